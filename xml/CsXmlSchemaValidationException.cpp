@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#include "xml/CsXmlSchemaValidationException.h"
+
+IMPLEMENT_DYNAMIC(CsXmlSchemaValidationException, CsGenericXmlException)
+
+CsXmlSchemaValidationException::CsXmlSchemaValidationException()
+    : CsGenericXmlException(XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, CString()), m_iLineNumber(-1)
+{
+}
+
+CsXmlSchemaValidationException::CsXmlSchemaValidationException(int line, const CString& message)
+    : CsGenericXmlException(XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, message), m_iLineNumber(line)
+{
+}
+
+CsXmlSchemaValidationException::CsXmlSchemaValidationException(const CsXmlSchemaValidationException& other)
+    : CsGenericXmlException(XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, CString()), m_iLineNumber(-1)
+{
+    Copy(other);
+}
+
+CsXmlSchemaValidationException& CsXmlSchemaValidationException::operator=(const CsXmlSchemaValidationException& other)
+{
+    if (this != &other)
+    {
+        Copy(other);
+    }
+    return *this;
+}
+
+void CsXmlSchemaValidationException::Copy(const CsXmlSchemaValidationException& other)
+{
+    CsGenericXmlException::Copy(other);
+    m_iLineNumber = other.m_iLineNumber;
+}
