@@ -1,0 +1,367 @@
+// SPDX-License-Identifier: MIT
+#include "xml/CsLibXml2Layer.h"
+
+#include <fcntl.h>
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlIO.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlmemory.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xpath.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+int CsLibXml2Layer::m_iInitializationCount = 0;
+
+namespace
+{
+std::optional<std::thread::id> s_mainThread;
+thread_local int t_localFileScopes = 0;
+
+std::mutex& EntityMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::string>& MemoryEntities()
+{
+    static std::map<std::string, std::string> entities;
+    return entities;
+}
+
+struct BufferDeleter
+{
+    void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
+};
+
+// The library never prints: libxml2's messages that no parse option silences end here.
+void SilentGenericError(void*, const char*, ...) {}
+
+void SilentStructuredError(void*, xmlErrorPtr) {}
+
+bool IsNetworkUri(const char* uri)
+{
+    const char* colon = std::strchr(uri, ':');
+    if (colon == nullptr)
+    {
+        return false;
+    }
+    // A scheme is letters, digits, "+", "-" and "."; anything else before the colon makes a path.
+    for (const char* p = uri; p < colon; ++p)
+    {
+        if (!(std::isalnum(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-' || *p == '.'))
+        {
+            return false;
+        }
+    }
+    return std::strncmp(uri, "file:", 5) != 0;
+}
+
+// Installed for the whole process at start-up. Documents are parsed without DTD loading or entity
+// substitution, so libxml2 asks this loader only for what our own code loads: memory entities are
+// always served, local files only inside a LocalFileScope, the network never.
+xmlParserInputPtr SafeEntityLoader(const char* uri, const char* /*publicId*/, xmlParserCtxtPtr ctxt)
+{
+    if (uri == nullptr)
+    {
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(EntityMutex());
+        auto it = MemoryEntities().find(uri);
+        if (it != MemoryEntities().end())
+        {
+            if (it->second.size() > static_cast<std::size_t>(INT_MAX))
+            {
+                return nullptr;
+            }
+            // The buffer copies the text, so unregistering later cannot pull it from under a parse.
+            xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateMem(
+                it->second.data(), static_cast<int>(it->second.size()), XML_CHAR_ENCODING_NONE);
+            if (buffer == nullptr)
+            {
+                return nullptr;
+            }
+            xmlParserInputPtr input = xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE);
+            if (input == nullptr)
+            {
+                xmlFreeParserInputBuffer(buffer);
+                return nullptr;
+            }
+            // The base URI of relative imports inside the entity.
+            input->filename = reinterpret_cast<const char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(uri)));
+            return input;
+        }
+    }
+    if (t_localFileScopes > 0 && !IsNetworkUri(uri))
+    {
+        return xmlNoNetExternalEntityLoader(uri, nullptr, ctxt);
+    }
+    return nullptr;
+}
+
+// Writes bytes to a new file beside the target and renames it over the target, keeping the target's
+// permissions, so that a failure never leaves a truncated file.
+bool WriteFileReplacing(const std::string& path, const char* data, std::size_t size)
+{
+    std::string::size_type slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    std::string pattern = folder + (folder.back() == '/' ? "" : "/") + ".~XXXXXX";
+    int fd = mkstemp(pattern.data());
+    if (fd < 0)
+    {
+        return false;
+    }
+    struct stat st = {};
+    mode_t mode = 0;
+    if (stat(path.c_str(), &st) == 0)
+    {
+        mode = st.st_mode & 07777;
+    }
+    else
+    {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = fchmod(fd, mode) == 0;
+    std::size_t written = 0;
+    while (ok && written < size)
+    {
+        ssize_t n = write(fd, data + written, size - written);
+        if (n < 0)
+        {
+            ok = false;
+            break;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    if (ok && std::rename(pattern.c_str(), path.c_str()) == 0)
+    {
+        return true;
+    }
+    unlink(pattern.c_str());
+    return false;
+}
+
+bool SaveToBuffer(xmlDocPtr doc, xmlBuffer* buffer)
+{
+    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, nullptr, 0);
+    if (save == nullptr)
+    {
+        return false;
+    }
+    long result = xmlSaveDoc(save, doc);
+    // xmlSaveClose flushes into the buffer; a failure there is a failed save too.
+    int closed = xmlSaveClose(save);
+    return result == 0 && closed >= 0;
+}
+} // namespace
+
+int CsLibXml2Layer::InitializeLibrary()
+{
+    if (m_iInitializationCount == 0)
+    {
+        if (s_mainThread.has_value() && *s_mainThread != std::this_thread::get_id())
+        {
+            return 0;
+        }
+        s_mainThread = std::this_thread::get_id();
+        xmlInitParser();
+        xmlXPathInit();
+        // No global DTD or entity defaults (see the class comment): every parse names its options.
+        xmlSetExternalEntityLoader(SafeEntityLoader);
+        xmlSetGenericErrorFunc(nullptr, SilentGenericError);
+        xmlSetStructuredErrorFunc(nullptr, SilentStructuredError);
+        xmlIndentTreeOutput = 1;
+    }
+    ++m_iInitializationCount;
+    return 1;
+}
+
+void CsLibXml2Layer::UninitializeLibrary()
+{
+    if (m_iInitializationCount == 1)
+    {
+        xmlCleanupParser();
+    }
+    if (m_iInitializationCount >= 1)
+    {
+        --m_iInitializationCount;
+    }
+}
+
+int CsLibXml2Layer::GetInitializationCount()
+{
+    return m_iInitializationCount;
+}
+
+CsCPConverter::CodePage CsLibXml2Layer::GetCodePage(int charset)
+{
+    switch (charset)
+    {
+    case XML_CHAR_ENCODING_UTF8:
+        return static_cast<CsCPConverter::CodePage>(65001);
+    case XML_CHAR_ENCODING_8859_1:
+        return static_cast<CsCPConverter::CodePage>(28591);
+    case XML_CHAR_ENCODING_8859_2:
+        return static_cast<CsCPConverter::CodePage>(28592);
+    default:
+        return static_cast<CsCPConverter::CodePage>(0);
+    }
+}
+
+CString CsLibXml2Layer::GetDocumentCharset(CsCPConverter::CodePage codePage)
+{
+    switch (static_cast<int>(codePage))
+    {
+    case 28591:
+        return CString("8859-1");
+    case 28592:
+        return CString("8859-2");
+    case 65001:
+        return CString("utf-8");
+    default:
+        return CString("windows-1250");
+    }
+}
+
+int CsLibXml2Layer::SaveToFile(_xmlDoc** doc, const CString& path)
+{
+    if (doc == nullptr || *doc == nullptr || path.GetLength() == 0)
+    {
+        return 0;
+    }
+    std::unique_ptr<xmlBuffer, BufferDeleter> buffer(xmlBufferCreate());
+    if (!buffer || !SaveToBuffer(*doc, buffer.get()))
+    {
+        return 0;
+    }
+    return WriteFileReplacing(path.GetString(), reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                              static_cast<std::size_t>(xmlBufferLength(buffer.get())))
+               ? 1
+               : 0;
+}
+
+int CsLibXml2Layer::SaveToString(_xmlDoc** doc, CString& out)
+{
+    if (doc == nullptr || *doc == nullptr)
+    {
+        return 0;
+    }
+    std::unique_ptr<xmlBuffer, BufferDeleter> buffer(xmlBufferCreate());
+    if (!buffer || !SaveToBuffer(*doc, buffer.get()))
+    {
+        return 0;
+    }
+    out = CString(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
+    return 1;
+}
+
+int CsLibXml2Layer::CanonizeXmlDoc(_xmlDoc* doc, unsigned char** out)
+{
+    if (out == nullptr)
+    {
+        return 0;
+    }
+    *out = nullptr;
+    if (doc == nullptr)
+    {
+        return 0;
+    }
+    xmlChar* result = nullptr;
+    int size = xmlC14NDocDumpMemory(doc, nullptr, XML_C14N_1_0, nullptr, 1, &result);
+    if (size < 0)
+    {
+        if (result != nullptr)
+        {
+            xmlFree(result);
+        }
+        return 0;
+    }
+    *out = result;
+    return 1;
+}
+
+int CsLibXml2Layer::GetMemoryUsed()
+{
+    return xmlMemUsed();
+}
+
+void CsLibXml2Layer::DumpMemory()
+{
+    xmlMemDisplay(nullptr);
+}
+
+int CsLibXml2Layer::GetParseOptions()
+{
+    return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+}
+
+_xmlDoc* CsLibXml2Layer::ParseMemory(const void* data, std::size_t size, const CString& url, int extraOptions)
+{
+    if (data == nullptr || size > static_cast<std::size_t>(INT_MAX))
+    {
+        return nullptr;
+    }
+    // Options that would open the document to its DTD are never honoured, whoever asks.
+    int options = (GetParseOptions() | extraOptions) &
+                  ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE);
+    return xmlReadMemory(static_cast<const char*>(data), static_cast<int>(size),
+                         url.GetLength() > 0 ? url.GetString() : nullptr, nullptr, options);
+}
+
+_xmlDoc* CsLibXml2Layer::ParseFile(const CString& path, int extraOptions)
+{
+    std::ifstream file(path.GetString(), std::ios::binary);
+    if (!file)
+    {
+        return nullptr;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad())
+    {
+        return nullptr;
+    }
+    return ParseMemory(bytes.data(), bytes.size(), path, extraOptions);
+}
+
+void CsLibXml2Layer::RegisterMemoryEntity(const CString& uri, const CString& content)
+{
+    std::lock_guard<std::mutex> lock(EntityMutex());
+    MemoryEntities()[uri.GetString()] = std::string(content.GetString(), static_cast<std::size_t>(content.GetLength()));
+}
+
+void CsLibXml2Layer::UnregisterMemoryEntity(const CString& uri)
+{
+    std::lock_guard<std::mutex> lock(EntityMutex());
+    MemoryEntities().erase(uri.GetString());
+}
+
+CsLibXml2Layer::LocalFileScope::LocalFileScope()
+{
+    ++t_localFileScopes;
+}
+
+CsLibXml2Layer::LocalFileScope::~LocalFileScope()
+{
+    --t_localFileScopes;
+}

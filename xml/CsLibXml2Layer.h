@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "common/CsCPConverter.h"
+#include "platform/CString.h"
+#include "xml/CsXmlElementPtr.h"
+#include "xml/CsXmlNodePtr.h"
+#include "xml/MarkoraExport.h"
+
+#include <cstddef>
+
+struct _xmlDoc;
+struct _xmlNode;
+class CsXmlNode;
+
+// The one place where the XML library meets libxml2 as a whole: its counted start-up and tear-down,
+// the factory that wraps libxml2 nodes into node objects, the mapping between libxml2's character
+// sets and our code pages, and the parse rules every parse of this library follows.
+//
+// Untrusted input: documents come from anyone, so no parse uses libxml2's global defaults for DTDs
+// and entities. Every parse takes GetParseOptions() (no network, no entity substitution, no
+// external DTD, no default attributes from a DTD), and the external-entity loader that start-up
+// installs refuses every resource except the ones registered with RegisterMemoryEntity; local
+// files only inside a LocalFileScope. Read documents with ParseFile/ParseMemory, never with
+// xmlParseFile or xmlReadFile, which open the path (or URL) through that loader.
+class MARKORA_API CsLibXml2Layer
+{
+public:
+    // Takes one reference on libxml2; 1 when the caller may use it. The start-up from a count of 0
+    // happens only on the library's main thread, the thread of the very first start-up (libxml2's own
+    // xmlIsMainThread on Linux answers yes for any thread that touched it first, so we keep the record
+    // ourselves); elsewhere it returns 0 and changes nothing. While the count is above 0 any thread
+    // only counts.
+    static int InitializeLibrary();
+    // Releases one reference; the last one cleans libxml2 up, then the shared schema-error list, then
+    // the signature engine. With the count at 0 it does nothing.
+    static void UninitializeLibrary();
+    static int GetInitializationCount();
+
+    // The node object for an element or attribute node, with owner (as a rule the document) recorded
+    // as its owner; an empty handle for a null node and for every other node kind (text, comment,
+    // document ...). One libxml2 node has at most one node object: the factory records it in the
+    // node's _private field and hands out a new reference to it for as long as it lives, so two
+    // selections of one node give the same object. A node object clears _private when it goes, and
+    // nothing else in the library uses that field.
+    static CsXmlNodePtr CreateNode(_xmlNode* node, CsXmlNode* owner);
+    // CreateNode converted without a kind test: an empty handle when the node is not an element.
+    static CsXmlElementPtr CreateElement(_xmlNode* node, CsXmlNode* owner);
+
+    // libxml2 character set (xmlCharEncoding) to code page: UTF-8 65001, ISO 8859-1 28591,
+    // ISO 8859-2 28592, anything else 0 (the ANSI code page).
+    static CsCPConverter::CodePage GetCodePage(int charset);
+    // The encoding name given to libxml2 when a document read in that code page is saved. The ISO
+    // names are "8859-1" and "8859-2", without "ISO-"; anything unlisted gives "windows-1250".
+    static CString GetDocumentCharset(CsCPConverter::CodePage codePage);
+
+    // Saves with libxml2's defaults (no encoding named, no options). The file is written beside the
+    // target and renamed over it, so a failed save leaves an existing file as it was. 1 when saved;
+    // the document is never freed.
+    static int SaveToFile(_xmlDoc** doc, const CString& path);
+    // The same into out; 1 when saved, out unchanged otherwise.
+    static int SaveToString(_xmlDoc** doc, CString& out);
+    // Canonical XML 1.0 with comments, whole document. On 1 *out holds a buffer the caller frees with
+    // xmlFree; on 0 it holds nothing.
+    static int CanonizeXmlDoc(_xmlDoc* doc, unsigned char** out);
+
+    // Only meaningful with libxml2's debugging allocator compiled in; no operation relies on them.
+    static int GetMemoryUsed();
+    static void DumpMemory();
+
+    // The options of every parse of untrusted XML: XML_PARSE_NONET, XML_PARSE_NOERROR and
+    // XML_PARSE_NOWARNING (the library never prints), and never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or
+    // XML_PARSE_DTDATTR. Callers may add formatting options such as XML_PARSE_NOBLANKS.
+    static int GetParseOptions();
+    // Parses bytes with GetParseOptions() plus extraOptions; url only sets the base URI. The caller
+    // frees the result with xmlFreeDoc; null when the bytes do not parse.
+    static _xmlDoc* ParseMemory(const void* data, std::size_t size, const CString& url, int extraOptions = 0);
+    // Reads the file into memory and parses it as ParseMemory does; null when it cannot be read or
+    // does not parse.
+    static _xmlDoc* ParseFile(const CString& path, int extraOptions = 0);
+
+    // Serves content to libxml2 whenever it asks for exactly this URI (a schema import, say). Give
+    // embedded schemas a hierarchical URI ("velmora:/isdoc/6.0.2/isdoc-invoice-6.0.2.xsd") so that
+    // relative imports resolve beside them. Registrations are process-wide and outlive start-ups.
+    static void RegisterMemoryEntity(const CString& uri, const CString& content);
+    static void UnregisterMemoryEntity(const CString& uri);
+
+    // While one lives on this thread, libxml2 may open local files (never the network) for what it
+    // loads: a schema or a stylesheet that our caller named by path, with its imports. Never parse a
+    // document from outside inside one.
+    class MARKORA_API LocalFileScope
+    {
+    public:
+        LocalFileScope();
+        ~LocalFileScope();
+        LocalFileScope(const LocalFileScope&) = delete;
+        LocalFileScope& operator=(const LocalFileScope&) = delete;
+    };
+
+private:
+    static CsXmlNodePtr CreateNodeInstance(_xmlNode* node, CsXmlNode* owner);
+    static CsXmlNodePtr CreateElementInstance(_xmlNode* node, CsXmlNode* owner);
+    static CsXmlNodePtr CreateAttributeInstance(_xmlNode* node, CsXmlNode* owner);
+
+    static int m_iInitializationCount;
+};
