@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "common/CommonExport.h"
+#include "common/CsList.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <cstdarg>
+
+// Static text operations on the framework string (UTF-8). Nothing here fails on an empty text: the result is an
+// empty text, an empty list or false. Positions and lengths of separator hits count bytes, as CString does;
+// operations that cut by a length (SplitByLength, WrapText, TruncateWithSuffix) count characters and never cut a
+// UTF-8 character in two. Sets of characters are matched by whole characters.
+class COMMON_API CsText
+{
+public:
+    // One separator hit found while splitting. Records are equal and ordered by position only.
+    struct SplitRecord
+    {
+        int m_iPos = 0;
+        int m_iLength = 0;
+
+        bool operator==(const SplitRecord& other) const { return m_iPos == other.m_iPos; }
+        bool operator<(const SplitRecord& other) const { return m_iPos < other.m_iPos; }
+    };
+
+    // Split flags.
+    enum SplitFlags
+    {
+        // Empty pieces are dropped.
+        splitRemoveEmpty = 1,
+        // The separator text is one separator; otherwise each of its characters is one.
+        splitWholeSeparator = 2,
+        // Each piece is trimmed of white space before the empty test.
+        splitTrim = 4
+    };
+
+    // Builds a joined text item by item: the first item is assigned, later ones are appended after the separator.
+    struct JoinState
+    {
+        BOOL m_bFirst = TRUE;
+        CString m_strText;
+
+        void Add(const CString& item, const CString& separator);
+    };
+
+    static CsList<CString> Split(const CString& text, const CString& separator);
+    static CsList<CString> Split(const CString& text, const CString& separator, int flags);
+    static CsList<CString> Split(const CString& text, const CsList<CString>& separators);
+    static void SplitInternal(CsList<CString>& result, const CString& text, const CsList<CString>& separators,
+                              int flags);
+    // Cuts before each position (byte index); flag 1 drops empty pieces. Positions outside the text are ignored.
+    static CsList<CString> SplitAt(const CString& text, const CsList<int>& positions, int flags = 0);
+    // Pieces of length characters; a length below 1 gives an empty list.
+    static CsList<CString> SplitByLength(const CString& text, int length);
+    // Lines of at most width characters; with breakAtWhiteSpace a line ends after its last white space when
+    // that fits. A width below 1 gives an empty list.
+    static CsList<CString> WrapText(const CString& text, int width, BOOL breakAtWhiteSpace);
+
+    static CString Join(const CsList<CString>& items, const CString& separator, BOOL includeEmpty = FALSE);
+    static CString JoinInts(const CsList<int>& items, const CString& separator);
+    static void AppendWithSeparator(CString& target, const CString& separator, const CString& item);
+    static CString Concat(const CString& first, const CString& second);
+    static CString AddAffix(const CString& text, const CString& affix, BOOL append);
+    // A text not longer than maxLength (in characters) comes back unchanged; a longer one is cut so that it
+    // ends with the suffix and is maxLength characters long.
+    static CString TruncateWithSuffix(const CString& text, const CString& suffix, int maxLength);
+    static CString Repeat(const CString& text, int count);
+
+    static CString Trim(const CString& text, const CString& set);
+    static CString TrimLeft(const CString& text, const CString& set);
+    static CString TrimRight(const CString& text, const CString& set);
+    static CString RemoveWhitespace(const CString& text);
+    // Removes the control characters 1-8, 11, 12, 14-31 and 127; tab, line feed and carriage return stay.
+    static CString RemoveControlChars(const CString& text);
+    // Keeps the printable ASCII characters 32-126, whatever the process locale.
+    static CString KeepPrintable(const CString& text);
+    // remove set: removes the set's characters; clear: keeps only them.
+    static CString FilterChars(const CString& text, const CString& set, BOOL remove);
+    static CString ReplaceChars(const CString& text, const CString& set, const CString& replacement);
+    static CString RemoveChar(const CString& text, char32_t character);
+    static CString CollapseRepeats(const CString& text, const CString& set);
+    // An empty search text leaves the text unchanged.
+    static CString ReplaceNoCase(const CString& text, const CString& search, const CString& replacement);
+    // Non-overlapping occurrences; 0 for an empty search text.
+    static int CountOccurrences(const CString& text, const CString& search);
+    static int CountOccurrences(const CString& text, const CString& search, BOOL caseSensitive);
+    static BOOL StartsWith(const CString& text, const CString& prefix);
+    static BOOL StartsWithNoCase(const CString& text, const CString& prefix);
+    static CString ToLower(const CString& text);
+    static CString ToUpper(const CString& text);
+
+    static CString ExtractDigits(const CString& text);
+    static CString ExtractHexDigits(const CString& text);
+    static CString LeadingDigits(const CString& text);
+    static CString TrailingDigits(const CString& text);
+    static BOOL IsDigits(const CString& text);
+    static BOOL IsHexDigits(const CString& text);
+    static BOOL IsInteger(const CString& text);
+    // point set: the decimal point is "."; clear: the C runtime locale's decimal point.
+    static BOOL IsNumber(const CString& text, BOOL point);
+
+    static CsList<CString> EncloseAll(const CsList<CString>& items, const CString& delimiter);
+
+    static CString Format(LPCSTR format, ...) __attribute__((format(printf, 1, 2)));
+    // An empty text when the string-table identifier is missing.
+    static CString FormatRes(UINT id, ...);
+    // Numbered inserts such as "%1"; the arguments are texts unless an insert names its own conversion.
+    static CString FormatMessage(LPCSTR pattern, ...);
+    static CString FormatMessageRes(UINT id, ...);
+    static CString LoadResString(UINT id);
+};
