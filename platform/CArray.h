@@ -29,7 +29,10 @@ template <class TYPE> void SerializeElements(CArchive& ar, TYPE* pElements, INT_
             AfxThrowArchiveException(CArchiveException::endOfFile, ar.m_strFileName);
         }
     }
-    else
+    else if constexpr (requires(CArchive& a, TYPE& t) {
+                           a << t;
+                           a >> t;
+                       })
     {
         for (INT_PTR i = 0; i < nCount; ++i)
         {
@@ -42,6 +45,12 @@ template <class TYPE> void SerializeElements(CArchive& ar, TYPE* pElements, INT_
                 ar >> pElements[i];
             }
         }
+    }
+    else
+    {
+        // Element types without an archive form (handles, shared pointers, records) cannot be archived;
+        // the array's Serialize is virtual, so it is compiled for them all the same.
+        AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
     }
 }
 
