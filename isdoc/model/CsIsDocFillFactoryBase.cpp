@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#include "isdoc/model/CsIsDocFillFactoryBase.h"
+
+#include "isdoc/model/CsIsDocFillerBase.h"
+
+#include <utility>
+
+CsIsDocFillFactoryBase::CsIsDocFillFactoryBase() = default;
+
+CsIsDocFillFactoryBase::~CsIsDocFillFactoryBase() = default;
+
+void CsIsDocFillFactoryBase::SetLastDocumentFilePath(CString path)
+{
+    m_strLastDocumentFilePath = std::move(path);
+}
+
+CsDocSaveCtx CsIsDocFillFactoryBase::GetSaveCtx(CString path)
+{
+    CsDocSaveCtx context;
+    context.SetDocumentPath(path);
+    return context;
+}
+
+CString CsIsDocFillFactoryBase::GetSelectionNamespaceAlias()
+{
+    return m_strSelectionNamespaceAlias;
+}
+
+void CsIsDocFillFactoryBase::SetSelectionNamespaceAlias(CString alias)
+{
+    m_strSelectionNamespaceAlias = std::move(alias);
+}
