@@ -10,6 +10,7 @@
 #include "platform/CMap.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
+#include "platform/OleDecimal.h"
 #include "platform/PlatformExport.h"
 #include "platform/StringTable.h"
 #include "platform/WinError.h"

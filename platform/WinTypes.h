@@ -20,6 +20,7 @@ using INT_PTR = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
 using BOOL = int;
 using HRESULT = std::int32_t;
+using LCID = std::uint32_t;
 using WCHAR = char16_t;
 using LPCSTR = const char*;
 using LPSTR = char*;
