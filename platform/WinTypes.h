@@ -33,3 +33,12 @@ using LPTSTR = char*;
 #ifndef FALSE
 #define FALSE 0
 #endif
+
+// A rectangle in pixels: right and bottom lie just outside it.
+struct RECT
+{
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
