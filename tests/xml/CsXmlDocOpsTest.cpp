@@ -1,0 +1,338 @@
+// SPDX-License-Identifier: MIT
+#include "IsdocSamples.h"
+#include "xml/CsGenericXmlException.h"
+#include "xml/CsXmlDoc.h"
+#include "xml/CsXmlDocPtr.h"
+#include "xml/CsXmlSchemaValidationException.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+using namespace IsdocSamples;
+
+namespace
+{
+const char kDefaultsSchema[] = R"x(<?xml version="1.0"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+  <xs:element name="root">
+    <xs:complexType>
+      <xs:sequence><xs:element name="n" type="xs:int" maxOccurs="unbounded"/></xs:sequence>
+      <xs:attribute name="kind" type="xs:string" default="plain"/>
+    </xs:complexType>
+  </xs:element>
+</xs:schema>)x";
+
+// Valid for <root><n>..</n></root> only when n is below 10.
+const char kSmallSchema[] = R"x(<?xml version="1.0"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+  <xs:element name="root">
+    <xs:complexType>
+      <xs:sequence><xs:element name="n" maxOccurs="unbounded">
+        <xs:simpleType><xs:restriction base="xs:int"><xs:maxExclusive value="10"/></xs:restriction></xs:simpleType>
+      </xs:element></xs:sequence>
+    </xs:complexType>
+  </xs:element>
+</xs:schema>)x";
+
+std::string SchemaPath(const Sample& sample, bool dsig)
+{
+    std::string name = sample.schema;
+    if (dsig)
+    {
+        // isdoc-invoice-X.xsd -> isdoc-invoice-dsig-X.xsd; 5.1 names its wrapper isdoc-invoice-5.1-dsig.xsd.
+        name = std::string(sample.version) == "5.1" ? "isdoc-invoice-5.1-dsig.xsd"
+                                                    : "isdoc-invoice-dsig-" + std::string(sample.version) + ".xsd";
+    }
+    return SharedPath(std::string("schemas/") + sample.version + "/" + name);
+}
+
+int LoadText(CsXmlDocPtr& doc, const std::string& text)
+{
+    return doc->Load(CString(text), 1);
+}
+} // namespace
+
+TEST(CsXmlDocValidationTest, EveryRealSampleFromFileAndFromMemory)
+{
+    for (const Sample& sample : kSamples)
+    {
+        for (bool fromMemory : {false, true})
+        {
+            SCOPED_TRACE(std::string(sample.file) + (fromMemory ? " from memory" : " from file"));
+            const std::string path = SharedPath(std::string("samples/") + sample.file);
+            CsXmlDocPtr doc;
+            doc->AddXsdSchema(CString(ReadFile(SchemaPath(sample, false))));
+            int loaded = 0;
+            if (fromMemory)
+            {
+                loaded = LoadText(doc, ReadFile(path));
+            }
+            else
+            {
+                doc->SetXmlFilePath(CString(path));
+                loaded = doc->Load();
+            }
+            EXPECT_EQ(sample.valid ? 1 : 0, loaded);
+            const CsList<CsXmlSchemaValidationException> errors = doc->GetLastValidationExceptions();
+            if (sample.valid)
+            {
+                EXPECT_EQ(0, errors.GetCount());
+            }
+            else
+            {
+                ASSERT_EQ(1, errors.GetCount());
+                EXPECT_EQ(sample.errorLine, errors[0].m_iLineNumber);
+                EXPECT_EQ(105, errors[0].m_iErrorCode);
+                EXPECT_NE(-1, errors[0].m_strMessage.Find("No matching global declaration"));
+            }
+        }
+    }
+}
+
+TEST(CsXmlDocValidationTest, SignatureSchemasImportFromTheirOwnFolder)
+{
+    for (const Sample& sample : kSamples)
+    {
+        SCOPED_TRACE(sample.file);
+        CsXmlDocPtr doc;
+        doc->AddXsdFilePath(CString(SchemaPath(sample, true)));
+        doc->SetXmlFilePath(CString(SharedPath(std::string("samples/") + sample.file)));
+        EXPECT_EQ(sample.valid ? 1 : 0, doc->Load());
+        EXPECT_EQ(sample.valid ? 0 : 1, doc->GetLastValidationExceptions().GetCount());
+    }
+}
+
+TEST(CsXmlDocValidationTest, CollectsEveryErrorWithItsLine)
+{
+    std::string text = ReadFile(SharedPath("samples/isdoc4j_minimal-invoice.isdoc"));
+    text = std::regex_replace(text, std::regex("<IssueDate>2026-01-31"), "<IssueDate>31.1.2026");
+    text = std::regex_replace(text, std::regex("<VATApplicable>false</VATApplicable>\n    <Elec"),
+                              "<VATApplicable>maybe</VATApplicable>\n    <Elec");
+    text = std::regex_replace(text, std::regex("<CurrRate>1"), "<CurrRate>x");
+    CsXmlDocPtr doc;
+    doc->AddXsdFilePath(CString(SharedPath("schemas/6.0.2/isdoc-invoice-6.0.2.xsd")));
+    EXPECT_EQ(0, LoadText(doc, text));
+    const CsList<CsXmlSchemaValidationException> errors = doc->GetLastValidationExceptions();
+    ASSERT_EQ(3, errors.GetCount());
+    const int lines[] = {15, 16, 19};
+    const char* values[] = {"'31.1.2026'", "'maybe'", "'x'"};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(lines[i], errors[i].m_iLineNumber);
+        EXPECT_NE(-1, errors[i].m_strMessage.Find(values[i])) << errors[i].m_strMessage.GetString();
+    }
+
+    // Raised instead of collected: the first record, and the document's own list stays empty.
+    try
+    {
+        doc->Validate(1);
+        ADD_FAILURE() << "the first error is raised";
+    }
+    catch (CsXmlSchemaValidationException* e)
+    {
+        EXPECT_EQ(105, e->m_iErrorCode);
+        EXPECT_EQ(15, e->m_iLineNumber);
+        EXPECT_STREQ(errors[0].m_strMessage, e->m_strMessage);
+        e->Delete();
+    }
+    EXPECT_EQ(0, doc->GetLastValidationExceptions().GetCount());
+}
+
+TEST(CsXmlDocValidationTest, ValidationNeverChangesTheDocument)
+{
+    CsXmlDocPtr doc;
+    doc->SetIndent(0);
+    doc->AddXsdSchema(kDefaultsSchema);
+    ASSERT_EQ(1, LoadText(doc, "<root><n>1</n></root>"));
+    ASSERT_EQ(1, doc->Validate());
+    CString saved;
+    ASSERT_EQ(1, doc->SaveToString(saved));
+    EXPECT_EQ(-1, saved.Find("kind")) << "the schema's default attribute must not enter the tree";
+    EXPECT_NE(-1, saved.Find("<root><n>1</n></root>"));
+}
+
+TEST(CsXmlDocValidationTest, SchemaOrderAndFailures)
+{
+    ScratchFolder scratch;
+    const std::string smallPath = scratch.Write("small.xsd", kSmallSchema);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> files;
+        std::vector<std::string> texts;
+        const char* xml;
+        int valid;
+        int errors;
+        const char* firstMessagePart;
+    };
+    const Case cases[] = {
+        {"no schema", {}, {}, "<root><n>50</n></root>", 1, 0, nullptr},
+        {"valid against both", {smallPath}, {kDefaultsSchema}, "<root><n>5</n></root>", 1, 0, nullptr},
+        // The file applies first and ends the validation: the text's own error never shows.
+        {"file before text", {smallPath}, {kDefaultsSchema}, "<root><n>50</n><n>x</n></root>", 0, 2, "'50'"},
+        // The first failing text stops: the second is not applied.
+        {"first text fails", {}, {kSmallSchema, kDefaultsSchema}, "<root><n>50</n><n>x</n></root>", 0, 2, "'50'"},
+        {"broken schema text", {}, {"<xs:schema"}, "<root/>", 0, 0, nullptr},
+        {"missing schema file", {scratch.PathOf("missing.xsd")}, {}, "<root/>", 0, 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CsXmlDocPtr doc;
+        ASSERT_EQ(1, LoadText(doc, c.xml));
+        for (const std::string& file : c.files)
+        {
+            doc->AddXsdFilePath(CString(file));
+        }
+        for (const std::string& text : c.texts)
+        {
+            doc->AddXsdSchema(CString(text));
+        }
+        EXPECT_EQ(c.valid, doc->Validate());
+        const CsList<CsXmlSchemaValidationException> errors = doc->GetLastValidationExceptions();
+        ASSERT_EQ(c.errors, errors.GetCount());
+        if (c.firstMessagePart != nullptr)
+        {
+            EXPECT_NE(-1, errors[0].m_strMessage.Find(c.firstMessagePart)) << errors[0].m_strMessage.GetString();
+        }
+        if (c.errors == 0)
+        {
+            EXPECT_EQ(c.valid, doc->Validate(1)) << "nothing to raise";
+        }
+    }
+}
+
+TEST(CsXmlDocValidationTest, RevalidationStartsAfreshAndRegistrationRefusesEmptyInput)
+{
+    CsXmlDocPtr doc;
+    ASSERT_EQ(1, LoadText(doc, "<root><n>50</n></root>"));
+    doc->AddXsdSchema(kSmallSchema);
+    EXPECT_EQ(0, doc->Validate());
+    EXPECT_EQ(1, doc->GetLastValidationExceptions().GetCount());
+    doc->ClearSchemas();
+    EXPECT_EQ(0, doc->GetSchemaCount());
+    doc->AddXsdSchema(kDefaultsSchema);
+    EXPECT_EQ(1, doc->Validate());
+    EXPECT_EQ(0, doc->GetLastValidationExceptions().GetCount());
+
+    const int count = doc->GetSchemaCount();
+    const struct
+    {
+        bool file;
+        int code;
+    } refusals[] = {{true, 104}, {false, 115}};
+    for (const auto& refusal : refusals)
+    {
+        try
+        {
+            if (refusal.file)
+            {
+                doc->AddXsdFilePath("");
+            }
+            else
+            {
+                doc->AddXsdSchema("");
+            }
+            ADD_FAILURE() << "an empty registration is refused";
+        }
+        catch (CsXmlValidationException* e)
+        {
+            EXPECT_EQ(refusal.code, e->m_iErrorCode);
+            e->Delete();
+        }
+    }
+    EXPECT_EQ(count, doc->GetSchemaCount());
+}
+
+TEST(CsXmlDocXsltTest, TransformsIntoHtmlTextAndFileWithExslt)
+{
+    ScratchFolder scratch;
+    const std::string xsl = scratch.Write("report.xsl", R"x(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+    xmlns:str="http://exslt.org/strings" xmlns:date="http://exslt.org/dates-and-times"
+    xmlns:isdoc="http://isdoc.cz/namespace/2013" exclude-result-prefixes="str date isdoc">
+  <xsl:output method="html" encoding="UTF-8"/>
+  <xsl:template match="/">
+    <html><body>
+      <h1><xsl:value-of select="str:concat(str:tokenize(/isdoc:Invoice/isdoc:ID, '-'))"/></h1>
+      <p><xsl:value-of select="date:year(/isdoc:Invoice/isdoc:IssueDate)"/></p>
+    </body></html>
+  </xsl:template>
+</xsl:stylesheet>)x");
+    CsXmlDocPtr doc;
+    doc->SetConvertCodePage(0);
+    doc->SetXmlFilePath(CString(SharedPath("samples/isdoc4j_minimal-invoice.isdoc")));
+    ASSERT_EQ(1, doc->Load());
+
+    const CString html = doc->XsltTransform(CString(xsl));
+    EXPECT_NE(-1, html.Find("<h1>20260001</h1>")) << html.GetString();
+    EXPECT_NE(-1, html.Find("<p>2026</p>")) << html.GetString();
+
+    const std::string out = scratch.PathOf("report.html");
+    ASSERT_EQ(1, doc->XsltTransform(CString(xsl), CString(out)));
+    EXPECT_NE(std::string::npos, ReadFile(out).find("<h1>20260001</h1>"));
+
+    const std::string none = scratch.PathOf("none.html");
+    EXPECT_STREQ("", doc->XsltTransform(CString(scratch.PathOf("missing.xsl"))));
+    EXPECT_EQ(0, doc->XsltTransform(CString(scratch.PathOf("missing.xsl")), CString(none)));
+    EXPECT_FALSE(std::filesystem::exists(none));
+}
+
+TEST(CsXmlDocXsltTest, TemplateCannotWriteFilesOrCreateFolders)
+{
+    ScratchFolder scratch;
+    const std::string target = scratch.PathOf("written.txt");
+    const std::string folder = scratch.PathOf("made");
+    const struct
+    {
+        const char* name;
+        std::string href;
+    } attempts[] = {{"file", target}, {"folder", folder + "/inside.txt"}};
+    for (const auto& attempt : attempts)
+    {
+        SCOPED_TRACE(attempt.name);
+        const std::string xsl = scratch.Write("write.xsl", R"x(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+    xmlns:exsl="http://exslt.org/common" extension-element-prefixes="exsl">
+  <xsl:template match="/">
+    <exsl:document href=")x" + attempt.href + R"x(" method="text">owned</exsl:document>
+    <p>page</p>
+  </xsl:template>
+</xsl:stylesheet>)x");
+        CsXmlDocPtr doc;
+        ASSERT_EQ(1, LoadText(doc, "<a/>"));
+        EXPECT_STREQ("", doc->XsltTransform(CString(xsl)));
+        EXPECT_EQ(0, doc->XsltTransform(CString(xsl), CString(scratch.PathOf("out.html"))));
+        EXPECT_FALSE(std::filesystem::exists(target));
+        EXPECT_FALSE(std::filesystem::exists(folder));
+    }
+}
+
+TEST(CsXmlDocXsltTest, TemplateCannotReadOverTheNetwork)
+{
+    ScratchFolder scratch;
+    const std::string xsl = scratch.Write("net.xsl", R"x(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="/"><p><xsl:value-of select="count(document('http://127.0.0.1:9/x.xml'))"/></p></xsl:template>
+</xsl:stylesheet>)x");
+    CsXmlDocPtr doc;
+    ASSERT_EQ(1, LoadText(doc, "<a/>"));
+    EXPECT_EQ(-1, doc->XsltTransform(CString(xsl)).Find("<p>1</p>"));
+}
+
+TEST(CsXmlDocHashTest, DigestFollowsIndentationSetting)
+{
+    const CString text("<a><b x='1'>t</b></a>");
+    CsXmlDocPtr doc;
+    ASSERT_EQ(1, doc->Load(text, 1));
+    doc->SetIndent(0);
+    const CString flat = doc->CalculateHash(HashAlgorithm::haSHA256);
+    doc->SetIndent(1);
+    const CString indented = doc->CalculateHash(HashAlgorithm::haSHA256);
+    EXPECT_EQ(44, flat.GetLength());
+    EXPECT_NE(flat, indented);
+    EXPECT_STREQ("", doc->CalculateHash(static_cast<HashAlgorithm::HashAlgorithmEnum>(2)));
+}
