@@ -9,6 +9,8 @@
 #include "platform/CFile.h"
 #include "platform/CMap.h"
 #include "platform/CObject.h"
+#include "platform/COleCurrency.h"
+#include "platform/COleDateTime.h"
 #include "platform/CString.h"
 #include "platform/OleDecimal.h"
 #include "platform/PlatformExport.h"
