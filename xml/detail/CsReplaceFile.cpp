@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#include "xml/detail/CsReplaceFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+CsReplaceFile::CsReplaceFile(std::string target) : m_strTarget(std::move(target))
+{
+    if (m_strTarget.empty())
+    {
+        return;
+    }
+    std::string pattern = m_strTarget + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    m_iFd = mkstemp(name.data());
+    if (m_iFd < 0)
+    {
+        return;
+    }
+    m_strTemp = name.data();
+    // mkstemp creates the file for the owner only; give it the target's mode, or the usual one of a new file.
+    struct stat existing
+    {
+    };
+    mode_t mode = 0;
+    if (stat(m_strTarget.c_str(), &existing) == 0)
+    {
+        mode = existing.st_mode & 07777;
+    }
+    else
+    {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(m_iFd, mode);
+}
+
+CsReplaceFile::~CsReplaceFile()
+{
+    if (m_iFd >= 0)
+    {
+        close(m_iFd);
+    }
+    if (!m_strTemp.empty())
+    {
+        unlink(m_strTemp.c_str());
+    }
+}
+
+bool CsReplaceFile::Commit()
+{
+    if (m_iFd < 0)
+    {
+        return false;
+    }
+    bool ok = fsync(m_iFd) == 0;
+    ok = close(m_iFd) == 0 && ok;
+    m_iFd = -1;
+    if (!ok || std::rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0)
+    {
+        return false;
+    }
+    m_strTemp.clear();
+    return true;
+}

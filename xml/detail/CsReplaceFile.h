@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+
+// Writes a file so that a failure never leaves the target truncated: the bytes go to a new file in the
+// target's folder, which replaces the target by rename only once everything was written and flushed.
+// Without Commit the temporary file is removed.
+class CsReplaceFile
+{
+public:
+    explicit CsReplaceFile(std::string target);
+    ~CsReplaceFile();
+    CsReplaceFile(const CsReplaceFile&) = delete;
+    CsReplaceFile& operator=(const CsReplaceFile&) = delete;
+
+    // The descriptor to write to; -1 when the temporary file could not be created.
+    int GetDescriptor() const { return m_iFd; }
+    // Flushes, closes and renames over the target; false (target untouched) when any step fails.
+    bool Commit();
+
+private:
+    std::string m_strTarget;
+    std::string m_strTemp;
+    int m_iFd = -1;
+};
