@@ -12,6 +12,7 @@
 #include "platform/COleCurrency.h"
 #include "platform/COleDateTime.h"
 #include "platform/CString.h"
+#include "platform/CodePage.h"
 #include "platform/OleDecimal.h"
 #include "platform/PlatformExport.h"
 #include "platform/StringTable.h"
