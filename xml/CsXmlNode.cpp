@@ -115,11 +115,6 @@ void CsXmlNode::Attach(_xmlNode* node, CsXmlNode* owner)
     if (node)
     {
         CsXmlNodeRegistry::Attach(node, &m_pNode);
-        // The factory hands out this object again for as long as it lives.
-        if (!node->_private)
-        {
-            node->_private = this;
-        }
     }
     m_pOwner = owner;
     if (m_pOwner)
@@ -133,10 +128,6 @@ void CsXmlNode::Detach()
     if (m_pNode)
     {
         xmlNodePtr node = m_pNode;
-        if (node->_private == this)
-        {
-            node->_private = nullptr;
-        }
         m_pNode = nullptr;
         // Frees the node when it lies outside a tree and no other object stands for it. This must happen
         // before the owner goes: the node's names may live in its document's dictionary.
