@@ -1,0 +1,640 @@
+// SPDX-License-Identifier: MIT
+#include "common/CsDateTime.h"
+
+#include <Poco/DateTime.h>
+#include <Poco/DateTimeParser.h>
+#include <Poco/Exception.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <regex>
+#include <string>
+
+namespace
+{
+constexpr double kHalfSecond = 5.787037037037037e-6;
+// The OLE date range: 1 January 100 to 31 December 9999 23:59:59.
+constexpr double kMinDate = -657434.0;
+constexpr double kMaxDate = 2958465.99999;
+// 100-nanosecond intervals between 1601-01-01 (FILETIME) and 1970-01-01 (time_t).
+constexpr long long kFileTimeUnixEpoch = 116444736000000000LL;
+constexpr long long kFileTimeTicksPerSecond = 10000000LL;
+
+bool IsLeapYear(int year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12)
+    {
+        return 0;
+    }
+    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
+}
+
+int DayOfYear(int year, int month, int day)
+{
+    int result = day;
+    for (int m = 1; m < month; ++m)
+    {
+        result += DaysInMonth(year, m);
+    }
+    return result;
+}
+
+COleDateTime MakeDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    COleDateTime date;
+    if (date.SetDateTime(year, month, day, hour, minute, second) != 0)
+    {
+        return CsDateTime::Invalid();
+    }
+    return date;
+}
+
+// OLE dates before the zero date keep a negative day with a positive time of day (-1.25 is 29 December 1899
+// 06:00); the linear form runs through the zero date without a jump.
+double ToLinear(double dt)
+{
+    if (dt >= 0)
+    {
+        return dt;
+    }
+    const double day = std::ceil(dt);
+    return day + (day - dt);
+}
+
+double FromLinear(double linear)
+{
+    if (linear >= 0)
+    {
+        return linear;
+    }
+    const double day = std::floor(linear);
+    return day - (linear - day);
+}
+
+// The positional pattern's month is an "mm" with no colon beside it; the minute is the "mm" next to a colon.
+int FindPatternField(const std::string& lowerPattern, bool minute)
+{
+    for (size_t pos = lowerPattern.find("mm"); pos != std::string::npos; pos = lowerPattern.find("mm", pos + 1))
+    {
+        const bool colonBefore = pos > 0 && lowerPattern[pos - 1] == ':';
+        const bool colonAfter = pos + 2 < lowerPattern.size() && lowerPattern[pos + 2] == ':';
+        if ((colonBefore || colonAfter) == minute)
+        {
+            return static_cast<int>(pos);
+        }
+    }
+    return -1;
+}
+
+std::string EscapeForRegex(char c)
+{
+    static const std::string special = "\\^$.|?*+()[]{}";
+    return special.find(c) != std::string::npos ? std::string("\\") + c : std::string(1, c);
+}
+
+// A regular expression for the texts a POCO DateTimeParser format can stand for. POCO skips anything that is not a
+// digit before a numeric field and ignores the format's literal characters, so it accepts almost any text (even
+// "garbage" for "%Y-%m-%d"); this shape is checked first.
+std::string ShapeOfPocoFormat(const std::string& format)
+{
+    std::string re = "^\\s*";
+    for (size_t i = 0; i < format.size(); ++i)
+    {
+        const char c = format[i];
+        if (c != '%' || i + 1 == format.size())
+        {
+            re += std::isspace(static_cast<unsigned char>(c)) ? std::string("\\s+") : EscapeForRegex(c);
+            continue;
+        }
+        switch (format[++i])
+        {
+        case 'w':
+        case 'W':
+            re += "[A-Za-z]+";
+            break;
+        case 'b':
+        case 'B':
+            re += "[A-Za-z]{3,}";
+            break;
+        case 'd':
+        case 'm':
+        case 'n':
+        case 'H':
+        case 'h':
+        case 'M':
+        case 'S':
+            re += "[0-9]{1,2}";
+            break;
+        case 'e':
+        case 'f':
+        case 'o':
+            re += " ?[0-9]{1,2}";
+            break;
+        case 'y':
+            re += "[0-9]{2}";
+            break;
+        case 'Y':
+            re += "[0-9]{4}";
+            break;
+        case 'r':
+            re += "[0-9]{2,4}";
+            break;
+        case 'a':
+        case 'A':
+            re += "[AaPp][Mm]";
+            break;
+        case 's':
+            re += "[0-9]{1,2}(?:[.,][0-9]+)?";
+            break;
+        case 'i':
+            re += "[0-9]{1,3}";
+            break;
+        case 'c':
+            re += "[0-9]";
+            break;
+        case 'F':
+            re += "[0-9]+";
+            break;
+        case 'z':
+        case 'Z':
+            re += "\\s*(?:[A-Za-z]{1,4})?(?:[+-][0-9]{2}:?[0-9]{2})?";
+            break;
+        case '%':
+            re += "%";
+            break;
+        default:
+            break;
+        }
+    }
+    return re + "\\s*$";
+}
+
+bool HasPocoShape(const std::string& text, const std::string& format)
+{
+    try
+    {
+        return std::regex_match(text, std::regex(ShapeOfPocoFormat(format), std::regex::ECMAScript));
+    }
+    catch (const std::regex_error&)
+    {
+        return false;
+    }
+}
+
+COleDateTime FromTm(const std::tm& tm)
+{
+    return MakeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+} // namespace
+
+COleDateTime CsDateTime::Parse(const CString& text, const CString& pattern)
+{
+    return ParseEx(text, pattern, FALSE);
+}
+
+COleDateTime CsDateTime::ParseEx(const CString& text, const CString& pattern, BOOL eitherPart)
+{
+    CString lower(pattern);
+    lower.MakeLower();
+    const bool needsBoth = lower.Find('t') >= 0;
+
+    COleDateTime date;
+    COleDateTime time;
+    bool dateRead = ParseDatePart(text, lower, date);
+    bool timeRead = ParseTimePart(text, lower, time);
+
+    COleDateTime result;
+    result.m_dt = 0;
+    if (dateRead && timeRead)
+    {
+        // Combined by fields: an OLE date before the zero date does not take a time by adding its fraction.
+        result = MakeDate(date.GetYear(), date.GetMonth(), date.GetDay(), time.GetHour(), time.GetMinute(),
+                          time.GetSecond());
+    }
+    else if (dateRead)
+    {
+        result = date;
+    }
+    else if (timeRead)
+    {
+        result = time;
+    }
+
+    if (eitherPart && (dateRead || timeRead))
+    {
+        dateRead = timeRead = true;
+    }
+    const bool ok = needsBoth ? (dateRead && timeRead) : (dateRead || timeRead);
+    result.SetStatus(ok ? COleDateTime::valid : COleDateTime::invalid);
+    return result;
+}
+
+COleDateTime CsDateTime::ParseIso(const CString& text)
+{
+    return Parse(text, "yyyy-MM-ddThh:mm:ss");
+}
+
+BOOL CsDateTime::ParseDatePart(const CString& text, const CString& lowerPattern, COleDateTime& date)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    if (!ReadNumberAt(text, lowerPattern.Find("yyyy"), 4, year) ||
+        !ReadNumberAt(text, FindPatternField(lowerPattern.Str(), false), 2, month) ||
+        !ReadNumberAt(text, lowerPattern.Find("dd"), 2, day))
+    {
+        return FALSE;
+    }
+    return date.SetDate(year, month, day) == 0 && date.GetStatus() == COleDateTime::valid;
+}
+
+BOOL CsDateTime::ParseTimePart(const CString& text, const CString& lowerPattern, COleDateTime& time)
+{
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    // The hour is read from four characters: atoi stops at the colon, so "10:20" gives 10.
+    if (!ReadNumberAt(text, lowerPattern.Find("hh"), 4, hour) ||
+        !ReadNumberAt(text, FindPatternField(lowerPattern.Str(), true), 2, minute) ||
+        !ReadNumberAt(text, lowerPattern.Find("ss"), 2, second))
+    {
+        return FALSE;
+    }
+    return time.SetTime(hour, minute, second) == 0 && time.GetStatus() == COleDateTime::valid;
+}
+
+BOOL CsDateTime::ReadNumberAt(const CString& text, int pos, int length, int& number)
+{
+    if (pos < 0 || length < 0 || text.GetLength() < pos + length)
+    {
+        return FALSE;
+    }
+    number = std::atoi(text.Mid(pos, length).GetString());
+    return TRUE;
+}
+
+BOOL CsDateTime::ParseXmlDateTime(const CString& text, COleDateTime& date, COleDateTimeSpan& zone)
+{
+    date = Invalid();
+    zone = COleDateTimeSpan();
+    zone.SetStatus(COleDateTimeSpan::invalid);
+
+    static const std::regex dateTime("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{1,9})?",
+                                     std::regex::ECMAScript);
+    std::smatch match;
+    const std::string& str = text.Str();
+    if (!std::regex_search(str, match, dateTime))
+    {
+        return FALSE;
+    }
+    date = ParseIso(CString(match.str(0)));
+    if (date.GetStatus() != COleDateTime::valid)
+    {
+        return FALSE;
+    }
+    const CString designator(match.suffix().str());
+    if (designator.IsEmpty())
+    {
+        zone.SetStatus(COleDateTimeSpan::null);
+        return TRUE;
+    }
+    if (!ParseZoneDesignator(designator, zone))
+    {
+        date.SetStatus(COleDateTime::invalid);
+        return FALSE;
+    }
+    return zone.GetStatus() != COleDateTimeSpan::invalid;
+}
+
+BOOL CsDateTime::ParseZoneDesignator(const CString& text, COleDateTimeSpan& zone)
+{
+    zone = COleDateTimeSpan();
+    zone.SetStatus(COleDateTimeSpan::invalid);
+    static const std::regex designator("^([Zz]|([+-])(0[0-9]|1[0-9]|2[0-3]):([0-5][0-9]))$", std::regex::ECMAScript);
+    std::smatch match;
+    const std::string& str = text.Str();
+    if (!std::regex_match(str, match, designator))
+    {
+        return FALSE;
+    }
+    if (!match[2].matched)
+    {
+        zone = COleDateTimeSpan(0, 0, 0, 0);
+        return TRUE;
+    }
+    const int hours = std::stoi(match.str(3));
+    const int minutes = std::stoi(match.str(4));
+    const double fraction = (hours * 60 + minutes) / (24.0 * 60.0);
+    zone = COleDateTimeSpan(match.str(2) == "-" ? -fraction : fraction);
+    return TRUE;
+}
+
+COleDateTime CsDateTime::ParseWithFormat(const CString& text, const CString& format)
+{
+    int zoneDifferential = 0;
+    return ParseWithFormat(text, format, zoneDifferential);
+}
+
+COleDateTime CsDateTime::ParseWithFormat(const CString& text, const CString& format, int& zoneDifferential)
+{
+    if (!HasPocoShape(text.Str(), format.Str()))
+    {
+        return Invalid();
+    }
+    try
+    {
+        Poco::DateTime parsed;
+        int tzd = 0;
+        if (!Poco::DateTimeParser::tryParse(format.Str(), text.Str(), parsed, tzd))
+        {
+            return Invalid();
+        }
+        zoneDifferential = tzd;
+        return MakeDate(parsed.year(), parsed.month(), parsed.day(), parsed.hour(), parsed.minute(), parsed.second());
+    }
+    catch (...)
+    {
+        return Invalid();
+    }
+}
+
+CString CsDateTime::Format(const COleDateTime& date, const CString& pattern)
+{
+    const bool valid = date.GetStatus() == COleDateTime::valid;
+    auto field = [valid](int value)
+    {
+        CString text;
+        text.Format("%02d", valid ? value : -1);
+        return text;
+    };
+    const CString year = field(date.GetYear());
+    CString result(pattern);
+    result.Replace("yyyy", year);
+    result.Replace("yy", year.Right(2));
+    result.Replace("MM", field(date.GetMonth()));
+    result.Replace("dd", field(date.GetDay()));
+    result.Replace("hh", field(date.GetHour()));
+    result.Replace("mm", field(date.GetMinute()));
+    result.Replace("ss", field(date.GetSecond()));
+    return result;
+}
+
+CString CsDateTime::FormatIso(const COleDateTime& date)
+{
+    return Format(date, "yyyy-MM-ddThh:mm:ss");
+}
+
+CString CsDateTime::FormatZoneOffset(int minutes)
+{
+    const int magnitude = std::abs(minutes);
+    CString text;
+    text.Format("%c%.2d:%.2d", minutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+    return text;
+}
+
+int CsDateTime::GetLocalZoneOffset()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr)
+    {
+        return 0;
+    }
+    return static_cast<int>(local.tm_gmtoff / 60);
+}
+
+COleDateTime CsDateTime::FromFileTime(const FILETIME& fileTime)
+{
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(fileTime.dwHighDateTime) << 32) | fileTime.dwLowDateTime;
+    // FILETIME to SYSTEMTIME refuses values with the top bit set.
+    if (ticks > static_cast<unsigned long long>(INT64_MAX))
+    {
+        return Invalid();
+    }
+    const long long sinceUnix = static_cast<long long>(ticks) - kFileTimeUnixEpoch;
+    long long seconds = sinceUnix / kFileTimeTicksPerSecond;
+    if (sinceUnix % kFileTimeTicksPerSecond < 0)
+    {
+        --seconds;
+    }
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr)
+    {
+        return Invalid();
+    }
+    return FromTm(local);
+}
+
+COleDateTime CsDateTime::Now()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr)
+    {
+        return Invalid();
+    }
+    return FromTm(local);
+}
+
+COleDateTime CsDateTime::Today()
+{
+    return StartOfDay(Now());
+}
+
+COleDateTime CsDateTime::Invalid()
+{
+    COleDateTime date;
+    date.m_dt = 0;
+    date.SetStatus(COleDateTime::invalid);
+    return date;
+}
+
+COleDateTime CsDateTime::Null()
+{
+    COleDateTime date;
+    date.m_dt = 0;
+    date.SetStatus(COleDateTime::null);
+    return date;
+}
+
+BOOL CsDateTime::IsValid(const COleDateTime& date)
+{
+    return date.GetStatus() == COleDateTime::valid;
+}
+
+BOOL CsDateTime::IsInvalid(const COleDateTime& date)
+{
+    return date.GetStatus() == COleDateTime::invalid;
+}
+
+BOOL CsDateTime::IsNull(const COleDateTime& date)
+{
+    return date.GetStatus() == COleDateTime::null;
+}
+
+BOOL CsDateTime::IsSet(const COleDateTime& date)
+{
+    return IsValid(date) && std::fabs(date.m_dt) > kHalfSecond;
+}
+
+COleDateTime CsDateTime::StartOfDay(const COleDateTime& date)
+{
+    if (!IsValid(date))
+    {
+        return date;
+    }
+    return MakeDate(date.GetYear(), date.GetMonth(), date.GetDay());
+}
+
+COleDateTime CsDateTime::EndOfDay(const COleDateTime& date)
+{
+    if (!IsValid(date))
+    {
+        return date;
+    }
+    return MakeDate(date.GetYear(), date.GetMonth(), date.GetDay(), 23, 59, 59);
+}
+
+COleDateTime CsDateTime::StartOfWeek(const COleDateTime& date)
+{
+    if (!IsValid(date))
+    {
+        return date;
+    }
+    // GetDayOfWeek counts from Sunday (1) to Saturday (7).
+    const int dayOfWeek = date.GetDayOfWeek();
+    const int back = dayOfWeek == 1 ? 6 : dayOfWeek - 2;
+    return AddDays(StartOfDay(date), -back);
+}
+
+COleDateTime CsDateTime::EndOfMonth(const COleDateTime& date)
+{
+    if (!IsValid(date))
+    {
+        return date;
+    }
+    return EndOfMonth(date.GetYear(), date.GetMonth());
+}
+
+COleDateTime CsDateTime::EndOfMonth(int year, int month)
+{
+    if (month < 1 || month > 12)
+    {
+        return Invalid();
+    }
+    return MakeDate(year, month, DaysInMonth(year, month));
+}
+
+COleDateTime CsDateTime::AddDays(const COleDateTime& date, int days)
+{
+    if (!IsValid(date))
+    {
+        return date;
+    }
+    const double dt = FromLinear(ToLinear(date.m_dt) + days);
+    if (dt < kMinDate || dt > kMaxDate)
+    {
+        return Invalid();
+    }
+    return COleDateTime(dt);
+}
+
+COleDateTime CsDateTime::AddMonths(const COleDateTime& date, int months, BOOL firstOfNext)
+{
+    if (!IsValid(date))
+    {
+        return date;
+    }
+    const int q = months / 12;
+    int month = date.GetMonth() + months - 12 * q;
+    int year = date.GetYear() + q;
+    if (month > 12)
+    {
+        ++year;
+        month -= 12;
+    }
+    else if (month <= 0)
+    {
+        --year;
+        month += 12;
+    }
+    if (year < 100 || year > 9999)
+    {
+        return date;
+    }
+    const int day = date.GetDay();
+    if (day <= DaysInMonth(year, month))
+    {
+        return MakeDate(year, month, day);
+    }
+    if (!firstOfNext)
+    {
+        return MakeDate(year, month, DaysInMonth(year, month));
+    }
+    return month == 12 ? MakeDate(year + 1, 1, 1) : MakeDate(year, month + 1, 1);
+}
+
+COleDateTime CsDateTime::AddPeriod(const COleDateTime& date, int days, int months, int years, BOOL daysFirst,
+                                   BOOL firstOfNext)
+{
+    const int totalMonths = months + 12 * years;
+    if (daysFirst)
+    {
+        return AddMonths(AddDays(date, days), totalMonths, firstOfNext);
+    }
+    return AddDays(AddMonths(date, totalMonths, firstOfNext), days);
+}
+
+int CsDateTime::DaysBetween(const COleDateTime& a, const COleDateTime& b)
+{
+    if (!IsValid(a) || !IsValid(b))
+    {
+        return 0;
+    }
+    const bool aFirst = ToLinear(a.m_dt) <= ToLinear(b.m_dt);
+    const COleDateTime& early = aFirst ? a : b;
+    const COleDateTime& late = aFirst ? b : a;
+    const int earlyYear = early.GetYear();
+    const int lateYear = late.GetYear();
+    const int earlyDay = DayOfYear(earlyYear, early.GetMonth(), early.GetDay());
+    const int lateDay = DayOfYear(lateYear, late.GetMonth(), late.GetDay());
+    if (earlyYear == lateYear)
+    {
+        return lateDay - earlyDay;
+    }
+    int days = DayOfYear(earlyYear, 12, 31) - earlyDay;
+    for (int year = earlyYear + 1; year < lateYear; ++year)
+    {
+        days += IsLeapYear(year) ? 366 : 365;
+    }
+    return days + lateDay;
+}
+
+int CsDateTime::MonthsBetween(const COleDateTime& a, const COleDateTime& b, int& days)
+{
+    days = 0;
+    if (!IsValid(a) || !IsValid(b))
+    {
+        return 0;
+    }
+    const bool aFirst = ToLinear(a.m_dt) <= ToLinear(b.m_dt);
+    const COleDateTime& early = aFirst ? a : b;
+    const COleDateTime& late = aFirst ? b : a;
+    int months = 12 * (late.GetYear() - early.GetYear()) + late.GetMonth() - early.GetMonth();
+    days = late.GetDay() - early.GetDay();
+    if (days < 0)
+    {
+        days += DaysInMonth(early.GetYear(), early.GetMonth());
+        --months;
+    }
+    return months;
+}
