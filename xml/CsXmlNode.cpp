@@ -40,6 +40,18 @@ bool SameName(xmlNodePtr a, xmlNodePtr b)
     return xmlStrEqual(hrefA, hrefB) || (!hrefA && !hrefB);
 }
 
+// An element in a default namespace has no prefix that a selection could register, so its step names the
+// namespace itself; every other step is the name with its prefix.
+CString DefaultNamespaceStep(xmlNodePtr node)
+{
+    CString uri = FromXml(node->ns->href);
+    const char* quote = uri.Find('\'') >= 0 ? "\"" : "'";
+    CString step;
+    step.Format("*[local-name()=%s%s%s and namespace-uri()=%s%s%s]", quote, reinterpret_cast<const char*>(node->name),
+                quote, quote, uri.GetString(), quote);
+    return step;
+}
+
 // The position of an element among the element siblings of the same name, or 0 when it has none; XPath
 // counts from 1.
 int SiblingPosition(xmlNodePtr node)
@@ -64,6 +76,16 @@ int SiblingPosition(xmlNodePtr node)
     return count > 1 ? position : 0;
 }
 } // namespace
+
+CString CsXmlNode::PathStep(_xmlNode* node)
+{
+    if (node->type == XML_ELEMENT_NODE && node->ns && node->ns->href && *node->ns->href &&
+        (!node->ns->prefix || !*node->ns->prefix))
+    {
+        return DefaultNamespaceStep(node);
+    }
+    return GetNodeNameInternal(node, 1);
+}
 
 CsXmlNode::CsXmlNode() = default;
 
@@ -367,7 +389,7 @@ CString CsXmlNode::GetNodePath()
             path = "/" + path;
         }
         first = false;
-        CString step = GetNodeNameInternal(node, 1);
+        CString step = PathStep(node);
         // Without a position a path names the first of several siblings of the same name.
         int position = SiblingPosition(node);
         if (position > 0)

@@ -160,7 +160,8 @@ public:
     virtual CString GetFullNodeName();
     // An XPath that selects this node again in its document or in a copy of it, given the document's prefixes
     // as selection namespaces: "//inv:Invoice/inv:Note[2]/@id". An element step carries its position among
-    // the siblings of the same name whenever there is more than one.
+    // the siblings of the same name whenever there is more than one. An element in a default namespace, which
+    // no prefix reaches, is written "*[local-name()='Note' and namespace-uri()='URI']".
     virtual CString GetNodePath();
     // The node's own namespace as one selection-namespace entry: "xmlns:p=URI", "xmlns=URI" or "xmlns=".
     virtual CString GetCurrentNS();
@@ -248,6 +249,7 @@ protected:
     int m_bReadOnly = 0;
 
 private:
+    CString PathStep(_xmlNode* node);
     void Attach(_xmlNode* node, CsXmlNode* owner);
     void Detach();
 };

@@ -1,0 +1,370 @@
+// SPDX-License-Identifier: MIT
+#include "xml/CsXmlDoc.h"
+
+#include "IsdocSamples.h"
+#include "xml/CsGenericXmlException.h"
+#include "xml/CsXmlNodeTypes.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace
+{
+constexpr const char* NS5 = "http://isdoc.cz/namespace/invoice";
+constexpr const char* NS6 = "http://isdoc.cz/namespace/2013";
+
+CString Selection(const char* uri)
+{
+    return CString("xmlns:inv=") + uri;
+}
+
+CsXmlDocPtr LoadText(const std::string& xml)
+{
+    CsXmlDocPtr doc;
+    EXPECT_EQ(1, doc->Load(CString(xml.c_str()), 1));
+    return doc;
+}
+
+std::string SaveText(const CsXmlDocPtr& doc, int canonical = -1)
+{
+    CString out;
+    const int saved = canonical < 0 ? doc->SaveToString(out) : doc->SaveToString(out, canonical);
+    EXPECT_EQ(1, saved);
+    return std::string(out.GetString(), static_cast<std::size_t>(out.GetLength()));
+}
+
+std::size_t CountOf(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+    {
+        ++count;
+    }
+    return count;
+}
+
+int CodeOf(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (CsGenericXmlException* e)
+    {
+        const int code = e->m_iErrorCode;
+        e->Delete();
+        return code;
+    }
+    return 0;
+}
+} // namespace
+
+TEST(CsXmlDocTest, NewDocumentHasTreeWithoutRoot)
+{
+    CsXmlDocPtr doc;
+    EXPECT_EQ(1, doc->IsInitialized());
+    EXPECT_EQ(nullptr, doc->GetUnderlyingNode());
+    EXPECT_EQ(CsCPConverter::cpUtf8, doc->GetSourceCodePage());
+    EXPECT_EQ(CsXmlNodeTypes::DOCUMENT, doc->GetNodeType());
+    EXPECT_EQ(nullptr, doc->GetDocumentRootElement().Ptr());
+    // Indenting no longer needs a second parse, so a tree without a root saves in both modes.
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", SaveText(doc));
+    doc->SetIndent(0);
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", SaveText(doc));
+}
+
+TEST(CsXmlDocTest, LoadsEveryRealSampleAndSelectsWithTheNamespaceOfItsVersion)
+{
+    for (const auto& sample : IsdocSamples::kSamples)
+    {
+        SCOPED_TRACE(sample.file);
+        if (!std::string(sample.file).ends_with(".isdoc"))
+        {
+            continue;
+        }
+        const std::string path = IsdocSamples::SharedPath(std::string("samples/") + sample.file);
+        CsXmlDocPtr doc(new CsXmlDoc(CString(path.c_str())));
+        ASSERT_EQ(1, doc->Load());
+        EXPECT_EQ(CsCPConverter::cpUtf8, doc->GetSourceCodePage());
+
+        const CString uri = doc->GetDocumentRootElement()->GetCurrentNSURL();
+        if (uri.IsEmpty())
+        {
+            continue;
+        }
+        ASSERT_TRUE(uri == NS5 || uri == NS6);
+        EXPECT_EQ(std::string(sample.version).starts_with("5") ? NS5 : NS6, std::string(uri.GetString()));
+        // Without the prefix registered nothing is selected.
+        EXPECT_EQ(nullptr, doc->SelectNode("//inv:ID").Ptr());
+        doc->SetSelectionNamespace(Selection(uri));
+        const std::string text = IsdocSamples::ReadFile(path);
+        CsXmlNodePtr root = doc->SelectNode("/*");
+        ASSERT_NE(nullptr, root.Ptr());
+        const CString rootName = root->GetNodeName();
+        if (rootName == "Invoice")
+        {
+            EXPECT_NE(nullptr, doc->SelectNode("//inv:Invoice").Ptr());
+            EXPECT_EQ(CountOf(text, "<InvoiceLine>"),
+                      static_cast<std::size_t>(doc->SelectNodes("inv:InvoiceLines/inv:InvoiceLine").GetCount()));
+            EXPECT_EQ(0, doc->GetText("inv:DocumentType").m_iStatus);
+            EXPECT_TRUE(doc->GetDateTime("inv:IssueDate").HasValue());
+            EXPECT_TRUE(doc->GetDecimal("inv:LegalMonetaryTotal/inv:PayableAmount").HasValue());
+        }
+    }
+}
+
+TEST(CsXmlDocTest, ReadsValuesOfA5xAndA6xSample)
+{
+    CsXmlDocPtr v5(new CsXmlDoc(CString(IsdocSamples::SharedPath("samples/czreg_invoice.isdoc").c_str())));
+    ASSERT_EQ(1, v5->Load());
+    v5->SetSelectionNamespace(Selection(NS5));
+    EXPECT_EQ(CString("41010018"), v5->GetText("//inv:Invoice/inv:ID").m_Value);
+    EXPECT_EQ(CString("Klariská"),
+              v5->GetText("inv:AccountingSupplierParty/inv:Party/inv:PostalAddress/inv:StreetName").m_Value);
+    const COleDateTime issued = v5->GetDateTime("inv:IssueDate").m_Value;
+    EXPECT_EQ(2011, issued.GetYear());
+    EXPECT_EQ(8, issued.GetMonth());
+    EXPECT_EQ(31, issued.GetDay());
+
+    CsXmlDocPtr v6(new CsXmlDoc(CString(IsdocSamples::SharedPath("samples/isdoc4j_minimal-invoice.isdoc").c_str())));
+    ASSERT_EQ(1, v6->Load());
+    v6->SetSelectionNamespace(Selection(NS6));
+    EXPECT_EQ(CString("2026-0001"), v6->GetText("inv:ID").m_Value);
+    const CsNullable<int> vat = v6->GetBool("inv:VATApplicable");
+    EXPECT_EQ(0, vat.m_Value);
+    EXPECT_EQ(0, vat.m_bNull);
+    EXPECT_EQ(1, v6->GetInt("inv:DocumentType").m_Value);
+    // An empty element: present, but no usable value.
+    const CsNullable<CString> empty = v6->GetText("inv:ElectronicPossibilityAgreementReference");
+    EXPECT_EQ(3, empty.m_iStatus);
+    EXPECT_EQ(1, empty.m_bNull);
+}
+
+TEST(CsXmlDocTest, LoadFailuresLeaveTheDocumentEmpty)
+{
+    IsdocSamples::ScratchFolder folder;
+    const struct
+    {
+        const char* name;
+        std::string content;
+        bool isFile;
+    } cases[] = {
+        {"malformed text", "<r><a></r>", false},
+        {"declaration only", "<?xml version=\"1.0\"?>", false},
+        {"empty text", "", false},
+        {"malformed file", "<r>", true},
+        {"missing file", "", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CsXmlDocPtr doc;
+        int loaded = 0;
+        if (c.isFile)
+        {
+            const std::string path =
+                c.content.empty() ? folder.PathOf("missing.xml") : folder.Write("bad.xml", c.content);
+            doc->SetXmlFilePath(path.c_str());
+            loaded = doc->Load();
+        }
+        else
+        {
+            loaded = doc->Load(CString(c.content.c_str()), 1);
+        }
+        EXPECT_EQ(0, loaded);
+        EXPECT_EQ(0, doc->IsInitialized());
+        EXPECT_EQ(nullptr, doc->SelectNode("/*").Ptr());
+        CString out;
+        EXPECT_EQ(0, doc->SaveToString(out));
+        EXPECT_TRUE(out.IsEmpty());
+    }
+}
+
+TEST(CsXmlDocTest, RefusesExternalEntitiesAndTheNetwork)
+{
+    IsdocSamples::ScratchFolder folder;
+    const std::string secret = folder.Write("secret.txt", "TOPSECRET");
+    const std::string xml = "<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret +
+                            "\"><!ENTITY y SYSTEM \"http://127.0.0.1:9/x\">]><r><a>&x;</a><b>&y;</b></r>";
+    CsXmlDocPtr doc;
+    doc->Load(CString(xml.c_str()), 1);
+    CString out;
+    doc->SaveToString(out);
+    EXPECT_EQ(std::string::npos, std::string(out.GetString()).find("TOPSECRET"));
+    EXPECT_NE(CString("TOPSECRET"), doc->GetText("a").m_Value);
+}
+
+TEST(CsXmlDocTest, SelectionNamespacesSkipEntriesWithoutPrefix)
+{
+    CsXmlDocPtr doc = LoadText("<r xmlns='urn:a'><x xmlns='urn:b'/><y xmlns='urn:c'/></r>");
+    doc->SetSelectionNamespace("xmlns:a=urn:a  xmlns=urn:b junk xmlns:c=urn:c");
+    EXPECT_NE(nullptr, doc->SelectNode("/a:r").Ptr());
+    EXPECT_NE(nullptr, doc->SelectNode("c:y").Ptr());
+    EXPECT_EQ(nullptr, doc->SelectNode("x").Ptr());
+    doc->ClearSelectionNamespace();
+    EXPECT_EQ(nullptr, doc->SelectNode("/a:r").Ptr());
+}
+
+TEST(CsXmlDocTest, DirectValuesOfTheDocumentRaise)
+{
+    CsXmlDocPtr doc = LoadText("<r><a>1</a></r>");
+    EXPECT_EQ(XmlExceptionCodes::GET_DIRECT_VALUE, CodeOf([&] { doc->GetDecimal(); }));
+    EXPECT_EQ(XmlExceptionCodes::GET_DIRECT_VALUE, CodeOf([&] { doc->GetInt(); }));
+    EXPECT_EQ(XmlExceptionCodes::GET_DIRECT_VALUE, CodeOf([&] { doc->GetDouble(); }));
+    EXPECT_EQ(XmlExceptionCodes::GET_DIRECT_VALUE, CodeOf([&] { doc->GetBool(); }));
+    EXPECT_EQ(XmlExceptionCodes::GET_DIRECT_VALUE, CodeOf([&] { doc->GetDateTime(); }));
+    // The XPath forms read as for any node; the text of the document is the document.
+    EXPECT_EQ(1, doc->GetInt("a").m_Value);
+    const CsNullable<CString> text = doc->GetText();
+    EXPECT_EQ(0, text.m_iStatus);
+    EXPECT_NE(std::string::npos, std::string(text.m_Value.GetString()).find("<a>1</a>"));
+}
+
+TEST(CsXmlDocTest, LoadOfTextConvertsFromTheTargetCodePageUnlessAsIs)
+{
+    // "Žluťoučký" in windows-1250.
+    const std::string cp1250 = "<r>\x8Elu\x9Dou\xE8k\xFD</r>";
+    CsXmlDocPtr doc;
+    doc->SetTargetCodePage(CsCPConverter::cpWindows1250);
+    ASSERT_EQ(1, doc->Load(CString(cp1250.c_str()), 0));
+    doc->SetConvertCodePage(0);
+    EXPECT_EQ(CString("Žluťoučký"), doc->GetText("/r").m_Value);
+    doc->SetConvertCodePage(1);
+    EXPECT_EQ(CString(("\x8Elu\x9Dou\xE8k\xFD")), doc->GetText("/r").m_Value);
+}
+
+TEST(CsXmlDocTest, SavesIndentedPlainAndCanonical)
+{
+    CsXmlDocPtr doc = LoadText("<?xml version=\"1.0\"?><r b='2' a='1'><!--c--><x><y>t</y></x><z/></r>");
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+              "<r b=\"2\" a=\"1\">\n  <!--c-->\n  <x>\n    <y>t</y>\n  </x>\n  <z/>\n</r>\n",
+              SaveText(doc));
+    // Canonical output shows the indentation as well, has no declaration, keeps comments and orders attributes.
+    EXPECT_EQ("<r a=\"1\" b=\"2\">\n  <!--c-->\n  <x>\n    <y>t</y>\n  </x>\n  <z></z>\n</r>", SaveText(doc, 1));
+    doc->SetIndent(0);
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r b=\"2\" a=\"1\"><!--c--><x><y>t</y></x><z/></r>\n",
+              SaveText(doc));
+    doc->SetCanonical(1);
+    EXPECT_EQ("<r a=\"1\" b=\"2\"><!--c--><x><y>t</y></x><z></z></r>", SaveText(doc));
+}
+
+TEST(CsXmlDocTest, IndentingAnIndentedSampleChangesNothing)
+{
+    for (const char* file : {"czreg_invoice.isdoc", "isdoc2ubl_example1.isdoc", "isdoc4j_minimal-invoice.isdoc"})
+    {
+        SCOPED_TRACE(file);
+        CsXmlDocPtr doc(new CsXmlDoc(CString(IsdocSamples::SharedPath(std::string("samples/") + file).c_str())));
+        ASSERT_EQ(1, doc->Load());
+        const std::string indented = SaveText(doc);
+        // The samples are indented already, so indenting them again changes nothing but the declaration.
+        doc->SetIndent(0);
+        EXPECT_EQ(SaveText(doc), indented);
+        CsXmlDocPtr again = LoadText(indented);
+        EXPECT_EQ(indented, SaveText(again));
+    }
+}
+
+TEST(CsXmlDocTest, DeclarationNamesTheEncodingOfTheBytes)
+{
+    CsXmlDocPtr doc = LoadText("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>Žluťoučký kůň €</r>");
+    doc->SetIndent(0);
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r>Žluťoučký kůň €</r>\n", SaveText(doc));
+
+    doc->SetTargetCodePage(CsCPConverter::cpWindows1250);
+    const std::string cp1250 = SaveText(doc);
+    // The euro sign exists in windows-1250 (0x80).
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<r>\x8Elu\x9Dou\xE8k\xFD k\xF9\xF2 \x80</r>\n",
+              cp1250);
+    // What the text says of itself is true: it reads back to the same characters.
+    CsXmlDocPtr back = LoadText(cp1250);
+    back->SetConvertCodePage(0);
+    EXPECT_EQ(CString("Žluťoučký kůň €"), back->GetText("/r").m_Value);
+
+    // A character the code page lacks survives as a character reference.
+    doc->SetTargetCodePage(CsCPConverter::cpIso8859_1);
+    const std::string latin1 = SaveText(doc);
+    EXPECT_NE(std::string::npos, latin1.find("encoding=\"ISO-8859-1\""));
+    CsXmlDocPtr back1 = LoadText(latin1);
+    back1->SetConvertCodePage(0);
+    EXPECT_EQ(CString("Žluťoučký kůň €"), back1->GetText("/r").m_Value);
+
+    // Without output conversion the bytes stay UTF-8, and so does the declaration.
+    doc->SetConvertOutputXMLString(0);
+    EXPECT_NE(std::string::npos, SaveText(doc).find("encoding=\"utf-8\"?>\n<r>Žluťoučký"));
+}
+
+TEST(CsXmlDocTest, SavesToFileAndReplacesAnExistingOneWhole)
+{
+    IsdocSamples::ScratchFolder folder;
+    const std::string path = folder.Write("out.xml", "old content");
+    chmod(path.c_str(), 0640);
+    CsXmlDocPtr doc = LoadText("<r><a>1</a></r>");
+    ASSERT_EQ(1, doc->Save(path.c_str()));
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r>\n  <a>1</a>\n</r>\n", IsdocSamples::ReadFile(path));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(0, stat(path.c_str(), &info));
+    EXPECT_EQ(0640u, info.st_mode & 0777);
+    ASSERT_EQ(1, doc->Save(path.c_str(), 1));
+    EXPECT_EQ("<r>\n  <a>1</a>\n</r>", IsdocSamples::ReadFile(path));
+
+    // A target that cannot be replaced: nothing changes and no temporary file stays behind.
+    std::filesystem::create_directory(folder.PathOf("dir"));
+    EXPECT_EQ(0, doc->Save(folder.PathOf("dir").c_str()));
+    EXPECT_EQ(0, doc->Save(folder.PathOf("missing/out.xml").c_str()));
+    CsXmlDocPtr empty(new CsXmlDoc(CString("unused")));
+    EXPECT_EQ(0, empty->Save(path.c_str()));
+    EXPECT_EQ("<r>\n  <a>1</a>\n</r>", IsdocSamples::ReadFile(path));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    {
+        ++entries;
+    }
+    EXPECT_EQ(2, entries);
+}
+
+TEST(CsXmlDocTest, ReadOnlyCopyKeepsSettingsAndStillCountsChildren)
+{
+    CsXmlDocPtr doc = LoadText("<r><a>1</a><a>2</a><!--c-->text</r>");
+    doc->SetSelectionNamespace("xmlns:x=urn:x");
+    doc->SetIndent(0);
+    CsXmlDocPtr copy = doc->Copy(1);
+    EXPECT_EQ(1, copy->IsReadOnly());
+    EXPECT_EQ(0, copy->GetIndent());
+    copy->SetIndent(1);
+    EXPECT_EQ(0, copy->GetIndent());
+
+    CsXmlNodePtr selected = copy->SelectNode("/r");
+    ASSERT_NE(nullptr, selected.Ptr());
+    EXPECT_EQ(1, selected->IsReadOnly());
+    // A read-only copy answers queries like its original: only changes are refused.
+    EXPECT_EQ(2, selected->GetChildNodeCount());
+    EXPECT_EQ(1, selected->HasChildNodes());
+    EXPECT_EQ(2, copy->SelectNodes("/r/a").GetCount());
+    CsXmlNodePtr first = copy->SelectNode("/r/a");
+    first->SetValue(CString("changed"));
+    EXPECT_EQ(CString("1"), copy->GetText("/r/a").m_Value);
+
+    // The copy is a tree of its own.
+    CsXmlNodePtr original = doc->SelectNode("/r/a");
+    original->SetValue(CString("changed"));
+    EXPECT_EQ(CString("1"), copy->GetText("/r/a").m_Value);
+    EXPECT_EQ(0, doc->Copy()->IsReadOnly());
+}
+
+TEST(CsXmlDocTest, ResetInstanceDropsTreeSettingsAndNamespaces)
+{
+    CsXmlDocPtr doc = LoadText("<r xmlns='urn:a'/>");
+    doc->SetSelectionNamespace("xmlns:a=urn:a");
+    doc->SetIndent(0);
+    doc->ResetInstance();
+    EXPECT_EQ(0, doc->IsInitialized());
+    EXPECT_EQ(1, doc->GetIndent());
+    ASSERT_EQ(1, doc->Load("<r xmlns='urn:a'/>", 1));
+    EXPECT_EQ(nullptr, doc->SelectNode("/a:r").Ptr());
+}
