@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "xml/CsLibXml2Layer.h"
 
+#include "xml/CsXmlAttribute.h"
+#include "xml/CsXmlElement.h"
+#include "xml/detail/CsSchemaErrors.h"
+
 #include <fcntl.h>
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
@@ -201,7 +205,9 @@ void CsLibXml2Layer::UninitializeLibrary()
 {
     if (m_iInitializationCount == 1)
     {
+        // The order is fixed: libxml2 first, then what was built on it.
         xmlCleanupParser();
+        CsSchemaErrors::FreeList();
     }
     if (m_iInitializationCount >= 1)
     {
@@ -214,30 +220,73 @@ int CsLibXml2Layer::GetInitializationCount()
     return m_iInitializationCount;
 }
 
+CsXmlNodePtr CsLibXml2Layer::CreateNode(_xmlNode* node, CsXmlNode* owner)
+{
+    return CreateNodeInstance(node, owner);
+}
+
+CsXmlElementPtr CsLibXml2Layer::CreateElement(_xmlNode* node, CsXmlNode* owner)
+{
+    // Only an element may sit in an element handle: an attribute object behind one would be used as
+    // an element.
+    if (node == nullptr || node->type != XML_ELEMENT_NODE)
+    {
+        return CsXmlElementPtr();
+    }
+    return CsXmlElementPtr(CreateNode(node, owner));
+}
+
+CsXmlNodePtr CsLibXml2Layer::CreateNodeInstance(_xmlNode* node, CsXmlNode* owner)
+{
+    if (node == nullptr)
+    {
+        return CsXmlNodePtr();
+    }
+    switch (node->type)
+    {
+    case XML_ELEMENT_NODE:
+        return CreateElementInstance(node, owner);
+    case XML_ATTRIBUTE_NODE:
+        return CreateAttributeInstance(node, owner);
+    default:
+        return CsXmlNodePtr();
+    }
+}
+
+CsXmlNodePtr CsLibXml2Layer::CreateElementInstance(_xmlNode* node, CsXmlNode* owner)
+{
+    return CsXmlNodePtr(new CsXmlElement(node, owner));
+}
+
+CsXmlNodePtr CsLibXml2Layer::CreateAttributeInstance(_xmlNode* node, CsXmlNode* owner)
+{
+    return CsXmlNodePtr(new CsXmlAttribute(node, owner));
+}
+
 CsCPConverter::CodePage CsLibXml2Layer::GetCodePage(int charset)
 {
     switch (charset)
     {
     case XML_CHAR_ENCODING_UTF8:
-        return static_cast<CsCPConverter::CodePage>(65001);
+        return CsCPConverter::cpUtf8;
     case XML_CHAR_ENCODING_8859_1:
-        return static_cast<CsCPConverter::CodePage>(28591);
+        return CsCPConverter::cpIso8859_1;
     case XML_CHAR_ENCODING_8859_2:
-        return static_cast<CsCPConverter::CodePage>(28592);
+        return CsCPConverter::cpIso8859_2;
     default:
-        return static_cast<CsCPConverter::CodePage>(0);
+        return CsCPConverter::cpAnsi;
     }
 }
 
 CString CsLibXml2Layer::GetDocumentCharset(CsCPConverter::CodePage codePage)
 {
-    switch (static_cast<int>(codePage))
+    switch (codePage)
     {
-    case 28591:
+    case CsCPConverter::cpIso8859_1:
         return CString("8859-1");
-    case 28592:
+    case CsCPConverter::cpIso8859_2:
         return CString("8859-2");
-    case 65001:
+    case CsCPConverter::cpUtf8:
         return CString("utf-8");
     default:
         return CString("windows-1250");

@@ -37,12 +37,12 @@ public:
     static void UninitializeLibrary();
     static int GetInitializationCount();
 
-    // The node object for an element or attribute node, with owner (as a rule the document) recorded
+    // A new node object for an element or attribute node, with owner (as a rule the document) recorded
     // as its owner; an empty handle for a null node and for every other node kind (text, comment,
-    // document ...). One libxml2 node has at most one node object: the factory records it in the
-    // node's _private field and hands out a new reference to it for as long as it lives, so two
-    // selections of one node give the same object. A node object clears _private when it goes, and
-    // nothing else in the library uses that field.
+    // document ...). Each call makes a new object, as selections and the root getter expect; the
+    // objects standing for one libxml2 node share its ownership through the node registry
+    // (detail/CsXmlNodeRegistry.h), so a node outside any tree is freed once, by the last of them,
+    // and every object keeps its document alive.
     static CsXmlNodePtr CreateNode(_xmlNode* node, CsXmlNode* owner);
     // CreateNode converted without a kind test: an empty handle when the node is not an element.
     static CsXmlElementPtr CreateElement(_xmlNode* node, CsXmlNode* owner);
