@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "common/HashAlgorithm.h"
+#include "isdoc/model/CsIsDocBase.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+// One attachment of an invoice (ISDOC Supplement): the file name, digest method and digest value that
+// the document states, and what the reader and the viewer learn about the file: where its bytes lie
+// on disk, whether the package holds it and whether its digest matched. It computes and checks the
+// digest of those bytes.
+class FAKTURON_API CsIDSupplement : public CsIsDocBase
+{
+public:
+    CsIDSupplement();
+    CsIDSupplement(const CsIDSupplement& other);
+    ~CsIDSupplement() override;
+    // Takes the seven values only: the parent link and the flags stay, and the object is not marked dirty.
+    void operator=(const CsIDSupplement& other);
+
+    CsIsDocFillerPtr GetInstanceFiller() override;
+    int GetFragmentType() override;
+
+    CString GetFileName();
+    void SetFileName(CString value);
+    CString GetDigestMethod();
+    void SetDigestMethod(CString value);
+    // Base64 of the digest.
+    CString GetDigestValue();
+    void SetDigestValue(CString value);
+    int IsPreview();
+    void SetIsPreview(int value);
+
+    // Bookkeeping, not document data: these setters leave the supplement filled and valid.
+    CString GetFullDiskPath();
+    void SetFullDiskPath(CString value);
+    int IsDigestValid();
+    void SetIsDigestValid(int value);
+    int ExistsInArchive();
+    void SetExistsInArchive(int value);
+
+    // Digests the file at FullDiskPath and stores the digest; DigestMethod then names the algorithm
+    // used (SHA-1 when it named none). A missing, unreadable or empty file stores an empty digest.
+    void CalculateDigestValue();
+    // 1 only when the stated DigestValue is not empty, DigestMethod names an algorithm this library
+    // computes, and the digest of the file (or of the given bytes) equals the stated value exactly.
+    // A missing or empty file never checks. No field changes.
+    int CheckDigestValue();
+    int CheckDigestValue(BYTE* data, LONG length);
+
+protected:
+    int IsAssignableTo(CsIsDocBase* parent) override;
+    // Clears IsDigestValid as well: changed data has an unconfirmed digest.
+    void SetDirty() override;
+    // The algorithm of DigestMethod; SHA-1 when it names none, which is what a digest is written with.
+    virtual HashAlgorithm::HashAlgorithmEnum GetDigestAlgorithmOrDefault();
+    // With write set, DigestMethod is rewritten to the identifier of the algorithm used (which marks
+    // the supplement dirty). An empty text when there is nothing to digest or hashing fails.
+    CString ComputeDigestValue(int write);
+    CString ComputeDigestValue(BYTE* data, LONG length, int write);
+
+private:
+    int CheckComputedDigest(const CString& computed);
+
+    CString m_strFileName;
+    CString m_strDigestMethod;
+    CString m_strDigestValue;
+    int m_bIsPreview = 0;
+    CString m_strFullDiskPath;
+    int m_bIsDigestValid = 0;
+    int m_bExistsInArchive = 0;
+};
