@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+#include "browser/detail/CsWebViewEnvironment.h"
+
+#include "browser/detail/CsWebResourceRequest.h"
+#include "browser/detail/CsWebView.h"
+#include "browser/detail/CsWebViewController.h"
+
+#include <glib/gstdio.h>
+#include <webkit2/webkit2.h>
+#include <wx/app.h>
+#include <wx/clntdata.h>
+#include <wx/webview.h>
+
+#include <cstdlib>
+
+namespace
+{
+#ifdef GLASSBAY_WX_WEB_EXTENSIONS_DIR
+void OnInitializeWebExtensions(WebKitWebContext* context, gpointer)
+{
+    webkit_web_context_set_web_extensions_directory(context, GLASSBAY_WX_WEB_EXTENSIONS_DIR);
+}
+#endif
+
+// Debian's wx looks for its WebKit extension in /usr/lib/wx/3.2/web-extensions, while the package installs it in
+// the multiarch library folder; without the extension wx's selection and text queries silently return nothing.
+// This handler runs after wx's own (which also hands the extension its connection data) and names the real folder.
+void PointWebKitAtWxExtension()
+{
+#ifdef GLASSBAY_WX_WEB_EXTENSIONS_DIR
+    static bool connected = false;
+    if (connected || !g_file_test(GLASSBAY_WX_WEB_EXTENSIONS_DIR, G_FILE_TEST_IS_DIR))
+    {
+        return;
+    }
+    connected = true;
+    g_signal_connect_after(webkit_web_context_get_default(), "initialize-web-extensions",
+                           G_CALLBACK(OnInitializeWebExtensions), nullptr);
+#endif
+}
+
+bool IsFolder(const std::string& path)
+{
+    return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR);
+}
+
+// Waits for the first blank page of a new view, then hands the controller over. Owned by the view, so that it goes
+// away with a view that is destroyed before its first page.
+class CsControllerCreation : public wxClientData
+{
+public:
+    CsControllerCreation(wxWebView* view, CsControllerCompletedHandler handler)
+        : m_pView(view), m_handler(std::move(handler))
+    {
+        m_pView->Bind(wxEVT_WEBVIEW_LOADED, &CsControllerCreation::OnFirstPage, this);
+        m_pView->Bind(wxEVT_WEBVIEW_ERROR, &CsControllerCreation::OnFirstPage, this);
+    }
+
+private:
+    void OnFirstPage(wxWebViewEvent&)
+    {
+        wxWebView* view = m_pView;
+        const CsControllerCompletedHandler handler = std::move(m_handler);
+        view->Unbind(wxEVT_WEBVIEW_LOADED, &CsControllerCreation::OnFirstPage, this);
+        view->Unbind(wxEVT_WEBVIEW_ERROR, &CsControllerCreation::OnFirstPage, this);
+        view->SetClientObject(nullptr); // deletes this object: no member is touched below
+
+        const auto controller = std::make_shared<CsWebViewController>(std::make_shared<CsWebView>(view));
+        handler(S_OK, controller);
+    }
+
+    wxWebView* m_pView;
+    CsControllerCompletedHandler m_handler;
+};
+} // namespace
+
+HRESULT CsWebViewEnvironment::Create(LPCWSTR browserFolder, LPCWSTR userDataFolder,
+                                     CsEnvironmentCompletedHandler handler)
+{
+    if (!handler)
+    {
+        return E_POINTER;
+    }
+    const char* variable = std::getenv(BackendVariable);
+    const wxString backend =
+        variable && *variable ? wxString::FromUTF8(variable) : wxASCII_STR(wxWebViewBackendDefault);
+    const std::string folder = CsToUtf8(browserFolder);
+    if (!wxWebView::IsBackendAvailable(backend) || (!folder.empty() && !IsFolder(folder)))
+    {
+        return HRESULT_RUNTIME_NOT_FOUND;
+    }
+    const std::string dataFolder = CsToUtf8(userDataFolder);
+    if (!dataFolder.empty() && g_mkdir_with_parents(dataFolder.c_str(), 0700) != 0)
+    {
+        return HRESULT_ACCESS_DENIED;
+    }
+    if (!wxTheApp)
+    {
+        return E_UNEXPECTED;
+    }
+    PointWebKitAtWxExtension();
+    const auto environment = std::make_shared<CsWebViewEnvironment>(backend, dataFolder);
+    wxTheApp->CallAfter([environment, handler] { handler(S_OK, environment); });
+    return S_OK;
+}
+
+HRESULT CsWebViewEnvironment::GetAvailableBrowserVersionString(LPCWSTR browserFolder, std::u16string* version)
+{
+    if (!version)
+    {
+        return E_POINTER;
+    }
+    const std::string folder = CsToUtf8(browserFolder);
+    if (!folder.empty() && !IsFolder(folder))
+    {
+        return HRESULT_RUNTIME_NOT_FOUND;
+    }
+    const std::string text = std::to_string(webkit_get_major_version()) + "." +
+                             std::to_string(webkit_get_minor_version()) + "." +
+                             std::to_string(webkit_get_micro_version());
+    *version = CsToUtf16(text.c_str());
+    return S_OK;
+}
+
+CsWebViewEnvironment::CsWebViewEnvironment(wxString backend, std::string userDataFolder)
+    : m_strBackend(std::move(backend)), m_strUserDataFolder(std::move(userDataFolder))
+{
+}
+
+HRESULT CsWebViewEnvironment::CreateCoreWebView2Controller(wxWindow* host, CsControllerCompletedHandler handler)
+{
+    if (!host || !handler)
+    {
+        return E_INVALIDARG;
+    }
+    wxWebView* view = wxWebView::New(host, wxID_ANY, wxASCII_STR(wxWebViewDefaultURLStr), wxPoint(0, 0),
+                                     host->GetClientSize(), m_strBackend, wxBORDER_NONE);
+    if (!view)
+    {
+        host->CallAfter([handler] { handler(S_OK, std::make_shared<CsWebViewController>(nullptr)); });
+        return S_OK;
+    }
+    view->SetClientObject(new CsControllerCreation(view, std::move(handler)));
+    return S_OK;
+}
+
+HRESULT CsWebViewEnvironment::CreateWebResourceRequest(LPCWSTR uri, LPCWSTR method, std::string body, LPCWSTR headers,
+                                                       std::shared_ptr<CsWebResourceRequest>* request) const
+{
+    if (!request || !uri || !method)
+    {
+        return E_INVALIDARG;
+    }
+    const std::string methodText = CsToUtf8(method);
+    const wxString wxMethod = wxString::FromUTF8(methodText);
+    if (!wxMethod.IsSameAs(wxS("GET"), false) && !wxMethod.IsSameAs(wxS("POST"), false))
+    {
+        return E_INVALIDARG;
+    }
+    *request = std::make_shared<CsWebResourceRequest>(CsToUtf8(uri), methodText, CsToUtf8(headers), std::move(body));
+    return S_OK;
+}

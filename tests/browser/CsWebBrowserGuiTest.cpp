@@ -1,0 +1,395 @@
+// SPDX-License-Identifier: MIT
+// The browser window on a display (Xvfb): creation, navigation, page commands and web messages against WebKitGTK.
+// Every test makes its own frame and browser; the suites are run one process each.
+#include "GuiTestSupport.h"
+#include "browser/CsWebBrowser.h"
+
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+#include <wx/clipbrd.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/webview.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+using GuiTest::Pump;
+using GuiTest::PumpUntil;
+
+namespace
+{
+class GuiBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::EnsureStarted();
+        m_pFrame = GuiTest::MakeFrame();
+        m_strPage = m_scratch.Write("faktura.html", GuiTest::CzechPage);
+    }
+
+    void TearDown() override
+    {
+        // Deleted at once rather than at the next idle time, so that nothing of one test outlives it.
+        delete m_pFrame;
+        Pump(20);
+    }
+
+    // A browser filling the frame, silent, with counting callbacks for the four page events.
+    CsWebBrowser* NewBrowser()
+    {
+        auto* browser = new CsWebBrowser;
+        browser->SetSilent(TRUE);
+        browser->RegisterCallback(CsWebBrowser::DocumentTitleChanged, [this] { ++m_nTitles; });
+        browser->RegisterCallback(CsWebBrowser::WebMessageReceived, [this] { ++m_nMessages; });
+        return browser;
+    }
+
+    CsWebBrowser* CreateBrowser()
+    {
+        CsWebBrowser* browser = NewBrowser();
+        EXPECT_TRUE(browser->CreateAsync(0, wxRect(0, 0, 800, 600), m_pFrame, 1, [this] { ++m_nCreated; }));
+        EXPECT_TRUE(PumpUntil([this] { return m_nCreated > 0; })) << "no Created callback";
+        return browser;
+    }
+
+    bool NavigateAndWait(CsWebBrowser& browser, const CString& url)
+    {
+        const int before = m_nCompleted;
+        browser.Navigate(url, [this] { ++m_nCompleted; });
+        return PumpUntil([&] { return m_nCompleted > before; });
+    }
+
+    bool WaitForMessages(int count)
+    {
+        return PumpUntil([&] { return m_nMessages >= count; });
+    }
+
+    GuiTest::ScratchFolder m_scratch;
+    std::string m_strPage;
+    wxFrame* m_pFrame = nullptr;
+    int m_nCreated = 0;
+    int m_nCompleted = 0;
+    int m_nTitles = 0;
+    int m_nMessages = 0;
+};
+
+class GuiBrowserLifecycle : public GuiBrowserTest
+{
+};
+class GuiBrowserPage : public GuiBrowserTest
+{
+};
+class GuiBrowserMessages : public GuiBrowserTest
+{
+};
+class GuiBrowserCommands : public GuiBrowserTest
+{
+};
+
+// Sets an environment variable for one test and removes it again.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_pName(name) { setenv(name, value.c_str(), 1); }
+    ~ScopedEnv() { unsetenv(m_pName); }
+
+private:
+    const char* m_pName;
+};
+} // namespace
+
+TEST_F(GuiBrowserLifecycle, CreatedRunsOnceAfterCreateAsyncReturned)
+{
+    CsWebBrowser* browser = NewBrowser();
+    ASSERT_TRUE(browser->CreateAsync(0, wxRect(0, 0, 640, 480), m_pFrame, 1, [this] { ++m_nCreated; }));
+    EXPECT_EQ(browser->GetCreateStatus(), CreateStatusOk);
+    EXPECT_EQ(m_nCreated, 0);
+    EXPECT_FALSE(browser->IsWebViewCreated());
+
+    ASSERT_TRUE(PumpUntil([this] { return m_nCreated > 0; }));
+    Pump(200);
+    EXPECT_EQ(m_nCreated, 1);
+    EXPECT_TRUE(browser->IsWebViewCreated());
+    EXPECT_EQ(browser->GetCreateStatus(), CreateStatusOk);
+    EXPECT_EQ(browser->GetLocationURL(), "");
+    EXPECT_EQ(browser->GetName(), wxASCII_STR("QvnEdgeBrowserHost"));
+    const RECT bounds = browser->GetBounds();
+    EXPECT_EQ(bounds.right - bounds.left, 640);
+    EXPECT_EQ(bounds.bottom - bounds.top, 480);
+}
+
+TEST_F(GuiBrowserLifecycle, WithoutBackendReportsNoRuntime)
+{
+    const ScopedEnv backend("GLASSBAY_WEBVIEW_BACKEND", "wxWebViewNoSuchBackend");
+    CsWebBrowser* browser = NewBrowser();
+    ASSERT_TRUE(browser->CreateAsync(0, wxRect(0, 0, 640, 480), m_pFrame, 1, [this] { ++m_nCreated; }));
+    EXPECT_EQ(browser->GetCreateStatus(), CreateStatusNoRuntime);
+    Pump(300);
+    EXPECT_EQ(m_nCreated, 0);
+    EXPECT_FALSE(browser->IsWebViewCreated());
+}
+
+TEST_F(GuiBrowserLifecycle, UnusableUserDataFolderReportsFailed)
+{
+    const ScopedEnv dataHome("XDG_DATA_HOME", m_scratch.Write("not-a-folder", "x"));
+    CsWebBrowser* browser = NewBrowser();
+    ASSERT_TRUE(browser->CreateAsync(0, wxRect(0, 0, 640, 480), m_pFrame, 1, [this] { ++m_nCreated; }));
+    EXPECT_EQ(browser->GetCreateStatus(), CreateStatusFailed);
+    Pump(300);
+    EXPECT_EQ(m_nCreated, 0);
+}
+
+TEST_F(GuiBrowserLifecycle, OperationsBeforeCreationDoNothing)
+{
+    CsWebBrowser browser;
+    EXPECT_EQ(browser.GetCreateStatus(), CreateStatusFailed);
+    EXPECT_FALSE(browser.IsWebViewCreated());
+    browser.Find();
+    browser.SelectAll();
+    browser.SendStringWebMessage("text");
+    browser.SendJsonWebMessage(std::map<CString, CString>{{"a", "1"}});
+    browser.NavigatePost("www.isdoc.cz", "a=1", "", [this] { ++m_nCompleted; });
+    browser.GoBack();
+    EXPECT_EQ(browser.GetLocationURL(), "");
+    const RECT bounds = browser.GetBounds();
+    EXPECT_EQ(bounds.left | bounds.top | bounds.right | bounds.bottom, 0);
+    EXPECT_TRUE(browser.GetChildren().empty());
+}
+
+TEST_F(GuiBrowserLifecycle, DestroyedBeforeCreationCompletedRunsNothing)
+{
+    CsWebBrowser* browser = NewBrowser();
+    ASSERT_TRUE(browser->CreateAsync(0, wxRect(0, 0, 640, 480), m_pFrame, 1, [this] { ++m_nCreated; }));
+    browser->Destroy();
+    Pump(1500);
+    EXPECT_EQ(m_nCreated, 0);
+}
+
+TEST_F(GuiBrowserLifecycle, DestroyedWithQueuedCallbackRunsNothing)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    browser->Navigate(m_strPage.c_str(), [this] { ++m_nCompleted; });
+    // One main-loop step at a time: the title arrives from WebKit and its callback is queued for a later step.
+    ASSERT_TRUE(PumpUntil([browser] { return !browser->GetTitle().IsEmpty(); }));
+    const int titles = m_nTitles;
+    browser->Destroy();
+    Pump(1000);
+    EXPECT_EQ(m_nTitles, titles);
+    EXPECT_EQ(m_nCompleted, 0);
+}
+
+TEST_F(GuiBrowserLifecycle, NavigateBeforeCreationLoadsAfterwards)
+{
+    CsWebBrowser* browser = NewBrowser();
+    browser->Navigate(m_strPage.c_str(), [this] { ++m_nCompleted; });
+    ASSERT_TRUE(browser->CreateAsync(0, wxRect(0, 0, 640, 480), m_pFrame, 1, [this] { ++m_nCreated; }));
+    ASSERT_TRUE(PumpUntil([this] { return m_nCompleted > 0; }));
+    EXPECT_EQ(m_nCreated, 1);
+    EXPECT_EQ(browser->GetLocationURL(), CString("file://") + m_strPage.c_str());
+}
+
+TEST_F(GuiBrowserPage, LoadsLocalCzechPage)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
+    EXPECT_FALSE(browser->IsNavigating());
+    EXPECT_EQ(browser->GetLocationURL(), CString("file://") + m_strPage.c_str());
+    ASSERT_TRUE(PumpUntil([this] { return m_nTitles > 0; }));
+    EXPECT_STREQ(browser->GetTitle().GetString(), "Faktura č. 1");
+    EXPECT_EQ(GuiTest::RunScript(*browser, "document.getElementById('text').textContent"),
+              "Příliš žluťoučký kůň úpěl ďábelské ódy. Kůň a kůň.");
+}
+
+TEST_F(GuiBrowserPage, CompletionCallbackRunsAfterEveryNavigation)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
+    browser->Reload();
+    ASSERT_TRUE(PumpUntil([this] { return m_nCompleted == 2; }));
+
+    // A page that cannot be loaded completes too.
+    ASSERT_TRUE(NavigateAndWait(*browser, (m_scratch.GetPath() + "/missing.html").c_str()));
+    EXPECT_EQ(m_nCompleted, 3);
+
+    ASSERT_TRUE(NavigateAndWait(*browser, "about:blank"));
+    EXPECT_EQ(browser->GetLocationURL(), "");
+}
+
+TEST_F(GuiBrowserPage, HistoryAndSize)
+{
+    const std::string second = m_scratch.Write("second.html", "<html><body>second</body></html>");
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
+    ASSERT_TRUE(NavigateAndWait(*browser, second.c_str()));
+    browser->GoBack();
+    ASSERT_TRUE(PumpUntil([this] { return m_nCompleted == 3; }));
+    EXPECT_EQ(browser->GetLocationURL(), CString("file://") + m_strPage.c_str());
+    browser->GoForward();
+    ASSERT_TRUE(PumpUntil([this] { return m_nCompleted == 4; }));
+    EXPECT_EQ(browser->GetLocationURL(), CString("file://") + second.c_str());
+
+    browser->Resize(300, 200);
+    ASSERT_TRUE(PumpUntil([browser] { return browser->GetBounds().right == 300; }, 3000));
+    const RECT bounds = browser->GetBounds();
+    EXPECT_EQ(bounds.left, 0);
+    EXPECT_EQ(bounds.top, 0);
+    EXPECT_EQ(bounds.bottom, 200);
+    EXPECT_EQ(GuiTest::GetPageWindow(*browser)->GetSize(), wxSize(300, 200));
+}
+
+TEST_F(GuiBrowserMessages, JsonMessageTravelsBothWays)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
+    browser->SendJsonWebMessage(std::map<CString, CString>{{"b", "2"}, {"a", "čř"}});
+    ASSERT_TRUE(WaitForMessages(1));
+    EXPECT_STREQ(browser->GetWebMessage().GetString(), R"({"echo":{"a":"čř","b":"2"}})");
+
+    browser->SendJsonWebMessage(CString(R"([1,{"x":null}])"));
+    ASSERT_TRUE(WaitForMessages(2));
+    EXPECT_STREQ(browser->GetWebMessage().GetString(), R"({"echo":[1,{"x":null}]})");
+}
+
+TEST_F(GuiBrowserMessages, StringMessageKeepsEveryCharacter)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
+    browser->SendStringWebMessage("say \"hi\"\n\\ </script> \xE2\x80\xA8 kůň");
+    ASSERT_TRUE(WaitForMessages(1));
+    EXPECT_STREQ(browser->GetWebMessage().GetString(),
+                 "{\"echo\":\"say \\\"hi\\\"\\n\\\\ </script> \xE2\x80\xA8 kůň\"}");
+}
+
+TEST_F(GuiBrowserMessages, BadMessagesAreDropped)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
+    // Not JSON: nothing reaches the page. Then the page posts a function (no JSON form, dropped) and "after".
+    browser->SendJsonWebMessage(CString("{not json"));
+    browser->SendStringWebMessage("bad");
+    ASSERT_TRUE(WaitForMessages(1));
+    Pump(300);
+    EXPECT_EQ(m_nMessages, 1);
+    EXPECT_STREQ(browser->GetWebMessage().GetString(), "\"after\"");
+}
+
+TEST_F(GuiBrowserCommands, FindShowsTheNumberOfMatches)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
+    browser->Find();
+    auto* bar = wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindBar"), browser);
+    auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), browser));
+    auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), browser));
+    ASSERT_TRUE(bar && text && count);
+    EXPECT_TRUE(bar->IsShown());
+    // The page gives up the rest of the browser's rectangle to the bar.
+    EXPECT_EQ(GuiTest::GetPageWindow(*browser)->GetSize().GetHeight() + bar->GetSize().GetHeight(), 600);
+
+    text->SetValue(wxString::FromUTF8("kůň"));
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("3"); }, 5000))
+        << count->GetLabel().utf8_str().data();
+    text->SetValue(wxString::FromUTF8("nic takového"));
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("0"); }, 5000));
+
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    bar->GetEventHandler()->ProcessEvent(escape);
+    EXPECT_FALSE(bar->IsShown());
+    EXPECT_EQ(GuiTest::GetPageWindow(*browser)->GetSize().GetHeight(), 600);
+}
+
+TEST_F(GuiBrowserCommands, SelectAllAndCopyFillTheClipboard)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
+    browser->SelectAll();
+    browser->Copy();
+    wxString copied;
+    const auto readClipboard = [&copied]
+    {
+        wxTextDataObject data;
+        if (wxTheClipboard->Open())
+        {
+            if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data))
+            {
+                copied = data.GetText();
+            }
+            wxTheClipboard->Close();
+        }
+        return copied.Contains(wxString::FromUTF8("Příliš žluťoučký kůň"));
+    };
+    ASSERT_TRUE(PumpUntil(readClipboard, 5000)) << copied.utf8_str().data();
+
+    browser->ClearSelection();
+    EXPECT_EQ(GuiTest::RunScript(*browser, "window.getSelection().toString()"), "");
+}
+
+namespace
+{
+struct PrintJob
+{
+    std::string uri;
+    bool done = false;
+    bool failed = false;
+};
+
+extern "C" void OnPrintFinished(WebKitPrintOperation*, gpointer data)
+{
+    static_cast<PrintJob*>(data)->done = true;
+}
+
+extern "C" void OnPrintFailed(WebKitPrintOperation*, GError*, gpointer data)
+{
+    static_cast<PrintJob*>(data)->failed = true;
+    static_cast<PrintJob*>(data)->done = true;
+}
+
+// Takes the page's print request before WebKit shows its dialog and prints to a PDF file instead.
+extern "C" gboolean OnPrintRequested(WebKitWebView*, WebKitPrintOperation* operation, gpointer data)
+{
+    auto* job = static_cast<PrintJob*>(data);
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, job->uri.c_str());
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
+    g_signal_connect(operation, "finished", G_CALLBACK(OnPrintFinished), job);
+    g_signal_connect(operation, "failed", G_CALLBACK(OnPrintFailed), job);
+    // The page waits in window.print() until this handler returns; print once it has.
+    g_object_ref(operation);
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer op) -> gboolean
+        {
+            webkit_print_operation_print(WEBKIT_PRINT_OPERATION(op));
+            return G_SOURCE_REMOVE;
+        },
+        operation, g_object_unref);
+    return TRUE;
+}
+} // namespace
+
+TEST_F(GuiBrowserCommands, PrintGoesToAPdfFile)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
+    const std::string pdf = m_scratch.GetPath() + "/faktura.pdf";
+    PrintJob job;
+    job.uri = "file://" + pdf;
+    auto* page = static_cast<WebKitWebView*>(GuiTest::GetPageWindow(*browser)->GetNativeBackend());
+    g_signal_connect(page, "print", G_CALLBACK(OnPrintRequested), &job);
+
+    browser->PrintDocument();
+    ASSERT_TRUE(PumpUntil([&job] { return job.done; }));
+    EXPECT_FALSE(job.failed);
+    std::ifstream file(pdf, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(content.starts_with("%PDF-"));
+    EXPECT_GT(content.size(), 1000u);
+    g_signal_handlers_disconnect_by_data(page, &job);
+}

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/CString.h"
+
+#include <wx/frame.h>
+
+#include <functional>
+#include <string>
+
+class CsWebBrowser;
+class wxWebView;
+
+// Support for the tests that need a display (run under Xvfb): one wx application per process, a watchdog that
+// ends a hung process, and an event pump with a deadline.
+namespace GuiTest
+{
+// Starts wx once per process (logs to standard error, failed wx checks reported there, never in a dialog).
+void EnsureStarted();
+
+// Runs the event loop until the condition holds; false when the deadline passed first.
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 15000);
+// Runs the event loop for a while.
+void Pump(int ms);
+
+// A shown frame of 800 x 600 pixels.
+wxFrame* MakeFrame();
+
+// The browser's page window (its first child), or null.
+wxWebView* GetPageWindow(CsWebBrowser& browser);
+// The result of a script run in the page, as text.
+std::string RunScript(CsWebBrowser& browser, const std::string& script);
+
+// A scratch folder made with mkdtemp and removed with its contents.
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& GetPath() const { return m_strPath; }
+    // Writes the file into the folder and returns its path.
+    std::string Write(const std::string& name, const std::string& content) const;
+
+private:
+    std::string m_strPath;
+};
+
+// A page with Czech text and title "Faktura č. 1" that echoes every web message back as {"echo": data}; the
+// message "bad" makes it post a function (which has no JSON form) and then "after".
+extern const char* const CzechPage;
+} // namespace GuiTest
