@@ -521,7 +521,7 @@ void CString::AppendFormatV(LPCSTR pszFormat, va_list args)
     m_str += VFormat(pszFormat, args);
 }
 
-void CString::FormatMessage(LPCSTR pszFormat, ...)
+void CString::FormatMessageArgs(LPCSTR pszFormat, ...)
 {
     va_list args;
     va_start(args, pszFormat);
@@ -529,7 +529,7 @@ void CString::FormatMessage(LPCSTR pszFormat, ...)
     va_end(args);
 }
 
-void CString::FormatMessage(UINT nFormatID, ...)
+void CString::FormatMessageIdArgs(UINT nFormatID, ...)
 {
     CString format;
     if (!format.LoadString(nFormatID))

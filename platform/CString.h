@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // The framework's narrow string. It always holds UTF-8 (the platform's ANSI code page). Lengths and positions count
 // bytes, as the framework's narrow string counts single-byte characters; character sets (Trim, FindOneOf, Span*,
@@ -72,8 +73,15 @@ public:
     // const char* text; "%1!d!" gives the insert its own printf conversion. "%%" is a percent sign, "%n" a line
     // feed, "%0" ends the message, "%." "%!" and "% " give the character. Every argument must be the type its
     // inserts name (a text unless stated); an argument number that is never used is taken as a pointer.
-    void FormatMessage(LPCSTR pszFormat, ...);
-    void FormatMessage(UINT nFormatID, ...);
+    // A CString argument is passed on as its text.
+    template <typename... Args> void FormatMessage(LPCSTR pszFormat, const Args&... args)
+    {
+        FormatMessageArgs(pszFormat, PassedAsText(args)...);
+    }
+    template <typename... Args> void FormatMessage(UINT nFormatID, const Args&... args)
+    {
+        FormatMessageIdArgs(nFormatID, PassedAsText(args)...);
+    }
     void FormatMessageV(LPCSTR pszFormat, va_list* pArgList);
 
     int Find(char ch, int iStart = 0) const;
@@ -141,6 +149,24 @@ public:
     BSTR SetSysString(BSTR* pbstr) const;
 
 private:
+    template <typename T> static auto PassedAsText(const T& value)
+    {
+        if constexpr (std::is_same_v<T, CString>)
+        {
+            return value.GetString();
+        }
+        else if constexpr (std::is_array_v<T>)
+        {
+            return static_cast<const std::remove_extent_t<T>*>(value);
+        }
+        else
+        {
+            return value;
+        }
+    }
+    void FormatMessageArgs(LPCSTR pszFormat, ...);
+    void FormatMessageIdArgs(UINT nFormatID, ...);
+
     std::string m_str;
 };
 

@@ -62,7 +62,7 @@ TEST(CStringTest, FormatMessageInsertsNumberedArguments)
     CString escapes;
     escapes.FormatMessage("100%% sure%n%1%0ignored", "x");
     CString czech;
-    czech.FormatMessage("Soubor %1 nelze otevřít", "faktura č. 1.isdoc");
+    czech.FormatMessage("Soubor %1 nelze otevřít", CString("faktura č. 1.isdoc"));
     const Case cases[] = {
         {"reordered", reordered, "two before one"},
         {"typed inserts", typed, "3 items, 9.50 total, done"},
