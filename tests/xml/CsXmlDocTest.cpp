@@ -368,3 +368,27 @@ TEST(CsXmlDocTest, ResetInstanceDropsTreeSettingsAndNamespaces)
     ASSERT_EQ(1, doc->Load("<r xmlns='urn:a'/>", 1));
     EXPECT_EQ(nullptr, doc->SelectNode("/a:r").Ptr());
 }
+
+TEST(CsXmlDocTest, HtmlResultSurvivesIndentation)
+{
+    IsdocSamples::ScratchFolder folder;
+    const std::string xsl = folder.Write("page.xsl", "<xsl:stylesheet version='1.0' "
+                                                     "xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                                                     "<xsl:output method='html' encoding='UTF-8'/>"
+                                                     "<xsl:template match='/'><html><body><p><xsl:value-of "
+                                                     "select='/r/a'/></p><br/><div>Žluť</div></body></html>"
+                                                     "</xsl:template></xsl:stylesheet>");
+    CsXmlDocPtr doc = LoadText("<r><a>x &amp; y</a></r>");
+    for (int indent : {1, 0})
+    {
+        SCOPED_TRACE(indent);
+        doc->SetIndent(indent);
+        const std::string html = doc->XsltTransform(CString(xsl.c_str())).GetString();
+        EXPECT_NE(std::string::npos, html.find("<p>x &amp; y</p>")) << html;
+        EXPECT_NE(std::string::npos, html.find("<br>")) << html;
+        EXPECT_NE(std::string::npos, html.find("<div>Žluť</div>")) << html;
+        const std::string path = folder.PathOf("page.html");
+        ASSERT_EQ(1, doc->XsltTransform(CString(xsl.c_str()), CString(path.c_str())));
+        EXPECT_NE(std::string::npos, IsdocSamples::ReadFile(path).find("<p>x &amp; y</p>"));
+    }
+}
