@@ -774,6 +774,17 @@ HRESULT VarCyFromDec(const DECIMAL* pdecIn, CY* pcyOut)
     return S_OK;
 }
 
+HRESULT VarI4FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, LONG* plOut)
+{
+    if (plOut == nullptr)
+    {
+        return E_INVALIDARG;
+    }
+    DECIMAL dec{};
+    const HRESULT hr = VarDecFromStr(strIn, lcid, dwFlags, &dec);
+    return hr == S_OK ? VarI4FromDec(&dec, plOut) : hr;
+}
+
 HRESULT VarDecAdd(const DECIMAL* pdecLeft, const DECIMAL* pdecRight, DECIMAL* pdecResult)
 {
     if (!IsValid(pdecLeft) || !IsValid(pdecRight) || pdecResult == nullptr)

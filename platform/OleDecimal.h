@@ -86,6 +86,11 @@ PLATFORM_API HRESULT VarUI4FromDec(const DECIMAL* pdecIn, ULONG* pulOut);
 PLATFORM_API HRESULT VarI8FromDec(const DECIMAL* pdecIn, LONGLONG* pi64Out);
 PLATFORM_API HRESULT VarCyFromDec(const DECIMAL* pdecIn, CY* pcyOut);
 
+// Text to a 32-bit integer by OLE's rules (what changing a string VARIANT to VT_I4 does): the number form of
+// VarDecFromStr, rounded half to even ("2.5" gives 2); DISP_E_TYPEMISMATCH for a text that is not a number,
+// DISP_E_OVERFLOW outside the range.
+PLATFORM_API HRESULT VarI4FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, LONG* plOut);
+
 // Arithmetic with OLE's rules. The exact result keeps its natural scale (the larger operand scale for addition
 // and subtraction, the sum of the scales for multiplication) when it fits 96 bits and scale 28; otherwise digits
 // are dropped from the fraction, rounding half to even, and DISP_E_OVERFLOW is returned when the integer part alone

@@ -411,6 +411,34 @@ TEST(OleDecimalTest, IntegerAndCurrencyConversions)
         }
     }
 
+    struct TextCase
+    {
+        const char* text;
+        HRESULT hr;
+        LONG value;
+    };
+    const TextCase texts[] = {
+        {" 42 ", S_OK, 42},
+        {"-7", S_OK, -7},
+        {"2.5", S_OK, 2},
+        {"1,000", S_OK, 1000},
+        {"abc", DISP_E_TYPEMISMATCH, 0},
+        {"", DISP_E_TYPEMISMATCH, 0},
+        {"2147483648", DISP_E_OVERFLOW, 0},
+    };
+    for (const TextCase& c : texts)
+    {
+        SCOPED_TRACE(c.text);
+        BSTR b = CString(c.text).AllocSysString();
+        LONG l = 0;
+        EXPECT_EQ(VarI4FromStr(b, LOCALE_US_ENGLISH, 0, &l), c.hr);
+        SysFreeString(b);
+        if (c.hr == S_OK)
+        {
+            EXPECT_EQ(l, c.value);
+        }
+    }
+
     CY cy{};
     const DECIMAL money = D("-1.23455");
     ASSERT_EQ(VarCyFromDec(&money, &cy), S_OK);
