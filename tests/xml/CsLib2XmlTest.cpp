@@ -98,7 +98,8 @@ TEST(CsLib2XmlTest, ValidatesEveryRealSampleAgainstItsVersion)
         SCOPED_TRACE(sample.file);
         const CString xsd(ReadFile(SharedPath(std::string("schemas/") + sample.version + "/" + sample.schema)));
         ASSERT_FALSE(xsd.IsEmpty());
-        const CString path(SharedPath(std::string("samples/") + sample.file));
+        ScratchFolder scratch;
+        const CString path(SamplePath(sample, scratch));
         EXPECT_EQ(sample.valid ? 1 : 0, CsLib2Xml::ValidateDocument(path, xsd, 0));
         if (!sample.valid)
         {
@@ -171,4 +172,18 @@ TEST(CsLib2XmlTest, XsltTransformWritesResultFileWithExslt)
     EXPECT_EQ(0, CsLib2Xml::XsltTransform(CString(xml), CString(scratch.PathOf("missing.xsl")), CString(none)));
     EXPECT_EQ(0, CsLib2Xml::XsltTransform(CString(scratch.PathOf("missing.xml")), CString(xsl), CString(none)));
     EXPECT_FALSE(std::filesystem::exists(none));
+}
+
+TEST(CsLib2XmlTest, ValidatesPackageManifest)
+{
+    ScratchFolder scratch;
+    const std::string manifest = scratch.Write(
+        "manifest.xml", ReadZipEntry(SharedPath("samples/node-isdoc-pdf_test000.isdocx"), "manifest.xml"));
+    for (const char* version : {"6.0.1", "6.0.2"})
+    {
+        SCOPED_TRACE(version);
+        const CString xsd(
+            ReadFile(SharedPath(std::string("schemas/") + version + "/isdoc-manifest-" + version + ".xsd")));
+        EXPECT_EQ(1, CsLib2Xml::ValidateDocument(CString(manifest), xsd, 1));
+    }
 }

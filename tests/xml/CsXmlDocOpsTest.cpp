@@ -62,13 +62,14 @@ TEST(CsXmlDocValidationTest, EveryRealSampleFromFileAndFromMemory)
         for (bool fromMemory : {false, true})
         {
             SCOPED_TRACE(std::string(sample.file) + (fromMemory ? " from memory" : " from file"));
-            const std::string path = SharedPath(std::string("samples/") + sample.file);
+            ScratchFolder scratch;
+            const std::string path = SamplePath(sample, scratch);
             CsXmlDocPtr doc;
             doc->AddXsdSchema(CString(ReadFile(SchemaPath(sample, false))));
             int loaded = 0;
             if (fromMemory)
             {
-                loaded = LoadText(doc, ReadFile(path));
+                loaded = LoadText(doc, SampleText(sample));
             }
             else
             {
@@ -97,9 +98,10 @@ TEST(CsXmlDocValidationTest, SignatureSchemasImportFromTheirOwnFolder)
     for (const Sample& sample : kSamples)
     {
         SCOPED_TRACE(sample.file);
+        ScratchFolder scratch;
         CsXmlDocPtr doc;
         doc->AddXsdFilePath(CString(SchemaPath(sample, true)));
-        doc->SetXmlFilePath(CString(SharedPath(std::string("samples/") + sample.file)));
+        doc->SetXmlFilePath(CString(SamplePath(sample, scratch)));
         EXPECT_EQ(sample.valid ? 1 : 0, doc->Load());
         EXPECT_EQ(sample.valid ? 0 : 1, doc->GetLastValidationExceptions().GetCount());
     }

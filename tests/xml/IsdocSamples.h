@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <minizip/unzip.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,10 +23,35 @@ inline std::string ReadFile(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+// The bytes of one entry of a ZIP package; empty when it cannot be read.
+inline std::string ReadZipEntry(const std::string& zipPath, const char* entry)
+{
+    std::string bytes;
+    unzFile zip = unzOpen(zipPath.c_str());
+    if (zip == nullptr)
+    {
+        return bytes;
+    }
+    if (unzLocateFile(zip, entry, 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK)
+    {
+        char buffer[4096];
+        int read = 0;
+        while ((read = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0)
+        {
+            bytes.append(buffer, static_cast<std::size_t>(read));
+        }
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return bytes;
+}
+
 // One real sample and what the schema of its version says about it.
 struct Sample
 {
     const char* file;
+    // The main document inside an .isdocx package, or null for a plain .isdoc file.
+    const char* entry;
     const char* version;
     // The invoice schema file (without "-dsig") of that version.
     const char* schema;
@@ -34,18 +61,26 @@ struct Sample
 };
 
 inline const Sample kSamples[] = {
-    {"acts_as_isdoc_sample_invoice.isdoc", "5.2", "isdoc-invoice-5.2.xsd", true, 0},
-    {"czreg_invoice.isdoc", "5.2", "isdoc-invoice-5.2.xsd", true, 0},
-    {"dsig-demo_priklad.isdoc", "6.0.1", "isdoc-invoice-6.0.1.xsd", true, 0},
-    {"dsig-demo_priklad-podepsany.isdoc", "6.0.1", "isdoc-invoice-6.0.1.xsd", true, 0},
-    {"isdoc-pdf_ABRAGx_ISDOC_FV-1-2021.isdoc", "6.0.1", "isdoc-invoice-6.0.1.xsd", true, 0},
-    {"isdoc2ubl_example1.isdoc", "6.0.1", "isdoc-invoice-6.0.1.xsd", true, 0},
-    {"isdoc-pdf_test001.isdoc", "6.0.2", "isdoc-invoice-6.0.2.xsd", true, 0},
-    {"isdoc4j_minimal-invoice.isdoc", "6.0.2", "isdoc-invoice-6.0.2.xsd", true, 0},
+    {"acts_as_isdoc_sample_invoice.isdoc", nullptr, "5.2", "isdoc-invoice-5.2.xsd", true, 0},
+    {"czreg_invoice.isdoc", nullptr, "5.2", "isdoc-invoice-5.2.xsd", true, 0},
+    {"dsig-demo_priklad.isdoc", nullptr, "6.0.1", "isdoc-invoice-6.0.1.xsd", true, 0},
+    {"dsig-demo_priklad-podepsany.isdoc", nullptr, "6.0.1", "isdoc-invoice-6.0.1.xsd", true, 0},
+    {"isdoc-pdf_ABRAGx_ISDOC_FV-1-2021.isdoc", nullptr, "6.0.1", "isdoc-invoice-6.0.1.xsd", true, 0},
+    {"isdoc2ubl_example1.isdoc", nullptr, "6.0.1", "isdoc-invoice-6.0.1.xsd", true, 0},
+    {"isdoc-pdf_test001.isdoc", nullptr, "6.0.2", "isdoc-invoice-6.0.2.xsd", true, 0},
+    {"isdoc4j_minimal-invoice.isdoc", nullptr, "6.0.2", "isdoc-invoice-6.0.2.xsd", true, 0},
+    {"node-isdoc-pdf_test000.isdocx", "FV-1_2021.isdoc", "6.0.1", "isdoc-invoice-6.0.1.xsd", true, 0},
     // Not invoices: a CommonDocument root, and an Invoice root outside any namespace.
-    {"xseman_sample-commondocument.isdoc", "6.0.2", "isdoc-invoice-6.0.2.xsd", false, 2},
-    {"adawolfa_sample-no-reference.isdoc", "6.0.1", "isdoc-invoice-6.0.1.xsd", false, 2},
+    {"xseman_sample-commondocument.isdoc", nullptr, "6.0.2", "isdoc-invoice-6.0.2.xsd", false, 2},
+    {"adawolfa_sample-no-reference.isdoc", nullptr, "6.0.1", "isdoc-invoice-6.0.1.xsd", false, 2},
 };
+
+// The sample's document as text (unpacked from its package where it has one).
+inline std::string SampleText(const Sample& sample)
+{
+    const std::string path = SharedPath(std::string("samples/") + sample.file);
+    return sample.entry == nullptr ? ReadFile(path) : ReadZipEntry(path, sample.entry);
+}
 
 // A folder from mkdtemp, removed with its content.
 class ScratchFolder
@@ -79,4 +114,14 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// A path of the sample's document: the shared file itself, or its main document unpacked into scratch.
+inline std::string SamplePath(const Sample& sample, const ScratchFolder& scratch)
+{
+    if (sample.entry == nullptr)
+    {
+        return SharedPath(std::string("samples/") + sample.file);
+    }
+    return scratch.Write(sample.entry, SampleText(sample));
+}
 } // namespace IsdocSamples
