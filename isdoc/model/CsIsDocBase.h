@@ -4,6 +4,8 @@
 #include "common/CsCountRefBase.h"
 #include "isdoc/FakturonExport.h"
 #include "isdoc/model/CsIsDocBusinessValidationException.h"
+#include "isdoc/model/CsIsDocFillFactoryBase.h"
+#include "isdoc/model/CsIsDocFillerBase.h"
 #include "isdoc/model/CsIsDocHandles.h"
 #include "isdoc/model/IsDocTypes.h"
 #include "platform/CString.h"

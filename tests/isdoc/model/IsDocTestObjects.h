@@ -3,6 +3,7 @@
 
 #include "IsDocTestFactory.h"
 #include "isdoc/model/CsIsDocBase.h"
+#include "isdoc/model/CsIsDocCollection.h"
 #include "isdoc/model/CsIsDocHandles.h"
 
 #include <set>
@@ -105,6 +106,21 @@ protected:
         }
         return parent && m_setParents.count(parent->GetFragmentType()) ? 1 : 0;
     }
+};
+
+// A named list of test parts and its handle, built like the model's own lists.
+class TestParts : public CsIsDocCollection<TestPartPtr>
+{
+public:
+    TestParts() = default;
+    TestParts(const TestParts& other) = default;
+    ~TestParts() override = default;
+};
+
+class TestPartsPtr : public CsIsDocListPtr<TestParts>
+{
+public:
+    using CsIsDocListPtr::CsIsDocListPtr;
 };
 
 // A root with a test factory of its own, the usual top of a tree in these tests.
