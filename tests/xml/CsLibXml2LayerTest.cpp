@@ -296,6 +296,16 @@ TEST(CsLibXml2LayerTest, RefusesExternalEntities)
         }
     }
 
+    // The fixture does leak where a caller deliberately opens local files and asks for entities.
+    {
+        CsLibXml2Layer::LocalFileScope scope;
+        const std::string& text = documents[0];
+        DocHolder trusted(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                        XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+        ASSERT_TRUE(trusted);
+        EXPECT_NE(std::string::npos, Serialise(trusted.get()).find(kSecret));
+    }
+
     // Through a document object as well.
     CsXmlDocPtr doc;
     doc->Load(CString(documents[0]), 1);
