@@ -45,7 +45,7 @@ void CObject::AssertValid() const {}
 
 void CObject::Dump(CDumpContext& dc) const
 {
-    dc << "a " << GetRuntimeClass()->m_lpszClassName << " at " << static_cast<int>(sizeof(*this)) << " bytes\n";
+    dc << "a " << GetRuntimeClass()->m_lpszClassName << "\n";
 }
 
 BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const

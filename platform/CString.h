@@ -209,6 +209,11 @@ inline bool operator>=(const CString& a, const CString& b)
     return !(a < b);
 }
 
+template <> struct std::hash<CString>
+{
+    std::size_t operator()(const CString& s) const noexcept { return std::hash<std::string>{}(s.Str()); }
+};
+
 // Loads nIDS and replaces "%1" with lpsz1 (and "%2" with lpsz2) in rString; rString is empty when nIDS is missing.
 PLATFORM_API void AfxFormatString1(CString& rString, UINT nIDS, LPCSTR lpsz1);
 PLATFORM_API void AfxFormatString2(CString& rString, UINT nIDS, LPCSTR lpsz1, LPCSTR lpsz2);

@@ -56,8 +56,9 @@ bool IsUtf8(UINT codePage)
 // Built once per code page by asking iconv for each byte on its own.
 const SingleByteTable* TableOf(UINT codePage)
 {
-    static std::mutex mutex;
-    static std::unordered_map<UINT, SingleByteTable> tables;
+    // Never destroyed: conversions may still run while static objects of other libraries are destroyed.
+    static std::mutex& mutex = *new std::mutex;
+    static std::unordered_map<UINT, SingleByteTable>& tables = *new std::unordered_map<UINT, SingleByteTable>;
     const char* name = IconvName(codePage);
     if (name == nullptr)
     {

@@ -23,11 +23,12 @@ struct Registry
     std::map<UINT, CString> language;
 };
 
-// A function-local object, so that tables registered during static initialisation of other modules find it built.
+// Built on first use, so that tables registered during static initialisation of other modules find it; never
+// destroyed, so that registrars of libraries unloaded late can still unregister.
 Registry& TheRegistry()
 {
-    static Registry registry;
-    return registry;
+    static Registry* registry = new Registry;
+    return *registry;
 }
 
 bool Unescape(const std::string& text, std::string& out)
