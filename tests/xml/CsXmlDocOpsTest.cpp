@@ -338,3 +338,22 @@ TEST(CsXmlDocHashTest, DigestFollowsIndentationSetting)
     EXPECT_NE(flat, indented);
     EXPECT_STREQ("", doc->CalculateHash(static_cast<HashAlgorithm::HashAlgorithmEnum>(2)));
 }
+
+TEST(CsXmlDocXsltTest, StylesheetIncludesLoadFromItsFolder)
+{
+    ScratchFolder scratch;
+    scratch.Write("part.xsl", R"x(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="b"><i><xsl:value-of select="."/></i></xsl:template>
+</xsl:stylesheet>)x");
+    const std::string main = scratch.Write("main.xsl", R"x(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:include href="part.xsl"/>
+  <xsl:output method="xml" omit-xml-declaration="yes"/>
+  <xsl:template match="/"><p><xsl:apply-templates select="a/b"/></p></xsl:template>
+</xsl:stylesheet>)x");
+    CsXmlDocPtr doc;
+    doc->SetIndent(0);
+    ASSERT_EQ(1, LoadText(doc, "<a><b>x</b></a>"));
+    EXPECT_NE(-1, doc->XsltTransform(CString(main)).Find("<p><i>x</i></p>"));
+}
