@@ -262,7 +262,8 @@ CsXmlNodeList CsXmlNode::SelectXPathNodes(CString xpath)
         return result;
     }
     context->error = IgnoreXPathError;
-    context->node = GetUnderlyingNode();
+    // A document without a root element evaluates from the document node.
+    context->node = GetUnderlyingNode() ? GetUnderlyingNode() : reinterpret_cast<xmlNodePtr>(doc);
     AddSelectionNamespacesToContext(context.get());
     std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> found(xmlXPathEval(ToXml(xpath), context.get()),
                                                                          xmlXPathFreeObject);

@@ -71,6 +71,8 @@ TEST(CsXmlDocTest, NewDocumentHasTreeWithoutRoot)
     EXPECT_EQ(CsCPConverter::cpUtf8, doc->GetSourceCodePage());
     EXPECT_EQ(CsXmlNodeTypes::DOCUMENT, doc->GetNodeType());
     EXPECT_EQ(nullptr, doc->GetDocumentRootElement().Ptr());
+    EXPECT_EQ(nullptr, doc->SelectNode("*").Ptr());
+    EXPECT_EQ(0, doc->SelectNodes("//*").GetCount());
     // Indenting no longer needs a second parse, so a tree without a root saves in both modes.
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", SaveText(doc));
     doc->SetIndent(0);
