@@ -277,17 +277,25 @@ public:
         if (ar.IsStoring())
         {
             ar.WriteCount(static_cast<ULONGLONG>(m_nSize));
+            SerializeElements<TYPE>(ar, m_pData, m_nSize);
+            return;
         }
-        else
+        const ULONGLONG count = ar.ReadCount();
+        if (count > static_cast<ULONGLONG>(PTRDIFF_MAX) / sizeof(TYPE))
         {
-            const ULONGLONG count = ar.ReadCount();
-            if (count > static_cast<ULONGLONG>(PTRDIFF_MAX) / sizeof(TYPE))
-            {
-                AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
-            }
-            SetSize(static_cast<INT_PTR>(count), -1);
+            AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
         }
-        SerializeElements<TYPE>(ar, m_pData, m_nSize);
+        // The count comes from the file: grow in steps, so that a corrupt count ends at the end of the data rather
+        // than in one huge allocation.
+        constexpr INT_PTR kStep = 1 << 16;
+        SetSize(0, -1);
+        for (INT_PTR done = 0; done < static_cast<INT_PTR>(count);)
+        {
+            const INT_PTR n = std::min<INT_PTR>(kStep, static_cast<INT_PTR>(count) - done);
+            SetSize(done + n, -1);
+            SerializeElements<TYPE>(ar, m_pData + done, n);
+            done += n;
+        }
     }
 
 protected:

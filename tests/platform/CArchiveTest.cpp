@@ -236,6 +236,13 @@ TEST_F(CArchiveTest, MisuseAndShortDataRaiseArchiveExceptions)
              CString s;
              expectCause([&] { ar >> s; }, CArchiveException::endOfFile);
          });
+    Load(Prefix({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 0, 0}),
+         [&](CArchive& ar)
+         {
+             // A corrupt element count must fail on the missing data, not on memory.
+             CArray<LONG, LONG> numbers;
+             expectCause([&] { numbers.Serialize(ar); }, CArchiveException::endOfFile);
+         });
     Store(
         [&](CArchive& ar)
         {
