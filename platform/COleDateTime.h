@@ -79,7 +79,7 @@ public:
     bool ParseDateTime(LPCTSTR lpszDate, DWORD dwFlags = 0, LCID lcid = 0);
 
     // strftime-style codes in the C locale (English names): %a %A %b %B %c %d %H %I %j %m %M %p %S %U %w %W %x %X
-    // %y %Y %z %Z %%; "#" after "%" drops leading zeros as on Windows ("%#d"). A null date gives an empty text, an
+    // %y %Y %%; "#" after "%" drops leading zeros as on Windows ("%#d"). A null date gives an empty text, an
     // invalid one "Invalid DateTime".
     CString Format(LPCTSTR pFormat) const;
 
