@@ -267,14 +267,24 @@ _xmlNode* CsXmlDoc::GetUnderlyingNode()
     return m_pDoc ? xmlDocGetRootElement(m_pDoc) : nullptr;
 }
 
+// Both conversions skip the round trip through UTF-16 when the two code pages stand for the same bytes (the
+// usual case here: the ANSI code page is UTF-8), since every value read or written passes through them.
 CString CsXmlDoc::ConvertValueToTargetCP(const CString& text)
 {
-    return m_bConvertCodePage ? CsCPConverter::Convert(m_eTargetCodePage, text, m_eSourceCodePage) : text;
+    if (!m_bConvertCodePage || Effective(m_eTargetCodePage) == Effective(m_eSourceCodePage))
+    {
+        return text;
+    }
+    return CsCPConverter::Convert(m_eTargetCodePage, text, m_eSourceCodePage);
 }
 
 CString CsXmlDoc::ConvertValueToSrcCP(const CString& text)
 {
-    return m_bConvertCodePage ? CsCPConverter::Convert(m_eSourceCodePage, text, m_eTargetCodePage) : text;
+    if (!m_bConvertCodePage || Effective(m_eTargetCodePage) == Effective(m_eSourceCodePage))
+    {
+        return text;
+    }
+    return CsCPConverter::Convert(m_eSourceCodePage, text, m_eTargetCodePage);
 }
 
 void CsXmlDoc::SetSelectionNamespace(CString namespaces)

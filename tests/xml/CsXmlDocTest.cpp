@@ -357,6 +357,12 @@ TEST(CsXmlDocTest, ReadOnlyCopyKeepsSettingsAndStillCountsChildren)
     original->SetValue(CString("changed"));
     EXPECT_EQ(CString("1"), copy->GetText("/r/a").m_Value);
     EXPECT_EQ(0, doc->Copy()->IsReadOnly());
+
+    // Registered schema files travel with a copy, schema texts do not.
+    doc->AddXsdFilePath("a.xsd");
+    doc->AddXsdFilePath("b.xsd");
+    doc->AddXsdSchema("<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'/>");
+    EXPECT_EQ(2, doc->Copy()->GetSchemaCount());
 }
 
 TEST(CsXmlDocTest, ResetInstanceDropsTreeSettingsAndNamespaces)
