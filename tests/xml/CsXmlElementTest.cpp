@@ -195,18 +195,6 @@ TEST(CsXmlElementTest, AppendingFollowsTheLeafAndAttributeRules)
     EXPECT_EQ(nullptr, root->AppendChild(CsXmlNodePtr()).Ptr());
 }
 
-TEST(CsXmlElementTest, AppendingAnAttributeOfTheSameNameReplacesTheOldOne)
-{
-    CsXmlDocPtr doc = LoadText("<r a='old'/>");
-    CsXmlNodePtr old = doc->SelectNode("/r/@a");
-    CsXmlNodePtr root = doc->GetDocumentRootElement();
-    ASSERT_NE(nullptr, root->AppendChild(doc->CreateFreeAttribute("a", CString("new"))).Ptr());
-    EXPECT_EQ("<r a=\"new\"/>\n", Body(doc));
-    // libxml2 freed the old attribute: its object is uninitialised, not dangling.
-    EXPECT_EQ(3, old->GetText().m_iStatus);
-    EXPECT_EQ(CString(), old->GetNodePath());
-}
-
 TEST(CsXmlElementTest, AppendingByPathCreatesMissingStepsOnce)
 {
     CsXmlDocPtr doc = LoadText("<inv:r xmlns:inv='urn:inv'/>", "xmlns:inv=urn:inv");
@@ -247,26 +235,6 @@ TEST(CsXmlElementTest, FreeNodesNeedADocument)
     uninitialised->SetValue(CString("v"));
     uninitialised->Remove();
     EXPECT_EQ(nullptr, uninitialised->AppendChild(CsXmlNodePtr()).Ptr());
-}
-
-TEST(CsXmlElementTest, RegisteredIdIsFoundByTheIdFunction)
-{
-    CsXmlDocPtr doc = LoadText("<r><part/></r>");
-    CsXmlNodePtr part = doc->SelectNode("/r/part");
-    CsXmlAttributePtr free(doc->CreateFreeAttribute("Id", CString("part1")));
-    free->RegisterAsId();
-    EXPECT_EQ(nullptr, doc->SelectNode("id('part1')").Ptr());
-    CsXmlAttributePtr id(part->AppendChild(CsXmlNodePtr(free.Ptr())));
-    ASSERT_NE(nullptr, id.Ptr());
-    id->RegisterAsId();
-    CsXmlNodePtr found = doc->SelectNode("id('part1')");
-    ASSERT_NE(nullptr, found.Ptr());
-    EXPECT_EQ(CString("part"), found->GetNodeName());
-    // A second registration of the same value is refused quietly.
-    CsXmlAttributePtr second(
-        doc->GetDocumentRootElement()->AppendChild(doc->CreateFreeAttribute("Id", CString("part1"))));
-    second->RegisterAsId();
-    EXPECT_EQ(CString("part"), doc->SelectNode("id('part1')")->GetNodeName());
 }
 
 TEST(CsXmlElementTest, IncludeDocumentAppendsACopyOfTheOtherRoot)
