@@ -172,12 +172,13 @@ TEST_F(GuiBrowserLifecycle, DestroyedWithQueuedCallbackRunsNothing)
 {
     CsWebBrowser* browser = CreateBrowser();
     browser->Navigate(m_strPage.c_str(), [this] { ++m_nCompleted; });
-    // One main-loop step at a time: the title arrives from WebKit and its callback is queued for a later step.
-    ASSERT_TRUE(PumpUntil([browser] { return !browser->GetTitle().IsEmpty(); }));
-    const int titles = m_nTitles;
+    // One main-loop step at a time: when the browser stops navigating, WebKit's end of load has just been handled
+    // and the callback is queued for a later step.
+    ASSERT_TRUE(PumpUntil([browser] { return browser->IsNavigating(); }));
+    ASSERT_TRUE(PumpUntil([browser] { return !browser->IsNavigating(); }));
+    EXPECT_EQ(m_nCompleted, 0);
     browser->Destroy();
     Pump(1000);
-    EXPECT_EQ(m_nTitles, titles);
     EXPECT_EQ(m_nCompleted, 0);
 }
 
@@ -231,6 +232,11 @@ TEST_F(GuiBrowserPage, HistoryAndSize)
     ASSERT_TRUE(PumpUntil([this] { return m_nCompleted == 4; }));
     EXPECT_EQ(browser->GetLocationURL(), CString("file://") + second.c_str());
 
+    // A size event for nothing (a window being hidden away) leaves the browser as it is.
+    wxSizeEvent empty(wxSize(0, 0));
+    browser->GetEventHandler()->ProcessEvent(empty);
+    EXPECT_EQ(browser->GetBounds().right, 800);
+
     browser->Resize(300, 200);
     ASSERT_TRUE(PumpUntil([browser] { return browser->GetBounds().right == 300; }, 3000));
     const RECT bounds = browser->GetBounds();
@@ -267,12 +273,16 @@ TEST_F(GuiBrowserMessages, BadMessagesAreDropped)
 {
     CsWebBrowser* browser = CreateBrowser();
     ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
-    // Not JSON: nothing reaches the page. Then the page posts a function (no JSON form, dropped) and "after".
+    browser->SendStringWebMessage("first");
+    ASSERT_TRUE(WaitForMessages(1));
+    EXPECT_STREQ(browser->GetWebMessage().GetString(), R"({"echo":"first"})");
+    // Not JSON: nothing reaches the page. Then the page posts a function (no JSON form: dropped, nothing stored or
+    // called back) and "after", which arrives in order behind it.
     browser->SendJsonWebMessage(CString("{not json"));
     browser->SendStringWebMessage("bad");
-    ASSERT_TRUE(WaitForMessages(1));
+    ASSERT_TRUE(WaitForMessages(2));
     Pump(300);
-    EXPECT_EQ(m_nMessages, 1);
+    EXPECT_EQ(m_nMessages, 2);
     EXPECT_STREQ(browser->GetWebMessage().GetString(), "\"after\"");
 }
 
@@ -286,6 +296,7 @@ TEST_F(GuiBrowserCommands, FindShowsTheNumberOfMatches)
     auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), browser));
     ASSERT_TRUE(bar && text && count);
     EXPECT_TRUE(bar->IsShown());
+    EXPECT_TRUE(PumpUntil([text] { return wxWindow::FindFocus() == text; }, 2000));
     // The page gives up the rest of the browser's rectangle to the bar.
     EXPECT_EQ(GuiTest::GetPageWindow(*browser)->GetSize().GetHeight() + bar->GetSize().GetHeight(), 600);
 
@@ -323,6 +334,8 @@ TEST_F(GuiBrowserCommands, SelectAllAndCopyFillTheClipboard)
         return copied.Contains(wxString::FromUTF8("Příliš žluťoučký kůň"));
     };
     ASSERT_TRUE(PumpUntil(readClipboard, 5000)) << copied.utf8_str().data();
+    // wx answers selection queries through its WebKit extension: this works only when WebKit found it.
+    EXPECT_TRUE(GuiTest::GetPageWindow(*browser)->GetSelectedText().Contains(wxString::FromUTF8("ďábelské ódy")));
 
     browser->ClearSelection();
     EXPECT_EQ(GuiTest::RunScript(*browser, "window.getSelection().toString()"), "");

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <string>
 
 class CsWebBrowserTestAccess
@@ -88,8 +88,15 @@ TEST(CsWebBrowserTest, UserDataFolderFollowsXdgDataHome)
 
 TEST(CsWebBrowserTest, RuntimeLocationIsTheLoadedWebKitLibrary)
 {
-    EXPECT_TRUE(std::regex_match(CsWebBrowser::GetWebView2Version().GetString(), std::regex(R"(\d+\.\d+\.\d+)")))
-        << CsWebBrowser::GetWebView2Version().GetString();
+    // "major.minor.micro", three decimal numbers.
+    const std::string version = CsWebBrowser::GetWebView2Version().GetString();
+    int parts = 0;
+    for (std::size_t i = 0; i < version.size(); ++i)
+    {
+        ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(version[i])) || (version[i] == '.' && i > 0)) << version;
+        parts += version[i] == '.' ? 1 : 0;
+    }
+    EXPECT_EQ(parts, 2) << version;
 
     const std::string path = CsWebBrowser::GetInstallPath().GetString();
     ASSERT_FALSE(path.empty());
