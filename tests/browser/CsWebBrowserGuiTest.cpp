@@ -34,6 +34,7 @@ protected:
     {
         // Deleted at once rather than at the next idle time, so that nothing of one test outlives it.
         delete m_pFrame;
+        m_pFrame = nullptr;
         Pump(20);
     }
 
@@ -244,6 +245,55 @@ TEST_F(GuiBrowserPage, HistoryAndSize)
     EXPECT_EQ(bounds.top, 0);
     EXPECT_EQ(bounds.bottom, 200);
     EXPECT_EQ(GuiTest::GetPageWindow(*browser)->GetSize(), wxSize(300, 200));
+}
+
+namespace
+{
+struct PostedRequest
+{
+    int count = 0;
+    std::string method;
+    std::string body;
+};
+
+extern "C" void OnServerRequest(SoupServer*, SoupMessage* message, const char*, GHashTable*, SoupClientContext*,
+                                gpointer data)
+{
+    auto* posted = static_cast<PostedRequest*>(data);
+    ++posted->count;
+    posted->method = message->method;
+    posted->body.assign(message->request_body->data, static_cast<std::size_t>(message->request_body->length));
+    static const char page[] = "<html><head><title>received</title></head><body>ok</body></html>";
+    soup_message_set_status(message, SOUP_STATUS_OK);
+    soup_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, page, sizeof page - 1);
+}
+} // namespace
+
+TEST_F(GuiBrowserPage, NavigatePostSendsTheBody)
+{
+    PostedRequest posted;
+    SoupServer* server = soup_server_new(nullptr, nullptr);
+    soup_server_add_handler(server, "/submit", OnServerRequest, &posted, nullptr);
+    ASSERT_TRUE(soup_server_listen_local(server, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr));
+    GSList* uris = soup_server_get_uris(server);
+    ASSERT_TRUE(uris);
+    const std::string address = "127.0.0.1:" + std::to_string(soup_uri_get_port(static_cast<SoupURI*>(uris->data)));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(soup_uri_free));
+
+    CsWebBrowser* browser = CreateBrowser();
+    browser->NavigatePost((address + "/submit").c_str(), "name=Faktura&note=%C5%BEluto+k%C5%AF%C5%88",
+                          "Content-Type: application/x-www-form-urlencoded", [this] { ++m_nCompleted; });
+    ASSERT_TRUE(PumpUntil([this] { return m_nCompleted > 0; }));
+    Pump(200);
+    EXPECT_EQ(m_nCompleted, 1);
+    EXPECT_EQ(posted.count, 1);
+    EXPECT_EQ(posted.method, "POST");
+    EXPECT_EQ(posted.body, "name=Faktura&note=%C5%BEluto+k%C5%AF%C5%88");
+    EXPECT_EQ(browser->GetLocationURL(), CString(("http://" + address + "/submit").c_str()));
+    delete m_pFrame;
+    m_pFrame = nullptr;
+    soup_server_disconnect(server);
+    g_object_unref(server);
 }
 
 TEST_F(GuiBrowserMessages, JsonMessageTravelsBothWays)
