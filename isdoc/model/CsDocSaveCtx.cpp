@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/model/CsDocSaveCtx.h"
 
-#include <sys/stat.h>
+#include "common/CsFileUtils.h"
 
 CsDocSaveCtx::CsDocSaveCtx()
 {
@@ -112,10 +112,5 @@ int CsDocSaveCtx::HasExceptions()
 
 int CsDocSaveCtx::FileExists()
 {
-    if (m_strDocumentPath.IsEmpty())
-    {
-        return 0;
-    }
-    struct stat info;
-    return ::stat(m_strDocumentPath.GetString(), &info) == 0 ? 1 : 0;
+    return !m_strDocumentPath.IsEmpty() && CsFileUtils::FileExists(m_strDocumentPath) ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/model/CsIsDocFillFactoryBase.h"
 
+#include "common/CsFileUtils.h"
 #include "isdoc/model/CsIsDocFillerBase.h"
 
 #include <utility>
@@ -12,6 +13,15 @@ CsIsDocFillFactoryBase::~CsIsDocFillFactoryBase() = default;
 void CsIsDocFillFactoryBase::SetLastDocumentFilePath(CString path)
 {
     m_strLastDocumentFilePath = std::move(path);
+}
+
+CString CsIsDocFillFactoryBase::GetLastDocumentFilePath()
+{
+    if (m_strLastDocumentFilePath.IsEmpty() || !CsFileUtils::FileExists(m_strLastDocumentFilePath))
+    {
+        return CString();
+    }
+    return m_strLastDocumentFilePath;
 }
 
 CsDocSaveCtx CsIsDocFillFactoryBase::GetSaveCtx(CString path)

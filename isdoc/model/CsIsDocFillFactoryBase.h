@@ -20,6 +20,8 @@ public:
     ~CsIsDocFillFactoryBase() override;
 
     virtual void SetLastDocumentFilePath(CString path);
+    // The path last loaded or saved through this factory while a file or folder exists there, else "".
+    virtual CString GetLastDocumentFilePath();
     // A new save context for the document at path.
     virtual CsDocSaveCtx GetSaveCtx(CString path);
     // 1 when this factory can fill a document of the fragment type (IsDocTypes::ClassTypes).

@@ -158,7 +158,7 @@ TEST(CsIsDocBaseTest, OwnerDocumentAndFactoryComeFromTheTopOfTheChain)
     EXPECT_EQ(leaf->HasFillerFactory(), 0);
 
     tree.hRoot->SetParent(part);
-    EXPECT_NE(OwnerDocumentOf(leaf), nullptr);
+    EXPECT_EQ(OwnerDocumentOf(leaf), tree.hRoot.Ptr());
     EXPECT_EQ(leaf->HasFillerFactory(), 1);
     EXPECT_EQ(leaf->GetFillerFactory().Ptr(), tree.hFactory.Ptr());
 
@@ -230,7 +230,8 @@ TEST(CsIsDocBaseTest, FillerWithoutFactoryReadsAndWritesNothing)
     EXPECT_EQ(part->LoadInstance(filler), 1);
     EXPECT_EQ(part->WriteInstance(filler), 1);
     EXPECT_EQ(log.iFills + log.iSaves, 0);
-    EXPECT_EQ(filler->Validate("", part, reinterpret_cast<CsIsDocDocumentBase*>(part.Ptr()), nullptr), 0);
+    SmartPtr<TestRoot> document(new TestRoot);
+    EXPECT_EQ(filler->Validate("", part, document, nullptr), 0);
     EXPECT_EQ(filler->LoadInstance(nullptr), 1);
     EXPECT_EQ(filler->WriteInstance(nullptr), 1);
 }

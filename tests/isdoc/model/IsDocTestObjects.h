@@ -4,6 +4,7 @@
 #include "IsDocTestFactory.h"
 #include "isdoc/model/CsIsDocBase.h"
 #include "isdoc/model/CsIsDocCollection.h"
+#include "isdoc/model/CsIsDocDocumentBase.h"
 #include "isdoc/model/CsIsDocHandles.h"
 
 #include <set>
@@ -32,26 +33,20 @@ inline int AcceptsParent(CsIsDocBase* object, CsIsDocBase* parent)
     return (object->*IsDocProbe::AttachRule())(parent);
 }
 
-// Stands in for a document at the top of a parent chain: it answers HasFillerFactory and GetFillerFactory
-// from a factory of its own and is its own owner document.
-class TestRoot : public CsIsDocBase
+// The simplest document: the top of a parent chain, answering for its factory and owner document like
+// every document. Loading from a file is not its business.
+class TestRoot : public CsIsDocDocumentBase
 {
 public:
-    CsIsDocFillFactoryPtr m_hFactory;
-
     CsIsDocFillerPtr GetInstanceFiller() override
     {
         return GetFillerFromFactory(&CsIsDocFillFactoryBase::GetInvoiceFiller);
     }
     int GetFragmentType() override { return IsDocTypes::Invoice; }
-    int HasFillerFactory() override { return m_hFactory.Ptr() ? 1 : 0; }
-    CsIsDocFillFactoryPtr GetFillerFactory() override { return m_hFactory; }
 
 protected:
     int IsAssignableTo(CsIsDocBase*) override { return 0; }
-    // The model only passes the owner document on to the fillers, and the test fillers never look into it,
-    // so this stand-in can name itself.
-    CsIsDocDocumentBase* GetOwnerDocument() override { return reinterpret_cast<CsIsDocDocumentBase*>(this); }
+    int LoadDocumentInternal(CString, int) override { return 0; }
 };
 
 class TestPart;
@@ -130,6 +125,6 @@ struct TestTree
     CsIsDocFillFactoryPtr hFactory{pFactory};
     SmartPtr<TestRoot> hRoot{new TestRoot};
 
-    TestTree() { hRoot->m_hFactory = hFactory; }
+    TestTree() { hRoot->SetFillerFactory(hFactory); }
     TestFillLog& Log() { return pFactory->m_log; }
 };
