@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -93,35 +93,125 @@ int FindPatternField(const std::string& lowerPattern, bool minute)
     return -1;
 }
 
-std::string EscapeForRegex(char c)
+// Walks a text with the small set of matchers the date shapes need. std::regex is avoided here: besides its cost,
+// GCC 12 reports false maybe-uninitialized warnings from its instantiations in sanitizer builds.
+class TextScanner
 {
-    static const std::string special = "\\^$.|?*+()[]{}";
-    return special.find(c) != std::string::npos ? std::string("\\") + c : std::string(1, c);
+public:
+    explicit TextScanner(std::string_view text) : m_text(text) {}
+
+    size_t Pos() const { return m_iPos; }
+    bool AtEnd() const { return m_iPos == m_text.size(); }
+    std::string_view Rest() const { return m_text.substr(m_iPos); }
+
+    bool Char(char c)
+    {
+        if (m_iPos < m_text.size() && m_text[m_iPos] == c)
+        {
+            ++m_iPos;
+            return true;
+        }
+        return false;
+    }
+    bool OneOf(std::string_view set)
+    {
+        if (m_iPos < m_text.size() && set.find(m_text[m_iPos]) != std::string_view::npos)
+        {
+            ++m_iPos;
+            return true;
+        }
+        return false;
+    }
+    bool PeekOneOf(std::string_view set, size_t ahead = 0) const
+    {
+        return m_iPos + ahead < m_text.size() && set.find(m_text[m_iPos + ahead]) != std::string_view::npos;
+    }
+    // Greedy: up to max characters of the class, at least min.
+    template <class Pred> bool Run(Pred pred, size_t min, size_t max)
+    {
+        size_t n = 0;
+        while (n < max && m_iPos + n < m_text.size() && pred(static_cast<unsigned char>(m_text[m_iPos + n])))
+        {
+            ++n;
+        }
+        if (n < min)
+        {
+            return false;
+        }
+        m_iPos += n;
+        return true;
+    }
+    bool Digits(size_t min, size_t max) { return Run(IsAsciiDigit, min, max); }
+    bool Letters(size_t min, size_t max) { return Run(IsAsciiLetter, min, max); }
+    size_t Spaces()
+    {
+        const size_t before = m_iPos;
+        Run(IsAsciiSpace, 0, std::string_view::npos);
+        return m_iPos - before;
+    }
+
+    static bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+    static bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool IsAsciiSpace(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+private:
+    std::string_view m_text;
+    size_t m_iPos = 0;
+};
+
+constexpr size_t kUnbounded = std::string_view::npos;
+
+// "+hh:mm" or "-hh:mm" as POCO writes and reads it (the colon optional).
+bool ScanZoneOffset(TextScanner& scan)
+{
+    if (!scan.PeekOneOf("+-"))
+    {
+        return true;
+    }
+    scan.OneOf("+-");
+    if (!scan.Digits(2, 2))
+    {
+        return false;
+    }
+    scan.Char(':');
+    return scan.Digits(2, 2);
 }
 
-// A regular expression for the texts a POCO DateTimeParser format can stand for. POCO skips anything that is not a
-// digit before a numeric field and ignores the format's literal characters, so it accepts almost any text (even
-// "garbage" for "%Y-%m-%d"); this shape is checked first.
-std::string ShapeOfPocoFormat(const std::string& format)
+// Whether the text has the shape a POCO DateTimeParser format stands for. POCO skips anything that is not a digit
+// before a numeric field and ignores the format's literal characters, so it accepts almost any text (even "garbage"
+// for "%Y-%m-%d"); the shape is checked first. Fields are matched greedily, as POCO reads them.
+bool HasPocoShape(const std::string& text, const std::string& format)
 {
-    std::string re = "^\\s*";
+    TextScanner scan(text);
+    scan.Spaces();
     for (size_t i = 0; i < format.size(); ++i)
     {
         const char c = format[i];
         if (c != '%' || i + 1 == format.size())
         {
-            re += std::isspace(static_cast<unsigned char>(c)) ? std::string("\\s+") : EscapeForRegex(c);
+            const bool ok = TextScanner::IsAsciiSpace(static_cast<unsigned char>(c)) ? scan.Spaces() > 0 : scan.Char(c);
+            if (!ok)
+            {
+                return false;
+            }
             continue;
         }
+        bool ok = true;
         switch (format[++i])
         {
         case 'w':
         case 'W':
-            re += "[A-Za-z]+";
+            ok = scan.Letters(1, kUnbounded);
             break;
         case 'b':
         case 'B':
-            re += "[A-Za-z]{3,}";
+            ok = scan.Letters(3, kUnbounded);
+            break;
+        case 'e':
+        case 'f':
+        case 'o':
+            scan.Char(' ');
+            ok = scan.Digits(1, 2);
             break;
         case 'd':
         case 'm':
@@ -130,62 +220,57 @@ std::string ShapeOfPocoFormat(const std::string& format)
         case 'h':
         case 'M':
         case 'S':
-            re += "[0-9]{1,2}";
-            break;
-        case 'e':
-        case 'f':
-        case 'o':
-            re += " ?[0-9]{1,2}";
+            ok = scan.Digits(1, 2);
             break;
         case 'y':
-            re += "[0-9]{2}";
+            ok = scan.Digits(2, 2);
             break;
         case 'Y':
-            re += "[0-9]{4}";
+            ok = scan.Digits(4, 4);
             break;
         case 'r':
-            re += "[0-9]{2,4}";
+            ok = scan.Digits(2, 4);
             break;
         case 'a':
         case 'A':
-            re += "[AaPp][Mm]";
+            ok = scan.OneOf("AaPp") && scan.OneOf("Mm");
             break;
         case 's':
-            re += "[0-9]{1,2}(?:[.,][0-9]+)?";
+            ok = scan.Digits(1, 2);
+            if (ok && scan.PeekOneOf(".,") && scan.PeekOneOf("0123456789", 1))
+            {
+                scan.OneOf(".,");
+                scan.Digits(1, kUnbounded);
+            }
             break;
         case 'i':
-            re += "[0-9]{1,3}";
+            ok = scan.Digits(1, 3);
             break;
         case 'c':
-            re += "[0-9]";
+            ok = scan.Digits(1, 1);
             break;
         case 'F':
-            re += "[0-9]+";
+            ok = scan.Digits(1, kUnbounded);
             break;
         case 'z':
         case 'Z':
-            re += "\\s*(?:[A-Za-z]{1,4})?(?:[+-][0-9]{2}:?[0-9]{2})?";
+            scan.Spaces();
+            scan.Letters(0, 4);
+            ok = ScanZoneOffset(scan);
             break;
         case '%':
-            re += "%";
+            ok = scan.Char('%');
             break;
         default:
             break;
         }
+        if (!ok)
+        {
+            return false;
+        }
     }
-    return re + "\\s*$";
-}
-
-bool HasPocoShape(const std::string& text, const std::string& format)
-{
-    try
-    {
-        return std::regex_match(text, std::regex(ShapeOfPocoFormat(format), std::regex::ECMAScript));
-    }
-    catch (const std::regex_error&)
-    {
-        return false;
-    }
+    scan.Spaces();
+    return scan.AtEnd();
 }
 
 COleDateTime FromTm(const std::tm& tm)
@@ -286,20 +371,26 @@ BOOL CsDateTime::ParseXmlDateTime(const CString& text, COleDateTime& date, COleD
     zone = COleDateTimeSpan();
     zone.SetStatus(COleDateTimeSpan::invalid);
 
-    static const std::regex dateTime("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}(\\.[0-9]{1,9})?",
-                                     std::regex::ECMAScript);
-    std::smatch match;
-    const std::string& str = text.Str();
-    if (!std::regex_search(str, match, dateTime))
+    // "yyyy-MM-ddThh:mm:ss" with an optional fraction of 1 to 9 digits; the rest is the zone designator.
+    TextScanner scan(text.Str());
+    const bool shaped = scan.Digits(4, 4) && scan.Char('-') && scan.Digits(2, 2) && scan.Char('-') &&
+                        scan.Digits(2, 2) && scan.Char('T') && scan.Digits(2, 2) && scan.Char(':') &&
+                        scan.Digits(2, 2) && scan.Char(':') && scan.Digits(2, 2);
+    if (!shaped)
     {
         return FALSE;
     }
-    date = ParseIso(CString(match.str(0)));
+    if (scan.PeekOneOf(".") && scan.PeekOneOf("0123456789", 1))
+    {
+        scan.Char('.');
+        scan.Digits(1, 9);
+    }
+    date = ParseIso(text.Left(static_cast<int>(scan.Pos())));
     if (date.GetStatus() != COleDateTime::valid)
     {
         return FALSE;
     }
-    const CString designator(match.suffix().str());
+    const CString designator(scan.Rest());
     if (designator.IsEmpty())
     {
         zone.SetStatus(COleDateTimeSpan::null);
@@ -317,22 +408,27 @@ BOOL CsDateTime::ParseZoneDesignator(const CString& text, COleDateTimeSpan& zone
 {
     zone = COleDateTimeSpan();
     zone.SetStatus(COleDateTimeSpan::invalid);
-    static const std::regex designator("^([Zz]|([+-])(0[0-9]|1[0-9]|2[0-3]):([0-5][0-9]))$", std::regex::ECMAScript);
-    std::smatch match;
     const std::string& str = text.Str();
-    if (!std::regex_match(str, match, designator))
-    {
-        return FALSE;
-    }
-    if (!match[2].matched)
+    if (str == "Z" || str == "z")
     {
         zone = COleDateTimeSpan(0, 0, 0, 0);
         return TRUE;
     }
-    const int hours = std::stoi(match.str(3));
-    const int minutes = std::stoi(match.str(4));
+    // "+hh:mm" or "-hh:mm", hours 00-23, minutes 00-59, nothing else.
+    auto digit = [&str](size_t i) { return str[i] - '0'; };
+    TextScanner scan(str);
+    if (!(scan.OneOf("+-") && scan.Digits(2, 2) && scan.Char(':') && scan.Digits(2, 2) && scan.AtEnd()))
+    {
+        return FALSE;
+    }
+    const int hours = digit(1) * 10 + digit(2);
+    const int minutes = digit(4) * 10 + digit(5);
+    if (hours > 23 || minutes > 59)
+    {
+        return FALSE;
+    }
     const double fraction = (hours * 60 + minutes) / (24.0 * 60.0);
-    zone = COleDateTimeSpan(match.str(2) == "-" ? -fraction : fraction);
+    zone = COleDateTimeSpan(str[0] == '-' ? -fraction : fraction);
     return TRUE;
 }
 
