@@ -448,6 +448,8 @@ void CsXmlNode::Remove()
         return;
     }
     OnRemoved();
+    // A free attribute leaves its holder element, which would otherwise be lost.
+    CsXmlNodeRegistry::ReleaseHolder(m_pNode);
     // From here on this node's objects own it (see CsXmlNodeRegistry).
     xmlUnlinkNode(m_pNode);
 }

@@ -421,6 +421,8 @@ TEST(CsXmlNodeTest, FreeNodesThatAreNeverAppendedAreFreed)
     CsXmlNodePtr element = doc->CreateFreeElement("e", CString("v"));
     CsXmlNodePtr attribute = doc->CreateFreeAttribute("a", CString("v"));
     CsXmlNodePtr child = element->AppendChild(doc->CreateFreeAttribute("x", CString("1")));
+    CsXmlNodePtr removed = doc->CreateFreeAttribute("gone", CString("1"));
+    removed->Remove();
     EXPECT_EQ(CString("v"), element->GetText().m_Value);
     EXPECT_EQ(CString("1"), element->GetText("@x").m_Value);
     // Destroying a handle of a node in a tree leaves the tree alone.
