@@ -11,7 +11,7 @@ build_pkgs=(
     libxml2-dev libxslt1-dev libxmlsec1-dev libssl-dev zlib1g-dev libminizip-dev
     libpoco-dev libwebp-dev librsvg2-dev uuid-dev
 )
-test_pkgs=(xvfb xauth xmlsec1 openssl fonts-dejavu-core)
+test_pkgs=(xvfb xauth xmlsec1 openssl fonts-dejavu-core locales)
 
 missing=()
 for p in "${build_pkgs[@]}" "${test_pkgs[@]}"; do
@@ -20,16 +20,19 @@ for p in "${build_pkgs[@]}" "${test_pkgs[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
 
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -qq
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A locale with a decimal comma, so tests can show that numbers in data ignore the process locale.
+if ! locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$'; then
+    $SUDO localedef -i cs_CZ -f UTF-8 cs_CZ.UTF-8
+fi
