@@ -2,7 +2,11 @@
 #include "isdoc/model/CsIsDocHandles.h"
 
 #include "IsDocTestObjects.h"
+#include "isdoc/model/CsIDCashPaymentDetail.h"
+#include "isdoc/model/CsIDInvoiceLine.h"
 #include "isdoc/model/CsIDParty.h"
+#include "isdoc/model/CsIDSupplement.h"
+#include "isdoc/model/CsSupplements.h"
 #include "isdoc/model/CsIDSupplier.h"
 
 #include <gtest/gtest.h>
@@ -117,4 +121,30 @@ TEST(CsIsDocHandlesTest, ListHandleCreatesAnEmptyListWithoutOwner)
     EXPECT_EQ(list->GetRefCount(), 1);
     EXPECT_EQ(list->GetCount(), 0);
     EXPECT_EQ(list->GetParent(), nullptr);
+}
+
+TEST(CsIsDocHandlesTest, ModelHandlesOfEveryKindConvertAndMove)
+{
+    EXPECT_EQ(CsPaymentDetailPtr().Ptr(), nullptr);
+
+    CsInvoiceLinePtr line;
+    CsIsDocPtr any = line;
+    CsInvoiceLinePtr sameLine = any;
+    EXPECT_EQ(sameLine.Ptr(), line.Ptr());
+    EXPECT_EQ(line->GetRefCount(), 3);
+    // The wrong class gives an empty handle rather than a mistyped one.
+    CsPaymentDetailPtr notADetail = any;
+    EXPECT_EQ(notADetail.Ptr(), nullptr);
+
+    CsPaymentDetailPtr detail = CsIsDocPtr(new CsIDCashPaymentDetail);
+    ASSERT_NE(detail.Ptr(), nullptr);
+    EXPECT_EQ(detail->GetRefCount(), 1);
+
+    CsSupplementPtr supplement;
+    CsSupplementPtr moved(std::move(supplement));
+    EXPECT_EQ(moved.Ptr(), supplement.Ptr());
+    EXPECT_EQ(supplement->GetRefCount(), 2);
+    CsSupplementsPtr supplements;
+    CsSupplementsPtr movedList(std::move(supplements));
+    EXPECT_EQ(supplements->GetRefCount(), 2);
 }
