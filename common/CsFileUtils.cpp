@@ -469,7 +469,7 @@ CString CsFileUtils::GetLastComponent(const CString& path)
         rest.erase(separator);
     }
     std::string::size_type separator = rest.rfind('/');
-    return separator == std::string::npos ? Text(rest) : Text(rest.substr(separator + 1));
+    return separator == std::string::npos ? path : Text(rest.substr(separator + 1));
 }
 
 CsList<CString> CsFileUtils::SplitPath(const CString& path)

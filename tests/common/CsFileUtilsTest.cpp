@@ -249,6 +249,8 @@ TEST(CsFileUtilsTest, GetLastComponent)
     EXPECT_STREQ("y", CsFileUtils::GetLastComponent("/nowhere/x/y/").GetString());
     EXPECT_STREQ("y", CsFileUtils::GetLastComponent("/nowhere/x/y/.").GetString());
     EXPECT_STREQ("name", CsFileUtils::GetLastComponent("name").GetString());
+    // Nothing left to name a folder: the path itself.
+    EXPECT_STREQ("a/b", CsFileUtils::GetLastComponent("a/b").GetString());
 }
 
 TEST(CsFileUtilsTest, CreatesAndTestsFolders)
