@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // A request for NavigateWithWebResourceRequest: address, method, header lines and body bytes.
 class CsWebResourceRequest
@@ -18,6 +20,13 @@ public:
     // Header lines separated by CR LF, as the caller wrote them.
     const std::string& GetHeaders() const { return m_strHeaders; }
     const std::string& GetBody() const { return m_strBody; }
+
+    // The header lines as name and value, lines without a name left out.
+    std::vector<std::pair<std::string, std::string>> GetHeaderFields() const;
+    // WebKitGTK's 4.0 interface cannot load a request with a method and a body of its own, so a POST is made by
+    // this page, which submits itself: the body's application/x-www-form-urlencoded name=value pairs become the
+    // fields of a form posted to the address.
+    std::string GetPostFormPage() const;
 
 private:
     std::string m_strUri;

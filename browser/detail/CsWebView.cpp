@@ -8,8 +8,7 @@
 #include <Poco/JSON/Parser.h>
 #include <webkit2/webkit2.h>
 
-#include <string_view>
-#include <vector>
+#include <algorithm>
 
 namespace
 {
@@ -30,126 +29,6 @@ CsWebErrorStatus ToWebErrorStatus(int wxError)
     }
 }
 
-std::string HtmlEscape(std::string_view text)
-{
-    std::string out;
-    for (const char ch : text)
-    {
-        switch (ch)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += ch;
-        }
-    }
-    return out;
-}
-
-int HexValue(char ch)
-{
-    if (ch >= '0' && ch <= '9')
-    {
-        return ch - '0';
-    }
-    if (ch >= 'a' && ch <= 'f')
-    {
-        return ch - 'a' + 10;
-    }
-    if (ch >= 'A' && ch <= 'F')
-    {
-        return ch - 'A' + 10;
-    }
-    return -1;
-}
-
-// application/x-www-form-urlencoded: '+' is a blank, "%XX" a byte; a broken escape stays as written.
-std::string FormDecode(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i)
-    {
-        if (text[i] == '+')
-        {
-            out += ' ';
-        }
-        else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0)
-        {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        }
-        else
-        {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// WebKitGTK's 4.0 interface cannot load a request with a method and a body of its own, so a POST is made by a form
-// page that submits itself: the body's name=value pairs become the form's fields.
-std::string BuildPostFormPage(const std::string& url, const std::string& body)
-{
-    std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
-                       "<form method=\"post\" accept-charset=\"utf-8\" action=\"" +
-                       HtmlEscape(url) + "\">";
-    std::string_view rest(body);
-    while (!rest.empty())
-    {
-        const auto end = rest.find('&');
-        const std::string_view pair = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (pair.empty())
-        {
-            continue;
-        }
-        const auto eq = pair.find('=');
-        const std::string name = FormDecode(pair.substr(0, eq));
-        const std::string value = eq == std::string_view::npos ? std::string() : FormDecode(pair.substr(eq + 1));
-        html += "<input type=\"hidden\" name=\"" + HtmlEscape(name) + "\" value=\"" + HtmlEscape(value) + "\">";
-    }
-    html += "</form><script>document.forms[0].submit();</script></body></html>";
-    return html;
-}
-
-void AppendHeaderLines(SoupMessageHeaders* headers, const std::string& lines)
-{
-    std::string_view rest(lines);
-    while (!rest.empty())
-    {
-        const auto end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (!line.empty() && line.back() == '\r')
-        {
-            line.remove_suffix(1);
-        }
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos || colon == 0)
-        {
-            continue;
-        }
-        std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-        {
-            value.remove_prefix(1);
-        }
-        soup_message_headers_append(headers, std::string(line.substr(0, colon)).c_str(), std::string(value).c_str());
-    }
-}
 } // namespace
 
 CsWebView::CsWebView(wxWebView* view) : m_pView(view), m_pNative(static_cast<WebKitWebView*>(view->GetNativeBackend()))
@@ -170,6 +49,9 @@ CsWebView::CsWebView(wxWebView* view) : m_pView(view), m_pNative(static_cast<Web
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(OnScriptMessage), this);
     webkit_user_content_manager_register_script_message_handler(manager, CsWebMessageBridge::HandlerName);
 
+    // Connected after wx's own handler, which reports the failure; this one keeps WebKit from loading its error
+    // page, a load of its own that would cancel a navigation the owner starts from the failure's callback.
+    g_signal_connect(m_pNative, "load-failed", G_CALLBACK(OnLoadFailed), this);
     g_signal_connect(m_pNative, "script-dialog", G_CALLBACK(OnScriptDialog), this);
     g_signal_connect(m_pNative, "drag-motion", G_CALLBACK(OnDragMotion), this);
     g_signal_connect(m_pNative, "drag-drop", G_CALLBACK(OnDragDrop), this);
@@ -252,7 +134,7 @@ HRESULT CsWebView::NavigateWithWebResourceRequest(const std::shared_ptr<CsWebRes
     }
     if (wxString::FromUTF8(request->GetMethod()).IsSameAs(wxS("POST"), false))
     {
-        const std::string html = BuildPostFormPage(request->GetUri(), request->GetBody());
+        const std::string html = request->GetPostFormPage();
         m_bPostFormLoading = true;
         webkit_web_view_load_html(m_pNative, html.c_str(), nullptr);
         return S_OK;
@@ -261,7 +143,10 @@ HRESULT CsWebView::NavigateWithWebResourceRequest(const std::shared_ptr<CsWebRes
     WebKitURIRequest* uriRequest = webkit_uri_request_new(request->GetUri().c_str());
     if (SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(uriRequest))
     {
-        AppendHeaderLines(headers, request->GetHeaders());
+        for (const auto& [name, value] : request->GetHeaderFields())
+        {
+            soup_message_headers_append(headers, name.c_str(), value.c_str());
+        }
     }
     webkit_web_view_load_request(m_pNative, uriRequest);
     g_object_unref(uriRequest);
@@ -624,6 +509,11 @@ void CsWebView::OnScriptMessage(void*, void* result, void* self)
     const std::string posted(text ? text : "");
     g_free(text);
     static_cast<CsWebView*>(self)->ReceiveScriptMessage(posted);
+}
+
+int CsWebView::OnLoadFailed(void*, int, void*, void*, void*)
+{
+    return TRUE;
 }
 
 int CsWebView::OnScriptDialog(void*, void*, void* self)

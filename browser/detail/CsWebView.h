@@ -85,6 +85,7 @@ private:
     WebKitWebView* GetNative() const;
 
     static void OnScriptMessage(void* manager, void* result, void* self);
+    static int OnLoadFailed(void* view, int loadEvent, void* uri, void* error, void* self);
     static int OnScriptDialog(void* view, void* dialog, void* self);
     static int OnDragMotion(void* widget, void* context, int x, int y, unsigned time, void* self);
     static int OnDragDrop(void* widget, void* context, int x, int y, unsigned time, void* self);
