@@ -30,6 +30,7 @@ public:
     using Matcher = std::function<BOOL(const T&)>;
     // Three-way comparison in the manner of qsort: negative when the first element comes first.
     using CompareFunc = int (*)(const void*, const void*);
+    using ElementCompareFunc = int (*)(const T*, const T*);
 
     template <class ListT, class RefT> class IteratorBase
     {
@@ -344,6 +345,11 @@ public:
     }
     // The function receives pointers to two elements.
     void Sort(CompareFunc compare)
+    {
+        std::sort(this->GetData(), this->GetData() + GetCount(),
+                  [compare](const T& a, const T& b) { return compare(&a, &b) < 0; });
+    }
+    void Sort(ElementCompareFunc compare)
     {
         std::sort(this->GetData(), this->GetData() + GetCount(),
                   [compare](const T& a, const T& b) { return compare(&a, &b) < 0; });

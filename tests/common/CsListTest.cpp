@@ -197,6 +197,8 @@ TEST(CsListTest, Sorts)
     CsList<CString> texts{"b", "a", "c"};
     texts.Sort();
     EXPECT_EQ(texts.First(), CString("a"));
+    texts.Sort([](const CString* a, const CString* b) { return b->Compare(*a); });
+    EXPECT_EQ(texts.First(), CString("c"));
 }
 
 TEST(CsListTest, IteratorsCompareAndMoveByIndex)

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "common/CsText.h"
 
+#include "platform/StringTable.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -220,8 +223,18 @@ TEST(CsTextTest, IntegerAndNumberTests)
 
 TEST(CsTextTest, Formatting)
 {
+    // Identifiers far from any real table's.
+    static const StringTableEntry table[] = {
+        {0x7A5E0001u, "Faktura č. %d"},
+        {0x7A5E0002u, "%1 / %2"},
+    };
+    const StringTableRegistrar registrar(table, std::size(table));
+
     EXPECT_EQ(CsText::Format("%s-%03d", "a", 7), CString("a-007"));
     EXPECT_EQ(CsText::FormatMessage("%2 %1", "a", "b"), CString("b a"));
-    EXPECT_EQ(CsText::LoadResString(0xFFFFu), CString(""));
-    EXPECT_EQ(CsText::FormatRes(0xFFFFu, 1), CString(""));
+    EXPECT_EQ(CsText::LoadResString(0x7A5E0001u), CString("Faktura č. %d"));
+    EXPECT_EQ(CsText::FormatRes(0x7A5E0001u, 42), CString("Faktura č. 42"));
+    EXPECT_EQ(CsText::FormatMessageRes(0x7A5E0002u, "x", "y"), CString("x / y"));
+    EXPECT_EQ(CsText::LoadResString(0x7A5E00FFu), CString(""));
+    EXPECT_EQ(CsText::FormatRes(0x7A5E00FFu, 1), CString(""));
 }
