@@ -20,12 +20,41 @@ std::string Iso(const COleDateTime& date)
     return CsDateTime::FormatIso(date).Str();
 }
 
-// Selects a time zone for this test process (each test runs in its own process).
-void UseZone(const char* zone)
+// Selects a time zone for the test's lifetime and restores the previous one afterwards.
+class ZoneGuard
 {
-    setenv("TZ", zone, 1);
-    tzset();
-}
+public:
+    ZoneGuard()
+    {
+        const char* previous = std::getenv("TZ");
+        m_bHadZone = previous != nullptr;
+        m_strPrevious = previous ? previous : "";
+    }
+    ~ZoneGuard()
+    {
+        if (m_bHadZone)
+        {
+            setenv("TZ", m_strPrevious.c_str(), 1);
+        }
+        else
+        {
+            unsetenv("TZ");
+        }
+        tzset();
+    }
+    ZoneGuard(const ZoneGuard&) = delete;
+    ZoneGuard& operator=(const ZoneGuard&) = delete;
+
+    void Use(const char* zone)
+    {
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+
+private:
+    bool m_bHadZone = false;
+    std::string m_strPrevious;
+};
 
 FILETIME FileTimeOf(long long unixSeconds)
 {
@@ -287,16 +316,17 @@ TEST(CsDateTimeTest, DifferencesInDaysAndMonths)
 
 TEST(CsDateTimeTest, LocalZoneFromTzdata)
 {
-    UseZone("Europe/Prague");
+    ZoneGuard zone;
+    zone.Use("Europe/Prague");
     // 2024-01-15 12:00 UTC is 13:00 in winter; 2024-07-15 12:00 UTC is 14:00 in summer.
     EXPECT_EQ(Iso(CsDateTime::FromFileTime(FileTimeOf(1705320000))), "2024-01-15T13:00:00");
     EXPECT_EQ(Iso(CsDateTime::FromFileTime(FileTimeOf(1721044800))), "2024-07-15T14:00:00");
     const int offset = CsDateTime::GetLocalZoneOffset();
     EXPECT_TRUE(offset == 60 || offset == 120) << offset;
 
-    UseZone("Asia/Kolkata");
+    zone.Use("Asia/Kolkata");
     EXPECT_EQ(CsDateTime::GetLocalZoneOffset(), 330);
-    UseZone("UTC");
+    zone.Use("UTC");
     EXPECT_EQ(CsDateTime::GetLocalZoneOffset(), 0);
 
     FILETIME beyond{};
@@ -306,7 +336,8 @@ TEST(CsDateTimeTest, LocalZoneFromTzdata)
 
 TEST(CsDateTimeTest, NowAndTodayAreLocal)
 {
-    UseZone("UTC");
+    ZoneGuard zone;
+    zone.Use("UTC");
     const std::time_t before = std::time(nullptr);
     const COleDateTime now = CsDateTime::Now();
     const COleDateTime today = CsDateTime::Today();
