@@ -46,7 +46,10 @@ CsWebBrowser::CsWebBrowser() : m_pInterfaces(std::make_unique<Interfaces>())
 
 CsWebBrowser::~CsWebBrowser()
 {
-    // Queued callbacks go with the window's pending events; the handlers the layer holds are removed here.
+    // Queued callbacks go with the window's pending events; the handlers the layer holds are removed here. The
+    // window part outlives this object's members, so its own events must not reach them any more.
+    Unbind(wxEVT_SIZE, &CsWebBrowser::OnSize, this);
+    Unbind(wxEVT_SET_FOCUS, &CsWebBrowser::OnSetFocus, this);
     CloseWebView();
     m_pInterfaces.reset();
 }
