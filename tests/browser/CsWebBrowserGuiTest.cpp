@@ -336,6 +336,16 @@ TEST_F(GuiBrowserMessages, BadMessagesAreDropped)
     EXPECT_STREQ(browser->GetWebMessage().GetString(), "\"after\"");
 }
 
+TEST_F(GuiBrowserMessages, DisabledPopupsAnswerAtOnce)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
+    browser->DisablePopups();
+    browser->SendStringWebMessage("ask");
+    ASSERT_TRUE(WaitForMessages(1));
+    EXPECT_STREQ(browser->GetWebMessage().GetString(), R"({"answer":false})");
+}
+
 TEST_F(GuiBrowserCommands, FindShowsTheNumberOfMatches)
 {
     CsWebBrowser* browser = CreateBrowser();

@@ -68,6 +68,10 @@ const char* const CzechPage = R"(<!DOCTYPE html>
 <body><p id="text">Příliš žluťoučký kůň úpěl ďábelské ódy. Kůň a kůň.</p>
 <script>
 window.chrome.webview.addEventListener("message", function (event) {
+    if (event.data === "ask") {
+        window.chrome.webview.postMessage({ answer: window.confirm("Smazat?") });
+        return;
+    }
     if (event.data === "bad") {
         window.chrome.webview.postMessage(function () {});
         window.chrome.webview.postMessage("after");

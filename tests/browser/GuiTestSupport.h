@@ -49,6 +49,7 @@ private:
 };
 
 // A page with Czech text and title "Faktura č. 1" that echoes every web message back as {"echo": data}; the
-// message "bad" makes it post a function (which has no JSON form) and then "after".
+// message "bad" makes it post a function (which has no JSON form) and then "after", the message "ask" makes it
+// post {"answer": confirm(...)}.
 extern const char* const CzechPage;
 } // namespace GuiTest
