@@ -211,7 +211,10 @@ TEST(CsXmlNodeTest, TypedReadingReportsStatusAndNullFlagForEveryCase)
     auto real = [&](const char* xpath)
     {
         auto r = doc->GetDouble(xpath);
-        return Reading{r.m_iStatus, r.m_bNull, std::to_string(r.m_Value)};
+        // std::to_string follows the process locale, which this test sets to Czech.
+        CString value;
+        value.Format("%f", r.m_Value);
+        return Reading{r.m_iStatus, r.m_bNull, value.GetString()};
     };
     auto boolean = [&](const char* xpath)
     {
