@@ -12,12 +12,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1010,20 +1010,23 @@ CString CsFileUtils::GetUniqueFileName(const CString& path)
     const std::string extension = Str(GetExtension(path));
     const bool hasDot = ExtensionDot(Str(path)) != std::string::npos;
     long long counter = 2;
-    static const std::regex numbered("(.*)\\((\\d+)\\)$", std::regex::ECMAScript);
-    std::smatch match;
     // Only the name part may carry the counter: "(3)" in a folder name is left alone.
     std::string::size_type nameStart = base.rfind('/');
     nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
-    std::string name = base.substr(nameStart);
-    if (std::regex_match(name, match, numbered))
+    const std::string name = base.substr(nameStart);
+    // A name that ends in "(digits)" carries the counter of an earlier unique name.
+    const std::string::size_type open = name.rfind('(');
+    if (open != std::string::npos && name.size() > open + 2 && name.back() == ')')
     {
-        const std::string digits = match[2].str();
-        counter = digits.size() > 9 ? 2 : std::stoll(digits);
-        base = base.substr(0, nameStart) + match[1].str();
-        if (counter < 1)
+        const std::string digits = name.substr(open + 1, name.size() - open - 2);
+        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         {
-            counter = 2;
+            counter = digits.size() > 9 ? 2 : std::stoll(digits);
+            base = base.substr(0, nameStart) + name.substr(0, open);
+            if (counter < 1)
+            {
+                counter = 2;
+            }
         }
     }
     for (;; ++counter)
