@@ -163,32 +163,6 @@ char32_t Decode(std::string_view s, std::size_t i, std::size_t n)
     }
 }
 
-void Encode(char32_t cp, std::string& out)
-{
-    if (cp < 0x80)
-    {
-        out += static_cast<char>(cp);
-    }
-    else if (cp < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // Case pairs of ASCII, Latin-1 and Latin Extended-A whose two forms have the same UTF-8 length.
 char32_t ToLower(char32_t c)
 {
@@ -246,7 +220,7 @@ void MapCase(std::string& s, char32_t (*map)(char32_t))
         }
         else
         {
-            Encode(map(Decode(s, i, n)), out);
+            PlatformAppendUtf8(map(Decode(s, i, n)), out);
         }
         i += n;
     }
@@ -352,6 +326,32 @@ std::string FormatOne(const MessageArg& arg)
     return std::string();
 }
 } // namespace
+
+void PlatformAppendUtf8(char32_t cp, std::string& out)
+{
+    if (cp < 0x80)
+    {
+        out += static_cast<char>(cp);
+    }
+    else if (cp < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else if (cp < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
 
 CString::CString(LPCSTR psz) : m_str(View(psz)) {}
 
@@ -1147,7 +1147,7 @@ std::string PlatformUtf16ToUtf8(std::u16string_view utf16)
         {
             cp = 0xFFFD;
         }
-        Encode(cp, out);
+        PlatformAppendUtf8(cp, out);
     }
     return out;
 }

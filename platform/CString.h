@@ -221,3 +221,5 @@ PLATFORM_API void AfxFormatString2(CString& rString, UINT nIDS, LPCSTR lpsz1, LP
 // UTF-8 <-> UTF-16 helpers used by CString and the code-page layer; invalid sequences become U+FFFD.
 PLATFORM_API std::u16string PlatformUtf8ToUtf16(std::string_view utf8);
 PLATFORM_API std::string PlatformUtf16ToUtf8(std::u16string_view utf16);
+// Appends the UTF-8 form of one code point; the caller passes a value below 0x110000.
+PLATFORM_API void PlatformAppendUtf8(char32_t cp, std::string& out);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/CodePage.h"
 
+#include "platform/CString.h"
+
 #include <iconv.h>
 
 #include <array>
@@ -163,31 +165,6 @@ bool DecodeUtf8(const unsigned char* s, std::size_t n, bool strict, std::u16stri
     return true;
 }
 
-void AppendUtf8(char32_t cp, std::string& out)
-{
-    if (cp < 0x80)
-    {
-        out += static_cast<char>(cp);
-    }
-    else if (cp < 0x800)
-    {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 } // namespace
 
 DWORD GetLastError()
@@ -313,7 +290,7 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, const WCHAR* lpWideCharStr
                 }
                 cp = 0xFFFD;
             }
-            AppendUtf8(cp, out);
+            PlatformAppendUtf8(cp, out);
         }
     }
     else
