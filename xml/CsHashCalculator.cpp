@@ -7,6 +7,7 @@
 #include "xml/CsXmlDocPtr.h"
 #include "xml/CsXmlNode.h"
 #include "xml/CsXmlNodeTypes.h"
+#include "xml/detail/CsLayerReference.h"
 
 #include <libxml/tree.h>
 #include <libxml/xmlmemory.h>
@@ -26,26 +27,6 @@ struct XmlCharDeleter
     void operator()(unsigned char* text) const { xmlFree(text); }
 };
 
-// Parsing needs the layer's safe entity loader and silent error handlers in place even when no
-// document object is alive.
-class LayerReference
-{
-public:
-    LayerReference() : m_bStarted(CsLibXml2Layer::InitializeLibrary() != 0) {}
-    ~LayerReference()
-    {
-        if (m_bStarted)
-        {
-            CsLibXml2Layer::UninitializeLibrary();
-        }
-    }
-    LayerReference(const LayerReference&) = delete;
-    LayerReference& operator=(const LayerReference&) = delete;
-    bool IsStarted() const { return m_bStarted; }
-
-private:
-    bool m_bStarted;
-};
 } // namespace
 
 CString CsHashCalculator::CalculateHash(int algorithm, _xmlDoc* doc)
@@ -63,7 +44,7 @@ CString CsHashCalculator::CalculateHash(int algorithm, _xmlDoc* doc)
 
 CString CsHashCalculator::CalculateHashFromXml(int algorithm, const CString& xmlText)
 {
-    LayerReference layer;
+    CsLayerReference layer;
     if (!layer.IsStarted())
     {
         return CString();
@@ -75,7 +56,7 @@ CString CsHashCalculator::CalculateHashFromXml(int algorithm, const CString& xml
 
 CString CsHashCalculator::CalculateHashForXmlFile(int algorithm, const CString& path)
 {
-    LayerReference layer;
+    CsLayerReference layer;
     if (!layer.IsStarted())
     {
         return CString();

@@ -2,6 +2,7 @@
 #include "xml/CsLib2Xml.h"
 
 #include "xml/CsLibXml2Layer.h"
+#include "xml/detail/CsLayerReference.h"
 #include "xml/detail/CsSchemaErrors.h"
 #include "xml/detail/CsXsltRunner.h"
 
@@ -39,26 +40,6 @@ struct BufferDeleter
 struct SchemaParserDeleter
 {
     void operator()(xmlSchemaParserCtxt* parser) const { xmlSchemaFreeParserCtxt(parser); }
-};
-
-// One reference on the XML layer for the length of a call.
-class LayerReference
-{
-public:
-    LayerReference() : m_bStarted(CsLibXml2Layer::InitializeLibrary() != 0) {}
-    ~LayerReference()
-    {
-        if (m_bStarted)
-        {
-            CsLibXml2Layer::UninitializeLibrary();
-        }
-    }
-    LayerReference(const LayerReference&) = delete;
-    LayerReference& operator=(const LayerReference&) = delete;
-    bool IsStarted() const { return m_bStarted; }
-
-private:
-    bool m_bStarted;
 };
 
 // Canonical XML 1.0 (W3C REC-xml-c14n-20010315), whole document, comments kept. Empty on failure.
@@ -159,7 +140,7 @@ void CsLib2Xml::Canonize(_xmlDoc** doc)
 
 int CsLib2Xml::IndentDocument(const CString& path)
 {
-    LayerReference layer;
+    CsLayerReference layer;
     if (!layer.IsStarted())
     {
         return 0;
@@ -176,7 +157,7 @@ int CsLib2Xml::IndentDocument(const CString& path)
 
 int CsLib2Xml::CanonizeDocument(const CString& path, int indentFirst)
 {
-    LayerReference layer;
+    CsLayerReference layer;
     if (!layer.IsStarted())
     {
         return 0;
@@ -197,7 +178,7 @@ int CsLib2Xml::CanonizeDocument(const CString& path, int indentFirst)
 
 int CsLib2Xml::CanonizeDocument(const CString& text, CString& out, int indentFirst)
 {
-    LayerReference layer;
+    CsLayerReference layer;
     if (!layer.IsStarted())
     {
         return 0;
@@ -249,7 +230,7 @@ int CsLib2Xml::AddGlobalNamespace(_xmlDoc** doc, const CString& namespaceUri, co
 
 int CsLib2Xml::AddGlobalNamespace(const CString& path, const CString& namespaceUri, const CString& prefix)
 {
-    LayerReference layer;
+    CsLayerReference layer;
     if (!layer.IsStarted())
     {
         return 0;
@@ -276,7 +257,7 @@ int CsLib2Xml::ValidateDocument(_xmlDoc** doc, const CString& xsdText)
 
 int CsLib2Xml::ValidateDocument(const CString& path, const CString& xsdText, int throwFirst)
 {
-    LayerReference layer;
+    CsLayerReference layer;
     if (!layer.IsStarted())
     {
         return 0;
@@ -301,7 +282,7 @@ int CsLib2Xml::ValidateDocument(const CString& path, const CString& xsdText, int
 
 int CsLib2Xml::XsltTransform(const CString& xmlPath, const CString& xslPath, const CString& outputPath)
 {
-    LayerReference layer;
+    CsLayerReference layer;
     if (!layer.IsStarted())
     {
         return 0;
