@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 using namespace IsdocSamples;
@@ -107,13 +106,21 @@ TEST(CsXmlDocValidationTest, SignatureSchemasImportFromTheirOwnFolder)
     }
 }
 
+static void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    {
+        text.replace(at, from.size(), to);
+    }
+}
+
 TEST(CsXmlDocValidationTest, CollectsEveryErrorWithItsLine)
 {
     std::string text = ReadFile(SharedPath("samples/isdoc4j_minimal-invoice.isdoc"));
-    text = std::regex_replace(text, std::regex("<IssueDate>2026-01-31"), "<IssueDate>31.1.2026");
-    text = std::regex_replace(text, std::regex("<VATApplicable>false</VATApplicable>\n    <Elec"),
-                              "<VATApplicable>maybe</VATApplicable>\n    <Elec");
-    text = std::regex_replace(text, std::regex("<CurrRate>1"), "<CurrRate>x");
+    ReplaceAll(text, "<IssueDate>2026-01-31", "<IssueDate>31.1.2026");
+    ReplaceAll(text, "<VATApplicable>false</VATApplicable>\n    <Elec",
+               "<VATApplicable>maybe</VATApplicable>\n    <Elec");
+    ReplaceAll(text, "<CurrRate>1", "<CurrRate>x");
     CsXmlDocPtr doc;
     doc->AddXsdFilePath(CString(SharedPath("schemas/6.0.2/isdoc-invoice-6.0.2.xsd")));
     EXPECT_EQ(0, LoadText(doc, text));
