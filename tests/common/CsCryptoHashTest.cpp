@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "common/CsCryptoHash.h"
 
+#include "Sandbox.h"
 #include "common/CsIncrementalHash.h"
 #include "common/CsMultiHash.h"
 
@@ -8,42 +9,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace
 {
-// A scratch folder from mkdtemp, removed with everything in it.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-hash-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-        {
-            m_path = pattern;
-        }
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::string Write(const std::string& name, const std::string& content) const
-    {
-        const std::string path = (m_path / name).string();
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 // The digest as OpenSSL's command line reports it, lower-case hexadecimal.
 std::string OpenSslDigest(const char* option, const std::string& path)
 {
@@ -77,7 +47,7 @@ const Algorithm kAlgorithms[] = {
 
 TEST(CsCryptoHashTest, AgreesWithOpenSslCommandLine)
 {
-    ScratchFolder scratch;
+    Sandbox scratch;
     ASSERT_FALSE(scratch.Path().empty());
     std::string big;
     for (int i = 0; i < 3 * 4096 + 17; ++i)
@@ -149,9 +119,9 @@ TEST(CsCryptoHashTest, UnknownAlgorithmsAndMissingFilesFail)
         const WCHAR* name = nullptr;
         EXPECT_FALSE(CsCrypto::HashAlgorithmName(value, &name));
     }
-    ScratchFolder scratch;
-    EXPECT_STREQ("", CsCrypto::HashFile(HashAlgorithm::haSHA256, CString((scratch.Path() / "missing").string()), 0));
-    EXPECT_STREQ("", CsCrypto::HashFile(HashAlgorithm::haSHA256, CString(scratch.Path().string()), 0));
+    Sandbox scratch;
+    EXPECT_STREQ("", CsCrypto::HashFile(HashAlgorithm::haSHA256, scratch.Text("missing"), 0));
+    EXPECT_STREQ("", CsCrypto::HashFile(HashAlgorithm::haSHA256, scratch.Text(), 0));
     std::shared_ptr<CsHashData> kept = std::make_shared<CsHashData>();
     EXPECT_FALSE(CsCrypto::ComputeFileHash(HashAlgorithm::haSHA1, "/nonexistent/velmora", kept));
     ASSERT_NE(nullptr, kept);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "common/CsFileUtils.h"
 
+#include "Sandbox.h"
+
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,8 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -19,58 +19,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// A scratch folder from mkdtemp, removed with everything in it when the test ends.
-class Sandbox
-{
-public:
-    explicit Sandbox(const std::string& base = "")
-    {
-        std::string folder = base.empty() ? fs::temp_directory_path().string() : base;
-        std::string pattern = folder + "/csfileutils-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-        {
-            m_strPath = pattern;
-        }
-    }
-    ~Sandbox()
-    {
-        if (!m_strPath.empty())
-        {
-            // Read-only folders left by a test must not stop the clean-up.
-            std::error_code error;
-            for (auto it = fs::recursive_directory_iterator(m_strPath, error); it != fs::recursive_directory_iterator();
-                 it.increment(error))
-            {
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
-            }
-            fs::remove_all(m_strPath, error);
-        }
-    }
-    Sandbox(const Sandbox&) = delete;
-    Sandbox& operator=(const Sandbox&) = delete;
-
-    bool IsValid() const { return !m_strPath.empty(); }
-    std::string Path(const std::string& relative = "") const
-    {
-        return relative.empty() ? m_strPath : m_strPath + "/" + relative;
-    }
-    CString Text(const std::string& relative = "") const { return CString(Path(relative)); }
-
-    void Write(const std::string& relative, const std::string& content) const
-    {
-        fs::create_directories(fs::path(Path(relative)).parent_path());
-        std::ofstream(Path(relative), std::ios::binary) << content;
-    }
-    std::string Read(const std::string& relative) const
-    {
-        std::ifstream file(Path(relative), std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string m_strPath;
-};
-
 struct TextCase
 {
     const char* name;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "common/Decimal.h"
 
+#include "Sandbox.h"
 #include "common/CsNullable.h"
 #include "platform/CArchive.h"
 #include "platform/CException.h"
@@ -8,7 +9,6 @@
 #include "platform/COleCurrency.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -17,21 +17,14 @@
 
 namespace
 {
-// A scratch folder removed with everything in it when the fixture ends.
+// Archive round trips through one file in a scratch folder.
 class DecimalArchiveTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/decimal-test-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        m_strDir = templ;
-        m_strPath = m_strDir + "/values.bin";
-    }
-    void TearDown() override
-    {
-        std::remove(m_strPath.c_str());
-        rmdir(m_strDir.c_str());
+        ASSERT_TRUE(m_sandbox.IsValid());
+        m_strPath = m_sandbox.Path("values.bin");
     }
 
     void Store(const Decimal& value)
@@ -58,7 +51,7 @@ protected:
         return file.GetLength();
     }
 
-    std::string m_strDir;
+    Sandbox m_sandbox;
     std::string m_strPath;
 };
 
