@@ -56,28 +56,6 @@ COleDateTime MakeDate(int year, int month, int day, int hour = 0, int minute = 0
     return date;
 }
 
-// OLE dates before the zero date keep a negative day with a positive time of day (-1.25 is 29 December 1899
-// 06:00); the linear form runs through the zero date without a jump.
-double ToLinear(double dt)
-{
-    if (dt >= 0)
-    {
-        return dt;
-    }
-    const double day = std::ceil(dt);
-    return day + (day - dt);
-}
-
-double FromLinear(double linear)
-{
-    if (linear >= 0)
-    {
-        return linear;
-    }
-    const double day = std::floor(linear);
-    return day - (linear - day);
-}
-
 // The positional pattern's month is an "mm" with no colon beside it; the minute is the "mm" next to a colon.
 int FindPatternField(const std::string& lowerPattern, bool minute)
 {
@@ -636,7 +614,7 @@ COleDateTime CsDateTime::AddDays(const COleDateTime& date, int days)
     {
         return date;
     }
-    const double dt = FromLinear(ToLinear(date.m_dt) + days);
+    const double dt = COleDateTime::DateFromDouble(COleDateTime::DoubleFromDate(date.m_dt) + days);
     if (dt < kMinDate || dt > kMaxDate)
     {
         return Invalid();
@@ -696,7 +674,7 @@ int CsDateTime::DaysBetween(const COleDateTime& a, const COleDateTime& b)
     {
         return 0;
     }
-    const bool aFirst = ToLinear(a.m_dt) <= ToLinear(b.m_dt);
+    const bool aFirst = a <= b;
     const COleDateTime& early = aFirst ? a : b;
     const COleDateTime& late = aFirst ? b : a;
     const int earlyYear = early.GetYear();
@@ -722,7 +700,7 @@ int CsDateTime::MonthsBetween(const COleDateTime& a, const COleDateTime& b, int&
     {
         return 0;
     }
-    const bool aFirst = ToLinear(a.m_dt) <= ToLinear(b.m_dt);
+    const bool aFirst = a <= b;
     const COleDateTime& early = aFirst ? a : b;
     const COleDateTime& late = aFirst ? b : a;
     int months = 12 * (late.GetYear() - early.GetYear()) + late.GetMonth() - early.GetMonth();
