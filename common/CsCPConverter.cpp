@@ -21,7 +21,7 @@ CString CsCPConverter::Convert(int targetCodePage, const CString& text, int sour
         return CString();
     }
     std::vector<WCHAR> wide(static_cast<size_t>(wideLength));
-    if (ToWide(text, wide.data(), wideLength, sourceCodePage) <= 0)
+    if (MultiByteToWideChar(static_cast<UINT>(sourceCodePage), 0, text.GetString(), -1, wide.data(), wideLength) <= 0)
     {
         return CString();
     }
