@@ -12,7 +12,6 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -1019,7 +1018,7 @@ CString CsFileUtils::GetUniqueFileName(const CString& path)
     if (open != std::string::npos && name.size() > open + 2 && name.back() == ')')
     {
         const std::string digits = name.substr(open + 1, name.size() - open - 2);
-        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (CsText::IsDigits(Text(digits)))
         {
             counter = digits.size() > 9 ? 2 : std::stoll(digits);
             base = base.substr(0, nameStart) + name.substr(0, open);
