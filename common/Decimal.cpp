@@ -4,8 +4,6 @@
 #include "platform/CArchive.h"
 #include "platform/COleCurrency.h"
 
-#include <limits>
-
 Decimal::Decimal() : m_dec(), m_iStatus(valid) {}
 
 Decimal::Decimal(const COleCurrency& value) : m_dec(), m_iStatus(valid)
@@ -51,14 +49,7 @@ Decimal::Decimal(int value) : m_dec(), m_iStatus(valid)
 
 Decimal::Decimal(long value) : m_dec(), m_iStatus(valid)
 {
-    if (value >= std::numeric_limits<LONG>::min() && value <= std::numeric_limits<LONG>::max())
-    {
-        SetStatusFromResult(VarDecFromI4(static_cast<LONG>(value), &m_dec));
-    }
-    else
-    {
-        SetStatusFromResult(VarDecFromI8(static_cast<LONGLONG>(value), &m_dec));
-    }
+    SetStatusFromResult(VarDecFromI8(static_cast<LONGLONG>(value), &m_dec));
 }
 
 Decimal::Decimal(unsigned int value) : m_dec(), m_iStatus(valid)
