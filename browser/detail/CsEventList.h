@@ -10,16 +10,23 @@
 template <class Handler> class CsEventList
 {
 public:
-    EventRegistrationToken Add(Handler handler)
+    // E_INVALIDARG for an empty handler or a null token, as the interfaces' add_ methods answer.
+    HRESULT Add(Handler handler, EventRegistrationToken* token)
     {
-        const EventRegistrationToken token = ++m_nLastToken;
-        m_lstHandlers.emplace_back(token, std::move(handler));
-        return token;
+        if (!handler || !token)
+        {
+            return E_INVALIDARG;
+        }
+        *token = ++m_nLastToken;
+        m_lstHandlers.emplace_back(*token, std::move(handler));
+        return S_OK;
     }
 
-    void Remove(EventRegistrationToken token)
+    // An unknown token is no error.
+    HRESULT Remove(EventRegistrationToken token)
     {
         std::erase_if(m_lstHandlers, [token](const auto& entry) { return entry.first == token; });
+        return S_OK;
     }
 
     void Clear() { m_lstHandlers.clear(); }

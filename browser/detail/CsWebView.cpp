@@ -321,66 +321,42 @@ HRESULT CsWebView::GetSettings(std::shared_ptr<CsWebViewSettings>* settings)
 
 HRESULT CsWebView::AddNavigationStarting(CsNavigationStartingHandler handler, EventRegistrationToken* token)
 {
-    if (!handler || !token)
-    {
-        return E_INVALIDARG;
-    }
-    *token = m_navigationStarting.Add(std::move(handler));
-    return S_OK;
+    return m_navigationStarting.Add(std::move(handler), token);
 }
 
 HRESULT CsWebView::RemoveNavigationStarting(EventRegistrationToken token)
 {
-    m_navigationStarting.Remove(token);
-    return S_OK;
+    return m_navigationStarting.Remove(token);
 }
 
 HRESULT CsWebView::AddNavigationCompleted(CsNavigationCompletedHandler handler, EventRegistrationToken* token)
 {
-    if (!handler || !token)
-    {
-        return E_INVALIDARG;
-    }
-    *token = m_navigationCompleted.Add(std::move(handler));
-    return S_OK;
+    return m_navigationCompleted.Add(std::move(handler), token);
 }
 
 HRESULT CsWebView::RemoveNavigationCompleted(EventRegistrationToken token)
 {
-    m_navigationCompleted.Remove(token);
-    return S_OK;
+    return m_navigationCompleted.Remove(token);
 }
 
 HRESULT CsWebView::AddDocumentTitleChanged(CsDocumentTitleChangedHandler handler, EventRegistrationToken* token)
 {
-    if (!handler || !token)
-    {
-        return E_INVALIDARG;
-    }
-    *token = m_documentTitleChanged.Add(std::move(handler));
-    return S_OK;
+    return m_documentTitleChanged.Add(std::move(handler), token);
 }
 
 HRESULT CsWebView::RemoveDocumentTitleChanged(EventRegistrationToken token)
 {
-    m_documentTitleChanged.Remove(token);
-    return S_OK;
+    return m_documentTitleChanged.Remove(token);
 }
 
 HRESULT CsWebView::AddWebMessageReceived(CsWebMessageReceivedHandler handler, EventRegistrationToken* token)
 {
-    if (!handler || !token)
-    {
-        return E_INVALIDARG;
-    }
-    *token = m_webMessageReceived.Add(std::move(handler));
-    return S_OK;
+    return m_webMessageReceived.Add(std::move(handler), token);
 }
 
 HRESULT CsWebView::RemoveWebMessageReceived(EventRegistrationToken token)
 {
-    m_webMessageReceived.Remove(token);
-    return S_OK;
+    return m_webMessageReceived.Remove(token);
 }
 
 HRESULT CsWebView::OpenFindBar()

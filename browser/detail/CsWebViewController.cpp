@@ -60,18 +60,12 @@ HRESULT CsWebViewController::PutAllowExternalDrop(BOOL allow)
 
 HRESULT CsWebViewController::AddLostFocus(CsFocusChangedHandler handler, EventRegistrationToken* token)
 {
-    if (!handler || !token)
-    {
-        return E_INVALIDARG;
-    }
-    *token = m_lostFocus.Add(std::move(handler));
-    return S_OK;
+    return m_lostFocus.Add(std::move(handler), token);
 }
 
 HRESULT CsWebViewController::RemoveLostFocus(EventRegistrationToken token)
 {
-    m_lostFocus.Remove(token);
-    return S_OK;
+    return m_lostFocus.Remove(token);
 }
 
 HRESULT CsWebViewController::Close()
