@@ -47,24 +47,12 @@ HRESULT CsWebMessageReceivedArgs::GetWebMessageAsJson(std::u16string* json) cons
     return S_OK;
 }
 
-std::string CsToUtf8(const std::u16string& text)
-{
-    return CString(text.c_str(), static_cast<int>(text.size())).Str();
-}
-
 std::string CsToUtf8(LPCWSTR text)
 {
-    return text ? CString(text).Str() : std::string();
+    return text ? PlatformUtf16ToUtf8(text) : std::string();
 }
 
 std::u16string CsToUtf16(const char* utf8)
 {
-    if (!utf8 || !*utf8)
-    {
-        return {};
-    }
-    BSTR bstr = CString(utf8).AllocSysString();
-    std::u16string result(bstr, SysStringLen(bstr));
-    SysFreeString(bstr);
-    return result;
+    return utf8 ? PlatformUtf8ToUtf16(utf8) : std::u16string();
 }

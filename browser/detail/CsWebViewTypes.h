@@ -91,7 +91,6 @@ using CsDocumentTitleChangedHandler = std::function<HRESULT(CsWebView&)>;
 using CsWebMessageReceivedHandler = std::function<HRESULT(CsWebView&, const CsWebMessageReceivedArgs&)>;
 using CsFocusChangedHandler = std::function<HRESULT(CsWebViewController&)>;
 
-// UTF-16 and UTF-8, the forms the interfaces and wx/WebKit speak.
-std::string CsToUtf8(const std::u16string& text);
+// UTF-16 and UTF-8, the forms the interfaces and wx/WebKit speak. A null pointer converts to an empty text.
 std::string CsToUtf8(LPCWSTR text);
 std::u16string CsToUtf16(const char* utf8);
