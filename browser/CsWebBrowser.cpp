@@ -16,11 +16,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(CsWebBrowser, wxWindow);
 namespace
 {
 constexpr const char* HostWindowClass = "QvnEdgeBrowserHost";
-
-std::u16string ToUtf16(const CString& text)
-{
-    return CsToUtf16(text.GetString());
-}
 } // namespace
 
 void CsWebBrowserCheck(HRESULT result, int checkPoint)
@@ -133,7 +128,7 @@ void CsWebBrowser::ShowFailure(LPCSTR text, HRESULT result) const
 void CsWebBrowser::InitializeWebView()
 {
     CloseWebView();
-    const std::u16string userDataFolder = ToUtf16(GetUserDataFolder());
+    const std::u16string userDataFolder = CsToUtf16(GetUserDataFolder().GetString());
 
     // The layer may finish after this window is gone; the weak reference then drops the completion.
     wxWeakRef<CsWebBrowser> self(this);
