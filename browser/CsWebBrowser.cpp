@@ -155,7 +155,6 @@ HRESULT CsWebBrowser::OnCreateEnvironmentCompleted(HRESULT result,
         return E_FAIL;
     }
     m_pInterfaces->environment = environment;
-    m_pInterfaces->environment2 = environment;
 
     wxWeakRef<CsWebBrowser> self(this);
     CsWebBrowserCheck(environment->CreateCoreWebView2Controller(
@@ -176,7 +175,6 @@ HRESULT CsWebBrowser::OnCreateWebViewControllerCompleted(HRESULT result,
     if (controller)
     {
         m_pInterfaces->controller = controller;
-        m_pInterfaces->controller4 = controller;
         std::shared_ptr<CsWebView> webView;
         CsWebBrowserCheck(controller->GetCoreWebView2(&webView), 221);
         if (!webView)
@@ -185,7 +183,6 @@ HRESULT CsWebBrowser::OnCreateWebViewControllerCompleted(HRESULT result,
             return E_FAIL;
         }
         m_pInterfaces->webView = webView;
-        m_pInterfaces->webView2 = webView;
         CsWebBrowserCheck(webView->GetSettings(&m_pInterfaces->settings), 231);
         if (m_pInterfaces->settings)
         {
@@ -339,11 +336,8 @@ void CsWebBrowser::CloseWebView()
             slots.controller->Close();
         }
         slots.controller.reset();
-        slots.controller4.reset();
         slots.webView.reset();
-        slots.webView2.reset();
         slots.settings.reset();
     }
-    slots.environment2.reset();
     slots.environment.reset();
 }

@@ -69,10 +69,10 @@ void CsWebBrowser::NavigatePost(const CString& url, const CString& body, const C
     m_callbacks.Set(NavigationCompleted, std::move(onCompleted));
     // The body's own bytes; a terminating zero byte would travel as part of the last value.
     std::shared_ptr<CsWebResourceRequest> request;
-    CsWebBrowserCheck(m_pInterfaces->environment2->CreateWebResourceRequest(
-                          ToUtf16(target).c_str(), u"POST", body.Str(), ToUtf16(headers).c_str(), &request),
+    CsWebBrowserCheck(m_pInterfaces->environment->CreateWebResourceRequest(ToUtf16(target).c_str(), u"POST", body.Str(),
+                                                                           ToUtf16(headers).c_str(), &request),
                       479);
-    CsWebBrowserCheck(m_pInterfaces->webView2->NavigateWithWebResourceRequest(request), 481);
+    CsWebBrowserCheck(m_pInterfaces->webView->NavigateWithWebResourceRequest(request), 481);
 }
 
 void CsWebBrowser::ExecuteScript(const char16_t* script)
@@ -210,9 +210,9 @@ CString CsWebBrowser::GetLocationURL() const
 
 void CsWebBrowser::AllowExternalDrop(BOOL allow)
 {
-    if (m_pInterfaces->controller4)
+    if (m_pInterfaces->controller)
     {
-        m_pInterfaces->controller4->PutAllowExternalDrop(allow);
+        m_pInterfaces->controller->PutAllowExternalDrop(allow);
     }
 }
 

@@ -9,16 +9,13 @@
 
 #include <memory>
 
-// The seven interface slots of a browser window, each holding one reference or null. The layer's second-version
-// interfaces are the same objects as the first, so each pair of slots holds the same object.
+// The interface slots of a browser window, each holding one reference or null. The layer has no separate
+// second-version interfaces: one object serves every version's calls.
 struct CsWebBrowser::Interfaces
 {
     std::shared_ptr<CsWebViewEnvironment> environment;
-    std::shared_ptr<CsWebViewEnvironment> environment2;
     std::shared_ptr<CsWebView> webView;
-    std::shared_ptr<CsWebView> webView2;
     std::shared_ptr<CsWebViewController> controller;
-    std::shared_ptr<CsWebViewController> controller4;
     std::shared_ptr<CsWebViewSettings> settings;
 };
 
