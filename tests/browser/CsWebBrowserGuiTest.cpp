@@ -2,6 +2,7 @@
 // The browser window on a display (Xvfb): creation, navigation, page commands and web messages against WebKitGTK.
 // Every test makes its own frame and browser; the suites are run one process each.
 #include "GuiTestSupport.h"
+#include "ScopedEnv.h"
 #include "browser/CsWebBrowser.h"
 
 #include <gtest/gtest.h>
@@ -89,17 +90,6 @@ class GuiBrowserMessages : public GuiBrowserTest
 class GuiBrowserCommands : public GuiBrowserTest
 {
 };
-
-// Sets an environment variable for one test and removes it again.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_pName(name) { setenv(name, value.c_str(), 1); }
-    ~ScopedEnv() { unsetenv(m_pName); }
-
-private:
-    const char* m_pName;
-};
 } // namespace
 
 TEST_F(GuiBrowserLifecycle, CreatedRunsOnceAfterCreateAsyncReturned)
@@ -135,7 +125,7 @@ TEST_F(GuiBrowserLifecycle, WithoutBackendReportsNoRuntime)
 
 TEST_F(GuiBrowserLifecycle, UnusableUserDataFolderReportsFailed)
 {
-    const ScopedEnv dataHome("XDG_DATA_HOME", m_scratch.Write("not-a-folder", "x"));
+    const ScopedEnv dataHome("XDG_DATA_HOME", m_scratch.Write("not-a-folder", "x").c_str());
     CsWebBrowser* browser = NewBrowser();
     ASSERT_TRUE(browser->CreateAsync(0, wxRect(0, 0, 640, 480), m_pFrame, 1, [this] { ++m_nCreated; }));
     EXPECT_EQ(browser->GetCreateStatus(), CreateStatusFailed);

@@ -3,12 +3,13 @@
 // location helpers.
 #include "browser/CsWebBrowser.h"
 
+#include "ScopedEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 class CsWebBrowserTestAccess
@@ -16,28 +17,6 @@ class CsWebBrowserTestAccess
 public:
     static CString NormalizeUrl(const CString& url) { return CsWebBrowser::NormalizeUrl(url); }
 };
-
-namespace
-{
-// Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : m_strName(name)
-    {
-        if (const char* old = std::getenv(name))
-        {
-            m_strOld = old;
-        }
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { m_strOld ? setenv(m_strName.c_str(), m_strOld->c_str(), 1) : unsetenv(m_strName.c_str()); }
-
-private:
-    std::string m_strName;
-    std::optional<std::string> m_strOld;
-};
-} // namespace
 
 TEST(CsWebBrowserTest, NormalizeUrl)
 {
