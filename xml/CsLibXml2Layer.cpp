@@ -3,9 +3,9 @@
 
 #include "xml/CsXmlAttribute.h"
 #include "xml/CsXmlElement.h"
+#include "xml/detail/CsReplaceFile.h"
 #include "xml/detail/CsSchemaErrors.h"
 
-#include <fcntl.h>
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -14,12 +14,10 @@
 #include <libxml/xmlmemory.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -118,52 +116,6 @@ xmlParserInputPtr SafeEntityLoader(const char* uri, const char* /*publicId*/, xm
         return xmlNoNetExternalEntityLoader(uri, nullptr, ctxt);
     }
     return nullptr;
-}
-
-// Writes bytes to a new file beside the target and renames it over the target, keeping the target's
-// permissions, so that a failure never leaves a truncated file.
-bool WriteFileReplacing(const std::string& path, const char* data, std::size_t size)
-{
-    std::string::size_type slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    std::string pattern = folder + (folder.back() == '/' ? "" : "/") + ".~XXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0)
-    {
-        return false;
-    }
-    struct stat st = {};
-    mode_t mode = 0;
-    if (stat(path.c_str(), &st) == 0)
-    {
-        mode = st.st_mode & 07777;
-    }
-    else
-    {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0;
-    std::size_t written = 0;
-    while (ok && written < size)
-    {
-        ssize_t n = write(fd, data + written, size - written);
-        if (n < 0)
-        {
-            ok = false;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok && std::rename(pattern.c_str(), path.c_str()) == 0)
-    {
-        return true;
-    }
-    unlink(pattern.c_str());
-    return false;
 }
 
 bool SaveToBuffer(xmlDocPtr doc, xmlBuffer* buffer)
@@ -304,10 +256,20 @@ int CsLibXml2Layer::SaveToFile(_xmlDoc** doc, const CString& path)
     {
         return 0;
     }
-    return WriteFileReplacing(path.GetString(), reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                              static_cast<std::size_t>(xmlBufferLength(buffer.get())))
-               ? 1
-               : 0;
+    CsReplaceFile file(path.GetString());
+    const char* data = reinterpret_cast<const char*>(xmlBufferContent(buffer.get()));
+    const std::size_t size = static_cast<std::size_t>(xmlBufferLength(buffer.get()));
+    std::size_t written = 0;
+    while (file.GetDescriptor() >= 0 && written < size)
+    {
+        ssize_t n = write(file.GetDescriptor(), data + written, size - written);
+        if (n < 0)
+        {
+            return 0;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return file.Commit() ? 1 : 0;
 }
 
 int CsLibXml2Layer::SaveToString(_xmlDoc** doc, CString& out)
