@@ -2,8 +2,7 @@
 #include "platform/COleDateTime.h"
 
 #include "platform/CArchive.h"
-
-#include <locale.h>
+#include "platform/detail/CLocaleScope.h"
 
 #include <cctype>
 #include <cmath>
@@ -96,12 +95,6 @@ bool PartsFromDate(DATE dt, Parts& p)
     p.dayOfWeek = static_cast<int>(((unixDays + 4) % 7 + 7) % 7) + 1;
     p.dayOfYear = static_cast<int>(unixDays - DaysFromCivil(p.year, 1, 1)) + 1;
     return true;
-}
-
-locale_t CLocale()
-{
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
 }
 
 // Reads an unsigned number of 1 to maxDigits digits at s[i].
@@ -365,14 +358,15 @@ CString COleDateTime::Format(LPCTSTR pFormat) const
     {
         return CString();
     }
-    const locale_t old = uselocale(CLocale());
     std::string out(256, '\0');
     std::size_t n = 0;
-    while ((n = std::strftime(out.data(), out.size(), format.c_str(), &t)) == 0 && out.size() < 65536)
     {
-        out.resize(out.size() * 2);
+        platform_detail::CLocaleScope cLocale;
+        while ((n = std::strftime(out.data(), out.size(), format.c_str(), &t)) == 0 && out.size() < 65536)
+        {
+            out.resize(out.size() * 2);
+        }
     }
-    uselocale(old);
     out.resize(n);
     return CString(out);
 }

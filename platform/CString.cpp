@@ -3,8 +3,7 @@
 
 #include "platform/CException.h"
 #include "platform/StringTable.h"
-
-#include <locale.h>
+#include "platform/detail/CLocaleScope.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,24 +13,7 @@
 
 namespace
 {
-// The C locale for formatting: GTK may have set LC_NUMERIC to a locale with a decimal comma.
-locale_t CLocale()
-{
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
-}
-
-class CLocaleScope
-{
-public:
-    CLocaleScope() : m_old(uselocale(CLocale())) {}
-    ~CLocaleScope() { uselocale(m_old); }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-
-private:
-    locale_t m_old;
-};
+using platform_detail::CLocaleScope;
 
 std::string VFormat(LPCSTR pszFormat, va_list args)
 {

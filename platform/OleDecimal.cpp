@@ -2,8 +2,7 @@
 #include "platform/OleDecimal.h"
 
 #include "platform/CString.h"
-
-#include <locale.h>
+#include "platform/detail/CLocaleScope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -322,13 +321,6 @@ HRESULT Store(const BigUint& value, int scale, bool negative, bool sticky, DECIM
     return S_OK;
 }
 
-// The C locale for the text forms of floating-point numbers.
-locale_t CLocale()
-{
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
-}
-
 HRESULT FromSignificantDigits(double value, int digits, DECIMAL* out)
 {
     if (out == nullptr)
@@ -340,9 +332,10 @@ HRESULT FromSignificantDigits(double value, int digits, DECIMAL* out)
         return DISP_E_OVERFLOW;
     }
     char text[64];
-    const locale_t old = uselocale(CLocale());
-    std::snprintf(text, sizeof(text), "%.*e", digits - 1, value);
-    uselocale(old);
+    {
+        platform_detail::CLocaleScope cLocale;
+        std::snprintf(text, sizeof(text), "%.*e", digits - 1, value);
+    }
     const std::u16string wide = PlatformUtf8ToUtf16(text);
     return VarDecFromStr(wide.c_str(), LOCALE_US_ENGLISH, 0, out);
 }
@@ -677,9 +670,11 @@ HRESULT VarR8FromDec(const DECIMAL* pdecIn, double* pdblOut)
     }
     std::string text = BigUint::FromDecimal(*pdecIn).ToString();
     text += "e-" + std::to_string(pdecIn->scale);
-    const locale_t old = uselocale(CLocale());
-    double v = std::strtod(text.c_str(), nullptr);
-    uselocale(old);
+    double v = 0;
+    {
+        platform_detail::CLocaleScope cLocale;
+        v = std::strtod(text.c_str(), nullptr);
+    }
     *pdblOut = pdecIn->sign == DECIMAL_NEG ? -v : v;
     return S_OK;
 }
