@@ -364,6 +364,18 @@ BigUint RoundToInteger(const DECIMAL* d)
     return DivPow10Round(BigUint::FromDecimal(*d), d->scale, false);
 }
 
+// The signed 64-bit integer of the given magnitude and sign; out stays untouched on overflow.
+HRESULT ToInt64(const BigUint& magnitude, bool negative, LONGLONG* out)
+{
+    const ULONGLONG limit = negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull;
+    if (!magnitude.FitsIn64() || magnitude.Low64() > limit)
+    {
+        return DISP_E_OVERFLOW;
+    }
+    *out = negative ? static_cast<LONGLONG>(0 - magnitude.Low64()) : static_cast<LONGLONG>(magnitude.Low64());
+    return S_OK;
+}
+
 bool IsSpace(char16_t c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' || c == 0xA0;
@@ -700,15 +712,7 @@ HRESULT VarI8FromDec(const DECIMAL* pdecIn, LONGLONG* pi64Out)
     {
         return E_INVALIDARG;
     }
-    const BigUint m = RoundToInteger(pdecIn);
-    const bool negative = pdecIn->sign == DECIMAL_NEG;
-    const ULONGLONG limit = negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull;
-    if (!m.FitsIn64() || m.Low64() > limit)
-    {
-        return DISP_E_OVERFLOW;
-    }
-    *pi64Out = negative ? static_cast<LONGLONG>(0 - m.Low64()) : static_cast<LONGLONG>(m.Low64());
-    return S_OK;
+    return ToInt64(RoundToInteger(pdecIn), pdecIn->sign == DECIMAL_NEG, pi64Out);
 }
 
 HRESULT VarI4FromDec(const DECIMAL* pdecIn, LONG* plOut)
@@ -758,15 +762,7 @@ HRESULT VarCyFromDec(const DECIMAL* pdecIn, CY* pcyOut)
         return E_INVALIDARG;
     }
     const BigUint exact = BigUint::FromDecimal(*pdecIn) * BigUint::Pow10(4);
-    const BigUint m = DivPow10Round(exact, pdecIn->scale, false);
-    const bool negative = pdecIn->sign == DECIMAL_NEG;
-    const ULONGLONG limit = negative ? 0x8000000000000000ull : 0x7FFFFFFFFFFFFFFFull;
-    if (!m.FitsIn64() || m.Low64() > limit)
-    {
-        return DISP_E_OVERFLOW;
-    }
-    pcyOut->int64 = negative ? static_cast<LONGLONG>(0 - m.Low64()) : static_cast<LONGLONG>(m.Low64());
-    return S_OK;
+    return ToInt64(DivPow10Round(exact, pdecIn->scale, false), pdecIn->sign == DECIMAL_NEG, &pcyOut->int64);
 }
 
 HRESULT VarI4FromStr(LPCOLESTR strIn, LCID lcid, ULONG dwFlags, LONG* plOut)
@@ -846,17 +842,13 @@ HRESULT VarDecDiv(const DECIMAL* pdecLeft, const DECIMAL* pdecRight, DECIMAL* pd
     BigUint q;
     BigUint r;
     BigUint::DivMod(n, d, q, r);
-    if (r.IsZero())
-    {
-        if (!q.FitsIn96())
-        {
-            return DISP_E_OVERFLOW;
-        }
-        return Store(q, scale, negative, false, pdecResult);
-    }
     if (!q.FitsIn96())
     {
         return DISP_E_OVERFLOW;
+    }
+    if (r.IsZero())
+    {
+        return Store(q, scale, negative, false, pdecResult);
     }
     // Carry the quotient to the largest scale at which its integer part still fits 96 bits.
     int extra = 0;
