@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "xml/CsLibXml2Layer.h"
 
+#include "IsdocSamples.h"
 #include "xml/CsXmlDoc.h"
 #include "xml/CsXmlElement.h"
 #include "xml/CsXmlNode.h"
@@ -21,6 +22,8 @@
 #include <thread>
 
 namespace fs = std::filesystem;
+
+using IsdocSamples::ScratchFolder;
 
 namespace
 {
@@ -47,36 +50,6 @@ public:
 
 private:
     bool m_bStarted;
-};
-
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "xmllayer-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-        {
-            m_strPath = pattern;
-        }
-    }
-    ~ScratchFolder()
-    {
-        std::error_code error;
-        fs::remove_all(m_strPath, error);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::string Path(const std::string& name) const { return m_strPath + "/" + name; }
-    std::string Write(const std::string& name, const std::string& content) const
-    {
-        std::ofstream(Path(name), std::ios::binary) << content;
-        return Path(name);
-    }
-
-private:
-    std::string m_strPath;
 };
 
 std::string Serialise(xmlDoc* doc)
@@ -231,10 +204,10 @@ TEST(CsLibXml2LayerTest, SavesAndCanonicalises)
     EXPECT_NE(std::string::npos, written.find("<r b=\"2\" a=\"1\"><!--c--><e/></r>"));
 
     // A failed save leaves what was there.
-    fs::create_directory(folder.Path("taken"));
-    EXPECT_EQ(0, CsLibXml2Layer::SaveToFile(&raw, folder.Path("taken").c_str()));
-    EXPECT_TRUE(fs::is_directory(folder.Path("taken")));
-    EXPECT_EQ(0, CsLibXml2Layer::SaveToFile(&raw, folder.Path("missing/out.xml").c_str()));
+    fs::create_directory(folder.PathOf("taken"));
+    EXPECT_EQ(0, CsLibXml2Layer::SaveToFile(&raw, folder.PathOf("taken").c_str()));
+    EXPECT_TRUE(fs::is_directory(folder.PathOf("taken")));
+    EXPECT_EQ(0, CsLibXml2Layer::SaveToFile(&raw, folder.PathOf("missing/out.xml").c_str()));
     xmlDoc* none = nullptr;
     CString unchanged("unchanged");
     EXPECT_EQ(0, CsLibXml2Layer::SaveToString(&none, unchanged));
@@ -256,7 +229,7 @@ TEST(CsLibXml2LayerTest, ParsesFilesAndRefusesBrokenInput)
     DocHolder doc(CsLibXml2Layer::ParseFile(folder.Write("a.xml", "<a>1</a>").c_str()));
     ASSERT_TRUE(doc);
     EXPECT_STREQ("a", reinterpret_cast<const char*>(xmlDocGetRootElement(doc.get())->name));
-    EXPECT_EQ(nullptr, CsLibXml2Layer::ParseFile(folder.Path("missing.xml").c_str()));
+    EXPECT_EQ(nullptr, CsLibXml2Layer::ParseFile(folder.PathOf("missing.xml").c_str()));
     EXPECT_EQ(nullptr, CsLibXml2Layer::ParseFile(folder.Write("bad.xml", "<a>").c_str()));
     EXPECT_EQ(nullptr, Parse("").get());
 }
