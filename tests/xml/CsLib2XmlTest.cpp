@@ -14,16 +14,6 @@ using namespace IsdocSamples;
 
 namespace
 {
-const char kDefaultsSchema[] = R"x(<?xml version="1.0"?>
-<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
-  <xs:element name="root">
-    <xs:complexType>
-      <xs:sequence><xs:element name="n" type="xs:int" maxOccurs="unbounded"/></xs:sequence>
-      <xs:attribute name="kind" type="xs:string" default="plain"/>
-    </xs:complexType>
-  </xs:element>
-</xs:schema>)x";
-
 const char kUppercaseXsl[] = R"x(<?xml version="1.0"?>
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
     xmlns:str="http://exslt.org/strings" exclude-result-prefixes="str">

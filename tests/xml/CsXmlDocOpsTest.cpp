@@ -14,16 +14,6 @@ using namespace IsdocSamples;
 
 namespace
 {
-const char kDefaultsSchema[] = R"x(<?xml version="1.0"?>
-<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
-  <xs:element name="root">
-    <xs:complexType>
-      <xs:sequence><xs:element name="n" type="xs:int" maxOccurs="unbounded"/></xs:sequence>
-      <xs:attribute name="kind" type="xs:string" default="plain"/>
-    </xs:complexType>
-  </xs:element>
-</xs:schema>)x";
-
 // Valid for <root><n>..</n></root> only when n is below 10.
 const char kSmallSchema[] = R"x(<?xml version="1.0"?>
 <xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">

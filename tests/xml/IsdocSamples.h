@@ -82,6 +82,18 @@ inline std::string SampleText(const Sample& sample)
     return sample.entry == nullptr ? ReadFile(path) : ReadZipEntry(path, sample.entry);
 }
 
+// A schema of <root> with int <n> children and a defaulted "kind" attribute, for tests of
+// validation and default attributes.
+inline constexpr char kDefaultsSchema[] = R"x(<?xml version="1.0"?>
+<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
+  <xs:element name="root">
+    <xs:complexType>
+      <xs:sequence><xs:element name="n" type="xs:int" maxOccurs="unbounded"/></xs:sequence>
+      <xs:attribute name="kind" type="xs:string" default="plain"/>
+    </xs:complexType>
+  </xs:element>
+</xs:schema>)x";
+
 // A folder from mkdtemp, removed with its content.
 class ScratchFolder
 {
