@@ -4,6 +4,7 @@
 #include "platform/CException.h"
 #include "platform/StringTable.h"
 #include "platform/detail/CLocaleScope.h"
+#include "platform/detail/Utf16.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -1098,16 +1099,7 @@ std::u16string PlatformUtf8ToUtf16(std::string_view utf8)
         {
             cp = 0xFFFD;
         }
-        if (cp >= 0x10000)
-        {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        }
-        else
-        {
-            out += static_cast<char16_t>(cp);
-        }
+        platform_detail::AppendUtf16(cp, out);
         i += n;
     }
     return out;

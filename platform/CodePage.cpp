@@ -2,6 +2,7 @@
 #include "platform/CodePage.h"
 
 #include "platform/CString.h"
+#include "platform/detail/Utf16.h"
 
 #include <iconv.h>
 
@@ -150,16 +151,7 @@ bool DecodeUtf8(const unsigned char* s, std::size_t n, bool strict, std::u16stri
             i += len == 0 ? 1 : k;
             continue;
         }
-        if (cp >= 0x10000)
-        {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        }
-        else
-        {
-            out += static_cast<char16_t>(cp);
-        }
+        platform_detail::AppendUtf16(cp, out);
         i += len;
     }
     return true;
