@@ -3,18 +3,15 @@
 
 #include "xml/CsLibXml2Layer.h"
 #include "xml/detail/CsLayerReference.h"
+#include "xml/detail/CsReplaceFile.h"
 #include "xml/detail/CsSchemaErrors.h"
 #include "xml/detail/CsXsltRunner.h"
 
-#include <fcntl.h>
 #include <libxml/c14n.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -54,52 +51,6 @@ bool CanonicalBytes(xmlDoc* doc, std::string& out)
     }
     out.assign(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(size));
     return true;
-}
-
-// Writes to a new file beside the target and renames it over the target (keeping its permissions),
-// so that a failure leaves the old file whole.
-bool WriteReplacing(const CString& path, const std::string& bytes)
-{
-    const std::string target = path.GetString();
-    const std::string::size_type slash = target.rfind('/');
-    std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + ".~cXXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-    {
-        return false;
-    }
-    struct stat st = {};
-    mode_t mode = 0;
-    if (stat(target.c_str(), &st) == 0)
-    {
-        mode = st.st_mode & 07777;
-    }
-    else
-    {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0;
-    std::size_t written = 0;
-    while (ok && written < bytes.size())
-    {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0)
-        {
-            ok = false;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), target.c_str()) == 0)
-    {
-        return true;
-    }
-    unlink(temp.c_str());
-    return false;
 }
 } // namespace
 
@@ -173,7 +124,8 @@ int CsLib2Xml::CanonizeDocument(const CString& path, int indentFirst)
     {
         return 0;
     }
-    return WriteReplacing(path, bytes) ? 1 : 0;
+    CsReplaceFile file(path.GetString());
+    return file.Write(bytes.data(), bytes.size()) && file.Commit() ? 1 : 0;
 }
 
 int CsLib2Xml::CanonizeDocument(const CString& text, CString& out, int indentFirst)

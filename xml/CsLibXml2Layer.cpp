@@ -14,7 +14,6 @@
 #include <libxml/xmlmemory.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <climits>
@@ -257,19 +256,9 @@ int CsLibXml2Layer::SaveToFile(_xmlDoc** doc, const CString& path)
         return 0;
     }
     CsReplaceFile file(path.GetString());
-    const char* data = reinterpret_cast<const char*>(xmlBufferContent(buffer.get()));
-    const std::size_t size = static_cast<std::size_t>(xmlBufferLength(buffer.get()));
-    std::size_t written = 0;
-    while (file.GetDescriptor() >= 0 && written < size)
-    {
-        ssize_t n = write(file.GetDescriptor(), data + written, size - written);
-        if (n < 0)
-        {
-            return 0;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return file.Commit() ? 1 : 0;
+    const bool written = file.Write(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
+                                    static_cast<std::size_t>(xmlBufferLength(buffer.get())));
+    return written && file.Commit() ? 1 : 0;
 }
 
 int CsLibXml2Layer::SaveToString(_xmlDoc** doc, CString& out)

@@ -54,6 +54,21 @@ CsReplaceFile::~CsReplaceFile()
     }
 }
 
+bool CsReplaceFile::Write(const char* data, std::size_t size)
+{
+    std::size_t written = 0;
+    while (m_iFd >= 0 && written < size)
+    {
+        const ssize_t n = write(m_iFd, data + written, size - written);
+        if (n < 0)
+        {
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return m_iFd >= 0;
+}
+
 bool CsReplaceFile::Commit()
 {
     if (m_iFd < 0)

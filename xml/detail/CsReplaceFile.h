@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Writes a file so that a failure never leaves the target truncated: the bytes go to a new file in the
@@ -16,6 +17,8 @@ public:
 
     // The descriptor to write to; -1 when the temporary file could not be created.
     int GetDescriptor() const { return m_iFd; }
+    // Writes all bytes to the temporary file; false when it could not be created or a write fails.
+    bool Write(const char* data, std::size_t size);
     // Flushes, closes and renames over the target; false (target untouched) when any step fails.
     bool Commit();
 
