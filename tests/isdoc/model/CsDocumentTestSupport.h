@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "IsDocTestObjects.h"
 #include "isdoc/model/CsIsDocBase.h"
 #include "isdoc/model/CsIsDocBusinessValidationException.h"
 #include "isdoc/model/CsIsDocFillFactoryBase.h"
@@ -17,17 +18,7 @@
 
 namespace model_test
 {
-// The parent link of any model object; GetParent is protected, and the using-declaration lets the test
-// name it without deriving a fake object.
-struct ParentProbe : CsIsDocBase
-{
-    using CsIsDocBase::GetParent;
-};
-
-inline CsIsDocBase* ParentOf(CsIsDocBase* object)
-{
-    return (object->*(&ParentProbe::GetParent))();
-}
+using ::ParentOf;
 
 class TestFactory;
 
