@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Installs what is missing, then builds and runs every test twice: a RelWithDebInfo build and an
 # AddressSanitizer + UndefinedBehaviorSanitizer build in a folder of its own. GUI tests (label "gui")
-# run under Xvfb in the first build only. Fails on any test failure or sanitizer report.
+# run under Xvfb in the first build only. Then every libFuzzer target runs for a short fixed time
+# (VELMORA_FUZZ_SECONDS, default 60). Fails on any test failure, sanitizer report or fuzzing finding.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -27,3 +28,5 @@ build build/asan \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest --test-dir build/asan --output-on-failure -j"$jobs" -LE gui
+
+tools/run-fuzz.sh "${VELMORA_FUZZ_SECONDS:-60}"

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds the libFuzzer targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer)
+# in build/fuzz and runs every target for the given number of seconds (default 60), all at once. Fails on
+# any crash, sanitizer report, leak, input slower than 10 seconds or memory over 1 GB. A target's findings
+# are left in build/fuzz/findings/<target>.
+#   tools/run-fuzz.sh            the short run of the test command
+#   tools/run-fuzz.sh 3600       a longer session (an hour per target)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+if ! command -v clang++ >/dev/null 2>&1; then
+    echo "run-fuzz: clang++ is missing; install it with tools/install-deps.sh" >&2
+    exit 1
+fi
+
+targets=(fuzz_xml fuzz_text)
+for t in fuzz_recognition fuzz_package fuzz_fill; do
+    [ -f "fuzz/$(echo "$t" | sed -E 's/fuzz_(.)/Fuzz\u\1/').cpp" ] && targets+=("$t")
+done
+
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DBUILD_TESTING=OFF -DVELMORA_BUILD_BENCH=OFF -DVELMORA_FUZZ=ON >/dev/null
+cmake --build build/fuzz -j"$(nproc)" --target "${targets[@]}"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-fuzz-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+pids=()
+for t in "${targets[@]}"; do
+    mkdir -p "$work/$t" "build/fuzz/findings/$t"
+    seeds=("fuzz/corpus/$t")
+    case $t in
+    fuzz_xml | fuzz_recognition | fuzz_fill) seeds+=(../shared/isdoc/samples) ;;
+    esac
+    (
+        cd "build/fuzz/findings/$t"
+        exec "../../fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
+            -dict="$OLDPWD/fuzz/isdoc.dict" -print_final_stats=1 \
+            "$work/$t" "${seeds[@]/#/$OLDPWD/}" >"$work/$t.log" 2>&1
+    ) &
+    pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+    t=${targets[$i]}
+    if wait "${pids[$i]}"; then
+        echo "fuzz: $t ran clean for ${seconds} s ($(grep -m1 -oE 'stat::number_of_executed_units: *[0-9]+' "$work/$t.log" | grep -oE '[0-9]+$') inputs)"
+    else
+        echo "fuzz: $t FAILED; findings in build/fuzz/findings/$t" >&2
+        tail -n 60 "$work/$t.log" >&2
+        failed=1
+    fi
+done
+exit $failed
