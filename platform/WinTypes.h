@@ -42,3 +42,41 @@ struct RECT
     LONG right;
     LONG bottom;
 };
+
+struct POINT
+{
+    LONG x;
+    LONG y;
+};
+
+struct SIZE
+{
+    LONG cx;
+    LONG cy;
+};
+
+// A colour written 0x00BBGGRR, as the drawing interfaces take it.
+using COLORREF = DWORD;
+
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
+{
+    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) | (static_cast<COLORREF>(b) << 16);
+}
+
+constexpr BYTE GetRValue(COLORREF rgb)
+{
+    return static_cast<BYTE>(rgb & 0xFF);
+}
+
+constexpr BYTE GetGValue(COLORREF rgb)
+{
+    return static_cast<BYTE>((rgb >> 8) & 0xFF);
+}
+
+constexpr BYTE GetBValue(COLORREF rgb)
+{
+    return static_cast<BYTE>((rgb >> 16) & 0xFF);
+}
+
+// A module handle names where resources are looked up; null is the program's own (current) module.
+using HINSTANCE = const void*;
