@@ -5,8 +5,11 @@
 #include "common/CsList.h"
 #include "platform/CArray.h"
 #include "platform/CFile.h"
+#include "platform/COleDateTime.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+
+#include <functional>
 
 // File and folder operations of the common library: path algebra, tests, copying, moving and
 // deleting, retries, listing, special folders, temporary names, file URLs, type names and media
@@ -166,4 +169,30 @@ public:
     // The media type of the system's shared MIME database when it knows the extension for certain,
     // else the built-in table's for the lower-cased extension, else "application/octet-stream".
     static CString GetMimeType(const CString& fileName);
+
+    // Whole text files, line reading and file times. Text mode is the platform's own: no line-end translation,
+    // so text and binary mode read and write the same bytes.
+
+    // The file's bytes up to the first NUL byte; empty when the file cannot be opened.
+    static CString ReadTextFile(const CString& path, BOOL binary);
+    // Without overwrite, FALSE when anything exists at the path (nothing is written). The text goes to a new
+    // file beside the target that is renamed over it, so a failure never leaves a partial file; FALSE when any
+    // step fails, a short write included. Raises std::filesystem::filesystem_error ("exists") when the existence
+    // check itself fails for another reason than a missing path.
+    static BOOL WriteTextFile(const CString& path, const CString& text, BOOL overwrite, BOOL binary);
+    // Appends, creating the file when missing; FALSE on any error.
+    static BOOL AppendTextToFile(const CString& path, const CString& text, BOOL binary);
+    // Each line without its line feed, in file order; FALSE when the file cannot be opened.
+    static BOOL ForEachLine(const CString& path, const std::function<void(const CString&)>& callback);
+    static BOOL ForEachLine(const CString& path, void (*callback)(const CString&));
+    // Times in UTC. The platform keeps no creation time: it is reported as the last status change.
+    static BOOL GetFileTimes(const CString& path, FILETIME* created, FILETIME* accessed, FILETIME* written);
+    static BOOL GetLastWriteTime(const CString& path, FILETIME* written);
+    // A null or all-zero time leaves that time as it is; the creation time cannot be set and is ignored.
+    static BOOL SetFileTimes(const CString& path, const FILETIME* created, const FILETIME* accessed,
+                             const FILETIME* written);
+    static BOOL SetLastWriteTime(const CString& path, const FILETIME* written);
+    // Whether both name the same file or folder; raises std::filesystem::filesystem_error ("equivalent") when
+    // either cannot be queried.
+    static bool AreEquivalent(const CString& path1, const CString& path2);
 };

@@ -67,6 +67,33 @@ public:
     // value is 0 unless VarR8FromDec succeeds; true only when it succeeded and the status is valid.
     BOOL ToDouble(double& value) const;
 
+    // Arithmetic that carries the status: when either operand is null the result is a null zero, else when either
+    // is invalid an invalid zero; otherwise the OLE routine's result, invalid on overflow or division by zero.
+    Decimal& operator*=(const Decimal& other);
+    Decimal& operator+=(const Decimal& other);
+    Decimal& operator-=(const Decimal& other);
+    Decimal& operator/=(const Decimal& other);
+
+    // Rounding. A position names a power of ten: -2 is hundredths, 0 units, 2 hundreds. A value that is not valid
+    // is left as it is, and so is one whose position lies beyond 10 (either way).
+    // To the nearest multiple of 0.05, half-way away from zero; a non-zero value below 0.05 in magnitude
+    // becomes 0.05 with its sign.
+    Decimal& RoundToFiveHundredths();
+    Decimal& RoundHalfAwayFromZero(int position);
+    // Away from zero: anything beyond the position rounds the magnitude up.
+    Decimal& RoundUp(int position);
+
+    // Text forms. They use one fixed rule whatever the process or user locale: "." as the decimal point and ","
+    // as the thousands separator, so a text made here reads back the same everywhere. width > 0 left-pads the
+    // integer part with pad (a longer one stays whole, "-" goes before the padding); fractionPosition < 0 asks
+    // for at least that many fraction digits; pointAsDot is kept for callers and changes nothing under this rule.
+    CString& ToDisplayText(CString& out, int fractionPosition, BOOL thousands, BOOL pointAsDot, int width,
+                           char pad) const;
+    // Rounds a copy (roundMode -1 truncates, 1 rounds up, 2 to five hundredths, any other half away from zero)
+    // and writes its text with the more negative of the two positions as the fraction digits shown.
+    CString& Format(CString& out, int roundPosition, int shownPosition, int roundMode, BOOL thousands,
+                    BOOL pointAsDot, int width, char pad) const;
+
     // Archive form, little-endian, 18 bytes: status (4), sign and scale (2: low byte scale, high byte sign),
     // Hi32, Mid32, Lo32 (4 each). The reserved word is not stored. The archive raises its own exceptions
     // (read-only, write-only, end of file).
@@ -77,6 +104,17 @@ private:
     DECIMAL m_dec;
     int m_iStatus;
 };
+
+// A null or invalid operand gives a zero with the combined status, as the compound operators do.
+COMMON_API Decimal operator*(const Decimal& a, const Decimal& b);
+COMMON_API Decimal operator-(const Decimal& a, const Decimal& b);
+COMMON_API Decimal operator/(const Decimal& a, const Decimal& b);
+
+// A byte count as "<number> <unit>": unit 1 "B", 2 "kB", 3 "MB", 4 "GB", 5 "TB" (powers of 1024). unit 0 picks the
+// largest unit the size reaches; the unit used is never below minUnit. Bytes are shown whole; larger units are
+// formatted as Decimal::Format does with the given positions and rounding mode.
+COMMON_API CString& FormatByteSize(CString& out, ULONGLONG size, int unit, int minUnit, int roundPosition,
+                                   int shownPosition, int roundMode, BOOL thousands, BOOL pointAsDot);
 
 COMMON_API CArchive& operator<<(CArchive& ar, const Decimal& value);
 COMMON_API CArchive& operator>>(CArchive& ar, Decimal& value);

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: MIT
+// Whole-file text reading and writing, line reading and file times of CsFileUtils.
+#include "common/CsFileUtils.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+namespace
+{
+// FILETIME counts 100 ns from 1601-01-01; the Unix epoch lies this many intervals later.
+constexpr long long kEpochOffset = 116444736000000000LL;
+
+FILETIME ToFileTime(const timespec& time)
+{
+    const unsigned long long ticks =
+        static_cast<unsigned long long>(time.tv_sec * 10000000LL + time.tv_nsec / 100 + kEpochOffset);
+    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}
+
+bool IsZero(const FILETIME* time)
+{
+    return time == nullptr || (time->dwLowDateTime == 0 && time->dwHighDateTime == 0);
+}
+
+timespec ToTimespec(const FILETIME* time)
+{
+    if (IsZero(time))
+    {
+        return timespec{0, UTIME_OMIT};
+    }
+    const long long ticks =
+        static_cast<long long>((static_cast<unsigned long long>(time->dwHighDateTime) << 32) | time->dwLowDateTime) -
+        kEpochOffset;
+    long long seconds = ticks / 10000000LL;
+    long long rest = ticks % 10000000LL;
+    if (rest < 0)
+    {
+        rest += 10000000LL;
+        --seconds;
+    }
+    return timespec{static_cast<time_t>(seconds), static_cast<long>(rest * 100)};
+}
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+} // namespace
+
+CString CsFileUtils::ReadTextFile(const CString& path, BOOL binary)
+{
+    (void)binary; // no line-end translation on this platform
+    std::ifstream in(path.GetString(), std::ios::binary);
+    if (!in)
+    {
+        return CString();
+    }
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t nul = content.find('\0');
+    if (nul != std::string::npos)
+    {
+        content.resize(nul);
+    }
+    return CString(content);
+}
+
+BOOL CsFileUtils::WriteTextFile(const CString& path, const CString& text, BOOL overwrite, BOOL binary)
+{
+    (void)binary;
+    if (path.IsEmpty())
+    {
+        return FALSE;
+    }
+    if (!overwrite)
+    {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(path.GetString(), error);
+        if (error && status.type() != std::filesystem::file_type::not_found)
+        {
+            throw std::filesystem::filesystem_error("exists", path.GetString(), error);
+        }
+        if (std::filesystem::exists(status))
+        {
+            return FALSE;
+        }
+    }
+
+    // A new file beside the target, renamed over it only once every byte reached the disk.
+    std::string temp = std::string(path.GetString()) + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+    {
+        return FALSE;
+    }
+    // mkstemp makes the file private; a text file gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    bool ok = WriteAll(fd, text.GetString(), static_cast<size_t>(text.GetLength())) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+    {
+        // Without overwrite a file that appeared meanwhile is not replaced.
+        ok = overwrite ? ::rename(temp.c_str(), path.GetString()) == 0
+                       : ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.GetString(), RENAME_NOREPLACE) == 0;
+    }
+    if (!ok)
+    {
+        ::unlink(temp.c_str());
+    }
+    return ok ? TRUE : FALSE;
+}
+
+BOOL CsFileUtils::AppendTextToFile(const CString& path, const CString& text, BOOL binary)
+{
+    (void)binary;
+    const int fd = ::open(path.GetString(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        return FALSE;
+    }
+    bool ok = WriteAll(fd, text.GetString(), static_cast<size_t>(text.GetLength()));
+    ok = ::close(fd) == 0 && ok;
+    return ok ? TRUE : FALSE;
+}
+
+BOOL CsFileUtils::ForEachLine(const CString& path, const std::function<void(const CString&)>& callback)
+{
+    std::ifstream in(path.GetString(), std::ios::binary);
+    if (!in)
+    {
+        return FALSE;
+    }
+    std::string line;
+    while (std::getline(in, line))
+    {
+        callback(CString(line));
+    }
+    return TRUE;
+}
+
+BOOL CsFileUtils::ForEachLine(const CString& path, void (*callback)(const CString&))
+{
+    return ForEachLine(path, std::function<void(const CString&)>(callback));
+}
+
+BOOL CsFileUtils::GetFileTimes(const CString& path, FILETIME* created, FILETIME* accessed, FILETIME* written)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.GetString(), &info) != 0)
+    {
+        return FALSE;
+    }
+    if (created != nullptr)
+    {
+        *created = ToFileTime(info.st_ctim);
+    }
+    if (accessed != nullptr)
+    {
+        *accessed = ToFileTime(info.st_atim);
+    }
+    if (written != nullptr)
+    {
+        *written = ToFileTime(info.st_mtim);
+    }
+    return TRUE;
+}
+
+BOOL CsFileUtils::GetLastWriteTime(const CString& path, FILETIME* written)
+{
+    FILETIME created{};
+    FILETIME accessed{};
+    return GetFileTimes(path, &created, &accessed, written);
+}
+
+BOOL CsFileUtils::SetFileTimes(const CString& path, const FILETIME* created, const FILETIME* accessed,
+                               const FILETIME* written)
+{
+    (void)created;
+    const timespec times[2] = {ToTimespec(accessed), ToTimespec(written)};
+    return ::utimensat(AT_FDCWD, path.GetString(), times, 0) == 0 ? TRUE : FALSE;
+}
+
+BOOL CsFileUtils::SetLastWriteTime(const CString& path, const FILETIME* written)
+{
+    const FILETIME zero{};
+    return SetFileTimes(path, &zero, &zero, written);
+}
+
+bool CsFileUtils::AreEquivalent(const CString& path1, const CString& path2)
+{
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(path1.GetString(), path2.GetString(), error);
+    if (error)
+    {
+        throw std::filesystem::filesystem_error("equivalent", path1.GetString(), path2.GetString(), error);
+    }
+    return same;
+}

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+#include "Sandbox.h"
+#include "common/CsFileUtils.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+class CsFileUtilsTextTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_sandbox.IsValid()); }
+    Sandbox m_sandbox;
+};
+
+void IgnoreLine(const CString&) {}
+
+size_t EntryCount(const std::string& folder)
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        ++count;
+    }
+    return count;
+}
+} // namespace
+
+TEST_F(CsFileUtilsTextTest, WriteRespectsOverwriteAndReadStopsAtNul)
+{
+    const CString path = m_sandbox.Text("a.txt");
+    m_sandbox.Write("a.txt", "old");
+
+    EXPECT_FALSE(CsFileUtils::WriteTextFile(path, "new", FALSE, FALSE));
+    EXPECT_EQ("old", m_sandbox.Read("a.txt"));
+    std::filesystem::create_directory(m_sandbox.Path("folder"));
+    EXPECT_FALSE(CsFileUtils::WriteTextFile(m_sandbox.Text("folder"), "x", FALSE, FALSE));
+
+    EXPECT_TRUE(CsFileUtils::WriteTextFile(path, "line 1\nline 2\n", TRUE, FALSE));
+    EXPECT_STREQ("line 1\nline 2\n", CsFileUtils::ReadTextFile(path, FALSE).GetString());
+    EXPECT_TRUE(CsFileUtils::WriteTextFile(m_sandbox.Text("b.txt"), "b", FALSE, TRUE));
+    EXPECT_EQ("b", m_sandbox.Read("b.txt"));
+    EXPECT_EQ(3u, EntryCount(m_sandbox.Path())); // no temporary file left behind
+
+    m_sandbox.Write("nul.bin", std::string("ab\0cd", 5));
+    EXPECT_STREQ("ab", CsFileUtils::ReadTextFile(m_sandbox.Text("nul.bin"), TRUE).GetString());
+    EXPECT_TRUE(CsFileUtils::ReadTextFile(m_sandbox.Text("missing.txt"), FALSE).IsEmpty());
+}
+
+// A write that fails after the file was opened (here: the file-size limit) is reported and leaves the old content.
+TEST_F(CsFileUtilsTextTest, WriteErrorIsReportedAndKeepsTheTarget)
+{
+    const CString path = m_sandbox.Text("keep.txt");
+    m_sandbox.Write("keep.txt", "keep");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const BOOL written = CsFileUtils::WriteTextFile(path, CString('x', 4096), TRUE, TRUE);
+        _exit(written ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+    EXPECT_EQ("keep", m_sandbox.Read("keep.txt"));
+    EXPECT_EQ(1u, EntryCount(m_sandbox.Path()));
+}
+
+TEST_F(CsFileUtilsTextTest, AppendAndLines)
+{
+    const CString path = m_sandbox.Text("log.txt");
+    EXPECT_TRUE(CsFileUtils::AppendTextToFile(path, "one\n", FALSE));
+    EXPECT_TRUE(CsFileUtils::AppendTextToFile(path, "two\nthree", TRUE));
+    std::vector<std::string> lines;
+    EXPECT_TRUE(CsFileUtils::ForEachLine(path, [&](const CString& line) { lines.push_back(line.GetString()); }));
+    EXPECT_EQ((std::vector<std::string>{"one", "two", "three"}), lines);
+    EXPECT_FALSE(CsFileUtils::ForEachLine(m_sandbox.Text("none"), &IgnoreLine));
+    EXPECT_FALSE(CsFileUtils::AppendTextToFile(m_sandbox.Text("no/such/folder.txt"), "x", FALSE));
+}
+
+TEST_F(CsFileUtilsTextTest, FileTimesRoundTripAndEquivalence)
+{
+    const CString path = m_sandbox.Text("t.txt");
+    m_sandbox.Write("t.txt", "t");
+    // 2020-01-02 03:04:05 UTC as 100 ns intervals since 1601.
+    const unsigned long long ticks = 1577934245ULL * 10000000ULL + 116444736000000000ULL;
+    const FILETIME written{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
+    FILETIME accessedBefore{};
+    ASSERT_TRUE(CsFileUtils::GetFileTimes(path, nullptr, &accessedBefore, nullptr));
+    ASSERT_TRUE(CsFileUtils::SetLastWriteTime(path, &written));
+    FILETIME read{};
+    FILETIME accessedAfter{};
+    ASSERT_TRUE(CsFileUtils::GetFileTimes(path, nullptr, &accessedAfter, &read));
+    EXPECT_EQ(written.dwLowDateTime, read.dwLowDateTime);
+    EXPECT_EQ(written.dwHighDateTime, read.dwHighDateTime);
+    EXPECT_EQ(accessedBefore.dwLowDateTime, accessedAfter.dwLowDateTime); // a zero time is left alone
+    EXPECT_FALSE(CsFileUtils::GetLastWriteTime(m_sandbox.Text("missing"), &read));
+
+    std::filesystem::create_hard_link(m_sandbox.Path("t.txt"), m_sandbox.Path("link.txt"));
+    EXPECT_TRUE(CsFileUtils::AreEquivalent(path, m_sandbox.Text("link.txt")));
+    m_sandbox.Write("other.txt", "t");
+    EXPECT_FALSE(CsFileUtils::AreEquivalent(path, m_sandbox.Text("other.txt")));
+    EXPECT_THROW(CsFileUtils::AreEquivalent(m_sandbox.Text("gone"), m_sandbox.Text("missing")),
+                 std::filesystem::filesystem_error);
+}
