@@ -238,6 +238,8 @@ CString CsLibXml2Layer::GetDocumentCharset(CsCPConverter::CodePage codePage)
     case CsCPConverter::cpIso8859_2:
         return CString("8859-2");
     case CsCPConverter::cpUtf8:
+    // The ANSI code page is UTF-8 on this platform: its text is written and declared as UTF-8.
+    case CsCPConverter::cpAnsi:
         return CString("utf-8");
     default:
         return CString("windows-1250");

@@ -51,7 +51,8 @@ public:
     // ISO 8859-2 28592, anything else 0 (the ANSI code page).
     static CsCPConverter::CodePage GetCodePage(int charset);
     // The encoding name given to libxml2 when a document read in that code page is saved. The ISO
-    // names are "8859-1" and "8859-2", without "ISO-"; anything unlisted gives "windows-1250".
+    // names are "8859-1" and "8859-2", without "ISO-"; UTF-8 and the ANSI code page (UTF-8 here) give
+    // "utf-8"; anything unlisted gives "windows-1250".
     static CString GetDocumentCharset(CsCPConverter::CodePage codePage);
 
     // Saves with libxml2's defaults (no encoding named, no options). The file is written beside the

@@ -176,7 +176,7 @@ TEST(CsLibXml2LayerTest, MapsCharacterSetsAndCodePages)
         CsCPConverter::CodePage codePage;
         const char* name;
     } const cases[] = {
-        {CsCPConverter::cpAnsi, "windows-1250"},   {CsCPConverter::cpWindows1250, "windows-1250"},
+        {CsCPConverter::cpAnsi, "utf-8"},          {CsCPConverter::cpWindows1250, "windows-1250"},
         {CsCPConverter::cpOem852, "windows-1250"}, {CsCPConverter::cpIso8859_1, "8859-1"},
         {CsCPConverter::cpIso8859_2, "8859-2"},    {CsCPConverter::cpUtf8, "utf-8"},
     };

@@ -79,6 +79,20 @@ TEST(CsXmlDocTest, NewDocumentHasTreeWithoutRoot)
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n", SaveText(doc));
 }
 
+TEST(CsXmlDocTest, DocumentCreatedInTheAnsiCodePageIsWrittenAndDeclaredAsUtf8)
+{
+    // ANSI text is UTF-8 on this platform, so its bytes must not be labelled windows-1250.
+    CsXmlDocPtr doc;
+    doc->CreateNewDocument("xml", CsCPConverter::cpAnsi);
+    doc->AppendChild(doc->CreateFreeElement("r", CString("Žluťoučký kůň")));
+    doc->SetIndent(0);
+    const std::string text = SaveText(doc);
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r>Žluťoučký kůň</r>\n", text);
+    CsXmlDocPtr back = LoadText(text);
+    back->SetConvertCodePage(0);
+    EXPECT_EQ(CString("Žluťoučký kůň"), back->GetText("/r").m_Value);
+}
+
 TEST(CsXmlDocTest, LoadsEveryRealSampleAndSelectsWithTheNamespaceOfItsVersion)
 {
     for (const auto& sample : IsdocSamples::kSamples)

@@ -26,7 +26,7 @@ int LiveDocuments()
 CsXmlDocPtr LoadedDocument()
 {
     CsXmlDocPtr doc;
-    doc->Load(CString("<r a='1'><e>1</e><e>2</e><e>3</e></r>"), 1);
+    EXPECT_EQ(1, doc->Load(CString("<r a='1'><e>1</e><e>2</e><e>3</e></r>"), 1));
     return doc;
 }
 } // namespace
