@@ -80,3 +80,12 @@ constexpr BYTE GetBValue(COLORREF rgb)
 
 // A module handle names where resources are looked up; null is the program's own (current) module.
 using HINSTANCE = const void*;
+
+// A 128-bit identifier in the Windows layout: Data1 to Data3 are numbers in host order, Data4 is bytes.
+struct GUID
+{
+    DWORD Data1;
+    WORD Data2;
+    WORD Data3;
+    BYTE Data4[8];
+};

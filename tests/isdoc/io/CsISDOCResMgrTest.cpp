@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#include "isdoc/io/CsISDOCResMgr.h"
+
+#include "IoTestSupport.h"
+#include "isdoc/model/CsIsDocUnsupportedOperationException.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Restores the default search and unloads the table whatever a test did.
+struct ResMgrReset
+{
+    ~ResMgrReset()
+    {
+        CsISDOCResMgr::SetResourceFolder("");
+        CsISDOCResMgr::UninitializeManager();
+    }
+};
+} // namespace
+
+TEST(CsISDOCResMgrTest, LoadsBothLanguagesFromBesideTheLibrary)
+{
+    ResMgrReset reset;
+    ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(CsISDOCResMgr::Czech));
+    EXPECT_EQ(CString("Doklad není elektronicky podepsán."), CsISDOCResMgr::LoadStringA(1518));
+    ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(CsISDOCResMgr::Slovak));
+    EXPECT_EQ(CString("Doklad nie je elektronicky podpísaný."), CsISDOCResMgr::LoadStringA(1518));
+
+    // Every text exists in both languages, and the formatted ones keep their one argument.
+    for (unsigned int id = 1501; id <= 1538; ++id)
+    {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(CsISDOCResMgr::Czech));
+        const CString czech = CsISDOCResMgr::LoadStringA(id);
+        ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(CsISDOCResMgr::Slovak));
+        const CString slovak = CsISDOCResMgr::LoadStringA(id);
+        EXPECT_FALSE(czech.IsEmpty());
+        EXPECT_FALSE(slovak.IsEmpty());
+        const char* argument = id == 1512 || id == 1538 ? "%s" : id == 1513 ? "%d" : nullptr;
+        for (const CString& text : {czech, slovak})
+        {
+            EXPECT_EQ(argument ? 1 : 0, text.Find('%') >= 0 ? 1 : 0);
+            if (argument)
+            {
+                EXPECT_NE(-1, text.Find(argument));
+            }
+        }
+    }
+    CString line;
+    line.Format(CsISDOCResMgr::LoadStringA(1513), 42);
+    EXPECT_NE(-1, line.Find("42"));
+}
+
+TEST(CsISDOCResMgrTest, FallsBackToTheBuiltInCzechTable)
+{
+    ResMgrReset reset;
+    IoTest::ScratchFolder folder;
+    // A Slovak file that lacks most texts: the missing ones come from the Czech table inside the library.
+    folder.Write("FakturonResSK.txt", "# partial\n1516\tPodpis je v poriadku.\n\nbroken line\n");
+    CsISDOCResMgr::SetResourceFolder(CString(folder.Path().string()));
+    ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(CsISDOCResMgr::Slovak));
+    EXPECT_EQ(CString("Podpis je v poriadku."), CsISDOCResMgr::LoadStringA(1516));
+    EXPECT_EQ(CString("Doklad není elektronicky podepsán."), CsISDOCResMgr::LoadStringA(1518));
+    EXPECT_TRUE(CsISDOCResMgr::LoadStringA(1600).IsEmpty());
+
+    // Without any table loaded the built-in Czech texts answer.
+    CsISDOCResMgr::UninitializeManager();
+    EXPECT_EQ(CString("Doklad není elektronicky podepsán."), CsISDOCResMgr::LoadStringA(1518));
+}
+
+TEST(CsISDOCResMgrTest, UnknownLanguageThrows207AndLeavesNoTable)
+{
+    ResMgrReset reset;
+    IoTest::ScratchFolder folder;
+    folder.Write("FakturonResSK.txt", "1516\tzo suboru\n");
+    CsISDOCResMgr::SetResourceFolder(CString(folder.Path().string()));
+    ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(CsISDOCResMgr::Slovak));
+    int code = 0;
+    try
+    {
+        CsISDOCResMgr::InitManager(static_cast<CsISDOCResMgr::Localization>(2));
+    }
+    catch (CsIsDocUnsupportedOperationException* e)
+    {
+        code = e->m_iErrorCode;
+        e->Delete();
+    }
+    EXPECT_EQ(207, code);
+    EXPECT_EQ(CString("Elektronický podpis je platný."), CsISDOCResMgr::LoadStringA(1516));
+}
