@@ -60,12 +60,13 @@ public:
         return path;
     }
     const std::filesystem::path& Path() const { return m_path; }
-    // Names of everything below the folder, recursively.
-    std::size_t CountEntries() const
+    // Number of files and folders below the folder, at every depth.
+    std::size_t CountEntries() const { return CountIn(m_path); }
+    static std::size_t CountIn(const std::filesystem::path& folder)
     {
         std::size_t count = 0;
         std::error_code error;
-        for (auto it = std::filesystem::recursive_directory_iterator(m_path, error);
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
              it != std::filesystem::recursive_directory_iterator(); it.increment(error))
         {
             ++count;

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#include "isdoc/io/CsPackageExtractor.h"
+
+#include "common/CsFileUtils.h"
+#include "isdoc/io/CsIsdocManifestDataFiller.h"
+#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/detail/CsZipReader.h"
+#include "isdoc/model/CsQvnISDOCConstants.h"
+
+namespace
+{
+bool IsPackagePath(const CString& path)
+{
+    return CsFileUtils::FileExists(path) &&
+           CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION);
+}
+} // namespace
+
+int CsPackageExtractor::ExtractIsDocDocumentTo(const CString& package, const CString& target)
+{
+    const int index = GetIsDocDocumentZipIndex(package);
+    if (index < 0)
+    {
+        return FALSE;
+    }
+    CsZipReader reader(package);
+    return reader.ExtractToFile(index, target, TRUE, CsZipHelper::GetMaxDocumentSize()) ? TRUE : FALSE;
+}
+
+int CsPackageExtractor::GetIsDocDocumentZipIndex(const CString& package)
+{
+    if (!IsPackagePath(package))
+    {
+        return -1;
+    }
+    CsZipReader reader(package);
+    const CString preferred = GetPreferredIsdocFileNameFromManifest(package);
+    if (!preferred.IsEmpty())
+    {
+        const int index = reader.FindEntry(preferred);
+        if (index >= 0)
+        {
+            return index;
+        }
+    }
+    for (int i = 0; i < reader.GetCount(); ++i)
+    {
+        const CsZipReader::Entry* entry = reader.GetEntry(i);
+        if (!entry->bFolder &&
+            CsFileUtils::HasExtension(entry->strName, CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION))
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+CString CsPackageExtractor::GetPreferredIsdocFileNameFromManifest(const CString& package)
+{
+    if (!IsPackagePath(package))
+    {
+        return CString();
+    }
+    CsZipReader reader(package);
+    for (int i = 0; i < reader.GetCount(); ++i)
+    {
+        if (reader.GetEntry(i)->strName.CompareNoCase(CsQvnISDOCConstants::ISDOC_MANIFEST_FILE_NAME) != 0)
+        {
+            continue;
+        }
+        // The manifest is read in memory, bounded like the main document; it never needs a file.
+        std::vector<BYTE> bytes;
+        CsIsdocManifestData data;
+        if (!reader.ReadEntryToMemory(i, CsZipHelper::GetMaxDocumentSize(), bytes) ||
+            !CsIsdocManifestDataFiller::Create()->ReadManifestText(
+                CString(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())), data))
+        {
+            return CString();
+        }
+        const CString name = data.GetMainDocumentFileName();
+        return CsFileUtils::HasExtension(name, CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION) ? name : CString();
+    }
+    return CString();
+}

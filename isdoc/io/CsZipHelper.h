@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "common/CsList.h"
+#include "isdoc/FakturonExport.h"
+#include "platform/CArray.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <cstdint>
+#include <memory>
+
+// One file to put into a ZIP archive: where its bytes are on disk and the entry name it gets.
+struct FAKTURON_API ts_ZipFileDef
+{
+    CString m_strFilePath;
+    CString m_strZipName;
+};
+
+// File-level ZIP operations of the document library over minizip and zlib (ZIP application note 6.3).
+// Each call opens the archive, does one job and closes it; failures are results (FALSE, -1, "", null),
+// nothing is thrown.
+//
+// Packages come from anyone, so reading follows these rules: an archive that is damaged, truncated, not a
+// ZIP, or that holds two entries of one name (ignoring case, "\" as "/") is refused as a whole; encrypted
+// entries, symbolic links and unknown compression methods are never extracted; an entry larger than the
+// size limit is refused before anything is inflated, is never inflated past its declared size, and must
+// match its declared size and CRC-32; an entry name becomes a path only as a single file name inside the
+// target folder. Extracted files are written beside their target and renamed over it when complete.
+class FAKTURON_API CsZipHelper
+{
+public:
+    // Limit for entries read into memory or extracted for parsing (the main document, the manifest):
+    // 256 MB unless set.
+    static std::uint64_t GetMaxDocumentSize();
+    static void SetMaxDocumentSize(std::uint64_t size);
+    // Limit for every other entry extracted to a file or digested: 4 GB unless set.
+    static std::uint64_t GetMaxEntrySize();
+    static void SetMaxEntrySize(std::uint64_t size);
+
+    // Entry names in archive order ("/" separated, UTF-8); empty when the archive cannot be opened.
+    static CsList<CString> ListZipEntries(const CString& path);
+    static void ListZipEntriesInto(const CString& path, CArray<CString>& names);
+    static int ZipHasEntry(const CString& path, const CString& name);
+    // The index of the entry equal to name ignoring case, "\" counting as "/"; -1 when there is none.
+    static int FindZipEntryIndex(const CString& path, const CString& name);
+    // The entry in a file at target; without replace an existing target makes it FALSE.
+    static int UnzipEntryByNameToFile(const CString& path, const CString& name, const CString& target, BOOL replace);
+    static int UnzipEntryByIndexToFile(const CString& path, int index, const CString& target, BOOL replace);
+    // The entry in the folder under its own name, which must be a plain file name (no folders).
+    static int UnzipEntryByNameToFolder(const CString& path, const CString& name, const CString& folder, BOOL replace);
+    static int UnzipEntryByIndexToFolder(const CString& path, int index, const CString& folder, BOOL replace = FALSE);
+    // Every file entry into the folder with replace; TRUE only when all succeeded.
+    static int UnzipAllToFolder(const CString& path, const CString& folder);
+    // The entry's bytes (bounded by GetMaxDocumentSize); null with length 0 when it is missing, empty or
+    // unreadable.
+    static std::unique_ptr<BYTE[]> UnzipEntryByNameToMemory(const CString& path, const CString& name, LONG& length);
+    static std::unique_ptr<BYTE[]> UnzipEntryByIndexToMemory(const CString& path, int index, LONG& length);
+    // Base64 digest of the entry, computed while it is inflated in chunks; size is its length. FALSE when the
+    // entry is missing or cannot be read safely, or the algorithm (HashAlgorithm) is unknown.
+    static int DigestZipEntry(const CString& path, const CString& name, int algorithm, CString& digest,
+                              std::uint64_t& size);
+    // Number of entries, or of non-folder entries; -1 when the archive cannot be opened.
+    static int CountZipEntries(const CString& path, BOOL includeFolders);
+    static CString GetZipEntryNameByIndex(const CString& path, int index);
+    // Sum of the declared uncompressed sizes; -1 when the archive cannot be opened.
+    static std::int64_t GetZipTotalSize(const CString& path);
+    // The largest number of "/" in an entry name without its trailing "/".
+    static int GetZipMaxFolderDepth(const CString& path);
+
+    // Writes every file under its entry name ("\" written as "/"). With replace, or when no archive exists,
+    // a new archive replaces the target once it is complete; otherwise the files are appended to the
+    // existing archive. FALSE when any file failed or an entry name would be repeated; then the target is
+    // left as it was.
+    static int CreateZipFromFileList(const CArray<ts_ZipFileDef>& files, const CString& archive, BOOL replace = FALSE);
+    static int ZipFilesUnderOwnNames(const CArray<CString>& files, const CString& archive, BOOL replace);
+    static int ZipFile(const CString& source, const CString& entryName, const CString& archive, BOOL replace);
+    static int AppendFileToExistingZip(const CString& archive, const CString& source, const CString& entryName);
+
+    // CRC-32 of the text's bytes (zlib); byte-swapped to network order unless hostOrder is set.
+    static unsigned Crc32OfText(const CString& text, BOOL hostOrder);
+};

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/CString.h"
+
+// A folder of the library's own for the temporary files of one operation: made in one step (mkdtemp, mode
+// 0700) in the user's temporary folder and removed with everything in it when the object goes, on every
+// path out of the operation. Files in it are created exclusively under names nobody could guess first.
+class CsPrivateTempFolder
+{
+public:
+    CsPrivateTempFolder();
+    ~CsPrivateTempFolder();
+    CsPrivateTempFolder(const CsPrivateTempFolder&) = delete;
+    CsPrivateTempFolder& operator=(const CsPrivateTempFolder&) = delete;
+
+    bool IsValid() const { return !m_strPath.IsEmpty(); }
+    // A new empty file in the folder (mkstemps) with the extension; "" on failure.
+    CString NewFile(const CString& extension);
+
+private:
+    CString m_strPath;
+};

@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: MIT
+#include "isdoc/io/detail/CsZipReader.h"
+
+#include "common/CsCPConverter.h"
+#include "common/CsFileUtils.h"
+#include "common/CsText.h"
+
+#include <minizip/unzip.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <set>
+#include <string>
+
+namespace
+{
+// ZIP application note (APPNOTE 6.3.x) 4.4.4: general purpose bit 0 encryption, bit 11 UTF-8 names;
+// 4.4.2: the upper byte of "version made by" 3 is UNIX, whose external attributes carry st_mode above
+// bit 16; 4.4.5: compression methods 0 stored and 8 deflated.
+constexpr unsigned FlagEncrypted = 1u << 0;
+constexpr unsigned FlagUtf8 = 1u << 11;
+constexpr unsigned HostUnix = 3;
+constexpr int MethodStored = 0;
+constexpr int MethodDeflated = Z_DEFLATED;
+
+constexpr std::size_t ChunkSize = 64 * 1024;
+
+bool IsValidUtf8(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        if (c >= 0xF0 && c <= 0xF4)
+        {
+            extra = 3;
+        }
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            extra = 2;
+        }
+        else if (c >= 0xC2 && c <= 0xDF)
+        {
+            extra = 1;
+        }
+        else if (c >= 0x80)
+        {
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k)
+        {
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+            {
+                return false;
+            }
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// Names are UTF-8 when flagged or when they read as UTF-8; otherwise they are in the original ZIP code page
+// (IBM 437).
+CString DecodeName(const std::string& raw, unsigned flags)
+{
+    if ((flags & FlagUtf8) != 0 || IsValidUtf8(raw))
+    {
+        return CString(raw);
+    }
+    return CsCPConverter::Convert(CsCPConverter::cpUtf8, CString(raw), CsCPConverter::cpOem437);
+}
+
+CString NormalisedKey(const CString& name)
+{
+    CString key = name;
+    key.Replace('\\', '/');
+    return CsText::ToLower(key);
+}
+
+struct TempFileGuard
+{
+    std::string path;
+    ~TempFileGuard()
+    {
+        if (!path.empty())
+        {
+            ::unlink(path.c_str());
+        }
+    }
+};
+} // namespace
+
+CsZipReader::CsZipReader(const CString& path)
+{
+    unzFile zip = unzOpen64(path.GetString());
+    if (zip == nullptr)
+    {
+        return;
+    }
+    std::set<std::string> keys;
+    int status = unzGoToFirstFile(zip);
+    while (status == UNZ_OK)
+    {
+        unz_file_info64 info{};
+        char name[4096];
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename >= sizeof name)
+        {
+            break;
+        }
+        Entry entry;
+        entry.strName = DecodeName(std::string(name, info.size_filename), static_cast<unsigned>(info.flag));
+        entry.nUncompressedSize = info.uncompressed_size;
+        entry.nCrc = static_cast<std::uint32_t>(info.crc);
+        entry.bFolder = entry.strName.GetLength() > 0 && entry.strName[entry.strName.GetLength() - 1] == '/';
+        entry.bEncrypted = (info.flag & FlagEncrypted) != 0;
+        entry.bSymlink = ((info.version >> 8) & 0xFF) == HostUnix && (((info.external_fa >> 16) & S_IFMT) == S_IFLNK);
+        entry.iMethod = static_cast<int>(info.compression_method);
+        if (!keys.insert(NormalisedKey(entry.strName).Str()).second)
+        {
+            // Two entries answering to one name: the package is ambiguous and refused as a whole.
+            break;
+        }
+        m_lstEntries.push_back(entry);
+        status = unzGoToNextFile(zip);
+    }
+    if (status != UNZ_END_OF_LIST_OF_FILE)
+    {
+        m_lstEntries.clear();
+        unzClose(zip);
+        return;
+    }
+    m_hZip = zip;
+}
+
+CsZipReader::~CsZipReader()
+{
+    if (m_hZip != nullptr)
+    {
+        unzClose(static_cast<unzFile>(m_hZip));
+    }
+}
+
+const CsZipReader::Entry* CsZipReader::GetEntry(int index) const
+{
+    if (index < 0 || index >= GetCount())
+    {
+        return nullptr;
+    }
+    return &m_lstEntries[static_cast<std::size_t>(index)];
+}
+
+int CsZipReader::FindEntry(const CString& name) const
+{
+    const CString key = NormalisedKey(name);
+    for (int i = 0; i < GetCount(); ++i)
+    {
+        if (NormalisedKey(m_lstEntries[static_cast<std::size_t>(i)].strName) == key)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool CsZipReader::ReadEntry(int index, std::uint64_t maxSize, const std::function<bool(const BYTE*, std::size_t)>& sink)
+{
+    const Entry* entry = GetEntry(index);
+    if (entry == nullptr || !IsOpen() || entry->bFolder || entry->bEncrypted || entry->bSymlink ||
+        (entry->iMethod != MethodStored && entry->iMethod != MethodDeflated) || entry->nUncompressedSize > maxSize)
+    {
+        return false;
+    }
+    unzFile zip = static_cast<unzFile>(m_hZip);
+    // Entries are visited in central-directory order; walking there again keeps the reader independent of
+    // minizip's position caching.
+    if (unzGoToFirstFile(zip) != UNZ_OK)
+    {
+        return false;
+    }
+    for (int i = 0; i < index; ++i)
+    {
+        if (unzGoToNextFile(zip) != UNZ_OK)
+        {
+            return false;
+        }
+    }
+    if (unzOpenCurrentFile(zip) != UNZ_OK)
+    {
+        return false;
+    }
+    // minizip hands out at most the declared size; a stream that holds more fails the CRC check on close,
+    // one that holds less is caught by the count.
+    std::vector<BYTE> buffer(ChunkSize);
+    std::uint64_t total = 0;
+    bool ok = true;
+    for (;;)
+    {
+        const int read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (read < 0)
+        {
+            ok = false;
+            break;
+        }
+        if (read == 0)
+        {
+            break;
+        }
+        total += static_cast<std::uint64_t>(read);
+        if (total > entry->nUncompressedSize || !sink(buffer.data(), static_cast<std::size_t>(read)))
+        {
+            ok = false;
+            break;
+        }
+    }
+    const int closed = unzCloseCurrentFile(zip);
+    return ok && closed == UNZ_OK && total == entry->nUncompressedSize;
+}
+
+bool CsZipReader::ReadEntryToMemory(int index, std::uint64_t maxSize, std::vector<BYTE>& bytes)
+{
+    bytes.clear();
+    const Entry* entry = GetEntry(index);
+    if (entry == nullptr || entry->nUncompressedSize > maxSize)
+    {
+        return false;
+    }
+    bytes.reserve(static_cast<std::size_t>(entry->nUncompressedSize));
+    const bool ok = ReadEntry(index, maxSize,
+                              [&](const BYTE* data, std::size_t count)
+                              {
+                                  bytes.insert(bytes.end(), data, data + count);
+                                  return true;
+                              });
+    if (!ok)
+    {
+        bytes.clear();
+    }
+    return ok;
+}
+
+bool CsZipReader::ExtractToFile(int index, const CString& target, BOOL replace, std::uint64_t maxSize)
+{
+    const Entry* entry = GetEntry(index);
+    if (entry == nullptr || target.IsEmpty() || entry->nUncompressedSize > maxSize)
+    {
+        return false;
+    }
+    struct stat existing
+    {
+    };
+    const bool exists = ::lstat(target.GetString(), &existing) == 0;
+    if (exists && (!replace || S_ISDIR(existing.st_mode)))
+    {
+        return false;
+    }
+    CString folder = CsFileUtils::GetFolderPart(target);
+    if (folder.IsEmpty())
+    {
+        folder = ".";
+    }
+    TempFileGuard temp;
+    std::string pattern = folder.Str() + "/.velmora-XXXXXX.part";
+    const int fd = ::mkstemps(pattern.data(), 5);
+    if (fd < 0)
+    {
+        return false;
+    }
+    temp.path = pattern;
+    bool written = ReadEntry(index, maxSize,
+                             [fd](const BYTE* data, std::size_t count)
+                             {
+                                 while (count > 0)
+                                 {
+                                     const ssize_t done = ::write(fd, data, count);
+                                     if (done < 0 && errno == EINTR)
+                                     {
+                                         continue;
+                                     }
+                                     if (done <= 0)
+                                     {
+                                         return false;
+                                     }
+                                     data += done;
+                                     count -= static_cast<std::size_t>(done);
+                                 }
+                                 return true;
+                             });
+    written = ::fsync(fd) == 0 && written;
+    written = ::close(fd) == 0 && written;
+    if (!written)
+    {
+        return false;
+    }
+    if (!replace)
+    {
+        // link() refuses an existing name, so a file that appeared meanwhile is not overwritten either.
+        if (::link(temp.path.c_str(), target.GetString()) != 0)
+        {
+            return false;
+        }
+        return true;
+    }
+    // rename() replaces a symbolic link at the target itself, never the file it points to.
+    if (::rename(temp.path.c_str(), target.GetString()) != 0)
+    {
+        return false;
+    }
+    temp.path.clear();
+    return true;
+}
+
+bool CsZipReader::IsSafeLeafName(const CString& name)
+{
+    if (name.IsEmpty() || name == "." || name == "..")
+    {
+        return false;
+    }
+    for (int i = 0; i < name.GetLength(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\')
+        {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "common/CsList.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// One ZIP archive opened for reading through minizip, with the rules for untrusted packages in one place.
+// Opening reads the whole central directory: an archive that is damaged, truncated or not a ZIP at all, or
+// that names one entry twice (names compared ignoring case, "\" taken as "/"), does not open, so a lookup
+// by name can never verify one copy and extract another. Extraction refuses encrypted entries, symbolic
+// links and unknown compression methods, bounds every entry by a caller's limit before anything is
+// inflated, never inflates past the declared size, and requires the real size and CRC-32 to match the
+// declared ones.
+class CsZipReader
+{
+public:
+    struct Entry
+    {
+        CString strName;
+        std::uint64_t nUncompressedSize = 0;
+        std::uint32_t nCrc = 0;
+        bool bFolder = false;
+        bool bEncrypted = false;
+        bool bSymlink = false;
+        int iMethod = 0;
+    };
+
+    explicit CsZipReader(const CString& path);
+    ~CsZipReader();
+    CsZipReader(const CsZipReader&) = delete;
+    CsZipReader& operator=(const CsZipReader&) = delete;
+
+    bool IsOpen() const { return m_hZip != nullptr; }
+    int GetCount() const { return static_cast<int>(m_lstEntries.size()); }
+    // Null for an index outside the list.
+    const Entry* GetEntry(int index) const;
+    // "\" in the name counts as "/"; the comparison ignores case. -1 when there is no such entry.
+    int FindEntry(const CString& name) const;
+
+    // Streams the entry's bytes to sink in chunks. False (sink may have received part of the bytes) when the
+    // entry cannot be read safely: see the class comment; maxSize bounds the declared size.
+    bool ReadEntry(int index, std::uint64_t maxSize, const std::function<bool(const BYTE*, std::size_t)>& sink);
+    // The whole entry in memory; false when ReadEntry fails.
+    bool ReadEntryToMemory(int index, std::uint64_t maxSize, std::vector<BYTE>& bytes);
+    // Extracts into a new file beside target and renames it over target only when every check passed, so a
+    // failure leaves no partial file and an existing target untouched. Without replace an existing target
+    // is kept and the result is false.
+    bool ExtractToFile(int index, const CString& target, BOOL replace, std::uint64_t maxSize);
+
+    // True when name is one plain file name: not empty, not "." or "..", without "/", "\", NUL or another
+    // control character. Only such names become paths in a folder.
+    static bool IsSafeLeafName(const CString& name);
+
+private:
+    void* m_hZip = nullptr;
+    std::vector<Entry> m_lstEntries;
+};
