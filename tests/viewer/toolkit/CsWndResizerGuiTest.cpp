@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+// The layout engine bound to a real dialog: resizing moves the controls to their panels, the minimum holds, and
+// a split moved by name moves both panes' controls.
+#include "ToolkitGuiSupport.h"
+#include "viewer/toolkit/CsWndResizer.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+namespace
+{
+constexpr int kEdit = 100;
+constexpr int kOk = 101;
+constexpr int kLeftList = 102;
+constexpr int kRightList = 103;
+
+class TestDialog : public wxDialog
+{
+public:
+    TestDialog()
+        : wxDialog(nullptr, wxID_ANY, wxString::FromUTF8("Nastavení"), wxDefaultPosition, wxDefaultSize,
+                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    {
+        SetClientSize(400, 300);
+        new wxTextCtrl(this, kEdit, wxString(), wxPoint(10, 10), wxSize(380, 30));
+        new wxListBox(this, kLeftList, wxPoint(10, 50), wxSize(185, 190));
+        new wxListBox(this, kRightList, wxPoint(205, 50), wxSize(185, 190));
+        new wxButton(this, kOk, wxString::FromUTF8("OK"), wxPoint(310, 260), wxSize(80, 30));
+        m_resizer.Attach(this);
+        m_resizer.SetAnchor(CsWndResizer::MemberRef(kEdit),
+                            CsWndResizer::ANCHOR_LEFT | CsWndResizer::ANCHOR_TOP | CsWndResizer::ANCHOR_RIGHT);
+        m_resizer.SetAnchor(CsWndResizer::MemberRef(kOk), CsWndResizer::ANCHOR_RIGHT | CsWndResizer::ANCHOR_BOTTOM);
+        m_resizer.AddSplitContainer("lists", CsWndResizer::MemberRef(kLeftList), CsWndResizer::MemberRef(kRightList));
+        m_resizer.SetAnchor(CsWndResizer::MemberRef(CString("lists")), CsWndResizer::ANCHOR_ALL);
+        m_resizer.SetMinimumToCurrentSize();
+    }
+    CsWndResizer m_resizer;
+};
+
+wxRect RectOf(wxWindow* dialog, int id)
+{
+    return dialog->FindWindow(id)->GetRect();
+}
+
+class GuiWndResizer : public ::testing::Test
+{
+protected:
+    void SetUp() override { ToolkitGui::EnsureStarted(); }
+};
+} // namespace
+
+TEST_F(GuiWndResizer, ResizingMovesControlsToTheirPanels)
+{
+    auto* dialog = new TestDialog;
+    dialog->Show();
+    ToolkitGui::Pump(100);
+    EXPECT_TRUE(dialog->m_resizer.IsAttached());
+
+    dialog->SetClientSize(600, 450);
+    ASSERT_TRUE(ToolkitGui::PumpUntil([&] { return RectOf(dialog, kOk).GetLeft() == 510; }));
+    EXPECT_EQ(wxRect(510, 410, 80, 30), RectOf(dialog, kOk));
+    EXPECT_EQ(wxRect(10, 10, 580, 30), RectOf(dialog, kEdit));
+    // The split keeps its proportion: 185 of 370 pixels before, so half of 570 now.
+    const wxRect left = RectOf(dialog, kLeftList);
+    const wxRect right = RectOf(dialog, kRightList);
+    EXPECT_EQ(10, left.GetLeft());
+    EXPECT_EQ(285, left.GetWidth());
+    EXPECT_EQ(left.GetRight() + 11, right.GetLeft());
+    EXPECT_EQ(590, right.GetRight() + 1);
+    EXPECT_EQ(340, left.GetHeight());
+
+    // A split moved by name moves both panes at once.
+    EXPECT_TRUE(dialog->m_resizer.SetSplitPosition("lists", 200));
+    EXPECT_EQ(190, RectOf(dialog, kLeftList).GetWidth());
+    EXPECT_EQ(210, RectOf(dialog, kRightList).GetLeft());
+    EXPECT_FALSE(dialog->m_resizer.SetSplitPosition("nothing", 200));
+    EXPECT_FALSE(dialog->m_resizer.SetSplitMode(CsWndResizer::GetControlPanelName(kOk), 1));
+
+    // The initial size is the minimum: the window cannot be made smaller.
+    dialog->SetClientSize(200, 100);
+    ToolkitGui::Pump(300);
+    EXPECT_GE(dialog->GetClientSize().x, 400);
+    EXPECT_GE(dialog->GetClientSize().y, 300);
+
+    dialog->Destroy();
+    ToolkitGui::Pump(100);
+}
+
+TEST_F(GuiWndResizer, DestroyingTheDialogDetaches)
+{
+    auto* dialog = new TestDialog;
+    dialog->Show();
+    ToolkitGui::Pump(50);
+    dialog->Destroy();
+    ToolkitGui::Pump(100);
+    SUCCEED(); // a handler left in the dialog's chain would trip wx's check on destruction
+}

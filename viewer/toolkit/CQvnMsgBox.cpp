@@ -1,0 +1,324 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/toolkit/CQvnMsgBox.h"
+
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/stockitem.h>
+#include <wx/tokenzr.h>
+
+#include <algorithm>
+
+namespace
+{
+ICsMsgBoxAnswerer* g_pAnswerer = nullptr;
+
+// The standard button ids a box is searched for, in this order.
+constexpr int kStandardIds[] = {IDOK, IDCANCEL, IDABORT, IDRETRY,    IDIGNORE,   IDYES,
+                                IDNO, IDCLOSE,  IDHELP,  IDTRYAGAIN, IDCONTINUE, 32000};
+
+std::vector<int> ButtonsOfType(UINT type)
+{
+    switch (type & MB_TYPEMASK)
+    {
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    case MB_CANCELTRYCONTINUE:
+        return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+    default:
+        return {IDOK};
+    }
+}
+
+wxString ButtonLabel(int id)
+{
+    switch (id)
+    {
+    case IDOK:
+        return wxGetStockLabel(wxID_OK);
+    case IDCANCEL:
+        return wxGetStockLabel(wxID_CANCEL);
+    case IDABORT:
+        return wxGetStockLabel(wxID_ABORT);
+    case IDRETRY:
+        return wxGetStockLabel(wxID_RETRY);
+    case IDIGNORE:
+        return wxGetStockLabel(wxID_IGNORE);
+    case IDYES:
+        return wxGetStockLabel(wxID_YES);
+    case IDNO:
+        return wxGetStockLabel(wxID_NO);
+    case IDTRYAGAIN:
+        return wxString::FromUTF8("&Try Again");
+    default:
+        return wxString::FromUTF8("&Continue");
+    }
+}
+
+// The wx message-box icon flag of the type; 0 for none.
+int IconOfType(UINT type)
+{
+    switch (type & MB_ICONMASK)
+    {
+    case MB_ICONERROR:
+        return wxICON_ERROR;
+    case MB_ICONQUESTION:
+        return wxICON_QUESTION;
+    case MB_ICONWARNING:
+        return wxICON_WARNING;
+    case MB_ICONINFORMATION:
+        return wxICON_INFORMATION;
+    default:
+        return 0;
+    }
+}
+
+wxRect ToWx(const RECT& rect)
+{
+    return wxRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+} // namespace
+
+CQvnMsgBox::CQvnMsgBox() = default;
+
+CQvnMsgBox::~CQvnMsgBox() = default;
+
+void CQvnMsgBox::SetAnswerer(ICsMsgBoxAnswerer* answerer)
+{
+    g_pAnswerer = answerer;
+}
+
+ICsMsgBoxAnswerer* CQvnMsgBox::GetAnswerer()
+{
+    return g_pAnswerer;
+}
+
+int CQvnMsgBox::ShowAppMessageBox(const CString& text, UINT type, UINT helpId)
+{
+    if (g_pAnswerer != nullptr)
+    {
+        CsMsgBoxRequest request;
+        request.strText = text;
+        request.uType = type;
+        request.uHelpId = helpId;
+        return g_pAnswerer->Answer(request);
+    }
+    CQvnMsgBox box;
+    return box.ShowBox(text, type, helpId);
+}
+
+wxString CQvnMsgBox::WrapText(const wxWindow* window, const wxString& text, int width, const wxFont& font, SIZE* size)
+{
+    wxString wrapped;
+    int widest = 0;
+    int lines = 0;
+    int lineHeight = 0;
+    auto measure = [&](const wxString& piece)
+    {
+        int w = 0;
+        int h = 0;
+        window->GetTextExtent(piece.empty() ? wxString(wxS(" ")) : piece, &w, &h, nullptr, nullptr, &font);
+        lineHeight = std::max(lineHeight, h);
+        return piece.empty() ? 0 : w;
+    };
+    auto addLine = [&](const wxString& line)
+    {
+        if (lines > 0)
+        {
+            wrapped += '\n';
+        }
+        wrapped += line;
+        widest = std::max(widest, measure(line));
+        ++lines;
+    };
+    wxStringTokenizer paragraphs(text, wxS("\n"), wxTOKEN_RET_EMPTY_ALL);
+    while (paragraphs.HasMoreTokens())
+    {
+        const wxString paragraph = paragraphs.GetNextToken();
+        if (width <= 0)
+        {
+            addLine(paragraph);
+            continue;
+        }
+        wxString line;
+        wxStringTokenizer words(paragraph, wxS(" "), wxTOKEN_STRTOK);
+        if (!words.HasMoreTokens())
+        {
+            addLine(wxString());
+        }
+        while (words.HasMoreTokens())
+        {
+            const wxString word = words.GetNextToken();
+            const wxString candidate = line.empty() ? word : line + wxS(" ") + word;
+            if (!line.empty() && measure(candidate) > width)
+            {
+                addLine(line);
+                line = word;
+            }
+            else
+            {
+                line = candidate;
+            }
+        }
+        if (!line.empty())
+        {
+            addLine(line);
+        }
+    }
+    if (size != nullptr)
+    {
+        *size = SIZE{widest, lines * lineHeight};
+    }
+    return wrapped;
+}
+
+int CQvnMsgBox::ShowBox(const CString& text, UINT type, UINT helpId)
+{
+    (void)helpId;
+    const std::vector<int> ids = ButtonsOfType(type);
+    const bool hasCancel = std::find(ids.begin(), ids.end(), IDCANCEL) != ids.end();
+    const int escapeId = hasCancel ? IDCANCEL : (ids.size() == 1 && ids[0] == IDOK ? IDOK : wxID_NONE);
+    long style = wxCAPTION | wxSYSTEM_MENU;
+    if (escapeId != wxID_NONE)
+    {
+        style |= wxCLOSE_BOX;
+    }
+    wxWindow* parent = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
+    const wxString title = wxTheApp != nullptr ? wxTheApp->GetAppDisplayName() : wxString();
+    Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style);
+    SetEscapeId(escapeId);
+
+    SIZE iconSize{0, 0};
+    const int iconFlag = IconOfType(type);
+    if (iconFlag != 0)
+    {
+        const wxBitmap bitmap(wxArtProvider::GetMessageBoxIcon(iconFlag));
+        if (bitmap.IsOk())
+        {
+            m_pIcon = new wxStaticBitmap(this, wxID_ANY, bitmap);
+            iconSize = SIZE{bitmap.GetWidth(), bitmap.GetHeight()};
+        }
+    }
+    m_pText = new wxStaticText(this, kTextId, wxString());
+    const wxString message = wxString::FromUTF8(text.GetString());
+    const wxFont font = GetFont();
+    auto measureText = [&](int width)
+    {
+        SIZE size{0, 0};
+        m_pText->SetLabel(WrapText(this, message, FromDIP(width), font, &size));
+        return size;
+    };
+
+    SIZE buttonSize{FromDIP(CsMsgBoxLayout::kMinButtonWidth), 0};
+    for (int id : ids)
+    {
+        wxButton* button = new wxButton(this, id, ButtonLabel(id));
+        const wxSize best = button->GetBestSize();
+        buttonSize.cx = std::max<LONG>(buttonSize.cx, best.x);
+        buttonSize.cy = std::max<LONG>(buttonSize.cy, best.y);
+        button->Bind(wxEVT_BUTTON, &CQvnMsgBox::OnStandardButton, this);
+        m_lstButtons.push_back(button);
+    }
+    const size_t defaultIndex = (type & MB_DEFMASK) >> 8;
+    if (defaultIndex < m_lstButtons.size())
+    {
+        m_lstButtons[defaultIndex]->SetDefault();
+        m_lstButtons[defaultIndex]->SetFocus();
+    }
+
+    m_geometry = CsMsgBoxLayout::Base(measureText, iconSize, static_cast<int>(ids.size()), buttonSize);
+    ApplyGeometry();
+    Bind(wxEVT_PAINT, &CQvnMsgBox::OnPaint, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CQvnMsgBox::OnClose, this);
+
+    if (m_iInitPending)
+    {
+        m_iInitPending = 0;
+        OnInitMsgBox();
+    }
+    Centre();
+    return ShowModal();
+}
+
+void CQvnMsgBox::ApplyGeometry()
+{
+    if (m_pIcon != nullptr)
+    {
+        m_pIcon->SetSize(ToWx(m_geometry.icon));
+    }
+    if (m_pText != nullptr)
+    {
+        m_pText->SetSize(ToWx(m_geometry.text));
+    }
+    for (size_t i = 0; i < m_lstButtons.size() && i < m_geometry.buttons.size(); ++i)
+    {
+        m_lstButtons[i]->SetSize(ToWx(m_geometry.buttons[i]));
+    }
+    SetClientSize(wxSize(m_geometry.box.cx, m_geometry.box.cy));
+}
+
+void CQvnMsgBox::OnInitMsgBox()
+{
+    int count = 0;
+    wxWindow* cancel = nullptr;
+    for (int id : kStandardIds)
+    {
+        wxWindow* button = FindWindow(id);
+        if (button == nullptr || button == this || button->GetParent() != this)
+        {
+            continue;
+        }
+        ++count;
+        if (id == IDCANCEL)
+        {
+            cancel = button;
+        }
+        if (m_iBandTop == 0)
+        {
+            const wxRect rect = button->GetRect();
+            m_iBandTop = rect.GetTop() - (GetClientSize().y - rect.GetBottom() - 1);
+        }
+    }
+    if (cancel != nullptr && count > 1)
+    {
+        cancel->SetLabel(wxString::FromUTF8("Storno"));
+    }
+}
+
+void CQvnMsgBox::OnPaint(wxPaintEvent& event)
+{
+    wxPaintDC dc(this);
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    dc.SetBrush(wxBrush(face));
+    dc.SetPen(wxPen(face));
+    const wxSize size = GetSize();
+    dc.DrawRectangle(0, m_iBandTop, size.x, size.y);
+    event.Skip();
+}
+
+void CQvnMsgBox::OnStandardButton(wxCommandEvent& event)
+{
+    EndModal(event.GetId());
+}
+
+void CQvnMsgBox::OnClose(wxCloseEvent& event)
+{
+    if (GetEscapeId() != wxID_NONE && IsModal())
+    {
+        EndModal(GetEscapeId());
+        return;
+    }
+    event.Veto();
+}

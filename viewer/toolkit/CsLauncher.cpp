@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/toolkit/CsLauncher.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace
+{
+std::atomic<ICsLauncher*> g_pLauncher{nullptr};
+} // namespace
+
+BOOL CsLauncher::Open(const CString& target)
+{
+    // xdg-open takes no "--": a target that starts with "-" would be read as an option.
+    if (target.IsEmpty() || target[0] == '-')
+    {
+        return FALSE;
+    }
+    char program[] = "xdg-open";
+    std::string argument(target.GetString());
+    char* argv[] = {program, argument.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
+    {
+        return FALSE;
+    }
+    // Reap the opener in the background so that it leaves no zombie.
+    std::thread([pid]() { waitpid(pid, nullptr, 0); }).detach();
+    return TRUE;
+}
+
+ICsLauncher& CsLauncher::Get()
+{
+    static CsLauncher standard;
+    ICsLauncher* installed = g_pLauncher.load();
+    return installed != nullptr ? *installed : standard;
+}
+
+void CsLauncher::Set(ICsLauncher* launcher)
+{
+    g_pLauncher.store(launcher);
+}
+
+BOOL CsLauncher::IsWebUrl(const CString& target)
+{
+    const std::string& text = target.Str();
+    for (unsigned char c : text)
+    {
+        if (c < 0x20 || c == 0x7F || c == ' ')
+        {
+            return FALSE;
+        }
+    }
+    size_t schemeEnd = 0;
+    if (strncasecmp(text.c_str(), "https://", 8) == 0)
+    {
+        schemeEnd = 8;
+    }
+    else if (strncasecmp(text.c_str(), "http://", 7) == 0)
+    {
+        schemeEnd = 7;
+    }
+    else
+    {
+        return FALSE;
+    }
+    const size_t hostEnd = text.find_first_of("/?#", schemeEnd);
+    const std::string authority =
+        text.substr(schemeEnd, hostEnd == std::string::npos ? std::string::npos : hostEnd - schemeEnd);
+    const size_t at = authority.rfind('@');
+    const std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
+    return !host.empty() && host[0] != ':' ? TRUE : FALSE;
+}
