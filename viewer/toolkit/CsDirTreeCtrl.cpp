@@ -1,0 +1,395 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/toolkit/CsDirTreeCtrl.h"
+
+#include "common/CsFileUtils.h"
+#include "common/CsText.h"
+
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/imaglist.h>
+#include <wx/utils.h>
+
+#include <thread>
+
+namespace
+{
+const CString kFolderKey("__DIRECTORY__MAP__KEY__");
+const CString kComputerKey("__MY_COMPUTER__MAP__KEY");
+
+// The shell's name for the computer: its host name.
+CString ComputerName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+    {
+        return CString("localhost");
+    }
+    return CString(name);
+}
+} // namespace
+
+class CsDirTreeCtrl::ItemData : public wxTreeItemData
+{
+public:
+    ItemData(const CsDirTreeItem& item, int data) : m_item(item), m_iData(data) {}
+    CsDirTreeItem m_item;
+    int m_iData;
+};
+
+CsDirTreeCtrl::CsDirTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
+    : wxTreeCtrl(parent, id, pos, size, wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxTR_HIDE_ROOT),
+      m_pAlive(std::make_shared<CsDirTreeCtrl*>(this))
+{
+    Bind(wxEVT_TREE_ITEM_EXPANDING, &CsDirTreeCtrl::OnItemExpanding, this);
+    Bind(wxEVT_TREE_SEL_CHANGED, &CsDirTreeCtrl::OnSelChanged, this);
+    Reset();
+}
+
+CsDirTreeCtrl::~CsDirTreeCtrl()
+{
+    *m_pAlive = nullptr;
+}
+
+void CsDirTreeCtrl::Reset()
+{
+    DeleteAllItems();
+    m_mapIcons.clear();
+    m_strRootFolder.Empty();
+    m_options = CsDirTreeOptions();
+    m_iIconSize = FromDIP(16);
+    RecreateImageList();
+}
+
+void CsDirTreeCtrl::SetRootFolder(const CString& path)
+{
+    m_strRootFolder = CsFileUtils::FileExists(path) ? path : CString();
+}
+
+void CsDirTreeCtrl::SetCurrentFolder(const CString& path)
+{
+    if (CsFileUtils::IsAbsolutePath(path))
+    {
+        m_options.m_strCurrentFolder = CsFileUtils::ExcludeTrailingBackslash(path);
+    }
+}
+
+void CsDirTreeCtrl::SetIconSize(int size)
+{
+    m_iIconSize = size;
+    RecreateImageList();
+}
+
+void CsDirTreeCtrl::SetFileFilter(const CString& filter)
+{
+    m_options.m_lstFilter.Clear();
+    for (const CString& extension : CsText::Split(filter, "|"))
+    {
+        if (!extension.IsEmpty())
+        {
+            m_options.m_lstFilter.Add(extension);
+        }
+    }
+}
+
+void CsDirTreeCtrl::RecreateImageList()
+{
+    m_pImages = std::make_unique<wxImageList>(m_iIconSize, m_iIconSize, true, 1);
+    m_mapIcons.clear();
+    SetImageList(m_pImages.get());
+}
+
+int CsDirTreeCtrl::IconIndex(const CsDirTreeItem& item, int data)
+{
+    const CString key = data == -1       ? kComputerKey
+                        : item.m_bFolder ? kFolderKey
+                                         : CsFileUtils::GetExtension(item.m_strName);
+    const auto found = m_mapIcons.find(key);
+    if (found != m_mapIcons.end())
+    {
+        return found->second;
+    }
+    const wxArtID art = data == -1       ? wxArtID(wxASCII_STR("wxART_HARDDISK"))
+                        : item.m_bFolder ? wxArtID(wxASCII_STR("wxART_FOLDER"))
+                                         : wxArtID(wxASCII_STR("wxART_NORMAL_FILE"));
+    const wxBitmap bitmap =
+        wxArtProvider::GetBitmap(art, wxASCII_STR("wxART_OTHER_C"), wxSize(m_iIconSize, m_iIconSize));
+    const int index = bitmap.IsOk() ? m_pImages->Add(bitmap) : -1;
+    m_mapIcons[key] = index;
+    return index;
+}
+
+CsDirTreeNode CsDirTreeCtrl::BuildTree(const CsDirTreeOptions& options, const CString& root) const
+{
+    return root.IsEmpty() ? CsDirTreeModel::BuildDrives(options, ComputerName())
+                          : CsDirTreeModel::BuildRoot(options, root);
+}
+
+void CsDirTreeCtrl::Populate()
+{
+    bool expected = false;
+    if (!m_bBusy.compare_exchange_strong(expected, true))
+    {
+        return;
+    }
+    std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
+    std::thread(
+        [alive, options = m_options, root = m_strRootFolder]()
+        {
+            // Only the file system is read here; the window is changed on the UI thread.
+            CsDirTreeNode tree = root.IsEmpty() ? CsDirTreeModel::BuildDrives(options, ComputerName())
+                                                : CsDirTreeModel::BuildRoot(options, root);
+            wxTheApp->CallAfter(
+                [alive, tree = std::move(tree)]()
+                {
+                    const auto control = alive.lock();
+                    if (control && *control != nullptr)
+                    {
+                        (*control)->ApplyTree(tree);
+                        (*control)->m_bBusy = false;
+                    }
+                });
+        })
+        .detach();
+}
+
+void CsDirTreeCtrl::PopulateSync()
+{
+    bool expected = false;
+    if (!m_bBusy.compare_exchange_strong(expected, true))
+    {
+        return;
+    }
+    ApplyTree(BuildTree(m_options, m_strRootFolder));
+    m_bBusy = false;
+}
+
+void CsDirTreeCtrl::ApplyTree(const CsDirTreeNode& tree)
+{
+    const bool internal = m_bInternal;
+    m_bInternal = true;
+    RecreateImageList();
+    Freeze();
+    DeleteAllItems();
+    // A hidden root carries the computer item or the root folder, so both read as top-level items.
+    const wxTreeItemId hidden = AddRoot(wxString());
+    InsertNode(hidden, tree);
+    Thaw();
+    Refresh();
+    m_bInternal = internal;
+}
+
+void CsDirTreeCtrl::InsertNode(const wxTreeItemId& parent, const CsDirTreeNode& node)
+{
+    const int icon = IconIndex(node.m_item, node.m_iData);
+    const wxTreeItemId item = AppendItem(parent, wxString::FromUTF8(node.m_strLabel.GetString()), icon, icon,
+                                         new ItemData(node.m_item, node.m_iData));
+    InsertChildren(item, node);
+    if (node.m_bExpanded)
+    {
+        Expand(item);
+    }
+    if (node.m_bSelected)
+    {
+        SelectItem(item, true);
+    }
+}
+
+void CsDirTreeCtrl::InsertChildren(const wxTreeItemId& item, const CsDirTreeNode& node)
+{
+    for (const CsDirTreeNode& child : node.m_lstChildren)
+    {
+        InsertNode(item, child);
+    }
+}
+
+CString CsDirTreeCtrl::GetItemPath(const wxTreeItemId& item) const
+{
+    if (!item.IsOk())
+    {
+        return CString();
+    }
+    const ItemData* data = dynamic_cast<const ItemData*>(GetItemData(item));
+    return data != nullptr ? data->m_item.m_strPath : CString();
+}
+
+CsDirTreeItem CsDirTreeCtrl::GetSelectedItem() const
+{
+    CsDirTreeItem item;
+    const wxTreeItemId selected = GetFocusedItem();
+    if (!selected.IsOk())
+    {
+        return item;
+    }
+    item.m_strPath = GetItemPath(selected);
+    item.m_bFolder = CsFileUtils::FolderExists(item.m_strPath);
+    item.m_strName = CsFileUtils::GetFileName(item.m_strPath);
+    return item;
+}
+
+void CsDirTreeCtrl::ClearSelection()
+{
+    if (GetFocusedItem().IsOk())
+    {
+        UnselectAll();
+        ClearFocusedItem();
+    }
+}
+
+void CsDirTreeCtrl::SelectWalk(const CString& path)
+{
+    const bool internal = m_bInternal;
+    m_bInternal = true;
+    wxTreeItemIdValue cookie;
+    wxTreeItemId item = GetFirstChild(GetRootItem(), cookie);
+    while (item.IsOk())
+    {
+        const CString itemPath = GetItemPath(item);
+        if (!itemPath.IsEmpty() && itemPath == path)
+        {
+            SelectItem(item);
+            RefillItem(item);
+            EnsureVisible(item);
+            break;
+        }
+        // The computer item has no path and holds every drive.
+        if (itemPath.IsEmpty() || CsFileUtils::IsInFolder(path, itemPath))
+        {
+            // Expanding lists the item first, as a click on its button does.
+            if (!itemPath.IsEmpty())
+            {
+                RefillItem(item);
+            }
+            Expand(item);
+            wxTreeItemIdValue childCookie;
+            const wxTreeItemId child = GetFirstChild(item, childCookie);
+            if (child.IsOk())
+            {
+                item = child;
+                continue;
+            }
+        }
+        item = GetNextSibling(item);
+    }
+    m_bInternal = internal;
+}
+
+void CsDirTreeCtrl::RefillItem(const wxTreeItemId& item)
+{
+    const CString path = GetItemPath(item);
+    if (path.IsEmpty() || !CsFileUtils::FolderExists(path))
+    {
+        return;
+    }
+    CsDirTreeNode node;
+    CsDirTreeModel::FillChildren(m_options, node, path, GetFillDepth(), TRUE, FALSE);
+    const bool internal = m_bInternal;
+    m_bInternal = true;
+    Freeze();
+    DeleteChildren(item);
+    InsertChildren(item, node);
+    Thaw();
+    m_bInternal = internal;
+}
+
+void CsDirTreeCtrl::SelectPathAsync(const CString& path)
+{
+    bool expected = false;
+    if (!m_bBusy.compare_exchange_strong(expected, true))
+    {
+        return;
+    }
+    std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
+    CallAfter(
+        [alive, path]()
+        {
+            const auto control = alive.lock();
+            if (control && *control != nullptr)
+            {
+                (*control)->SelectWalk(path);
+                (*control)->m_bBusy = false;
+            }
+        });
+}
+
+void CsDirTreeCtrl::SelectPathSync(const CString& path)
+{
+    bool expected = false;
+    if (!m_bBusy.compare_exchange_strong(expected, true))
+    {
+        return;
+    }
+    SelectWalk(path);
+    m_bBusy = false;
+}
+
+void CsDirTreeCtrl::PrepareReload()
+{
+    const CString selected = GetSelectedItem().m_strPath;
+    const CString root = m_strRootFolder;
+    const CsDirTreeOptions options = m_options;
+    const int iconSize = m_iIconSize;
+    Reset();
+    m_options = options;
+    if (!selected.IsEmpty())
+    {
+        m_options.m_strCurrentFolder = selected;
+    }
+    m_strRootFolder = root;
+    m_iIconSize = iconSize;
+}
+
+void CsDirTreeCtrl::ReloadAsync()
+{
+    if (m_bBusy)
+    {
+        return;
+    }
+    PrepareReload();
+    Populate();
+}
+
+void CsDirTreeCtrl::Reload()
+{
+    if (m_bBusy)
+    {
+        return;
+    }
+    PrepareReload();
+    PopulateSync();
+}
+
+void CsDirTreeCtrl::OnItemExpanding(wxTreeEvent& event)
+{
+    event.Skip();
+    if (m_bInternal || !event.GetItem().IsOk())
+    {
+        return;
+    }
+    // Expanding makes the item the caret, which lists it.
+    m_bInternal = true;
+    RefillItem(event.GetItem());
+    SelectItem(event.GetItem());
+    m_bInternal = false;
+}
+
+void CsDirTreeCtrl::OnSelChanged(wxTreeEvent& event)
+{
+    event.Skip();
+    if (m_bInternal)
+    {
+        return;
+    }
+    // Listing from inside the selection event would change the generic tree while it is still selecting.
+    std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
+    const wxTreeItemId item = event.GetItem();
+    CallAfter(
+        [alive, item]()
+        {
+            const auto control = alive.lock();
+            if (control && *control != nullptr && (*control)->GetFocusedItem() == item)
+            {
+                (*control)->RefillItem(item);
+            }
+        });
+}

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "viewer/toolkit/CsDirTreeModel.h"
+
+#include <wx/treectrl.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+class wxImageList;
+
+// A tree of the computer's drives ("/" and the mount points) or of one root folder, with their folders and,
+// optionally, the files that pass an extension filter. It fills lazily: selecting or expanding a folder lists
+// it, and every listed folder gets one child in advance so that it shows an expand button. It can open the
+// tree down to a current folder and select a path later.
+//
+// Populate lists on a worker thread that only reads the file system; the result is applied on the UI thread
+// (CallAfter), so the worker never touches the window. One request runs at a time: a request made while the
+// tree is busy is dropped.
+class CsDirTreeCtrl : public wxTreeCtrl
+{
+public:
+    CsDirTreeCtrl(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                  const wxSize& size = wxDefaultSize);
+    ~CsDirTreeCtrl() override;
+
+    void Reset();
+    // Kept when the folder exists, else emptied.
+    void SetRootFolder(const CString& path);
+    // Kept when the path is absolute.
+    void SetCurrentFolder(const CString& path);
+    void SetShowFiles(BOOL show) { m_options.m_bShowFiles = show; }
+    void SetShowHidden(BOOL show) { m_options.m_bShowHidden = show; }
+    void SetShowSystem(BOOL show) { m_options.m_bShowSystem = show; }
+    void SetShowAllInCurrentFolder(BOOL show) { m_options.m_bShowAllInCurrentFolder = show; }
+    void SetDepth(int depth) { m_options.m_iDepth = depth; }
+    void SetIconSize(int size);
+    // Extensions without the dot, separated by "|".
+    void SetFileFilter(const CString& filter);
+
+    const CString& GetRootFolder() const { return m_strRootFolder; }
+    const CString& GetCurrentFolder() const { return m_options.m_strCurrentFolder; }
+    BOOL GetShowFiles() const { return m_options.m_bShowFiles; }
+    BOOL GetShowHidden() const { return m_options.m_bShowHidden; }
+    BOOL GetShowSystem() const { return m_options.m_bShowSystem; }
+    BOOL GetShowAllInCurrentFolder() const { return m_options.m_bShowAllInCurrentFolder; }
+    int GetDepth() const { return m_options.m_iDepth; }
+    int GetIconSize() const { return m_iIconSize; }
+    int GetFillDepth() const { return m_options.GetFillDepth(); }
+    BOOL IsBusy() const { return m_bBusy.load(); }
+
+    // Lists on a worker thread; dropped while busy.
+    void Populate();
+    void PopulateSync();
+    // Opens the tree down to the path and makes it the selected item; dropped while busy.
+    void SelectPathAsync(const CString& path);
+    void SelectPathSync(const CString& path);
+    // Lists afresh, keeping the settings and opening down to the selected path.
+    void ReloadAsync();
+    void Reload();
+
+    // The selected item: its path, whether it is a folder, its name; an empty item without a selection.
+    CsDirTreeItem GetSelectedItem() const;
+    CString GetItemPath(const wxTreeItemId& item) const;
+    void ClearSelection();
+
+private:
+    class ItemData;
+
+    void RecreateImageList();
+    int IconIndex(const CsDirTreeItem& item, int data);
+    CsDirTreeNode BuildTree(const CsDirTreeOptions& options, const CString& root) const;
+    void ApplyTree(const CsDirTreeNode& tree);
+    void InsertNode(const wxTreeItemId& parent, const CsDirTreeNode& node);
+    void InsertChildren(const wxTreeItemId& item, const CsDirTreeNode& node);
+    void SelectWalk(const CString& path);
+    // Lists the item's folder afresh (children levels deep).
+    void RefillItem(const wxTreeItemId& item);
+    void PrepareReload();
+    void OnItemExpanding(wxTreeEvent& event);
+    void OnSelChanged(wxTreeEvent& event);
+
+    CString m_strRootFolder;
+    CsDirTreeOptions m_options;
+    std::unique_ptr<wxImageList> m_pImages;
+    int m_iIconSize = 16;
+    std::map<CString, int> m_mapIcons;
+    std::atomic<bool> m_bBusy{false};
+    // Set while the control changes its own items: the selection and expansion events this causes are ours,
+    // and the generic tree must not be changed again from inside them.
+    bool m_bInternal = false;
+    // Cleared when the control goes: a worker's result that arrives later is dropped.
+    std::shared_ptr<CsDirTreeCtrl*> m_pAlive;
+};
