@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/toolkit/CsSystemInfo.h"
+
+#include "viewer/toolkit/CFileVersionInfo.h"
+#include "viewer/toolkit/CsProcessInfo.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+// The registry file lives under a scratch $XDG_CONFIG_HOME for the test's length.
+class CsRegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* previous = std::getenv("XDG_CONFIG_HOME");
+        m_bHadPrevious = previous != nullptr;
+        m_strPrevious = previous != nullptr ? previous : "";
+        std::string pattern = (std::filesystem::temp_directory_path() / "toolkit-registry-XXXXXX").string();
+        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
+        m_strFolder = pattern;
+        setenv("XDG_CONFIG_HOME", m_strFolder.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_bHadPrevious)
+        {
+            setenv("XDG_CONFIG_HOME", m_strPrevious.c_str(), 1);
+        }
+        else
+        {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+        std::filesystem::remove_all(m_strFolder);
+    }
+    std::string m_strFolder;
+    std::string m_strPrevious;
+    bool m_bHadPrevious = false;
+};
+} // namespace
+
+TEST_F(CsRegistryTest, ValuesRoundTripAndTreesAreDeletedWhole)
+{
+    const CString key("Software\\Quorvane\\Velmora");
+    EXPECT_EQ(7u, ReadRegistryDword(key, "Language", 7));
+    EXPECT_TRUE(WriteRegistryDword(key, "Language", 1029));
+    EXPECT_EQ(1029u, ReadRegistryDword(key, "Language", 7));
+    EXPECT_TRUE(WriteRegistryString(key, "Folder", "/home/u/Faktury č. 1"));
+    EXPECT_STREQ("/home/u/Faktury č. 1", ReadRegistryString(key, "Folder").GetString());
+    EXPECT_EQ(5u, ReadRegistryDword(key, "Folder", 5)); // not a number
+    EXPECT_TRUE(ReadRegistryString(key, "Missing").IsEmpty());
+    EXPECT_EQ(GetRegistryFilePath().Str(), m_strFolder + "/velmora/registry.ini");
+
+    // A key with two subkeys, each with subkeys of its own, goes as a whole.
+    const CString layout("Software\\Quorvane\\Velmora\\Layout");
+    EXPECT_TRUE(WriteRegistryDword(layout + "\\Bar1\\Pane", "Width", 10));
+    EXPECT_TRUE(WriteRegistryDword(layout + "\\Bar2\\Pane", "Width", 20));
+    EXPECT_FALSE(DeleteRegistryKey(HKEY_CURRENT_USER, layout));
+    EXPECT_TRUE(DeleteRegistryTree(HKEY_CURRENT_USER, layout));
+    EXPECT_EQ(0u, ReadRegistryDword(layout + "\\Bar1\\Pane", "Width", 0));
+    EXPECT_EQ(1029u, ReadRegistryDword(key, "Language", 7));
+    EXPECT_TRUE(DeleteRegistryTree(HKEY_CURRENT_USER, layout)); // already gone
+    // Roots are kept apart.
+    EXPECT_EQ(3u, ReadRegistryDword(key, "Language", 3, HKEY_LOCAL_MACHINE));
+}
+
+TEST(CsProcessInfoTest, FindsAChildByNameIgnoringCase)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // The child is found once it runs the new program.
+    CsProcessInfo found;
+    for (int attempt = 0; attempt < 100 && found.GetProcessId() != static_cast<DWORD>(child); ++attempt)
+    {
+        const CsProcessInfo info = CsProcessInfo::GetProcessInfo(static_cast<DWORD>(child));
+        if (info.IsValid() && info.GetModuleBaseName() == "sleep")
+        {
+            found = info;
+        }
+        usleep(10000);
+    }
+    EXPECT_EQ(static_cast<DWORD>(child), found.GetProcessId());
+    EXPECT_TRUE(CsProcessInfo::FindByName("SLEEP").IsValid());
+    EXPECT_GT(CsProcessInfo::GetProcessCount(), 1);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+
+    const CsProcessInfo none = CsProcessInfo::FindByName("no-such-program.exe");
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_EQ(static_cast<DWORD>(-1), none.GetProcessId());
+}
+
+TEST(CsSystemInfoTest, VersionOsReleaseAndRights)
+{
+    CFileVersionInfo program;
+    ASSERT_TRUE(program.CreateFromModule(nullptr));
+    CString text;
+    text.Format("%d.%d.%d.%d", program.GetFileVersion(3), program.GetFileVersion(2), program.GetFileVersion(1),
+                program.GetFileVersion(0));
+    EXPECT_STREQ(program.GetFileVersionText().GetString(), text.GetString());
+    EXPECT_FALSE(program.GetLegalCopyright().IsEmpty());
+    CFileVersionInfo other;
+    EXPECT_FALSE(other.Create("/bin/sh"));
+    EXPECT_TRUE(other.GetFileVersionText().IsEmpty());
+    EXPECT_EQ(0, other.GetFileVersion(3));
+
+    const CString release("NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n");
+    EXPECT_STREQ("Debian GNU/Linux 12 (bookworm)", ReadOsReleaseValue(release, "PRETTY_NAME").GetString());
+    EXPECT_STREQ("debian", ReadOsReleaseValue(release, "ID").GetString());
+    EXPECT_TRUE(ReadOsReleaseValue(release, "VERSION").IsEmpty());
+    EXPECT_EQ(geteuid() == 0, IsUserAdmin() != 0);
+    EXPECT_FALSE(IsUacEnabled());
+    EXPECT_STREQ("Microsoft Windows 11", GetOsTypeName(22).GetString());
+    EXPECT_STREQ("UNKNOWN", GetOsTypeId(0).GetString());
+    CsWmiOperatingSystem os;
+    EXPECT_TRUE(QueryWmiOperatingSystem(os));
+    EXPECT_FALSE(os.strBuildNumber.IsEmpty());
+    EXPECT_FALSE(GetModuleFolder().IsEmpty());
+    EXPECT_NE('/', GetModuleFolder()[GetModuleFolder().GetLength() - 1]);
+}
