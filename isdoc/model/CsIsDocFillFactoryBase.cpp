@@ -8,6 +8,11 @@
 
 CsIsDocFillFactoryBase::CsIsDocFillFactoryBase() = default;
 
+CsIsDocFillFactoryBase::CsIsDocFillFactoryBase(const CsISDOCVersion& version)
+{
+    SetDocumentVersion(version);
+}
+
 CsIsDocFillFactoryBase::~CsIsDocFillFactoryBase() = default;
 
 void CsIsDocFillFactoryBase::SetLastDocumentFilePath(CString path)
@@ -39,4 +44,14 @@ CString CsIsDocFillFactoryBase::GetSelectionNamespaceAlias()
 void CsIsDocFillFactoryBase::SetSelectionNamespaceAlias(CString alias)
 {
     m_strSelectionNamespaceAlias = std::move(alias);
+}
+
+CsISDOCVersion CsIsDocFillFactoryBase::GetDocumentVersion() const
+{
+    return m_DocumentVersion;
+}
+
+void CsIsDocFillFactoryBase::SetDocumentVersion(const CsISDOCVersion& version)
+{
+    m_DocumentVersion = version;
 }

@@ -4,6 +4,7 @@
 #include "common/CsCountRefBase.h"
 #include "isdoc/FakturonExport.h"
 #include "isdoc/model/CsDocSaveCtx.h"
+#include "isdoc/model/CsISDOCVersion.h"
 #include "isdoc/model/CsIsDocHandles.h"
 #include "platform/CString.h"
 
@@ -64,9 +65,19 @@ public:
     virtual CsIsDocFillerPtr GetInvoiceLineFiller() = 0;
     virtual CsIsDocFillerPtr GetLocalReverseChargeFiller() = 0;
 
+    // The ISDOC version this factory was made for; fillers write the form of that version.
+    CsISDOCVersion GetDocumentVersion() const;
+
 protected:
+    // A factory for version 5.1.0.
     CsIsDocFillFactoryBase();
+    explicit CsIsDocFillFactoryBase(const CsISDOCVersion& version);
 
     CString m_strLastDocumentFilePath;
     CString m_strSelectionNamespaceAlias;
+
+private:
+    void SetDocumentVersion(const CsISDOCVersion& version);
+
+    CsISDOCVersion m_DocumentVersion;
 };
