@@ -6,7 +6,8 @@
 CsIDDeliveryReference::CsIDDeliveryReference() = default;
 
 CsIDDeliveryReference::CsIDDeliveryReference(const CsIDDeliveryReference& other)
-    : CsIsDocBase(), m_strId(other.m_strId), m_dtIssueDate(other.m_dtIssueDate), m_nUniqueId(other.m_nUniqueId)
+    : CsIsDocBase(), m_strId(other.m_strId), m_dtIssueDate(other.m_dtIssueDate), m_nUniqueId(other.m_nUniqueId),
+      m_strKey(other.m_strKey)
 {
 }
 
@@ -21,6 +22,7 @@ void CsIDDeliveryReference::operator=(const CsIDDeliveryReference& other)
     m_strId = other.m_strId;
     m_dtIssueDate = other.m_dtIssueDate;
     m_nUniqueId = other.m_nUniqueId;
+    m_strKey = other.m_strKey;
 }
 
 CsIsDocFillerPtr CsIDDeliveryReference::GetInstanceFiller()
@@ -69,4 +71,17 @@ void CsIDDeliveryReference::SetUniqueId(LONG value)
 {
     SetDirty();
     m_nUniqueId = value;
+    m_strKey = KeyOfNumber(value);
+}
+
+CString CsIDDeliveryReference::GetKey() const
+{
+    return m_strKey;
+}
+
+void CsIDDeliveryReference::SetKey(CString key)
+{
+    SetDirty();
+    m_nUniqueId = KeyNumber(key);
+    m_strKey = key;
 }

@@ -28,6 +28,12 @@ public:
     // line's reference keeps here the number it points to.
     LONG GetUniqueId() const;
     void SetUniqueId(LONG value);
+    // The key by which line references point to this reference in ISDOC 6: the text of its "id" attribute
+    // (of the "ref" attribute for a line reference), such as "Obj1"; empty when it has none. Setting the
+    // unique id sets the key to its digits; setting the key sets the number to the key's value when the key
+    // is a whole number, else to 0.
+    CString GetKey() const;
+    void SetKey(CString key);
 
 protected:
     int IsAssignableTo(CsIsDocBase* parent) override;
@@ -36,4 +42,5 @@ private:
     CString m_strId;
     COleDateTime m_dtIssueDate;
     LONG m_nUniqueId = 0;
+    CString m_strKey;
 };

@@ -7,7 +7,7 @@ CsIDOrderReference::CsIDOrderReference() = default;
 
 CsIDOrderReference::CsIDOrderReference(const CsIDOrderReference& other)
     : CsIsDocBase(other), m_strSalesOrderId(other.m_strSalesOrderId), m_strExternalOrderId(other.m_strExternalOrderId),
-      m_dtIssueDate(other.m_dtIssueDate), m_nId(other.m_nId)
+      m_dtIssueDate(other.m_dtIssueDate), m_nId(other.m_nId), m_strKey(other.m_strKey)
 {
 }
 
@@ -23,6 +23,7 @@ void CsIDOrderReference::operator=(const CsIDOrderReference& other)
     m_strExternalOrderId = other.m_strExternalOrderId;
     m_dtIssueDate = other.m_dtIssueDate;
     m_nId = other.m_nId;
+    m_strKey = other.m_strKey;
 }
 
 CsIsDocFillerPtr CsIDOrderReference::GetInstanceFiller()
@@ -82,4 +83,17 @@ void CsIDOrderReference::SetId(LONG value)
 {
     SetDirty();
     m_nId = value;
+    m_strKey = KeyOfNumber(value);
+}
+
+CString CsIDOrderReference::GetKey() const
+{
+    return m_strKey;
+}
+
+void CsIDOrderReference::SetKey(CString key)
+{
+    SetDirty();
+    m_nId = KeyNumber(key);
+    m_strKey = key;
 }

@@ -28,6 +28,12 @@ public:
     // The number by which line references point to this reference (the ISDOC 6 "id" attribute).
     LONG GetId() const;
     void SetId(LONG value);
+    // The key by which line references point to this reference in ISDOC 6: the text of its "id" attribute
+    // (of the "ref" attribute for a line reference), such as "Obj1"; empty when it has none. Setting the
+    // number sets the key to its digits; setting the key sets the number to the key's value when the key
+    // is a whole number, else to 0.
+    CString GetKey() const;
+    void SetKey(CString key);
 
 protected:
     int IsAssignableTo(CsIsDocBase* parent) override;
@@ -37,4 +43,5 @@ private:
     CString m_strExternalOrderId;
     COleDateTime m_dtIssueDate;
     LONG m_nId = 0;
+    CString m_strKey;
 };

@@ -6,7 +6,8 @@
 CsIDOriginalDocRef::CsIDOriginalDocRef() = default;
 
 CsIDOriginalDocRef::CsIDOriginalDocRef(const CsIDOriginalDocRef& other)
-    : CsIsDocBase(other), m_strId(other.m_strId), m_strGuid(other.m_strGuid), m_dtIssueDate(other.m_dtIssueDate)
+    : CsIsDocBase(other), m_strId(other.m_strId), m_strGuid(other.m_strGuid), m_dtIssueDate(other.m_dtIssueDate),
+      m_strKey(other.m_strKey)
 {
 }
 
@@ -58,4 +59,15 @@ void CsIDOriginalDocRef::SetIssueDate(COleDateTime value)
 {
     SetDirty();
     m_dtIssueDate = value;
+}
+
+CString CsIDOriginalDocRef::GetKey() const
+{
+    return m_strKey;
+}
+
+void CsIDOriginalDocRef::SetKey(CString key)
+{
+    SetDirty();
+    m_strKey = key;
 }

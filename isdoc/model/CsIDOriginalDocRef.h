@@ -23,6 +23,10 @@ public:
     // The UUID of the preceding document.
     CString GetGuid();
     void SetGuid(CString value);
+    // The key by which line references point to this reference in ISDOC 6: the text of its "id" attribute
+    // (of the "ref" attribute for a line reference); empty when it has none.
+    CString GetKey() const;
+    void SetKey(CString key);
     COleDateTime GetIssueDate();
     void SetIssueDate(COleDateTime value);
 
@@ -33,4 +37,5 @@ private:
     CString m_strId;
     CString m_strGuid;
     COleDateTime m_dtIssueDate;
+    CString m_strKey;
 };

@@ -89,3 +89,40 @@ TEST(CsIDOrderReferenceTest, LineReferencesAcceptOnlyALine)
         EXPECT_EQ(ParentOf(child.Ptr()), line.Ptr());
     }
 }
+
+TEST(CsIDOrderReferenceTest, KeyAndNumberFollowEachOther)
+{
+    struct KeyCase
+    {
+        const char* name;
+        const char* key;
+        LONG number;
+    };
+    const KeyCase cases[] = {
+        {"text key", "Obj1", 0},
+        {"number key", "42", 42},
+        {"negative number key", "-3", -3},
+        {"number beyond LONG", "99999999999", 0},
+        {"no key", "", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CsOrderRefPtr order;
+        order->SetKey(c.key);
+        EXPECT_EQ(c.number, order->GetId());
+        EXPECT_STREQ(c.key, order->GetKey().GetString());
+        // A copy keeps the key.
+        CsOrderRefPtr copy = order.Clone();
+        EXPECT_STREQ(c.key, copy->GetKey().GetString());
+        CsDeliveryRefPtr delivery;
+        delivery->SetKey(c.key);
+        EXPECT_EQ(c.number, delivery->GetUniqueId());
+    }
+    CsOrderReferenceExPtr line;
+    line->SetRef(7);
+    EXPECT_STREQ("7", line->GetKey().GetString());
+    CsOriginalDocRefExPtr original;
+    original->SetKey("OrigDoc");
+    EXPECT_STREQ("OrigDoc", original.Clone()->GetKey().GetString());
+}
