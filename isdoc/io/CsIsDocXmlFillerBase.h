@@ -75,6 +75,14 @@ public:
     // The version of the factory; 5.1.0 without a factory.
     CsISDOCVersion GetDocumentVersion();
 
+    // Reads child through a new filler of its kind with node as that filler's current node; with a null
+    // node the child's filler selects its own element, and a filler without one reads nothing. 0 when the
+    // child is null or has no filler factory, else the child's load result.
+    int LoadChild(CsIsDocBase* child, CsXmlNodePtr node);
+    // Writes child through a new filler of its kind into node, as LoadChild (a null node: the filler's own
+    // selected or created element, else nothing is written).
+    int WriteChild(CsIsDocBase* child, CsXmlNodePtr node);
+
     // The XML filler behind a model filler handle, or null when it holds none (an empty handle).
     static CsIsDocXmlFillerBase* FromFiller(const CsIsDocFillerPtr& filler);
 
@@ -84,14 +92,6 @@ public:
     static Decimal OptionalDecimal(const CsNullable<Decimal>& read);
 
 protected:
-    // Reads child through a new filler of its kind with node as that filler's current node; with a null
-    // node the child's filler selects its own element, and a filler without one reads nothing. 0 when the
-    // child is null or has no filler factory, else the child's load result.
-    int LoadChild(CsIsDocBase* child, CsXmlNodePtr node);
-    // Writes child through a new filler of its kind into node, as LoadChild (a null node: the filler's own
-    // selected or created element, else nothing is written).
-    int WriteChild(CsIsDocBase* child, CsXmlNodePtr node);
-
     // Creates the element name with the value under parent, whatever the value: the "direct" writing of
     // values that are always written. A null parent writes nothing and gives a null node.
     CsXmlNodePtr AppendValueElement(CsXmlNodePtr parent, CString name, CString value);

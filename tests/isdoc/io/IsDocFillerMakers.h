@@ -53,3 +53,103 @@ inline CsIsDocFillerBase* MakeReferenceFiller(const std::string& kind, IoTestFac
     }
     return nullptr;
 }
+
+#include "isdoc/io/CsIDAddressFiller.h"
+#include "isdoc/io/CsIDAddressV52Filler.h"
+#include "isdoc/io/CsIDCustomerFiller.h"
+#include "isdoc/io/CsIDPartyFiller.h"
+#include "isdoc/io/CsIDPartyV52Filler.h"
+#include "isdoc/io/CsIDPersonFiller.h"
+#include "isdoc/io/CsIDRegisterFiller.h"
+#include "isdoc/io/CsIDRegisterV53Filler.h"
+#include "isdoc/io/CsIDSupplierFiller.h"
+#include "isdoc/io/CsIDTaxSchemeFiller.h"
+
+// The party fillers as the factories of each version hand them out (the delivery getter always gives the
+// 5.1 party filler).
+inline CsIsDocFillerBase* MakePartyFiller(const std::string& kind, IoTestFactory& factory)
+{
+    const CsISDOCVersion version = factory.GetDocumentVersion();
+    const bool from52 = version >= CsISDOCVersion(5, 2, 0);
+    const bool from53 = version >= CsISDOCVersion(5, 3, 0);
+    CsXmlDocPtr doc = factory.m_pSource;
+    if (kind == "Supplier")
+    {
+        return new CsIDSupplierFiller(doc, &factory);
+    }
+    if (kind == "Customer")
+    {
+        return new CsIDCustomerFiller(doc, &factory);
+    }
+    if (kind == "Party")
+    {
+        return from52 ? new CsIDPartyV52Filler(doc, &factory) : new CsIDPartyFiller(doc, &factory);
+    }
+    if (kind == "Delivery")
+    {
+        return new CsIDPartyFiller(doc, &factory);
+    }
+    if (kind == "Address")
+    {
+        return from52 ? new CsIDAddressV52Filler(doc, &factory) : new CsIDAddressFiller(doc, &factory);
+    }
+    if (kind == "Person")
+    {
+        return new CsIDPersonFiller(doc, &factory);
+    }
+    if (kind == "Register")
+    {
+        return from53 ? new CsIDRegisterV53Filler(doc, &factory) : new CsIDRegisterFiller(doc, &factory);
+    }
+    if (kind == "TaxScheme")
+    {
+        return new CsIDTaxSchemeFiller(doc, &factory);
+    }
+    return nullptr;
+}
+
+// Every filler of this folder's tests.
+inline CsIsDocFillerBase* MakeAnyFiller(const std::string& kind, IoTestFactory& factory)
+{
+    CsIsDocFillerBase* filler = MakeReferenceFiller(kind, factory);
+    return filler ? filler : MakePartyFiller(kind, factory);
+}
+
+#include "isdoc/io/CsIDBankAccountFiller.h"
+#include "isdoc/io/CsIDBankPaymentDetailFiller.h"
+#include "isdoc/io/CsIDCashPaymentDetailFiller.h"
+#include "isdoc/io/CsIDPaymentFiller.h"
+#include "isdoc/io/CsIDPaymentMeansFiller.h"
+
+// The payment fillers, the same in every version.
+inline CsIsDocFillerBase* MakePaymentFiller(const std::string& kind, IoTestFactory& factory)
+{
+    CsXmlDocPtr doc = factory.m_pSource;
+    if (kind == "PaymentMeans")
+    {
+        return new CsIDPaymentMeansFiller(doc, &factory);
+    }
+    if (kind == "Payment")
+    {
+        return new CsIDPaymentFiller(doc, &factory);
+    }
+    if (kind == "CashPaymentDetail")
+    {
+        return new CsIDCashPaymentDetailFiller(doc, &factory);
+    }
+    if (kind == "BankPaymentDetail")
+    {
+        return new CsIDBankPaymentDetailFiller(doc, &factory);
+    }
+    if (kind == "BankAccount")
+    {
+        return new CsIDBankAccountFiller(doc, &factory);
+    }
+    return nullptr;
+}
+
+inline CsIsDocFillerBase* MakeEveryFiller(const std::string& kind, IoTestFactory& factory)
+{
+    CsIsDocFillerBase* filler = MakeAnyFiller(kind, factory);
+    return filler ? filler : MakePaymentFiller(kind, factory);
+}
