@@ -350,3 +350,6 @@ public:
     using CArray<CString, const CString&>::Add;
     INT_PTR Add(LPCSTR psz) { return CArray<CString, const CString&>::Add(CString(psz)); }
 };
+
+// The framework's array of bytes: archived as a count, then the bytes.
+using CByteArray = CArray<BYTE, BYTE>;

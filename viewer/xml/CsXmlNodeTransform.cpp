@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: MIT
+// The XSL transformations of CsXmlNode.
+#include "viewer/xml/CsXmlDocument.h"
+#include "viewer/xml/CsXmlException.h"
+#include "viewer/xml/CsXmlNode.h"
+#include "viewer/xml/detail/CsXmlLib.h"
+
+#include <libxml/tree.h>
+#include <libxslt/security.h>
+#include <libxslt/transform.h>
+#include <libxslt/xsltInternals.h>
+#include <libxslt/xsltutils.h>
+
+#include <memory>
+#include <string>
+
+namespace CsXml
+{
+using detail::Throw;
+
+namespace
+{
+struct DocDeleter
+{
+    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+};
+struct StylesheetDeleter
+{
+    void operator()(xsltStylesheetPtr style) const { xsltFreeStylesheet(style); }
+};
+struct TransformDeleter
+{
+    void operator()(xsltTransformContextPtr ctxt) const { xsltFreeTransformContext(ctxt); }
+};
+struct SecurityDeleter
+{
+    void operator()(xsltSecurityPrefsPtr prefs) const { xsltFreeSecurityPrefs(prefs); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
+
+void IgnoreGeneric(void*, const char*, ...) {}
+
+struct Transformed
+{
+    std::unique_ptr<xsltStylesheet, StylesheetDeleter> style;
+    DocPtr result;
+};
+
+// The source as a document of its own: the whole document, or a copy of an element as the root.
+DocPtr SourceDocument(xmlNodePtr node)
+{
+    if (node->type == XML_DOCUMENT_NODE)
+    {
+        return DocPtr(xmlCopyDoc(reinterpret_cast<xmlDocPtr>(node), 1));
+    }
+    DocPtr doc(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+    xmlNodePtr copy = doc ? xmlDocCopyNode(node, doc.get(), 1) : nullptr;
+    if (copy == nullptr || node->type != XML_ELEMENT_NODE)
+    {
+        if (copy != nullptr)
+        {
+            xmlFreeNode(copy);
+        }
+        return nullptr;
+    }
+    xmlDocSetRootElement(doc.get(), copy);
+    xmlReconciliateNs(doc.get(), copy);
+    return doc;
+}
+
+// Stylesheets may read (document(), imports) but never write files, create folders or use the
+// network.
+Transformed Run(xmlNodePtr source, const std::shared_ptr<CsXmlNode>& stylesheet, int code)
+{
+    if (!stylesheet || stylesheet->GetComNode() == nullptr)
+    {
+        Throw(code, E_POINTER);
+    }
+    xmlNodePtr styleNode = stylesheet->GetComNode();
+    DocPtr styleDoc =
+        SourceDocument(styleNode->type == XML_DOCUMENT_NODE ? styleNode : reinterpret_cast<xmlNodePtr>(styleNode->doc));
+    DocPtr input = SourceDocument(source);
+    if (!styleDoc || !input)
+    {
+        Throw(code, E_INVALIDARG, CString("The node cannot be transformed."));
+    }
+    xsltSetGenericErrorFunc(nullptr, IgnoreGeneric);
+    Transformed out;
+    // The stylesheet takes the document it is compiled from.
+    out.style.reset(xsltParseStylesheetDoc(styleDoc.get()));
+    if (!out.style)
+    {
+        Throw(code, E_FAIL, CString("The stylesheet is not valid."));
+    }
+    styleDoc.release();
+    std::unique_ptr<xsltSecurityPrefs, SecurityDeleter> prefs(xsltNewSecurityPrefs());
+    std::unique_ptr<xsltTransformContext, TransformDeleter> ctxt(xsltNewTransformContext(out.style.get(), input.get()));
+    if (!prefs || !ctxt)
+    {
+        Throw(code, E_OUTOFMEMORY);
+    }
+    for (xsltSecurityOption option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_READ_NETWORK,
+                                      XSLT_SECPREF_WRITE_NETWORK})
+    {
+        xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
+    }
+    if (xsltSetCtxtSecurityPrefs(prefs.get(), ctxt.get()) != 0)
+    {
+        Throw(code, E_FAIL);
+    }
+    out.result.reset(xsltApplyStylesheetUser(out.style.get(), input.get(), nullptr, nullptr, nullptr, ctxt.get()));
+    if (!out.result || ctxt->state != XSLT_STATE_OK)
+    {
+        Throw(code, E_FAIL, CString("The transformation failed."));
+    }
+    return out;
+}
+
+std::string ResultText(const Transformed& transformed, int code)
+{
+    xmlChar* text = nullptr;
+    int size = 0;
+    if (xsltSaveResultToString(&text, &size, transformed.result.get(), transformed.style.get()) != 0)
+    {
+        Throw(code, E_FAIL);
+    }
+    std::string result = text != nullptr
+                             ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
+                             : std::string();
+    xmlFree(text);
+    return result;
+}
+} // namespace
+
+CString CsXmlNode::TransformNode(const std::shared_ptr<CsXmlNode>& stylesheet)
+{
+    return CString(ResultText(Run(RequireNode(61), stylesheet, 61), 61));
+}
+
+void CsXmlNode::TransformNodeToObject(const std::shared_ptr<CsXmlNode>& stylesheet,
+                                      const std::shared_ptr<CsXmlNode>& output)
+{
+    xmlNodePtr source = RequireNode(60);
+    auto document = std::dynamic_pointer_cast<CsXmlDocument>(output);
+    if (!document || !document->GetNodeRef().pCore)
+    {
+        Throw(60, E_INVALIDARG, CString("The output must be a document."));
+    }
+    Transformed transformed = Run(source, stylesheet, 60);
+    document->GetNodeRef().pCore->ReplaceDoc(transformed.result.release());
+}
+
+void CsXmlNode::TransformNodeToFile(const std::shared_ptr<CsXmlNode>& stylesheet, const CString& path)
+{
+    const std::string text = ResultText(Run(RequireNode(68), stylesheet, 68), 68);
+    if (!detail::WriteFileReplacing(path, text))
+    {
+        Throw(68, E_FAIL, CString("The file could not be written: ") + path);
+    }
+}
+} // namespace CsXml
