@@ -35,7 +35,7 @@ TEST(CsBufferTest, CopiesWholeStreamsAtPieceBoundaries)
         CsCByteArrayBuffer arrayBuffer(array);
         arrayBuffer.ReadFromStream(stream);
         ASSERT_EQ(static_cast<std::size_t>(array.GetSize()), size);
-        EXPECT_EQ(std::memcmp(bytes.data(), array.GetData(), size), 0);
+        EXPECT_TRUE(size == 0 || std::memcmp(bytes.data(), array.GetData(), size) == 0);
 
         CString text;
         CsCStringBuffer textBuffer(text);

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/toolkit/CsSvgImage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+// Four 16 x 16 cells: red, half-transparent green, blue, and a group that is not a cell; a commented
+// sheet with a document type, as drawing programs write them.
+const char* const Strip = R"(<?xml version="1.0"?>
+<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd">
+<svg xmlns="http://www.w3.org/2000/svg" width="64" height="16" viewBox="0 0 64 16">
+  <!-- cells -->
+  <g id="red"><rect x="0" y="0" width="16" height="16" fill="#FF0000"/></g>
+  <g id="green"><rect x="16" y="0" width="16" height="16" fill="#00FF00" fill-opacity="0.5"/></g>
+  <g id="#hidden"/>
+  <g><rect x="32" y="0" width="8" height="8" fill="#000000"/></g>
+  <g id="blue"><rect x="32" y="0" width="16" height="16" fill="#0000FF"/></g>
+  <g id="empty"/>
+</svg>)";
+
+struct Pixel
+{
+    int b, g, r, a;
+};
+
+Pixel At(const BYTE* pixels, int width, int x, int y)
+{
+    const BYTE* p = pixels + (y * width + x) * 4;
+    return Pixel{p[0], p[1], p[2], p[3]};
+}
+} // namespace
+
+TEST(CsSvgImageTest, ReadsTheCellsOfAStrip)
+{
+    CsSvgImage image;
+    ASSERT_TRUE(image.LoadFromText(Strip, TRUE));
+    ASSERT_EQ(image.GetGroupIds().GetSize(), 4);
+    EXPECT_EQ(image.GetGroupIds()[0], "red");
+    EXPECT_EQ(image.GetGroupIds()[2], "blue");
+    const SIZE own = image.GetCellSize(0, nullptr);
+    EXPECT_EQ(own.cx, 16);
+    EXPECT_EQ(own.cy, 16);
+    const SIZE scaled = image.GetCellSize(24, nullptr);
+    EXPECT_EQ(scaled.cx, 24);
+    EXPECT_EQ(scaled.cy, 24);
+
+    // Not a strip: the whole sheet is one picture.
+    CsSvgImage single;
+    ASSERT_TRUE(single.LoadFromText(Strip, FALSE));
+    EXPECT_EQ(single.GetCellSize(0, nullptr).cx, 64);
+    EXPECT_FALSE(single.LoadFromText("", FALSE));
+    EXPECT_FALSE(single.LoadFromText("<svg", TRUE));
+    EXPECT_FALSE(single.IsLoaded());
+}
+
+TEST(CsSvgImageTest, RendersStraightAlphaInBlueGreenRedOrder)
+{
+    CsSvgImage image;
+    ASSERT_TRUE(image.LoadFromText(Strip, TRUE));
+    BYTE* pixels = nullptr;
+    ASSERT_TRUE(image.RenderPixels(64, 16, &pixels, 0, FALSE));
+    std::unique_ptr<BYTE[]> owned(pixels);
+    const Pixel red = At(pixels, 64, 8, 8);
+    EXPECT_EQ(red.r, 255);
+    EXPECT_EQ(red.b, 0);
+    EXPECT_EQ(red.a, 255);
+    // Half-transparent green keeps its full colour once the premultiplication is undone.
+    const Pixel green = At(pixels, 64, 24, 8);
+    EXPECT_EQ(green.g, 255);
+    EXPECT_NEAR(green.a, 128, 1);
+    const Pixel none = At(pixels, 64, 60, 8);
+    EXPECT_EQ(none.a, 0);
+
+    // Over an opaque white background, with the alpha cleared.
+    BYTE* opaque = nullptr;
+    ASSERT_TRUE(image.RenderPixels(64, 16, &opaque, 0xFFFFFFFF, TRUE));
+    std::unique_ptr<BYTE[]> ownedOpaque(opaque);
+    const Pixel blended = At(opaque, 64, 24, 8);
+    EXPECT_EQ(blended.g, 255);
+    EXPECT_NEAR(blended.r, 127, 1);
+    EXPECT_EQ(blended.a, 0);
+    EXPECT_EQ(At(opaque, 64, 60, 8).r, 255);
+}
+
+TEST(CsSvgImageTest, RendersOneCellAtAnySize)
+{
+    CsSvgImage image;
+    ASSERT_TRUE(image.LoadFromText(Strip, TRUE));
+    // Cell 2 at 24 x 24: the strip is rendered 96 x 24 and cut at (48, 0, 72, 24).
+    std::unique_ptr<wxImage> blue(image.RenderHBITMAP(24, 24, 2, static_cast<COLORREF>(-1), FALSE));
+    ASSERT_TRUE(blue);
+    EXPECT_EQ(blue->GetWidth(), 24);
+    EXPECT_EQ(blue->GetHeight(), 24);
+    EXPECT_EQ(blue->GetBlue(12, 12), 255);
+    EXPECT_EQ(blue->GetRed(12, 12), 0);
+    EXPECT_EQ(blue->GetAlpha(12, 12), 255);
+
+    // The same size again comes from the cache; another size replaces it.
+    BYTE* again = nullptr;
+    ASSERT_TRUE(image.RenderPixels(96, 24, &again, 0, FALSE));
+    std::unique_ptr<BYTE[]> owned(again);
+    EXPECT_EQ(At(again, 96, 60, 12).b, 255);
+
+    std::unique_ptr<wxImage> whole(image.RenderHBITMAP(32, 8, -1, RGB(0, 0, 0), TRUE));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->GetWidth(), 32);
+    EXPECT_EQ(whole->GetRed(2, 4), 255);
+}
+
+TEST(CsSvgImageTest, SizeFromTheViewBoxWithoutAnAbsoluteSize)
+{
+    CsSvgImage image;
+    ASSERT_TRUE(image.LoadFromText(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 20"/>)", FALSE));
+    EXPECT_EQ(image.GetDocumentWidth(), 40);
+    EXPECT_EQ(image.GetDocumentHeight(), 20);
+}
