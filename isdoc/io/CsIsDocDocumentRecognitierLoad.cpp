@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+// Document recognition and loading from a file path: the road from a path to a filled model document.
+#include "common/CsFileUtils.h"
+#include "isdoc/io/CsIsDocDocumentRecognitier.h"
+#include "isdoc/io/CsIsDocInvoiceFactory.h"
+#include "isdoc/io/CsIsDocInvoiceV521Factory.h"
+#include "isdoc/io/CsIsDocInvoiceV522Factory.h"
+#include "isdoc/io/CsIsDocInvoiceV523Factory.h"
+#include "isdoc/io/CsIsDocInvoiceV52Factory.h"
+#include "isdoc/io/CsIsDocInvoiceV531Factory.h"
+#include "isdoc/io/CsIsDocInvoiceV53Factory.h"
+#include "isdoc/io/CsIsDocInvoiceV601Factory.h"
+#include "isdoc/io/CsIsDocInvoiceV602Factory.h"
+#include "isdoc/io/CsPackageExtractor.h"
+#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/detail/CsPrivateTempFolder.h"
+#include "isdoc/model/CsIsDocDocumentBase.h"
+#include "isdoc/model/CsQvnISDOCConstants.h"
+#include "platform/CException.h"
+#include "xml/CsXmlDoc.h"
+
+#include <filesystem>
+#include <system_error>
+
+ISDOCRecognizedPackage CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(const CString& path)
+{
+    ISDOCRecognizedPackage package;
+    package.Init();
+    package.m_sSourcePath = path;
+    package.m_Detail = GetDocumentInfoInternal(path, TRUE);
+    if (package.m_Detail.m_bSupported)
+    {
+        package.m_pFactory = GetDocumentFactory(package.m_Detail);
+        if (CsIsDocInvoiceFactory* factory = CsIsDocInvoiceFactory::FromFactory(package.m_pFactory))
+        {
+            package.m_pDocument = factory->GetDocument(package);
+        }
+    }
+    package.m_bComplete = package.m_Detail.m_bSupported && package.m_pFactory && package.m_pDocument ? 1 : 0;
+    return package;
+}
+
+IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfo(const CString& path)
+{
+    return GetDocumentInfoInternal(path, FALSE);
+}
+
+CsIsDocFillFactoryPtr CsIsDocDocumentRecognitier::GetDocumentFactory(IsDocDocumentDetail& detail)
+{
+    if (!CheckSupport(&detail) || detail.m_iDocumentKind != IsDocDocumentTypes::Invoice)
+    {
+        return CsIsDocFillFactoryPtr();
+    }
+    return GetInvoiceFactory(detail);
+}
+
+CsIsDocFillFactoryPtr CsIsDocDocumentRecognitier::GetDocumentFactory(const CString& path)
+{
+    IsDocDocumentDetail detail = GetDocumentInfo(path);
+    return GetDocumentFactory(detail);
+}
+
+CsIsDocFillFactoryPtr CsIsDocDocumentRecognitier::GetInvoiceFactory(IsDocDocumentDetail detail)
+{
+    const CsISDOCVersion& version = detail.m_Version;
+    if (version == CsISDOCVersion(5, 1, 0))
+    {
+        return CsIsDocFillFactoryPtr(new CsIsDocInvoiceFactory(version));
+    }
+    if (version == CsISDOCVersion(5, 2, 0))
+    {
+        return CsIsDocFillFactoryPtr(new CsIsDocInvoiceV52Factory(version));
+    }
+    if (version == CsISDOCVersion(5, 2, 1))
+    {
+        return CsIsDocFillFactoryPtr(new CsIsDocInvoiceV521Factory(version));
+    }
+    if (version == CsISDOCVersion(5, 2, 2))
+    {
+        return CsIsDocFillFactoryPtr(new CsIsDocInvoiceV522Factory(version));
+    }
+    if (version == CsISDOCVersion(5, 2, 3))
+    {
+        return CsIsDocFillFactoryPtr(new CsIsDocInvoiceV523Factory(version));
+    }
+    if (version == CsISDOCVersion(5, 3, 0))
+    {
+        return CsIsDocFillFactoryPtr(new CsIsDocInvoiceV53Factory(version));
+    }
+    if (version == CsISDOCVersion(5, 3, 1))
+    {
+        return CsIsDocFillFactoryPtr(new CsIsDocInvoiceV531Factory(version));
+    }
+    if (version == CsISDOCVersion(6, 0, 1))
+    {
+        return CsIsDocFillFactoryPtr(new CsIsDocInvoiceV601Factory(version));
+    }
+    if (version == CsISDOCVersion(6, 0, 2))
+    {
+        return CsIsDocFillFactoryPtr(new CsIsDocInvoiceV602Factory(version));
+    }
+    return CsIsDocFillFactoryPtr();
+}
+
+IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfoInternal(const CString& path, int keepXml)
+{
+    IsDocDocumentDetail detail = CreateDetail();
+    if (path.IsEmpty() || !CsFileUtils::FileExists(path))
+    {
+        return detail;
+    }
+    if (CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION))
+    {
+        // The main document is recognised from a copy in the library's private folder, which goes with the
+        // copy whatever happens below.
+        CsPrivateTempFolder temp;
+        const CString mainDocument = temp.NewFile(CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION);
+        if (mainDocument.IsEmpty() || !CsPackageExtractor::ExtractIsDocDocumentTo(path, mainDocument))
+        {
+            return detail;
+        }
+        RecognizeDocument(mainDocument, detail);
+        detail.m_bPackage = 1;
+    }
+    else
+    {
+        RecognizeDocument(path, detail);
+    }
+    if (!keepXml)
+    {
+        detail.m_pXmlDoc = CsXmlDocPtr(static_cast<CsXmlDoc*>(nullptr));
+    }
+    return detail;
+}
+
+void CsIsDocDocumentRecognitier::RecognizeDocument(const CString& path, IsDocDocumentDetail& detail)
+{
+    try
+    {
+        // A document is parsed in memory whole: one larger than the document limit is not read at all.
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(path.Str(), error);
+        if (error || size > CsZipHelper::GetMaxDocumentSize())
+        {
+            detail.Init();
+            return;
+        }
+        CsXmlDocPtr document(new CsXmlDoc(path));
+        if (document->Load())
+        {
+            detail.m_pXmlDoc = document;
+            RecognizeDocumentType(document, &detail);
+        }
+        else
+        {
+            detail.Init();
+        }
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+    }
+}

@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: MIT
+#include "isdoc/io/CsIsDocInvoiceFactory.h"
+
+#include "common/CsFileUtils.h"
+#include "isdoc/io/CsIsDocDocumentRecognitier.h"
+#include "isdoc/io/CsLibraryResources.h"
+#include "isdoc/io/CsPackageExtractor.h"
+#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/ISDOCRecognizedPackage.h"
+#include "isdoc/io/detail/CsPrivateTempFolder.h"
+#include "isdoc/model/CsIsDocDocumentBase.h"
+#include "isdoc/model/CsIsDocInvoiceBase.h"
+#include "isdoc/model/CsQvnISDOCConstants.h"
+#include "platform/CException.h"
+#include "xml/CsXmlDoc.h"
+
+CsIsDocInvoiceFactory::CsIsDocInvoiceFactory(const CsISDOCVersion& version) : CsIsDocFillFactoryBase(version) {}
+
+CsIsDocInvoiceFactory::~CsIsDocInvoiceFactory() = default;
+
+CsIsDocInvoiceFactory* CsIsDocInvoiceFactory::FromFactory(const CsIsDocFillFactoryPtr& factory)
+{
+    return dynamic_cast<CsIsDocInvoiceFactory*>(factory.Ptr());
+}
+
+int CsIsDocInvoiceFactory::IsSupportingDocType(int fragmentType)
+{
+    return fragmentType == IsDocTypes::Invoice ? TRUE : FALSE;
+}
+
+CString CsIsDocInvoiceFactory::GetSelectionNamespace()
+{
+    return CsQvnISDOCConstants::ISDOC_INVOICE_SELECTION_NAMESPACE;
+}
+
+CString CsIsDocInvoiceFactory::GetDocumentNamespace()
+{
+    return CsQvnISDOCConstants::ISDOC_INVOICE_NAMESPACE_URI;
+}
+
+CString CsIsDocInvoiceFactory::GenerateManifestFileAndGetTmpPath(const CsIsdocManifestData&)
+{
+    return CString();
+}
+
+CsIsDocDocumentPtr CsIsDocInvoiceFactory::GetDocument(ISDOCRecognizedPackage& package)
+{
+    if (!CsFileUtils::FileExists(package.m_sSourcePath) || !package.m_Detail.m_bSupported)
+    {
+        return CsIsDocDocumentPtr();
+    }
+    SetLastDocumentFilePath(package.m_sSourcePath);
+    if (!package.m_Detail.m_pXmlDoc.Ptr())
+    {
+        return CsIsDocDocumentPtr();
+    }
+    SetCurrentSource(package.m_Detail.m_pXmlDoc);
+    DoPostLoadSteps(0);
+    if (m_lstSchemaErrors.GetCount() != 0)
+    {
+        package.m_SchemaErrors = m_lstSchemaErrors;
+        return CsIsDocDocumentPtr();
+    }
+    CsIsDocDocumentPtr document = CsIsDocDocumentRecognitier::CreateDocument(package.m_Detail);
+    if (!document.Ptr())
+    {
+        return document;
+    }
+    document->SetFillerFactory(CsIsDocFillFactoryPtr(this));
+    document->LoadInstance();
+    if (package.m_Detail.m_bPackage)
+    {
+        CheckSupplementsInPackage(CsIsDocInvoicePtr(document), package.m_sSourcePath);
+    }
+    return document;
+}
+
+CsIsDocDocumentPtr CsIsDocInvoiceFactory::GetDocument(CString path)
+{
+    if (!CsFileUtils::FileExists(path))
+    {
+        return CsIsDocDocumentPtr();
+    }
+    CsIsDocInvoicePtr invoice;
+    if (CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION))
+    {
+        SetLastDocumentFilePath(path);
+        // The temporary folder goes with everything in it on every way out, exceptions included.
+        CsPrivateTempFolder temp;
+        const CString mainDocument = temp.NewFile(CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION);
+        if (mainDocument.IsEmpty() || !CsPackageExtractor::ExtractIsDocDocumentTo(path, mainDocument))
+        {
+            return CsIsDocDocumentPtr();
+        }
+        invoice = LoadInvoiceInternal(mainDocument);
+        CheckSupplementsInPackage(invoice, path);
+    }
+    else if (CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION))
+    {
+        SetLastDocumentFilePath(path);
+        invoice = LoadInvoiceInternal(path);
+    }
+    return CsIsDocDocumentPtr(invoice.Ptr());
+}
+
+CsIsDocInvoicePtr CsIsDocInvoiceFactory::LoadInvoiceInternal(const CString& path)
+{
+    CsXmlDocPtr source(new CsXmlDoc(path));
+    source->Load();
+    SetCurrentSource(source);
+    IsDocDocumentDetail detail;
+    CsIsDocDocumentRecognitier::RecognizeDocumentType(source, &detail);
+    DoPostLoadSteps(1);
+    CsIsDocDocumentPtr document = CsIsDocDocumentRecognitier::CreateDocument(detail);
+    if (!document.Ptr())
+    {
+        return CsIsDocInvoicePtr();
+    }
+    document->SetFillerFactory(CsIsDocFillFactoryPtr(this));
+    document->LoadInstance();
+    return CsIsDocInvoicePtr(document);
+}
+
+void CsIsDocInvoiceFactory::DoPostLoadSteps(int throwOnError)
+{
+    m_lstSchemaErrors.RemoveAll();
+    if (!m_pCurrentSource.Ptr())
+    {
+        return;
+    }
+    SetSelectionNamespaceAlias(CsQvnISDOCConstants::ISDOC_INVOICE_SELECTION_NAMESPACE_PREFIX);
+    m_pCurrentSource->SetSelectionNamespace(GetSelectionNamespace());
+    m_pCurrentSource->ClearSchemas();
+    const CString schema = GetCurrentValidationSchema();
+    // Without a usable schema the document is not known to be valid: that is reported as an error of its
+    // own, never taken for a pass.
+    int valid = 0;
+    if (schema.IsEmpty())
+    {
+        m_lstSchemaErrors.Add(CsXmlSchemaValidationException(-1, "No schema is available for ISDOC version " +
+                                                                     GetDocumentVersion().ToString() + "."));
+    }
+    else
+    {
+        m_pCurrentSource->AddXsdSchema(schema);
+        valid = m_pCurrentSource->Validate();
+        m_lstSchemaErrors = m_pCurrentSource->GetLastValidationExceptions();
+        if (!valid && m_lstSchemaErrors.GetCount() == 0)
+        {
+            m_lstSchemaErrors.Add(CsXmlSchemaValidationException(
+                -1, "The schema of ISDOC version " + GetDocumentVersion().ToString() + " cannot be used."));
+        }
+    }
+    if (throwOnError && m_lstSchemaErrors.GetCount() != 0)
+    {
+        throw new CsXmlSchemaValidationException(m_lstSchemaErrors[0]);
+    }
+}
+
+CString CsIsDocInvoiceFactory::TransformDocument(const CString& stylesheet, int indent)
+{
+    if (!m_pCurrentSource.Ptr())
+    {
+        return CString();
+    }
+    m_pCurrentSource->SetConvertCodePage(0);
+    m_pCurrentSource->SetIndent(indent);
+    return m_pCurrentSource->XsltTransform(stylesheet);
+}
+
+int CsIsDocInvoiceFactory::GetValidatationSchemaIdentifier()
+{
+    return 2003;
+}
+
+CString CsIsDocInvoiceFactory::GetCurrentValidationSchema()
+{
+    const int id = GetValidatationSchemaIdentifier();
+    if (id < 0)
+    {
+        return CString();
+    }
+    return CsLibraryResources::LoadResourceText(static_cast<UINT>(id), CsLibraryResources::SchemaType);
+}
+
+CsList<CsXmlSchemaValidationException> CsIsDocInvoiceFactory::GetLastValidationExceptions()
+{
+    return m_lstSchemaErrors;
+}
+
+CsXmlDocPtr CsIsDocInvoiceFactory::GetCurrentSource()
+{
+    return m_pCurrentSource;
+}
+
+void CsIsDocInvoiceFactory::SetCurrentSource(CsXmlDocPtr source)
+{
+    m_pCurrentSource = source;
+    m_lstSchemaErrors.RemoveAll();
+}

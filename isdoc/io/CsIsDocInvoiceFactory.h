@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "common/CsList.h"
+#include "isdoc/FakturonExport.h"
+#include "isdoc/model/CsISDOCVersion.h"
+#include "isdoc/model/CsIsDocFillFactoryBase.h"
+#include "isdoc/model/CsIsDocHandles.h"
+#include "platform/CString.h"
+#include "xml/CsXmlDocPtr.h"
+#include "xml/CsXmlSchemaValidationException.h"
+
+struct ISDOCRecognizedPackage;
+class CsIsdocManifestData;
+
+// The filler factory of ISDOC 5.1 and the base of the factories of the later versions, each of which
+// overrides only what its version changed. A factory owns the XML document being read or written (its
+// current source), knows its version's namespace and embedded schema, creates the filler of every model
+// part for its version, and loads documents: schema validation first, then the model filled through the
+// fillers, then a package's attachments checked.
+class FAKTURON_API CsIsDocInvoiceFactory : public CsIsDocFillFactoryBase
+{
+public:
+    explicit CsIsDocInvoiceFactory(const CsISDOCVersion& version);
+    ~CsIsDocInvoiceFactory() override;
+
+    // The invoice factory behind a factory handle, or null.
+    static CsIsDocInvoiceFactory* FromFactory(const CsIsDocFillFactoryPtr& factory);
+
+    // TRUE for the invoice document (fragment type 1) only.
+    int IsSupportingDocType(int fragmentType) override;
+    // "xmlns:inv=" and the invoice namespace of this version, for XPath selections.
+    virtual CString GetSelectionNamespace();
+    virtual CString GetDocumentNamespace();
+    // The manifest written into a package of this version; "" when the version has none.
+    virtual CString GenerateManifestFileAndGetTmpPath(const CsIsdocManifestData& data);
+
+    // The loading road for a recognised file: validates the recognised XML against this version's schema
+    // and fills a new model document from it; a package's attachments are checked after. Null when the file
+    // is gone, the detail is not supported or has no XML, or the schema reported errors; these are then in
+    // package.m_SchemaErrors. Exceptions of the model and of fillers pass.
+    virtual CsIsDocDocumentPtr GetDocument(ISDOCRecognizedPackage& package);
+    // Loads an .isdoc file or the main document of an .isdocx package with this factory's fillers. A schema
+    // error is thrown as a CsXmlSchemaValidationException (by pointer); null for another extension, a
+    // missing file or a package without main document.
+    virtual CsIsDocDocumentPtr GetDocument(CString path);
+    // The current source transformed by the stylesheet file, as text; "" without a current source.
+    virtual CString TransformDocument(const CString& stylesheet, int indent);
+    // The identifier of this version's embedded schema (CsLibraryResources::SchemaType).
+    virtual int GetValidatationSchemaIdentifier();
+    // This version's schema text; "" when the library holds none.
+    virtual CString GetCurrentValidationSchema();
+    // The schema errors of the last validation of the current source.
+    virtual CsList<CsXmlSchemaValidationException> GetLastValidationExceptions();
+
+    virtual CsXmlDocPtr GetCurrentSource();
+    virtual void SetCurrentSource(CsXmlDocPtr source);
+
+    // After loading a package: for each attachment, whether the package holds its entry and whether the
+    // entry's digest, computed as it is inflated, equals the stated one. A digest is confirmed only for a
+    // known digest method other than MD5, a stated value, and an entry that is not empty.
+    virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CString& package);
+    virtual CsIsDocInvoicePtr LoadInvoiceInternal(const CString& path);
+    // Sets the alias "inv" and this version's selection namespace on the current source and validates it
+    // against this version's schema. With throwOnError the first error is thrown. A missing or unusable
+    // schema is an error, never a pass.
+    virtual void DoPostLoadSteps(int throwOnError);
+    // Every attachment into the folder under its own name; TRUE when all were extracted. The path must end
+    // in ".isdocx" exactly. Attachment names with folders are refused (see CsZipHelper).
+    virtual int ExtractSupplementsTo(const CString& package, const CString& folder, CsIsDocDocumentPtr document);
+    // The attachment's entry into its FullDiskPath.
+    virtual int ExtractSupplement(const CString& package, CsSupplementPtr supplement);
+
+    CsIsDocFillerPtr GetInvoiceFiller() override;
+    CsIsDocFillerPtr GetSupplierFiller() override;
+    CsIsDocFillerPtr GetDeliveryFiller() override;
+    CsIsDocFillerPtr GetCustomerFiller() override;
+    CsIsDocFillerPtr GetPartyFiller() override;
+    CsIsDocFillerPtr GetAddressFiller() override;
+    CsIsDocFillerPtr GetPersonFiller() override;
+    CsIsDocFillerPtr GetRegisterFiller() override;
+    CsIsDocFillerPtr GetTaxSchemeFiller() override;
+    CsIsDocFillerPtr GetOrderReferenceFiller() override;
+    CsIsDocFillerPtr GetDeliveryReferenceFiller() override;
+    CsIsDocFillerPtr GetOriginalDocReferenceFiller() override;
+    CsIsDocFillerPtr GetSupplementFiller() override;
+    CsIsDocFillerPtr GetAmountFiller() override;
+    CsIsDocFillerPtr GetNonTaxedDepositFiller() override;
+    CsIsDocFillerPtr GetTaxedDepositFiller() override;
+    CsIsDocFillerPtr GetTaxTotalFiller() override;
+    CsIsDocFillerPtr GetTaxCategoryFiller() override;
+    CsIsDocFillerPtr GetTaxSubTotalFiller() override;
+    CsIsDocFillerPtr GetLegalMonetaryTotalFiller() override;
+    CsIsDocFillerPtr GetBankAccountFiller() override;
+    CsIsDocFillerPtr GetPaymentFiller() override;
+    CsIsDocFillerPtr GetCashPaymentDetailFiller() override;
+    CsIsDocFillerPtr GetBankPaymentDetailFiller() override;
+    CsIsDocFillerPtr GetPaymentMeansFiller() override;
+    CsIsDocFillerPtr GetOrderReferenceExFiller() override;
+    CsIsDocFillerPtr GetDeliveryReferenceExFiller() override;
+    CsIsDocFillerPtr GetOriginalDocReferenceExFiller() override;
+    CsIsDocFillerPtr GetItemFiller() override;
+    CsIsDocFillerPtr GetClassifiedTaxCategoryFiller() override;
+    CsIsDocFillerPtr GetBatchFiller() override;
+    CsIsDocFillerPtr GetInvoiceLineFiller() override;
+    CsIsDocFillerPtr GetLocalReverseChargeFiller() override;
+
+protected:
+    // A new filler of class F over the current source, bound to this factory.
+    template <class F> CsIsDocFillerPtr MakeFiller() { return CsIsDocFillerPtr(new F(GetCurrentSource(), this)); }
+
+private:
+    CsXmlDocPtr m_pCurrentSource;
+    CsList<CsXmlSchemaValidationException> m_lstSchemaErrors;
+};

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "common/CsList.h"
+#include "isdoc/FakturonExport.h"
+#include "isdoc/io/IsDocDocumentDetail.h"
+#include "isdoc/model/CsIsDocHandles.h"
+#include "platform/CString.h"
+#include "xml/CsXmlSchemaValidationException.h"
+
+// The result of loading one file for the viewer: the recognition (with the parsed XML kept), the factory of
+// the document's version, the loaded model document, the schema errors that kept it from loading, and
+// whether everything succeeded (m_bComplete).
+struct FAKTURON_API ISDOCRecognizedPackage
+{
+    ISDOCRecognizedPackage();
+    ISDOCRecognizedPackage(ISDOCRecognizedPackage& other);
+    ISDOCRecognizedPackage(const ISDOCRecognizedPackage& other);
+    ISDOCRecognizedPackage& operator=(const ISDOCRecognizedPackage& other);
+    ~ISDOCRecognizedPackage();
+
+    // Nothing recognised or loaded: detail Init, handles null, path and errors empty, complete 0.
+    void Init();
+
+    IsDocDocumentDetail m_Detail;
+    CsIsDocDocumentPtr m_pDocument;
+    CsIsDocFillFactoryPtr m_pFactory;
+    int m_bComplete;
+    CString m_sSourcePath;
+    CsList<CsXmlSchemaValidationException> m_SchemaErrors;
+
+private:
+    void Copy(const ISDOCRecognizedPackage& other);
+};

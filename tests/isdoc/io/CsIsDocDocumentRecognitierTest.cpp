@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: MIT
+#include "isdoc/io/CsIsDocDocumentRecognitier.h"
+
+#include "IoTestSupport.h"
+#include "ZipTestSupport.h"
+#include "common/CsCPConverter.h"
+#include "isdoc/io/CsIsDocInvoiceFactory.h"
+#include "isdoc/model/CsIsDocDocumentBase.h"
+#include "isdoc/model/CsIsDocInvoiceBase.h"
+#include "xml/CsXmlDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+std::string WithRoot(std::string text, const std::string& from, const std::string& to)
+{
+    IoTest::ReplaceAll(text, "<" + from + " ", "<" + to + " ");
+    IoTest::ReplaceAll(text, "</" + from + ">", "</" + to + ">");
+    return text;
+}
+
+std::string WithoutDocumentType(std::string text)
+{
+    const std::size_t from = text.find("<DocumentType>");
+    const std::size_t to = text.find("</DocumentType>") + std::string("</DocumentType>").size();
+    return text.erase(from, to - from);
+}
+
+std::string Utf16Le(const std::string& utf8)
+{
+    std::string text = utf8;
+    IoTest::ReplaceAll(text, "encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
+    std::string bytes = "\xFF\xFE";
+    // The fixtures are ASCII apart from what a test adds, so each byte is one UTF-16 unit.
+    for (char c : text)
+    {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+} // namespace
+
+TEST(CsIsDocDocumentRecognitierTest, RecognisesKindTypeVersionAndSupport)
+{
+    IoTest::ScratchFolder folder;
+    std::string cp1250 = IoTest::MinimalInvoice("5.3.1");
+    IoTest::ReplaceAll(cp1250, "encoding=\"UTF-8\"", "encoding=\"windows-1250\"");
+    // "Příklad" in windows-1250 bytes.
+    IoTest::ReplaceAll(cp1250, "<ID>2026-0001</ID>", "<ID>P\xF8\xEDklad</ID>");
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        int kind;
+        int type;
+        const char* version;
+        int supported;
+    };
+    const Case cases[] = {
+        {"5.x namespace", IoTest::MinimalInvoice("5.2"), 0, 1, "5.2", 1},
+        {"6.x namespace", IoTest::MinimalInvoice("6.0.1"), 0, 1, "6.0.1", 1},
+        {"no version attribute is 5.1", IoTest::MinimalInvoice(""), 0, 1, "5.1", 1},
+        {"two-part version", IoTest::MinimalInvoice("5.3"), 0, 1, "5.3", 1},
+        {"5.4 is not supported", IoTest::MinimalInvoice("5.4"), 0, 1, "5.4", 0},
+        {"letters are no version", IoTest::MinimalInvoice("draft"), 0, 1, "draft", 0},
+        {"4.2 is no version", IoTest::MinimalInvoice("4.2"), 0, 1, "4.2", 0},
+        {"5.2.9 is not supported", IoTest::MinimalInvoice("5.2.9"), 0, 1, "5.2.9", 0},
+        {"document type 6", IoTest::MinimalInvoice("6.0.2", "", 6), 0, 6, "6.0.2", 1},
+        {"document type 7", IoTest::MinimalInvoice("6.0.2", "", 7), 0, 7, "6.0.2", 0},
+        {"document type 0", IoTest::MinimalInvoice("6.0.2", "", 0), 0, 0, "6.0.2", 0},
+        {"6.0.1 declared over 5.x elements", IoTest::MinimalInvoice("6.0.1", IoTest::kNamespace5), 0, 1, "6.0.1", 1},
+        {"root in small letters", WithRoot(IoTest::MinimalInvoice("6.0.1"), "Invoice", "invoice"), -1, -1, "5.1", 0},
+        {"other root", WithRoot(IoTest::MinimalInvoice("6.0.1"), "Invoice", "CommonDocument"), -1, -1, "5.1", 0},
+        {"foreign namespace", IoTest::MinimalInvoice("6.0.1", "urn:other"), -1, -1, "5.1", 0},
+        {"no DocumentType", WithoutDocumentType(IoTest::MinimalInvoice("6.0.1")), -1, -1, "5.1", 0},
+        {"empty file", "", -1, -1, "5.1", 0},
+        {"not XML", "%PDF-1.4 not xml", -1, -1, "5.1", 0},
+        {"UTF-16", Utf16Le(IoTest::MinimalInvoice("6.0.2")), 0, 1, "6.0.2", 1},
+        {"windows-1250", cp1250, 0, 1, "5.3.1", 1},
+        {"byte-order mark", "\xEF\xBB\xBF" + IoTest::MinimalInvoice("5.2.2"), 0, 1, "5.2.2", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Write("doc.isdoc", c.content);
+        const IsDocDocumentDetail detail = CsIsDocDocumentRecognitier::GetDocumentInfo(CString(path));
+        EXPECT_EQ(c.kind, detail.m_iDocumentKind);
+        EXPECT_EQ(c.type, detail.m_iDocumentType);
+        EXPECT_EQ(CString(c.version), detail.m_Version.ToString());
+        EXPECT_EQ(c.supported, detail.m_bSupported);
+        EXPECT_EQ(0, detail.m_bPackage);
+        EXPECT_EQ(nullptr, detail.m_pXmlDoc.Ptr());
+        EXPECT_EQ(c.supported ? 1 : 0,
+                  CsIsDocDocumentRecognitier::GetDocumentFactory(CString(path)).Ptr() != nullptr ? 1 : 0);
+    }
+    EXPECT_EQ(-1, CsIsDocDocumentRecognitier::GetDocumentInfo(folder.TextOf("missing.isdoc")).m_iDocumentKind);
+    EXPECT_EQ(-1, CsIsDocDocumentRecognitier::GetDocumentInfo(CString(folder.Path().string())).m_iDocumentKind);
+}
+
+TEST(CsIsDocDocumentRecognitierTest, CreatesTheDocumentOfEachSupportedType)
+{
+    for (int type = 0; type <= 7; ++type)
+    {
+        SCOPED_TRACE(type);
+        IsDocDocumentDetail detail;
+        detail.m_iDocumentKind = 0;
+        detail.m_iDocumentType = type;
+        detail.m_Version = CsISDOCVersion(6, 0, 2);
+        CsIsDocDocumentPtr document = CsIsDocDocumentRecognitier::CreateDocument(detail);
+        const bool supported = type >= 1 && type <= 6;
+        ASSERT_EQ(supported, document.Ptr() != nullptr);
+        if (supported)
+        {
+            EXPECT_EQ(type, CsIsDocInvoicePtr(document)->GetInvoiceDocumentType());
+        }
+    }
+    IsDocDocumentDetail unsupported;
+    unsupported.m_iDocumentKind = 0;
+    unsupported.m_iDocumentType = 1;
+    unsupported.m_Version = CsISDOCVersion(CString("5.4"));
+    EXPECT_EQ(nullptr, CsIsDocDocumentRecognitier::CreateDocument(unsupported).Ptr());
+
+    CsList<CsISDOCVersion> versions;
+    CsIsDocDocumentRecognitier::GetSupportedVersionsArray(&versions, IsDocDocumentTypes::Invoice);
+    ASSERT_EQ(9, versions.GetCount());
+    EXPECT_EQ(CString("5.1"), versions[0].ToString());
+    EXPECT_EQ(CString("6.0.2"), versions[8].ToString());
+    CsIsDocDocumentRecognitier::GetSupportedVersionsArray(&versions, IsDocDocumentTypes::None);
+    EXPECT_EQ(0, versions.GetCount());
+}
+
+TEST(CsIsDocDocumentRecognitierTest, LoadsEveryRealSampleThatIsAnInvoice)
+{
+    const struct
+    {
+        const char* file;
+        int complete;
+        int package;
+    } samples[] = {
+        {"acts_as_isdoc_sample_invoice.isdoc", 1, 0},
+        {"czreg_invoice.isdoc", 1, 0},
+        {"dsig-demo_priklad.isdoc", 1, 0},
+        {"dsig-demo_priklad-podepsany.isdoc", 1, 0},
+        {"isdoc-pdf_ABRAGx_ISDOC_FV-1-2021.isdoc", 1, 0},
+        {"isdoc2ubl_example1.isdoc", 1, 0},
+        {"isdoc-pdf_test001.isdoc", 1, 0},
+        {"isdoc4j_minimal-invoice.isdoc", 1, 0},
+        {"node-isdoc-pdf_test000.isdocx", 1, 1},
+        {"xseman_sample-commondocument.isdoc", 0, 0},
+        {"adawolfa_sample-no-reference.isdoc", 0, 0},
+    };
+    for (const auto& sample : samples)
+    {
+        SCOPED_TRACE(sample.file);
+        const ISDOCRecognizedPackage package =
+            CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(IoTest::SamplePath(sample.file)));
+        EXPECT_EQ(sample.complete, package.m_bComplete);
+        EXPECT_EQ(sample.complete, package.m_Detail.m_bSupported);
+        EXPECT_EQ(sample.package, package.m_Detail.m_bPackage);
+        EXPECT_EQ(sample.complete == 1, package.m_pDocument.Ptr() != nullptr);
+        EXPECT_EQ(sample.complete == 1, package.m_pFactory.Ptr() != nullptr);
+        EXPECT_EQ(0, package.m_SchemaErrors.GetCount());
+        EXPECT_EQ(CString(IoTest::SamplePath(sample.file)), package.m_sSourcePath);
+    }
+}
+
+TEST(CsIsDocDocumentRecognitierTest, SchemaErrorsKeepTheDocumentFromLoading)
+{
+    IoTest::ScratchFolder folder;
+    for (const char* version : {"5.1", "5.3.1", "6.0.2"})
+    {
+        SCOPED_TRACE(version);
+        const std::string path = folder.Write("bad.isdoc", IoTest::InvoiceWithForbiddenElement(version));
+        const ISDOCRecognizedPackage package = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(path));
+        EXPECT_EQ(1, package.m_Detail.m_bSupported);
+        EXPECT_NE(nullptr, package.m_pFactory.Ptr());
+        EXPECT_EQ(nullptr, package.m_pDocument.Ptr());
+        EXPECT_EQ(0, package.m_bComplete);
+        ASSERT_EQ(1, package.m_SchemaErrors.GetCount());
+        EXPECT_EQ(IoTest::kIdLine + 1, package.m_SchemaErrors[0].GetLineNumber());
+        // The factory keeps the errors of its current source.
+        EXPECT_EQ(1, CsIsDocInvoiceFactory::FromFactory(package.m_pFactory)->GetLastValidationExceptions().GetCount());
+    }
+    // A document declaring 6.0.1 whose elements are in the 5.x namespace fails the 6.0.1 schema.
+    const std::string mixed = folder.Write("mixed.isdoc", IoTest::MinimalInvoice("6.0.1", IoTest::kNamespace5));
+    const ISDOCRecognizedPackage package = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(mixed));
+    EXPECT_EQ(0, package.m_bComplete);
+    EXPECT_LT(0, package.m_SchemaErrors.GetCount());
+
+    // Through the path road, the first schema error is thrown.
+    CsIsDocFillFactoryPtr factory = CsIsDocDocumentRecognitier::GetDocumentFactory(CString(mixed));
+    ASSERT_NE(nullptr, factory.Ptr());
+    int thrown = 0;
+    try
+    {
+        CsIsDocInvoiceFactory::FromFactory(factory)->GetDocument(CString(mixed));
+    }
+    catch (CsXmlSchemaValidationException* e)
+    {
+        thrown = 1;
+        e->Delete();
+    }
+    EXPECT_EQ(1, thrown);
+}
+
+TEST(CsIsDocDocumentRecognitierTest, PackagesLeaveNoTemporaryFileBehind)
+{
+    IoTest::ScratchFolder folder;
+    IoTest::ScratchFolder temp;
+    IoTest::ScopedTempDir tempDir(temp.Path().string());
+    const struct
+    {
+        const char* name;
+        std::vector<ZipTest::Entry> entries;
+        int complete;
+    } cases[] = {
+        {"valid package", {{"doc.isdoc", IoTest::MinimalInvoice("6.0.2")}}, 1},
+        {"schema error", {{"doc.isdoc", IoTest::InvoiceWithForbiddenElement("6.0.2")}}, 0},
+        {"no main document", {{"doc.pdf", "%PDF"}}, 0},
+        {"main document that is a link", {{"doc.isdoc", "/etc/passwd", true}}, 0},
+        {"repeated main document", {{"doc.isdoc", "a"}, {"DOC.isdoc", "b"}}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.PathOf("package.ISDOCX");
+        std::filesystem::remove(path);
+        ASSERT_TRUE(ZipTest::Write(path, c.entries));
+        const ISDOCRecognizedPackage package = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(path));
+        EXPECT_EQ(c.complete, package.m_bComplete);
+        EXPECT_EQ(0u, temp.CountEntries());
+        if (c.complete)
+        {
+            EXPECT_EQ(1, package.m_Detail.m_bPackage);
+            EXPECT_NE(nullptr, package.m_Detail.m_pXmlDoc.Ptr());
+        }
+    }
+    // A text file named .isdocx is no package and leaves nothing either.
+    const std::string text = folder.Write("text.isdocx", IoTest::MinimalInvoice("6.0.2"));
+    EXPECT_EQ(0, CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(text)).m_bComplete);
+    EXPECT_EQ(0u, temp.CountEntries());
+}

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#include "IoTestSupport.h"
+#include "ZipTestSupport.h"
+#include "common/CsCryptoHash.h"
+#include "common/HashAlgorithm.h"
+#include "isdoc/io/CsIsDocDocumentRecognitier.h"
+#include "isdoc/io/CsIsDocInvoiceFactory.h"
+#include "isdoc/io/CsIsDocInvoiceV601Factory.h"
+#include "isdoc/model/CsIDSupplement.h"
+#include "isdoc/model/CsIsDocInvoice.h"
+#include "isdoc/model/CsSupplements.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+CString Digest(int algorithm, const std::string& bytes)
+{
+    return CsCrypto::HashData(algorithm, bytes.data(), bytes.size(), CsHashData::tfBase64);
+}
+} // namespace
+
+TEST(CsPackageReadingTest, ChecksAttachmentsByTheirStatedDigests)
+{
+    IoTest::ScratchFolder folder;
+    const std::string pdf = "%PDF-1.4 attachment";
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        const char* method;
+        CString digest;
+        int exists;
+        int valid;
+    };
+    const Case cases[] = {
+        {"sha1", "a.pdf", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, pdf), 1, 1},
+        {"sha256", "a.pdf", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, pdf), 1, 1},
+        {"sha384", "a.pdf", HashAlgorithm::UriSHA384, Digest(HashAlgorithm::haSHA384, pdf), 1, 1},
+        {"sha512", "a.pdf", HashAlgorithm::UriSHA512, Digest(HashAlgorithm::haSHA512, pdf), 1, 1},
+        {"rsa-sha256 as digest", "a.pdf", "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256",
+         Digest(HashAlgorithm::haSHA256, pdf), 1, 1},
+        {"rsa-sha512 as digest", "a.pdf", "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512",
+         Digest(HashAlgorithm::haSHA512, pdf), 1, 1},
+        {"wrong digest", "a.pdf", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, "other"), 1, 0},
+        {"digest in other case", "a.pdf", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, pdf).MakeLower(), 1, 0},
+        {"md5 is not proof", "a.pdf", HashAlgorithm::UriMD5, Digest(HashAlgorithm::haMD5, pdf), 1, 0},
+        {"unknown method is not sha1", "a.pdf", "urn:unknown", Digest(HashAlgorithm::haSHA1, pdf), 1, 0},
+        {"no stated digest", "a.pdf", HashAlgorithm::UriSHA1, "", 1, 0},
+        {"empty attachment", "empty.txt", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, ""), 1, 0},
+        {"missing attachment with empty digest", "missing.pdf", HashAlgorithm::UriSHA1, "", 0, 0},
+        {"backslash and capitals", "SUB\\A.PDF", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, pdf), 1, 1},
+    };
+    const std::string package = folder.PathOf("p.isdocx");
+    ASSERT_TRUE(ZipTest::Write(
+        package,
+        {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.pdf", pdf}, {"empty.txt", ""}, {"sub/a.pdf", pdf}}));
+    CsIsDocInvoicePtr invoice(CsIsDocDocumentPtr(new CsIsDocInvoice()));
+    for (const Case& c : cases)
+    {
+        CsSupplementPtr supplement;
+        supplement->SetFileName(c.fileName);
+        supplement->SetDigestMethod(c.method);
+        supplement->SetDigestValue(c.digest);
+        supplement->SetExistsInArchive(7);
+        supplement->SetIsDigestValid(7);
+        invoice->GetSupplementList()->Add(supplement);
+    }
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    factory.CheckSupplementsInPackage(invoice, CString(package));
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        CsSupplementPtr supplement = invoice->GetSupplementList()->GetAt(i);
+        EXPECT_EQ(cases[i].exists, supplement->ExistsInArchive());
+        EXPECT_EQ(cases[i].valid, supplement->IsDigestValid());
+    }
+}
+
+TEST(CsPackageReadingTest, ExtractsAttachmentsOnlyAsPlainNamesIntoTheFolder)
+{
+    IoTest::ScratchFolder folder;
+    const std::string package = folder.PathOf("p.isdocx");
+    ASSERT_TRUE(ZipTest::Write(package, {{"a.pdf", "A"}, {"sub/b.pdf", "B"}}));
+    std::filesystem::copy_file(package, folder.PathOf("P.ISDOCX"));
+    CsIsDocDocumentPtr document(new CsIsDocInvoice());
+    CsIsDocInvoicePtr invoice(document);
+    for (const char* name : {"a.pdf", "sub\\b.pdf", "missing.pdf"})
+    {
+        CsSupplementPtr supplement;
+        supplement->SetFileName(name);
+        invoice->GetSupplementList()->Add(supplement);
+    }
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceFactory(CsISDOCVersion()));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    const CString target = folder.TextOf("out");
+    std::filesystem::create_directories(target.Str());
+
+    EXPECT_EQ(FALSE, factory.ExtractSupplementsTo(folder.TextOf("P.ISDOCX"), target, document));
+    EXPECT_EQ(0u, IoTest::ScratchFolder::CountIn(target.Str()));
+    // The plain name is extracted; the one with a folder and the missing one are not, and the rest goes on.
+    EXPECT_EQ(FALSE, factory.ExtractSupplementsTo(CString(package), target, document));
+    EXPECT_EQ("A", IoTest::ReadFile(folder.PathOf("out/a.pdf")));
+    EXPECT_EQ(1u, IoTest::ScratchFolder::CountIn(target.Str()));
+    CsSupplementPtr first = invoice->GetSupplementList()->GetAt(0);
+    EXPECT_EQ(CString(folder.PathOf("out/a.pdf")), first->GetFullDiskPath());
+
+    // One attachment to the file the viewer chose; the entry is looked up by its name.
+    CsSupplementPtr second = invoice->GetSupplementList()->GetAt(1);
+    second->SetFullDiskPath(folder.TextOf("chosen.pdf"));
+    EXPECT_EQ(TRUE, factory.ExtractSupplement(CString(package), second));
+    EXPECT_EQ("B", IoTest::ReadFile(folder.PathOf("chosen.pdf")));
+    second->SetFullDiskPath("");
+    EXPECT_EQ(FALSE, factory.ExtractSupplement(CString(package), second));
+}
