@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "common/CommonExport.h"
+#include "common/CsList.h"
+#include "common/IQvnArchivable.h"
+#include "platform/CArray.h"
+#include "platform/COleDateTime.h"
+#include "platform/CString.h"
+
+typedef struct x509_st X509;
+typedef struct stack_st_X509 STACK_OF_X509;
+
+class CArchive;
+class CsArchive;
+
+// The captions of CsCertInfo::Describe, with English defaults.
+struct COMMON_API CsCertInfoLabels
+{
+    CString sLabelCertificateName = "Certificate Name";
+    CString sLabelOrganization = "Organization";
+    CString sLabelSubject = "Certificate Subject";
+    CString sLabelValid = "Valid";
+    CString sLabelIssuerName = "Issuer Name";
+    CString sLabelIssuerDetail = "Issuer Detail";
+    CString sLabelSerialNo = "Serial No";
+    CString sDatePattern = "dd.MM.yyyy";
+    CString sLabelVersion = "Certificate version";
+    CString sLabelSignatureAlgorithm = "Signature Algorithm";
+    CString sLabelPublicKeyLength = "Public Key Length";
+};
+
+// A flat description of one X.509 certificate: names, serial number, thumbprint, validity, key length.
+// Records are copied by value between the libraries; a record keeps no handle, and operations that need
+// the certificate itself find it again in the record's store (CsCertStore). The record of a signer also
+// carries the result of the chain check (iChainTrust), kept apart from the signature's own verdict.
+class COMMON_API CsCertInfo : public IQvnArchivable
+{
+public:
+    // Result of the chain check against the trusted roots.
+    enum ChainTrust
+    {
+        ChainNotChecked = -1,
+        ChainUntrusted = 0,
+        ChainTrusted = 1
+    };
+
+    CsCertInfo();
+    // Cleared, then filled from the certificate when it is not null (the certificate is not taken over).
+    explicit CsCertInfo(X509* cert);
+    CsCertInfo(const CsCertInfo& other) = default;
+    CsCertInfo& operator=(const CsCertInfo& other) = default;
+    ~CsCertInfo() override = default;
+
+    void Clear();
+    void Empty() { Clear(); }
+    // Fills every field from the certificate and sets bLoaded; a null certificate changes nothing.
+    void LoadFromContext(X509* cert);
+    // A record of the DER certificate given as Base64; a cleared record when it is not a certificate.
+    static CsCertInfo FromBase64Certificate(const CString& base64);
+
+    CString GetIssuerName() const { return sIssuerName; }
+    CString GetSerialNo() const { return sSerialNo; }
+    CString GetCryptHash() const { return sCryptHash; }
+    CString GetIssuedFor() const { return sIssuedFor; }
+    CString GetIssuer() const { return sIssuer; }
+    COleDateTime GetValidFrom() const { return dtValidFrom; }
+    COleDateTime GetValidTo() const { return dtValidToIncl; }
+    CString GetCertificateName() const { return sCertificateName; }
+    CString GetOrganizationName() const { return sOwnerOrganizationName; }
+    int GetStore() const { return Store; }
+    long GetPublicKeyLength() const { return lPublicKeyLength; }
+    int GetCertificateVersion() const { return iCertificateVersion; }
+    CString GetSignatureAlgorithmIdentifier() const { return sSignatureAlgorithmIdentifier; }
+    int HasPrivateKey() const { return bHasPrivateKey; }
+    CString GetDescription() const { return sDescription; }
+    int IsLoaded() const { return bLoaded; }
+    CString GetSignatureAlgorithmName() const;
+    int GetChainTrust() const { return iChainTrust; }
+    // True only when the chain was checked and leads to a trusted root.
+    bool IsChainTrusted() const { return iChainTrust == ChainTrusted; }
+    // Why the chain check said no (OpenSSL's verification error text); empty otherwise.
+    CString GetChainError() const { return sChainError; }
+
+    // False unless loaded; a validity date that is not valid imposes no bound.
+    bool IsValidNow() const;
+    // Both loaded, and the same name, issuer name and serial number (case-sensitive).
+    bool IsSameCertificate(const CsCertInfo& other) const;
+    bool operator==(const CsCertInfo& other) const { return IsSameCertificate(other); }
+    bool IsTrustedRootThumbprint() const;
+    bool CanExportPrivateKey() const;
+
+    // The certificate of this record in its store, chosen exactly by thumbprint (or, for records without one,
+    // by issuer and serial number); null when not found. The caller frees it with X509_free; it carries its
+    // private key when the store has one.
+    X509* FindInStore() const;
+    bool Reload();
+    // The first certificate of the store whose subject name contains the subject text (ignoring case) and,
+    // when given, whose issuer name and serial number equal those given (ignoring case). A cleared record
+    // (Store -1) when none matches.
+    static CsCertInfo FindBySubject(const CString& subject, const CString& issuerName, const CString& serialNo,
+                                    int store);
+    static CsCertInfo FindBySubject(const CString& subject, const CString& issuerName, int store);
+    static CsCertInfo FindBySubject(const CString& subject, int store);
+    static CsCertInfo FindInAnyStore(const CString& subject, const CString& issuerName);
+    static CsList<CsCertInfo> ListStore(int store);
+    static CsList<CsCertInfo> ListAllStores();
+
+    // Builds the chain of the certificate to a trusted root (CsCertStore::CreateTrustStore, the thumbprint
+    // list, intermediates from the "CA" store and the extra certificates given) and checks it now. names
+    // receives the certificate names along the chain. freeContext frees the certificate afterwards.
+    static bool CheckChain(X509* cert, CStringArray& names, bool freeContext);
+    static bool CheckChain(X509* cert, CStringArray& names, bool freeContext, STACK_OF_X509* extra, CString* error);
+    static bool CheckChainOfBase64Certificate(const CString& base64, CStringArray& names);
+    // The names of a chain in order (the chain freed when freeChain is set); true when one was added.
+    static bool GetChainNames(STACK_OF_X509* chain, CStringArray& names, bool freeChain);
+    // Runs CheckChain for the certificate this record describes and records the result in iChainTrust and
+    // sChainError.
+    void CheckTrust(X509* cert, STACK_OF_X509* extra);
+
+    // An empty text when not loaded; otherwise ten lines separated by CR LF.
+    CString Describe(CsCertInfoLabels labels) const;
+    CString Describe() const { return Describe(CsCertInfoLabels()); }
+
+    // The framework archive form, schema 5 (schemas 1 to 5 are read). Raises the framework's archive
+    // exceptions when the stream ends early.
+    void LoadFromArchive(CArchive& ar);
+    void StoreToArchive(CArchive& ar) const;
+    // The keyed form.
+    void Serialize(CsArchive& archive) override;
+
+    CString sIssuerName;
+    CString sSerialNo;
+    CString sCryptHash;
+    CString sIssuedFor;
+    CString sIssuer;
+    COleDateTime dtValidFrom;
+    COleDateTime dtValidToIncl;
+    CString sCertificateName;
+    CString sOwnerOrganizationName;
+    int Store;
+    long lPublicKeyLength;
+    int iCertificateVersion;
+    CString sSignatureAlgorithmIdentifier;
+    int bHasPrivateKey;
+    CString sDescription;
+    int bLoaded;
+    // Not persisted: set by CheckTrust.
+    int iChainTrust;
+    CString sChainError;
+};
+
+// The display name of a signature algorithm identifier ("RsaSHA256"); empty for unknown ones.
+COMMON_API CString SignatureAlgorithmName(const CString& oid);
+// The certificate of a Base64 DER text, or null. The caller frees it with X509_free.
+COMMON_API X509* CertContextFromBase64(const CString& base64);
+
+COMMON_API CArchive& operator<<(CArchive& ar, const CsCertInfo& info);
+COMMON_API CArchive& operator>>(CArchive& ar, CsCertInfo& info);
