@@ -2,6 +2,7 @@
 #include "xml/CsLibXml2Layer.h"
 
 #include "xml/CsXmlAttribute.h"
+#include "xml/CsXmlDSignature.h"
 #include "xml/CsXmlElement.h"
 #include "xml/detail/CsReplaceFile.h"
 #include "xml/detail/CsSchemaErrors.h"
@@ -159,6 +160,7 @@ void CsLibXml2Layer::UninitializeLibrary()
         // The order is fixed: libxml2 first, then what was built on it.
         xmlCleanupParser();
         CsSchemaErrors::FreeList();
+        CsXmlDSignature::Uninitialize();
     }
     if (m_iInitializationCount >= 1)
     {

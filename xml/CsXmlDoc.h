@@ -2,9 +2,12 @@
 #pragma once
 
 #include "common/CsCPConverter.h"
+#include "common/CsCertInfo.h"
 #include "common/CsList.h"
 #include "common/HashAlgorithm.h"
 #include "platform/CString.h"
+#include "xml/CsSignatureValidationResult.h"
+#include "xml/CsXmlAttributePtr.h"
 #include "xml/CsXmlDocPtr.h"
 #include "xml/CsXmlNode.h"
 #include "xml/CsXmlSchemaValidationException.h"
@@ -146,6 +149,19 @@ public:
     virtual CString ConvertValueToSrcCP(const CString& text);
     // Base64 digest of the canonical form (C14N 1.0, comments kept) of the document as it would be saved.
     virtual CString CalculateHash(HashAlgorithm::HashAlgorithmEnum algorithm);
+    // The record of the certificate embedded in the document's first signature, with its chain checked
+    // against the trusted roots (CsCertInfo::GetChainTrust); a cleared record when there is none.
+    virtual CsCertInfo GetX509CertInfo();
+    // The verdict on the document's first signature (CsXmlDSignature); the chain's trust is not part of it.
+    virtual CsSignatureValidationResult::ValidationResult ValidateX509Signature();
+    // A read-only copy of the document as it would be saved, signed with an enveloped signature over the
+    // whole document (exclusive canonicalisation). An empty handle when the signing fails (no private key,
+    // MD5, a certificate not found in its store): an unsigned copy is never passed off as signed.
+    virtual CsXmlDocPtr SignX509(HashAlgorithm::HashAlgorithmEnum algorithm, CsCertInfo cert);
+    // A writable copy in which a signature of the part (Reference "#" and the value of idAttribute) is
+    // appended to the part; an empty handle when it cannot be signed.
+    virtual CsXmlDocPtr SignX509Part(HashAlgorithm::HashAlgorithmEnum algorithm, CsCertInfo cert, CsXmlNodePtr part,
+                                     CsXmlAttributePtr idAttribute);
 
 protected:
     void InitInstance();

@@ -1,0 +1,434 @@
+// SPDX-License-Identifier: MIT
+#include "xml/CsXmlDSignatureOpenSSLExecutor.h"
+
+#include "common/CsBase64.h"
+#include "common/CsCertStore.h"
+#include "common/CsList.h"
+#include "xml/detail/CsXmlDSignatureFilter.h"
+#include "xml/detail/CsXmlDSignaturePolicy.h"
+
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/keys.h>
+#include <xmlsec/openssl/app.h>
+#include <xmlsec/openssl/crypto.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/openssl/x509.h>
+#include <xmlsec/transforms.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
+
+#include <cstring>
+#include <memory>
+
+int CsXmlDSignatureOpenSSLExecutor::m_iOpenSSLEngineInitCount = 0;
+
+namespace
+{
+struct DSigCtxFree
+{
+    void operator()(xmlSecDSigCtxPtr ctx) const { xmlSecDSigCtxDestroy(ctx); }
+};
+using DSigCtx = std::unique_ptr<xmlSecDSigCtx, DSigCtxFree>;
+
+struct KeyFree
+{
+    void operator()(xmlSecKeyPtr key) const { xmlSecKeyDestroy(key); }
+};
+using KeyHolder = std::unique_ptr<xmlSecKey, KeyFree>;
+
+struct KeyDataFree
+{
+    void operator()(xmlSecKeyDataPtr data) const { xmlSecKeyDataDestroy(data); }
+};
+using KeyDataHolder = std::unique_ptr<xmlSecKeyData, KeyDataFree>;
+
+// xmlsec reports through this callback only: the library never prints.
+void SilentErrors(const char*, int, const char*, const char*, const char*, int, const char*) {}
+
+// The transforms a signature may use; together with CsXmlDSignaturePolicy this keeps every other transform
+// (XSLT above all), digest and signature method away from the engine.
+bool EnableTransforms(xmlSecDSigCtxPtr ctx)
+{
+    const xmlSecTransformId canonical[] = {xmlSecTransformInclC14NId,   xmlSecTransformInclC14NWithCommentsId,
+                                           xmlSecTransformInclC14N11Id, xmlSecTransformInclC14N11WithCommentsId,
+                                           xmlSecTransformExclC14NId,   xmlSecTransformExclC14NWithCommentsId};
+    const xmlSecTransformId digests[] = {xmlSecOpenSSLTransformSha1Id, xmlSecOpenSSLTransformSha224Id,
+                                         xmlSecOpenSSLTransformSha256Id, xmlSecOpenSSLTransformSha384Id,
+                                         xmlSecOpenSSLTransformSha512Id};
+    const xmlSecTransformId methods[] = {xmlSecOpenSSLTransformRsaSha1Id,     xmlSecOpenSSLTransformRsaSha224Id,
+                                         xmlSecOpenSSLTransformRsaSha256Id,   xmlSecOpenSSLTransformRsaSha384Id,
+                                         xmlSecOpenSSLTransformRsaSha512Id,   xmlSecOpenSSLTransformEcdsaSha256Id,
+                                         xmlSecOpenSSLTransformEcdsaSha384Id, xmlSecOpenSSLTransformEcdsaSha512Id};
+    bool ok = true;
+    for (xmlSecTransformId id : canonical)
+    {
+        ok = ok && xmlSecDSigCtxEnableSignatureTransform(ctx, id) >= 0;
+        ok = ok && xmlSecDSigCtxEnableReferenceTransform(ctx, id) >= 0;
+    }
+    for (xmlSecTransformId id : methods)
+    {
+        ok = ok && xmlSecDSigCtxEnableSignatureTransform(ctx, id) >= 0;
+    }
+    for (xmlSecTransformId id : digests)
+    {
+        ok = ok && xmlSecDSigCtxEnableReferenceTransform(ctx, id) >= 0;
+    }
+    ok = ok && xmlSecDSigCtxEnableReferenceTransform(ctx, xmlSecTransformEnvelopedId) >= 0;
+    ok = ok && xmlSecDSigCtxEnableReferenceTransform(ctx, CsXmlDSignatureFilterGetKlass()) >= 0;
+    // Only the document itself can be referenced: no file, no network.
+    ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
+    return ok;
+}
+
+// Id attributes of the signature's own elements (XAdES signed properties) resolve as same-document
+// references; nothing outside the signature is registered.
+void RegisterSignatureIds(xmlNodePtr signature)
+{
+    for (xmlNodePtr node = signature; node != nullptr;)
+    {
+        if (node->type == XML_ELEMENT_NODE)
+        {
+            xmlAttrPtr id = xmlHasProp(node, BAD_CAST "Id");
+            if (id != nullptr &&
+                xmlGetID(node->doc, id->children != nullptr ? id->children->content : nullptr) == nullptr)
+            {
+                xmlChar* value = xmlNodeListGetString(node->doc, id->children, 1);
+                if (value != nullptr)
+                {
+                    xmlAddID(nullptr, node->doc, value, id);
+                    xmlFree(value);
+                }
+            }
+        }
+        if (node->type == XML_ELEMENT_NODE && node->children != nullptr)
+        {
+            node = node->children;
+            continue;
+        }
+        while (node != nullptr && node != signature && node->next == nullptr)
+        {
+            node = node->parent;
+        }
+        if (node == nullptr || node == signature)
+        {
+            break;
+        }
+        node = node->next;
+    }
+}
+
+// xmlsec looks a transform up by its href in its global list (first match) before it consults a context's
+// enabled list, so the XPath filter of the list is replaced by ours: within this process xmlsec evaluates only
+// the ISDOC filters, in one pass.
+bool ReplaceXPathFilter()
+{
+    xmlSecPtrListPtr ids = xmlSecTransformIdsGet();
+    const xmlSecSize size = xmlSecPtrListGetSize(ids);
+    for (xmlSecSize i = 0; i < size; ++i)
+    {
+        if (xmlSecPtrListGetItem(ids, i) == static_cast<const void*>(xmlSecTransformXPathId))
+        {
+            return xmlSecPtrListSet(ids, const_cast<_xmlSecTransformKlass*>(CsXmlDSignatureFilterGetKlass()), i) >= 0;
+        }
+    }
+    return xmlSecTransformIdsRegister(CsXmlDSignatureFilterGetKlass()) >= 0;
+}
+
+// The ds:Signature a signing fills: the last one whose SignatureValue is still empty (the template just added).
+xmlNodePtr FindTemplate(xmlDocPtr doc)
+{
+    xmlNodePtr found = nullptr;
+    for (xmlNodePtr signature : CsXmlDSignaturePolicy::FindAllSignatures(doc))
+    {
+        xmlNodePtr value = xmlSecFindChild(signature, xmlSecNodeSignatureValue, xmlSecDSigNs);
+        if (value == nullptr)
+        {
+            continue;
+        }
+        xmlChar* content = xmlNodeGetContent(value);
+        const bool empty = content == nullptr || content[0] == 0;
+        xmlFree(content);
+        if (empty)
+        {
+            found = signature;
+        }
+    }
+    return found;
+}
+} // namespace
+
+CsXmlDSignatureOpenSSLExecutor::~CsXmlDSignatureOpenSSLExecutor()
+{
+    // Releases only the start-ups this executor holds: a verification's temporary executor has already
+    // ended its own, and shutting the engine down a second time would pull it from under other users.
+    while (m_iHeldStartUps > 0)
+    {
+        UninitializeCryptoEngine();
+    }
+}
+
+void CsXmlDSignatureOpenSSLExecutor::IncrementInitializeCounter()
+{
+    ++m_iOpenSSLEngineInitCount;
+}
+
+void CsXmlDSignatureOpenSSLExecutor::DecrementInitializeCounter()
+{
+    if (m_iOpenSSLEngineInitCount > 0)
+    {
+        --m_iOpenSSLEngineInitCount;
+    }
+}
+
+int CsXmlDSignatureOpenSSLExecutor::GetInitializeCounter()
+{
+    return m_iOpenSSLEngineInitCount;
+}
+
+int CsXmlDSignatureOpenSSLExecutor::InitializeCryptoEngine()
+{
+    IncrementInitializeCounter();
+    if (GetInitializeCounter() > 1)
+    {
+        ++m_iHeldStartUps;
+        return 1;
+    }
+    bool ok = xmlSecInit() >= 0;
+    if (ok && xmlSecCheckVersionExt(XMLSEC_VERSION_MAJOR, XMLSEC_VERSION_MINOR, XMLSEC_VERSION_SUBMINOR,
+                                    xmlSecCheckVersionABICompatible) != 1)
+    {
+        xmlSecShutdown();
+        ok = false;
+    }
+    if (ok && xmlSecOpenSSLAppInit(nullptr) < 0)
+    {
+        xmlSecShutdown();
+        ok = false;
+    }
+    if (ok && xmlSecOpenSSLInit() < 0)
+    {
+        xmlSecOpenSSLAppShutdown();
+        xmlSecShutdown();
+        ok = false;
+    }
+    // Installed once the engine is up: the start-up calls put xmlsec's default (printing) callback back.
+    xmlSecErrorsSetCallback(SilentErrors);
+    if (ok && !ReplaceXPathFilter())
+    {
+        xmlSecOpenSSLShutdown();
+        xmlSecOpenSSLAppShutdown();
+        xmlSecShutdown();
+        ok = false;
+    }
+    if (!ok)
+    {
+        // An engine that did not start is not counted: no signing or verification runs on it.
+        DecrementInitializeCounter();
+        ERR_clear_error();
+        return 0;
+    }
+    ++m_iHeldStartUps;
+    return 1;
+}
+
+int CsXmlDSignatureOpenSSLExecutor::UninitializeCryptoEngine()
+{
+    if (m_iHeldStartUps <= 0)
+    {
+        return 1;
+    }
+    --m_iHeldStartUps;
+    DecrementInitializeCounter();
+    if (GetInitializeCounter() < 1)
+    {
+        xmlSecOpenSSLShutdown();
+        xmlSecOpenSSLAppShutdown();
+        xmlSecShutdown();
+        ERR_clear_error();
+    }
+    return 1;
+}
+
+int CsXmlDSignatureOpenSSLExecutor::IsSupported(CsCertInfo, HashAlgorithm::HashAlgorithmEnum algorithm)
+{
+    return GetDigestTransformationMethod(algorithm) != nullptr ? 1 : 0;
+}
+
+const _xmlSecTransformKlass* CsXmlDSignatureOpenSSLExecutor::GetDigestTransformationMethod(
+    HashAlgorithm::HashAlgorithmEnum algorithm)
+{
+    switch (static_cast<int>(algorithm))
+    {
+    case HashAlgorithm::haMD5:
+        // MD5 is broken: never signed with, and never silently replaced by another digest.
+        return nullptr;
+    case HashAlgorithm::haSHA256:
+        return xmlSecOpenSSLTransformSha256Id;
+    case HashAlgorithm::haSHA384:
+        return xmlSecOpenSSLTransformSha384Id;
+    case HashAlgorithm::haSHA512:
+        return xmlSecOpenSSLTransformSha512Id;
+    default:
+        return xmlSecOpenSSLTransformSha1Id;
+    }
+}
+
+const _xmlSecTransformKlass* CsXmlDSignatureOpenSSLExecutor::GetSignatureTransformationMethod(
+    HashAlgorithm::HashAlgorithmEnum algorithm)
+{
+    switch (static_cast<int>(algorithm))
+    {
+    case HashAlgorithm::haMD5:
+        return nullptr;
+    case HashAlgorithm::haSHA256:
+        return xmlSecOpenSSLTransformRsaSha256Id;
+    case HashAlgorithm::haSHA384:
+        return xmlSecOpenSSLTransformRsaSha384Id;
+    case HashAlgorithm::haSHA512:
+        return xmlSecOpenSSLTransformRsaSha512Id;
+    default:
+        return xmlSecOpenSSLTransformRsaSha1Id;
+    }
+}
+
+_xmlSecKey* CsXmlDSignatureOpenSSLExecutor::FindKey(x509_st* cert, _xmlSecKeyReq* requirement, const CString& name)
+{
+    EVP_PKEY* privateKey = CsCertStore::GetPrivateKey(cert);
+    if (cert == nullptr || privateKey == nullptr)
+    {
+        return nullptr;
+    }
+    (void)requirement;
+    KeyDataHolder x509(xmlSecKeyDataCreate(xmlSecOpenSSLKeyDataX509Id));
+    if (!x509)
+    {
+        return nullptr;
+    }
+    X509* copy = X509_dup(cert);
+    if (copy == nullptr || xmlSecOpenSSLKeyDataX509AdoptCert(x509.get(), copy) < 0)
+    {
+        X509_free(copy);
+        return nullptr;
+    }
+    X509* keyCopy = X509_dup(cert);
+    if (keyCopy == nullptr || xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509.get(), keyCopy) < 0)
+    {
+        X509_free(keyCopy);
+        return nullptr;
+    }
+    EVP_PKEY_up_ref(privateKey);
+    KeyDataHolder value(xmlSecOpenSSLEvpKeyAdopt(privateKey));
+    if (!value)
+    {
+        EVP_PKEY_free(privateKey);
+        return nullptr;
+    }
+    KeyHolder key(xmlSecKeyCreate());
+    if (!key || xmlSecKeySetValue(key.get(), value.get()) < 0)
+    {
+        return nullptr;
+    }
+    value.release();
+    if (xmlSecKeyAdoptData(key.get(), x509.get()) < 0)
+    {
+        return nullptr;
+    }
+    x509.release();
+    if (xmlSecKeySetName(key.get(), BAD_CAST name.GetString()) < 0)
+    {
+        return nullptr;
+    }
+    if (xmlSecKeyGetValue(key.get()) == nullptr || xmlSecKeyGetValue(key.get())->id == xmlSecKeyDataIdUnknown)
+    {
+        return nullptr;
+    }
+    return key.release();
+}
+
+int CsXmlDSignatureOpenSSLExecutor::SignInternal(_xmlDoc* doc, CsCertInfo cert, HashAlgorithm::HashAlgorithmEnum)
+{
+    std::unique_ptr<X509, decltype(&X509_free)> found(cert.FindInStore(), &X509_free);
+    if (!found)
+    {
+        return 0;
+    }
+    KeyHolder key(FindKey(found.get(), nullptr, cert.GetCertificateName()));
+    if (!key)
+    {
+        return 0;
+    }
+    DSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
+    if (!ctx || !EnableTransforms(ctx.get()))
+    {
+        return 0;
+    }
+    ctx->signKey = key.release();
+    xmlNodePtr signature = FindTemplate(doc);
+    if (signature == nullptr)
+    {
+        return 0;
+    }
+    const int result = xmlSecDSigCtxSign(ctx.get(), signature) >= 0 ? 1 : 0;
+    ERR_clear_error();
+    return result;
+}
+
+CsSignatureValidationResult::ValidationResult CsXmlDSignatureOpenSSLExecutor::VerifyX509SignatureInternal(_xmlDoc* doc)
+{
+    xmlNodePtr signature = CsXmlDSignaturePolicy::FindFirstSignature(doc);
+    const std::vector<xmlNodePtr> certs = CsXmlDSignaturePolicy::FindCertificates(signature);
+    DSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
+    if (!ctx)
+    {
+        return CsSignatureValidationResult::Error;
+    }
+    if (signature == nullptr)
+    {
+        return CsSignatureValidationResult::NoSignature;
+    }
+    if (certs.empty())
+    {
+        return CsSignatureValidationResult::Error;
+    }
+    CString reason;
+    if (!CsXmlDSignaturePolicy::IsAcceptedForm(signature, reason))
+    {
+        return CsSignatureValidationResult::Invalid;
+    }
+    const CsList<unsigned char> der(CsXmlDSignaturePolicy::CertificateText(certs.front()));
+    KeyHolder key(der.GetSize() > 0
+                      ? xmlSecOpenSSLAppKeyLoadMemory(der.GetData(), static_cast<xmlSecSize>(der.GetSize()),
+                                                      xmlSecKeyDataFormatCertDer, nullptr, nullptr, nullptr)
+                      : nullptr);
+    ERR_clear_error();
+    if (!key)
+    {
+        return CsSignatureValidationResult::BadCertificate;
+    }
+    if (!EnableTransforms(ctx.get()))
+    {
+        return CsSignatureValidationResult::Error;
+    }
+    ctx->signKey = key.release();
+    RegisterSignatureIds(signature);
+    const int ran = xmlSecDSigCtxVerify(ctx.get(), signature);
+    ERR_clear_error();
+    if (ran < 0)
+    {
+        return CsSignatureValidationResult::Error;
+    }
+    if (ctx->status != xmlSecDSigStatusSucceeded)
+    {
+        return CsSignatureValidationResult::Invalid;
+    }
+    // The validity period only; the chain's trust is reported with the signer's record.
+    const CsCertInfo signer = CsXmlDSignaturePolicy::ReadSigner(doc, false);
+    return signer.IsValidNow() ? CsSignatureValidationResult::Valid
+                               : CsSignatureValidationResult::ValidCertificateExpired;
+}

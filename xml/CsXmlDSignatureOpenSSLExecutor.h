@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "xml/CsXmlDSignatureExecutorBase.h"
+
+struct _xmlSecKey;
+struct _xmlSecKeyReq;
+
+// The signature engine over xmlsec with its OpenSSL crypto engine. The engine's start-up count is shared
+// by all instances; xmlsec is started when it goes from 0 to 1 and shut down when it returns to 0.
+class MARKORA_API CsXmlDSignatureOpenSSLExecutor : public CsXmlDSignatureExecutorBase
+{
+public:
+    CsXmlDSignatureOpenSSLExecutor() = default;
+    // Copies share the engine but copy nothing.
+    CsXmlDSignatureOpenSSLExecutor(const CsXmlDSignatureOpenSSLExecutor&) : CsXmlDSignatureExecutorBase() {}
+    CsXmlDSignatureOpenSSLExecutor& operator=(const CsXmlDSignatureOpenSSLExecutor&) { return *this; }
+    // Shuts the engine down when this executor still holds a start-up (never twice).
+    ~CsXmlDSignatureOpenSSLExecutor() override;
+
+    int InitializeCryptoEngine() override;
+    int UninitializeCryptoEngine() override;
+    int IsSupported(CsCertInfo cert, HashAlgorithm::HashAlgorithmEnum algorithm) override;
+    const _xmlSecTransformKlass* GetDigestTransformationMethod(HashAlgorithm::HashAlgorithmEnum algorithm) override;
+    const _xmlSecTransformKlass* GetSignatureTransformationMethod(HashAlgorithm::HashAlgorithmEnum algorithm) override;
+
+    static int GetEngineInitCount() { return m_iOpenSSLEngineInitCount; }
+
+protected:
+    int SignInternal(_xmlDoc* doc, CsCertInfo cert, HashAlgorithm::HashAlgorithmEnum algorithm) override;
+    CsSignatureValidationResult::ValidationResult VerifyX509SignatureInternal(_xmlDoc* doc) override;
+    virtual void IncrementInitializeCounter();
+    virtual void DecrementInitializeCounter();
+    virtual int GetInitializeCounter();
+
+private:
+    _xmlSecKey* FindKey(x509_st* cert, _xmlSecKeyReq* requirement, const CString& name);
+
+    // Start-ups this instance holds, so that its destruction releases exactly those.
+    int m_iHeldStartUps = 0;
+    static int m_iOpenSSLEngineInitCount;
+};

@@ -1,0 +1,384 @@
+// SPDX-License-Identifier: MIT
+#include "xml/detail/CsXmlDSignaturePolicy.h"
+
+#include <libxml/tree.h>
+#include <openssl/x509.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace CsXmlDSignaturePolicy
+{
+namespace
+{
+constexpr const char* XADES_SIGNED_PROPERTIES = "http://uri.etsi.org/01903#SignedProperties";
+
+constexpr std::array<const char*, 6> CANONICALIZATION = {
+    "http://www.w3.org/TR/2001/REC-xml-c14n-20010315",
+    "http://www.w3.org/TR/2001/REC-xml-c14n-20010315#WithComments",
+    "http://www.w3.org/2006/12/xml-c14n11",
+    "http://www.w3.org/2006/12/xml-c14n11#WithComments",
+    "http://www.w3.org/2001/10/xml-exc-c14n#",
+    "http://www.w3.org/2001/10/xml-exc-c14n#WithComments",
+};
+constexpr const char* ENVELOPED = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+
+constexpr std::array<const char*, 5> DIGESTS = {
+    "http://www.w3.org/2000/09/xmldsig#sha1",  "http://www.w3.org/2001/04/xmldsig-more#sha224",
+    "http://www.w3.org/2001/04/xmlenc#sha256", "http://www.w3.org/2001/04/xmldsig-more#sha384",
+    "http://www.w3.org/2001/04/xmlenc#sha512",
+};
+
+constexpr std::array<const char*, 8> SIGNATURE_METHODS = {
+    "http://www.w3.org/2000/09/xmldsig#rsa-sha1",          "http://www.w3.org/2001/04/xmldsig-more#rsa-sha224",
+    "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256",   "http://www.w3.org/2001/04/xmldsig-more#rsa-sha384",
+    "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512",   "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256",
+    "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha384", "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha512",
+};
+
+template <std::size_t N> bool OneOf(const std::string& value, const std::array<const char*, N>& list)
+{
+    for (const char* entry : list)
+    {
+        if (value == entry)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsDsig(const xmlNode* node, const char* name)
+{
+    return node != nullptr && node->type == XML_ELEMENT_NODE && node->ns != nullptr && node->ns->href != nullptr &&
+           std::strcmp(reinterpret_cast<const char*>(node->ns->href), DSIG_NS) == 0 &&
+           std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+xmlNode* FirstDsigChild(xmlNode* parent, const char* name)
+{
+    for (xmlNode* child = parent != nullptr ? parent->children : nullptr; child != nullptr; child = child->next)
+    {
+        if (IsDsig(child, name))
+        {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// The attribute's value; has is false when the attribute is missing.
+std::string Attribute(xmlNode* node, const char* name, bool& has)
+{
+    xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
+    has = value != nullptr;
+    std::string text = has ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+
+std::string Algorithm(xmlNode* node)
+{
+    bool has = false;
+    return node != nullptr ? Attribute(node, "Algorithm", has) : std::string();
+}
+
+// Visits the elements below top in document order without recursion; stops when visit returns false.
+template <class Visit> void WalkElements(xmlNode* top, Visit visit)
+{
+    xmlNode* node = top;
+    while (node != nullptr)
+    {
+        if (node->type == XML_ELEMENT_NODE && !visit(node))
+        {
+            return;
+        }
+        if (node->type == XML_ELEMENT_NODE && node->children != nullptr)
+        {
+            node = node->children;
+            continue;
+        }
+        while (node != nullptr && node != top && node->next == nullptr)
+        {
+            node = node->parent;
+        }
+        if (node == nullptr || node == top)
+        {
+            return;
+        }
+        node = node->next;
+    }
+}
+
+std::string WithoutSpace(const std::string& text)
+{
+    std::string result;
+    for (char c : text)
+    {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+        {
+            result += c;
+        }
+    }
+    return result;
+}
+
+bool HasIdWithin(xmlNode* signature, const std::string& id)
+{
+    bool found = false;
+    WalkElements(signature,
+                 [&](xmlNode* element)
+                 {
+                     bool has = false;
+                     if (Attribute(element, "Id", has) == id && has)
+                     {
+                         found = true;
+                         return false;
+                     }
+                     return true;
+                 });
+    return found;
+}
+
+bool CheckDigest(xmlNode* reference, CString& reason)
+{
+    const std::string digest = Algorithm(FirstDsigChild(reference, "DigestMethod"));
+    if (!OneOf(digest, DIGESTS))
+    {
+        reason = CString("digest method not accepted: ") + digest.c_str();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+_xmlNode* FindFirstSignature(_xmlDoc* doc)
+{
+    xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
+    xmlNode* found = nullptr;
+    WalkElements(root,
+                 [&](xmlNode* element)
+                 {
+                     if (IsDsig(element, "Signature"))
+                     {
+                         found = element;
+                         return false;
+                     }
+                     return true;
+                 });
+    return found;
+}
+
+std::vector<_xmlNode*> FindAllSignatures(_xmlDoc* doc)
+{
+    std::vector<_xmlNode*> all;
+    WalkElements(doc != nullptr ? xmlDocGetRootElement(doc) : nullptr,
+                 [&](xmlNode* element)
+                 {
+                     if (IsDsig(element, "Signature"))
+                     {
+                         all.push_back(element);
+                     }
+                     return true;
+                 });
+    return all;
+}
+
+std::vector<_xmlNode*> FindCertificates(_xmlNode* signature)
+{
+    std::vector<_xmlNode*> certs;
+    xmlNode* data = FirstDsigChild(FirstDsigChild(signature, "KeyInfo"), "X509Data");
+    for (xmlNode* child = data != nullptr ? data->children : nullptr; child != nullptr; child = child->next)
+    {
+        if (IsDsig(child, "X509Certificate"))
+        {
+            certs.push_back(child);
+        }
+    }
+    return certs;
+}
+
+XPathFilter RecognizeXPathFilter(_xmlNode* transform)
+{
+    xmlNode* xpath = FirstDsigChild(transform, "XPath");
+    if (xpath == nullptr)
+    {
+        return FilterUnknown;
+    }
+    xmlChar* content = xmlNodeGetContent(xpath);
+    const std::string expression = WithoutSpace(content != nullptr ? reinterpret_cast<const char*>(content) : "");
+    xmlFree(content);
+    const std::string axis = "ancestor-or-self::";
+    const std::size_t start = expression.find(axis);
+    const std::size_t colon =
+        start == std::string::npos ? std::string::npos : expression.find(':', start + axis.size());
+    if (colon == std::string::npos)
+    {
+        return FilterUnknown;
+    }
+    const std::string prefix = expression.substr(start + axis.size(), colon - start - axis.size());
+    xmlNs* ns = xmlSearchNs(xpath->doc, xpath, reinterpret_cast<const xmlChar*>(prefix.c_str()));
+    if (prefix.empty() || ns == nullptr || std::strcmp(reinterpret_cast<const char*>(ns->href), DSIG_NS) != 0)
+    {
+        return FilterUnknown;
+    }
+    const std::string p = prefix + ":Signature";
+    if (expression == "not(ancestor-or-self::" + p + ")")
+    {
+        return FilterAllSignatures;
+    }
+    if (expression ==
+        "count(ancestor-or-self::" + p + "|here()/ancestor::" + p + "[1])>count(ancestor-or-self::" + p + ")")
+    {
+        return FilterThisSignature;
+    }
+    return FilterUnknown;
+}
+
+bool IsAcceptedForm(_xmlNode* signature, CString& reason)
+{
+    xmlNode* root = signature != nullptr ? xmlDocGetRootElement(signature->doc) : nullptr;
+    if (root == nullptr || signature->parent != root)
+    {
+        reason = "the signature is not a child of the document's root element";
+        return false;
+    }
+    xmlNode* signedInfo = FirstDsigChild(signature, "SignedInfo");
+    if (signedInfo == nullptr)
+    {
+        reason = "no SignedInfo";
+        return false;
+    }
+    if (!OneOf(Algorithm(FirstDsigChild(signedInfo, "CanonicalizationMethod")), CANONICALIZATION))
+    {
+        reason = "canonicalisation method not accepted";
+        return false;
+    }
+    const std::string method = Algorithm(FirstDsigChild(signedInfo, "SignatureMethod"));
+    if (!OneOf(method, SIGNATURE_METHODS))
+    {
+        reason = CString("signature method not accepted: ") + method.c_str();
+        return false;
+    }
+    int wholeDocument = 0;
+    for (xmlNode* reference = signedInfo->children; reference != nullptr; reference = reference->next)
+    {
+        if (reference->type != XML_ELEMENT_NODE || !IsDsig(reference, "Reference"))
+        {
+            continue;
+        }
+        bool hasUri = false;
+        bool hasType = false;
+        const std::string uri = Attribute(reference, "URI", hasUri);
+        const std::string type = Attribute(reference, "Type", hasType);
+        if (!CheckDigest(reference, reason))
+        {
+            return false;
+        }
+        xmlNode* transforms = FirstDsigChild(reference, "Transforms");
+        if (hasUri && uri.empty())
+        {
+            ++wholeDocument;
+            bool canonicalised = false;
+            for (xmlNode* t = transforms != nullptr ? transforms->children : nullptr; t != nullptr; t = t->next)
+            {
+                if (t->type != XML_ELEMENT_NODE)
+                {
+                    continue;
+                }
+                const std::string algorithm = Algorithm(t);
+                // Canonicalisation turns the node set into bytes: only the last transform may do it.
+                if (!IsDsig(t, "Transform") || canonicalised)
+                {
+                    reason = "transform after canonicalisation";
+                    return false;
+                }
+                if (algorithm == ENVELOPED)
+                {
+                    continue;
+                }
+                if (algorithm == XPATH_FILTER && RecognizeXPathFilter(t) != FilterUnknown)
+                {
+                    continue;
+                }
+                if (OneOf(algorithm, CANONICALIZATION))
+                {
+                    canonicalised = true;
+                    continue;
+                }
+                reason = CString("transform not accepted: ") + algorithm.c_str();
+                return false;
+            }
+            continue;
+        }
+        // XAdES: the signed properties are an element of this signature, canonicalised and nothing else.
+        if (hasUri && hasType && type == XADES_SIGNED_PROPERTIES && uri.size() > 1 && uri[0] == '#' &&
+            HasIdWithin(signature, uri.substr(1)))
+        {
+            for (xmlNode* t = transforms != nullptr ? transforms->children : nullptr; t != nullptr; t = t->next)
+            {
+                if (t->type == XML_ELEMENT_NODE && !OneOf(Algorithm(t), CANONICALIZATION))
+                {
+                    reason = "transform of the signed properties not accepted";
+                    return false;
+                }
+            }
+            continue;
+        }
+        reason = CString("reference not accepted: URI \"") + uri.c_str() + "\"";
+        return false;
+    }
+    if (wholeDocument != 1)
+    {
+        reason = "the signature must have exactly one reference to the whole document";
+        return false;
+    }
+    return true;
+}
+CString CertificateText(_xmlNode* certificate)
+{
+    xmlChar* content = xmlNodeGetContent(certificate);
+    CString text;
+    for (const xmlChar* p = content; p != nullptr && *p != 0; ++p)
+    {
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n')
+        {
+            text += static_cast<char>(*p);
+        }
+    }
+    xmlFree(content);
+    return text;
+}
+
+CsCertInfo ReadSigner(_xmlDoc* doc, bool checkTrust)
+{
+    CsCertInfo info;
+    const std::vector<_xmlNode*> certs = FindCertificates(FindFirstSignature(doc));
+    if (certs.empty())
+    {
+        return info;
+    }
+    X509* signer = CertContextFromBase64(CertificateText(certs.front()));
+    if (signer == nullptr)
+    {
+        return info;
+    }
+    info.LoadFromContext(signer);
+    if (checkTrust)
+    {
+        STACK_OF(X509)* extra = sk_X509_new_null();
+        for (std::size_t i = 1; extra != nullptr && i < certs.size(); ++i)
+        {
+            if (X509* other = CertContextFromBase64(CertificateText(certs[i])))
+            {
+                sk_X509_push(extra, other);
+            }
+        }
+        info.CheckTrust(signer, extra);
+        sk_X509_pop_free(extra, X509_free);
+    }
+    X509_free(signer);
+    return info;
+}
+} // namespace CsXmlDSignaturePolicy

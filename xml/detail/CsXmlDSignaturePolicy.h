@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "common/CsCertInfo.h"
+#include "platform/CString.h"
+
+#include <vector>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+// The forms of XML signature that this system accepts as covering a whole document, checked on the tree
+// before the signature engine dereferences anything (W3C XML Signature 1.1, sections 4.4.3 and 6.6).
+namespace CsXmlDSignaturePolicy
+{
+constexpr const char* DSIG_NS = "http://www.w3.org/2000/09/xmldsig#";
+constexpr const char* XPATH_FILTER = "http://www.w3.org/TR/1999/REC-xpath-19991116";
+
+// The ISDOC XPath filters: every node outside all ds:Signature elements, or every node outside the signature
+// the transform belongs to (the here() form of XML Signature 6.6.3, for documents with several signatures).
+enum XPathFilter
+{
+    FilterUnknown = 0,
+    FilterAllSignatures = 1,
+    FilterThisSignature = 2
+};
+
+// The first ds:Signature element in document order (one pass, no recursion); null when there is none.
+_xmlNode* FindFirstSignature(_xmlDoc* doc);
+// Every ds:Signature element of the document, in document order.
+std::vector<_xmlNode*> FindAllSignatures(_xmlDoc* doc);
+// The X509Certificate elements of the signature's own KeyInfo/X509Data, in order.
+std::vector<_xmlNode*> FindCertificates(_xmlNode* signature);
+// The filter an XPath transform element (ds:Transform) holds; the namespace prefix of the expression must be
+// bound to the XML-DSig namespace at its ds:XPath element. Whitespace in the expression plays no part.
+XPathFilter RecognizeXPathFilter(_xmlNode* transform);
+// True when the signature is a child of the root element, has one Reference with URI="" (besides XAdES
+// signed-properties references to its own elements), uses only the accepted transforms, digests and
+// signature methods (never MD5). reason tells why not.
+bool IsAcceptedForm(_xmlNode* signature, CString& reason);
+// The Base64 text of a certificate element, without whitespace.
+CString CertificateText(_xmlNode* certificate);
+// The record of the first certificate of the first signature's X509Data; with checkTrust, its chain is checked
+// against the trusted roots with the other certificates of that X509Data as intermediates. Cleared when the
+// document has none.
+CsCertInfo ReadSigner(_xmlDoc* doc, bool checkTrust);
+} // namespace CsXmlDSignaturePolicy
