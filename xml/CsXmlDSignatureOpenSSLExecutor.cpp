@@ -12,6 +12,9 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+// xmlsec.h first: errors.h uses its size type without including it.
+// clang-format off
+#include <xmlsec/xmlsec.h>
 #include <xmlsec/errors.h>
 #include <xmlsec/keys.h>
 #include <xmlsec/openssl/app.h>
@@ -20,8 +23,8 @@
 #include <xmlsec/openssl/x509.h>
 #include <xmlsec/transforms.h>
 #include <xmlsec/xmldsig.h>
-#include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
+// clang-format on
 
 #include <cstring>
 #include <memory>
