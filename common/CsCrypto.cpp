@@ -14,6 +14,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -56,15 +57,25 @@ struct CertStoreClose
 
 // DES, DESX, RC2 and RC4 live in OpenSSL's legacy provider; it is loaded beside the default one, once, only
 // for these ciphers.
+OSSL_PROVIDER* g_pDefaultProvider = nullptr;
+OSSL_PROVIDER* g_pLegacyProvider = nullptr;
+
+void UnloadProviders()
+{
+    OSSL_PROVIDER_unload(g_pLegacyProvider);
+    OSSL_PROVIDER_unload(g_pDefaultProvider);
+}
+
 void LoadLegacyProvider()
 {
     static std::once_flag once;
     std::call_once(once,
                    []
                    {
-                       OSSL_PROVIDER_load(nullptr, "default");
-                       OSSL_PROVIDER_load(nullptr, "legacy");
+                       g_pDefaultProvider = OSSL_PROVIDER_load(nullptr, "default");
+                       g_pLegacyProvider = OSSL_PROVIDER_load(nullptr, "legacy");
                        ERR_clear_error();
+                       std::atexit(UnloadProviders);
                    });
 }
 
