@@ -18,7 +18,9 @@ public:
         // A foreign-currency amount is present although the invoice has no foreign currency.
         ForeignAmountUnexpected = 1,
         // The invoice UUID is malformed.
-        InvalidUuid = 2
+        InvalidUuid = 2,
+        // The invoice has no line; the schema wants at least one.
+        InvoiceLinesMissing = 3
     };
 };
 

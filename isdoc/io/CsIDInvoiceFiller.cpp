@@ -1,0 +1,727 @@
+// SPDX-License-Identifier: MIT
+#include "isdoc/io/CsIDInvoiceFiller.h"
+
+#include "isdoc/model/CsBankAccounts.h"
+#include "isdoc/model/CsDeliveryReferences.h"
+#include "isdoc/model/CsIDCustomer.h"
+#include "isdoc/model/CsIDDeliveryReference.h"
+#include "isdoc/model/CsIDInvoiceLine.h"
+#include "isdoc/model/CsIDLegalMonetaryTotal.h"
+#include "isdoc/model/CsIDNonTaxedDeposit.h"
+#include "isdoc/model/CsIDOrderReference.h"
+#include "isdoc/model/CsIDOriginalDocRef.h"
+#include "isdoc/model/CsIDParty.h"
+#include "isdoc/model/CsIDPaymentMeans.h"
+#include "isdoc/model/CsIDSupplement.h"
+#include "isdoc/model/CsIDSupplier.h"
+#include "isdoc/model/CsIDTaxTotal.h"
+#include "isdoc/model/CsIDTaxedDeposit.h"
+#include "isdoc/model/CsInvoiceLines.h"
+#include "isdoc/model/CsIsDocFillFactoryBase.h"
+#include "isdoc/model/CsIsDocInvoiceBase.h"
+#include "isdoc/model/CsNonTaxedDeposits.h"
+#include "isdoc/model/CsOrderReferences.h"
+#include "isdoc/model/CsOriginalDocReferences.h"
+#include "isdoc/model/CsPayments.h"
+#include "isdoc/model/CsSupplements.h"
+#include "isdoc/model/CsTaxedDeposits.h"
+#include "xml/CsXmlDoc.h"
+#include "xml/CsXmlNode.h"
+
+#include <cctype>
+
+namespace
+{
+// Every element of the list the template selects under the invoice element becomes a new item of list, in
+// document order, read through one item filler. The filler comes from an item outside the list, attached
+// to the invoice only so that it can name the filler of the document's factory.
+template <class ItemPtr, class ListPtr>
+void FillList(CsIsDocXmlFillerBase* self, CsXmlNodePtr& node, CsIsDocInvoiceBase* invoice, ListPtr list,
+              const char* xpathTemplate)
+{
+    CsXmlNodeList nodes = node->SelectNodes(self->FormatXPath(xpathTemplate));
+    if (nodes.GetCount() == 0)
+    {
+        return;
+    }
+    ItemPtr probe;
+    invoice->SetParent(CsIsDocPtr(probe));
+    CsIsDocFillerPtr filler = probe->GetInstanceFiller();
+    CsIsDocXmlFillerBase* xml = CsIsDocXmlFillerBase::FromFiller(filler);
+    if (!xml)
+    {
+        return;
+    }
+    for (int i = 0; i < nodes.GetCount(); ++i)
+    {
+        ItemPtr item;
+        list->Add(item);
+        xml->SetCurrentNode(nodes.GetNode(i));
+        item->LoadInstance(filler);
+    }
+}
+
+// The container element under the invoice element with every item written into it by its filler; nothing,
+// not even the container, for an empty list.
+template <class ListPtr>
+void SaveList(CsIsDocXmlFillerBase* self, CsXmlNodePtr& node, ListPtr list, const char* containerTemplate)
+{
+    if (list->GetCount() == 0)
+    {
+        return;
+    }
+    CsXmlNodePtr container = node->AppendChild(node->CreateFreeElement(self->FormatXPath(containerTemplate)));
+    for (int i = 0; i < list->GetCount(); ++i)
+    {
+        auto item = list->GetAt(i);
+        CsIsDocFillerPtr filler = item->GetInstanceFiller();
+        if (CsIsDocXmlFillerBase* xml = CsIsDocXmlFillerBase::FromFiller(filler))
+        {
+            xml->SetCurrentNode(container);
+            item->WriteInstance(filler);
+        }
+    }
+}
+
+// A part that its own filler selects and creates (tax total, legal monetary total, payment means).
+void LoadOwnPart(CsIsDocBase* part)
+{
+    if (part && part->HasFillerFactory())
+    {
+        part->LoadInstance();
+    }
+}
+
+void WriteOwnPart(CsIsDocBase* part)
+{
+    if (part && part->HasFillerFactory())
+    {
+        part->WriteInstance();
+    }
+}
+
+// A GUID text: 32 hexadecimal digits, or 36 characters with "-" at positions 8, 13, 18 and 23.
+bool IsUuidText(const CString& text)
+{
+    const int length = text.GetLength();
+    if (length != 32 && length != 36)
+    {
+        return false;
+    }
+    for (int i = 0; i < length; ++i)
+    {
+        const char c = text[i];
+        const bool dashPlace = length == 36 && (i == 8 || i == 13 || i == 18 || i == 23);
+        if (dashPlace ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c)))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsNullUuidText(const CString& text)
+{
+    for (int i = 0; i < text.GetLength(); ++i)
+    {
+        if (text[i] != '0' && text[i] != '-')
+        {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+// 5.1 ------------------------------------------------------------------------------------------------------
+
+CsIDInvoiceFiller::CsIDInvoiceFiller(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
+    : CsIsDocXmlFillerBase(document, factory)
+{
+}
+
+CsXmlNodePtr CsIDInvoiceFiller::SelectElement()
+{
+    // The invoice is the root element: selecting it from the root avoids searching the whole tree.
+    return GetXmlDoc()->SelectNode(FormatXPath("/%1Invoice"));
+}
+
+CsXmlNodePtr CsIDInvoiceFiller::CreateElement()
+{
+    CsXmlDocPtr document = GetXmlDoc();
+    CsXmlNodePtr root = document->AppendChild(document->CreateFreeElement("Invoice"));
+    if (root.Ptr())
+    {
+        AppendAttribute(root, "version", GetDocumentVersion().ToString());
+    }
+    return root;
+}
+
+CString CsIDInvoiceFiller::GetElementName()
+{
+    return "//Invoice";
+}
+
+int CsIDInvoiceFiller::Fill(CsIsDocBase* object, CsXmlNodePtr node)
+{
+    auto* invoice = dynamic_cast<CsIsDocInvoiceBase*>(object);
+    if (!invoice || !node.Ptr())
+    {
+        return 0;
+    }
+    return CatchXmlErrors(
+        [&]
+        {
+            FillHeader(node, invoice);
+            FillOrderReferences(node, invoice);
+            FillDeliveryNoteReferences(node, invoice);
+            FillCurrencies(node, invoice);
+            FillOriginalDocumentReferences(node, invoice);
+            FillSupplements(node, invoice);
+            FillSupplier(node, invoice);
+            FillCustomer(node, invoice);
+            FillDelivery(node, invoice);
+            FillInvoiceLines(node, invoice);
+            FillNonTaxedDeposits(node, invoice);
+            FillTaxedDeposits(node, invoice);
+            FillTaxTotal(node, invoice);
+            FillLegalMonetaryTotal(node, invoice);
+            FillPaymentMeans(node, invoice);
+            invoice->SetFilled();
+            return 1;
+        });
+}
+
+int CsIDInvoiceFiller::Save(CsIsDocBase* object, CsXmlNodePtr node)
+{
+    auto* invoice = dynamic_cast<CsIsDocInvoiceBase*>(object);
+    if (!invoice || !node.Ptr())
+    {
+        return 0;
+    }
+    SaveHeader(node, invoice);
+    SaveOrderReferences(node, invoice);
+    SaveDeliveryNoteReferences(node, invoice);
+    SaveCurrencies(node, invoice);
+    SaveOriginalDocumentReferences(node, invoice);
+    SaveSupplements(node, invoice);
+    SaveSupplier(node, invoice);
+    SaveCustomer(node, invoice);
+    SaveDelivery(node, invoice);
+    SaveInvoiceLines(node, invoice);
+    SaveNonTaxedDeposits(node, invoice);
+    SaveTaxedDeposits(node, invoice);
+    SaveTaxTotal(node, invoice);
+    SaveLegalMonetaryTotal(node, invoice);
+    SavePaymentMeans(node, invoice);
+    // The schema wants at least one line: a document without lines is reported, not written as valid.
+    return invoice->GetInvoiceLines()->GetCount() > 0 ? 1 : 0;
+}
+
+void CsIDInvoiceFiller::FillHeaderStart(CsXmlNodePtr& node, CsIsDocInvoiceBase* invoice)
+{
+    invoice->SetTargetConsolidator(node->GetText(FormatXPath("%1TargetConsolidator")).GetValue());
+    invoice->SetClientOnTargetConsolidator(node->GetText(FormatXPath("%1ClientOnTargetConsolidator")).GetValue());
+    invoice->SetId(node->GetText(FormatXPath("%1ID")).GetValue());
+    invoice->SetGuid(node->GetText(FormatXPath("%1UUID")).GetValue());
+}
+
+void CsIDInvoiceFiller::FillHeaderDates(CsXmlNodePtr& node, CsIsDocInvoiceBase* invoice)
+{
+    invoice->SetIssueDate(node->GetDateTime(FormatXPath("%1IssueDate")).GetValue());
+    invoice->SetTaxPointDate(node->GetDateTime(FormatXPath("%1TaxPointDate")).GetValue());
+}
+
+void CsIDInvoiceFiller::FillNote(CsXmlNodePtr& node, CsIsDocInvoiceBase* invoice)
+{
+    invoice->SetNote(node->GetText(FormatXPath("%1Note")).GetValue());
+}
+
+void CsIDInvoiceFiller::SaveHeaderStart(CsXmlNodePtr& node, CsIsDocInvoiceBase* invoice)
+{
+    AppendValueElement(node, FormatXPath("%1DocumentType"), static_cast<long>(invoice->GetInvoiceDocumentType()));
+    AppendTextElement(node, FormatXPath("%1TargetConsolidator"), invoice->GetTargetConsolidator(), 0);
+    AppendTextElement(node, FormatXPath("%1ClientOnTargetConsolidator"), invoice->GetClientOnTargetConsolidator(), 0);
+    AppendTextElement(node, FormatXPath("%1ID"), invoice->GetId(), 1);
+    AppendTextElement(node, FormatXPath("%1UUID"), invoice->GetGuid(), 1);
+}
+
+void CsIDInvoiceFiller::SaveHeaderDates(CsXmlNodePtr& node, CsIsDocInvoiceBase* invoice)
+{
+    AppendDateElement(node, FormatXPath("%1IssueDate"), invoice->GetIssueDate(), "yyyy-MM-dd", 1);
+    AppendDateElement(node, FormatXPath("%1TaxPointDate"), invoice->GetTaxPointDate(), "yyyy-MM-dd", 0);
+}
+
+void CsIDInvoiceFiller::SaveNote(CsXmlNodePtr& node, CsIsDocInvoiceBase* invoice)
+{
+    AppendTextElement(node, FormatXPath("%1Note"), invoice->GetNote(), 0);
+}
+
+void CsIDInvoiceFiller::FillHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    FillHeaderStart(node, invoice);
+    FillHeaderDates(node, invoice);
+    FillNote(node, invoice);
+}
+
+void CsIDInvoiceFiller::SaveHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    SaveHeaderStart(node, invoice);
+    SaveHeaderDates(node, invoice);
+    SaveNote(node, invoice);
+}
+
+void CsIDInvoiceFiller::FillOrderReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    FillList<CsOrderRefPtr>(this, node, invoice, invoice->GetOrderReferences(), "%1OrderReferences/%1OrderReference");
+}
+
+void CsIDInvoiceFiller::SaveOrderReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    SaveList(this, node, invoice->GetOrderReferences(), "%1OrderReferences");
+}
+
+void CsIDInvoiceFiller::FillDeliveryNoteReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    FillList<CsDeliveryRefPtr>(this, node, invoice, invoice->GetDeliveryReferences(),
+                               "%1DeliveryNoteReferences/%1DeliveryNoteReference");
+}
+
+void CsIDInvoiceFiller::SaveDeliveryNoteReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    SaveList(this, node, invoice->GetDeliveryReferences(), "%1DeliveryNoteReferences");
+}
+
+void CsIDInvoiceFiller::FillCurrencies(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    invoice->SetLocalCurrencyCode(node->GetText(FormatXPath("%1LocalCurrencyCode")).GetValue());
+    invoice->SetForeignCurrencyCode(node->GetText(FormatXPath("%1ForeignCurrencyCode")).GetValue());
+    invoice->SetCurrRate(node->GetDecimal(FormatXPath("%1CurrRate")).GetValue());
+    invoice->SetRefCurrRate(node->GetDecimal(FormatXPath("%1RefCurrRate")).GetValue());
+}
+
+void CsIDInvoiceFiller::SaveCurrencies(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    AppendValueElement(node, FormatXPath("%1LocalCurrencyCode"), invoice->GetLocalCurrencyCode());
+    AppendTextElement(node, FormatXPath("%1ForeignCurrencyCode"), invoice->GetForeignCurrencyCode(), 0);
+    AppendValueElement(node, FormatXPath("%1CurrRate"), invoice->GetCurrRate());
+    AppendValueElement(node, FormatXPath("%1RefCurrRate"), invoice->GetRefCurrRate());
+}
+
+void CsIDInvoiceFiller::FillOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    FillList<CsOriginalDocRefPtr>(this, node, invoice, invoice->GetOriginalDocReferences(),
+                                  "%1OriginalDocumentReference");
+}
+
+void CsIDInvoiceFiller::FillOriginalDocumentReferenceList(CsXmlNodePtr& node, CsIsDocInvoiceBase* invoice)
+{
+    FillList<CsOriginalDocRefPtr>(this, node, invoice, invoice->GetOriginalDocReferences(),
+                                  "%1OriginalDocumentReferences/%1OriginalDocumentReference");
+}
+
+void CsIDInvoiceFiller::SaveOriginalDocumentReferenceItems(CsXmlNodePtr& parent, CsIsDocInvoiceBase* invoice)
+{
+    CsOriginalDocReferencesPtr references = invoice->GetOriginalDocReferences();
+    for (int i = 0; i < references->GetCount(); ++i)
+    {
+        CsOriginalDocRefPtr reference = references->GetAt(i);
+        CsXmlNodePtr element = AppendElement(parent, reference.Ptr(), FormatXPath("%1OriginalDocumentReference"), 0);
+        if (element.Ptr())
+        {
+            WriteChild(reference.Ptr(), element);
+        }
+    }
+}
+
+void CsIDInvoiceFiller::SaveOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    // Before 5.3 the schema has room for one reference only, and only one can have been read.
+    CsOriginalDocReferencesPtr references = invoice->GetOriginalDocReferences();
+    if (references->GetCount() == 0)
+    {
+        return;
+    }
+    CsOriginalDocRefPtr reference = references->GetAt(0);
+    CsXmlNodePtr element = AppendElement(node, reference.Ptr(), FormatXPath("%1OriginalDocumentReference"), 0);
+    if (element.Ptr())
+    {
+        WriteChild(reference.Ptr(), element);
+    }
+}
+
+void CsIDInvoiceFiller::FillSupplements(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    FillList<CsSupplementPtr>(this, node, invoice, invoice->GetSupplementList(), "%1SupplementsList/%1Supplement");
+}
+
+void CsIDInvoiceFiller::SaveSupplements(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    SaveList(this, node, invoice->GetSupplementList(), "%1SupplementsList");
+}
+
+void CsIDInvoiceFiller::FillSupplier(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    CsIsDocFillerPtr filler = GetFactory()->GetSupplierFiller();
+    if (CsIsDocXmlFillerBase* xml = FromFiller(filler))
+    {
+        xml->SetCurrentNode(node);
+        invoice->GetSupplier()->LoadInstance(filler);
+    }
+}
+
+void CsIDInvoiceFiller::SaveSupplier(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    WriteChild(invoice->GetSupplier().Ptr(), node);
+}
+
+void CsIDInvoiceFiller::FillCustomer(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    CsIsDocFillerPtr filler = GetFactory()->GetCustomerFiller();
+    if (CsIsDocXmlFillerBase* xml = FromFiller(filler))
+    {
+        xml->SetCurrentNode(node);
+        invoice->GetCustomer()->LoadInstance(filler);
+    }
+}
+
+void CsIDInvoiceFiller::SaveCustomer(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    WriteChild(invoice->GetCustomer().Ptr(), node);
+}
+
+void CsIDInvoiceFiller::FillDelivery(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    // The party filler reads the "Party" inside the "Delivery" wrapper it is handed, as it writes it.
+    CsXmlNodePtr delivery = node->SelectNode(FormatXPath("%1Delivery"));
+    CsPartyPtr party = invoice->GetDelivery();
+    if (!delivery.Ptr() || !party.Ptr())
+    {
+        return;
+    }
+    CsIsDocFillerPtr filler = GetFactory()->GetPartyFiller();
+    if (CsIsDocXmlFillerBase* xml = FromFiller(filler))
+    {
+        xml->SetCurrentNode(delivery);
+        party->LoadInstance(filler);
+    }
+}
+
+void CsIDInvoiceFiller::SaveDelivery(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    CsPartyPtr party = invoice->GetDelivery();
+    CsXmlNodePtr delivery = AppendElement(node, party.Ptr(), FormatXPath("%1Delivery"), 0);
+    if (!delivery.Ptr())
+    {
+        return;
+    }
+    CsIsDocFillerPtr filler = GetFactory()->GetPartyFiller();
+    if (CsIsDocXmlFillerBase* xml = FromFiller(filler))
+    {
+        xml->SetCurrentNode(delivery);
+        party->WriteInstance(filler);
+    }
+}
+
+void CsIDInvoiceFiller::FillInvoiceLines(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    FillList<CsInvoiceLinePtr>(this, node, invoice, invoice->GetInvoiceLines(), "%1InvoiceLines/%1InvoiceLine");
+}
+
+void CsIDInvoiceFiller::SaveInvoiceLines(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    // An empty "InvoiceLines" is refused by the schema; the rule on the lines reports the empty list instead.
+    SaveList(this, node, invoice->GetInvoiceLines(), "%1InvoiceLines");
+}
+
+void CsIDInvoiceFiller::FillNonTaxedDeposits(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    FillList<CsNonTaxedDepositPtr>(this, node, invoice, invoice->GetNonTaxedDeposits(),
+                                   "%1NonTaxedDeposits/%1NonTaxedDeposit");
+}
+
+void CsIDInvoiceFiller::SaveNonTaxedDeposits(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    SaveList(this, node, invoice->GetNonTaxedDeposits(), "%1NonTaxedDeposits");
+}
+
+void CsIDInvoiceFiller::FillTaxedDeposits(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    FillList<CsTaxedDepositPtr>(this, node, invoice, invoice->GetTaxedDeposits(), "%1TaxedDeposits/%1TaxedDeposit");
+}
+
+void CsIDInvoiceFiller::SaveTaxedDeposits(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    SaveList(this, node, invoice->GetTaxedDeposits(), "%1TaxedDeposits");
+}
+
+void CsIDInvoiceFiller::FillTaxTotal(CsXmlNodePtr, CsIsDocInvoiceBase* invoice)
+{
+    LoadOwnPart(invoice->GetTaxTotal().Ptr());
+}
+
+void CsIDInvoiceFiller::SaveTaxTotal(CsXmlNodePtr, CsIsDocInvoiceBase* invoice)
+{
+    WriteOwnPart(invoice->GetTaxTotal().Ptr());
+}
+
+void CsIDInvoiceFiller::FillLegalMonetaryTotal(CsXmlNodePtr, CsIsDocInvoiceBase* invoice)
+{
+    LoadOwnPart(invoice->GetLegalMonetaryTotal().Ptr());
+}
+
+void CsIDInvoiceFiller::SaveLegalMonetaryTotal(CsXmlNodePtr, CsIsDocInvoiceBase* invoice)
+{
+    WriteOwnPart(invoice->GetLegalMonetaryTotal().Ptr());
+}
+
+void CsIDInvoiceFiller::FillPaymentMeans(CsXmlNodePtr, CsIsDocInvoiceBase* invoice)
+{
+    LoadOwnPart(invoice->GetPaymentMeans().Ptr());
+}
+
+void CsIDInvoiceFiller::SavePaymentMeans(CsXmlNodePtr, CsIsDocInvoiceBase* invoice)
+{
+    CsPaymentMeansPtr means = invoice->GetPaymentMeans();
+    if (means->GetPayments()->GetCount() > 0 || means->GetAlternateBankAccounts()->GetCount() > 0)
+    {
+        WriteOwnPart(means.Ptr());
+    }
+}
+
+int CsIDInvoiceFiller::ValidateInstance(CString path, CsIsDocBase* object, CsIsDocDocumentBase* document,
+                                        CsIsDocValidationErrors* errors)
+{
+    auto* invoice = dynamic_cast<CsIsDocInvoiceBase*>(object);
+    if (!invoice)
+    {
+        return 0;
+    }
+    int result = 1;
+    CString guid = invoice->GetGuid();
+    guid.MakeUpper();
+    if (!IsUuidText(guid) || IsNullUuidText(guid))
+    {
+        AddValidationException(errors, CsIsDocBusinessValidationException(path + "/" + "UUID",
+                                                                          BusinessValidationCodes::InvalidUuid,
+                                                                          IsDocTypes::Invoice));
+        result = 0;
+    }
+    CsInvoiceLinesPtr lines = invoice->GetInvoiceLines();
+    const CString linesPath = GetChildPath(path, "InvoiceLines");
+    if (lines->GetCount() == 0)
+    {
+        AddValidationException(errors, CsIsDocBusinessValidationException(
+                                           linesPath, BusinessValidationCodes::InvoiceLinesMissing, IsDocTypes::Invoice));
+        result = 0;
+    }
+    if (!lines->Validate(linesPath, document, errors))
+    {
+        result = 0;
+    }
+    if (!invoice->GetTaxedDeposits()->Validate(GetChildPath(path, "TaxedDeposits"), document, errors))
+    {
+        result = 0;
+    }
+    if (!invoice->GetTaxTotal()->Validate(GetElementName(), errors))
+    {
+        result = 0;
+    }
+    if (!invoice->GetLegalMonetaryTotal()->Validate(GetElementName(), errors))
+    {
+        result = 0;
+    }
+    return result;
+}
+
+// 5.2 to 5.2.3 -----------------------------------------------------------------------------------------------
+
+CsIDInvoiceV52Filler::CsIDInvoiceV52Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
+    : CsIDInvoiceFiller(document, factory)
+{
+}
+
+void CsIDInvoiceV52Filler::FillIssuingSystem(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    invoice->SetIssuingSystem(node->GetText(FormatXPath("%1IssuingSystem")).GetValue());
+}
+
+void CsIDInvoiceV52Filler::SaveIssuingSystem(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    AppendTextElement(node, FormatXPath("%1IssuingSystem"), invoice->GetIssuingSystem(), 0);
+}
+
+void CsIDInvoiceV52Filler::FillHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    FillHeaderStart(node, invoice);
+    FillIssuingSystem(node, invoice);
+    FillHeaderDates(node, invoice);
+    FillNote(node, invoice);
+}
+
+void CsIDInvoiceV52Filler::SaveHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    SaveHeaderStart(node, invoice);
+    SaveIssuingSystem(node, invoice);
+    SaveHeaderDates(node, invoice);
+    SaveNote(node, invoice);
+}
+
+CsIDInvoiceV521Filler::CsIDInvoiceV521Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
+    : CsIDInvoiceV52Filler(document, factory)
+{
+}
+
+CsIDInvoiceV522Filler::CsIDInvoiceV522Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
+    : CsIDInvoiceV521Filler(document, factory)
+{
+}
+
+CsIDInvoiceV523Filler::CsIDInvoiceV523Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
+    : CsIDInvoiceV522Filler(document, factory)
+{
+}
+
+// 5.3 and 5.3.1 ----------------------------------------------------------------------------------------------
+
+CsIDInvoiceV53Filler::CsIDInvoiceV53Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
+    : CsIDInvoiceV523Filler(document, factory)
+{
+}
+
+void CsIDInvoiceV53Filler::FillVATApplicable(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    invoice->SetVATApplicable(node->GetBool(FormatXPath("%1VATApplicable")).GetValue());
+}
+
+void CsIDInvoiceV53Filler::SaveVATApplicable(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    node->AppendChild(node->CreateFreeElement(FormatXPath("%1VATApplicable"), invoice->IsVATApplicable() ? 1 : 0));
+}
+
+void CsIDInvoiceV53Filler::FillElectronicPossibilityAgreementReference(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    invoice->SetElectronicPossibilityAgreementReference(
+        node->GetText(FormatXPath("%1ElectronicPossibilityAgreementReference")).GetValue());
+}
+
+void CsIDInvoiceV53Filler::SaveElectronicPossibilityAgreementReference(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    AppendValueElement(node, FormatXPath("%1ElectronicPossibilityAgreementReference"),
+                       invoice->GetElectronicPossibilityAgreementReference());
+}
+
+void CsIDInvoiceV53Filler::FillHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    FillHeaderStart(node, invoice);
+    FillIssuingSystem(node, invoice);
+    FillHeaderDates(node, invoice);
+    FillVATApplicable(node, invoice);
+    FillElectronicPossibilityAgreementReference(node, invoice);
+    FillNote(node, invoice);
+}
+
+void CsIDInvoiceV53Filler::SaveHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    SaveHeaderStart(node, invoice);
+    SaveIssuingSystem(node, invoice);
+    SaveHeaderDates(node, invoice);
+    SaveVATApplicable(node, invoice);
+    SaveElectronicPossibilityAgreementReference(node, invoice);
+    SaveNote(node, invoice);
+}
+
+void CsIDInvoiceV53Filler::FillOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    CsIDInvoiceFiller::FillOriginalDocumentReferences(node, invoice);
+    FillOriginalDocumentReferenceList(node, invoice);
+}
+
+void CsIDInvoiceV53Filler::SaveOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    CsOriginalDocReferencesPtr references = invoice->GetOriginalDocReferences();
+    if (references->GetCount() <= 1)
+    {
+        CsIDInvoiceFiller::SaveOriginalDocumentReferences(node, invoice);
+        return;
+    }
+    CsXmlNodePtr list = AppendEmptyElement(node, FormatXPath("%1OriginalDocumentReferences"));
+    SaveOriginalDocumentReferenceItems(list, invoice);
+}
+
+CsIDInvoiceV531Filler::CsIDInvoiceV531Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
+    : CsIDInvoiceV53Filler(document, factory)
+{
+}
+
+// 6.0.1 and 6.0.2 --------------------------------------------------------------------------------------------
+
+CsIDInvoiceV601Filler::CsIDInvoiceV601Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
+    : CsIDInvoiceV531Filler(document, factory)
+{
+}
+
+int CsIDInvoiceV601Filler::Fill(CsIsDocBase* object, CsXmlNodePtr node)
+{
+    auto* invoice = dynamic_cast<CsIsDocInvoiceBase*>(object);
+    if (!invoice || !node.Ptr())
+    {
+        return 0;
+    }
+    return CatchXmlErrors(
+        [&]
+        {
+            FillHeader(node, invoice);
+            FillCurrencies(node, invoice);
+            FillSupplier(node, invoice);
+            FillCustomer(node, invoice);
+            FillOrderReferences(node, invoice);
+            FillDeliveryNoteReferences(node, invoice);
+            FillOriginalDocumentReferences(node, invoice);
+            FillDelivery(node, invoice);
+            FillInvoiceLines(node, invoice);
+            FillNonTaxedDeposits(node, invoice);
+            FillTaxedDeposits(node, invoice);
+            FillTaxTotal(node, invoice);
+            FillLegalMonetaryTotal(node, invoice);
+            FillPaymentMeans(node, invoice);
+            FillSupplements(node, invoice);
+            invoice->SetFilled();
+            return 1;
+        });
+}
+
+int CsIDInvoiceV601Filler::Save(CsIsDocBase* object, CsXmlNodePtr node)
+{
+    auto* invoice = dynamic_cast<CsIsDocInvoiceBase*>(object);
+    if (!invoice || !node.Ptr())
+    {
+        return 0;
+    }
+    SaveHeader(node, invoice);
+    SaveCurrencies(node, invoice);
+    SaveSupplier(node, invoice);
+    SaveCustomer(node, invoice);
+    SaveOrderReferences(node, invoice);
+    SaveDeliveryNoteReferences(node, invoice);
+    SaveOriginalDocumentReferences(node, invoice);
+    SaveDelivery(node, invoice);
+    SaveInvoiceLines(node, invoice);
+    SaveNonTaxedDeposits(node, invoice);
+    SaveTaxedDeposits(node, invoice);
+    SaveTaxTotal(node, invoice);
+    SaveLegalMonetaryTotal(node, invoice);
+    SavePaymentMeans(node, invoice);
+    SaveSupplements(node, invoice);
+    return invoice->GetInvoiceLines()->GetCount() > 0 ? 1 : 0;
+}
+
+void CsIDInvoiceV601Filler::FillOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    FillOriginalDocumentReferenceList(node, invoice);
+}
+
+void CsIDInvoiceV601Filler::SaveOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
+{
+    SaveList(this, node, invoice->GetOriginalDocReferences(), "%1OriginalDocumentReferences");
+}

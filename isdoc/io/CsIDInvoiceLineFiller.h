@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "isdoc/io/CsIsDocXmlFillerBase.h"
+
+class CsIDInvoiceLine;
+
+// One "InvoiceLine" of ISDOC 5.1 to 5.2.3: identifier, line references, quantity, the two line amounts,
+// tax amount and prices, the VAT classification, note and item. Reads the element its parent hands it;
+// writes a new one under the "InvoiceLines" element its parent hands it, in the schema's element order.
+// Its rule is the "Curr" rule of the two line amounts, under the path .../InvoiceLine.
+class FAKTURON_API CsIDInvoiceLineFiller : public CsIsDocXmlFillerBase
+{
+public:
+    CsIDInvoiceLineFiller(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory);
+
+    int Fill(CsIsDocBase* object, CsXmlNodePtr node) override;
+    int Save(CsIsDocBase* object, CsXmlNodePtr node) override;
+    CString GetElementName() override;
+
+    // The rows only some versions have, read and written at the place of "VATNote"; nothing here.
+    virtual void FillVersionElements(CsXmlNodePtr node, CsIDInvoiceLine* line);
+    virtual void SaveVersionElements(CsXmlNodePtr lineElement, CsIDInvoiceLine* line);
+
+protected:
+    int ValidateInstance(CString path, CsIsDocBase* object, CsIsDocDocumentBase* document,
+                         CsIsDocValidationErrors* errors) override;
+
+    // Reads child from the child element of node that the template names; a missing element leaves the
+    // child unfilled.
+    void LoadPresentChild(CsIsDocBase* child, CsXmlNodePtr& node, const char* xpathTemplate);
+};
+
+// The invoice line of ISDOC 5.3 and later: adds "VATNote" after "Note". Shares this file as the one-row
+// variant of the line.
+class FAKTURON_API CsIDInvoiceLineV53Filler : public CsIDInvoiceLineFiller
+{
+public:
+    CsIDInvoiceLineV53Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory);
+
+    void FillVersionElements(CsXmlNodePtr node, CsIDInvoiceLine* line) override;
+    void SaveVersionElements(CsXmlNodePtr lineElement, CsIDInvoiceLine* line) override;
+};
