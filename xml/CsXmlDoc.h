@@ -79,6 +79,7 @@ public:
     // Blank-separated entries "xmlns:prefix=URI" (no quotes) for the prefixes of XPath selections; entries
     // without a prefix are ignored.
     void SetSelectionNamespace(CString namespaces);
+    const CString& GetSelectionNamespaces() const { return m_strSelectionNamespaces; }
     void ClearSelectionNamespace();
 
     // A new document with this one's settings and a deep copy of its tree (registered schema texts are not
@@ -165,7 +166,6 @@ public:
 
 protected:
     void InitInstance();
-    CString GetSelectionNamespaces() const { return m_strSelectionNamespaces; }
     int LoadInternal(CString source, int isFile);
     void CopyInstanceValues(CsXmlDocPtr target);
 

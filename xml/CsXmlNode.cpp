@@ -4,7 +4,9 @@
 #include "common/CsText.h"
 #include "xml/CsGenericXmlException.h"
 #include "xml/CsLibXml2Layer.h"
+#include "xml/CsXmlDoc.h"
 #include "xml/CsXmlNodeTypes.h"
+#include "xml/detail/CsSimpleXPath.h"
 #include "xml/detail/CsXmlNodeRegistry.h"
 
 #include <libxml/tree.h>
@@ -254,6 +256,16 @@ CsXmlNodeList CsXmlNode::SelectXPathNodes(CString xpath)
     if (!doc)
     {
         return result;
+    }
+    // The child paths the readers use most are walked directly; XPath evaluates everything else.
+    if (auto* owner = dynamic_cast<CsXmlDoc*>(m_pOwner ? m_pOwner : this))
+    {
+        std::vector<xmlNodePtr> nodes;
+        if (CsSimpleXPath::Select(GetUnderlyingNode(), xpath, owner->GetSelectionNamespaces(), nodes))
+        {
+            xmlNodeSet set{static_cast<int>(nodes.size()), static_cast<int>(nodes.size()), nodes.data()};
+            return WrapNodeSet(&set);
+        }
     }
     std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(doc),
                                                                              xmlXPathFreeContext);

@@ -433,3 +433,29 @@ TEST(CsXmlNodeTest, FreeNodesThatAreNeverAppendedAreFreed)
     root = CsXmlNodePtr();
     EXPECT_EQ(CString("r"), doc->GetDocumentRootElement()->GetNodeName());
 }
+
+// Child paths are walked without XPath; each must select what XPath selects ("./" forces the XPath road).
+TEST(CsXmlNodeTest, ChildPathsSelectWhatXPathSelects)
+{
+    CsXmlDocPtr doc = LoadText("<Invoice xmlns='urn:inv' xmlns:x='urn:x' a='1'><Lines><Line n='1'><ID>1</ID></Line>"
+                               "<Line n='2'><ID>2</ID><ID>2b</ID></Line><x:Line><ID>x</ID></x:Line></Lines>"
+                               "<Note xmlns=''>plain</Note><ID x:n='3'/></Invoice>",
+                               "xmlns:inv=urn:inv xmlns:other=urn:x");
+    CsXmlNodePtr root = doc->GetDocumentRootElement();
+    const char* paths[] = {"inv:Lines/inv:Line/inv:ID", "inv:Lines/inv:Line/@n", "inv:Lines/other:Line/inv:ID",
+                           "inv:ID/@n", "inv:ID/@other:n", "@a", "Note", "inv:Note", "inv:Lines/x:Line",
+                           "inv:Missing/inv:ID", "Lines", "inv:Lines/inv:Line"};
+    for (const char* path : paths)
+    {
+        SCOPED_TRACE(path);
+        CsXmlNodeList direct = root->SelectNodes(path);
+        CsXmlNodeList xpath = root->SelectNodes(CString("./") + path);
+        ASSERT_EQ(xpath.GetCount(), direct.GetCount());
+        for (int i = 0; i < direct.GetCount(); ++i)
+        {
+            EXPECT_EQ(xpath.GetNode(i)->GetNodePath(), direct.GetNode(i)->GetNodePath());
+        }
+    }
+    EXPECT_EQ(CString("2b"), root->GetText("inv:Lines/inv:Line/inv:ID[2]").m_Value);
+    EXPECT_EQ(3, root->SelectNodes("inv:Lines/inv:Line/inv:ID").GetCount());
+}
