@@ -330,6 +330,14 @@ CsXmlNodePtr CsXmlNode::SelectNode(CString xpath)
     {
         return CsXmlNodePtr();
     }
+    xmlDocPtr doc = GetUnderlyingDoc();
+    auto* owner = doc ? dynamic_cast<CsXmlDoc*>(m_pOwner ? m_pOwner : this) : nullptr;
+    std::vector<xmlNodePtr> nodes;
+    if (owner && CsSimpleXPath::Select(GetUnderlyingNode(), xpath, owner->GetSelectionNamespaces(), nodes, true))
+    {
+        xmlNodeSet set{static_cast<int>(nodes.size()), static_cast<int>(nodes.size()), nodes.data()};
+        return WrapNodeSet(&set).GetFirstNode();
+    }
     return SelectXPathNodes(xpath).GetFirstNode();
 }
 

@@ -451,6 +451,12 @@ TEST(CsXmlNodeTest, ChildPathsSelectWhatXPathSelects)
         CsXmlNodeList direct = root->SelectNodes(path);
         CsXmlNodeList xpath = root->SelectNodes(CString("./") + path);
         ASSERT_EQ(xpath.GetCount(), direct.GetCount());
+        CsXmlNodePtr first = root->SelectNode(path);
+        ASSERT_EQ(xpath.GetCount() > 0, first.Ptr() != nullptr);
+        if (first.Ptr())
+        {
+            EXPECT_EQ(xpath.GetNode(0)->GetNodePath(), first->GetNodePath());
+        }
         for (int i = 0; i < direct.GetCount(); ++i)
         {
             EXPECT_EQ(xpath.GetNode(i)->GetNodePath(), direct.GetNode(i)->GetNodePath());

@@ -113,7 +113,8 @@ bool Matches(const xmlNode* node, const Step& step)
     return node->ns && node->ns->href && NameIs(node->ns->href, step.uri);
 }
 
-void Walk(xmlNodePtr node, const std::vector<Step>& steps, std::size_t index, std::vector<_xmlNode*>& found)
+void Walk(xmlNodePtr node, const std::vector<Step>& steps, std::size_t index, std::vector<_xmlNode*>& found,
+          bool firstOnly)
 {
     const Step& step = steps[index];
     const bool last = index + 1 == steps.size();
@@ -124,11 +125,12 @@ void Walk(xmlNodePtr node, const std::vector<Step>& steps, std::size_t index, st
             if (Matches(reinterpret_cast<xmlNode*>(attribute), step))
             {
                 found.push_back(reinterpret_cast<xmlNodePtr>(attribute));
+                return;
             }
         }
         return;
     }
-    for (xmlNodePtr child = node->children; child; child = child->next)
+    for (xmlNodePtr child = node->children; child && !(firstOnly && !found.empty()); child = child->next)
     {
         if (child->type != XML_ELEMENT_NODE || !Matches(child, step))
         {
@@ -140,7 +142,7 @@ void Walk(xmlNodePtr node, const std::vector<Step>& steps, std::size_t index, st
         }
         else
         {
-            Walk(child, steps, index + 1, found);
+            Walk(child, steps, index + 1, found, firstOnly);
         }
     }
 }
@@ -149,7 +151,7 @@ void Walk(xmlNodePtr node, const std::vector<Step>& steps, std::size_t index, st
 namespace CsSimpleXPath
 {
 bool Select(_xmlNode* context, const CString& path, const CString& selectionNamespaces,
-            std::vector<_xmlNode*>& found)
+            std::vector<_xmlNode*>& found, bool firstOnly)
 {
     if (!context || context->type != XML_ELEMENT_NODE)
     {
@@ -195,7 +197,7 @@ bool Select(_xmlNode* context, const CString& path, const CString& selectionName
             step.hasUri = true;
         }
     }
-    Walk(context, steps, 0, found);
+    Walk(context, steps, 0, found, firstOnly);
     return true;
 }
 } // namespace CsSimpleXPath
