@@ -22,7 +22,7 @@ CsXmlNodePtr CsIDClassifiedTaxCategoryFiller::SaveBaseRows(CsIDClassifiedTaxCate
     CsXmlNodePtr element = parent->AppendChild(parent->CreateFreeElement(FormatXPath("%1ClassifiedTaxCategory")));
     FillerSupport::AppendRequiredDecimal(element, FormatXPath("%1Percent"), category->GetPercent());
     element->AppendChild(element->CreateFreeElement(FormatXPath("%1VATCalculationMethod"),
-                                                     static_cast<long>(category->GetVATCalculationMethod())));
+                                                    static_cast<long>(category->GetVATCalculationMethod())));
     return element;
 }
 

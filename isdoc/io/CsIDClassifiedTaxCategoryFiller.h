@@ -25,4 +25,3 @@ protected:
     void FillBaseRows(CsIDClassifiedTaxCategory* category, CsXmlNodePtr& node);
     CsXmlNodePtr SaveBaseRows(CsIDClassifiedTaxCategory* category, CsXmlNodePtr& parent);
 };
-

@@ -17,8 +17,7 @@ void CsIDClassifiedTaxCategoryV53Filler::FillV53Rows(CsIDClassifiedTaxCategory* 
     category->SetVATApplicable(node->GetBool(FormatXPath("%1VATApplicable")).GetValue());
 }
 
-CsXmlNodePtr CsIDClassifiedTaxCategoryV53Filler::SaveV53Rows(CsIDClassifiedTaxCategory* category,
-                                                             CsXmlNodePtr& parent)
+CsXmlNodePtr CsIDClassifiedTaxCategoryV53Filler::SaveV53Rows(CsIDClassifiedTaxCategory* category, CsXmlNodePtr& parent)
 {
     CsXmlNodePtr element = SaveBaseRows(category, parent);
     element->AppendChild(

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/CsIDInvoiceFiller.h"
 
+#include "isdoc/io/detail/CsInvoiceLists.h"
 #include "isdoc/model/CsBankAccounts.h"
 #include "isdoc/model/CsDeliveryReferences.h"
 #include "isdoc/model/CsIDCustomer.h"
@@ -32,57 +33,6 @@
 
 namespace
 {
-// Every element of the list the template selects under the invoice element becomes a new item of list, in
-// document order, read through one item filler. The filler comes from an item outside the list, attached
-// to the invoice only so that it can name the filler of the document's factory.
-template <class ItemPtr, class ListPtr>
-void FillList(CsIsDocXmlFillerBase* self, CsXmlNodePtr& node, CsIsDocInvoiceBase* invoice, ListPtr list,
-              const char* xpathTemplate)
-{
-    CsXmlNodeList nodes = node->SelectNodes(self->FormatXPath(xpathTemplate));
-    if (nodes.GetCount() == 0)
-    {
-        return;
-    }
-    ItemPtr probe;
-    invoice->SetParent(CsIsDocPtr(probe));
-    CsIsDocFillerPtr filler = probe->GetInstanceFiller();
-    CsIsDocXmlFillerBase* xml = CsIsDocXmlFillerBase::FromFiller(filler);
-    if (!xml)
-    {
-        return;
-    }
-    for (int i = 0; i < nodes.GetCount(); ++i)
-    {
-        ItemPtr item;
-        list->Add(item);
-        xml->SetCurrentNode(nodes.GetNode(i));
-        item->LoadInstance(filler);
-    }
-}
-
-// The container element under the invoice element with every item written into it by its filler; nothing,
-// not even the container, for an empty list.
-template <class ListPtr>
-void SaveList(CsIsDocXmlFillerBase* self, CsXmlNodePtr& node, ListPtr list, const char* containerTemplate)
-{
-    if (list->GetCount() == 0)
-    {
-        return;
-    }
-    CsXmlNodePtr container = node->AppendChild(node->CreateFreeElement(self->FormatXPath(containerTemplate)));
-    for (int i = 0; i < list->GetCount(); ++i)
-    {
-        auto item = list->GetAt(i);
-        CsIsDocFillerPtr filler = item->GetInstanceFiller();
-        if (CsIsDocXmlFillerBase* xml = CsIsDocXmlFillerBase::FromFiller(filler))
-        {
-            xml->SetCurrentNode(container);
-            item->WriteInstance(filler);
-        }
-    }
-}
-
 // A part that its own filler selects and creates (tax total, legal monetary total, payment means).
 void LoadOwnPart(CsIsDocBase* part)
 {
@@ -273,23 +223,24 @@ void CsIDInvoiceFiller::SaveHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoic
 
 void CsIDInvoiceFiller::FillOrderReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    FillList<CsOrderRefPtr>(this, node, invoice, invoice->GetOrderReferences(), "%1OrderReferences/%1OrderReference");
+    InvoiceLists::FillList<CsOrderRefPtr>(this, node, invoice, invoice->GetOrderReferences(),
+                                          "%1OrderReferences/%1OrderReference");
 }
 
 void CsIDInvoiceFiller::SaveOrderReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    SaveList(this, node, invoice->GetOrderReferences(), "%1OrderReferences");
+    InvoiceLists::SaveList(this, node, invoice->GetOrderReferences(), "%1OrderReferences");
 }
 
 void CsIDInvoiceFiller::FillDeliveryNoteReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    FillList<CsDeliveryRefPtr>(this, node, invoice, invoice->GetDeliveryReferences(),
-                               "%1DeliveryNoteReferences/%1DeliveryNoteReference");
+    InvoiceLists::FillList<CsDeliveryRefPtr>(this, node, invoice, invoice->GetDeliveryReferences(),
+                                             "%1DeliveryNoteReferences/%1DeliveryNoteReference");
 }
 
 void CsIDInvoiceFiller::SaveDeliveryNoteReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    SaveList(this, node, invoice->GetDeliveryReferences(), "%1DeliveryNoteReferences");
+    InvoiceLists::SaveList(this, node, invoice->GetDeliveryReferences(), "%1DeliveryNoteReferences");
 }
 
 void CsIDInvoiceFiller::FillCurrencies(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
@@ -310,14 +261,14 @@ void CsIDInvoiceFiller::SaveCurrencies(CsXmlNodePtr node, CsIsDocInvoiceBase* in
 
 void CsIDInvoiceFiller::FillOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    FillList<CsOriginalDocRefPtr>(this, node, invoice, invoice->GetOriginalDocReferences(),
-                                  "%1OriginalDocumentReference");
+    InvoiceLists::FillList<CsOriginalDocRefPtr>(this, node, invoice, invoice->GetOriginalDocReferences(),
+                                                "%1OriginalDocumentReference");
 }
 
 void CsIDInvoiceFiller::FillOriginalDocumentReferenceList(CsXmlNodePtr& node, CsIsDocInvoiceBase* invoice)
 {
-    FillList<CsOriginalDocRefPtr>(this, node, invoice, invoice->GetOriginalDocReferences(),
-                                  "%1OriginalDocumentReferences/%1OriginalDocumentReference");
+    InvoiceLists::FillList<CsOriginalDocRefPtr>(this, node, invoice, invoice->GetOriginalDocReferences(),
+                                                "%1OriginalDocumentReferences/%1OriginalDocumentReference");
 }
 
 void CsIDInvoiceFiller::SaveOriginalDocumentReferenceItems(CsXmlNodePtr& parent, CsIsDocInvoiceBase* invoice)
@@ -352,12 +303,13 @@ void CsIDInvoiceFiller::SaveOriginalDocumentReferences(CsXmlNodePtr node, CsIsDo
 
 void CsIDInvoiceFiller::FillSupplements(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    FillList<CsSupplementPtr>(this, node, invoice, invoice->GetSupplementList(), "%1SupplementsList/%1Supplement");
+    InvoiceLists::FillList<CsSupplementPtr>(this, node, invoice, invoice->GetSupplementList(),
+                                            "%1SupplementsList/%1Supplement");
 }
 
 void CsIDInvoiceFiller::SaveSupplements(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    SaveList(this, node, invoice->GetSupplementList(), "%1SupplementsList");
+    InvoiceLists::SaveList(this, node, invoice->GetSupplementList(), "%1SupplementsList");
 }
 
 void CsIDInvoiceFiller::FillSupplier(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
@@ -425,34 +377,36 @@ void CsIDInvoiceFiller::SaveDelivery(CsXmlNodePtr node, CsIsDocInvoiceBase* invo
 
 void CsIDInvoiceFiller::FillInvoiceLines(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    FillList<CsInvoiceLinePtr>(this, node, invoice, invoice->GetInvoiceLines(), "%1InvoiceLines/%1InvoiceLine");
+    InvoiceLists::FillList<CsInvoiceLinePtr>(this, node, invoice, invoice->GetInvoiceLines(),
+                                             "%1InvoiceLines/%1InvoiceLine");
 }
 
 void CsIDInvoiceFiller::SaveInvoiceLines(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
     // An empty "InvoiceLines" is refused by the schema; the rule on the lines reports the empty list instead.
-    SaveList(this, node, invoice->GetInvoiceLines(), "%1InvoiceLines");
+    InvoiceLists::SaveList(this, node, invoice->GetInvoiceLines(), "%1InvoiceLines");
 }
 
 void CsIDInvoiceFiller::FillNonTaxedDeposits(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    FillList<CsNonTaxedDepositPtr>(this, node, invoice, invoice->GetNonTaxedDeposits(),
-                                   "%1NonTaxedDeposits/%1NonTaxedDeposit");
+    InvoiceLists::FillList<CsNonTaxedDepositPtr>(this, node, invoice, invoice->GetNonTaxedDeposits(),
+                                                 "%1NonTaxedDeposits/%1NonTaxedDeposit");
 }
 
 void CsIDInvoiceFiller::SaveNonTaxedDeposits(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    SaveList(this, node, invoice->GetNonTaxedDeposits(), "%1NonTaxedDeposits");
+    InvoiceLists::SaveList(this, node, invoice->GetNonTaxedDeposits(), "%1NonTaxedDeposits");
 }
 
 void CsIDInvoiceFiller::FillTaxedDeposits(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    FillList<CsTaxedDepositPtr>(this, node, invoice, invoice->GetTaxedDeposits(), "%1TaxedDeposits/%1TaxedDeposit");
+    InvoiceLists::FillList<CsTaxedDepositPtr>(this, node, invoice, invoice->GetTaxedDeposits(),
+                                              "%1TaxedDeposits/%1TaxedDeposit");
 }
 
 void CsIDInvoiceFiller::SaveTaxedDeposits(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    SaveList(this, node, invoice->GetTaxedDeposits(), "%1TaxedDeposits");
+    InvoiceLists::SaveList(this, node, invoice->GetTaxedDeposits(), "%1TaxedDeposits");
 }
 
 void CsIDInvoiceFiller::FillTaxTotal(CsXmlNodePtr, CsIsDocInvoiceBase* invoice)
@@ -511,8 +465,9 @@ int CsIDInvoiceFiller::ValidateInstance(CString path, CsIsDocBase* object, CsIsD
     const CString linesPath = GetChildPath(path, "InvoiceLines");
     if (lines->GetCount() == 0)
     {
-        AddValidationException(errors, CsIsDocBusinessValidationException(
-                                           linesPath, BusinessValidationCodes::InvoiceLinesMissing, IsDocTypes::Invoice));
+        AddValidationException(errors, CsIsDocBusinessValidationException(linesPath,
+                                                                          BusinessValidationCodes::InvoiceLinesMissing,
+                                                                          IsDocTypes::Invoice));
         result = 0;
     }
     if (!lines->Validate(linesPath, document, errors))
@@ -532,196 +487,4 @@ int CsIDInvoiceFiller::ValidateInstance(CString path, CsIsDocBase* object, CsIsD
         result = 0;
     }
     return result;
-}
-
-// 5.2 to 5.2.3 -----------------------------------------------------------------------------------------------
-
-CsIDInvoiceV52Filler::CsIDInvoiceV52Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
-    : CsIDInvoiceFiller(document, factory)
-{
-}
-
-void CsIDInvoiceV52Filler::FillIssuingSystem(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
-{
-    invoice->SetIssuingSystem(node->GetText(FormatXPath("%1IssuingSystem")).GetValue());
-}
-
-void CsIDInvoiceV52Filler::SaveIssuingSystem(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
-{
-    AppendTextElement(node, FormatXPath("%1IssuingSystem"), invoice->GetIssuingSystem(), 0);
-}
-
-void CsIDInvoiceV52Filler::FillHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
-{
-    FillHeaderStart(node, invoice);
-    FillIssuingSystem(node, invoice);
-    FillHeaderDates(node, invoice);
-    FillNote(node, invoice);
-}
-
-void CsIDInvoiceV52Filler::SaveHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
-{
-    SaveHeaderStart(node, invoice);
-    SaveIssuingSystem(node, invoice);
-    SaveHeaderDates(node, invoice);
-    SaveNote(node, invoice);
-}
-
-CsIDInvoiceV521Filler::CsIDInvoiceV521Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
-    : CsIDInvoiceV52Filler(document, factory)
-{
-}
-
-CsIDInvoiceV522Filler::CsIDInvoiceV522Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
-    : CsIDInvoiceV521Filler(document, factory)
-{
-}
-
-CsIDInvoiceV523Filler::CsIDInvoiceV523Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
-    : CsIDInvoiceV522Filler(document, factory)
-{
-}
-
-// 5.3 and 5.3.1 ----------------------------------------------------------------------------------------------
-
-CsIDInvoiceV53Filler::CsIDInvoiceV53Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
-    : CsIDInvoiceV523Filler(document, factory)
-{
-}
-
-void CsIDInvoiceV53Filler::FillVATApplicable(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
-{
-    invoice->SetVATApplicable(node->GetBool(FormatXPath("%1VATApplicable")).GetValue());
-}
-
-void CsIDInvoiceV53Filler::SaveVATApplicable(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
-{
-    node->AppendChild(node->CreateFreeElement(FormatXPath("%1VATApplicable"), invoice->IsVATApplicable() ? 1 : 0));
-}
-
-void CsIDInvoiceV53Filler::FillElectronicPossibilityAgreementReference(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
-{
-    invoice->SetElectronicPossibilityAgreementReference(
-        node->GetText(FormatXPath("%1ElectronicPossibilityAgreementReference")).GetValue());
-}
-
-void CsIDInvoiceV53Filler::SaveElectronicPossibilityAgreementReference(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
-{
-    AppendValueElement(node, FormatXPath("%1ElectronicPossibilityAgreementReference"),
-                       invoice->GetElectronicPossibilityAgreementReference());
-}
-
-void CsIDInvoiceV53Filler::FillHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
-{
-    FillHeaderStart(node, invoice);
-    FillIssuingSystem(node, invoice);
-    FillHeaderDates(node, invoice);
-    FillVATApplicable(node, invoice);
-    FillElectronicPossibilityAgreementReference(node, invoice);
-    FillNote(node, invoice);
-}
-
-void CsIDInvoiceV53Filler::SaveHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
-{
-    SaveHeaderStart(node, invoice);
-    SaveIssuingSystem(node, invoice);
-    SaveHeaderDates(node, invoice);
-    SaveVATApplicable(node, invoice);
-    SaveElectronicPossibilityAgreementReference(node, invoice);
-    SaveNote(node, invoice);
-}
-
-void CsIDInvoiceV53Filler::FillOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
-{
-    CsIDInvoiceFiller::FillOriginalDocumentReferences(node, invoice);
-    FillOriginalDocumentReferenceList(node, invoice);
-}
-
-void CsIDInvoiceV53Filler::SaveOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
-{
-    CsOriginalDocReferencesPtr references = invoice->GetOriginalDocReferences();
-    if (references->GetCount() <= 1)
-    {
-        CsIDInvoiceFiller::SaveOriginalDocumentReferences(node, invoice);
-        return;
-    }
-    CsXmlNodePtr list = AppendEmptyElement(node, FormatXPath("%1OriginalDocumentReferences"));
-    SaveOriginalDocumentReferenceItems(list, invoice);
-}
-
-CsIDInvoiceV531Filler::CsIDInvoiceV531Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
-    : CsIDInvoiceV53Filler(document, factory)
-{
-}
-
-// 6.0.1 and 6.0.2 --------------------------------------------------------------------------------------------
-
-CsIDInvoiceV601Filler::CsIDInvoiceV601Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
-    : CsIDInvoiceV531Filler(document, factory)
-{
-}
-
-int CsIDInvoiceV601Filler::Fill(CsIsDocBase* object, CsXmlNodePtr node)
-{
-    auto* invoice = dynamic_cast<CsIsDocInvoiceBase*>(object);
-    if (!invoice || !node.Ptr())
-    {
-        return 0;
-    }
-    return CatchXmlErrors(
-        [&]
-        {
-            FillHeader(node, invoice);
-            FillCurrencies(node, invoice);
-            FillSupplier(node, invoice);
-            FillCustomer(node, invoice);
-            FillOrderReferences(node, invoice);
-            FillDeliveryNoteReferences(node, invoice);
-            FillOriginalDocumentReferences(node, invoice);
-            FillDelivery(node, invoice);
-            FillInvoiceLines(node, invoice);
-            FillNonTaxedDeposits(node, invoice);
-            FillTaxedDeposits(node, invoice);
-            FillTaxTotal(node, invoice);
-            FillLegalMonetaryTotal(node, invoice);
-            FillPaymentMeans(node, invoice);
-            FillSupplements(node, invoice);
-            invoice->SetFilled();
-            return 1;
-        });
-}
-
-int CsIDInvoiceV601Filler::Save(CsIsDocBase* object, CsXmlNodePtr node)
-{
-    auto* invoice = dynamic_cast<CsIsDocInvoiceBase*>(object);
-    if (!invoice || !node.Ptr())
-    {
-        return 0;
-    }
-    SaveHeader(node, invoice);
-    SaveCurrencies(node, invoice);
-    SaveSupplier(node, invoice);
-    SaveCustomer(node, invoice);
-    SaveOrderReferences(node, invoice);
-    SaveDeliveryNoteReferences(node, invoice);
-    SaveOriginalDocumentReferences(node, invoice);
-    SaveDelivery(node, invoice);
-    SaveInvoiceLines(node, invoice);
-    SaveNonTaxedDeposits(node, invoice);
-    SaveTaxedDeposits(node, invoice);
-    SaveTaxTotal(node, invoice);
-    SaveLegalMonetaryTotal(node, invoice);
-    SavePaymentMeans(node, invoice);
-    SaveSupplements(node, invoice);
-    return invoice->GetInvoiceLines()->GetCount() > 0 ? 1 : 0;
-}
-
-void CsIDInvoiceV601Filler::FillOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
-{
-    FillOriginalDocumentReferenceList(node, invoice);
-}
-
-void CsIDInvoiceV601Filler::SaveOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
-{
-    SaveList(this, node, invoice->GetOriginalDocReferences(), "%1OriginalDocumentReferences");
 }

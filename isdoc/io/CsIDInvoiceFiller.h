@@ -10,8 +10,8 @@ class CsIsDocInvoiceBase;
 // that part, in the element order of the document's version; it also carries the document-level business
 // rules (the UUID, a document without lines, and the rules of the lines, taxed deposits and totals).
 //
-// This class serves ISDOC 5.1; the version classes below derive from it in a chain and change only what
-// their version changed. The chain shares this file because each step is a few rows.
+// This class serves ISDOC 5.1; the version classes derive from it in a chain (CsIDInvoiceV52Filler to
+// CsIDInvoiceV601Filler) and change only what their version changed.
 class FAKTURON_API CsIDInvoiceFiller : public CsIsDocXmlFillerBase
 {
 public:
@@ -76,74 +76,4 @@ protected:
     void SaveOriginalDocumentReferenceItems(CsXmlNodePtr& parent, CsIsDocInvoiceBase* invoice);
     // Reads every "OriginalDocumentReference" under the list element "OriginalDocumentReferences".
     void FillOriginalDocumentReferenceList(CsXmlNodePtr& node, CsIsDocInvoiceBase* invoice);
-};
-
-// ISDOC 5.2: "IssuingSystem" between "UUID" and "IssueDate".
-class FAKTURON_API CsIDInvoiceV52Filler : public CsIDInvoiceFiller
-{
-public:
-    CsIDInvoiceV52Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory);
-
-    void FillHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice) override;
-    void SaveHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice) override;
-    virtual void SaveIssuingSystem(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice);
-    virtual void FillIssuingSystem(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice);
-};
-
-// ISDOC 5.2.1, 5.2.2 and 5.2.3: as 5.2.
-class FAKTURON_API CsIDInvoiceV521Filler : public CsIDInvoiceV52Filler
-{
-public:
-    CsIDInvoiceV521Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory);
-};
-
-class FAKTURON_API CsIDInvoiceV522Filler : public CsIDInvoiceV521Filler
-{
-public:
-    CsIDInvoiceV522Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory);
-};
-
-class FAKTURON_API CsIDInvoiceV523Filler : public CsIDInvoiceV522Filler
-{
-public:
-    CsIDInvoiceV523Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory);
-};
-
-// ISDOC 5.3 and 5.3.1: "VATApplicable" and "ElectronicPossibilityAgreementReference" after "TaxPointDate";
-// the original-document references may also be the list "OriginalDocumentReferences".
-class FAKTURON_API CsIDInvoiceV53Filler : public CsIDInvoiceV523Filler
-{
-public:
-    CsIDInvoiceV53Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory);
-
-    void FillHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice) override;
-    void SaveHeader(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice) override;
-    // Reads the single element or the list form; writes one reference as the single element and several
-    // as the list, so that every reference read is written back.
-    void FillOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice) override;
-    void SaveOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice) override;
-    virtual void FillVATApplicable(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice);
-    virtual void SaveVATApplicable(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice);
-    virtual void FillElectronicPossibilityAgreementReference(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice);
-    virtual void SaveElectronicPossibilityAgreementReference(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice);
-};
-
-// The base of the 6.x invoice filler; changes nothing of 5.3.
-class FAKTURON_API CsIDInvoiceV531Filler : public CsIDInvoiceV53Filler
-{
-public:
-    CsIDInvoiceV531Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory);
-};
-
-// ISDOC 6.0.1 and 6.0.2: the header of 5.3, the parts in the 6.x order (parties first, supplements last),
-// and the original-document references always as the list "OriginalDocumentReferences".
-class FAKTURON_API CsIDInvoiceV601Filler : public CsIDInvoiceV531Filler
-{
-public:
-    CsIDInvoiceV601Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory);
-
-    int Fill(CsIsDocBase* object, CsXmlNodePtr node) override;
-    int Save(CsIsDocBase* object, CsXmlNodePtr node) override;
-    void FillOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice) override;
-    void SaveOriginalDocumentReferences(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice) override;
 };

@@ -133,18 +133,3 @@ int CsIDInvoiceLineFiller::ValidateInstance(CString path, CsIsDocBase* object, C
                                           {{"LineExtensionAmount", line->GetLineExtensionAmount()},
                                            {"LineExtensionAmountTaxInclusive", line->GetLineExtensionTaxIncl()}});
 }
-
-CsIDInvoiceLineV53Filler::CsIDInvoiceLineV53Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
-    : CsIDInvoiceLineFiller(document, factory)
-{
-}
-
-void CsIDInvoiceLineV53Filler::FillVersionElements(CsXmlNodePtr node, CsIDInvoiceLine* line)
-{
-    line->SetVATNote(node->GetText(FormatXPath("%1VATNote")).GetValue());
-}
-
-void CsIDInvoiceLineV53Filler::SaveVersionElements(CsXmlNodePtr lineElement, CsIDInvoiceLine* line)
-{
-    AppendTextElement(lineElement, FormatXPath("%1VATNote"), line->GetVATNote(), 0);
-}

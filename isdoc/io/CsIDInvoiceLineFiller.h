@@ -30,14 +30,3 @@ protected:
     // child unfilled.
     void LoadPresentChild(CsIsDocBase* child, CsXmlNodePtr& node, const char* xpathTemplate);
 };
-
-// The invoice line of ISDOC 5.3 and later: adds "VATNote" after "Note". Shares this file as the one-row
-// variant of the line.
-class FAKTURON_API CsIDInvoiceLineV53Filler : public CsIDInvoiceLineFiller
-{
-public:
-    CsIDInvoiceLineV53Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory);
-
-    void FillVersionElements(CsXmlNodePtr node, CsIDInvoiceLine* line) override;
-    void SaveVersionElements(CsXmlNodePtr lineElement, CsIDInvoiceLine* line) override;
-};

@@ -24,8 +24,8 @@ int CsIDLocalReverseChargeV531Filler::Fill(CsIsDocBase* object, CsXmlNodePtr nod
         entry->SetCode(node->GetText(FormatXPath("%1LocalReverseChargeCode")).GetValue());
         // The quantity is optional: a missing one stays missing (null) rather than becoming a written 0.
         CsXmlNodePtr quantity = node->SelectNode(FormatXPath("%1LocalReverseChargeQuantity"));
-        entry->SetQuantity(CsIsDocXmlFillerBase::OptionalDecimal(quantity.Ptr() ? quantity->GetDecimal()
-                                                                       : CsNullable<Decimal>(Decimal(), 3, TRUE)));
+        entry->SetQuantity(CsIsDocXmlFillerBase::OptionalDecimal(
+            quantity.Ptr() ? quantity->GetDecimal() : CsNullable<Decimal>(Decimal(), 3, TRUE)));
         if (quantity.Ptr())
         {
             entry->SetUnitCode(quantity->GetText("@unitCode").GetValue());

@@ -85,33 +85,3 @@ int CsIDTaxCategoryFiller::ValidateInstance(CString, CsIsDocBase*, CsIsDocDocume
 {
     return 1;
 }
-
-CsIDTaxCategoryV53Filler::CsIDTaxCategoryV53Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
-    : CsIDTaxCategoryFiller(document, factory)
-{
-}
-
-int CsIDTaxCategoryV53Filler::Fill(CsIsDocBase* object, CsXmlNodePtr node)
-{
-    return FillCategory(object, node, 1);
-}
-
-int CsIDTaxCategoryV53Filler::Save(CsIsDocBase* object, CsXmlNodePtr node)
-{
-    return SaveCategory(object, node, 1);
-}
-
-CsIDTaxCategoryV531Filler::CsIDTaxCategoryV531Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
-    : CsIDTaxCategoryV53Filler(document, factory)
-{
-}
-
-int CsIDTaxCategoryV531Filler::Fill(CsIsDocBase* object, CsXmlNodePtr node)
-{
-    return FillCategory(object, node, 2);
-}
-
-int CsIDTaxCategoryV531Filler::Save(CsIsDocBase* object, CsXmlNodePtr node)
-{
-    return SaveCategory(object, node, 2);
-}

@@ -25,25 +25,3 @@ protected:
     int FillCategory(CsIsDocBase* object, CsXmlNodePtr& node, int versionStep);
     int SaveCategory(CsIsDocBase* object, CsXmlNodePtr& node, int versionStep);
 };
-
-// The version classes share this file: each only changes which rows the shared steps read and write.
-
-// The tax category of ISDOC 5.3: adds "VATApplicable".
-class FAKTURON_API CsIDTaxCategoryV53Filler : public CsIDTaxCategoryFiller
-{
-public:
-    CsIDTaxCategoryV53Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory);
-
-    int Fill(CsIsDocBase* object, CsXmlNodePtr node) override;
-    int Save(CsIsDocBase* object, CsXmlNodePtr node) override;
-};
-
-// The tax category of ISDOC 5.3.1 and 6.x: adds "LocalReverseChargeFlag" after "VATApplicable".
-class FAKTURON_API CsIDTaxCategoryV531Filler : public CsIDTaxCategoryV53Filler
-{
-public:
-    CsIDTaxCategoryV531Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory);
-
-    int Fill(CsIsDocBase* object, CsXmlNodePtr node) override;
-    int Save(CsIsDocBase* object, CsXmlNodePtr node) override;
-};

@@ -77,13 +77,12 @@ int CsIDTaxSubTotalFiller::SaveSubTotal(CsIsDocBase* object, CsXmlNodePtr& node,
         FillerSupport::AmountRow taxable{"TaxableAmount", subTotal->GetTaxableAmount()};
         FillerSupport::AmountRow inclusive{"TaxInclusiveAmount", subTotal->GetTaxInclusiveAmount()};
         FillerSupport::AmountRow tax{"TaxAmount", subTotal->GetTaxAmount()};
-        FillerSupport::AmountRow rest[] = {
-            {"AlreadyClaimedTaxableAmount", subTotal->GetClaimedTaxableAmount()},
-            {"AlreadyClaimedTaxAmount", subTotal->GetClaimedTaxAmount()},
-            {"AlreadyClaimedTaxInclusiveAmount", subTotal->GetClaimedTaxInclAmount()},
-            {"DifferenceTaxableAmount", subTotal->GetDiffTaxableAmount()},
-            {"DifferenceTaxAmount", subTotal->GetDiffTaxAmount()},
-            {"DifferenceTaxInclusiveAmount", subTotal->GetDiffTaxInclAmount()}};
+        FillerSupport::AmountRow rest[] = {{"AlreadyClaimedTaxableAmount", subTotal->GetClaimedTaxableAmount()},
+                                           {"AlreadyClaimedTaxAmount", subTotal->GetClaimedTaxAmount()},
+                                           {"AlreadyClaimedTaxInclusiveAmount", subTotal->GetClaimedTaxInclAmount()},
+                                           {"DifferenceTaxableAmount", subTotal->GetDiffTaxableAmount()},
+                                           {"DifferenceTaxAmount", subTotal->GetDiffTaxAmount()},
+                                           {"DifferenceTaxInclusiveAmount", subTotal->GetDiffTaxInclAmount()}};
         if (taxAmountSecond)
         {
             FillerSupport::SaveAmounts(this, element, 0, {taxable, tax, inclusive});
@@ -117,15 +116,14 @@ int CsIDTaxSubTotalFiller::ValidateInstance(CString path, CsIsDocBase* object, C
     {
         return 0;
     }
-    return FillerSupport::ValidateAmounts(
-        GetElementPath(path), document, errors,
-        {{"TaxableAmount", subTotal->GetTaxableAmount()},
-         {"TaxInclusiveAmount", subTotal->GetTaxInclusiveAmount()},
-         {"TaxAmount", subTotal->GetTaxAmount()},
-         {"AlreadyClaimedTaxableAmount", subTotal->GetClaimedTaxableAmount()},
-         {"AlreadyClaimedTaxAmount", subTotal->GetClaimedTaxAmount()},
-         {"AlreadyClaimedTaxInclusiveAmount", subTotal->GetClaimedTaxInclAmount()},
-         {"DifferenceTaxableAmount", subTotal->GetDiffTaxableAmount()},
-         {"DifferenceTaxAmount", subTotal->GetDiffTaxAmount()},
-         {"DifferenceTaxInclusiveAmount", subTotal->GetDiffTaxInclAmount()}});
+    return FillerSupport::ValidateAmounts(GetElementPath(path), document, errors,
+                                          {{"TaxableAmount", subTotal->GetTaxableAmount()},
+                                           {"TaxInclusiveAmount", subTotal->GetTaxInclusiveAmount()},
+                                           {"TaxAmount", subTotal->GetTaxAmount()},
+                                           {"AlreadyClaimedTaxableAmount", subTotal->GetClaimedTaxableAmount()},
+                                           {"AlreadyClaimedTaxAmount", subTotal->GetClaimedTaxAmount()},
+                                           {"AlreadyClaimedTaxInclusiveAmount", subTotal->GetClaimedTaxInclAmount()},
+                                           {"DifferenceTaxableAmount", subTotal->GetDiffTaxableAmount()},
+                                           {"DifferenceTaxAmount", subTotal->GetDiffTaxAmount()},
+                                           {"DifferenceTaxInclusiveAmount", subTotal->GetDiffTaxInclAmount()}});
 }

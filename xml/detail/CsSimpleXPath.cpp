@@ -150,8 +150,8 @@ void Walk(xmlNodePtr node, const std::vector<Step>& steps, std::size_t index, st
 
 namespace CsSimpleXPath
 {
-bool Select(_xmlNode* context, const CString& path, const CString& selectionNamespaces,
-            std::vector<_xmlNode*>& found, bool firstOnly)
+bool Select(_xmlNode* context, const CString& path, const CString& selectionNamespaces, std::vector<_xmlNode*>& found,
+            bool firstOnly)
 {
     if (!context || context->type != XML_ELEMENT_NODE)
     {

@@ -18,6 +18,6 @@ namespace CsSimpleXPath
 // (absolute, other axes, predicates, wildcards, functions) or the context is not an element; the caller
 // then evaluates it as XPath. A prefix that is not declared selects nothing, as it does in XPath.
 // With firstOnly set the walk stops at the first node found.
-bool Select(_xmlNode* context, const CString& path, const CString& selectionNamespaces,
-            std::vector<_xmlNode*>& found, bool firstOnly = false);
+bool Select(_xmlNode* context, const CString& path, const CString& selectionNamespaces, std::vector<_xmlNode*>& found,
+            bool firstOnly = false);
 } // namespace CsSimpleXPath

@@ -61,10 +61,11 @@ TEST(CsIDClassifiedTaxCategoryFiller, EachVersionReadsAndWritesItsRows)
         {"5.3 adds VATApplicable", Step::V53, full, "Percent,VATCalculationMethod,VATApplicable", "21", 1, 0},
         {"5.3.1 keeps the reverse charge", Step::V531, full,
          "Percent,VATCalculationMethod,VATApplicable,LocalReverseCharge", "21", 1, 1},
-        {"6.0.1 as 5.3.1", Step::V601, full, "Percent,VATCalculationMethod,VATApplicable,LocalReverseCharge", "21",
-         1, 1},
-        {"missing VATApplicable is false", Step::V53, "<Percent>15</Percent><VATCalculationMethod>0"
-                                                      "</VATCalculationMethod>",
+        {"6.0.1 as 5.3.1", Step::V601, full, "Percent,VATCalculationMethod,VATApplicable,LocalReverseCharge", "21", 1,
+         1},
+        {"missing VATApplicable is false", Step::V53,
+         "<Percent>15</Percent><VATCalculationMethod>0"
+         "</VATCalculationMethod>",
          "Percent,VATCalculationMethod,VATApplicable", "15", 0, 0},
         {"yes is not true", Step::V531,
          "<Percent>0</Percent><VATCalculationMethod>0</VATCalculationMethod><VATApplicable>yes</VATApplicable>",
@@ -99,16 +100,19 @@ TEST(CsIDLocalReverseChargeV531Filler, QuantityAndUnitAreWrittenAsRead)
         std::string unitCode;
     };
     const Case cases[] = {
-        {"full", "<LocalReverseChargeCode>4</LocalReverseChargeCode><LocalReverseChargeQuantity unitCode=\"kg\">"
-                 "2.5</LocalReverseChargeQuantity>",
+        {"full",
+         "<LocalReverseChargeCode>4</LocalReverseChargeCode><LocalReverseChargeQuantity unitCode=\"kg\">"
+         "2.5</LocalReverseChargeQuantity>",
          "LocalReverseChargeCode,LocalReverseChargeQuantity", "2.5", "kg"},
         // An optional quantity that was absent stays absent rather than coming back as 0 with an empty unit.
         {"no quantity", "<LocalReverseChargeCode/>", "LocalReverseChargeCode", "<none>", ""},
-        {"quantity without unit", "<LocalReverseChargeCode>1</LocalReverseChargeCode>"
-                                  "<LocalReverseChargeQuantity>3</LocalReverseChargeQuantity>",
+        {"quantity without unit",
+         "<LocalReverseChargeCode>1</LocalReverseChargeCode>"
+         "<LocalReverseChargeQuantity>3</LocalReverseChargeQuantity>",
          "LocalReverseChargeCode,LocalReverseChargeQuantity", "3", ""},
-        {"nil quantity", "<LocalReverseChargeCode>1</LocalReverseChargeCode>"
-                         "<LocalReverseChargeQuantity xsi:nil=\"true\"/>",
+        {"nil quantity",
+         "<LocalReverseChargeCode>1</LocalReverseChargeCode>"
+         "<LocalReverseChargeQuantity xsi:nil=\"true\"/>",
          "LocalReverseChargeCode", "<none>", ""},
     };
     for (const Case& c : cases)

@@ -9,12 +9,13 @@ using namespace filler_test;
 
 namespace
 {
-const std::string kHeader = "<DocumentType>1</DocumentType><ID>FV-1</ID><UUID>0E1F2A3B-4C5D-6E7F-8091-A2B3C4D5E6F7</UUID>"
-                            "<IssuingSystem>ERP</IssuingSystem><IssueDate>2024-03-05</IssueDate>"
-                            "<VATApplicable>1</VATApplicable><ElectronicPossibilityAgreementReference>dohoda"
-                            "</ElectronicPossibilityAgreementReference><Note>pozn.</Note>"
-                            "<LocalCurrencyCode>CZK</LocalCurrencyCode><CurrRate>1</CurrRate>"
-                            "<RefCurrRate>1</RefCurrRate>";
+const std::string kHeader =
+    "<DocumentType>1</DocumentType><ID>FV-1</ID><UUID>0E1F2A3B-4C5D-6E7F-8091-A2B3C4D5E6F7</UUID>"
+    "<IssuingSystem>ERP</IssuingSystem><IssueDate>2024-03-05</IssueDate>"
+    "<VATApplicable>1</VATApplicable><ElectronicPossibilityAgreementReference>dohoda"
+    "</ElectronicPossibilityAgreementReference><Note>pozn.</Note>"
+    "<LocalCurrencyCode>CZK</LocalCurrencyCode><CurrRate>1</CurrRate>"
+    "<RefCurrRate>1</RefCurrRate>";
 const std::string kLine = "<InvoiceLines><InvoiceLine><ID>1</ID><LineExtensionAmount>1</LineExtensionAmount>"
                           "<LineExtensionAmountTaxInclusive>1</LineExtensionAmountTaxInclusive>"
                           "<LineExtensionTaxAmount>0</LineExtensionTaxAmount><UnitPrice>1</UnitPrice>"
@@ -88,8 +89,9 @@ TEST(CsIDInvoiceFiller, LinesAreReadInDocumentOrderAndAnEmptyListIsNotWritten)
     FillerFixture f(Step::V601);
     int saved = 0;
     CsXmlNodePtr root =
-        ReadAndWrite(f, kHeader + "<InvoiceLines><InvoiceLine><ID>a</ID></InvoiceLine><InvoiceLine><ID>b</ID>"
-                                  "</InvoiceLine></InvoiceLines>",
+        ReadAndWrite(f,
+                     kHeader + "<InvoiceLines><InvoiceLine><ID>a</ID></InvoiceLine><InvoiceLine><ID>b</ID>"
+                               "</InvoiceLine></InvoiceLines>",
                      &saved);
     EXPECT_EQ(1, saved);
     ASSERT_EQ(2, f.m_hInvoice->GetInvoiceLines()->GetCount());

@@ -83,8 +83,8 @@ TEST(CsIDInvoiceLineFiller, WritesTheLineBackInSchemaOrderWithWhatWasRead)
 
 TEST(CsIDInvoiceLineFiller, UnitCodeIsWrittenOnlyWithAQuantityAndAText)
 {
-    LineRun withUnit = ReadAndWrite(Step::V601, "<ID>1</ID><InvoicedQuantity unitCode=\"ks\">2</InvoicedQuantity>" +
-                                                    kRequired);
+    LineRun withUnit =
+        ReadAndWrite(Step::V601, "<ID>1</ID><InvoicedQuantity unitCode=\"ks\">2</InvoicedQuantity>" + kRequired);
     EXPECT_EQ("ks", TextAt(withUnit.written, "InvoicedQuantity/@unitCode"));
     LineRun withoutUnit = ReadAndWrite(Step::V601, "<ID>1</ID><InvoicedQuantity>2</InvoicedQuantity>" + kRequired);
     EXPECT_EQ("<none>", TextAt(withoutUnit.written, "InvoicedQuantity/@unitCode"));
@@ -108,7 +108,8 @@ TEST(CsIDInvoiceItemFiller, ItemWithIdentificationsAndBatchesRoundTrips)
     CsXmlNodePtr written = run.written->SelectNode("Item");
     EXPECT_EQ("Description,SellersItemIdentification,StoreBatches", ChildNames(written));
     EXPECT_EQ("S-1", TextAt(written, "SellersItemIdentification/ID"));
-    EXPECT_EQ("Name,ExpirationDate,Quantity,BatchOrSerialNumber", ChildNames(written->SelectNode("StoreBatches/StoreBatch")));
+    EXPECT_EQ("Name,ExpirationDate,Quantity,BatchOrSerialNumber",
+              ChildNames(written->SelectNode("StoreBatches/StoreBatch")));
     EXPECT_EQ("2025-03-05", TextAt(written, "StoreBatches/StoreBatch/ExpirationDate"));
     EXPECT_EQ("Name,Quantity,BatchOrSerialNumber", ChildNames(written->SelectNode("StoreBatches/StoreBatch[2]")));
     EXPECT_EQ("Name,Note,Quantity,BatchOrSerialNumber", ChildNames(written->SelectNode("StoreBatches/StoreBatch[3]")));

@@ -51,8 +51,8 @@ CsXmlNodePtr ReadAndWrite(FillerFixture& f, const std::string& fragment)
 
 TEST(CsIDTaxTotalFiller, SubtotalsKeepDocumentOrderAndTheVersionsElementOrder)
 {
-    const std::string fragment =
-        "<TaxTotal>" + SubTotal("21", false) + SubTotal("15", false) + SubTotal("0", false) + "<TaxAmount>5</TaxAmount></TaxTotal>";
+    const std::string fragment = "<TaxTotal>" + SubTotal("21", false) + SubTotal("15", false) + SubTotal("0", false) +
+                                 "<TaxAmount>5</TaxAmount></TaxTotal>";
     struct Case
     {
         const char* name;
@@ -94,7 +94,8 @@ TEST(CsIDTaxTotalFiller, ForeignCurrencyWithoutCurrElementsReportsEveryAmountOfE
     EXPECT_EQ(0, f.m_hInvoice->GetTaxTotal()->Validate("//Invoice", &errors));
     ASSERT_EQ(19, errors.GetSize());
     EXPECT_STREQ("//Invoice/TaxTotal/TaxAmountCurr", errors[0].m_strMessage.GetString());
-    EXPECT_STREQ("//Invoice/TaxTotal/TaxSubTotals[0]/TaxSubTotal/TaxableAmountCurr", errors[1].m_strMessage.GetString());
+    EXPECT_STREQ("//Invoice/TaxTotal/TaxSubTotals[0]/TaxSubTotal/TaxableAmountCurr",
+                 errors[1].m_strMessage.GetString());
     EXPECT_STREQ("//Invoice/TaxTotal/TaxSubTotals[0]/TaxSubTotal/TaxInclusiveAmountCurr",
                  errors[2].m_strMessage.GetString());
     EXPECT_STREQ("//Invoice/TaxTotal/TaxSubTotals[1]/TaxSubTotal/DifferenceTaxInclusiveAmountCurr",

@@ -6,14 +6,16 @@
 #include "isdoc/io/CsIDClassifiedTaxCategoryFiller.h"
 #include "isdoc/io/CsIDClassifiedTaxCategoryV531Filler.h"
 #include "isdoc/io/CsIDClassifiedTaxCategoryV53Filler.h"
-#include "isdoc/io/CsIDInvoiceFiller.h"
 #include "isdoc/io/CsIDInvoiceItemFiller.h"
-#include "isdoc/io/CsIDInvoiceLineFiller.h"
+#include "isdoc/io/CsIDInvoiceLineV53Filler.h"
+#include "isdoc/io/CsIDInvoiceV52Filler.h"
+#include "isdoc/io/CsIDInvoiceV53Filler.h"
+#include "isdoc/io/CsIDInvoiceV601Filler.h"
 #include "isdoc/io/CsIDLegalMonetaryTotalFiller.h"
 #include "isdoc/io/CsIDLocalReverseChargeFiller.h"
 #include "isdoc/io/CsIDLocalReverseChargeV531Filler.h"
 #include "isdoc/io/CsIDNonTaxedDepositFiller.h"
-#include "isdoc/io/CsIDTaxCategoryFiller.h"
+#include "isdoc/io/CsIDTaxCategoryV531Filler.h"
 #include "isdoc/io/CsIDTaxSubTotalFiller.h"
 #include "isdoc/io/CsIDTaxSubTotalV601Filler.h"
 #include "isdoc/io/CsIDTaxTotalFiller.h"
@@ -52,10 +54,7 @@ public:
     int Save(CsIsDocBase*, CsXmlNodePtr) override { return 1; }
 
 protected:
-    int ValidateInstance(CString, CsIsDocBase*, CsIsDocDocumentBase*, CsIsDocValidationErrors*) override
-    {
-        return 1;
-    }
+    int ValidateInstance(CString, CsIsDocBase*, CsIsDocDocumentBase*, CsIsDocValidationErrors*) override { return 1; }
 };
 
 class TestIoFactory : public CsIsDocFillFactoryBase
@@ -203,7 +202,10 @@ public:
     }
 
     // The filler the factory gives for an object of the invoice, with its current node set.
-    static CsIsDocXmlFillerBase* Xml(const CsIsDocFillerPtr& filler) { return CsIsDocXmlFillerBase::FromFiller(filler); }
+    static CsIsDocXmlFillerBase* Xml(const CsIsDocFillerPtr& filler)
+    {
+        return CsIsDocXmlFillerBase::FromFiller(filler);
+    }
 
     TestIoFactory* m_pFactory;
     CsIsDocFillFactoryPtr m_hFactory;

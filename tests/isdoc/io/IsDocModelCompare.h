@@ -119,8 +119,7 @@ public:
         }
         Text(path + "/Name", a->GetName(), b->GetName());
         Text(path + "/UserID", a->GetUserId(), b->GetUserId());
-        Text(path + "/CatalogFirmIdentification", a->GetCatalogFirmIdentification(),
-             b->GetCatalogFirmIdentification());
+        Text(path + "/CatalogFirmIdentification", a->GetCatalogFirmIdentification(), b->GetCatalogFirmIdentification());
         Text(path + "/ID", a->GetId(), b->GetId());
         if (Filled(path + "/Contact", a->GetPerson().Ptr(), b->GetPerson().Ptr()))
         {
@@ -416,8 +415,7 @@ public:
                      Text(q + "/Details/DocumentID", xc->GetDocumentId(), yc->GetDocumentId());
                  }
              });
-        List(p + "/PaymentMeans/AlternateBankAccounts", am->GetAlternateBankAccounts(),
-             bm->GetAlternateBankAccounts(),
+        List(p + "/PaymentMeans/AlternateBankAccounts", am->GetAlternateBankAccounts(), bm->GetAlternateBankAccounts(),
              [&](const std::string& q, CsBankAccountPtr x, CsBankAccountPtr y) { BankAccount(q, x, y); });
     }
 

@@ -1,0 +1,7 @@
+// SPDX-License-Identifier: MIT
+#include "isdoc/io/CsIDInvoiceV521Filler.h"
+
+CsIDInvoiceV521Filler::CsIDInvoiceV521Filler(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
+    : CsIDInvoiceV52Filler(document, factory)
+{
+}
