@@ -317,7 +317,7 @@ void CsLibXml2Layer::DumpMemory()
 
 int CsLibXml2Layer::GetParseOptions()
 {
-    return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 }
 
 _xmlDoc* CsLibXml2Layer::ParseMemory(const void* data, std::size_t size, const CString& url, int extraOptions)
