@@ -1,0 +1,678 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- SPDX-License-Identifier: MIT -->
+<!-- The invoice page of the viewer: every ISDOC version (the 5.x and 6.x namespaces alike, matched by local names),
+     all six document types, Czech or Slovak, in the reader's own currency or a foreign one. Values are written as
+     text only (the HTML output escapes them); the page has no script and loads nothing. Long line tables are split
+     into row groups that the browser may lay out lazily, and the table layout is fixed, so large invoices show fast.
+     Parameters: lang "cs" or "sk"; form "home" (amounts in the reader's currency) or "ltf" (another currency);
+     detail 1 adds the item identifications and line notes. -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="html" encoding="UTF-8" indent="no"
+      doctype-system="about:legacy-compat"/>
+  <xsl:decimal-format name="cz" decimal-separator="," grouping-separator="&#160;" NaN="" minus-sign="&#8722;"/>
+
+  <xsl:param name="lang" select="'cs'"/>
+  <xsl:param name="form" select="'home'"/>
+  <xsl:param name="detail" select="0"/>
+  <xsl:variable name="rowsPerGroup" select="100"/>
+
+  <xsl:variable name="inv" select="/*[local-name()='Invoice']"/>
+  <xsl:variable name="cur" select="string($inv/*[local-name()='LocalCurrencyCode'])"/>
+  <xsl:variable name="foreign" select="string($inv/*[local-name()='ForeignCurrencyCode'])"/>
+  <xsl:variable name="sk" select="$lang = 'sk'"/>
+
+  <!-- Texts of the page. -->
+  <xsl:template name="t">
+    <xsl:param name="k"/>
+    <xsl:choose>
+      <xsl:when test="$sk">
+        <xsl:choose>
+          <xsl:when test="$k='supplier'">Dodávateľ</xsl:when>
+          <xsl:when test="$k='customer'">Odberateľ</xsl:when>
+          <xsl:when test="$k='buyer'">Príjemca (kupujúci)</xsl:when>
+          <xsl:when test="$k='seller'">Predávajúci</xsl:when>
+          <xsl:when test="$k='delivery'">Miesto dodania</xsl:when>
+          <xsl:when test="$k='regno'">IČO</xsl:when>
+          <xsl:when test="$k='taxno'">DIČ / IČ DPH</xsl:when>
+          <xsl:when test="$k='phone'">Tel.</xsl:when>
+          <xsl:when test="$k='mail'">E-mail</xsl:when>
+          <xsl:when test="$k='contact'">Kontakt</xsl:when>
+          <xsl:when test="$k='register'">Zápis</xsl:when>
+          <xsl:when test="$k='number'">číslo</xsl:when>
+          <xsl:when test="$k='issued'">Dátum vystavenia</xsl:when>
+          <xsl:when test="$k='taxpoint'">Dátum dodania</xsl:when>
+          <xsl:when test="$k='due'">Dátum splatnosti</xsl:when>
+          <xsl:when test="$k='payment'">Platobné údaje</xsl:when>
+          <xsl:when test="$k='means'">Forma úhrady</xsl:when>
+          <xsl:when test="$k='account'">Číslo účtu</xsl:when>
+          <xsl:when test="$k='bank'">Banka</xsl:when>
+          <xsl:when test="$k='vs'">Variabilný symbol</xsl:when>
+          <xsl:when test="$k='ks'">Konštantný symbol</xsl:when>
+          <xsl:when test="$k='ss'">Špecifický symbol</xsl:when>
+          <xsl:when test="$k='orders'">Objednávky</xsl:when>
+          <xsl:when test="$k='notes'">Dodacie listy</xsl:when>
+          <xsl:when test="$k='original'">Opravovaný doklad</xsl:when>
+          <xsl:when test="$k='contract'">Zmluva</xsl:when>
+          <xsl:when test="$k='lines'">Položky</xsl:when>
+          <xsl:when test="$k='desc'">Popis</xsl:when>
+          <xsl:when test="$k='qty'">Množstvo</xsl:when>
+          <xsl:when test="$k='unit'">MJ</xsl:when>
+          <xsl:when test="$k='price'">Cena za MJ</xsl:when>
+          <xsl:when test="$k='rate'">DPH %</xsl:when>
+          <xsl:when test="$k='base'">Základ</xsl:when>
+          <xsl:when test="$k='vat'">DPH</xsl:when>
+          <xsl:when test="$k='total'">Celkom</xsl:when>
+          <xsl:when test="$k='recap'">Rekapitulácia DPH</xsl:when>
+          <xsl:when test="$k='ratecol'">Sadzba</xsl:when>
+          <xsl:when test="$k='withvat'">S DPH</xsl:when>
+          <xsl:when test="$k='sumbase'">Celkom bez DPH</xsl:when>
+          <xsl:when test="$k='sumvat'">DPH celkom</xsl:when>
+          <xsl:when test="$k='sumtotal'">Celkom s DPH</xsl:when>
+          <xsl:when test="$k='deposits'">Odpočet záloh</xsl:when>
+          <xsl:when test="$k='rounding'">Zaokrúhlenie</xsl:when>
+          <xsl:when test="$k='payable'">K úhrade</xsl:when>
+          <xsl:when test="$k='nontaxeddep'">Nedaňové zálohy</xsl:when>
+          <xsl:when test="$k='taxeddep'">Daňové zálohy</xsl:when>
+          <xsl:when test="$k='doc'">Doklad</xsl:when>
+          <xsl:when test="$k='amount'">Suma</xsl:when>
+          <xsl:when test="$k='foreigncur'">Cudzia mena</xsl:when>
+          <xsl:when test="$k='exrate'">Kurz</xsl:when>
+          <xsl:when test="$k='incur'">Doklad je vystavený v mene</xsl:when>
+          <xsl:when test="$k='note'">Poznámka</xsl:when>
+          <xsl:when test="$k='attachments'">Prílohy</xsl:when>
+          <xsl:when test="$k='reverse'">Prenesenie daňovej povinnosti</xsl:when>
+          <xsl:when test="$k='system'">Vystavené systémom</xsl:when>
+          <xsl:when test="$k='version'">Verzia ISDOC</xsl:when>
+          <xsl:when test="$k='nonvat'">Dodávateľ nie je platiteľom DPH.</xsl:when>
+        </xsl:choose>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:choose>
+          <xsl:when test="$k='supplier'">Dodavatel</xsl:when>
+          <xsl:when test="$k='customer'">Odběratel</xsl:when>
+          <xsl:when test="$k='buyer'">Příjemce (kupující)</xsl:when>
+          <xsl:when test="$k='seller'">Prodávající</xsl:when>
+          <xsl:when test="$k='delivery'">Místo dodání</xsl:when>
+          <xsl:when test="$k='regno'">IČO</xsl:when>
+          <xsl:when test="$k='taxno'">DIČ</xsl:when>
+          <xsl:when test="$k='phone'">Tel.</xsl:when>
+          <xsl:when test="$k='mail'">E-mail</xsl:when>
+          <xsl:when test="$k='contact'">Kontakt</xsl:when>
+          <xsl:when test="$k='register'">Zápis</xsl:when>
+          <xsl:when test="$k='number'">číslo</xsl:when>
+          <xsl:when test="$k='issued'">Datum vystavení</xsl:when>
+          <xsl:when test="$k='taxpoint'">Datum zdanitelného plnění</xsl:when>
+          <xsl:when test="$k='due'">Datum splatnosti</xsl:when>
+          <xsl:when test="$k='payment'">Platební údaje</xsl:when>
+          <xsl:when test="$k='means'">Forma úhrady</xsl:when>
+          <xsl:when test="$k='account'">Číslo účtu</xsl:when>
+          <xsl:when test="$k='bank'">Banka</xsl:when>
+          <xsl:when test="$k='vs'">Variabilní symbol</xsl:when>
+          <xsl:when test="$k='ks'">Konstantní symbol</xsl:when>
+          <xsl:when test="$k='ss'">Specifický symbol</xsl:when>
+          <xsl:when test="$k='orders'">Objednávky</xsl:when>
+          <xsl:when test="$k='notes'">Dodací listy</xsl:when>
+          <xsl:when test="$k='original'">Opravovaný doklad</xsl:when>
+          <xsl:when test="$k='contract'">Smlouva</xsl:when>
+          <xsl:when test="$k='lines'">Položky</xsl:when>
+          <xsl:when test="$k='desc'">Popis</xsl:when>
+          <xsl:when test="$k='qty'">Množství</xsl:when>
+          <xsl:when test="$k='unit'">MJ</xsl:when>
+          <xsl:when test="$k='price'">Cena za MJ</xsl:when>
+          <xsl:when test="$k='rate'">DPH %</xsl:when>
+          <xsl:when test="$k='base'">Základ</xsl:when>
+          <xsl:when test="$k='vat'">DPH</xsl:when>
+          <xsl:when test="$k='total'">Celkem</xsl:when>
+          <xsl:when test="$k='recap'">Rekapitulace DPH</xsl:when>
+          <xsl:when test="$k='ratecol'">Sazba</xsl:when>
+          <xsl:when test="$k='withvat'">S DPH</xsl:when>
+          <xsl:when test="$k='sumbase'">Celkem bez DPH</xsl:when>
+          <xsl:when test="$k='sumvat'">DPH celkem</xsl:when>
+          <xsl:when test="$k='sumtotal'">Celkem s DPH</xsl:when>
+          <xsl:when test="$k='deposits'">Odpočet záloh</xsl:when>
+          <xsl:when test="$k='rounding'">Zaokrouhlení</xsl:when>
+          <xsl:when test="$k='payable'">K úhradě</xsl:when>
+          <xsl:when test="$k='nontaxeddep'">Nedaňové zálohy</xsl:when>
+          <xsl:when test="$k='taxeddep'">Daňové zálohy</xsl:when>
+          <xsl:when test="$k='doc'">Doklad</xsl:when>
+          <xsl:when test="$k='amount'">Částka</xsl:when>
+          <xsl:when test="$k='foreigncur'">Cizí měna</xsl:when>
+          <xsl:when test="$k='exrate'">Kurz</xsl:when>
+          <xsl:when test="$k='incur'">Doklad je vystaven v měně</xsl:when>
+          <xsl:when test="$k='note'">Poznámka</xsl:when>
+          <xsl:when test="$k='attachments'">Přílohy</xsl:when>
+          <xsl:when test="$k='reverse'">Přenesení daňové povinnosti</xsl:when>
+          <xsl:when test="$k='system'">Vystaveno systémem</xsl:when>
+          <xsl:when test="$k='version'">Verze ISDOC</xsl:when>
+          <xsl:when test="$k='nonvat'">Dodavatel není plátcem DPH.</xsl:when>
+        </xsl:choose>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- The title of the document type (ISDOC DocumentType 1 to 6). -->
+  <xsl:template name="title">
+    <xsl:variable name="type" select="string($inv/*[local-name()='DocumentType'])"/>
+    <xsl:variable name="vat" select="not(string($inv/*[local-name()='VATApplicable']) = 'false')"/>
+    <xsl:choose>
+      <xsl:when test="$sk">
+        <xsl:choose>
+          <xsl:when test="$type='1' and $vat">Faktúra – daňový doklad</xsl:when>
+          <xsl:when test="$type='1'">Faktúra</xsl:when>
+          <xsl:when test="$type='2'">Opravný daňový doklad – dobropis</xsl:when>
+          <xsl:when test="$type='3'">Opravný daňový doklad – ťarchopis</xsl:when>
+          <xsl:when test="$type='4'">Zálohová faktúra</xsl:when>
+          <xsl:when test="$type='5'">Daňový doklad k prijatej platbe</xsl:when>
+          <xsl:when test="$type='6'">Opravný daňový doklad k prijatej platbe</xsl:when>
+          <xsl:otherwise>Doklad</xsl:otherwise>
+        </xsl:choose>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:choose>
+          <xsl:when test="$type='1' and $vat">Faktura – daňový doklad</xsl:when>
+          <xsl:when test="$type='1'">Faktura</xsl:when>
+          <xsl:when test="$type='2'">Opravný daňový doklad – dobropis</xsl:when>
+          <xsl:when test="$type='3'">Opravný daňový doklad – vrubopis</xsl:when>
+          <xsl:when test="$type='4'">Zálohová faktura</xsl:when>
+          <xsl:when test="$type='5'">Daňový doklad k přijaté platbě</xsl:when>
+          <xsl:when test="$type='6'">Opravný daňový doklad k přijaté platbě</xsl:when>
+          <xsl:otherwise>Doklad</xsl:otherwise>
+        </xsl:choose>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- Payment means codes of the ISDOC code list. -->
+  <xsl:template name="means">
+    <xsl:param name="code"/>
+    <xsl:choose>
+      <xsl:when test="$code='10'"><xsl:value-of select="substring('HotověHotovosť', 1 + 6 * $sk, 6 + 2 * $sk)"/></xsl:when>
+      <xsl:when test="$code='20'"><xsl:value-of select="substring('ŠekemŠekom', 1 + 5 * $sk, 5)"/></xsl:when>
+      <xsl:when test="$code='31'"><xsl:value-of select="substring('Platba převodem ze zahraničíPlatba prevodom zo zahraničia', 1 + 28 * $sk, 28 + 2 * $sk)"/></xsl:when>
+      <xsl:when test="$code='42'"><xsl:value-of select="substring('Převodem na účetPrevodom na účet', 1 + 16 * $sk, 16)"/></xsl:when>
+      <xsl:when test="$code='48'"><xsl:value-of select="substring('Platební kartouPlatobnou kartou', 1 + 15 * $sk, 15 + $sk)"/></xsl:when>
+      <xsl:when test="$code='49'"><xsl:value-of select="substring('InkasemInkasom', 1 + 7 * $sk, 7)"/></xsl:when>
+      <xsl:when test="$code='50'"><xsl:value-of select="substring('Dobírkou', 1, 8)"/></xsl:when>
+      <xsl:when test="$code='97'"><xsl:value-of select="substring('ZápočtemZápočtom', 1 + 8 * $sk, 8)"/></xsl:when>
+      <xsl:otherwise><xsl:value-of select="$code"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <xsl:template name="date">
+    <xsl:param name="d"/>
+    <xsl:variable name="s" select="normalize-space($d)"/>
+    <xsl:choose>
+      <xsl:when test="string-length($s) &gt;= 10 and substring($s, 5, 1) = '-'">
+        <xsl:value-of select="concat(number(substring($s, 9, 2)), '.&#160;', number(substring($s, 6, 2)), '.&#160;', substring($s, 1, 4))"/>
+      </xsl:when>
+      <xsl:otherwise><xsl:value-of select="$s"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <xsl:template name="money">
+    <xsl:param name="v"/>
+    <xsl:if test="string(number($v)) != 'NaN'">
+      <xsl:value-of select="format-number($v, '#&#160;##0,00', 'cz')"/>
+    </xsl:if>
+  </xsl:template>
+
+  <xsl:template match="/">
+    <xsl:variable name="title"><xsl:call-template name="title"/></xsl:variable>
+    <xsl:variable name="id" select="string($inv/*[local-name()='ID'])"/>
+    <html lang="{$lang}">
+      <head>
+        <meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'"/>
+        <title><xsl:value-of select="concat($title, ' ', $id)"/></title>
+        <style type="text/css">
+@page { size: A4; margin: 14mm 12mm; }
+html { background: #e9ecef; }
+body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 9.5pt; color: #1d2125; margin: 0; }
+.sheet { max-width: 190mm; margin: 12px auto; background: #fff; padding: 18px 22px 26px; box-shadow: 0 1px 4px rgba(0,0,0,.18); }
+h1 { font-size: 17pt; margin: 0; font-weight: 600; color: #0f3d68; }
+h1 .no { font-weight: 700; color: #1d2125; white-space: nowrap; }
+h2 { font-size: 9pt; text-transform: uppercase; letter-spacing: .06em; color: #5a6570; margin: 0 0 4px; font-weight: 600; }
+.head { display: flex; justify-content: space-between; align-items: flex-end; border-bottom: 2px solid #0f3d68; padding-bottom: 8px; margin-bottom: 12px; }
+.head .meta { text-align: right; color: #5a6570; font-size: 8.5pt; }
+.cols { display: flex; gap: 12px; margin-bottom: 10px; }
+.box { flex: 1 1 0; border: 1px solid #cfd6dd; border-radius: 3px; padding: 8px 10px; min-width: 0; }
+.box .name { font-weight: 700; font-size: 10.5pt; margin-bottom: 2px; }
+.kv { width: 100%; border-collapse: collapse; }
+.kv td { padding: 1px 0; vertical-align: top; }
+.kv td.k { color: #5a6570; width: 46%; padding-right: 8px; }
+.banner { background: #fff4d6; border: 1px solid #e8c66a; padding: 5px 10px; margin-bottom: 10px; border-radius: 3px; }
+table.lines { width: 100%; border-collapse: collapse; table-layout: fixed; margin: 4px 0 10px; }
+table.lines th { background: #0f3d68; color: #fff; font-weight: 600; padding: 4px 5px; text-align: right; font-size: 8.5pt; }
+table.lines th.l, table.lines td.l { text-align: left; }
+table.lines td { padding: 3px 5px; border-bottom: 1px solid #e3e7eb; text-align: right; vertical-align: top; overflow-wrap: anywhere; }
+table.lines tbody.g { content-visibility: auto; contain-intrinsic-size: auto 2400px; }
+table.lines tr.x td { border-bottom: none; }
+table.lines td .sub { color: #5a6570; font-size: 8pt; }
+.num { white-space: nowrap; }
+.bottom { display: flex; gap: 12px; align-items: flex-start; }
+.bottom .recap { flex: 1 1 0; }
+.bottom .totals { flex: 0 0 44%; }
+table.sum { width: 100%; border-collapse: collapse; }
+table.sum td { padding: 2px 5px; text-align: right; }
+table.sum td.k { text-align: left; color: #5a6570; }
+table.sum tr.pay td { font-size: 12.5pt; font-weight: 700; color: #0f3d68; border-top: 2px solid #0f3d68; padding-top: 6px; }
+table.grid { width: 100%; border-collapse: collapse; }
+table.grid th { text-align: right; font-weight: 600; color: #5a6570; border-bottom: 1px solid #cfd6dd; padding: 2px 5px; font-size: 8.5pt; }
+table.grid td { text-align: right; padding: 2px 5px; border-bottom: 1px solid #eef1f3; }
+table.grid th.l, table.grid td.l { text-align: left; }
+.section { margin-top: 10px; }
+.note { white-space: pre-wrap; }
+.foot { margin-top: 16px; color: #8a949d; font-size: 7.5pt; border-top: 1px solid #e3e7eb; padding-top: 4px; }
+@media print { html { background: #fff; } .sheet { box-shadow: none; margin: 0; padding: 0; max-width: none; } table.lines tbody.g { content-visibility: visible; } table.lines thead { display: table-header-group; } tr { page-break-inside: avoid; } }
+        </style>
+      </head>
+      <body>
+        <div class="sheet">
+          <div class="head">
+            <h1><xsl:value-of select="$title"/><xsl:text> </xsl:text><span class="no"><xsl:value-of select="$id"/></span></h1>
+            <div class="meta">
+              <xsl:call-template name="t"><xsl:with-param name="k" select="'version'"/></xsl:call-template>
+              <xsl:text> </xsl:text><xsl:value-of select="$inv/@version"/>
+            </div>
+          </div>
+          <xsl:if test="$form = 'ltf' or $foreign != ''">
+            <div class="banner">
+              <xsl:call-template name="t"><xsl:with-param name="k" select="'incur'"/></xsl:call-template>
+              <xsl:text> </xsl:text><b><xsl:value-of select="$cur"/></b>
+              <xsl:if test="$foreign != ''">
+                <xsl:text>; </xsl:text>
+                <xsl:call-template name="t"><xsl:with-param name="k" select="'foreigncur'"/></xsl:call-template>
+                <xsl:text> </xsl:text><b><xsl:value-of select="$foreign"/></b>
+                <xsl:text>, </xsl:text>
+                <xsl:call-template name="t"><xsl:with-param name="k" select="'exrate'"/></xsl:call-template>
+                <xsl:text> </xsl:text>
+                <span class="num"><xsl:value-of select="concat($inv/*[local-name()='RefCurrRate'], ' ', $foreign, ' = ', $inv/*[local-name()='CurrRate'], ' ', $cur)"/></span>
+              </xsl:if>
+            </div>
+          </xsl:if>
+          <div class="cols">
+            <xsl:apply-templates select="$inv/*[local-name()='AccountingSupplierParty']/*[local-name()='Party']">
+              <xsl:with-param name="k" select="'supplier'"/>
+            </xsl:apply-templates>
+            <xsl:apply-templates select="$inv/*[local-name()='AccountingCustomerParty']/*[local-name()='Party']">
+              <xsl:with-param name="k" select="'customer'"/>
+            </xsl:apply-templates>
+          </div>
+          <xsl:variable name="extra" select="$inv/*[local-name()='SellerSupplierParty']/*[local-name()='Party'] | $inv/*[local-name()='BuyerCustomerParty']/*[local-name()='Party'] | $inv/*[local-name()='Delivery']/*[local-name()='Party']"/>
+          <xsl:if test="$extra">
+            <div class="cols">
+              <xsl:apply-templates select="$inv/*[local-name()='SellerSupplierParty']/*[local-name()='Party']">
+                <xsl:with-param name="k" select="'seller'"/>
+              </xsl:apply-templates>
+              <xsl:apply-templates select="$inv/*[local-name()='BuyerCustomerParty']/*[local-name()='Party']">
+                <xsl:with-param name="k" select="'buyer'"/>
+              </xsl:apply-templates>
+              <xsl:apply-templates select="$inv/*[local-name()='Delivery']/*[local-name()='Party']">
+                <xsl:with-param name="k" select="'delivery'"/>
+              </xsl:apply-templates>
+            </div>
+          </xsl:if>
+          <div class="cols">
+            <div class="box">
+              <table class="kv">
+                <xsl:call-template name="row">
+                  <xsl:with-param name="k" select="'issued'"/>
+                  <xsl:with-param name="v"><xsl:call-template name="date"><xsl:with-param name="d" select="$inv/*[local-name()='IssueDate']"/></xsl:call-template></xsl:with-param>
+                </xsl:call-template>
+                <xsl:call-template name="row">
+                  <xsl:with-param name="k" select="'taxpoint'"/>
+                  <xsl:with-param name="v"><xsl:call-template name="date"><xsl:with-param name="d" select="$inv/*[local-name()='TaxPointDate']"/></xsl:call-template></xsl:with-param>
+                </xsl:call-template>
+                <xsl:call-template name="row">
+                  <xsl:with-param name="k" select="'due'"/>
+                  <xsl:with-param name="v"><xsl:call-template name="date"><xsl:with-param name="d" select="($inv/*[local-name()='PaymentMeans']/*[local-name()='Payment']/*[local-name()='Details']/*[local-name()='PaymentDueDate'])[1]"/></xsl:call-template></xsl:with-param>
+                </xsl:call-template>
+                <xsl:call-template name="refs">
+                  <xsl:with-param name="k" select="'orders'"/>
+                  <xsl:with-param name="n" select="$inv/*[local-name()='OrderReferences']/*[local-name()='OrderReference']/*[local-name()='SalesOrderID' or local-name()='ExternalOrderID']"/>
+                </xsl:call-template>
+                <xsl:call-template name="refs">
+                  <xsl:with-param name="k" select="'notes'"/>
+                  <xsl:with-param name="n" select="$inv/*[local-name()='DeliveryNoteReferences']/*[local-name()='DeliveryNoteReference']/*[local-name()='ID']"/>
+                </xsl:call-template>
+                <xsl:call-template name="refs">
+                  <xsl:with-param name="k" select="'original'"/>
+                  <xsl:with-param name="n" select="$inv/*[local-name()='OriginalDocumentReferences']/*[local-name()='OriginalDocumentReference']/*[local-name()='ID']"/>
+                </xsl:call-template>
+                <xsl:call-template name="refs">
+                  <xsl:with-param name="k" select="'contract'"/>
+                  <xsl:with-param name="n" select="$inv/*[local-name()='ContractReferences']/*[local-name()='ContractReference']/*[local-name()='ID']"/>
+                </xsl:call-template>
+              </table>
+            </div>
+            <div class="box">
+              <h2><xsl:call-template name="t"><xsl:with-param name="k" select="'payment'"/></xsl:call-template></h2>
+              <xsl:for-each select="$inv/*[local-name()='PaymentMeans']/*[local-name()='Payment']">
+                <xsl:variable name="d" select="*[local-name()='Details']"/>
+                <table class="kv">
+                  <xsl:call-template name="row">
+                    <xsl:with-param name="k" select="'means'"/>
+                    <xsl:with-param name="v"><xsl:call-template name="means"><xsl:with-param name="code" select="string(*[local-name()='PaymentMeansCode'])"/></xsl:call-template></xsl:with-param>
+                  </xsl:call-template>
+                  <xsl:call-template name="row">
+                    <xsl:with-param name="k" select="'account'"/>
+                    <xsl:with-param name="v" select="concat($d/*[local-name()='ID'], substring('/', 1, number(string($d/*[local-name()='BankCode']) != '')), $d/*[local-name()='BankCode'])"/>
+                  </xsl:call-template>
+                  <xsl:call-template name="row">
+                    <xsl:with-param name="k" select="'bank'"/>
+                    <xsl:with-param name="v" select="string($d/*[local-name()='Name'])"/>
+                  </xsl:call-template>
+                  <xsl:call-template name="row">
+                    <xsl:with-param name="k" select="'IBAN'"/>
+                    <xsl:with-param name="v" select="string($d/*[local-name()='IBAN'])"/>
+                  </xsl:call-template>
+                  <xsl:call-template name="row">
+                    <xsl:with-param name="k" select="'BIC'"/>
+                    <xsl:with-param name="v" select="string($d/*[local-name()='BIC'])"/>
+                  </xsl:call-template>
+                  <xsl:call-template name="row">
+                    <xsl:with-param name="k" select="'vs'"/>
+                    <xsl:with-param name="v" select="string($d/*[local-name()='VariableSymbol'])"/>
+                  </xsl:call-template>
+                  <xsl:call-template name="row">
+                    <xsl:with-param name="k" select="'ks'"/>
+                    <xsl:with-param name="v" select="string($d/*[local-name()='ConstantSymbol'])"/>
+                  </xsl:call-template>
+                  <xsl:call-template name="row">
+                    <xsl:with-param name="k" select="'ss'"/>
+                    <xsl:with-param name="v" select="string($d/*[local-name()='SpecificSymbol'])"/>
+                  </xsl:call-template>
+                  <xsl:call-template name="row">
+                    <xsl:with-param name="k" select="'amount'"/>
+                    <xsl:with-param name="v"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='PaidAmount']"/></xsl:call-template><xsl:if test="string(*[local-name()='PaidAmount']) != ''"><xsl:value-of select="concat(' ', $cur)"/></xsl:if></xsl:with-param>
+                  </xsl:call-template>
+                </table>
+              </xsl:for-each>
+            </div>
+          </div>
+
+          <xsl:apply-templates select="$inv/*[local-name()='InvoiceLines']"/>
+
+          <div class="bottom">
+            <div class="recap">
+              <xsl:apply-templates select="$inv/*[local-name()='TaxTotal']"/>
+              <xsl:apply-templates select="$inv/*[local-name()='NonTaxedDeposits'][*]"/>
+              <xsl:apply-templates select="$inv/*[local-name()='TaxedDeposits'][*]"/>
+            </div>
+            <div class="totals">
+              <xsl:apply-templates select="$inv/*[local-name()='LegalMonetaryTotal']"/>
+            </div>
+          </div>
+
+          <xsl:if test="string($inv/*[local-name()='VATApplicable']) = 'false'">
+            <p class="section"><xsl:call-template name="t"><xsl:with-param name="k" select="'nonvat'"/></xsl:call-template></p>
+          </xsl:if>
+          <xsl:for-each select="$inv/*[local-name()='Note'][normalize-space(.) != '']">
+            <div class="section">
+              <h2><xsl:call-template name="t"><xsl:with-param name="k" select="'note'"/></xsl:call-template></h2>
+              <div class="note"><xsl:value-of select="."/></div>
+            </div>
+          </xsl:for-each>
+          <xsl:if test="$inv/*[local-name()='SupplementsList']/*[local-name()='Supplement']">
+            <div class="section">
+              <h2><xsl:call-template name="t"><xsl:with-param name="k" select="'attachments'"/></xsl:call-template></h2>
+              <ul>
+                <xsl:for-each select="$inv/*[local-name()='SupplementsList']/*[local-name()='Supplement']">
+                  <li><xsl:value-of select="*[local-name()='Filename']"/></li>
+                </xsl:for-each>
+              </ul>
+            </div>
+          </xsl:if>
+          <div class="foot">
+            <xsl:if test="string($inv/*[local-name()='IssuingSystem']) != ''">
+              <xsl:call-template name="t"><xsl:with-param name="k" select="'system'"/></xsl:call-template>
+              <xsl:value-of select="concat(' ', $inv/*[local-name()='IssuingSystem'], ' · ')"/>
+            </xsl:if>
+            <xsl:value-of select="concat('UUID ', $inv/*[local-name()='UUID'])"/>
+          </div>
+        </div>
+      </body>
+    </html>
+  </xsl:template>
+
+  <!-- A label and value row of a key table; nothing for an empty value. -->
+  <xsl:template name="row">
+    <xsl:param name="k"/>
+    <xsl:param name="v"/>
+    <xsl:if test="normalize-space($v) != ''">
+      <tr>
+        <td class="k">
+          <xsl:choose>
+            <xsl:when test="$k = 'IBAN' or $k = 'BIC'"><xsl:value-of select="$k"/></xsl:when>
+            <xsl:otherwise><xsl:call-template name="t"><xsl:with-param name="k" select="$k"/></xsl:call-template></xsl:otherwise>
+          </xsl:choose>
+        </td>
+        <td><xsl:value-of select="$v"/></td>
+      </tr>
+    </xsl:if>
+  </xsl:template>
+
+  <xsl:template name="refs">
+    <xsl:param name="k"/>
+    <xsl:param name="n"/>
+    <xsl:variable name="list">
+      <xsl:for-each select="$n[normalize-space(.) != '']">
+        <xsl:if test="position() &gt; 1">, </xsl:if>
+        <xsl:value-of select="."/>
+      </xsl:for-each>
+    </xsl:variable>
+    <xsl:call-template name="row">
+      <xsl:with-param name="k" select="$k"/>
+      <xsl:with-param name="v" select="string($list)"/>
+    </xsl:call-template>
+  </xsl:template>
+
+  <!-- One party: name, address, identification and tax numbers, register and contact. -->
+  <xsl:template match="*[local-name()='Party']">
+    <xsl:param name="k"/>
+    <xsl:variable name="a" select="*[local-name()='PostalAddress']"/>
+    <xsl:variable name="c" select="*[local-name()='Contact']"/>
+    <div class="box">
+      <h2><xsl:call-template name="t"><xsl:with-param name="k" select="$k"/></xsl:call-template></h2>
+      <div class="name"><xsl:value-of select="*[local-name()='PartyName']/*[local-name()='Name']"/></div>
+      <xsl:if test="normalize-space($a/*[local-name()='StreetName']) != ''">
+        <div><xsl:value-of select="normalize-space(concat($a/*[local-name()='StreetName'], ' ', $a/*[local-name()='BuildingNumber']))"/></div>
+      </xsl:if>
+      <xsl:if test="normalize-space(concat($a/*[local-name()='PostalZone'], $a/*[local-name()='CityName'])) != ''">
+        <div><xsl:value-of select="normalize-space(concat($a/*[local-name()='PostalZone'], ' ', $a/*[local-name()='CityName']))"/></div>
+      </xsl:if>
+      <xsl:variable name="country" select="normalize-space(concat($a/*[local-name()='Country']/*[local-name()='Name'], ' ', $a/*[local-name()='Country']/*[local-name()='IdentificationCode']))"/>
+      <xsl:if test="$country != ''"><div><xsl:value-of select="$country"/></div></xsl:if>
+      <table class="kv">
+        <xsl:call-template name="row">
+          <xsl:with-param name="k" select="'regno'"/>
+          <xsl:with-param name="v" select="string(*[local-name()='PartyIdentification']/*[local-name()='ID'])"/>
+        </xsl:call-template>
+        <xsl:call-template name="row">
+          <xsl:with-param name="k" select="'taxno'"/>
+          <xsl:with-param name="v">
+            <xsl:for-each select="*[local-name()='PartyTaxScheme']/*[local-name()='CompanyID'][normalize-space(.) != '']">
+              <xsl:if test="position() &gt; 1">, </xsl:if>
+              <xsl:value-of select="."/>
+            </xsl:for-each>
+          </xsl:with-param>
+        </xsl:call-template>
+        <xsl:call-template name="row">
+          <xsl:with-param name="k" select="'register'"/>
+          <xsl:with-param name="v" select="string(*[local-name()='RegisterIdentification']/*[local-name()='Preformatted'])"/>
+        </xsl:call-template>
+        <xsl:call-template name="row">
+          <xsl:with-param name="k" select="'contact'"/>
+          <xsl:with-param name="v" select="string($c/*[local-name()='Name'])"/>
+        </xsl:call-template>
+        <xsl:call-template name="row">
+          <xsl:with-param name="k" select="'phone'"/>
+          <xsl:with-param name="v" select="string($c/*[local-name()='Telephone'])"/>
+        </xsl:call-template>
+        <xsl:call-template name="row">
+          <xsl:with-param name="k" select="'mail'"/>
+          <xsl:with-param name="v" select="string($c/*[local-name()='ElectronicMail'])"/>
+        </xsl:call-template>
+      </table>
+    </div>
+  </xsl:template>
+
+  <xsl:template match="*[local-name()='InvoiceLines']">
+    <xsl:variable name="lines" select="*[local-name()='InvoiceLine']"/>
+    <h2 class="section"><xsl:call-template name="t"><xsl:with-param name="k" select="'lines'"/></xsl:call-template></h2>
+    <table class="lines">
+      <colgroup>
+        <col style="width:31%"/><col style="width:9%"/><col style="width:6%"/><col style="width:11%"/>
+        <col style="width:8%"/><col style="width:12%"/><col style="width:10%"/><col style="width:13%"/>
+      </colgroup>
+      <thead>
+        <tr>
+          <th class="l"><xsl:call-template name="t"><xsl:with-param name="k" select="'desc'"/></xsl:call-template></th>
+          <th><xsl:call-template name="t"><xsl:with-param name="k" select="'qty'"/></xsl:call-template></th>
+          <th class="l"><xsl:call-template name="t"><xsl:with-param name="k" select="'unit'"/></xsl:call-template></th>
+          <th><xsl:call-template name="t"><xsl:with-param name="k" select="'price'"/></xsl:call-template></th>
+          <th><xsl:call-template name="t"><xsl:with-param name="k" select="'rate'"/></xsl:call-template></th>
+          <th><xsl:call-template name="t"><xsl:with-param name="k" select="'base'"/></xsl:call-template></th>
+          <th><xsl:call-template name="t"><xsl:with-param name="k" select="'vat'"/></xsl:call-template></th>
+          <th><xsl:call-template name="t"><xsl:with-param name="k" select="'total'"/></xsl:call-template><xsl:value-of select="concat(' ', $cur)"/></th>
+        </tr>
+      </thead>
+      <xsl:choose>
+        <xsl:when test="count($lines) &gt; $rowsPerGroup">
+          <xsl:for-each select="$lines[position() mod $rowsPerGroup = 1]">
+            <tbody class="g">
+              <xsl:apply-templates select=". | following-sibling::*[local-name()='InvoiceLine'][position() &lt; $rowsPerGroup]" mode="line"/>
+            </tbody>
+          </xsl:for-each>
+        </xsl:when>
+        <xsl:otherwise>
+          <tbody><xsl:apply-templates select="$lines" mode="line"/></tbody>
+        </xsl:otherwise>
+      </xsl:choose>
+    </table>
+  </xsl:template>
+
+  <xsl:template match="*" mode="line">
+    <xsl:variable name="item" select="*[local-name()='Item']"/>
+    <xsl:variable name="q" select="*[local-name()='InvoicedQuantity']"/>
+    <tr>
+      <td class="l">
+        <xsl:value-of select="$item/*[local-name()='Description']"/>
+        <xsl:if test="$detail = 1">
+          <xsl:variable name="ids" select="normalize-space(concat($item/*[local-name()='SellersItemIdentification']/*[local-name()='ID'], ' ', $item/*[local-name()='CatalogueItemIdentification']/*[local-name()='ID']))"/>
+          <xsl:if test="$ids != ''"><div class="sub"><xsl:value-of select="$ids"/></div></xsl:if>
+          <xsl:if test="normalize-space(*[local-name()='Note']) != ''"><div class="sub"><xsl:value-of select="*[local-name()='Note']"/></div></xsl:if>
+        </xsl:if>
+      </td>
+      <td class="num"><xsl:if test="string(number($q)) != 'NaN'"><xsl:value-of select="format-number($q, '#&#160;##0,####', 'cz')"/></xsl:if></td>
+      <td class="l"><xsl:value-of select="$q/@unitCode"/></td>
+      <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='UnitPrice']"/></xsl:call-template></td>
+      <td class="num"><xsl:value-of select="format-number(*[local-name()='ClassifiedTaxCategory']/*[local-name()='Percent'], '0,##', 'cz')"/></td>
+      <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='LineExtensionAmount']"/></xsl:call-template></td>
+      <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='LineExtensionTaxAmount']"/></xsl:call-template></td>
+      <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='LineExtensionAmountTaxInclusive']"/></xsl:call-template></td>
+    </tr>
+  </xsl:template>
+
+  <!-- VAT recapitulation by rate. -->
+  <xsl:template match="*[local-name()='TaxTotal']">
+    <h2 class="section"><xsl:call-template name="t"><xsl:with-param name="k" select="'recap'"/></xsl:call-template></h2>
+    <table class="grid">
+      <tr>
+        <th class="l"><xsl:call-template name="t"><xsl:with-param name="k" select="'ratecol'"/></xsl:call-template></th>
+        <th><xsl:call-template name="t"><xsl:with-param name="k" select="'base'"/></xsl:call-template></th>
+        <th><xsl:call-template name="t"><xsl:with-param name="k" select="'vat'"/></xsl:call-template></th>
+        <th><xsl:call-template name="t"><xsl:with-param name="k" select="'withvat'"/></xsl:call-template></th>
+      </tr>
+      <xsl:for-each select="*[local-name()='TaxSubTotal']">
+        <xsl:variable name="cat" select="*[local-name()='TaxCategory']"/>
+        <tr>
+          <td class="l num">
+            <xsl:value-of select="concat(format-number($cat/*[local-name()='Percent'], '0,##', 'cz'), '&#160;%')"/>
+            <xsl:if test="string($cat/*[local-name()='LocalReverseChargeFlag']) = 'true'">
+              <xsl:text> (</xsl:text><xsl:call-template name="t"><xsl:with-param name="k" select="'reverse'"/></xsl:call-template><xsl:text>)</xsl:text>
+            </xsl:if>
+          </td>
+          <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='TaxableAmount']"/></xsl:call-template></td>
+          <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='TaxAmount']"/></xsl:call-template></td>
+          <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='TaxInclusiveAmount']"/></xsl:call-template></td>
+        </tr>
+      </xsl:for-each>
+    </table>
+  </xsl:template>
+
+  <xsl:template match="*[local-name()='NonTaxedDeposits']">
+    <h2 class="section"><xsl:call-template name="t"><xsl:with-param name="k" select="'nontaxeddep'"/></xsl:call-template></h2>
+    <table class="grid">
+      <tr>
+        <th class="l"><xsl:call-template name="t"><xsl:with-param name="k" select="'doc'"/></xsl:call-template></th>
+        <th class="l"><xsl:call-template name="t"><xsl:with-param name="k" select="'vs'"/></xsl:call-template></th>
+        <th><xsl:call-template name="t"><xsl:with-param name="k" select="'amount'"/></xsl:call-template></th>
+      </tr>
+      <xsl:for-each select="*">
+        <tr>
+          <td class="l"><xsl:value-of select="*[local-name()='ID']"/></td>
+          <td class="l"><xsl:value-of select="*[local-name()='VariableSymbol']"/></td>
+          <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='DepositAmount']"/></xsl:call-template></td>
+        </tr>
+      </xsl:for-each>
+    </table>
+  </xsl:template>
+
+  <xsl:template match="*[local-name()='TaxedDeposits']">
+    <h2 class="section"><xsl:call-template name="t"><xsl:with-param name="k" select="'taxeddep'"/></xsl:call-template></h2>
+    <table class="grid">
+      <tr>
+        <th class="l"><xsl:call-template name="t"><xsl:with-param name="k" select="'doc'"/></xsl:call-template></th>
+        <th class="l"><xsl:call-template name="t"><xsl:with-param name="k" select="'vs'"/></xsl:call-template></th>
+        <th><xsl:call-template name="t"><xsl:with-param name="k" select="'ratecol'"/></xsl:call-template></th>
+        <th><xsl:call-template name="t"><xsl:with-param name="k" select="'base'"/></xsl:call-template></th>
+        <th><xsl:call-template name="t"><xsl:with-param name="k" select="'withvat'"/></xsl:call-template></th>
+      </tr>
+      <xsl:for-each select="*">
+        <tr>
+          <td class="l"><xsl:value-of select="*[local-name()='ID']"/></td>
+          <td class="l"><xsl:value-of select="*[local-name()='VariableSymbol']"/></td>
+          <td class="num"><xsl:value-of select="concat(format-number(*[local-name()='ClassifiedTaxCategory']/*[local-name()='Percent'], '0,##', 'cz'), '&#160;%')"/></td>
+          <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='TaxableDepositAmount']"/></xsl:call-template></td>
+          <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='TaxInclusiveDepositAmount']"/></xsl:call-template></td>
+        </tr>
+      </xsl:for-each>
+    </table>
+  </xsl:template>
+
+  <!-- Totals and the payable amount; in a foreign currency its amounts follow. -->
+  <xsl:template match="*[local-name()='LegalMonetaryTotal']">
+    <table class="sum">
+      <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'sumbase'"/><xsl:with-param name="n" select="*[local-name()='TaxExclusiveAmount']"/></xsl:call-template>
+      <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'sumvat'"/><xsl:with-param name="n" select="../*[local-name()='TaxTotal']/*[local-name()='TaxAmount']"/></xsl:call-template>
+      <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'sumtotal'"/><xsl:with-param name="n" select="*[local-name()='TaxInclusiveAmount']"/></xsl:call-template>
+      <xsl:if test="number(*[local-name()='PaidDepositsAmount']) != 0">
+        <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'deposits'"/><xsl:with-param name="n" select="*[local-name()='PaidDepositsAmount']"/></xsl:call-template>
+      </xsl:if>
+      <xsl:if test="number(*[local-name()='PayableRoundingAmount']) != 0">
+        <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'rounding'"/><xsl:with-param name="n" select="*[local-name()='PayableRoundingAmount']"/></xsl:call-template>
+      </xsl:if>
+      <tr class="pay">
+        <td class="k"><xsl:call-template name="t"><xsl:with-param name="k" select="'payable'"/></xsl:call-template></td>
+        <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='PayableAmount']"/></xsl:call-template><xsl:value-of select="concat('&#160;', $cur)"/></td>
+      </tr>
+      <xsl:if test="$foreign != '' and string(*[local-name()='PayableAmountCurr']) != ''">
+        <tr>
+          <td class="k"><xsl:call-template name="t"><xsl:with-param name="k" select="'payable'"/></xsl:call-template><xsl:value-of select="concat(' (', $foreign, ')')"/></td>
+          <td class="num"><b><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='PayableAmountCurr']"/></xsl:call-template><xsl:value-of select="concat('&#160;', $foreign)"/></b></td>
+        </tr>
+      </xsl:if>
+    </table>
+  </xsl:template>
+
+  <xsl:template name="sumrow">
+    <xsl:param name="k"/>
+    <xsl:param name="n"/>
+    <xsl:if test="$n">
+      <tr>
+        <td class="k"><xsl:call-template name="t"><xsl:with-param name="k" select="$k"/></xsl:call-template></td>
+        <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="$n[1]"/></xsl:call-template><xsl:value-of select="concat('&#160;', $cur)"/></td>
+      </tr>
+    </xsl:if>
+  </xsl:template>
+</xsl:stylesheet>

@@ -1,0 +1,8 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- SPDX-License-Identifier: MIT -->
+<!-- The invoice page: language "cs", amounts in another currency than the reader's. -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:import href="../QvnReportCore.xsl"/>
+  <xsl:param name="lang" select="'cs'"/>
+  <xsl:param name="form" select="'ltf'"/>
+</xsl:stylesheet>

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "AppTestSupport.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace AppTest
+{
+std::vector<std::string> SampleFiles()
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(VELMORA_SHARED_DIR) + "/isdoc/samples"))
+    {
+        if (entry.path().extension() == ".isdoc")
+        {
+            files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string SamplePath(const std::string& name)
+{
+    return std::string(VELMORA_SHARED_DIR) + "/isdoc/samples/" + name;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ScratchFolder::ScratchFolder()
+{
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/velmora-app-test-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr)
+    {
+        m_strPath = pattern;
+    }
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (!m_strPath.empty())
+    {
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(m_strPath, error);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        {
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, error);
+        }
+        std::filesystem::remove_all(m_strPath, error);
+    }
+}
+
+std::string ScratchFolder::Write(const std::string& name, const std::string& content) const
+{
+    const std::string path = m_strPath + "/" + name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : m_strName(name)
+{
+    if (const char* old = getenv(name))
+    {
+        m_bHadOld = true;
+        m_strOld = old;
+    }
+    if (value != nullptr)
+    {
+        setenv(name, value, 1);
+    }
+    else
+    {
+        unsetenv(name);
+    }
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_bHadOld)
+    {
+        setenv(m_strName.c_str(), m_strOld.c_str(), 1);
+    }
+    else
+    {
+        unsetenv(m_strName.c_str());
+    }
+}
+} // namespace AppTest

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Shared pieces of the viewer application's tests.
+namespace AppTest
+{
+// The sample documents of the shared folder (plain .isdoc files), full paths.
+std::vector<std::string> SampleFiles();
+std::string SamplePath(const std::string& name);
+std::string ReadFile(const std::string& path);
+
+// A scratch folder made with mkdtemp and removed with its contents.
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& Path() const { return m_strPath; }
+    std::string Write(const std::string& name, const std::string& content) const;
+
+private:
+    std::string m_strPath;
+};
+
+// Sets an environment variable for the scope and restores it after.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_strName;
+    std::string m_strOld;
+    bool m_bHadOld = false;
+};
+} // namespace AppTest

@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: MIT
+// The program's windows on a display (run under Xvfb): started on a sample, the source toggle, a broken file and
+// the language switch.
+#include "AppTestSupport.h"
+#include "browser/CsWebBrowser.h"
+#include "viewer/app/CsChildFrame.h"
+#include "viewer/app/CsISDOCView.h"
+#include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsMainFrame.h"
+#include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderSettings.h"
+#include "viewer/app/CsStatusView.h"
+#include "viewer/app/CsTempFolder.h"
+#include "viewer/app/ReaderCommandIds.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/log.h>
+#include <wx/webview.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+extern "C" void OnWatchdog(int)
+{
+    static const char message[] = "velmora_app_tests: watchdog: a GUI test hung and was ended\n";
+    [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
+    _exit(3);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            return false;
+        }
+        if (wxTheApp != nullptr)
+        {
+            wxTheApp->ProcessPendingEvents();
+        }
+        if (!g_main_context_iteration(nullptr, FALSE))
+        {
+            g_usleep(1000);
+        }
+    }
+    return true;
+}
+
+std::string PageSource(CsWebView& pane)
+{
+    CsWebBrowser* browser = pane.GetBrowser();
+    if (browser == nullptr || browser->GetChildren().empty())
+    {
+        return std::string();
+    }
+    auto* page = dynamic_cast<wxWebView*>(browser->GetChildren().front());
+    return page != nullptr ? std::string(page->GetPageSource().utf8_str()) : std::string();
+}
+
+std::string PageUrl(CsWebView& pane)
+{
+    return pane.GetBrowser() != nullptr ? std::string(pane.GetBrowser()->GetLocationURL().GetString()) : "";
+}
+
+// Navigation has finished on the file, and the page's text holds the snippet.
+bool ShowsFile(CsWebView& pane, const CString& path, const std::string& snippet)
+{
+    return !path.IsEmpty() && PageUrl(pane).find(CsTempFolder::GetPath().GetString()) != std::string::npos &&
+           PageUrl(pane).find(std::string(path.GetString()).substr(CsTempFolder::GetPath().GetLength())) !=
+               std::string::npos &&
+           !pane.GetBrowser()->IsNavigating() && PageSource(pane).find(snippet) != std::string::npos;
+}
+
+std::vector<std::string> g_messages;
+CsReaderApp* g_pApp = nullptr;
+wxGUIEventLoop* g_pLoop = nullptr;
+AppTest::ScratchFolder* g_pScratch = nullptr;
+
+class GuiReaderApp : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::signal(SIGALRM, OnWatchdog);
+        alarm(100);
+        g_pScratch = new AppTest::ScratchFolder;
+        CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
+        setenv("LANG", "cs_CZ.UTF-8", 1);
+        g_pApp = new CsReaderApp;
+        wxApp::SetInstance(g_pApp);
+        static int argc = 1;
+        static char name[] = "velmora";
+        static char* argv[] = {name, nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        g_pLoop = new wxGUIEventLoop;
+        wxEventLoopBase::SetActive(g_pLoop);
+        g_pApp->SetMessageSink([](const CString& text) { g_messages.emplace_back(text.GetString()); });
+        ASSERT_TRUE(g_pApp->InitInstance(CString(AppTest::SamplePath("isdoc-pdf_test001.isdoc"))));
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (g_pApp != nullptr && g_pApp->GetMainFrame() != nullptr)
+        {
+            g_pApp->GetMainFrame()->Destroy();
+            PumpUntil([] { return false; }, 200);
+        }
+        delete g_pLoop;
+        g_pLoop = nullptr;
+        wxEntryCleanup();
+        delete g_pScratch;
+    }
+
+    void SetUp() override { g_messages.clear(); }
+
+    CsChildFrame& Child() { return *g_pApp->GetActiveChildFrame(); }
+};
+} // namespace
+
+TEST_F(GuiReaderApp, StartedOnASampleShowsTheRenderedInvoice)
+{
+    ASSERT_NE(nullptr, Child().GetDocumentPane());
+    EXPECT_EQ(CsViewKind::Invoice, Child().GetDocumentPane()->GetViewKind());
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
+    EXPECT_TRUE(PumpUntil([&] { return pane->GetBrowser()->GetTitle().Find("Faktura") >= 0; }));
+    EXPECT_STREQ("Faktura – daňový doklad FV-1/2021", pane->GetBrowser()->GetTitle());
+    EXPECT_NE(std::string::npos, PageSource(*pane).find("Odběratelův Dvůr"));
+
+    CsStatusView* status = Child().GetStatusPane();
+    ASSERT_NE(nullptr, status);
+    ASSERT_GE(status->GetRecords().GetCount(), 3);
+    EXPECT_EQ(0, status->GetRecords().GetAt(0).GetType());
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*status, status->GetPagePath(), "Soubor byl úspěšně otevřen."); }));
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(GuiReaderApp, SourceButtonTogglesBetweenSourceAndRendering)
+{
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
+    const CString rendered = pane->GetRenderedPage();
+    EXPECT_EQ("<> Zobrazit zdroj", std::string(pane->GetSourceButton()->GetLabel().utf8_str()));
+
+    wxCommandEvent click(wxEVT_BUTTON, pane->GetSourceButton()->GetId());
+    click.SetEventObject(pane->GetSourceButton());
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(pane->IsSourceMode());
+    EXPECT_EQ("Zobrazit ISDOC", std::string(pane->GetSourceButton()->GetLabel().utf8_str()));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "class=\"tag\""); }));
+    const CString source = pane->GetSourcePage();
+
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+    EXPECT_FALSE(pane->IsSourceMode());
+    // The same rendering again, without a new transformation; the source page is kept for the next toggle.
+    EXPECT_EQ(rendered, pane->GetRenderedPage());
+    EXPECT_EQ(source, pane->GetSourcePage());
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, rendered, "FV-1/2021"); }));
+}
+
+TEST_F(GuiReaderApp, NavigationAwayFromOwnPagesIsRefused)
+{
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
+    const std::string outside = g_pScratch->Write("outside.html", "<html><body>outside</body></html>");
+    pane->NavigateTo(CString(outside));
+    PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(std::string::npos, PageUrl(*pane).find("outside.html"));
+    EXPECT_EQ(std::string::npos, PageSource(*pane).find("outside"));
+}
+
+TEST_F(GuiReaderApp, BrokenFileShowsTheStatusViewWithItsRecords)
+{
+    const std::string broken = g_pScratch->Write("broken.isdoc", "<Invoice><DocumentType>1</Invoice>");
+    g_pApp->OpenFile(CString(broken));
+    EXPECT_EQ(CsViewKind::Wallpaper, Child().GetDocumentPane()->GetViewKind());
+    EXPECT_EQ(nullptr, Child().GetISDOCPane());
+    EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
+    EXPECT_TRUE(g_pApp->GetCurrentPath().IsEmpty());
+    ASSERT_EQ(1u, g_messages.size());
+    EXPECT_NE(std::string::npos, g_messages[0].find("broken.isdoc"));
+    CsStatusView* status = Child().GetStatusPane();
+    ASSERT_GE(status->GetRecords().GetCount(), 2);
+    EXPECT_EQ(0, status->GetRecords().GetAt(0).GetType());
+    EXPECT_EQ(3, status->GetRecords().GetAt(status->GetRecords().GetCount() - 1).GetType());
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*status, status->GetPagePath(), "broken.isdoc"); }));
+
+    // Opening a good file afterwards brings the invoice back.
+    g_pApp->OpenFile(CString(AppTest::SamplePath("isdoc-pdf_test001.isdoc")));
+    EXPECT_EQ(CsViewKind::Invoice, Child().GetDocumentPane()->GetViewKind());
+}
+
+TEST_F(GuiReaderApp, LanguageSwitchReopensTheDocument)
+{
+    g_pApp->OpenFile(CString(AppTest::SamplePath("czreg_invoice.isdoc")));
+    ASSERT_EQ(CsViewKind::Invoice, Child().GetDocumentPane()->GetViewKind());
+
+    wxCommandEvent slovak(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::LanguageSlovak));
+    g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(slovak);
+    EXPECT_EQ(1, g_pApp->GetLanguage());
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "K úhrade"); }));
+    EXPECT_EQ("<> Zobraziť zdroj", std::string(pane->GetSourceButton()->GetLabel().utf8_str()));
+    CsStatusView* status = Child().GetStatusPane();
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*status, status->GetPagePath(), "Súbor bol úspešne otvorený."); }));
+
+    wxCommandEvent czech(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::LanguageCzech));
+    g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(czech);
+    EXPECT_EQ(0, g_pApp->GetLanguage());
+    pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "K úhradě"); }));
+}

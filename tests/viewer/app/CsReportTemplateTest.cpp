@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+#include "AppTestSupport.h"
+#include "xml/CsXmlDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+const std::string DataDir = VELMORA_VIEWER_DATA_DIR;
+const char* const Templates[] = {"Xsl/QvnReport.xsl",       "Xsl/ltf/QvnReport.xsl", "XslSk/QvnReport.xsl",
+                                 "XslSk/ltf/QvnReport.xsl", "Xsl/QvnDetail.xsl",     "XslSk/QvnDetail.xsl"};
+const std::string Nbsp = "\xC2\xA0";
+
+std::string Transform(const std::string& xmlPath, const std::string& xsl)
+{
+    CsXmlDocPtr doc(new CsXmlDoc(CString(xmlPath)));
+    if (!doc->Load())
+    {
+        return std::string();
+    }
+    doc->SetConvertCodePage(0);
+    return doc->XsltTransform(CString(DataDir + "/" + xsl)).Str();
+}
+
+std::string Xsltproc(const std::string& xmlPath, const std::string& xsl)
+{
+    const std::string command = "xsltproc --nonet '" + DataDir + "/" + xsl + "' '" + xmlPath + "' 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        {
+            out.append(buffer, n);
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+bool HaveXsltproc()
+{
+    return std::system("command -v xsltproc >/dev/null 2>&1") == 0;
+}
+
+std::string Value(const CsXmlDocPtr& doc, const char* localPath)
+{
+    return doc->GetText(CString(localPath)).GetValue().Str();
+}
+
+// An amount as the page writes it for a Czech or Slovak reader: "6 655,00" with no-break spaces.
+std::string Money(const std::string& text)
+{
+    const double value = std::strtod(text.c_str(), nullptr);
+    const long long cents = std::llround(std::fabs(value) * 100);
+    std::string whole = std::to_string(cents / 100);
+    for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3)
+    {
+        whole.insert(static_cast<std::size_t>(i), Nbsp);
+    }
+    char fraction[4];
+    std::snprintf(fraction, sizeof fraction, "%02lld", cents % 100);
+    return (value < 0 ? "\xE2\x88\x92" : "") + whole + "," + fraction;
+}
+
+// Text as the HTML output writes it.
+std::string Escape(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+    {
+        out += c == '&'   ? std::string("&amp;")
+               : c == '<' ? std::string("&lt;")
+               : c == '>' ? std::string("&gt;")
+                          : std::string(1, c);
+    }
+    return out;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    const auto at = text.find(from);
+    if (at != std::string::npos)
+    {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+} // namespace
+
+TEST(CsReportTemplateTest, EveryTemplateShowsWhatAReaderNeedsForEverySample)
+{
+    for (const std::string& sample : AppTest::SampleFiles())
+    {
+        CsXmlDocPtr doc(new CsXmlDoc(CString(sample)));
+        ASSERT_TRUE(doc->Load()) << sample;
+        if (doc->GetDocumentRootElement()->GetNodeName() != "Invoice")
+        {
+            continue;
+        }
+        const std::string supplier = Escape(Value(
+            doc, "/*/*[local-name()='AccountingSupplierParty']/*/*[local-name()='PartyName']/*[local-name()='Name']"));
+        const std::string customer = Escape(Value(
+            doc, "/*/*[local-name()='AccountingCustomerParty']/*/*[local-name()='PartyName']/*[local-name()='Name']"));
+        const std::string payable =
+            Money(Value(doc, "/*/*[local-name()='LegalMonetaryTotal']/*[local-name()='PayableAmount']"));
+        const std::string rate =
+            Value(doc, "(/*/*[local-name()='TaxTotal']/*[local-name()='TaxSubTotal']/*[local-name()="
+                       "'TaxCategory']/*[local-name()='Percent'])[1]");
+        for (const char* xsl : Templates)
+        {
+            SCOPED_TRACE(sample + " / " + xsl);
+            const std::string page = Transform(sample, xsl);
+            ASSERT_FALSE(page.empty());
+            EXPECT_NE(std::string::npos, page.find(supplier));
+            EXPECT_NE(std::string::npos, page.find(customer));
+            EXPECT_NE(std::string::npos, page.find(payable)) << payable;
+            if (!rate.empty())
+            {
+                char shown[32];
+                std::snprintf(shown, sizeof shown, "%g", std::strtod(rate.c_str(), nullptr));
+                EXPECT_NE(std::string::npos, page.find(Replace(shown, ".", ",") + Nbsp + "%"));
+            }
+            const bool slovak = std::string(xsl).find("XslSk") != std::string::npos;
+            EXPECT_NE(std::string::npos, page.find(slovak ? "K úhrade" : "K úhradě"));
+            EXPECT_EQ(std::string::npos, page.find("<script"));
+            EXPECT_EQ(std::string::npos, page.find("http://")) << "no remote resource";
+        }
+    }
+}
+
+TEST(CsReportTemplateTest, XsltprocRendersTheSamePageAsTheProgram)
+{
+    if (!HaveXsltproc())
+    {
+        GTEST_SKIP() << "xsltproc is not installed";
+    }
+    const std::string sample = AppTest::SamplePath("isdoc-pdf_test001.isdoc");
+    for (const char* xsl : Templates)
+    {
+        SCOPED_TRACE(xsl);
+        const std::string ours = Transform(sample, xsl);
+        const std::string theirs = Xsltproc(sample, xsl);
+        ASSERT_FALSE(theirs.empty());
+        // The same template on the same library: the pages differ at most in the serialiser's head and line breaks.
+        auto body = [](std::string page)
+        {
+            page = page.substr(page.find("<body>"));
+            std::erase(page, '\n');
+            return page;
+        };
+        EXPECT_TRUE(body(ours) == body(theirs));
+    }
+}
+
+TEST(CsReportTemplateTest, EveryDocumentTypeHasItsCzechAndSlovakTitle)
+{
+    struct Case
+    {
+        const char* type;
+        const char* czech;
+        const char* slovak;
+    };
+    const Case cases[] = {
+        {"1", "Faktura – daňový doklad", "Faktúra – daňový doklad"},
+        {"2", "Opravný daňový doklad – dobropis", "Opravný daňový doklad – dobropis"},
+        {"3", "Opravný daňový doklad – vrubopis", "Opravný daňový doklad – ťarchopis"},
+        {"4", "Zálohová faktura", "Zálohová faktúra"},
+        {"5", "Daňový doklad k přijaté platbě", "Daňový doklad k prijatej platbe"},
+        {"6", "Opravný daňový doklad k přijaté platbě", "Opravný daňový doklad k prijatej platbe"},
+    };
+    AppTest::ScratchFolder scratch;
+    // One document of each namespace.
+    const std::string samples[] = {"isdoc-pdf_test001.isdoc", "czreg_invoice.isdoc"};
+    for (const std::string& name : samples)
+    {
+        const std::string original = AppTest::ReadFile(AppTest::SamplePath(name));
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(name + " type " + c.type);
+            const std::string path =
+                scratch.Write("t.isdoc", Replace(original, "<DocumentType>1</DocumentType>",
+                                                 std::string("<DocumentType>") + c.type + "</DocumentType>"));
+            EXPECT_NE(std::string::npos, Transform(path, "Xsl/QvnReport.xsl").find(std::string("<h1>") + c.czech));
+            EXPECT_NE(std::string::npos, Transform(path, "XslSk/QvnReport.xsl").find(std::string("<h1>") + c.slovak));
+        }
+    }
+}
+
+TEST(CsReportTemplateTest, DocumentTextIsEscapedNeverMarkup)
+{
+    AppTest::ScratchFolder scratch;
+    std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    xml = Replace(xml, "<Name>Demoverze</Name>",
+                  "<Name>&lt;script&gt;alert(1)&lt;/script&gt;&lt;img src=x onerror=alert(2)&gt; ${x} `b` \\n</Name>");
+    xml = Replace(xml, "<Description>Zboží 1</Description>",
+                  "<Description>&lt;/td&gt;&lt;iframe src=\"http://evil\"&gt;</Description>");
+    xml = Replace(xml, "<VariableSymbol>10111</VariableSymbol>", "<VariableSymbol>\"&gt;&lt;b&gt;x</VariableSymbol>");
+    const std::string path = scratch.Write("hostile.isdoc", xml);
+    for (const char* xsl : Templates)
+    {
+        SCOPED_TRACE(xsl);
+        const std::string page = Transform(path, xsl);
+        ASSERT_FALSE(page.empty());
+        EXPECT_EQ(std::string::npos, page.find("<script"));
+        EXPECT_EQ(std::string::npos, page.find("<img"));
+        EXPECT_EQ(std::string::npos, page.find("<iframe"));
+        EXPECT_EQ(std::string::npos, page.find("<b>x"));
+        EXPECT_NE(std::string::npos, page.find("&lt;script&gt;alert(1)&lt;/script&gt;"));
+        EXPECT_NE(std::string::npos, page.find("${x} `b` \\n"));
+    }
+}
+
+TEST(CsReportTemplateTest, ForeignCurrencyShowsItsCodeRateAndAmount)
+{
+    AppTest::ScratchFolder scratch;
+    std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    xml = Replace(xml, "<CurrRate>1</CurrRate>",
+                  "<ForeignCurrencyCode>EUR</ForeignCurrencyCode><CurrRate>25.1</CurrRate>");
+    xml = Replace(xml, "<PayableAmount>6655</PayableAmount>",
+                  "<PayableAmount>6655</PayableAmount><PayableAmountCurr>265.14</PayableAmountCurr>");
+    const std::string path = scratch.Write("eur.isdoc", xml);
+    const std::string page = Transform(path, "Xsl/QvnReport.xsl");
+    EXPECT_NE(std::string::npos, page.find("1 EUR = 25.1 CZK"));
+    EXPECT_NE(std::string::npos, page.find("265,14" + Nbsp + "EUR"));
+    EXPECT_NE(std::string::npos, page.find("6" + Nbsp + "655,00" + Nbsp + "CZK"));
+}

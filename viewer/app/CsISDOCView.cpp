@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/app/CsISDOCView.h"
+
+#include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsTempFolder.h"
+#include "viewer/app/ReaderResources.h"
+
+#include <wx/button.h>
+
+CsISDOCView::CsISDOCView(wxWindow* parent) : CsWebView(parent)
+{
+    m_pSourceButton = new wxButton(this, 1032, wxString::FromUTF8(LoadResString(ReaderText::SourceButton).GetString()));
+    m_pSourceButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnToggleSource(); });
+}
+
+CsISDOCView::~CsISDOCView()
+{
+    DeleteTempFiles();
+}
+
+void CsISDOCView::InitPane()
+{
+    CsWebView::InitPane();
+}
+
+wxRect CsISDOCView::GetBrowserRect() const
+{
+    wxRect rect = GetContentRect();
+    const int buttonArea = m_pSourceButton != nullptr ? m_pSourceButton->GetBestSize().y + FromDIP(10) : 0;
+    rect.height = std::max(0, rect.height - buttonArea);
+    if (m_pSourceButton != nullptr)
+    {
+        // The button sits at the bottom left, below the page.
+        const wxSize best = m_pSourceButton->GetBestSize();
+        const_cast<wxButton*>(m_pSourceButton)->SetSize(FromDIP(6), rect.GetBottom() + 1 + FromDIP(5), best.x, best.y);
+    }
+    return rect;
+}
+
+void CsISDOCView::ShowFile(const CString& path)
+{
+    const CString rendered = ShowDocument(path);
+    if (rendered.IsEmpty())
+    {
+        return;
+    }
+    m_strRenderedPage = rendered;
+    CsWebView::ShowFile(rendered);
+    SetCurrentPath(path);
+}
+
+CString CsISDOCView::ShowDocument(const CString& path)
+{
+    auto reader = std::make_unique<CsLectorix>(GetReaderApp() != nullptr ? GetReaderApp()->GetSettings() : nullptr);
+    // The application's reader has just read this file: its document serves the page as well, rather than a
+    // second reading of the same bytes. Any other path is read afresh.
+    const CsLectorix* appReader = GetReaderApp() != nullptr ? GetReaderApp()->GetReader() : nullptr;
+    const BOOL shared = appReader != nullptr && appReader->IsLoaded() && appReader->GetDisplayPath() == path &&
+                        reader->ShareDocument(*appReader);
+    if (!shared && !reader->Open(path).IsOk())
+    {
+        m_pReader = std::move(reader);
+        return CString();
+    }
+    m_pReader = std::move(reader);
+    DeleteTempFiles();
+    m_bSourceMode = FALSE;
+    SetSourceButtonText(FALSE);
+    const CString html = m_pReader->RenderHtml();
+    const CString page = CsTempFolder::WriteNewFile("html", html.Str());
+    if (page.IsEmpty() && GetReaderApp() != nullptr)
+    {
+        GetReaderApp()->ReportPageNotWritten();
+    }
+    return page;
+}
+
+void CsISDOCView::OnToggleSource()
+{
+    if (m_strSourcePage.IsEmpty())
+    {
+        if (!m_pReader || !m_pReader->IsLoaded())
+        {
+            return;
+        }
+        m_strSourcePage = CsTempFolder::WriteNewFile("html", m_pReader->BuildSourcePage().Str());
+        if (m_strSourcePage.IsEmpty())
+        {
+            if (GetReaderApp() != nullptr)
+            {
+                GetReaderApp()->ReportPageNotWritten();
+            }
+            return;
+        }
+    }
+    m_bSourceMode = !m_bSourceMode;
+    NavigateTo(m_bSourceMode ? m_strSourcePage : m_strRenderedPage);
+    SetSourceButtonText(m_bSourceMode);
+}
+
+void CsISDOCView::SetSourceButtonText(BOOL sourceMode)
+{
+    const CString text = LoadResString(sourceMode ? ReaderText::RenderedButton : ReaderText::SourceButton);
+    m_pSourceButton->SetLabel(wxString::FromUTF8(text.GetString()));
+    LayoutBrowser();
+}
+
+void CsISDOCView::DeleteTempFiles()
+{
+    if (!m_strRenderedPage.IsEmpty())
+    {
+        CsTempFolder::DeleteFile(m_strRenderedPage);
+        m_strRenderedPage.Empty();
+    }
+    if (!m_strSourcePage.IsEmpty())
+    {
+        CsTempFolder::DeleteFile(m_strSourcePage);
+        m_strSourcePage.Empty();
+    }
+}

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "viewer/app/CsWebView.h"
+
+#include <memory>
+
+class CsLectorix;
+class wxButton;
+
+// The invoice pane: the document rendered by the report template into a page of the private temporary folder, and
+// a button that switches between that page and a page of the document's XML source.
+class CsISDOCView : public CsWebView
+{
+public:
+    explicit CsISDOCView(wxWindow* parent);
+    ~CsISDOCView() override;
+
+    int GetViewKind() const override { return 4; }
+    void InitPane() override;
+    // Renders the document at the path and shows it; on failure the previous page stays.
+    void ShowFile(const CString& path) override;
+    // The new page's path, or empty when the document could not be read or the page not written.
+    CString ShowDocument(const CString& path);
+    void OnToggleSource();
+    void SetSourceButtonText(BOOL sourceMode);
+    void DeleteTempFiles();
+
+    BOOL IsSourceMode() const { return m_bSourceMode; }
+    const CString& GetRenderedPage() const { return m_strRenderedPage; }
+    const CString& GetSourcePage() const { return m_strSourcePage; }
+    wxButton* GetSourceButton() const { return m_pSourceButton; }
+
+protected:
+    wxRect GetBrowserRect() const override;
+
+private:
+    CString m_strRenderedPage;
+    CString m_strSourcePage;
+    std::unique_ptr<CsLectorix> m_pReader;
+    BOOL m_bSourceMode = FALSE;
+    wxButton* m_pSourceButton = nullptr;
+};

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <wx/app.h>
+
+#include <functional>
+#include <memory>
+
+class CsChildFrame;
+class CsLectorix;
+class CsMainFrame;
+class CsReaderSettings;
+class wxHtmlHelpController;
+
+// The viewer program: the settings, the user-interface language, the reader of the open document, the main window,
+// the open road and the commands of the menus and toolbar.
+class CsReaderApp : public wxApp
+{
+public:
+    CsReaderApp();
+    ~CsReaderApp() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+    // Start-up after wx is running: settings, language, main window, then the file when one is named (empty for
+    // none). FALSE only when the main window cannot be made.
+    BOOL InitInstance(const CString& file);
+
+    void DetectLanguage();
+    void LoadResourceLibraries();
+    void ApplyLanguage();
+    void SetLanguage(int language);
+    int GetLanguage() const { return m_iLanguage; }
+    CString GetHelpFileName() const;
+    const CString& GetHelpFilePath() const { return m_strHelpFilePath; }
+
+    // The open road: every way of opening a file ends here.
+    void OpenInvoiceFile(CString path, BOOL moveFolderTree);
+    void OpenFile(const CString& path) { OpenInvoiceFile(path, FALSE); }
+    void CloseDocument(BOOL clearStatus);
+    void AddSignatureStatusLine(int state);
+
+    std::shared_ptr<CsReaderSettings> GetSettings() const { return m_pSettings; }
+    CsLectorix* GetReader() const { return m_pReader.get(); }
+    CsMainFrame* GetMainFrame() const { return m_pMainFrame; }
+    CsChildFrame* GetActiveChildFrame() const;
+    const CString& GetCurrentPath() const { return m_strCurrentPath; }
+
+    // Message boxes go through here, so that tests can answer them. The default shows a modal box.
+    void ShowMessage(const CString& text);
+    using MessageSink = std::function<void(const CString&)>;
+    void SetMessageSink(MessageSink sink) { m_messageSink = std::move(sink); }
+    // A page of the private temporary folder could not be written.
+    void ReportPageNotWritten();
+
+private:
+    void BindCommands();
+    void OnFileOpen(wxCommandEvent& event);
+    void OnFileClose(wxCommandEvent& event);
+    void OnBrowserCommand(wxCommandEvent& event);
+    void OnUpdateBrowserCommand(wxUpdateUIEvent& event);
+    void OnUpdateFileClose(wxUpdateUIEvent& event);
+    void OnLanguage(wxCommandEvent& event);
+    void OnUpdateLanguage(wxUpdateUIEvent& event);
+    void OnRefreshView(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnAppAbout(wxCommandEvent& event);
+    void OnExitCommand(wxCommandEvent& event);
+    // Runs a command; any exception it lets through becomes a message instead of ending the program.
+    void RunCommand(const std::function<void()>& command);
+
+    std::unique_ptr<CsLectorix> m_pReader;
+    CsMainFrame* m_pMainFrame = nullptr;
+    std::shared_ptr<CsReaderSettings> m_pSettings;
+    int m_iLanguage = 0;
+    CString m_strCurrentPath;
+    CString m_strHelpFilePath;
+    MessageSink m_messageSink;
+    std::unique_ptr<wxHtmlHelpController> m_pHelp;
+};
+
+// The running program's application object; null when the application is not a CsReaderApp.
+CsReaderApp* GetReaderApp();

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/app/CsReaderViewBase.h"
+
+#include "viewer/app/CsLectorix.h"
+#include "viewer/app/ReaderResources.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/settings.h>
+
+namespace
+{
+const CsLectorix* g_pHeaderReader = nullptr;
+
+wxString FromCString(const CString& text)
+{
+    return wxString::FromUTF8(text.GetString());
+}
+} // namespace
+
+CsReaderViewBase::CsReaderViewBase(wxWindow* parent, wxWindowID id) : wxPanel(parent, id)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &CsReaderViewBase::OnPaintPane, this);
+}
+
+void CsReaderViewBase::SetHeaderReader(const CsLectorix* reader)
+{
+    g_pHeaderReader = reader;
+}
+
+const CsLectorix* CsReaderViewBase::GetHeaderReader()
+{
+    return g_pHeaderReader;
+}
+
+int CsReaderViewBase::GetHeaderHeight() const
+{
+    // Margins 1 above and below and a line of 19, twice: 42 at 96 DPI.
+    return FromDIP(2 * (1 + 1 + 19));
+}
+
+wxRect CsReaderViewBase::GetContentRect() const
+{
+    wxRect rect(wxPoint(0, 0), GetClientSize());
+    if (HasHeader())
+    {
+        const int band = GetHeaderHeight();
+        rect.y = band;
+        rect.height = std::max(0, rect.height - band);
+    }
+    return rect;
+}
+
+BOOL CsReaderViewBase::HasHeader() const
+{
+    return g_pHeaderReader != nullptr && g_pHeaderReader->IsLoaded();
+}
+
+void CsReaderViewBase::GetHeaderColors(wxColour& start, wxColour& end) const
+{
+    const int state = g_pHeaderReader != nullptr ? g_pHeaderReader->GetSignatureState() : -1;
+    const int valid = g_pHeaderReader != nullptr ? g_pHeaderReader->IsValid() : 0;
+    if (state == 2 && valid == 1)
+    {
+        start = wxColour(0, 160, 0);
+        end = wxColour(125, 250, 125);
+    }
+    else if (state == 2 || state == 0)
+    {
+        start = wxColour(255, 128, 64);
+        end = wxColour(255, 247, 114);
+    }
+    else
+    {
+        start = wxColour(160, 0, 0);
+        end = wxColour(250, 125, 125);
+    }
+}
+
+CString CsReaderViewBase::GetValidationText() const
+{
+    const int valid = g_pHeaderReader != nullptr ? g_pHeaderReader->IsValid() : 0;
+    return LoadResString(valid == 1 ? ReaderText::ValidationOk : ReaderText::ValidationFailed);
+}
+
+CString CsReaderViewBase::GetSignatureText() const
+{
+    const int state = g_pHeaderReader != nullptr ? g_pHeaderReader->GetSignatureState() : -1;
+    if (state == 2)
+    {
+        return LoadResString(ReaderText::SignatureOk);
+    }
+    return LoadResString(state == 0 ? ReaderText::SignatureUnchecked : ReaderText::SignatureInvalid);
+}
+
+void CsReaderViewBase::ShowFile(const CString&) {}
+
+void CsReaderViewBase::DrawHeader(wxDC& dc)
+{
+    const wxSize size = GetClientSize();
+    const int band = GetHeaderHeight();
+    wxColour start;
+    wxColour end;
+    GetHeaderColors(start, end);
+    dc.GradientFillLinear(wxRect(0, 0, size.x, band), start, end, wxEAST);
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    dc.SetTextForeground(*wxBLACK);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    const int left = FromDIP(2);
+    const int line = FromDIP(19);
+    const int top = FromDIP(1);
+    const int width = std::max(0, size.x - 2 * left);
+    dc.DrawLabel(FromCString(GetValidationText()), wxRect(left, top, width, line + 2 * top),
+                 wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+    dc.DrawLabel(FromCString(GetSignatureText()), wxRect(left, 3 * top + line, width, line + 2 * top),
+                 wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+}
+
+void CsReaderViewBase::OnPaintPane(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+    dc.Clear();
+    if (HasHeader())
+    {
+        DrawHeader(dc);
+    }
+}

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <wx/colour.h>
+#include <wx/panel.h>
+
+class CsLectorix;
+
+// The base of every pane of the document window: the file it last showed and the coloured band at its top that
+// states the validation and signature result of the open document (drawn while the application's reader holds
+// one).
+class CsReaderViewBase : public wxPanel
+{
+public:
+    CsReaderViewBase(wxWindow* parent, wxWindowID id = wxID_ANY);
+
+    virtual void SetCurrentPath(const CString& path) { m_strCurrentPath = path; }
+    // The client rectangle below the band.
+    virtual wxRect GetContentRect() const;
+    virtual BOOL HasHeader() const;
+    virtual void DrawHeader(wxDC& dc);
+    virtual void GetHeaderColors(wxColour& start, wxColour& end) const;
+    virtual CString GetValidationText() const;
+    virtual CString GetSignatureText() const;
+    virtual void InitPane() {}
+    virtual int GetViewKind() const { return 0; }
+    // Shows the file (named ShowFile: wxWindow::Show(bool) would take a text argument through a pointer-to-bool
+    // conversion).
+    virtual void ShowFile(const CString& path);
+    const CString& GetCurrentPath() const { return m_strCurrentPath; }
+
+    // The band's height for the window's resolution (42 pixels at 96 DPI).
+    int GetHeaderHeight() const;
+    // The reader whose state the band shows; by default the application's.
+    static void SetHeaderReader(const CsLectorix* reader);
+    static const CsLectorix* GetHeaderReader();
+
+protected:
+    virtual void OnPaintPane(wxPaintEvent& event);
+
+private:
+    CString m_strCurrentPath;
+};

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/app/CsStatusView.h"
+
+#include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsStatusPage.h"
+#include "viewer/app/CsTempFolder.h"
+
+CsStatusView::CsStatusView(wxWindow* parent) : CsWebView(parent) {}
+
+CsStatusView::~CsStatusView()
+{
+    CsTempFolder::DeleteFile(m_strPagePath);
+    m_lstRecords.RemoveAll();
+}
+
+void CsStatusView::AddMessage(int type, const CString& text, BOOL redraw)
+{
+    m_lstRecords.Add(CsStatusRecord(type, text));
+    if (redraw)
+    {
+        Refresh();
+    }
+}
+
+void CsStatusView::SetRecords(const CsStatusRecords& records)
+{
+    for (int i = 0; i < records.GetCount(); ++i)
+    {
+        m_lstRecords.Add(records.GetAt(i));
+    }
+    Refresh();
+}
+
+void CsStatusView::ClearRecords()
+{
+    m_lstRecords.RemoveAll();
+    ShowFile(CString());
+}
+
+void CsStatusView::Refresh()
+{
+    ShowFile(m_strPagePath);
+}
+
+void CsStatusView::ShowFile(const CString& path)
+{
+    const CString page = RenderHtml();
+    CsTempFolder::DeleteFile(m_strPagePath);
+    m_strPagePath = page;
+    if (page.IsEmpty())
+    {
+        // Nothing to show: the records stay and the user hears why.
+        NavigateTo(CString());
+        if (GetReaderApp() != nullptr)
+        {
+            GetReaderApp()->ReportPageNotWritten();
+        }
+    }
+    else
+    {
+        NavigateTo(page);
+    }
+    SetCurrentPath(path);
+}
+
+CString CsStatusView::RenderHtml() const
+{
+    return CsTempFolder::WriteNewFile("html", CsStatusPage::Build(m_lstRecords).Str());
+}

@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <string_view>
+
+// The program's private temporary folder: made once per process with mkdtemp (mode 0700) under $TMPDIR or /tmp and
+// removed with everything in it when the process ends. Pages and attachment copies are created in it exclusively
+// (mkstemps, mode 0600), never under a name chosen first and opened later.
+class CsTempFolder
+{
+public:
+    // The folder, made on first use; empty when it cannot be made.
+    static CString GetPath();
+    // Creates a new file with the extension (without the dot) and writes the bytes into it. Returns the file's path,
+    // or an empty text (and no file left behind) when it could not be created or written in full.
+    static CString WriteNewFile(const CString& extension, std::string_view content);
+    // Deletes a file this folder holds; paths outside it are left alone.
+    static void DeleteFile(const CString& path);
+    // Removes the folder now (also done at exit); the next use makes a new one.
+    static void Remove();
+};

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/app/ReaderResources.h"
+
+#include "platform/StringTable.h"
+
+#include <iterator>
+
+namespace
+{
+// The status page keeps its exact layout: the rows and the page are formatted with these texts. The page declares
+// UTF-8 because that is the encoding every text of this program is in, and it forbids scripts and outside loads.
+const StringTableEntry CzechTable[] = {
+    {ReaderText::SourceButton, "<> Zobrazit zdroj"},
+    {ReaderText::RenderedButton, "Zobrazit ISDOC"},
+    {ReaderText::PageNotWritten, "Stránku se nepodařilo zapsat do dočasné složky %s."},
+    {ReaderText::StatusPage,
+     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n"
+     "<html>\n"
+     "  <head>\n"
+     "    <meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">    \n"
+     "    <meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
+     "    <title></title>\n"
+     "    <style type=\"text/css\">     \n"
+     "      p.error { color: red; }\n"
+     "      p.info { color: green; }\n"
+     "      p.warning { color: orange; }\n"
+     "      p.trace { color: black; }\n"
+     " p { margin:2px;}\n"
+     "      body { font-family: Arial;  font-size:10pt;}\n"
+     "    </style>\n"
+     "  </head>\n"
+     "  <body>\n"
+     "  %s    \n"
+     "  </body>\n"
+     "</html>"},
+    {ReaderText::StatusRowError, "<p class=\"error\">%s</p> "},
+    {ReaderText::StatusRowWarning, "<p class=\"warning\">%s</p>"},
+    {ReaderText::StatusRowInfo, "<p class=\"info\">%s</p>"},
+    {ReaderText::StatusRowTrace, "<p class=\"trace\">%s</p>"},
+    {ReaderText::OpeningFile, "Otevírání souboru %s"},
+    {ReaderText::ListBarFolders, "Složky"},
+    {ReaderText::ValidationOk, "Dokument byl úspěšně zvalidován a je v pořádku."},
+    {ReaderText::ValidationFailed,
+     "Při validaci dokumento byly nalezeny chyby. Detail naleznete v informačním panelu."},
+    {ReaderText::SignatureOk, "Podpis dokumentu je v pořádku."},
+    {ReaderText::SignatureInvalid, "Podpis dokumentu není platný. Detail naleznete v informačním panelu."},
+    {ReaderText::SignatureUnchecked, "Podpis dokumentu nelze ověřit. Detail naleznete v informačním panelu."},
+    {ReaderText::OpenSucceeded, "Soubor byl úspěšně otevřen."},
+    {ReaderText::HelpFileMissing, "Soubor nápovědy %s nenalezen."},
+    {ReaderText::AppTitle, "QUORVANE Lectorix"},
+    {ReaderText::MenuFile, "&Soubor"},
+    {ReaderText::MenuEdit, "Úpr&avy"},
+    {ReaderText::MenuSettings, "&Nastavení"},
+    {ReaderText::MenuHelp, "&Nápověda"},
+    {ReaderText::MenuLanguage, "&Jazyk"},
+    {ReaderText::MenuCzech, "Če&ština"},
+    {ReaderText::MenuSlovak, "Slo&venčina"},
+    {ReaderText::MenuHelpTopics, "Témata nápovědy\tF1"},
+    {ReaderText::MenuOpen, "&Otevřít...\tCtrl+O"},
+    {ReaderText::MenuClose, "&Zavřít\tCtrl+W"},
+    {ReaderText::MenuPrint, "&Tisk...\tCtrl+P"},
+    {ReaderText::MenuExit, "&Konec"},
+    {ReaderText::MenuCopy, "K&opírovat\tCtrl+C"},
+    {ReaderText::MenuSelectAll, "Vybr&at vše\tCtrl+A"},
+    {ReaderText::MenuClearSelection, "O&dznačit vše\tCtrl+Shift+A"},
+    {ReaderText::MenuFind, "&Hledat\tCtrl+F"},
+    {ReaderText::MenuRefresh, "O&bnovit\tF5"},
+    {ReaderText::MenuAbout, "&O aplikaci..."},
+    {ReaderText::OpenDialogTitle, "Otevřít doklad ISDOC"},
+    {ReaderText::OpenDialogFilter,
+     "Doklady ISDOC (*.isdoc;*.isdocx)|*.isdoc;*.isdocx;*.ISDOC;*.ISDOCX|Všechny soubory|*"},
+    {ReaderText::NotRecognised, "Soubor není dokladem ISDOC, který tento program umí přečíst."},
+    {ReaderText::UnsupportedVersion, "Verze ISDOC %s není podporována."},
+    {ReaderText::SchemaErrorLine, "Chyba schématu na řádku %d:"},
+    {ReaderText::SchemaErrorEnd, "Dokument neodpovídá schématu ISDOC své verze."},
+    {ReaderText::CannotOpenFile, "Soubor %s se nepodařilo otevřít."},
+};
+
+const StringTableRegistrar CzechTableRegistrar(CzechTable, std::size(CzechTable));
+
+constexpr int MaxTextLength = 8191;
+} // namespace
+
+CString LoadResString(UINT id)
+{
+    CString text;
+    if (!StringTable::Lookup(id, text))
+    {
+        return CString();
+    }
+    if (text.GetLength() > MaxTextLength)
+    {
+        text = text.Left(MaxTextLength);
+    }
+    return text;
+}

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+// Identifiers of the viewer's own texts. The program carries the Czech table; a language table loaded from the
+// program's data folder is searched before it (see CsReaderApp::LoadResourceLibraries).
+namespace ReaderText
+{
+constexpr UINT SourceButton = 2080;       // "<> Zobrazit zdroj"
+constexpr UINT RenderedButton = 2081;     // "Zobrazit ISDOC"
+constexpr UINT PageNotWritten = 2082;     // a page could not be written (%s: path)
+constexpr UINT OpenFailed = 2083;         // the file could not be opened (%s: path)
+constexpr UINT BrowserMissing = 2084;     // no browser runtime
+constexpr UINT BrowserFailed = 2085;      // the browser could not be created
+constexpr UINT LocalCurrency = 2086;      // "Místní měna dokladu: " followed by the code
+constexpr UINT BrowserLinkCaption = 2087; // caption of the link in the 2084 message
+constexpr UINT BrowserLinkTarget = 2088;  // target of that link
+constexpr UINT StatusPage = 57347;        // the status page, one %s for the rows
+constexpr UINT StatusRowError = 57348;
+constexpr UINT StatusRowWarning = 57349;
+constexpr UINT StatusRowInfo = 57350;
+constexpr UINT StatusRowTrace = 57351;
+constexpr UINT OpeningFile = 57352;    // "Otevírání souboru %s"
+constexpr UINT ListBarFolders = 57356; // "Složky"
+constexpr UINT ValidationOk = 57360;
+constexpr UINT ValidationFailed = 57361;
+constexpr UINT SignatureOk = 57362;
+constexpr UINT SignatureInvalid = 57363;
+constexpr UINT SignatureUnchecked = 57364;
+constexpr UINT OpenSucceeded = 57608;   // "Soubor byl úspěšně otevřen."
+constexpr UINT HelpFileMissing = 57615; // "Soubor nápovědy %s nenalezen."
+constexpr UINT AppTitle = 57616;        // "QUORVANE Lectorix"
+// Menu texts; the language tables replace them.
+constexpr UINT MenuFile = 3001;
+constexpr UINT MenuEdit = 3002;
+constexpr UINT MenuSettings = 3003;
+constexpr UINT MenuHelp = 3004;
+constexpr UINT MenuLanguage = 3005;
+constexpr UINT MenuCzech = 3006;
+constexpr UINT MenuSlovak = 3007;
+constexpr UINT MenuHelpTopics = 3009;
+constexpr UINT MenuOpen = 3010;
+constexpr UINT MenuClose = 3011;
+constexpr UINT MenuPrint = 3012;
+constexpr UINT MenuExit = 3013;
+constexpr UINT MenuCopy = 3014;
+constexpr UINT MenuSelectAll = 3015;
+constexpr UINT MenuClearSelection = 3016;
+constexpr UINT MenuFind = 3017;
+constexpr UINT MenuRefresh = 3018;
+constexpr UINT MenuAbout = 3019;
+constexpr UINT OpenDialogTitle = 3020;
+constexpr UINT OpenDialogFilter = 3021;
+constexpr UINT NotRecognised = 3022;      // the file is no ISDOC document this program reads
+constexpr UINT UnsupportedVersion = 3023; // %s: the version
+constexpr UINT SchemaErrorLine = 3024;    // %d: line
+constexpr UINT SchemaErrorEnd = 3025;
+constexpr UINT CannotOpenFile = 3026; // %s: path
+} // namespace ReaderText
+
+// The text of an identifier from the current language table, else from the program's own table; empty when neither
+// has it. Texts longer than 8191 bytes are cut there.
+CString LoadResString(UINT id);
