@@ -6,7 +6,9 @@
      into row groups that the browser may lay out lazily, and the table layout is fixed, so large invoices show fast.
      Parameters: lang "cs" or "sk"; form "home" (amounts in the reader's currency) or "ltf" (another currency);
      detail 1 adds the item identifications and line notes. -->
-<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+    xmlns:i5="http://isdoc.cz/namespace/invoice" xmlns:i6="http://isdoc.cz/namespace/2013"
+    exclude-result-prefixes="i5 i6">
   <xsl:output method="html" encoding="UTF-8" indent="no"
       doctype-system="about:legacy-compat"/>
   <xsl:decimal-format name="cz" decimal-separator="," grouping-separator="&#160;" NaN="" minus-sign="&#8722;"/>
@@ -242,8 +244,10 @@ h2 { font-size: 9pt; text-transform: uppercase; letter-spacing: .06em; color: #5
 .banner { background: #fff4d6; border: 1px solid #e8c66a; padding: 5px 10px; margin-bottom: 10px; border-radius: 3px; }
 table.lines { width: 100%; border-collapse: collapse; table-layout: fixed; margin: 4px 0 10px; }
 table.lines th { background: #0f3d68; color: #fff; font-weight: 600; padding: 4px 5px; text-align: right; font-size: 8.5pt; }
-table.lines th.l, table.lines td.l { text-align: left; }
-table.lines td { padding: 3px 5px; border-bottom: 1px solid #e3e7eb; text-align: right; vertical-align: top; overflow-wrap: anywhere; }
+table.lines th.l { text-align: left; }
+table.lines td { padding: 3px 5px; border-bottom: 1px solid #e3e7eb; text-align: right; vertical-align: top; white-space: nowrap; }
+table.lines td:first-child { text-align: left; white-space: normal; overflow-wrap: anywhere; }
+table.lines td:nth-child(3) { text-align: left; }
 table.lines tbody.g { content-visibility: auto; contain-intrinsic-size: auto 2400px; }
 table.lines tr.x td { border-bottom: none; }
 table.lines td .sub { color: #5a6570; font-size: 8pt; }
@@ -517,7 +521,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
   </xsl:template>
 
   <xsl:template match="*[local-name()='InvoiceLines']">
-    <xsl:variable name="lines" select="*[local-name()='InvoiceLine']"/>
+    <xsl:variable name="lines" select="i6:InvoiceLine|i5:InvoiceLine"/>
     <h2 class="section"><xsl:call-template name="t"><xsl:with-param name="k" select="'lines'"/></xsl:call-template></h2>
     <table class="lines">
       <colgroup>
@@ -540,7 +544,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
         <xsl:when test="count($lines) &gt; $rowsPerGroup">
           <xsl:for-each select="$lines[position() mod $rowsPerGroup = 1]">
             <tbody class="g">
-              <xsl:apply-templates select=". | following-sibling::*[local-name()='InvoiceLine'][position() &lt; $rowsPerGroup]" mode="line"/>
+              <xsl:apply-templates select=". | following-sibling::*[position() &lt; $rowsPerGroup]" mode="line"/>
             </tbody>
           </xsl:for-each>
         </xsl:when>
@@ -551,25 +555,29 @@ table.grid th.l, table.grid td.l { text-align: left; }
     </table>
   </xsl:template>
 
+  <!-- One line of the table. Kept lean: it runs once per line of invoices with tens of thousands of lines. The
+       children are found by their names in the two ISDOC namespaces (name tests, not local-name() calls, which
+       cost a new string per node), and the cells take their alignment from the table's style. -->
   <xsl:template match="*" mode="line">
-    <xsl:variable name="item" select="*[local-name()='Item']"/>
-    <xsl:variable name="q" select="*[local-name()='InvoicedQuantity']"/>
+    <xsl:variable name="item" select="i6:Item|i5:Item"/>
+    <xsl:variable name="q" select="i6:InvoicedQuantity|i5:InvoicedQuantity"/>
     <tr>
-      <td class="l">
-        <xsl:value-of select="$item/*[local-name()='Description']"/>
+      <td>
+        <xsl:value-of select="$item/i6:Description|$item/i5:Description"/>
         <xsl:if test="$detail = 1">
-          <xsl:variable name="ids" select="normalize-space(concat($item/*[local-name()='SellersItemIdentification']/*[local-name()='ID'], ' ', $item/*[local-name()='CatalogueItemIdentification']/*[local-name()='ID']))"/>
+          <xsl:variable name="ids" select="normalize-space(concat($item/*/i6:ID[../self::i6:SellersItemIdentification], ' ', $item/*/i5:ID[../self::i5:SellersItemIdentification], ' ', $item/i6:CatalogueItemIdentification/i6:ID, $item/i5:CatalogueItemIdentification/i5:ID))"/>
           <xsl:if test="$ids != ''"><div class="sub"><xsl:value-of select="$ids"/></div></xsl:if>
-          <xsl:if test="normalize-space(*[local-name()='Note']) != ''"><div class="sub"><xsl:value-of select="*[local-name()='Note']"/></div></xsl:if>
+          <xsl:variable name="note" select="normalize-space(i6:Note|i5:Note)"/>
+          <xsl:if test="$note != ''"><div class="sub"><xsl:value-of select="$note"/></div></xsl:if>
         </xsl:if>
       </td>
-      <td class="num"><xsl:if test="string(number($q)) != 'NaN'"><xsl:value-of select="format-number($q, '#&#160;##0,####', 'cz')"/></xsl:if></td>
-      <td class="l"><xsl:value-of select="$q/@unitCode"/></td>
-      <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='UnitPrice']"/></xsl:call-template></td>
-      <td class="num"><xsl:value-of select="format-number(*[local-name()='ClassifiedTaxCategory']/*[local-name()='Percent'], '0,##', 'cz')"/></td>
-      <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='LineExtensionAmount']"/></xsl:call-template></td>
-      <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='LineExtensionTaxAmount']"/></xsl:call-template></td>
-      <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='LineExtensionAmountTaxInclusive']"/></xsl:call-template></td>
+      <td><xsl:value-of select="format-number($q, '#&#160;##0,####', 'cz')"/></td>
+      <td><xsl:value-of select="$q/@unitCode"/></td>
+      <td><xsl:value-of select="format-number(i6:UnitPrice|i5:UnitPrice, '#&#160;##0,00', 'cz')"/></td>
+      <td><xsl:value-of select="format-number(i6:ClassifiedTaxCategory/i6:Percent|i5:ClassifiedTaxCategory/i5:Percent, '0,##', 'cz')"/></td>
+      <td><xsl:value-of select="format-number(i6:LineExtensionAmount|i5:LineExtensionAmount, '#&#160;##0,00', 'cz')"/></td>
+      <td><xsl:value-of select="format-number(i6:LineExtensionTaxAmount|i5:LineExtensionTaxAmount, '#&#160;##0,00', 'cz')"/></td>
+      <td><xsl:value-of select="format-number(i6:LineExtensionAmountTaxInclusive|i5:LineExtensionAmountTaxInclusive, '#&#160;##0,00', 'cz')"/></td>
     </tr>
   </xsl:template>
 
