@@ -28,7 +28,8 @@ constexpr int Lines = 10000;
 
 const std::string& LargeInvoice()
 {
-    static const std::string path = [] {
+    static const std::string path = []
+    {
         const std::string file = BenchTools::ScratchFolder() + "/viewer-10000.isdoc";
         BenchTools::WriteFile(file, InvoiceGenerator::Make602(Lines));
         return file;
@@ -55,9 +56,8 @@ void BM_ViewerReportTransform(benchmark::State& state)
         bytes = static_cast<std::size_t>(page.GetLength());
         benchmark::DoNotOptimize(page.GetString());
     }
-    const BenchTools::ToolRun tool =
-        BenchTools::RunTool({"xsltproc", "--nonet", "-o", BenchTools::ScratchFolder() + "/xsltproc-page.html",
-                             ReportTemplate(), file});
+    const BenchTools::ToolRun tool = BenchTools::RunTool(
+        {"xsltproc", "--nonet", "-o", BenchTools::ScratchFolder() + "/xsltproc-page.html", ReportTemplate(), file});
     state.counters["page_bytes"] = static_cast<double>(bytes);
     state.counters["xsltproc_s"] = tool.iExitCode == 0 ? tool.dSeconds : -1;
 }
@@ -121,7 +121,8 @@ void BM_ViewerOpenToRenderedPage(benchmark::State& state)
         app->InitInstance(CString(file));
         CsISDOCView* pane = app->GetActiveChildFrame()->GetISDOCPane();
         const bool shown = pane != nullptr && PumpUntil(
-                                                  [pane] {
+                                                  [pane]
+                                                  {
                                                       const CString url = pane->GetBrowser()->GetLocationURL();
                                                       return !pane->GetRenderedPage().IsEmpty() &&
                                                              url.Find(CsTempFolder::GetPath()) >= 0 &&

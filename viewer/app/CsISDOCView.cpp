@@ -5,6 +5,7 @@
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/ReaderResources.h"
+#include "viewer/toolkit/CsDPI.h"
 
 #include <wx/button.h>
 
@@ -26,16 +27,22 @@ void CsISDOCView::InitPane()
 
 wxRect CsISDOCView::GetBrowserRect() const
 {
+    // The page above, the button in a row of its own along the bottom edge.
     wxRect rect = GetContentRect();
-    const int buttonArea = m_pSourceButton != nullptr ? m_pSourceButton->GetBestSize().y + FromDIP(10) : 0;
-    rect.height = std::max(0, rect.height - buttonArea);
+    const int buttonRow = m_pSourceButton != nullptr ? m_pSourceButton->GetBestSize().y + CsDPI::ScaleY(10) : 0;
+    rect.height = std::max(0, rect.height - buttonRow);
+    return rect;
+}
+
+void CsISDOCView::LayoutBrowser()
+{
     if (m_pSourceButton != nullptr)
     {
-        // The button sits at the bottom left, below the page.
+        const wxRect page = GetBrowserRect();
         const wxSize best = m_pSourceButton->GetBestSize();
-        const_cast<wxButton*>(m_pSourceButton)->SetSize(FromDIP(6), rect.GetBottom() + 1 + FromDIP(5), best.x, best.y);
+        m_pSourceButton->SetSize(CsDPI::ScaleX(6), page.GetBottom() + 1 + CsDPI::ScaleY(5), best.x, best.y);
     }
-    return rect;
+    CsWebView::LayoutBrowser();
 }
 
 void CsISDOCView::ShowFile(const CString& path)

@@ -33,6 +33,7 @@ public:
 
 protected:
     wxRect GetBrowserRect() const override;
+    void LayoutBrowser() override;
 
 private:
     CString m_strRenderedPage;

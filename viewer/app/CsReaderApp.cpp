@@ -15,6 +15,7 @@
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderResources.h"
+#include "viewer/toolkit/CsDPI.h"
 
 #include <wx/cmdline.h>
 #include <wx/filedlg.h>
@@ -72,6 +73,7 @@ int CsReaderApp::OnExit()
 
 BOOL CsReaderApp::InitInstance(const CString& file)
 {
+    CsDPI::Startup();
     m_pSettings->Load(CsReaderSettings::IniFilePath());
     DetectLanguage();
     LoadResourceLibraries();

@@ -3,6 +3,7 @@
 
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/ReaderResources.h"
+#include "viewer/toolkit/CsDPI.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
@@ -36,7 +37,7 @@ const CsLectorix* CsReaderViewBase::GetHeaderReader()
 int CsReaderViewBase::GetHeaderHeight() const
 {
     // Margins 1 above and below and a line of 19, twice: 42 at 96 DPI.
-    return FromDIP(2 * (1 + 1 + 19));
+    return 2 * (CsDPI::ScaleY(1) + CsDPI::ScaleY(1) + CsDPI::ScaleY(19));
 }
 
 wxRect CsReaderViewBase::GetContentRect() const
@@ -106,9 +107,9 @@ void CsReaderViewBase::DrawHeader(wxDC& dc)
     dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     dc.SetTextForeground(*wxBLACK);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    const int left = FromDIP(2);
-    const int line = FromDIP(19);
-    const int top = FromDIP(1);
+    const int left = CsDPI::ScaleX(2);
+    const int line = CsDPI::ScaleY(19);
+    const int top = CsDPI::ScaleY(1);
     const int width = std::max(0, size.x - 2 * left);
     dc.DrawLabel(FromCString(GetValidationText()), wxRect(left, top, width, line + 2 * top),
                  wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);

@@ -35,7 +35,8 @@ public:
 protected:
     // The browser's rectangle inside the pane.
     virtual wxRect GetBrowserRect() const;
-    void LayoutBrowser();
+    // Places the browser (and, in subclasses, the pane's own controls).
+    virtual void LayoutBrowser();
     void OnSize(wxSizeEvent& event);
 
 private:
