@@ -3,7 +3,7 @@
 
 #include "isdoc/io/CsIsDocXmlFillerBase.h"
 
-// One "StoreBatch" of an item: name, note, expiration date, specification, quantity and batch or serial
+// One "StoreBatch" of an item: name, note, expiration date, its own description, quantity and batch or serial
 // number. Reads the element its parent hands it; writes a new one under the "StoreBatches" element its
 // parent hands it. No business rules.
 class FAKTURON_API CsIDBatchFiller : public CsIsDocXmlFillerBase

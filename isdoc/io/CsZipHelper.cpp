@@ -26,7 +26,7 @@ std::atomic<std::uint64_t> g_nMaxDocumentSize{256ull * 1024 * 1024};
 std::atomic<std::uint64_t> g_nMaxEntrySize{4ull * 1024 * 1024 * 1024};
 
 constexpr std::size_t ChunkSize = 64 * 1024;
-// ZIP application note 4.4.2 and 4.4.4: made by UNIX (3) with specification 2.0; names in UTF-8 (bit 11).
+// ZIP application note 4.4.2 and 4.4.4: made by UNIX (3), needing version 2.0 to extract; names in UTF-8 (bit 11).
 constexpr uLong VersionMadeByUnix = (3u << 8) | 20u;
 constexpr uLong FlagUtf8 = 1u << 11;
 constexpr int DefaultMemLevel = 8;
