@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/CsIsDocInvoiceV521Factory.h"
 
-#include "isdoc/io/detail/CsPendingFillers.h"
+#include "isdoc/io/CsIDInvoiceV521Filler.h"
 
 CsIsDocInvoiceV521Factory::CsIsDocInvoiceV521Factory(const CsISDOCVersion& version) : CsIsDocInvoiceV52Factory(version)
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/CsIsDocInvoiceV522Factory.h"
 
-#include "isdoc/io/detail/CsPendingFillers.h"
+#include "isdoc/io/CsIDInvoiceV522Filler.h"
 
 CsIsDocInvoiceV522Factory::CsIsDocInvoiceV522Factory(const CsISDOCVersion& version) : CsIsDocInvoiceV521Factory(version)
 {

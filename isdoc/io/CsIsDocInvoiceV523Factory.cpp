@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/CsIsDocInvoiceV523Factory.h"
 
-#include "isdoc/io/detail/CsPendingFillers.h"
+#include "isdoc/io/CsIDInvoiceV523Filler.h"
 
 CsIsDocInvoiceV523Factory::CsIsDocInvoiceV523Factory(const CsISDOCVersion& version) : CsIsDocInvoiceV522Factory(version)
 {

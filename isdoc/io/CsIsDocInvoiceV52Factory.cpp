@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/CsIsDocInvoiceV52Factory.h"
 
-#include "isdoc/io/detail/CsPendingFillers.h"
+#include "isdoc/io/CsIDAddressV52Filler.h"
+#include "isdoc/io/CsIDInvoiceV52Filler.h"
+#include "isdoc/io/CsIDPartyV52Filler.h"
 
 CsIsDocInvoiceV52Factory::CsIsDocInvoiceV52Factory(const CsISDOCVersion& version) : CsIsDocInvoiceFactory(version) {}
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/CsIsDocInvoiceV531Factory.h"
 
-#include "isdoc/io/detail/CsPendingFillers.h"
+#include "isdoc/io/CsIDClassifiedTaxCategoryV531Filler.h"
+#include "isdoc/io/CsIDLocalReverseChargeV531Filler.h"
+#include "isdoc/io/CsIDTaxCategoryV531Filler.h"
 
 CsIsDocInvoiceV531Factory::CsIsDocInvoiceV531Factory(const CsISDOCVersion& version) : CsIsDocInvoiceV53Factory(version)
 {

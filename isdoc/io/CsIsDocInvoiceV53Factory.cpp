@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/CsIsDocInvoiceV53Factory.h"
 
-#include "isdoc/io/detail/CsPendingFillers.h"
+#include "isdoc/io/CsIDClassifiedTaxCategoryV53Filler.h"
+#include "isdoc/io/CsIDInvoiceLineV53Filler.h"
+#include "isdoc/io/CsIDInvoiceV53Filler.h"
+#include "isdoc/io/CsIDRegisterV53Filler.h"
+#include "isdoc/io/CsIDTaxCategoryV53Filler.h"
 
 CsIsDocInvoiceV53Factory::CsIsDocInvoiceV53Factory(const CsISDOCVersion& version) : CsIsDocInvoiceV523Factory(version)
 {

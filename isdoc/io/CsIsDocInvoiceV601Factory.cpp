@@ -3,11 +3,12 @@
 
 #include "isdoc/io/CsIDDeliveryRefExV601Filler.h"
 #include "isdoc/io/CsIDDeliveryRefV601Filler.h"
+#include "isdoc/io/CsIDInvoiceV601Filler.h"
 #include "isdoc/io/CsIDOrderReferenceExV601Filler.h"
 #include "isdoc/io/CsIDOrderReferenceV601Filler.h"
 #include "isdoc/io/CsIDOriginalDocRefExV601Filler.h"
 #include "isdoc/io/CsIDOriginalDocRefV601Filler.h"
-#include "isdoc/io/detail/CsPendingFillers.h"
+#include "isdoc/io/CsIDTaxSubTotalV601Filler.h"
 #include "isdoc/model/CsQvnISDOCConstants.h"
 
 CsIsDocInvoiceV601Factory::CsIsDocInvoiceV601Factory(const CsISDOCVersion& version) : CsIsDocInvoiceV531Factory(version)
