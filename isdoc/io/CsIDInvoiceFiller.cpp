@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/CsIDInvoiceFiller.h"
 
+#include "isdoc/io/CsGuidHelpers.h"
 #include "isdoc/io/detail/CsInvoiceLists.h"
 #include "isdoc/model/CsBankAccounts.h"
 #include "isdoc/model/CsDeliveryReferences.h"
@@ -29,8 +30,6 @@
 #include "xml/CsXmlDoc.h"
 #include "xml/CsXmlNode.h"
 
-#include <cctype>
-
 namespace
 {
 // A part that its own filler selects and creates (tax total, legal monetary total, payment means).
@@ -48,38 +47,6 @@ void WriteOwnPart(CsIsDocBase* part)
     {
         part->WriteInstance();
     }
-}
-
-// A GUID text: 32 hexadecimal digits, or 36 characters with "-" at positions 8, 13, 18 and 23.
-bool IsUuidText(const CString& text)
-{
-    const int length = text.GetLength();
-    if (length != 32 && length != 36)
-    {
-        return false;
-    }
-    for (int i = 0; i < length; ++i)
-    {
-        const char c = text[i];
-        const bool dashPlace = length == 36 && (i == 8 || i == 13 || i == 18 || i == 23);
-        if (dashPlace ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c)))
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool IsNullUuidText(const CString& text)
-{
-    for (int i = 0; i < text.GetLength(); ++i)
-    {
-        if (text[i] != '0' && text[i] != '-')
-        {
-            return false;
-        }
-    }
-    return true;
 }
 } // namespace
 
@@ -452,9 +419,8 @@ int CsIDInvoiceFiller::ValidateInstance(CString path, CsIsDocBase* object, CsIsD
         return 0;
     }
     int result = 1;
-    CString guid = invoice->GetGuid();
-    guid.MakeUpper();
-    if (!IsUuidText(guid) || IsNullUuidText(guid))
+    const CString guid = invoice->GetGuid();
+    if (!IsGuidText(guid) || IsNullGuidText(guid))
     {
         AddValidationException(errors, CsIsDocBusinessValidationException(path + "/" + "UUID",
                                                                           BusinessValidationCodes::InvalidUuid,
