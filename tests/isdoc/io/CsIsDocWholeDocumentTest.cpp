@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+// Whole documents: every real sample and generated documents of each type and version are read into the
+// model, written back as their version, validated against that version's schema and read back equal.
+#include "IoTestSupport.h"
+#include "IsDocGeneratedInvoice.h"
+#include "IsDocModelCompare.h"
+#include "isdoc/io/CsIsDocDocumentRecognitier.h"
+#include "isdoc/io/CsIsDocInvoiceFactory.h"
+#include "isdoc/model/CsInvoiceLines.h"
+#include "isdoc/model/CsIsDocInvoiceBase.h"
+#include "isdoc/model/CsQvnISDOCConstants.h"
+#include "xml/CsXmlDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+// What the generated model holds and a version's documents cannot carry: the issuing system came with 5.2,
+// the VAT-applicable flags with 5.3.
+const std::string kNoVatFlags = "Invoice/VATApplicable: 1 | 0\n"
+                                "Invoice/InvoiceLines[0]/ClassifiedTaxCategory/VATApplicable: 1 | 0\n"
+                                "Invoice/InvoiceLines[1]/ClassifiedTaxCategory/VATApplicable: 1 | 0\n"
+                                "Invoice/InvoiceLines[2]/ClassifiedTaxCategory/VATApplicable: 1 | 0\n"
+                                "Invoice/TaxTotal[0]/TaxCategory/VATApplicable: 1 | 0\n";
+const struct
+{
+    const char* version;
+    std::string notCarried;
+} kVersions[] = {
+    {"5.1", "Invoice/IssuingSystem: Velmora | \n" + kNoVatFlags},
+    {"5.2", kNoVatFlags},
+    {"5.2.1", kNoVatFlags},
+    {"5.2.2", kNoVatFlags},
+    {"5.2.3", kNoVatFlags},
+    {"5.3", ""},
+    {"5.3.1", ""},
+    {"6.0.1", ""},
+    {"6.0.2", ""},
+};
+
+// A new factory of exactly the version.
+CsIsDocFillFactoryPtr FactoryOf(const std::string& version)
+{
+    IsDocDocumentDetail detail;
+    detail.m_iDocumentKind = 0;
+    detail.m_iDocumentType = 1;
+    detail.m_Version = CsISDOCVersion(CString(version));
+    CsIsDocDocumentRecognitier::CheckSupport(&detail);
+    return CsIsDocDocumentRecognitier::GetDocumentFactory(detail);
+}
+
+// Writes the invoice through its own factory into a new document and returns the text with the version's
+// namespace on the root (the fillers write plain element names; the namespace belongs to the saving road).
+// saved receives the invoice filler's result.
+std::string WriteBack(CsIsDocInvoiceBase* invoice, int& saved)
+{
+    CsIsDocInvoiceFactory* factory = CsIsDocInvoiceFactory::FromFactory(invoice->GetFillerFactory());
+    EXPECT_NE(nullptr, factory);
+    if (!factory)
+    {
+        return "";
+    }
+    CsXmlDocPtr previous = factory->GetCurrentSource();
+    const CString alias = factory->GetSelectionNamespaceAlias();
+    CsXmlDocPtr target;
+    target->CreateNewDocument();
+    factory->SetCurrentSource(target);
+    factory->SetSelectionNamespaceAlias("");
+    saved = invoice->WriteInstance();
+    factory->SetSelectionNamespaceAlias(alias);
+    factory->SetCurrentSource(previous);
+
+    CString text;
+    target->SaveToString(text);
+    std::string xml = text.GetString();
+    const std::size_t root = xml.find("<Invoice");
+    EXPECT_NE(std::string::npos, root);
+    if (root != std::string::npos)
+    {
+        xml.insert(root + 8, " xmlns=\"" + std::string(factory->GetDocumentNamespace().GetString()) + "\"");
+    }
+    return xml;
+}
+
+struct RoundTrip
+{
+    int saved = 0;
+    ISDOCRecognizedPackage reread;
+    std::string differences;
+    std::string xml;
+};
+
+// Writes the invoice, loads the written file completely (schema check included) and compares the models.
+RoundTrip WriteAndReadBack(CsIsDocInvoiceBase* invoice, const IoTest::ScratchFolder& folder)
+{
+    RoundTrip result;
+    result.xml = WriteBack(invoice, result.saved);
+    const std::string path = folder.Write("written.isdoc", result.xml);
+    result.reread = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(path));
+    for (int i = 0; i < result.reread.m_SchemaErrors.GetCount(); ++i)
+    {
+        ADD_FAILURE() << "line " << result.reread.m_SchemaErrors[i].GetLineNumber() << ": "
+                      << result.reread.m_SchemaErrors[i].GetMessage().GetString();
+    }
+    CsIsDocInvoicePtr again(result.reread.m_pDocument);
+    if (again.Ptr())
+    {
+        result.differences = model_compare::Differences(invoice, again.Ptr());
+    }
+    return result;
+}
+
+int CountElements(const std::string& xml, const std::string& name)
+{
+    int count = 0;
+    for (std::size_t at = xml.find("<" + name + ">"); at != std::string::npos; at = xml.find("<" + name + ">", at + 1))
+    {
+        ++count;
+    }
+    return count;
+}
+} // namespace
+
+TEST(CsIsDocWholeDocumentTest, EverySampleLoadsWholeWritesBackValidAndReadsBackEqual)
+{
+    const struct
+    {
+        const char* file;
+    } samples[] = {
+        {"acts_as_isdoc_sample_invoice.isdoc"},
+        {"czreg_invoice.isdoc"},
+        {"dsig-demo_priklad.isdoc"},
+        {"dsig-demo_priklad-podepsany.isdoc"},
+        {"isdoc-pdf_ABRAGx_ISDOC_FV-1-2021.isdoc"},
+        {"isdoc2ubl_example1.isdoc"},
+        {"isdoc-pdf_test001.isdoc"},
+        {"isdoc4j_minimal-invoice.isdoc"},
+        {"node-isdoc-pdf_test000.isdocx"},
+    };
+    IoTest::ScratchFolder folder;
+    for (const auto& sample : samples)
+    {
+        SCOPED_TRACE(sample.file);
+        ISDOCRecognizedPackage package =
+            CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(IoTest::SamplePath(sample.file)));
+        ASSERT_EQ(1, package.m_bComplete);
+        // The document as read (for a package, its main document).
+        ASSERT_NE(nullptr, package.m_Detail.m_pXmlDoc.Ptr());
+        const std::string source = package.m_Detail.m_pXmlDoc->GetText().GetValue().GetString();
+        CsIsDocInvoicePtr invoice(package.m_pDocument);
+        ASSERT_NE(nullptr, invoice.Ptr());
+        // The whole model is read: header, both parties, every line, the totals.
+        EXPECT_EQ(1, invoice->IsFilled());
+        EXPECT_FALSE(invoice->GetId().IsEmpty());
+        EXPECT_EQ(1, invoice->GetSupplier()->GetAccountingParty()->IsFilled());
+        EXPECT_EQ(1, invoice->GetCustomer()->GetAccountingParty()->IsFilled());
+        EXPECT_EQ(CountElements(source, "InvoiceLine"), invoice->GetInvoiceLines()->GetCount());
+        EXPECT_EQ(1, invoice->GetLegalMonetaryTotal()->IsFilled());
+        EXPECT_EQ(1, invoice->GetTaxTotal()->IsFilled());
+
+        const RoundTrip trip = WriteAndReadBack(invoice.Ptr(), folder);
+        EXPECT_EQ(1, trip.saved);
+        ASSERT_EQ(1, trip.reread.m_bComplete) << trip.xml;
+        EXPECT_EQ(package.m_Detail.m_Version.ToString(), trip.reread.m_Detail.m_Version.ToString());
+        EXPECT_EQ("", trip.differences);
+        // Lists are written whole.
+        EXPECT_EQ(CountElements(source, "InvoiceLine"), CountElements(trip.xml, "InvoiceLine"));
+        EXPECT_EQ(CountElements(source, "TaxSubTotal"), CountElements(trip.xml, "TaxSubTotal"));
+        EXPECT_EQ(CountElements(source, "Payment"), CountElements(trip.xml, "Payment"));
+    }
+}
+
+TEST(CsIsDocWholeDocumentTest, GeneratedDocumentsOfEveryTypeAndVersionRoundTrip)
+{
+    IoTest::ScratchFolder folder;
+    for (const auto& step : kVersions)
+    {
+        const std::string version = step.version;
+        for (int type = 1; type <= 6; ++type)
+        {
+            SCOPED_TRACE(version + " type " + std::to_string(type));
+            CsIsDocFillFactoryPtr factory = FactoryOf(version);
+            ASSERT_NE(nullptr, factory.Ptr());
+            CsIsDocInvoicePtr invoice = generated_invoice::NewDocument(type);
+            invoice->SetFillerFactory(factory);
+            generated_invoice::Fill(invoice.Ptr(), 3);
+
+            CsIsDocValidationErrors errors;
+            EXPECT_EQ(1, invoice->Validate("", &errors));
+            const RoundTrip trip = WriteAndReadBack(invoice.Ptr(), folder);
+            EXPECT_EQ(1, trip.saved);
+            ASSERT_EQ(1, trip.reread.m_bComplete) << trip.xml;
+            EXPECT_EQ(CString(version), trip.reread.m_Detail.m_Version.ToString());
+            EXPECT_EQ(type, trip.reread.m_Detail.m_iDocumentType);
+            EXPECT_EQ(step.notCarried, trip.differences);
+        }
+    }
+}
+
+TEST(CsIsDocWholeDocumentTest, ThousandLinesRoundTripInOrder)
+{
+    IoTest::ScratchFolder folder;
+    CsIsDocInvoicePtr invoice = generated_invoice::NewDocument(1);
+    invoice->SetFillerFactory(FactoryOf("6.0.2"));
+    generated_invoice::Fill(invoice.Ptr(), 1000);
+    const RoundTrip trip = WriteAndReadBack(invoice.Ptr(), folder);
+    ASSERT_EQ(1, trip.reread.m_bComplete);
+    CsIsDocInvoicePtr again(trip.reread.m_pDocument);
+    ASSERT_EQ(1000, again->GetInvoiceLines()->GetCount());
+    EXPECT_STREQ("1000", again->GetInvoiceLines()->GetAt(999)->GetId().GetString());
+    EXPECT_EQ("", trip.differences);
+}
