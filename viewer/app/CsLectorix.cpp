@@ -3,6 +3,7 @@
 
 #include "common/CsFileUtils.h"
 #include "platform/CException.h"
+#include "viewer/app/CsAccountingHandOver.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsSourcePage.h"
 #include "viewer/app/CsTempFolder.h"
@@ -257,4 +258,21 @@ CString CsLectorix::BuildSourcePage() const
         m_pSource->SaveToString(xml);
     }
     return CsSourcePage::Build(xml);
+}
+
+CsCertInfo CsLectorix::GetSignatureCertInfo() const
+{
+    if (!IsLoaded())
+    {
+        return CsCertInfo();
+    }
+    return m_pSource->GetX509CertInfo();
+}
+
+void CsLectorix::OpenInAccounting() const
+{
+    if (IsLoaded())
+    {
+        CsAccountingHandOver::Launch(GetDisplayPath());
+    }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "common/CsCertInfo.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 #include "viewer/app/CsStatusRecord.h"
@@ -51,6 +52,13 @@ public:
     // The page that shows the document's XML text, escaped and highlighted by this program; empty when nothing is
     // loaded.
     CString BuildSourcePage() const;
+
+    // The certificate embedded in the signature of the signed document itself (the main document of a package,
+    // not the package file), with its chain check done; a cleared record when nothing is loaded or there is none.
+    CsCertInfo GetSignatureCertInfo() const;
+    // Hands the document's path to the accounting system (CsAccountingHandOver) when a document is loaded; the
+    // opener's result is not checked.
+    void OpenInAccounting() const;
 
 private:
     void ClearDocument();

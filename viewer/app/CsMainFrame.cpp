@@ -5,8 +5,10 @@
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/ReaderCommandIds.h"
+#include "viewer/app/ReaderCommandTexts.h"
 #include "viewer/app/ReaderResources.h"
 
+#include <wx/accel.h>
 #include <wx/artprov.h>
 #include <wx/dnd.h>
 #include <wx/menu.h>
@@ -18,6 +20,16 @@ namespace
 wxString Text(UINT id)
 {
     return wxString::FromUTF8(LoadResString(id).GetString());
+}
+
+wxString ToWxText(const CString& text)
+{
+    return wxString::FromUTF8(text.GetString());
+}
+
+CsCommandPrompt Prompt(int command)
+{
+    return LoadCommandPrompt(command);
 }
 
 class CsDropTarget : public wxFileDropTarget
@@ -56,34 +68,78 @@ BOOL CsMainFrame::Create()
     return TRUE;
 }
 
+std::vector<wxAcceleratorEntry> CsMainFrame::AcceleratorEntries()
+{
+    return {
+        wxAcceleratorEntry(wxACCEL_CTRL, 'O', ReaderCommand::WxId(ReaderCommand::FileOpen)),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'W', ReaderCommand::WxId(ReaderCommand::FileClose)),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'I', ReaderCommand::WxId(ReaderCommand::ImportToAccounting)),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'P', ReaderCommand::WxId(ReaderCommand::Print)),
+        wxAcceleratorEntry(wxACCEL_ALT, WXK_F4, ReaderCommand::WxId(ReaderCommand::Exit)),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'C', ReaderCommand::WxId(ReaderCommand::Copy)),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'A', ReaderCommand::WxId(ReaderCommand::SelectAll)),
+        wxAcceleratorEntry(wxACCEL_CTRL | wxACCEL_SHIFT, 'A', ReaderCommand::WxId(ReaderCommand::ClearSelection)),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'F', ReaderCommand::WxId(ReaderCommand::Find)),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'K', ReaderCommand::WxId(ReaderCommand::Calculator)),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'B', ReaderCommand::WxId(ReaderCommand::StandardView)),
+        wxAcceleratorEntry(wxACCEL_CTRL, 'D', ReaderCommand::WxId(ReaderCommand::DetailedView)),
+    };
+}
+
+std::vector<int> CsMainFrame::ToolBarCommands()
+{
+    return {ReaderCommand::ImportToAccounting,
+            0,
+            ReaderCommand::FileOpen,
+            ReaderCommand::Copy,
+            ReaderCommand::Print,
+            0,
+            ReaderCommand::Find,
+            ReaderCommand::CertificateInfo,
+            ReaderCommand::Calculator};
+}
+
 void CsMainFrame::RebuildMenus()
 {
+    auto item = [](wxMenu* menu, int command, UINT text)
+    { menu->Append(ReaderCommand::WxId(command), Text(text), ToWxText(Prompt(command).strPrompt)); };
+
     auto* file = new wxMenu;
-    file->Append(ReaderCommand::WxId(ReaderCommand::FileOpen), Text(ReaderText::MenuOpen));
-    file->Append(ReaderCommand::WxId(ReaderCommand::FileClose), Text(ReaderText::MenuClose));
+    item(file, ReaderCommand::FileOpen, ReaderText::MenuOpen);
+    item(file, ReaderCommand::FileClose, ReaderText::MenuClose);
     file->AppendSeparator();
-    file->Append(ReaderCommand::WxId(ReaderCommand::Print), Text(ReaderText::MenuPrint));
+    item(file, ReaderCommand::ShowSupplement, ReaderText::MenuShowSupplement);
+    item(file, ReaderCommand::SaveSupplements, ReaderText::MenuSaveSupplements);
     file->AppendSeparator();
-    file->Append(ReaderCommand::WxId(ReaderCommand::Exit), Text(ReaderText::MenuExit));
+    item(file, ReaderCommand::ImportToAccounting, ReaderText::MenuImport);
+    file->AppendSeparator();
+    item(file, ReaderCommand::Print, ReaderText::MenuPrint);
+    file->AppendSeparator();
+    item(file, ReaderCommand::Exit, ReaderText::MenuExit);
 
     auto* edit = new wxMenu;
-    edit->Append(ReaderCommand::WxId(ReaderCommand::Copy), Text(ReaderText::MenuCopy));
+    item(edit, ReaderCommand::Copy, ReaderText::MenuCopy);
     edit->AppendSeparator();
-    edit->Append(ReaderCommand::WxId(ReaderCommand::SelectAll), Text(ReaderText::MenuSelectAll));
-    edit->Append(ReaderCommand::WxId(ReaderCommand::ClearSelection), Text(ReaderText::MenuClearSelection));
+    item(edit, ReaderCommand::SelectAll, ReaderText::MenuSelectAll);
+    item(edit, ReaderCommand::ClearSelection, ReaderText::MenuClearSelection);
     edit->AppendSeparator();
-    edit->Append(ReaderCommand::WxId(ReaderCommand::Find), Text(ReaderText::MenuFind));
-    edit->Append(ReaderCommand::WxId(ReaderCommand::RefreshView), Text(ReaderText::MenuRefresh));
+    item(edit, ReaderCommand::Find, ReaderText::MenuFind);
+    item(edit, ReaderCommand::RefreshView, ReaderText::MenuRefresh);
 
+    auto* settings = new wxMenu;
+    item(settings, ReaderCommand::Settings, ReaderText::MenuSettingsItem);
+    item(settings, ReaderCommand::CertificateInfo, ReaderText::MenuCertificate);
+    item(settings, ReaderCommand::Calculator, ReaderText::MenuCalculator);
+    // The language items come with the language tables' menus; their place is this submenu.
     auto* language = new wxMenu;
     language->AppendRadioItem(ReaderCommand::WxId(ReaderCommand::LanguageCzech), Text(ReaderText::MenuCzech));
     language->AppendRadioItem(ReaderCommand::WxId(ReaderCommand::LanguageSlovak), Text(ReaderText::MenuSlovak));
-    auto* settings = new wxMenu;
+    settings->AppendSeparator();
     settings->AppendSubMenu(language, Text(ReaderText::MenuLanguage));
 
     auto* help = new wxMenu;
-    help->Append(ReaderCommand::WxId(ReaderCommand::HelpTopics), Text(ReaderText::MenuHelpTopics));
-    help->Append(ReaderCommand::WxId(ReaderCommand::AppAbout), Text(ReaderText::MenuAbout));
+    item(help, ReaderCommand::HelpTopics, ReaderText::MenuHelpTopics);
+    item(help, ReaderCommand::AppAbout, ReaderText::MenuAbout);
 
     auto* bar = new wxMenuBar;
     bar->Append(file, Text(ReaderText::MenuFile));
@@ -93,23 +149,68 @@ void CsMainFrame::RebuildMenus()
     wxMenuBar* old = GetMenuBar();
     SetMenuBar(bar);
     delete old;
+
+    const std::vector<wxAcceleratorEntry> entries = AcceleratorEntries();
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 }
 
 void CsMainFrame::CreateToolBarButtons()
 {
     wxToolBar* bar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT);
     const wxSize size = FromDIP(wxSize(16, 16));
-    auto tool = [&](int id, const wxArtID& art, UINT text)
+    auto bitmap = [&](int command)
     {
-        wxString label = Text(text).BeforeFirst('\t');
-        label.Replace(wxS("&"), wxString());
-        bar->AddTool(id, label, wxArtProvider::GetBitmap(art, wxString::FromAscii(wxART_TOOLBAR), size), label);
+        // Theme icons by their freedesktop names where wx has no art of its own; a stock picture when the
+        // theme lacks one.
+        wxString art;
+        switch (command)
+        {
+        case ReaderCommand::ImportToAccounting:
+            art = wxS("document-send");
+            break;
+        case ReaderCommand::FileOpen:
+            art = wxString::FromAscii(wxART_FILE_OPEN);
+            break;
+        case ReaderCommand::Copy:
+            art = wxString::FromAscii(wxART_COPY);
+            break;
+        case ReaderCommand::Print:
+            art = wxString::FromAscii(wxART_PRINT);
+            break;
+        case ReaderCommand::Find:
+            art = wxString::FromAscii(wxART_FIND);
+            break;
+        case ReaderCommand::CertificateInfo:
+            art = wxS("security-high");
+            break;
+        default:
+            art = wxS("accessories-calculator");
+            break;
+        }
+        wxBitmap picture = wxArtProvider::GetBitmap(art, wxString::FromAscii(wxART_TOOLBAR), size);
+        if (!picture.IsOk())
+        {
+            picture = wxArtProvider::GetBitmap(wxString::FromAscii(wxART_INFORMATION),
+                                               wxString::FromAscii(wxART_TOOLBAR), size);
+        }
+        if (!picture.IsOk())
+        {
+            picture = wxBitmap(size.GetWidth(), size.GetHeight());
+        }
+        return picture;
     };
-    tool(ReaderCommand::WxId(ReaderCommand::FileOpen), wxString::FromAscii(wxART_FILE_OPEN), ReaderText::MenuOpen);
-    tool(ReaderCommand::WxId(ReaderCommand::Copy), wxString::FromAscii(wxART_COPY), ReaderText::MenuCopy);
-    tool(ReaderCommand::WxId(ReaderCommand::Print), wxString::FromAscii(wxART_PRINT), ReaderText::MenuPrint);
-    bar->AddSeparator();
-    tool(ReaderCommand::WxId(ReaderCommand::Find), wxString::FromAscii(wxART_FIND), ReaderText::MenuFind);
+    for (int command : ToolBarCommands())
+    {
+        if (command == 0)
+        {
+            bar->AddSeparator();
+            continue;
+        }
+        const CsCommandPrompt prompt = Prompt(command);
+        bar->AddTool(ReaderCommand::WxId(command), wxString(), bitmap(command), ToWxText(prompt.strTooltip),
+                     wxITEM_NORMAL);
+        bar->SetToolLongHelp(ReaderCommand::WxId(command), ToWxText(prompt.strPrompt));
+    }
     bar->Realize();
 }
 

@@ -3,7 +3,10 @@
 
 #include "platform/WinTypes.h"
 
+#include <wx/accel.h>
 #include <wx/frame.h>
+
+#include <vector>
 
 class CsChildFrame;
 class wxToolBar;
@@ -20,6 +23,11 @@ public:
     void RebuildMenus();
     CsChildFrame* GetChildFrame() const { return m_pChildFrame; }
     void OnDropFiles(const wxArrayString& files);
+
+    // The keys of the commands, as the frame's accelerator table holds them.
+    static std::vector<wxAcceleratorEntry> AcceleratorEntries();
+    // The toolbar's commands from left to right; 0 stands for a separator.
+    static std::vector<int> ToolBarCommands();
 
 private:
     void CreateToolBarButtons();

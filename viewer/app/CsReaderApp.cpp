@@ -3,22 +3,30 @@
 
 #include "common/CsFileUtils.h"
 #include "common/CsText.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "platform/CException.h"
 #include "platform/StringTable.h"
+#include "viewer/app/CAboutDlg.h"
+#include "viewer/app/CsAccountingHandOver.h"
+#include "viewer/app/CsCertificateDlg.h"
 #include "viewer/app/CsChildFrame.h"
+#include "viewer/app/CsDesktopCalculator.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsReaderLanguage.h"
 #include "viewer/app/CsReaderSettings.h"
+#include "viewer/app/CsSettingsDlg.h"
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/ReaderCommandIds.h"
+#include "viewer/app/ReaderCommandTexts.h"
 #include "viewer/app/ReaderResources.h"
+#include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDPI.h"
+#include "viewer/toolkit/CsFileDialogBase.h"
 
 #include <wx/cmdline.h>
-#include <wx/filedlg.h>
 #include <wx/html/helpctrl.h>
 #include <wx/msgdlg.h>
 
@@ -187,6 +195,7 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL)
     opening.Format(LoadResString(ReaderText::OpeningFile).GetString(), path.GetString());
     status->AddMessage(CsStatusRecord::Trace, opening, FALSE);
 
+    m_strOpeningPath = path;
     CsReaderResult result = m_pReader->Open(path);
     if (result.IsOk())
     {
@@ -218,10 +227,13 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL)
         ShowMessage(message);
     }
     status->SetRecords(result.GetRecords());
+    m_strOpeningPath.Empty();
 }
 
 void CsReaderApp::CloseDocument(BOOL clearStatus)
 {
+    // A closed document is no longer current: a later language switch must not open it again.
+    m_strCurrentPath.Empty();
     m_pReader->Close();
     CsChildFrame* child = GetActiveChildFrame();
     if (child == nullptr)
@@ -268,174 +280,305 @@ void CsReaderApp::AddSignatureStatusLine(int state)
     child->GetStatusPane()->AddMessage(type, LoadResString(text), FALSE);
 }
 
-void CsReaderApp::BindCommands()
+CsReaderCommandState CsReaderApp::GetCommandState() const
 {
-    Bind(wxEVT_MENU, &CsReaderApp::OnFileOpen, this, ReaderCommand::WxId(ReaderCommand::FileOpen));
-    Bind(wxEVT_MENU, &CsReaderApp::OnFileClose, this, ReaderCommand::WxId(ReaderCommand::FileClose));
-    Bind(wxEVT_UPDATE_UI, &CsReaderApp::OnUpdateFileClose, this, ReaderCommand::WxId(ReaderCommand::FileClose));
-    for (int id : {ReaderCommand::WxId(ReaderCommand::Print), ReaderCommand::WxId(ReaderCommand::Copy),
-                   ReaderCommand::WxId(ReaderCommand::Cut), ReaderCommand::WxId(ReaderCommand::SelectAll),
-                   ReaderCommand::WxId(ReaderCommand::ClearSelection), ReaderCommand::WxId(ReaderCommand::Find)})
-    {
-        Bind(wxEVT_MENU, &CsReaderApp::OnBrowserCommand, this, id);
-        Bind(wxEVT_UPDATE_UI, &CsReaderApp::OnUpdateBrowserCommand, this, id);
-    }
-    Bind(wxEVT_MENU, &CsReaderApp::OnLanguage, this, ReaderCommand::WxId(ReaderCommand::LanguageCzech),
-         ReaderCommand::WxId(ReaderCommand::LanguageSlovak));
-    Bind(wxEVT_UPDATE_UI, &CsReaderApp::OnUpdateLanguage, this, ReaderCommand::WxId(ReaderCommand::LanguageCzech),
-         ReaderCommand::WxId(ReaderCommand::LanguageSlovak));
-    Bind(wxEVT_MENU, &CsReaderApp::OnRefreshView, this, ReaderCommand::WxId(ReaderCommand::RefreshView));
-    Bind(wxEVT_MENU, &CsReaderApp::OnHelp, this, ReaderCommand::WxId(ReaderCommand::HelpTopics));
-    Bind(wxEVT_MENU, &CsReaderApp::OnAppAbout, this, ReaderCommand::WxId(ReaderCommand::AppAbout));
-    Bind(wxEVT_MENU, &CsReaderApp::OnExitCommand, this, ReaderCommand::WxId(ReaderCommand::Exit));
+    CsReaderCommandState state;
+    state.bMainFrame = m_pMainFrame != nullptr;
+    CsChildFrame* child = GetActiveChildFrame();
+    state.iPaneKind =
+        child != nullptr && child->GetDocumentPane() != nullptr ? child->GetDocumentPane()->GetViewKind() : -1;
+    state.bLoaded = m_pReader->IsLoaded();
+    state.iLanguage = m_iLanguage;
+    return state;
 }
 
-void CsReaderApp::RunCommand(const std::function<void()>& command)
+void CsReaderApp::BindCommands()
 {
+    using Handler = void (CsReaderApp::*)(wxCommandEvent&);
+    struct Route
+    {
+        int iCommand;
+        Handler pHandler;
+    };
+    // Commands without a handler here (the attachment items of a plain document, paste, the standard and detailed
+    // views) are still answered by the update rule, which disables them.
+    static const Route routes[] = {
+        {ReaderCommand::FileOpen, &CsReaderApp::OnFileOpen},
+        {ReaderCommand::FileClose, &CsReaderApp::OnFileClose},
+        {ReaderCommand::ShowSupplement, nullptr},
+        {ReaderCommand::SaveSupplements, nullptr},
+        {ReaderCommand::ImportToAccounting, &CsReaderApp::OnImportToAccounting},
+        {ReaderCommand::Print, &CsReaderApp::OnBrowserCommand},
+        {ReaderCommand::Exit, &CsReaderApp::OnExitCommand},
+        {ReaderCommand::Copy, &CsReaderApp::OnBrowserCommand},
+        {ReaderCommand::Cut, &CsReaderApp::OnBrowserCommand},
+        {ReaderCommand::Paste, nullptr},
+        {ReaderCommand::SelectAll, &CsReaderApp::OnBrowserCommand},
+        {ReaderCommand::ClearSelection, &CsReaderApp::OnBrowserCommand},
+        {ReaderCommand::Find, &CsReaderApp::OnBrowserCommand},
+        {ReaderCommand::Settings, &CsReaderApp::OnSettings},
+        {ReaderCommand::CertificateInfo, &CsReaderApp::OnCertificateInfo},
+        {ReaderCommand::Calculator, &CsReaderApp::OnCalculator},
+        {ReaderCommand::StandardView, nullptr},
+        {ReaderCommand::DetailedView, nullptr},
+        {ReaderCommand::LanguageCzech, &CsReaderApp::OnLanguage},
+        {ReaderCommand::LanguageSlovak, &CsReaderApp::OnLanguage},
+        {ReaderCommand::RefreshView, &CsReaderApp::OnRefreshView},
+        {ReaderCommand::HelpTopics, &CsReaderApp::OnHelp},
+        {ReaderCommand::AppAbout, &CsReaderApp::OnAppAbout},
+    };
+    for (const Route& route : routes)
+    {
+        const int id = ReaderCommand::WxId(route.iCommand);
+        if (route.pHandler != nullptr)
+        {
+            Bind(wxEVT_MENU, route.pHandler, this, id);
+        }
+        Bind(wxEVT_UPDATE_UI, &CsReaderApp::OnUpdateCommand, this, id);
+    }
+}
+
+void CsReaderApp::OnUpdateCommand(wxUpdateUIEvent& event)
+{
+    const int command = event.GetId() + (ReaderCommand::FileOpen - ReaderCommand::WxId(ReaderCommand::FileOpen));
+    const CsReaderCommandState state = GetCommandState();
+    if (!state.ShouldUpdate(command))
+    {
+        return;
+    }
+    event.Enable(state.IsEnabled(command) != FALSE);
+    if (command == ReaderCommand::LanguageCzech || command == ReaderCommand::LanguageSlovak)
+    {
+        event.Check(state.IsChecked(command) != FALSE);
+    }
+}
+
+void CsReaderApp::RunCommand(int command, const std::function<void()>& function)
+{
+    m_iLastCommand = command;
+    if (!IsCommandEnabled(command))
+    {
+        return;
+    }
     try
     {
-        command();
+        function();
     }
     catch (CException* e)
     {
         const CString text = e->GetErrorText();
         e->Delete();
-        ShowMessage(text);
+        ReportCommandFailure(text);
     }
     catch (const std::exception& e)
     {
-        ShowMessage(CString(e.what()));
+        ReportCommandFailure(CString(e.what()));
     }
+    catch (...)
+    {
+        ReportCommandFailure(CString());
+    }
+}
+
+void CsReaderApp::ReportCommandFailure(const CString& reason)
+{
+    // An open that was cut short leaves nothing half-loaded behind.
+    const CString path = !m_strOpeningPath.IsEmpty() ? m_strOpeningPath : m_strCurrentPath;
+    if (!m_strOpeningPath.IsEmpty())
+    {
+        m_strOpeningPath.Empty();
+        m_strCurrentPath.Empty();
+        CloseDocument(FALSE);
+    }
+    CString message;
+    message.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), path.GetString());
+    CsChildFrame* child = GetActiveChildFrame();
+    if (child != nullptr && child->GetStatusPane() != nullptr)
+    {
+        child->GetStatusPane()->AddMessage(CsStatusRecord::Error, message, FALSE);
+        if (!reason.IsEmpty())
+        {
+            child->GetStatusPane()->AddMessage(CsStatusRecord::Error, reason, FALSE);
+        }
+    }
+    ShowMessage(message);
 }
 
 void CsReaderApp::OnFileOpen(wxCommandEvent&)
 {
-    RunCommand(
-        [this]()
-        {
-            wxFileDialog dialog(m_pMainFrame, ToWx(LoadResString(ReaderText::OpenDialogTitle)), wxEmptyString,
-                                wxEmptyString, ToWx(LoadResString(ReaderText::OpenDialogFilter)),
-                                wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-            if (dialog.ShowModal() == wxID_OK)
-            {
-                OpenInvoiceFile(FromWx(dialog.GetPath()), TRUE);
-            }
-        });
+    RunCommand(ReaderCommand::FileOpen,
+               [this]()
+               {
+                   CsOpenFileDialog dialog(CsISDOCResMgr::LoadStringA(1501), CsISDOCResMgr::LoadStringA(1502));
+                   if (dialog.DoModal() == IDOK)
+                   {
+                       OpenInvoiceFile(dialog.GetPathName(), TRUE);
+                   }
+               });
 }
 
 void CsReaderApp::OnFileClose(wxCommandEvent&)
 {
-    RunCommand([this]() { CloseDocument(TRUE); });
-}
-
-void CsReaderApp::OnUpdateFileClose(wxUpdateUIEvent& event)
-{
-    CsChildFrame* child = GetActiveChildFrame();
-    event.Enable(child != nullptr && child->GetDocumentPane() != nullptr &&
-                 child->GetDocumentPane()->GetViewKind() != CsViewKind::Wallpaper);
+    RunCommand(ReaderCommand::FileClose, [this]() { CloseDocument(TRUE); });
 }
 
 void CsReaderApp::OnBrowserCommand(wxCommandEvent& event)
 {
-    CsChildFrame* child = GetActiveChildFrame();
-    CsISDOCView* pane = child != nullptr ? child->GetISDOCPane() : nullptr;
-    if (pane == nullptr)
-    {
-        return;
-    }
-    switch (event.GetId())
-    {
-    case ReaderCommand::WxId(ReaderCommand::Print):
-        pane->PrintDocument();
-        break;
-    case ReaderCommand::WxId(ReaderCommand::Copy):
-        pane->Copy();
-        break;
-    case ReaderCommand::WxId(ReaderCommand::Cut):
-        pane->Cut();
-        break;
-    case ReaderCommand::WxId(ReaderCommand::SelectAll):
-        pane->SelectAll();
-        break;
-    case ReaderCommand::WxId(ReaderCommand::ClearSelection):
-        pane->ClearSelection();
-        break;
-    case ReaderCommand::WxId(ReaderCommand::Find):
-        pane->Find();
-        break;
-    default:
-        break;
-    }
-}
-
-void CsReaderApp::OnUpdateBrowserCommand(wxUpdateUIEvent& event)
-{
-    if (m_pMainFrame == nullptr)
-    {
-        return;
-    }
-    CsChildFrame* child = GetActiveChildFrame();
-    event.Enable(child != nullptr && child->GetDocumentPane() != nullptr &&
-                 child->GetDocumentPane()->GetViewKind() == CsViewKind::Invoice && m_pReader->IsLoaded());
+    const int command = event.GetId() + (ReaderCommand::FileOpen - ReaderCommand::WxId(ReaderCommand::FileOpen));
+    RunCommand(command,
+               [this, command]()
+               {
+                   CsChildFrame* child = GetActiveChildFrame();
+                   CsISDOCView* pane = child != nullptr ? child->GetISDOCPane() : nullptr;
+                   if (pane == nullptr)
+                   {
+                       return;
+                   }
+                   switch (command)
+                   {
+                   case ReaderCommand::Print:
+                       pane->PrintDocument();
+                       break;
+                   case ReaderCommand::Copy:
+                       pane->Copy();
+                       break;
+                   case ReaderCommand::Cut:
+                       pane->Cut();
+                       break;
+                   case ReaderCommand::SelectAll:
+                       pane->SelectAll();
+                       break;
+                   case ReaderCommand::ClearSelection:
+                       pane->ClearSelection();
+                       break;
+                   case ReaderCommand::Find:
+                       pane->Find();
+                       break;
+                   default:
+                       break;
+                   }
+               });
 }
 
 void CsReaderApp::OnLanguage(wxCommandEvent& event)
 {
-    const int language = event.GetId() == ReaderCommand::WxId(ReaderCommand::LanguageSlovak) ? 1 : 0;
-    RunCommand([this, language]() { SetLanguage(language); });
+    const int command = event.GetId() == ReaderCommand::WxId(ReaderCommand::LanguageSlovak)
+                            ? ReaderCommand::LanguageSlovak
+                            : ReaderCommand::LanguageCzech;
+    RunCommand(command, [this, command]() { SetLanguage(command == ReaderCommand::LanguageSlovak ? 1 : 0); });
 }
 
-void CsReaderApp::OnUpdateLanguage(wxUpdateUIEvent& event)
+void CsReaderApp::OnImportToAccounting(wxCommandEvent&)
 {
-    event.Check((event.GetId() == ReaderCommand::WxId(ReaderCommand::LanguageSlovak) ? 1 : 0) == m_iLanguage);
+    RunCommand(ReaderCommand::ImportToAccounting,
+               [this]()
+               {
+                   if (CsAccountingHandOver::IsAccountingRunning(LoadResString(ReaderText::AccountingProcess)))
+                   {
+                       m_pReader->OpenInAccounting();
+                       return;
+                   }
+                   ShowMessage(LoadResString(ReaderText::AccountingNotRunning));
+               });
+}
+
+void CsReaderApp::OnSettings(wxCommandEvent&)
+{
+    RunCommand(ReaderCommand::Settings,
+               [this]()
+               {
+                   CsSettingsDlg dialog(m_pSettings, m_pMainFrame);
+                   if (dialog.ShowModal() == wxID_OK)
+                   {
+                       RefreshView();
+                   }
+               });
+}
+
+void CsReaderApp::OnCertificateInfo(wxCommandEvent&)
+{
+    RunCommand(ReaderCommand::CertificateInfo,
+               [this]()
+               {
+                   CsCertificateDlg dialog(m_pReader.get(), m_pMainFrame);
+                   dialog.ShowModal();
+                   // The header band shows the state of the check just made.
+                   if (CsChildFrame* child = GetActiveChildFrame(); child != nullptr && child->GetDocumentPane())
+                   {
+                       child->GetDocumentPane()->Refresh();
+                   }
+               });
+}
+
+void CsReaderApp::OnCalculator(wxCommandEvent&)
+{
+    RunCommand(ReaderCommand::Calculator,
+               [this]()
+               {
+                   if (!CsDesktopCalculator::Start())
+                   {
+                       ShowMessage(LoadResString(ReaderText::CalculatorMissing));
+                   }
+               });
 }
 
 void CsReaderApp::OnRefreshView(wxCommandEvent&)
 {
-    RunCommand(
-        [this]()
-        {
-            CsChildFrame* child = GetActiveChildFrame();
-            if (child != nullptr && child->GetISDOCPane() != nullptr)
-            {
-                CsISDOCView* pane = child->GetISDOCPane();
-                pane->ShowFile(pane->GetCurrentPath());
-            }
-        });
+    RunCommand(ReaderCommand::RefreshView, [this]() { RefreshView(); });
+}
+
+void CsReaderApp::RefreshView()
+{
+    CsChildFrame* child = GetActiveChildFrame();
+    if (child != nullptr && child->GetISDOCPane() != nullptr)
+    {
+        CsISDOCView* pane = child->GetISDOCPane();
+        pane->ShowFile(pane->GetCurrentPath());
+    }
 }
 
 void CsReaderApp::OnHelp(wxCommandEvent&)
 {
-    RunCommand(
-        [this]()
-        {
-            if (!CsFileUtils::FileExists(m_strHelpFilePath))
-            {
-                CString message;
-                message.Format(LoadResString(ReaderText::HelpFileMissing).GetString(), m_strHelpFilePath.GetString());
-                ShowMessage(message);
-                return;
-            }
-            if (!m_pHelp)
-            {
-                m_pHelp = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, m_pMainFrame);
-            }
-            if (m_pHelp->AddBook(wxFileName(ToWx(m_strHelpFilePath))))
-            {
-                m_pHelp->DisplayContents();
-            }
-        });
+    RunCommand(ReaderCommand::HelpTopics,
+               [this]()
+               {
+                   if (!CsFileUtils::FileExists(m_strHelpFilePath))
+                   {
+                       CString message;
+                       message.Format(LoadResString(ReaderText::HelpFileMissing).GetString(),
+                                      m_strHelpFilePath.GetString());
+                       ShowMessage(message);
+                       return;
+                   }
+                   if (!m_pHelp)
+                   {
+                       m_pHelp = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, m_pMainFrame);
+                   }
+                   if (m_pHelp->AddBook(wxFileName(ToWx(m_strHelpFilePath))))
+                   {
+                       m_pHelp->DisplayContents();
+                   }
+               });
 }
 
 void CsReaderApp::OnAppAbout(wxCommandEvent&)
 {
-    RunCommand([this]() { ShowMessage(LoadResString(ReaderText::AppTitle) + " " + VELMORA_VERSION); });
+    RunCommand(ReaderCommand::AppAbout,
+               [this]()
+               {
+                   CAboutDlg dialog(m_pMainFrame);
+                   dialog.ShowModal();
+               });
 }
 
 void CsReaderApp::OnExitCommand(wxCommandEvent&)
 {
-    if (m_pMainFrame != nullptr)
-    {
-        m_pMainFrame->Close();
-    }
+    RunCommand(ReaderCommand::Exit,
+               [this]()
+               {
+                   if (m_pMainFrame != nullptr)
+                   {
+                       m_pMainFrame->Close();
+                   }
+               });
 }

@@ -3,6 +3,7 @@
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "viewer/app/CsReaderCommandState.h"
 
 #include <wx/app.h>
 
@@ -56,21 +57,33 @@ public:
     // A page of the private temporary folder could not be written.
     void ReportPageNotWritten();
 
+    // The enable and check rules of the commands for the program's state now.
+    CsReaderCommandState GetCommandState() const;
+    BOOL IsCommandEnabled(int command) const { return GetCommandState().IsEnabled(command); }
+    // The last command that reached its handler (the program's command number), 0 before the first.
+    int GetLastCommand() const { return m_iLastCommand; }
+
 private:
     void BindCommands();
     void OnFileOpen(wxCommandEvent& event);
     void OnFileClose(wxCommandEvent& event);
     void OnBrowserCommand(wxCommandEvent& event);
-    void OnUpdateBrowserCommand(wxUpdateUIEvent& event);
-    void OnUpdateFileClose(wxUpdateUIEvent& event);
+    void OnUpdateCommand(wxUpdateUIEvent& event);
     void OnLanguage(wxCommandEvent& event);
-    void OnUpdateLanguage(wxUpdateUIEvent& event);
     void OnRefreshView(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
     void OnAppAbout(wxCommandEvent& event);
     void OnExitCommand(wxCommandEvent& event);
-    // Runs a command; any exception it lets through becomes a message instead of ending the program.
-    void RunCommand(const std::function<void()>& command);
+    void OnImportToAccounting(wxCommandEvent& event);
+    void OnSettings(wxCommandEvent& event);
+    void OnCertificateInfo(wxCommandEvent& event);
+    void OnCalculator(wxCommandEvent& event);
+    void RefreshView();
+    // Runs a command when its rule enables it (an accelerator reaches commands the menu shows disabled). Any
+    // exception it lets through is caught here: a document it left half-open is closed and text 1512 reports the
+    // file, with the exception's own text as a status record, instead of the exception ending the program.
+    void RunCommand(int command, const std::function<void()>& function);
+    void ReportCommandFailure(const CString& reason);
 
     std::unique_ptr<CsLectorix> m_pReader;
     CsMainFrame* m_pMainFrame = nullptr;
@@ -79,6 +92,9 @@ private:
     CString m_strCurrentPath;
     CString m_strHelpFilePath;
     MessageSink m_messageSink;
+    // The file an open under way reads; empty between opens.
+    CString m_strOpeningPath;
+    int m_iLastCommand = 0;
     std::unique_ptr<wxHtmlHelpController> m_pHelp;
 };
 

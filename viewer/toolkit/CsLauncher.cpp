@@ -13,6 +13,24 @@ extern char** environ;
 namespace
 {
 std::atomic<ICsLauncher*> g_pLauncher{nullptr};
+
+// Starts the program (looked up on PATH when search is set) with one optional argument and reaps it in the
+// background, so that it leaves no zombie.
+BOOL Spawn(const char* program, const char* argument, bool search)
+{
+    std::string name(program);
+    std::string value(argument != nullptr ? argument : "");
+    char* argv[] = {name.data(), argument != nullptr ? value.data() : nullptr, nullptr};
+    pid_t pid = 0;
+    const int result = search ? posix_spawnp(&pid, name.c_str(), nullptr, nullptr, argv, environ)
+                              : posix_spawn(&pid, name.c_str(), nullptr, nullptr, argv, environ);
+    if (result != 0)
+    {
+        return FALSE;
+    }
+    std::thread([pid]() { waitpid(pid, nullptr, 0); }).detach();
+    return TRUE;
+}
 } // namespace
 
 BOOL CsLauncher::Open(const CString& target)
@@ -22,17 +40,16 @@ BOOL CsLauncher::Open(const CString& target)
     {
         return FALSE;
     }
-    char program[] = "xdg-open";
-    std::string argument(target.GetString());
-    char* argv[] = {program, argument.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
+    return Spawn("xdg-open", target.GetString(), true);
+}
+
+BOOL CsLauncher::StartProgram(const CString& program)
+{
+    if (program.IsEmpty() || program[0] != '/')
     {
         return FALSE;
     }
-    // Reap the opener in the background so that it leaves no zombie.
-    std::thread([pid]() { waitpid(pid, nullptr, 0); }).detach();
-    return TRUE;
+    return Spawn(program.GetString(), nullptr, false);
 }
 
 ICsLauncher& CsLauncher::Get()

@@ -12,12 +12,20 @@ public:
     virtual ~ICsLauncher() = default;
     // TRUE when the opener could be started (not whether the target opened).
     virtual BOOL Open(const CString& target) = 0;
+    // Starts the program at an absolute path with no arguments; TRUE when it could be started. Launchers that only
+    // open files start nothing.
+    virtual BOOL StartProgram(const CString& program)
+    {
+        (void)program;
+        return FALSE;
+    }
 };
 
 class CsLauncher : public ICsLauncher
 {
 public:
     BOOL Open(const CString& target) override;
+    BOOL StartProgram(const CString& program) override;
 
     // The launcher in use: the one last installed, else xdg-open. Not owned; null restores xdg-open.
     static ICsLauncher& Get();

@@ -1,0 +1,624 @@
+// SPDX-License-Identifier: MIT
+// The commands of the menus, toolbar and accelerators on a display (run under Xvfb): every one reaches its handler
+// and follows its enable rule, the settings, certificate and about dialogs, the accounting hand-over, the
+// calculator, and the command boundary that catches what a command lets through. Dialogs are answered by a modal
+// hook, file and folder pickers by an answerer and the launcher by a fake.
+#include "AppTestSupport.h"
+#include "viewer/app/CAboutDlg.h"
+#include "viewer/app/CsCertificateDlg.h"
+#include "viewer/app/CsChildFrame.h"
+#include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsMainFrame.h"
+#include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderSettings.h"
+#include "viewer/app/CsReaderViewBase.h"
+#include "viewer/app/CsSettingsDlg.h"
+#include "viewer/app/CsStatusView.h"
+#include "viewer/app/ReaderCommandIds.h"
+#include "viewer/toolkit/CFileVersionInfo.h"
+#include "viewer/toolkit/CsFileDialogBase.h"
+#include "viewer/toolkit/CsImage.h"
+#include "viewer/toolkit/CsLauncher.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+extern "C" void OnCommandsWatchdog(int)
+{
+    static const char message[] = "velmora_app_tests: watchdog: a GUI test hung and was ended\n";
+    [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
+    _exit(3);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            return false;
+        }
+        if (wxTheApp != nullptr)
+        {
+            wxTheApp->ProcessPendingEvents();
+        }
+        if (!g_main_context_iteration(nullptr, FALSE))
+        {
+            g_usleep(1000);
+        }
+    }
+    return true;
+}
+
+std::string Utf8(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+// Modal dialogs: each one that opens is recorded; by default it is answered with Cancel without being shown.
+class DialogHook : public wxModalDialogHook
+{
+public:
+    std::function<int(wxDialog*)> m_onEnter;
+    std::vector<wxDialog*> m_lstEntered;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_lstEntered.push_back(dialog);
+        return m_onEnter ? m_onEnter(dialog) : wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// File and folder pickers: answered from a queue (Cancel when it is empty); the requests are kept.
+class PickerAnswerer : public ICsFileDialogAnswerer
+{
+public:
+    int Answer(const CsFileDialogRequest& request, CString& path) override
+    {
+        m_lstRequests.push_back(request);
+        if (m_lstAnswers.empty())
+        {
+            return 2;
+        }
+        path = CString(m_lstAnswers.front());
+        m_lstAnswers.pop_front();
+        return 1;
+    }
+    std::deque<std::string> m_lstAnswers;
+    std::vector<CsFileDialogRequest> m_lstRequests;
+};
+
+class FakeLauncher : public ICsLauncher
+{
+public:
+    BOOL Open(const CString& target) override
+    {
+        m_lstOpened.emplace_back(target.GetString());
+        return TRUE;
+    }
+    BOOL StartProgram(const CString& program) override
+    {
+        m_lstStarted.emplace_back(program.GetString());
+        return TRUE;
+    }
+    std::vector<std::string> m_lstOpened;
+    std::vector<std::string> m_lstStarted;
+};
+
+std::vector<std::string> g_messages;
+std::function<void(const CString&)> g_onMessage;
+CsReaderApp* g_pApp = nullptr;
+wxGUIEventLoop* g_pLoop = nullptr;
+AppTest::ScratchFolder* g_pScratch = nullptr;
+DialogHook* g_pHook = nullptr;
+PickerAnswerer g_picker;
+FakeLauncher g_launcher;
+
+class GuiReaderCommands : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::signal(SIGALRM, OnCommandsWatchdog);
+        alarm(100);
+        g_pScratch = new AppTest::ScratchFolder;
+        CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
+        setenv("LANG", "cs_CZ.UTF-8", 1);
+        g_pApp = new CsReaderApp;
+        wxApp::SetInstance(g_pApp);
+        static int argc = 1;
+        static char name[] = "velmora";
+        static char* argv[] = {name, nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        g_pLoop = new wxGUIEventLoop;
+        wxEventLoopBase::SetActive(g_pLoop);
+        g_pApp->SetMessageSink(
+            [](const CString& text)
+            {
+                g_messages.emplace_back(text.GetString());
+                if (g_onMessage)
+                {
+                    auto once = std::move(g_onMessage);
+                    g_onMessage = nullptr;
+                    once(text);
+                }
+            });
+        CsFileDialogBase::SetAnswerer(&g_picker);
+        CsLauncher::Set(&g_launcher);
+        g_pHook = new DialogHook;
+        g_pHook->Register();
+        ASSERT_TRUE(g_pApp->InitInstance(CString()));
+    }
+
+    static void TearDownTestSuite()
+    {
+        g_pHook->Unregister();
+        delete g_pHook;
+        CsLauncher::Set(nullptr);
+        CsFileDialogBase::SetAnswerer(nullptr);
+        if (g_pApp != nullptr && g_pApp->GetMainFrame() != nullptr)
+        {
+            g_pApp->GetMainFrame()->Destroy();
+            PumpUntil([] { return false; }, 200);
+        }
+        delete g_pLoop;
+        g_pLoop = nullptr;
+        wxEntryCleanup();
+        delete g_pScratch;
+    }
+
+    void SetUp() override
+    {
+        g_messages.clear();
+        g_onMessage = nullptr;
+        g_pHook->m_lstEntered.clear();
+        g_pHook->m_onEnter = nullptr;
+        g_picker.m_lstAnswers.clear();
+        g_picker.m_lstRequests.clear();
+        g_launcher.m_lstOpened.clear();
+        g_launcher.m_lstStarted.clear();
+        g_pApp->CloseDocument(TRUE);
+    }
+
+    static CsMainFrame& Frame() { return *g_pApp->GetMainFrame(); }
+    static CsChildFrame& Child() { return *g_pApp->GetActiveChildFrame(); }
+
+    static void Command(int command)
+    {
+        wxCommandEvent event(wxEVT_MENU, ReaderCommand::WxId(command));
+        event.SetEventObject(&Frame());
+        Frame().GetEventHandler()->ProcessEvent(event);
+    }
+
+    // The state the frame's update round would give the command: enabled or not.
+    static bool IsEnabled(int command)
+    {
+        wxUpdateUIEvent event(ReaderCommand::WxId(command));
+        event.SetEventObject(&Frame());
+        Frame().GetEventHandler()->ProcessEvent(event);
+        return !event.GetSetEnabled() || event.GetEnabled();
+    }
+
+    // Every command the menu bar, the toolbar and the accelerator table can send.
+    static std::set<int> ReachableCommands()
+    {
+        std::set<int> commands;
+        std::function<void(wxMenu*)> walk = [&](wxMenu* menu)
+        {
+            for (wxMenuItem* item : menu->GetMenuItems())
+            {
+                if (item->IsSubMenu())
+                {
+                    walk(item->GetSubMenu());
+                }
+                else if (!item->IsSeparator())
+                {
+                    commands.insert(item->GetId() + 30000);
+                }
+            }
+        };
+        for (size_t i = 0; i < Frame().GetMenuBar()->GetMenuCount(); ++i)
+        {
+            walk(Frame().GetMenuBar()->GetMenu(i));
+        }
+        wxToolBar* bar = Frame().GetToolBar();
+        for (size_t i = 0; i < bar->GetToolsCount(); ++i)
+        {
+            const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+            if (!tool->IsSeparator())
+            {
+                commands.insert(tool->GetId() + 30000);
+            }
+        }
+        for (const wxAcceleratorEntry& entry : CsMainFrame::AcceleratorEntries())
+        {
+            commands.insert(entry.GetCommand() + 30000);
+        }
+        return commands;
+    }
+
+    static void OpenSample(const std::string& path)
+    {
+        g_pApp->OpenFile(CString(path));
+        ASSERT_TRUE(g_pApp->GetReader()->IsLoaded()) << path;
+        ASSERT_EQ(CsViewKind::Invoice, Child().GetDocumentPane()->GetViewKind());
+    }
+
+    // Shows the dialog for real and runs the check once it is up; the check ends it.
+    static void OnDialogShown(const std::function<void(wxDialog*)>& check)
+    {
+        g_pHook->m_onEnter = [check](wxDialog* dialog)
+        {
+            dialog->CallAfter([dialog, check]() { check(dialog); });
+            return static_cast<int>(wxID_NONE);
+        };
+    }
+
+    static void Click(wxWindow* dialog, int id)
+    {
+        wxWindow* button = dialog->FindWindow(id);
+        ASSERT_NE(nullptr, button);
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    }
+};
+
+// A copy of sleep that runs under the accounting program's executable name for as long as it lives.
+class FakeAccountingProcess
+{
+public:
+    explicit FakeAccountingProcess(const std::string& folder)
+    {
+        const std::string program = folder + "/QVNTX.exe";
+        std::filesystem::copy_file("/bin/sleep", program, std::filesystem::copy_options::overwrite_existing);
+        std::string name = program;
+        std::string seconds = "60";
+        char* argv[] = {name.data(), seconds.data(), nullptr};
+        posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, argv, environ);
+    }
+    ~FakeAccountingProcess()
+    {
+        if (m_pid > 0)
+        {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+} // namespace
+
+TEST_F(GuiReaderCommands, EveryCommandOfMenusToolbarAndKeysReachesItsHandler)
+{
+    const std::set<int> commands = ReachableCommands();
+    // The Czech menus, the toolbar and the keys together send exactly the program's commands.
+    const std::set<int> expected = {ReaderCommand::FileOpen,
+                                    ReaderCommand::FileClose,
+                                    ReaderCommand::ShowSupplement,
+                                    ReaderCommand::SaveSupplements,
+                                    ReaderCommand::ImportToAccounting,
+                                    ReaderCommand::Print,
+                                    ReaderCommand::Exit,
+                                    ReaderCommand::Copy,
+                                    ReaderCommand::SelectAll,
+                                    ReaderCommand::ClearSelection,
+                                    ReaderCommand::Find,
+                                    ReaderCommand::RefreshView,
+                                    ReaderCommand::Settings,
+                                    ReaderCommand::CertificateInfo,
+                                    ReaderCommand::Calculator,
+                                    ReaderCommand::LanguageCzech,
+                                    ReaderCommand::LanguageSlovak,
+                                    ReaderCommand::HelpTopics,
+                                    ReaderCommand::AppAbout,
+                                    ReaderCommand::StandardView,
+                                    ReaderCommand::DetailedView};
+    EXPECT_EQ(expected, commands);
+
+    // The attachment items of a plain document and the two views have no handler: they stay disabled.
+    const std::set<int> withoutHandler = {ReaderCommand::ShowSupplement, ReaderCommand::SaveSupplements,
+                                          ReaderCommand::StandardView, ReaderCommand::DetailedView};
+    Frame().Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) { event.CanVeto() ? event.Veto() : event.Skip(); });
+    int last = g_pApp->GetLastCommand();
+    for (int command : commands)
+    {
+        SCOPED_TRACE(command);
+        Command(command);
+        if (withoutHandler.count(command) != 0)
+        {
+            EXPECT_EQ(last, g_pApp->GetLastCommand());
+            EXPECT_FALSE(IsEnabled(command));
+            continue;
+        }
+        EXPECT_EQ(command, g_pApp->GetLastCommand());
+        last = command;
+    }
+    Command(ReaderCommand::LanguageCzech);
+    EXPECT_EQ(0, g_pApp->GetLanguage());
+    // The dialogs came up (and were answered with Cancel); the exit was asked for and refused by the test.
+    EXPECT_EQ(2u, g_pHook->m_lstEntered.size());
+    EXPECT_EQ(1u, g_picker.m_lstRequests.size());
+    EXPECT_STREQ("Otevřít doklad ISDOC", g_picker.m_lstRequests[0].strTitle.GetString());
+    EXPECT_TRUE(Frame().IsShown());
+}
+
+TEST_F(GuiReaderCommands, EnableStatesFollowThePaneAndTheDocument)
+{
+    const std::set<int> always = {
+        ReaderCommand::FileOpen,    ReaderCommand::Exit,          ReaderCommand::Settings,
+        ReaderCommand::Calculator,  ReaderCommand::LanguageCzech, ReaderCommand::LanguageSlovak,
+        ReaderCommand::RefreshView, ReaderCommand::HelpTopics,    ReaderCommand::AppAbout};
+    std::set<int> withInvoice = always;
+    withInvoice.insert({ReaderCommand::FileClose, ReaderCommand::ImportToAccounting, ReaderCommand::CertificateInfo,
+                        ReaderCommand::Print, ReaderCommand::Copy, ReaderCommand::SelectAll,
+                        ReaderCommand::ClearSelection, ReaderCommand::Find});
+    const std::set<int> commands = ReachableCommands();
+    for (const auto& [name, open, enabled] :
+         {std::tuple<const char*, bool, std::set<int>>{"nothing open", false, always},
+          std::tuple<const char*, bool, std::set<int>>{"invoice shown", true, withInvoice}})
+    {
+        SCOPED_TRACE(name);
+        if (open)
+        {
+            OpenSample(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+        }
+        for (int command : commands)
+        {
+            SCOPED_TRACE(command);
+            EXPECT_EQ(enabled.count(command) != 0, IsEnabled(command));
+        }
+    }
+    // A command that its rule disables does nothing even when a key sends it.
+    g_pApp->CloseDocument(TRUE);
+    Command(ReaderCommand::CertificateInfo);
+    EXPECT_TRUE(g_pHook->m_lstEntered.empty());
+}
+
+TEST_F(GuiReaderCommands, CertificateDialogShowsTheSignerOfTheSignedSample)
+{
+    OpenSample(AppTest::SamplePath("dsig-demo_priklad-podepsany.isdoc"));
+    std::string shown;
+    OnDialogShown(
+        [&](wxDialog* dialog)
+        {
+            auto* text = dynamic_cast<wxStaticText*>(dialog->FindWindow(CsCertificateDlg::kTextId));
+            shown = text != nullptr ? Utf8(text->GetLabel()) : "no text control";
+            Click(dialog, wxID_OK);
+        });
+    Command(ReaderCommand::CertificateInfo);
+    ASSERT_EQ(1u, g_pHook->m_lstEntered.size());
+    EXPECT_NE(std::string::npos, shown.find("\n\nDržitel certifikátu: Jan Novák\n"));
+    EXPECT_NE(std::string::npos, shown.find("\nPlatnost: 13.10.2014 - 31.12.2039\n"));
+    EXPECT_NE(std::string::npos, shown.find("\nDůvěryhodnost: certifikát nevede k důvěryhodné kořenové autoritě"));
+    EXPECT_EQ(std::string::npos, shown.find('\r'));
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(GuiReaderCommands, AboutBoxShowsTheBuildsVersion)
+{
+    std::string title;
+    std::string version;
+    std::string copyright;
+    bool picture = false;
+    OnDialogShown(
+        [&](wxDialog* dialog)
+        {
+            auto* about = dynamic_cast<CAboutDlg*>(dialog);
+            ASSERT_NE(nullptr, about);
+            title = Utf8(about->GetTitleControl()->GetLabel());
+            version = Utf8(about->GetVersionControl()->GetLabel());
+            copyright = Utf8(about->GetCopyrightControl()->GetLabel());
+            picture = about->GetPicture()->GetImage() != nullptr && !about->GetPicture()->GetImage()->IsEmpty();
+            EXPECT_EQ(wxColour(0, 0, 128), about->GetTitleControl()->GetForegroundColour());
+            EXPECT_TRUE(about->GetTitleControl()->GetFont().GetWeight() == wxFONTWEIGHT_BOLD);
+            Click(dialog, wxID_OK);
+        });
+    Command(ReaderCommand::AppAbout);
+    ASSERT_EQ(1u, g_pHook->m_lstEntered.size());
+    EXPECT_EQ("QUORVANE Lectorix", title);
+    EXPECT_EQ(std::string(VELMORA_VERSION) + ".0", version);
+    CFileVersionInfo info;
+    ASSERT_TRUE(info.CreateFromModule(nullptr));
+    EXPECT_EQ(std::string(info.GetLegalCopyright().GetString()), copyright);
+    EXPECT_TRUE(picture);
+}
+
+TEST_F(GuiReaderCommands, SettingsDialogSavesWhatWasEdited)
+{
+    const CString ini = CsReaderSettings::IniFilePath();
+    std::filesystem::remove(ini.GetString());
+    const std::string documents = g_pScratch->Path() + "/Doklady mé";
+    const std::string attachments = g_pScratch->Path() + "/Přílohy";
+    const std::string detail = g_pScratch->Path() + "/detail.xsl";
+    g_picker.m_lstAnswers = {attachments, detail};
+    OnDialogShown(
+        [&](wxDialog* dialog)
+        {
+            auto* settings = dynamic_cast<CsSettingsDlg*>(dialog);
+            ASSERT_NE(nullptr, settings);
+            // Typed into one edit, then a folder picked for the other: the typed text stays.
+            dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CsSettingsDlg::kDocumentEdit))
+                ->SetValue(wxString::FromUTF8(documents));
+            Click(dialog, CsSettingsDlg::kSupplementBrowse);
+            settings->OnBrowseDetailXsl();
+            Click(dialog, wxID_OK);
+        });
+    Command(ReaderCommand::Settings);
+    ASSERT_EQ(1u, g_pHook->m_lstEntered.size());
+
+    // The attachments picker started where the default pattern's placeholders begin.
+    ASSERT_EQ(2u, g_picker.m_lstRequests.size());
+    EXPECT_EQ(CsReaderSettings::DefaultSupplementStorage().Left(
+                  CsReaderSettings::DefaultSupplementStorage().Find("%DOCUMENT_ID%") - 1),
+              g_picker.m_lstRequests[0].strInitialFolder);
+    const auto settings = g_pApp->GetSettings();
+    EXPECT_STREQ(documents.c_str(), settings->GetDocumentStorage().GetString());
+    EXPECT_STREQ(attachments.c_str(), settings->GetSupplementStorage().GetString());
+    EXPECT_STREQ(detail.c_str(), settings->GetDetailTemplate().GetString());
+    const std::string written = AppTest::ReadFile(ini.GetString());
+    EXPECT_NE(std::string::npos, written.find("DocumentStorage=" + documents));
+    EXPECT_NE(std::string::npos, written.find("SupplementStorage=" + attachments));
+    EXPECT_NE(std::string::npos, written.find("XslDetailTransformFile=" + detail));
+
+    // Defaults followed by Storno change nothing.
+    g_pHook->m_lstEntered.clear();
+    OnDialogShown(
+        [&](wxDialog* dialog)
+        {
+            Click(dialog, CsSettingsDlg::kDefaults);
+            Click(dialog, wxID_CANCEL);
+        });
+    Command(ReaderCommand::Settings);
+    ASSERT_EQ(1u, g_pHook->m_lstEntered.size());
+    EXPECT_STREQ(documents.c_str(), settings->GetDocumentStorage().GetString());
+    EXPECT_EQ(written, AppTest::ReadFile(ini.GetString()));
+
+    // Defaults followed by OK write the default folders.
+    g_pHook->m_lstEntered.clear();
+    OnDialogShown(
+        [&](wxDialog* dialog)
+        {
+            Click(dialog, CsSettingsDlg::kDefaults);
+            Click(dialog, wxID_OK);
+        });
+    Command(ReaderCommand::Settings);
+    EXPECT_EQ(CsReaderSettings::DefaultDocumentStorage(), settings->GetDocumentStorage());
+    EXPECT_NE(
+        std::string::npos,
+        AppTest::ReadFile(ini.GetString()).find("DocumentStorage=" + CsReaderSettings::DefaultDocumentStorage().Str()));
+}
+
+TEST_F(GuiReaderCommands, SettingsDialogStretchesItsEditsAndKeepsItsMinimumSize)
+{
+    auto* dialog = new CsSettingsDlg(g_pApp->GetSettings(), &Frame());
+    dialog->Show();
+    PumpUntil([] { return false; }, 300);
+    const wxSize start = dialog->GetSize();
+    const int editWidth = dialog->FindWindow(CsSettingsDlg::kDocumentEdit)->GetSize().GetWidth();
+    const wxRect ok = dialog->FindWindow(wxID_OK)->GetRect();
+    dialog->SetSize(start.GetWidth() + 120, start.GetHeight() + 40);
+    PumpUntil([&] { return dialog->FindWindow(CsSettingsDlg::kDocumentEdit)->GetSize().GetWidth() > editWidth; }, 3000);
+    EXPECT_EQ(editWidth + 120, dialog->FindWindow(CsSettingsDlg::kDocumentEdit)->GetSize().GetWidth());
+    EXPECT_EQ(editWidth + 120, dialog->FindWindow(CsSettingsDlg::kSupplementEdit)->GetSize().GetWidth());
+    EXPECT_EQ(ok.GetPosition() + wxPoint(120, 40), dialog->FindWindow(wxID_OK)->GetPosition());
+    dialog->SetSize(start.GetWidth() - 100, start.GetHeight() - 50);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_GE(dialog->GetSize().GetWidth(), start.GetWidth());
+    EXPECT_GE(dialog->GetSize().GetHeight(), start.GetHeight());
+    dialog->Destroy();
+}
+
+TEST_F(GuiReaderCommands, ImportHandsTheDocumentOverOnlyToARunningAccountingSystem)
+{
+    const std::string path = g_pScratch->Path() + "/Faktura č. 1 – kopie.isdoc";
+    std::filesystem::copy_file(AppTest::SamplePath("isdoc-pdf_test001.isdoc"), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    OpenSample(path);
+
+    Command(ReaderCommand::ImportToAccounting);
+    EXPECT_TRUE(g_launcher.m_lstOpened.empty());
+    ASSERT_EQ(1u, g_messages.size());
+    EXPECT_EQ("Před importem je zapotřebí nejdříve spustit ekonomický systém TARVEX", g_messages[0]);
+
+    FakeAccountingProcess accounting(g_pScratch->Path());
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            Command(ReaderCommand::ImportToAccounting);
+            return !g_launcher.m_lstOpened.empty();
+        },
+        5000));
+    std::string encodedFolder;
+    for (char c : g_pScratch->Path())
+    {
+        encodedFolder += c == '/' ? std::string("%2F") : std::string(1, c);
+    }
+    EXPECT_EQ("qvnisdoc:" + encodedFolder + "%2FFaktura%20%C4%8D.%201%20%E2%80%93%20kopie.isdoc",
+              g_launcher.m_lstOpened[0]);
+}
+
+TEST_F(GuiReaderCommands, CalculatorIsTheFirstDesktopCalculatorOnThePath)
+{
+    const std::string folder = g_pScratch->Path() + "/bin";
+    const std::string calculator = g_pScratch->Write("bin/mate-calc", "#!/bin/sh\n");
+    std::filesystem::permissions(calculator, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    {
+        AppTest::ScopedEnv path("PATH", folder.c_str());
+        Command(ReaderCommand::Calculator);
+    }
+    ASSERT_EQ(1u, g_launcher.m_lstStarted.size());
+    EXPECT_EQ(calculator, g_launcher.m_lstStarted[0]);
+    EXPECT_TRUE(g_messages.empty());
+    {
+        AppTest::ScopedEnv path("PATH", (folder + "/none").c_str());
+        Command(ReaderCommand::Calculator);
+    }
+    EXPECT_EQ(1u, g_launcher.m_lstStarted.size());
+    EXPECT_EQ(1u, g_messages.size());
+}
+
+TEST_F(GuiReaderCommands, ExceptionInACommandIsReportedAndClosesTheHalfOpenDocument)
+{
+    const std::string broken = g_pScratch->Write("rozbitá faktura.isdoc", "<Invoice><DocumentType>1</Invoice>");
+    g_picker.m_lstAnswers = {broken};
+    g_onMessage = [](const CString&) { throw std::runtime_error("the message box failed"); };
+    Command(ReaderCommand::FileOpen);
+
+    // The program is still running: the exception became the open's failure report.
+    ASSERT_EQ(2u, g_messages.size());
+    EXPECT_EQ("Soubor " + broken + " se nepodařilo otevřít.", g_messages[1]);
+    EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
+    EXPECT_TRUE(g_pApp->GetCurrentPath().IsEmpty());
+    EXPECT_EQ(CsViewKind::Wallpaper, Child().GetDocumentPane()->GetViewKind());
+    const auto& records = Child().GetStatusPane()->GetRecords();
+    ASSERT_GE(records.GetCount(), 1);
+    EXPECT_STREQ("the message box failed", records.GetAt(records.GetCount() - 1).GetText().GetString());
+    EXPECT_TRUE(Frame().IsShown());
+}
+
+TEST_F(GuiReaderCommands, ClosedDocumentIsNotReopenedByALanguageSwitch)
+{
+    OpenSample(AppTest::SamplePath("czreg_invoice.isdoc"));
+    Command(ReaderCommand::FileClose);
+    EXPECT_TRUE(g_pApp->GetCurrentPath().IsEmpty());
+    Command(ReaderCommand::LanguageSlovak);
+    EXPECT_EQ(1, g_pApp->GetLanguage());
+    EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
+    EXPECT_EQ(CsViewKind::Wallpaper, Child().GetDocumentPane()->GetViewKind());
+    Command(ReaderCommand::LanguageCzech);
+    EXPECT_EQ(CsViewKind::Wallpaper, Child().GetDocumentPane()->GetViewKind());
+}
