@@ -1,0 +1,191 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/app/CsSupplementFiles.h"
+
+#include "common/CsFileUtils.h"
+#include "viewer/app/ReaderCommandIds.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+
+namespace
+{
+CString LowerExtension(const CString& path)
+{
+    CString extension = CsFileUtils::GetExtension(CsFileUtils::GetFileName(path, TRUE));
+    return extension.MakeLower();
+}
+
+bool IsOneOf(const CString& value, std::initializer_list<const char*> list)
+{
+    for (const char* item : list)
+    {
+        if (value == item)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StartsWith(std::string_view head, std::string_view prefix)
+{
+    return head.substr(0, prefix.size()) == prefix;
+}
+
+// Content that runs, whatever the name says: ELF and Windows programs, scripts with an interpreter line, desktop
+// entries.
+bool LooksExecutable(std::string_view head)
+{
+    std::string_view text = head;
+    if (StartsWith(text, "\xEF\xBB\xBF"))
+    {
+        text.remove_prefix(3);
+    }
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
+    {
+        text.remove_prefix(1);
+    }
+    return StartsWith(head, "\x7F"
+                            "ELF") ||
+           StartsWith(head, "MZ") || StartsWith(text, "#!") || StartsWith(text, "[Desktop Entry]") ||
+           text.find("\n[Desktop Entry]") != std::string_view::npos;
+}
+
+// Text a viewer or editor shows as it is: valid as far as it goes, no NUL bytes.
+bool LooksLikeText(std::string_view head)
+{
+    return head.find('\0') == std::string_view::npos;
+}
+
+bool ContentAgrees(const CString& extension, std::string_view head)
+{
+    if (extension == "pdf")
+    {
+        return head.substr(0, 1024).find("%PDF-") != std::string_view::npos;
+    }
+    if (extension == "png")
+    {
+        return StartsWith(head, "\x89PNG\r\n\x1A\n");
+    }
+    if (extension == "jpg" || extension == "jpeg")
+    {
+        return StartsWith(head, "\xFF\xD8\xFF");
+    }
+    if (extension == "gif")
+    {
+        return StartsWith(head, "GIF87a") || StartsWith(head, "GIF89a");
+    }
+    if (extension == "bmp")
+    {
+        return StartsWith(head, "BM");
+    }
+    if (extension == "tif" || extension == "tiff")
+    {
+        return StartsWith(head, std::string_view("II*\0", 4)) || StartsWith(head, std::string_view("MM\0*", 4));
+    }
+    if (extension == "webp")
+    {
+        return head.size() >= 12 && StartsWith(head, "RIFF") && head.substr(8, 4) == "WEBP";
+    }
+    if (IsOneOf(extension, {"docx", "xlsx", "pptx", "odt", "ods", "odp", "isdocx"}))
+    {
+        return StartsWith(head, "PK\x03\x04");
+    }
+    if (IsOneOf(extension, {"doc", "xls", "ppt"}))
+    {
+        return StartsWith(head, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+    }
+    if (extension == "rtf")
+    {
+        return StartsWith(head, "{\\rtf");
+    }
+    if (IsOneOf(extension, {"txt", "csv", "xml", "isdoc", "htm", "html"}))
+    {
+        return LooksLikeText(head);
+    }
+    return false;
+}
+} // namespace
+
+int ViewKindForFile(const CString& path)
+{
+    const CString extension = LowerExtension(path);
+    if (IsOneOf(extension, {"gif", "jpg", "bmp", "png"}))
+    {
+        return CsViewKind::Image;
+    }
+    if (IsOneOf(extension, {"isdoc", "isdocx"}))
+    {
+        return CsViewKind::Invoice;
+    }
+    if (IsOneOf(extension, {"htm", "html"}))
+    {
+        return CsViewKind::Web;
+    }
+    return CsViewKind::Unsupported;
+}
+
+CString SupplementLeafName(const CString& documentName)
+{
+    const CString leaf = CsFileUtils::GetFileName(documentName, TRUE);
+    if (leaf.IsEmpty() || leaf == "." || leaf == "..")
+    {
+        return CString();
+    }
+    for (int i = 0; i < leaf.GetLength(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(leaf[i]);
+        if (c < 0x20 || c == 0x7F)
+        {
+            return CString();
+        }
+    }
+    return leaf;
+}
+
+CsSupplementLaunchPolicy::Decision CsSupplementLaunchPolicy::Decide(const CString& name, std::string_view head)
+{
+    const CString extension = LowerExtension(name);
+    // Names that run when opened: programs, scripts, installers, shortcuts and desktop entries.
+    if (IsOneOf(extension, {"desktop", "exe", "com", "bat", "cmd", "msi", "scr", "pif", "lnk", "sh", "bash", "zsh",
+                            "csh", "ksh", "run", "bin", "appimage", "py", "pyc", "pl", "rb", "php", "js", "mjs", "jse",
+                            "vbs", "vbe", "wsf", "ps1", "jar", "deb", "rpm", "flatpakref", "elf", "so", "out", "command",
+                            "x86_64", "hta", "url"}) ||
+        LooksExecutable(head))
+    {
+        return Refuse;
+    }
+    if (IsOneOf(extension, {"pdf", "png", "jpg", "jpeg", "gif", "bmp", "tif", "tiff", "webp", "txt", "csv", "xml",
+                            "isdoc", "isdocx", "htm", "html", "doc", "docx", "xls", "xlsx", "ppt", "pptx", "odt", "ods",
+                            "odp", "rtf"}) &&
+        ContentAgrees(extension, head))
+    {
+        return Allow;
+    }
+    return Confirm;
+}
+
+CsSupplementLaunchPolicy::Decision CsSupplementLaunchPolicy::DecideForFile(const CString& path, const CString& name)
+{
+    const int fd = ::open(path.GetString(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+    {
+        return Refuse;
+    }
+    std::array<char, 4096> buffer{};
+    std::size_t size = 0;
+    while (size < buffer.size())
+    {
+        const ssize_t n = ::read(fd, buffer.data() + size, buffer.size() - size);
+        if (n <= 0)
+        {
+            break;
+        }
+        size += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return Decide(name, std::string_view(buffer.data(), size));
+}

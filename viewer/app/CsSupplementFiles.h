@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <string_view>
+
+// The kind of document pane that shows a file, by its extension in any letter case: "gif", "jpg", "bmp", "png" the
+// image pane (3); "isdoc", "isdocx" the invoice pane (4); "htm", "html" the web pane (1); anything else, PDF too (the
+// embedded browser has no PDF viewer), the unsupported-attachment pane (5).
+int ViewKindForFile(const CString& path);
+
+// The name an attachment is saved under: the last component of its name in the document, "/" and "\" both counting
+// as separators. Empty when that is no usable file name: empty, "." or "..", or holding a control character.
+CString SupplementLeafName(const CString& documentName);
+
+// Whether an attachment copy may be handed to the desktop's opener.
+class CsSupplementLaunchPolicy
+{
+public:
+    enum Decision
+    {
+        // A common document type whose content agrees with its extension: opened without asking.
+        Allow = 0,
+        // Any other file: opened only when the user confirms it by name.
+        Confirm = 1,
+        // Programs, scripts and desktop entries, by name or by content: never opened from a document.
+        Refuse = 2
+    };
+
+    // The decision for a file named name whose first bytes are head (a few kilobytes are enough).
+    static Decision Decide(const CString& name, std::string_view head);
+    // The same for a file on disk; Refuse when it cannot be read.
+    static Decision DecideForFile(const CString& path, const CString& name);
+};
