@@ -2,8 +2,10 @@
 #include "viewer/app/CsChildFrame.h"
 
 #include "viewer/app/CsISDOCView.h"
+#include "viewer/app/CsImageView.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsStatusView.h"
+#include "viewer/app/CsUnsupportedSupplementView.h"
 #include "viewer/app/CsWallpaperView.h"
 #include "viewer/app/CsWebView.h"
 #include "viewer/app/ReaderCommandIds.h"
@@ -34,8 +36,12 @@ CsReaderViewBase* CsChildFrame::CreateViewForKind(int kind, wxWindow* parent)
         return new CsReaderViewBase(parent);
     case CsViewKind::Web:
         return new CsWebView(parent);
+    case CsViewKind::Image:
+        return new CsImageView(parent);
     case CsViewKind::Invoice:
         return new CsISDOCView(parent);
+    case CsViewKind::Unsupported:
+        return new CsUnsupportedSupplementView(parent);
     case CsViewKind::Status:
         return new CsStatusView(parent);
     case CsViewKind::Wallpaper:

@@ -4,7 +4,10 @@
 #include "common/CsCertInfo.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "isdoc/model/CsIsDocHandles.h"
 #include "viewer/app/CsStatusRecord.h"
+#include "viewer/app/CsSupplementPlaceholders.h"
+#include "viewer/app/CsSupplementSaver.h"
 #include "xml/CsXmlDocPtr.h"
 
 #include <memory>
@@ -59,6 +62,34 @@ public:
     // Hands the document's path to the accounting system (CsAccountingHandOver) when a document is loaded; the
     // opener's result is not checked.
     void OpenInAccounting() const;
+    // The loaded invoice; empty while the reader reads documents without the document library.
+    CsIsDocInvoicePtr GetInvoice() const;
+
+    // Attachments of an opened package (the names come from the document, so only their leaf is ever used as a
+    // file name). The count and names of the document's attachment list, also for a plain document.
+    int GetSupplementCount() const;
+    CString GetSupplementName(int index) const;
+    // TRUE when a package is loaded and holds the attachment.
+    BOOL SupplementExists(int index) const;
+    // The last component of the attachment's name; empty for a negative index, an unusable name or without a
+    // package.
+    CString GetSupplementFileName(int index) const;
+    // The attachment written to target (replace: whether an existing target may be replaced); 0 for a negative
+    // index, an empty target, without a package or when the package does not give it.
+    int ExtractSupplementTo(int index, const CString& target, BOOL replace = TRUE);
+    // With an empty target, a new file of the private temporary folder with the attachment's extension is made
+    // first. On failure the file is removed, the target emptied and FALSE returned.
+    BOOL ExtractSupplementToTemp(int index, CString& target);
+    // A new copy in the private temporary folder, or an empty text.
+    CString OpenSupplementTemp(int index);
+    // The attachment becomes the selected one, and its copy the attachment temporary file (empty on failure); the
+    // previous copy is deleted.
+    void SelectSupplement(int index);
+    const CString& GetSupplementTempPath() const { return m_strSupplementTemp; }
+    void DeleteSupplementTemp();
+    // Every attachment the package holds into the folder; taken names get a free one, nothing is replaced.
+    CsSupplementSaver::Result SaveAllSupplements(const CString& folder);
+    CsDocumentFacts GetDocumentFacts() const;
 
 private:
     void ClearDocument();

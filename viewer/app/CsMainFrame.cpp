@@ -3,16 +3,19 @@
 
 #include "common/CsFileUtils.h"
 #include "viewer/app/CsChildFrame.h"
+#include "viewer/app/CsListBar.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderCommandTexts.h"
 #include "viewer/app/ReaderResources.h"
+#include "viewer/toolkit/CsDPI.h"
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
 #include <wx/dnd.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/splitter.h>
 #include <wx/toolbar.h>
 
 namespace
@@ -56,10 +59,24 @@ BOOL CsMainFrame::Create()
 {
     RebuildMenus();
     CreateToolBarButtons();
-    m_pChildFrame = new CsChildFrame(this);
+    // The list bar at the left, the document window beside it; the sash between them sets the bar's width.
+    m_pBarSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                          wxSP_LIVE_UPDATE | wxSP_3DSASH | wxSP_NO_XP_THEME);
+    m_pBarSplitter->SetSashGravity(0.0);
+    m_pBarSplitter->SetMinimumPaneSize(CsListBar::ClampWidth(0));
+    m_pBarSplitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGING, &CsMainFrame::OnBarSashChanging, this);
+    m_pBarSplitter->Bind(wxEVT_SPLITTER_SASH_POS_CHANGED, &CsMainFrame::OnBarSashChanging, this);
+    m_pListBar = new CsListBar(m_pBarSplitter);
+    m_pChildFrame = new CsChildFrame(m_pBarSplitter);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_pChildFrame, 1, wxEXPAND);
+    sizer->Add(m_pBarSplitter, 1, wxEXPAND);
     SetSizer(sizer);
+    if (!m_pListBar->OnInitDialogBar())
+    {
+        return FALSE;
+    }
+    m_iListBarWidth = CsListBar::ClampWidth(CsDPI::ScaleX(260));
+    m_pBarSplitter->SplitVertically(m_pListBar, m_pChildFrame, m_iListBarWidth);
     if (!m_pChildFrame->OnCreateClient())
     {
         return FALSE;
@@ -152,6 +169,42 @@ void CsMainFrame::RebuildMenus()
 
     const std::vector<wxAcceleratorEntry> entries = AcceleratorEntries();
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+}
+
+void CsMainFrame::ShowListBar(BOOL show)
+{
+    if (m_pBarSplitter == nullptr)
+    {
+        return;
+    }
+    if (show && !m_pBarSplitter->IsSplit())
+    {
+        m_pListBar->Show();
+        m_pBarSplitter->SplitVertically(m_pListBar, m_pChildFrame, m_iListBarWidth);
+    }
+    else if (!show && m_pBarSplitter->IsSplit())
+    {
+        m_iListBarWidth = m_pBarSplitter->GetSashPosition();
+        m_pBarSplitter->Unsplit(m_pListBar);
+    }
+    Layout();
+}
+
+int CsMainFrame::GetListBarWidth() const
+{
+    return m_pBarSplitter != nullptr && m_pBarSplitter->IsSplit() ? m_pBarSplitter->GetSashPosition()
+                                                                  : m_iListBarWidth;
+}
+
+void CsMainFrame::OnBarSashChanging(wxSplitterEvent& event)
+{
+    // The bar is at least 200 and at most 600 pixels wide (scaled); the width it ends with is its default.
+    const int width = CsListBar::ClampWidth(event.GetSashPosition());
+    event.SetSashPosition(width);
+    if (event.GetEventType() == wxEVT_SPLITTER_SASH_POS_CHANGED)
+    {
+        m_iListBarWidth = width;
+    }
 }
 
 void CsMainFrame::CreateToolBarButtons()

@@ -9,6 +9,9 @@
 #include <vector>
 
 class CsChildFrame;
+class CsListBar;
+class wxSplitterEvent;
+class wxSplitterWindow;
 class wxToolBar;
 
 // The main window: menu bar, toolbar and the document window. Files dropped on it are opened (the first one only).
@@ -22,6 +25,12 @@ public:
     // Rebuilds the menu bar from the current language's texts.
     void RebuildMenus();
     CsChildFrame* GetChildFrame() const { return m_pChildFrame; }
+    CsListBar* GetListBar() const { return m_pListBar; }
+    wxSplitterWindow* GetBarSplitter() const { return m_pBarSplitter; }
+    // Shows or hides the list bar at the window's left.
+    void ShowListBar(BOOL show);
+    // The list bar's width while it is shown (its default width while hidden).
+    int GetListBarWidth() const;
     void OnDropFiles(const wxArrayString& files);
 
     // The keys of the commands, as the frame's accelerator table holds them.
@@ -32,5 +41,10 @@ public:
 private:
     void CreateToolBarButtons();
 
+    void OnBarSashChanging(wxSplitterEvent& event);
+
     CsChildFrame* m_pChildFrame = nullptr;
+    CsListBar* m_pListBar = nullptr;
+    wxSplitterWindow* m_pBarSplitter = nullptr;
+    int m_iListBarWidth = 0;
 };

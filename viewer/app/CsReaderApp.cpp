@@ -13,6 +13,7 @@
 #include "viewer/app/CsDesktopCalculator.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsListBar.h"
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsReaderLanguage.h"
 #include "viewer/app/CsReaderSettings.h"
@@ -25,6 +26,7 @@
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDPI.h"
 #include "viewer/toolkit/CsFileDialogBase.h"
+#include "viewer/toolkit/CsDirTreeCtrl.h"
 
 #include <wx/cmdline.h>
 #include <wx/html/helpctrl.h>
@@ -95,6 +97,9 @@ BOOL CsReaderApp::InitInstance(const CString& file)
         return FALSE;
     }
     SetTopWindow(m_pMainFrame);
+    ShowListBar(TRUE);
+    ShowDocumentTree(TRUE);
+    PopulateFolderTree();
     m_pMainFrame->Maximize();
     m_pMainFrame->Show();
     m_pMainFrame->SetTitle(ToWx(LoadResString(ReaderText::AppTitle)));
@@ -146,10 +151,7 @@ void CsReaderApp::SetLanguage(int language)
 
 void CsReaderApp::ApplyLanguage()
 {
-    if (m_pMainFrame != nullptr)
-    {
-        m_pMainFrame->RebuildMenus();
-    }
+    RebuildMenus();
     if (!m_strCurrentPath.IsEmpty())
     {
         OpenFile(m_strCurrentPath);
@@ -182,7 +184,7 @@ void CsReaderApp::ReportPageNotWritten()
     ShowMessage(message);
 }
 
-void CsReaderApp::OpenInvoiceFile(CString path, BOOL)
+void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
 {
     CsChildFrame* child = GetActiveChildFrame();
     if (child == nullptr || child->GetStatusPane() == nullptr)
@@ -196,7 +198,21 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL)
     status->AddMessage(CsStatusRecord::Trace, opening, FALSE);
 
     m_strOpeningPath = path;
-    CsReaderResult result = m_pReader->Open(path);
+    CsReaderResult result(0);
+    try
+    {
+        result = m_pReader->Open(path);
+    }
+    catch (CException* e)
+    {
+        // The document library lets exceptions of the model through; the open fails like any other.
+        e->Delete();
+        result = CsReaderResult(0);
+    }
+    catch (const std::exception&)
+    {
+        result = CsReaderResult(0);
+    }
     if (result.IsOk())
     {
         m_strCurrentPath = path;
@@ -210,6 +226,8 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL)
         {
             child->GetDocumentPane()->ShowFile(m_pReader->GetDisplayPath());
         }
+        ClearDocumentTree();
+        FillDocumentTree();
         const CsReaderResult rules = m_pReader->ValidateBusinessRules();
         result.Append(rules.GetRecords());
         if (child->GetDocumentPane() != nullptr)
@@ -226,8 +244,13 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL)
         CloseDocument(FALSE);
         ShowMessage(message);
     }
+    RebuildMenus();
     status->SetRecords(result.GetRecords());
     m_strOpeningPath.Empty();
+    if (moveFolderTree && result.IsOk())
+    {
+        SelectPathInFolderTree(path);
+    }
 }
 
 void CsReaderApp::CloseDocument(BOOL clearStatus)
@@ -235,6 +258,11 @@ void CsReaderApp::CloseDocument(BOOL clearStatus)
     // A closed document is no longer current: a later language switch must not open it again.
     m_strCurrentPath.Empty();
     m_pReader->Close();
+    ClearDocumentTree();
+    if (CsDirTreeCtrl* tree = GetFolderTree())
+    {
+        tree->ClearSelection();
+    }
     CsChildFrame* child = GetActiveChildFrame();
     if (child == nullptr)
     {
@@ -288,6 +316,7 @@ CsReaderCommandState CsReaderApp::GetCommandState() const
     state.iPaneKind =
         child != nullptr && child->GetDocumentPane() != nullptr ? child->GetDocumentPane()->GetViewKind() : -1;
     state.bLoaded = m_pReader->IsLoaded();
+    state.bPackage = m_pReader->IsPackage();
     state.iLanguage = m_iLanguage;
     return state;
 }
@@ -336,6 +365,7 @@ void CsReaderApp::BindCommands()
         }
         Bind(wxEVT_UPDATE_UI, &CsReaderApp::OnUpdateCommand, this, id);
     }
+    BindSupplementCommands();
 }
 
 void CsReaderApp::OnUpdateCommand(wxUpdateUIEvent& event)

@@ -15,6 +15,7 @@ class CsLectorix;
 class CsMainFrame;
 class CsReaderSettings;
 class wxHtmlHelpController;
+class wxMenu;
 
 // The viewer program: the settings, the user-interface language, the reader of the open document, the main window,
 // the open road and the commands of the menus and toolbar.
@@ -62,6 +63,17 @@ public:
     BOOL IsCommandEnabled(int command) const { return GetCommandState().IsEnabled(command); }
     // The last command that reached its handler (the program's command number), 0 before the first.
     int GetLastCommand() const { return m_iLastCommand; }
+    // Attachments: the menu bar with the File menu's attachment popups while a package is open, and the commands
+    // that open and save them.
+    void RebuildMenus();
+    void SaveSupplementAs(int index);
+    // The attachment selected in the document tree (not the root, not a folder node).
+    void SaveSelectedSupplement();
+    // Asks for a folder and saves every attachment of the package into it.
+    void SaveAllSupplements();
+    // The attachments folder of the settings with the open invoice's facts in place of its placeholders, made when it
+    // is absolute.
+    CString PrepareSupplementFolder() const;
 
 private:
     void BindCommands();
@@ -84,6 +96,10 @@ private:
     // file, with the exception's own text as a status record, instead of the exception ending the program.
     void RunCommand(int command, const std::function<void()>& function);
     void ReportCommandFailure(const CString& reason);
+    void BindSupplementCommands();
+    void OnOpenSupplement(wxCommandEvent& event);
+    void OnSaveSupplement(wxCommandEvent& event);
+    void OnSaveAllSupplements(wxCommandEvent& event);
 
     std::unique_ptr<CsLectorix> m_pReader;
     CsMainFrame* m_pMainFrame = nullptr;
@@ -97,6 +113,10 @@ private:
     int m_iLastCommand = 0;
     std::unique_ptr<wxHtmlHelpController> m_pHelp;
 };
+
+// Appends an item for each attachment the package holds (its leaf name, identifier base + its index in the
+// document), at most the first 1000 of the list. Returns the number of items appended.
+int FillSupplementMenu(wxMenu* popup, int base, const CsLectorix& reader);
 
 // The running program's application object; null when the application is not a CsReaderApp.
 CsReaderApp* GetReaderApp();

@@ -31,6 +31,11 @@ BOOL CsReaderCommandState::IsEnabled(int command) const
     case ReaderCommand::Find:
         return bMainFrame && invoiceShown;
     default:
+        if (command >= ReaderCommand::SaveSupplementBase &&
+            command < ReaderCommand::OpenSupplementBase + ReaderCommand::MaxSupplementItems)
+        {
+            return bPackage;
+        }
         return FALSE;
     }
 }

@@ -15,6 +15,8 @@ public:
     int iPaneKind = -1;
     // The application's reader holds a document.
     BOOL bLoaded = FALSE;
+    // A package is loaded: the attachment popups' items (open 12000+, save 10000+, save all 11001) work.
+    BOOL bPackage = FALSE;
     // 0 Czech, 1 Slovak.
     int iLanguage = 0;
 

@@ -74,6 +74,24 @@ const StringTableEntry CzechTable[] = {
     {ReaderText::SchemaErrorLine, "Chyba schématu na řádku %d:"},
     {ReaderText::SchemaErrorEnd, "Dokument neodpovídá schématu ISDOC své verze."},
     {ReaderText::CannotOpenFile, "Soubor %s se nepodařilo otevřít."},
+    {ReaderText::SaveSupplementTitle, "Uložit přílohu %s jako"},
+    {ReaderText::SaveSupplementFilter, "Všechny soubory (*.*)|*.*||"},
+    {ReaderText::ListBarDocument, "ISDOC Dokument"},
+    {ReaderText::SaveAllSupplements, "Uložit vše..."},
+    {ReaderText::ChooseSupplementFolder, "Vyberte adresář pro uložení příloh"},
+    {ReaderText::MenuOpenSupplement, "Otevřít přílohu"},
+    {ReaderText::MenuSaveSupplementAs, "Uložit přílohu jako..."},
+    {ReaderText::SupplementOpenConfirm,
+     "Příloha „%s“ není běžným typem dokumentu, nebo její obsah neodpovídá jejímu názvu.\n"
+     "Přílohy dokladů mohou pocházet od kohokoli. Opravdu ji chcete otevřít?"},
+    {ReaderText::SupplementOpenRefused,
+     "Příloha „%s“ je program, skript nebo zástupce spouštění a z dokladu se neotevírá.\n"
+     "Chcete-li ji prověřit, uložte ji příkazem Uložit přílohu jako."},
+    {ReaderText::SupplementOpenFailed, "Přílohu %s se nepodařilo otevřít."},
+    {ReaderText::SupplementNotSaved, "Přílohu %s se nepodařilo uložit do %s."},
+    {ReaderText::SupplementsNotSaved, "Do složky %s se nepodařilo uložit tyto přílohy:\n%s"},
+    {ReaderText::SupplementReplace, "Soubor %s již existuje. Chcete jej nahradit?"},
+    {ReaderText::SupplementNotExtracted, "Přílohu %s se nepodařilo z balíčku vybalit."},
 };
 
 const StringTableRegistrar CzechTableRegistrar(CzechTable, std::size(CzechTable));

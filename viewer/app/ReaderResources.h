@@ -58,6 +58,21 @@ constexpr UINT UnsupportedVersion = 3023; // %s: the version
 constexpr UINT SchemaErrorLine = 3024;    // %d: line
 constexpr UINT SchemaErrorEnd = 3025;
 constexpr UINT CannotOpenFile = 3026; // %s: path
+// The list bar and attachments.
+constexpr UINT SaveSupplementTitle = 57354;   // "Uložit přílohu %s jako"
+constexpr UINT SaveSupplementFilter = 57355;  // "Všechny soubory (*.*)|*.*||"
+constexpr UINT ListBarDocument = 57357;       // "ISDOC Dokument"
+constexpr UINT SaveAllSupplements = 57610;    // "Uložit vše..."
+constexpr UINT ChooseSupplementFolder = 57614; // "Vyberte adresář pro uložení příloh"
+constexpr UINT MenuOpenSupplement = 3200;     // context menu of the document tree
+constexpr UINT MenuSaveSupplementAs = 3201;
+constexpr UINT SupplementOpenConfirm = 3202;  // %s: the attachment's name
+constexpr UINT SupplementOpenRefused = 3203;  // %s: the attachment's name
+constexpr UINT SupplementOpenFailed = 3204;   // %s: the attachment's name
+constexpr UINT SupplementNotSaved = 3205;     // %s: the attachment's name, %s: the target
+constexpr UINT SupplementsNotSaved = 3206;    // %s: the folder, %s: the names, one a line
+constexpr UINT SupplementReplace = 3207;      // %s: the path
+constexpr UINT SupplementNotExtracted = 3208; // %s: the attachment's name
 } // namespace ReaderText
 
 // The text of an identifier from the current language table, else from the program's own table; empty when neither

@@ -1,0 +1,218 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/app/CsImageView.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/log.h>
+#include <wx/settings.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+namespace
+{
+std::uint32_t BigEndian(const unsigned char* p, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+    {
+        value = (value << 8) | p[i];
+    }
+    return value;
+}
+
+std::uint32_t LittleEndian(const unsigned char* p, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+    {
+        value = (value << 8) | p[i];
+    }
+    return value;
+}
+
+// The picture's size from its header (PNG, GIF, BMP, JPEG), so that a small file that would decode into gigabytes is
+// refused before it is decoded. FALSE when the header gives no size.
+bool ReadPictureSize(const CString& path, long long& width, long long& height)
+{
+    std::ifstream in(path.GetString(), std::ios::binary);
+    std::vector<unsigned char> head(64 * 1024);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const unsigned char* p = head.data();
+    const std::size_t n = head.size();
+    if (n >= 24 && BigEndian(p, 4) == 0x89504E47u)
+    {
+        width = BigEndian(p + 16, 4);
+        height = BigEndian(p + 20, 4);
+        return true;
+    }
+    if (n >= 10 && p[0] == 'G' && p[1] == 'I' && p[2] == 'F')
+    {
+        width = LittleEndian(p + 6, 2);
+        height = LittleEndian(p + 8, 2);
+        return true;
+    }
+    if (n >= 26 && p[0] == 'B' && p[1] == 'M')
+    {
+        width = static_cast<std::int32_t>(LittleEndian(p + 18, 4));
+        height = static_cast<std::int32_t>(LittleEndian(p + 22, 4));
+        width = width < 0 ? -width : width;
+        height = height < 0 ? -height : height;
+        return true;
+    }
+    if (n >= 4 && p[0] == 0xFF && p[1] == 0xD8)
+    {
+        // Walk the JPEG segments to the first start-of-frame marker.
+        std::size_t i = 2;
+        while (i + 9 < n)
+        {
+            if (p[i] != 0xFF)
+            {
+                return false;
+            }
+            const unsigned char marker = p[i + 1];
+            if (marker == 0xFF)
+            {
+                ++i;
+                continue;
+            }
+            const std::size_t length = BigEndian(p + i + 2, 2);
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            {
+                height = BigEndian(p + i + 5, 2);
+                width = BigEndian(p + i + 7, 2);
+                return true;
+            }
+            if (length < 2)
+            {
+                return false;
+            }
+            i += 2 + length;
+        }
+    }
+    return false;
+}
+} // namespace
+
+CsImageView::CsImageView(wxWindow* parent) : CsReaderViewBase(parent)
+{
+    Bind(wxEVT_SIZE,
+         [this](wxSizeEvent& event)
+         {
+             event.Skip();
+             m_scaled = wxBitmap();
+             Refresh();
+         });
+}
+
+void CsImageView::InitPane()
+{
+    m_bFillBackground = FALSE;
+}
+
+void CsImageView::ShowFile(const CString& path)
+{
+    LoadFromFile(path);
+    Refresh();
+}
+
+void CsImageView::SetImage(const wxImage& image)
+{
+    m_image = image.IsOk() ? image : wxImage();
+    m_scaled = wxBitmap();
+    Refresh();
+}
+
+BOOL CsImageView::LoadFromFile(const CString& path)
+{
+    SetImage(wxImage());
+    long long width = 0;
+    long long height = 0;
+    if (!ReadPictureSize(path, width, height) || width <= 0 || height <= 0 || width * height > MaxPixels)
+    {
+        return FALSE;
+    }
+    wxLogNull quiet;
+    wxImage image;
+    if (!image.LoadFile(wxString::FromUTF8(path.GetString()), wxBITMAP_TYPE_ANY) || !image.IsOk())
+    {
+        return FALSE;
+    }
+    SetImage(image);
+    return TRUE;
+}
+
+void CsImageView::SetBackground(const wxColour& colour, BOOL fill)
+{
+    m_background = colour;
+    m_bFillBackground = fill;
+    Refresh();
+}
+
+wxRect CsImageView::FitImage(int width, int height, const wxRect& content)
+{
+    if (width <= 0 || height <= 0)
+    {
+        return wxRect();
+    }
+    const int areaWidth = content.width;
+    const int areaHeight = content.height;
+    const double ratio = static_cast<double>(width) / height;
+    int drawnWidth = 0;
+    int drawnHeight = width < areaWidth ? height : static_cast<int>(areaWidth / ratio);
+    if (drawnHeight < areaHeight)
+    {
+        drawnWidth = width < areaWidth ? width : areaWidth;
+    }
+    else
+    {
+        drawnHeight = areaHeight;
+        drawnWidth = static_cast<int>(areaHeight * ratio);
+    }
+    return wxRect((areaWidth - drawnWidth) / 2, content.y + (areaHeight - drawnHeight) / 2, drawnWidth, drawnHeight);
+}
+
+wxRect CsImageView::GetImageRect() const
+{
+    return m_image.IsOk() ? FitImage(m_image.GetWidth(), m_image.GetHeight(), GetContentRect()) : wxRect();
+}
+
+BOOL CsImageView::HitTest(int x, int y) const
+{
+    const wxRect rect = GetImageRect();
+    return rect.width > 0 && x >= rect.x && x <= rect.GetRight() + 1 && y >= rect.y && y <= rect.GetBottom() + 1
+               ? TRUE
+               : FALSE;
+}
+
+void CsImageView::OnPaintPane(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+    dc.Clear();
+    if (!m_image.IsOk())
+    {
+        return;
+    }
+    const wxRect content = GetContentRect();
+    if (m_bFillBackground)
+    {
+        dc.SetBrush(wxBrush(m_background));
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.DrawRectangle(content);
+    }
+    const wxRect rect = GetImageRect();
+    if (rect.width <= 0 || rect.height <= 0)
+    {
+        return;
+    }
+    if (!m_scaled.IsOk() || m_scaled.GetWidth() != rect.width || m_scaled.GetHeight() != rect.height)
+    {
+        m_scaled = wxBitmap(rect.width == m_image.GetWidth() && rect.height == m_image.GetHeight()
+                                ? m_image
+                                : m_image.Scale(rect.width, rect.height, wxIMAGE_QUALITY_HIGH));
+    }
+    dc.DrawBitmap(m_scaled, rect.x, rect.y, true);
+}

@@ -1,0 +1,528 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/app/CsListBar.h"
+
+#include "common/CsFileUtils.h"
+#include "isdoc/model/CsIsDocInvoiceBase.h"
+#include "viewer/app/CsChildFrame.h"
+#include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsMainFrame.h"
+#include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderViewBase.h"
+#include "viewer/app/CsSupplementFiles.h"
+#include "viewer/app/CsSupplementOpener.h"
+#include "viewer/app/CsTempFolder.h"
+#include "viewer/app/CsUnsupportedSupplementView.h"
+#include "viewer/app/ReaderCommandIds.h"
+#include "viewer/app/ReaderPictures.h"
+#include "viewer/app/ReaderResources.h"
+#include "viewer/toolkit/CsDPI.h"
+#include "viewer/toolkit/CsDirTreeCtrl.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+
+#include <string>
+
+namespace
+{
+class ItemData : public wxTreeItemData
+{
+public:
+    explicit ItemData(int data) : m_iData(data) {}
+    int m_iData;
+};
+
+wxString Text(UINT id)
+{
+    return wxString::FromUTF8(LoadResString(id).GetString());
+}
+
+// The bar's margins and the height of a caption line.
+struct Metrics
+{
+    int left;
+    int top;
+    int right;
+    int bottom;
+    int line;
+};
+
+Metrics BarMetrics()
+{
+    return Metrics{CsDPI::ScaleX(1), CsDPI::ScaleY(0), CsDPI::ScaleX(3), CsDPI::ScaleY(1), CsDPI::ScaleY(19)};
+}
+
+// An HTML attachment is shown with scripts and every outside load forbidden: a Content-Security-Policy line goes in
+// front of its content (after a document type line), and policies only add restrictions, so the page cannot lift
+// it. The copy replaces the file in the private temporary folder.
+CString MakeQuietHtmlCopy(const CString& path)
+{
+    const CString content = CsFileUtils::ReadTextFile(path, TRUE);
+    std::string text = content.Str();
+    std::size_t insert = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    {
+        insert = 3;
+    }
+    const std::size_t first = text.find_first_not_of(" \t\r\n", insert);
+    if (first != std::string::npos && first + 9 <= text.size() && strncasecmp(text.c_str() + first, "<!doctype", 9) == 0)
+    {
+        const std::size_t end = text.find('>', first);
+        insert = end == std::string::npos ? insert : end + 1;
+    }
+    text.insert(insert, "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                        "img-src data:; style-src 'unsafe-inline'; font-src data:\">");
+    const CString copy = CsTempFolder::WriteNewFile(CsFileUtils::GetExtension(path), text);
+    if (copy.IsEmpty() || ::rename(copy.GetString(), path.GetString()) != 0)
+    {
+        CsTempFolder::DeleteFile(copy);
+        return CString();
+    }
+    return path;
+}
+} // namespace
+
+CsListBar::CsListBar(wxWindow* parent) : wxPanel(parent, 136, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_SIZE, &CsListBar::OnSize, this);
+    Bind(wxEVT_PAINT, &CsListBar::OnPaint, this);
+    Bind(wxEVT_MENU, &CsListBar::OnOpenSupplement, this, ReaderCommand::WxId(ReaderCommand::OpenSupplement));
+    Bind(wxEVT_MENU, &CsListBar::OnSaveSupplementAs, this, ReaderCommand::WxId(ReaderCommand::SaveSupplementAs));
+}
+
+BOOL CsListBar::OnInitDialogBar()
+{
+    m_pDocumentTree = new wxTreeCtrl(this, DocumentTreeId, wxDefaultPosition, wxDefaultSize,
+                                     wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_FULL_ROW_HIGHLIGHT | wxTR_SINGLE |
+                                         wxTR_HIDE_ROOT | wxBORDER_THEME | wxTAB_TRAVERSAL);
+    InitImageList();
+    m_pFolderTree = new CsDirTreeCtrl(this, FolderTreeId);
+    m_pFolderTree->SetShowFiles(TRUE);
+    m_pFolderTree->SetFileFilter("isdoc|isdocx");
+    m_pDocumentTree->Bind(wxEVT_TREE_SEL_CHANGED, &CsListBar::OnDocumentTreeSelChanged, this);
+    m_pDocumentTree->Bind(wxEVT_TREE_ITEM_MENU, [this](wxTreeEvent& event) { ShowContextMenu(event.GetPoint()); });
+    m_pFolderTree->Bind(wxEVT_TREE_SEL_CHANGED, &CsListBar::OnFolderTreeSelChanged, this);
+    ClearDocumentTree();
+    return TRUE;
+}
+
+void CsListBar::InitImageList()
+{
+    const int width = CsDPI::ScaleX(16);
+    const int height = CsDPI::ScaleY(16);
+    m_images.Create(width, height, true, 7);
+    for (int i = 0; i < 7; ++i)
+    {
+        wxImage image = ReaderPicture::DocumentTreeImage(i, width);
+        if (!image.IsOk())
+        {
+            image = wxImage(width, height);
+            image.InitAlpha();
+        }
+        if (image.GetHeight() != height)
+        {
+            image.Rescale(width, height, wxIMAGE_QUALITY_HIGH);
+        }
+        m_images.Add(wxBitmap(image));
+    }
+    m_pDocumentTree->SetImageList(&m_images);
+}
+
+void CsListBar::ShowDocumentTree(BOOL show)
+{
+    m_bDocumentTreeShown = show ? TRUE : FALSE;
+    if (m_pDocumentTree != nullptr)
+    {
+        m_pDocumentTree->Show(show != FALSE);
+    }
+    wxSizeEvent event(GetSize());
+    OnSize(event);
+    Refresh();
+}
+
+int CsListBar::ClampWidth(int width)
+{
+    return std::clamp(width, CsDPI::ScaleX(200), CsDPI::ScaleX(600));
+}
+
+CsListBar::Layout CsListBar::ComputeLayout(int width, int height) const
+{
+    const Metrics m = BarMetrics();
+    const int split = 67 * height / 100;
+    Layout layout;
+    const int inner = std::max(0, width - m.right - m.left);
+    layout.folderCaption = wxRect(m.left, m.top, inner, CsDPI::ScaleY(14));
+    layout.folderTree = wxRect(m.left, m.top + m.line, inner, std::max(0, split - m.bottom - m.top - m.line));
+    if (m_bDocumentTreeShown)
+    {
+        layout.documentCaption = wxRect(m.left, split + m.top, inner, CsDPI::ScaleY(14));
+        layout.documentTree =
+            wxRect(m.left, split + m.top + m.line, inner, std::max(0, height - split - m.bottom - m.top - m.line));
+    }
+    return layout;
+}
+
+void CsListBar::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    const wxSize size = GetClientSize();
+    const Layout layout = ComputeLayout(size.x, size.y);
+    if (m_pFolderTree != nullptr)
+    {
+        m_pFolderTree->SetSize(layout.folderTree);
+        m_pFolderTree->Refresh();
+    }
+    if (m_pDocumentTree != nullptr && m_bDocumentTreeShown)
+    {
+        m_pDocumentTree->SetSize(layout.documentTree);
+        m_pDocumentTree->Refresh();
+    }
+    Refresh();
+}
+
+void CsListBar::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    const wxSize size = GetClientSize();
+    const Metrics m = BarMetrics();
+    const int split = 67 * size.y / 100;
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.Clear();
+    const wxColour head = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE).ChangeLightness(88);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(head));
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.DrawRectangle(0, 0, size.x, m.line);
+    dc.DrawLabel(Text(ReaderText::ListBarFolders), wxRect(m.left, m.top, size.x - m.right - m.left, m.line + m.bottom),
+                 wxALIGN_CENTER);
+    if (m_bDocumentTreeShown)
+    {
+        dc.DrawRectangle(0, split, size.x, m.line);
+        dc.DrawLabel(Text(ReaderText::ListBarDocument),
+                     wxRect(m.left + 1, split + m.top, size.x - m.right - m.left - 1, m.line + m.bottom),
+                     wxALIGN_CENTER);
+    }
+}
+
+void CsListBar::InsertNode(const wxTreeItemId& parent, const CsDocumentTreeNode& node)
+{
+    const wxTreeItemId item = m_pDocumentTree->AppendItem(parent, wxString::FromUTF8(node.m_strText.GetString()),
+                                                          node.m_iImage, node.m_iImage, new ItemData(node.m_iData));
+    m_pDocumentTree->SetItemBold(item, node.m_bBold != FALSE);
+    for (const CsDocumentTreeNode& child : node.m_lstChildren)
+    {
+        InsertNode(item, child);
+    }
+    if (node.m_bExpanded && !node.m_lstChildren.empty())
+    {
+        m_pDocumentTree->Expand(item);
+    }
+}
+
+void CsListBar::FillDocumentTree(const CsDocumentTreeNode& root)
+{
+    if (m_pDocumentTree == nullptr)
+    {
+        return;
+    }
+    m_bFilling = true;
+    m_pDocumentTree->Freeze();
+    m_pDocumentTree->DeleteAllItems();
+    const wxTreeItemId hidden = m_pDocumentTree->AddRoot(wxString());
+    InsertNode(hidden, root);
+    m_pDocumentTree->Thaw();
+    m_pDocumentTree->Refresh();
+    m_bFilling = false;
+}
+
+void CsListBar::ClearDocumentTree()
+{
+    if (m_pDocumentTree == nullptr)
+    {
+        return;
+    }
+    m_bFilling = true;
+    m_pDocumentTree->Freeze();
+    m_pDocumentTree->DeleteAllItems();
+    m_pDocumentTree->AddRoot(wxString());
+    m_pDocumentTree->Thaw();
+    m_bFilling = false;
+}
+
+int CsListBar::GetItemData(const wxTreeItemId& item) const
+{
+    if (m_pDocumentTree == nullptr || !item.IsOk())
+    {
+        return CsDocumentTreeData::Folder;
+    }
+    const auto* data = dynamic_cast<const ItemData*>(m_pDocumentTree->GetItemData(item));
+    return data != nullptr ? data->m_iData : CsDocumentTreeData::Folder;
+}
+
+BOOL CsListBar::SelectItemByData(int data)
+{
+    if (m_pDocumentTree == nullptr)
+    {
+        return FALSE;
+    }
+    std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& parent) -> wxTreeItemId
+    {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = m_pDocumentTree->GetFirstChild(parent, cookie); child.IsOk();
+             child = m_pDocumentTree->GetNextChild(parent, cookie))
+        {
+            if (GetItemData(child) == data)
+            {
+                return child;
+            }
+            if (const wxTreeItemId found = find(child); found.IsOk())
+            {
+                return found;
+            }
+        }
+        return wxTreeItemId();
+    };
+    const wxTreeItemId item = find(m_pDocumentTree->GetRootItem());
+    if (!item.IsOk())
+    {
+        return FALSE;
+    }
+    m_pDocumentTree->SelectItem(item);
+    return TRUE;
+}
+
+void CsListBar::SelectPathInFolderTree(const CString& path)
+{
+    if (m_pFolderTree != nullptr)
+    {
+        m_strPendingSelection = path;
+        m_pFolderTree->SelectPathAsync(path);
+    }
+}
+
+void CsListBar::OnDocumentTreeSelChanged(wxTreeEvent& event)
+{
+    event.Skip();
+    CsReaderApp* app = GetReaderApp();
+    if (m_bFilling || app == nullptr || !event.GetItem().IsOk())
+    {
+        return;
+    }
+    const int data = GetItemData(event.GetItem());
+    CsLectorix* reader = app->GetReader();
+    if (data == CsDocumentTreeData::Folder || data == reader->GetSelectedSupplement())
+    {
+        return;
+    }
+    reader->SelectSupplement(data);
+    if (data >= 0 && reader->GetSupplementTempPath().IsEmpty())
+    {
+        CString message;
+        message.Format(LoadResString(ReaderText::SupplementNotExtracted).GetString(),
+                       reader->GetSupplementFileName(data).GetString());
+        app->ShowMessage(message);
+    }
+    ShowSelectedItem(app->GetActiveChildFrame());
+}
+
+void CsListBar::OnFolderTreeSelChanged(wxTreeEvent& event)
+{
+    event.Skip();
+    if (m_pFolderTree == nullptr || GetReaderApp() == nullptr)
+    {
+        return;
+    }
+    const CsDirTreeItem item = m_pFolderTree->GetSelectedItem();
+    if (!m_strPendingSelection.IsEmpty() && item.m_strPath == m_strPendingSelection)
+    {
+        // The selection the bar asked for after an open: the file is open already.
+        m_strPendingSelection.Empty();
+        return;
+    }
+    if (!item.m_bFolder && !item.m_strPath.IsEmpty() && CsFileUtils::FileExists(item.m_strPath))
+    {
+        const CString path = item.m_strPath;
+        // After the tree has finished its selection: the open road may show a message box.
+        CallAfter(
+            [path]()
+            {
+                if (GetReaderApp() != nullptr)
+                {
+                    GetReaderApp()->OpenFile(path);
+                }
+            });
+    }
+}
+
+void CsListBar::ShowContextMenu(const wxPoint& point)
+{
+    if (m_pDocumentTree == nullptr)
+    {
+        return;
+    }
+    int flags = 0;
+    const wxTreeItemId item = m_pDocumentTree->HitTest(point, flags);
+    if (!item.IsOk() || (flags & (wxTREE_HITTEST_ONITEMICON | wxTREE_HITTEST_ONITEMLABEL |
+                                  wxTREE_HITTEST_ONITEMSTATEICON)) == 0)
+    {
+        return;
+    }
+    m_pDocumentTree->SelectItem(item);
+    if (GetItemData(item) < 0)
+    {
+        return;
+    }
+    wxMenu menu;
+    menu.Append(ReaderCommand::WxId(ReaderCommand::OpenSupplement), Text(ReaderText::MenuOpenSupplement));
+    menu.Append(ReaderCommand::WxId(ReaderCommand::SaveSupplementAs), Text(ReaderText::MenuSaveSupplementAs));
+    PopupMenu(&menu, ScreenToClient(m_pDocumentTree->ClientToScreen(point)));
+}
+
+void CsListBar::OnOpenSupplement(wxCommandEvent&)
+{
+    CsReaderApp* app = GetReaderApp();
+    if (app == nullptr)
+    {
+        return;
+    }
+    CsLectorix* reader = app->GetReader();
+    if (!reader->GetSupplementTempPath().IsEmpty())
+    {
+        CsSupplementOpener::Open(reader->GetSupplementTempPath(),
+                                 reader->GetSupplementFileName(reader->GetSelectedSupplement()));
+    }
+}
+
+void CsListBar::OnSaveSupplementAs(wxCommandEvent&)
+{
+    if (GetReaderApp() != nullptr && m_pDocumentTree != nullptr)
+    {
+        const int data = GetItemData(m_pDocumentTree->GetSelection());
+        if (data >= 0)
+        {
+            GetReaderApp()->SaveSupplementAs(data);
+        }
+    }
+}
+
+CsListBar* GetListBar()
+{
+    CsReaderApp* app = GetReaderApp();
+    return app != nullptr && app->GetMainFrame() != nullptr ? app->GetMainFrame()->GetListBar() : nullptr;
+}
+
+CsDirTreeCtrl* GetFolderTree()
+{
+    return GetListBar() != nullptr ? GetListBar()->GetFolderTree() : nullptr;
+}
+
+wxTreeCtrl* GetDocumentTree()
+{
+    return GetListBar() != nullptr ? GetListBar()->GetDocumentTree() : nullptr;
+}
+
+void ShowListBar(BOOL show)
+{
+    CsReaderApp* app = GetReaderApp();
+    if (app != nullptr && app->GetMainFrame() != nullptr)
+    {
+        app->GetMainFrame()->ShowListBar(show);
+    }
+}
+
+void ShowDocumentTree(BOOL show)
+{
+    if (CsListBar* bar = GetListBar())
+    {
+        bar->ShowDocumentTree(show);
+    }
+}
+
+void PopulateFolderTree()
+{
+    if (CsDirTreeCtrl* tree = GetFolderTree())
+    {
+        tree->Populate();
+    }
+}
+
+void SelectPathInFolderTree(const CString& path)
+{
+    if (CsListBar* bar = GetListBar())
+    {
+        bar->SelectPathInFolderTree(path);
+    }
+}
+
+void ClearDocumentTree()
+{
+    if (CsListBar* bar = GetListBar())
+    {
+        bar->ClearDocumentTree();
+    }
+}
+
+void FillDocumentTree()
+{
+    CsListBar* bar = GetListBar();
+    CsReaderApp* app = GetReaderApp();
+    if (bar == nullptr || app == nullptr || !app->GetReader()->IsLoaded())
+    {
+        return;
+    }
+    CsLectorix* reader = app->GetReader();
+    CsDocumentTreeFiller filler(reader->GetInvoice());
+    CsDocumentTreeNode root = filler.Build(reader->GetSignatureState());
+    if (root.m_strText.IsEmpty())
+    {
+        root.m_strText = CsFileUtils::GetFileName(reader->GetDisplayPath());
+    }
+    bar->FillDocumentTree(root);
+}
+
+void ShowSelectedItem(CsChildFrame* child)
+{
+    CsReaderApp* app = GetReaderApp();
+    if (child == nullptr || app == nullptr)
+    {
+        return;
+    }
+    CsLectorix* reader = app->GetReader();
+    if (!reader->IsLoaded())
+    {
+        child->SwitchView(CsViewKind::Base);
+        return;
+    }
+    const int selected = reader->GetSelectedSupplement();
+    CString file = reader->GetSupplementTempPath();
+    if (selected != -1 && !file.IsEmpty())
+    {
+        const int kind = ViewKindForFile(file);
+        if (kind == CsViewKind::Web)
+        {
+            file = MakeQuietHtmlCopy(file);
+        }
+        if (!file.IsEmpty())
+        {
+            child->SwitchView(kind);
+            if (CsReaderViewBase* pane = child->GetDocumentPane(); pane != nullptr && pane->GetViewKind() == kind)
+            {
+                if (auto* unsupported = dynamic_cast<CsUnsupportedSupplementView*>(pane))
+                {
+                    unsupported->SetSupplementName(reader->GetSupplementFileName(selected));
+                }
+                pane->ShowFile(file);
+                return;
+            }
+        }
+    }
+    child->SwitchView(CsViewKind::Invoice);
+    if (child->GetDocumentPane() != nullptr)
+    {
+        child->GetDocumentPane()->ShowFile(reader->GetDisplayPath());
+    }
+}

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+#include "viewer/app/CsDocumentTreeFiller.h"
+
+#include <wx/imaglist.h>
+#include <wx/panel.h>
+#include <wx/treectrl.h>
+
+class CsChildFrame;
+class CsDirTreeCtrl;
+
+// The bar at the left of the main window: the folder tree (drives, folders and ISDOC files; selecting a file opens
+// it) above the document tree (the open document and its attachments; selecting an attachment shows it, its context
+// menu opens or saves it). The captions above the trees are painted by the bar. The bar lies in a vertical splitter
+// of the main window whose sash sets its width, between 200 and 600 pixels (scaled).
+class CsListBar : public wxPanel
+{
+public:
+    static constexpr int DocumentTreeId = 1001;
+    static constexpr int FolderTreeId = 1015;
+
+    explicit CsListBar(wxWindow* parent);
+
+    // Makes the trees and the document tree's images; the folder tree shows ISDOC files.
+    BOOL OnInitDialogBar();
+    void InitImageList();
+    void ShowDocumentTree(BOOL show);
+    BOOL IsDocumentTreeShown() const { return m_bDocumentTreeShown; }
+
+    wxTreeCtrl* GetDocumentTree() const { return m_pDocumentTree; }
+    CsDirTreeCtrl* GetFolderTree() const { return m_pFolderTree; }
+    wxImageList& GetImageList() { return m_images; }
+
+    // The document tree shows the node (the root and its children); the previous items go.
+    void FillDocumentTree(const CsDocumentTreeNode& root);
+    void ClearDocumentTree();
+    // The item data of a document-tree item (CsDocumentTreeData or an attachment's index); -2 for a null item.
+    int GetItemData(const wxTreeItemId& item) const;
+    // Selects the document-tree item that carries the data (the first in tree order); FALSE when none does.
+    BOOL SelectItemByData(int data);
+    // The folder tree opens down to the path in the background; the selection this makes opens nothing.
+    void SelectPathInFolderTree(const CString& path);
+
+    // A width the bar may take: at least 200 and at most 600 pixels, scaled.
+    static int ClampWidth(int width);
+    // The rectangles of the layout: the folder tree's caption and tree, then the document tree's, for a client area
+    // of width x height.
+    struct Layout
+    {
+        wxRect folderCaption;
+        wxRect folderTree;
+        wxRect documentCaption;
+        wxRect documentTree;
+    };
+    Layout ComputeLayout(int width, int height) const;
+
+    void OnDocumentTreeSelChanged(wxTreeEvent& event);
+    void OnFolderTreeSelChanged(wxTreeEvent& event);
+    // The context menu of the document tree at a point of the tree's client area.
+    void ShowContextMenu(const wxPoint& point);
+    void OnOpenSupplement(wxCommandEvent& event);
+    void OnSaveSupplementAs(wxCommandEvent& event);
+
+private:
+    void OnSize(wxSizeEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void InsertNode(const wxTreeItemId& parent, const CsDocumentTreeNode& node);
+
+    BOOL m_bDocumentTreeShown = TRUE;
+    wxTreeCtrl* m_pDocumentTree = nullptr;
+    CsDirTreeCtrl* m_pFolderTree = nullptr;
+    wxImageList m_images;
+    // Set while the bar changes the document tree itself: the selection events this causes are not the user's.
+    bool m_bFilling = false;
+    // The file the bar asked the folder tree to select; its selection event opens nothing.
+    CString m_strPendingSelection;
+};
+
+// The list bar of the program's main window and its trees; null without a main window.
+CsListBar* GetListBar();
+CsDirTreeCtrl* GetFolderTree();
+wxTreeCtrl* GetDocumentTree();
+void ShowListBar(BOOL show);
+void ShowDocumentTree(BOOL show);
+// The folder tree's background fill.
+void PopulateFolderTree();
+void SelectPathInFolderTree(const CString& path);
+void ClearDocumentTree();
+// The document tree of the application reader's document, when it holds one.
+void FillDocumentTree();
+// Shows what the reader selected in the document pane: the attachment in the pane of its kind, else the document.
+void ShowSelectedItem(CsChildFrame* child);

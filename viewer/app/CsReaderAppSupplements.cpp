@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+// The application's attachment commands: the File menu's popups, opening a copy with the desktop's opener, saving
+// one attachment under a name the user chooses, and saving all into a folder.
+#include "common/CsFileUtils.h"
+#include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsListBar.h"
+#include "viewer/app/CsMainFrame.h"
+#include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderSettings.h"
+#include "viewer/app/CsSupplementFiles.h"
+#include "viewer/app/CsSupplementOpener.h"
+#include "viewer/app/CsSupplementPlaceholders.h"
+#include "viewer/app/CsSupplementSaver.h"
+#include "viewer/app/ReaderCommandIds.h"
+#include "viewer/app/ReaderCommandTexts.h"
+#include "viewer/app/ReaderResources.h"
+#include "viewer/toolkit/CQvnMsgBox.h"
+#include "viewer/toolkit/CsDirDialog.h"
+#include "viewer/toolkit/CsFileDialogBase.h"
+
+#include <wx/menu.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace
+{
+wxString Text(UINT id)
+{
+    return wxString::FromUTF8(LoadResString(id).GetString());
+}
+
+CString Formatted(UINT id, const CString& first, const CString& second = CString())
+{
+    CString text;
+    text.Format(LoadResString(id).GetString(), first.GetString(), second.GetString());
+    return text;
+}
+
+bool Exists(const CString& path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(path.GetString(), &info) == 0;
+}
+
+// Puts a popup in place of the File menu's item with the identifier; FALSE when there is no such item.
+bool ReplaceWithPopup(wxMenu* file, int id, wxMenu* popup, const wxString& title)
+{
+    size_t position = 0;
+    wxMenuItem* item = file->FindChildItem(id, &position);
+    if (item == nullptr)
+    {
+        delete popup;
+        return false;
+    }
+    file->Destroy(item);
+    file->Insert(position, wxID_ANY, title, popup);
+    return true;
+}
+} // namespace
+
+int FillSupplementMenu(wxMenu* popup, int base, const CsLectorix& reader)
+{
+    int appended = 0;
+    const int count = std::min(reader.GetSupplementCount(), ReaderCommand::MaxSupplementItems);
+    for (int i = 0; i < count; ++i)
+    {
+        if (!reader.SupplementExists(i))
+        {
+            continue;
+        }
+        // The name is shown as it is: "&" would otherwise mark a mnemonic.
+        wxString label = wxString::FromUTF8(CsFileUtils::GetFileName(reader.GetSupplementName(i), TRUE).GetString());
+        label.Replace(wxS("&"), wxS("&&"));
+        popup->Append(base + i, label);
+        ++appended;
+    }
+    return appended;
+}
+
+void CsReaderApp::RebuildMenus()
+{
+    if (m_pMainFrame == nullptr)
+    {
+        return;
+    }
+    m_pMainFrame->RebuildMenus();
+    wxMenuBar* bar = m_pMainFrame->GetMenuBar();
+    if (bar == nullptr || bar->GetMenuCount() == 0 || !m_pReader->IsPackage())
+    {
+        return;
+    }
+    wxMenu* file = bar->GetMenu(0);
+    auto* open = new wxMenu;
+    FillSupplementMenu(open, ReaderCommand::OpenSupplementBase, *m_pReader);
+    ReplaceWithPopup(file, ReaderCommand::WxId(ReaderCommand::ShowSupplement), open, Text(ReaderText::MenuShowSupplement));
+    auto* save = new wxMenu;
+    if (FillSupplementMenu(save, ReaderCommand::SaveSupplementBase, *m_pReader) > 0)
+    {
+        save->Append(ReaderCommand::SaveAllSupplements, Text(ReaderText::SaveAllSupplements));
+    }
+    ReplaceWithPopup(file, ReaderCommand::WxId(ReaderCommand::SaveSupplements), save,
+                     Text(ReaderText::MenuSaveSupplements));
+}
+
+void CsReaderApp::BindSupplementCommands()
+{
+    Bind(wxEVT_MENU, &CsReaderApp::OnOpenSupplement, this, ReaderCommand::OpenSupplementBase,
+         ReaderCommand::OpenSupplementBase + ReaderCommand::MaxSupplementItems);
+    Bind(wxEVT_MENU, &CsReaderApp::OnSaveSupplement, this, ReaderCommand::SaveSupplementBase,
+         ReaderCommand::SaveSupplementBase + ReaderCommand::MaxSupplementItems);
+    Bind(wxEVT_MENU, &CsReaderApp::OnSaveAllSupplements, this, ReaderCommand::SaveAllSupplements);
+}
+
+void CsReaderApp::OnOpenSupplement(wxCommandEvent& event)
+{
+    const int index = event.GetId() - ReaderCommand::OpenSupplementBase;
+    RunCommand(event.GetId(),
+        [this, index]()
+        {
+            const CString name = m_pReader->GetSupplementFileName(index);
+            const CString copy = m_pReader->OpenSupplementTemp(index);
+            if (copy.IsEmpty())
+            {
+                ShowMessage(Formatted(ReaderText::SupplementNotExtracted, name));
+                return;
+            }
+            CsSupplementOpener::Open(copy, name);
+        });
+}
+
+void CsReaderApp::OnSaveSupplement(wxCommandEvent& event)
+{
+    const int index = event.GetId() - ReaderCommand::SaveSupplementBase;
+    RunCommand(event.GetId(), [this, index]() { SaveSupplementAs(index); });
+}
+
+void CsReaderApp::OnSaveAllSupplements(wxCommandEvent& event)
+{
+    RunCommand(event.GetId(), [this]() { SaveAllSupplements(); });
+}
+
+CString CsReaderApp::PrepareSupplementFolder() const
+{
+    CString folder = m_pSettings->GetSupplementStorage();
+    if (ContainsPlaceholder(folder))
+    {
+        folder = ReplacePlaceholders(folder, m_pReader->GetDocumentFacts());
+    }
+    if (CsFileUtils::IsAbsolutePath(folder))
+    {
+        CsFileUtils::CreateFolderTree(folder);
+    }
+    return folder;
+}
+
+void CsReaderApp::SaveSupplementAs(int index)
+{
+    const CString name = m_pReader->GetSupplementFileName(index);
+    if (name.IsEmpty())
+    {
+        return;
+    }
+    const CString folder = PrepareSupplementFolder();
+    CsSaveFileDialog dialog(Formatted(ReaderText::SaveSupplementTitle, name),
+                            LoadResString(ReaderText::SaveSupplementFilter));
+    dialog.SetInitialFolder(folder);
+    dialog.SetFileName(name);
+    if (dialog.DoModal() != IDOK || dialog.GetPathName().IsEmpty())
+    {
+        return;
+    }
+    const CString chosen = dialog.GetPathName();
+    const CString target = CsSupplementSaver::CompleteTarget(chosen, name);
+    // The dialog asked about replacing the name the user chose; a name completed here is asked about now.
+    BOOL replace = Exists(chosen) ? TRUE : FALSE;
+    if (target != chosen)
+    {
+        replace = FALSE;
+        if (Exists(target))
+        {
+            if (CQvnMsgBox::ShowAppMessageBox(Formatted(ReaderText::SupplementReplace, target),
+                                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, 0) != IDYES)
+            {
+                return;
+            }
+            replace = TRUE;
+        }
+    }
+    if (!CsSupplementSaver::LiesDirectlyIn(target, CsFileUtils::GetFolderPart(target)) ||
+        !m_pReader->ExtractSupplementTo(index, target, replace))
+    {
+        ShowMessage(Formatted(ReaderText::SupplementNotSaved, name, target));
+    }
+}
+
+void CsReaderApp::SaveSelectedSupplement()
+{
+    wxTreeCtrl* tree = GetDocumentTree();
+    CsListBar* bar = GetListBar();
+    if (tree == nullptr || bar == nullptr)
+    {
+        return;
+    }
+    const int data = bar->GetItemData(tree->GetSelection());
+    if (data >= 0)
+    {
+        SaveSupplementAs(data);
+    }
+}
+
+void CsReaderApp::SaveAllSupplements()
+{
+    const CString folder = PrepareSupplementFolder();
+    CsDirDialog dialog(LoadResString(ReaderText::ChooseSupplementFolder), folder);
+    if (dialog.DoModal() != IDOK || dialog.GetPath().IsEmpty())
+    {
+        return;
+    }
+    const CsSupplementSaver::Result result = m_pReader->SaveAllSupplements(dialog.GetPath());
+    if (result.m_lstFailed.GetCount() > 0)
+    {
+        CString names;
+        for (int i = 0; i < result.m_lstFailed.GetCount(); ++i)
+        {
+            names += (i > 0 ? "\n" : "") + result.m_lstFailed.GetAt(i);
+        }
+        ShowMessage(Formatted(ReaderText::SupplementsNotSaved, dialog.GetPath(), names));
+    }
+}
