@@ -5,6 +5,7 @@
 #include "isdoc/model/CsIsDocInvoice.h"
 #include "isdoc/model/CsSupplements.h"
 #include "viewer/app/CsDocumentTreeFiller.h"
+#include "viewer/app/CsImageView.h"
 #include "viewer/app/CsSupplementFiles.h"
 #include "viewer/app/CsSupplementPlaceholders.h"
 #include "viewer/app/ReaderCommandIds.h"
@@ -229,4 +230,21 @@ TEST(CsSupplementLaunchPolicy, CommonDocumentsOpenOthersAskProgramsAreRefused)
         EXPECT_EQ(decision, P::Decide(name, head)) << name << " / " << head.substr(0, 12);
     }
     EXPECT_EQ(P::Refuse, P::DecideForFile("/nonexistent/velmora/file.pdf", "file.pdf"));
+}
+
+TEST(CsImageView, PicturesAreFittedWithoutEnlargingAndCentred)
+{
+    const int top = 42;
+    const wxRect area(0, top, 400, 300);
+    const std::vector<std::tuple<int, int, wxRect>> cases = {
+        {100, 50, wxRect(150, top + 125, 100, 50)},
+        {800, 200, wxRect(0, top + 100, 400, 100)},
+        {200, 900, wxRect(167, top, 66, 300)},
+        {400, 300, wxRect(0, top, 400, 300)},
+        {0, 10, wxRect()},
+    };
+    for (const auto& [width, height, expected] : cases)
+    {
+        EXPECT_EQ(expected, CsImageView::FitImage(width, height, area)) << width << "x" << height;
+    }
 }

@@ -1,0 +1,418 @@
+// SPDX-License-Identifier: MIT
+// The list bar and the attachments on a display (run under Xvfb): every sample opened as from the command line, a
+// dropped file, the folder tree, and a package's attachments shown, opened with a fake launcher and saved through
+// answered dialogs.
+#include "AppTestSupport.h"
+#include "common/CsFileUtils.h"
+#include "common/HashAlgorithm.h"
+#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/model/CsIDSupplement.h"
+#include "viewer/app/CsChildFrame.h"
+#include "viewer/app/CsDocumentTreeFiller.h"
+#include "viewer/app/CsImageView.h"
+#include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsListBar.h"
+#include "viewer/app/CsMainFrame.h"
+#include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderSettings.h"
+#include "viewer/app/CsStatusView.h"
+#include "viewer/app/CsTempFolder.h"
+#include "viewer/app/CsUnsupportedSupplementView.h"
+#include "viewer/app/ReaderCommandIds.h"
+#include "viewer/toolkit/CQvnMsgBox.h"
+#include "viewer/toolkit/CsDPI.h"
+#include "viewer/toolkit/CsDirTreeCtrl.h"
+#include "viewer/toolkit/CsFileDialogBase.h"
+#include "viewer/toolkit/CsLauncher.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wx/evtloop.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+
+#include <chrono>
+#include <csignal>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+extern "C" void OnListBarWatchdog(int)
+{
+    static const char message[] = "velmora_app_tests: watchdog: a list bar GUI test hung and was ended\n";
+    [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
+    _exit(3);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            return false;
+        }
+        if (wxTheApp != nullptr)
+        {
+            wxTheApp->ProcessPendingEvents();
+        }
+        if (!g_main_context_iteration(nullptr, FALSE))
+        {
+            g_usleep(1000);
+        }
+    }
+    return true;
+}
+
+class PickerAnswerer : public ICsFileDialogAnswerer
+{
+public:
+    int Answer(const CsFileDialogRequest& request, CString& path) override
+    {
+        m_lstRequests.push_back(request);
+        if (m_lstAnswers.empty())
+        {
+            return IDCANCEL;
+        }
+        path = CString(m_lstAnswers.front());
+        m_lstAnswers.pop_front();
+        return IDOK;
+    }
+    std::deque<std::string> m_lstAnswers;
+    std::vector<CsFileDialogRequest> m_lstRequests;
+};
+
+class BoxAnswerer : public ICsMsgBoxAnswerer
+{
+public:
+    int Answer(CsMsgBoxRequest& request) override
+    {
+        m_lstTexts.emplace_back(request.strText.GetString());
+        return m_iAnswer;
+    }
+    int m_iAnswer = IDNO;
+    std::vector<std::string> m_lstTexts;
+};
+
+class FakeLauncher : public ICsLauncher
+{
+public:
+    BOOL Open(const CString& target) override
+    {
+        m_lstOpened.emplace_back(target.GetString());
+        return TRUE;
+    }
+    BOOL StartProgram(const CString& program) override
+    {
+        m_lstOpened.emplace_back(program.GetString());
+        return TRUE;
+    }
+    std::vector<std::string> m_lstOpened;
+};
+
+std::vector<std::string> g_messages;
+CsReaderApp* g_pApp = nullptr;
+wxGUIEventLoop* g_pLoop = nullptr;
+AppTest::ScratchFolder* g_pScratch = nullptr;
+PickerAnswerer g_picker;
+BoxAnswerer g_boxes;
+FakeLauncher g_launcher;
+
+// The package sample's main document with an attachment list: its PDF (digest right), a file the package lacks,
+// and a text file in a folder whose stated digest is wrong.
+std::string Entry(const std::string& package, const char* name)
+{
+    LONG length = 0;
+    const auto bytes = CsZipHelper::UnzipEntryByNameToMemory(CString(package.c_str()), name, length);
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(length))
+                 : std::string();
+}
+
+std::string SupplementXml(const char* name, const CString& digest)
+{
+    return std::string("<Supplement><Filename>") + name + "</Filename><DigestMethod Algorithm=\"" +
+           HashAlgorithm::UriSHA256 + "\"/><DigestValue>" + digest.GetString() + "</DigestValue></Supplement>";
+}
+
+std::string MakePackage(const AppTest::ScratchFolder& folder)
+{
+    const std::string sample = AppTest::SamplePath("node-isdoc-pdf_test000.isdocx");
+    const std::string pdfPath = folder.Write("FV-1_2021.pdf", Entry(sample, "FV-1_2021.pdf"));
+    CsIDSupplement digest;
+    digest.SetFullDiskPath(CString(pdfPath.c_str()));
+    digest.SetDigestMethod(HashAlgorithm::UriSHA256);
+    digest.CalculateDigestValue();
+    std::string document = Entry(sample, "FV-1_2021.isdoc");
+    const std::size_t end = document.rfind("</PaymentMeans>");
+    if (end == std::string::npos || digest.GetDigestValue().IsEmpty())
+    {
+        return std::string();
+    }
+    document.insert(end + std::string("</PaymentMeans>").size(),
+                    "<SupplementsList>" + SupplementXml("FV-1_2021.pdf", digest.GetDigestValue()) +
+                        SupplementXml("missing.txt", "AAAA") + SupplementXml("docs/notes.txt", "AAAA") +
+                        "</SupplementsList>");
+    CArray<ts_ZipFileDef> files;
+    files.Add(ts_ZipFileDef{CString(folder.Write("main.isdoc", document).c_str()), "FV-1_2021.isdoc"});
+    files.Add(ts_ZipFileDef{CString(pdfPath.c_str()), "FV-1_2021.pdf"});
+    files.Add(ts_ZipFileDef{CString(folder.Write("notes.txt", "Poznámka k faktuře.\n").c_str()), "docs/notes.txt"});
+    files.Add(ts_ZipFileDef{CString(folder.Write("manifest.xml", Entry(sample, "manifest.xml")).c_str()),
+                            "manifest.xml"});
+    const std::string package = folder.Path() + "/faktura s přílohami.isdocx";
+    return CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE) ? package : std::string();
+}
+
+class GuiListBar : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::signal(SIGALRM, OnListBarWatchdog);
+        alarm(110);
+        g_pScratch = new AppTest::ScratchFolder;
+        CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
+        setenv("LANG", "cs_CZ.UTF-8", 1);
+        g_pApp = new CsReaderApp;
+        wxApp::SetInstance(g_pApp);
+        static int argc = 1;
+        static char name[] = "velmora";
+        static char* argv[] = {name, nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        g_pLoop = new wxGUIEventLoop;
+        wxEventLoopBase::SetActive(g_pLoop);
+        g_pApp->SetMessageSink([](const CString& text) { g_messages.emplace_back(text.GetString()); });
+        CsFileDialogBase::SetAnswerer(&g_picker);
+        CQvnMsgBox::SetAnswerer(&g_boxes);
+        CsLauncher::Set(&g_launcher);
+        ASSERT_TRUE(g_pApp->InitInstance(CString()));
+    }
+
+    static void TearDownTestSuite()
+    {
+        CsLauncher::Set(nullptr);
+        CQvnMsgBox::SetAnswerer(nullptr);
+        CsFileDialogBase::SetAnswerer(nullptr);
+        if (g_pApp != nullptr && g_pApp->GetMainFrame() != nullptr)
+        {
+            g_pApp->GetMainFrame()->Destroy();
+            PumpUntil([] { return false; }, 200);
+        }
+        delete g_pLoop;
+        g_pLoop = nullptr;
+        wxEntryCleanup();
+        delete g_pScratch;
+    }
+
+    void SetUp() override
+    {
+        g_messages.clear();
+        g_boxes.m_lstTexts.clear();
+        g_launcher.m_lstOpened.clear();
+        g_picker.m_lstAnswers.clear();
+    }
+
+    CsChildFrame& Child() { return *g_pApp->GetActiveChildFrame(); }
+    CsListBar& Bar() { return *GetListBar(); }
+    int PaneKind() { return Child().GetDocumentPane() != nullptr ? Child().GetDocumentPane()->GetViewKind() : -1; }
+
+    // The document tree's items below its hidden root, as "text[data]" in tree order.
+    std::vector<std::string> TreeItems()
+    {
+        std::vector<std::string> items;
+        wxTreeCtrl* tree = GetDocumentTree();
+        std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& parent)
+        {
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId item = tree->GetFirstChild(parent, cookie); item.IsOk();
+                 item = tree->GetNextChild(parent, cookie))
+            {
+                items.push_back(std::string(tree->GetItemText(item).utf8_str()) + "[" +
+                                std::to_string(Bar().GetItemData(item)) + "]");
+                walk(item);
+            }
+        };
+        walk(tree->GetRootItem());
+        return items;
+    }
+};
+} // namespace
+
+TEST_F(GuiListBar, EverySampleOpensAsFromTheCommandLineOrIsRefusedVisibly)
+{
+    std::vector<std::string> samples = AppTest::SampleFiles();
+    samples.push_back(AppTest::SamplePath("node-isdoc-pdf_test000.isdocx"));
+    int opened = 0;
+    for (const std::string& sample : samples)
+    {
+        g_messages.clear();
+        g_boxes.m_lstTexts.clear();
+        g_pApp->OpenFile(CString(sample.c_str()));
+        if (g_pApp->GetReader()->IsLoaded())
+        {
+            ++opened;
+            EXPECT_EQ(CsViewKind::Invoice, PaneKind()) << sample;
+            EXPECT_STREQ(sample.c_str(), g_pApp->GetCurrentPath()) << sample;
+            const std::vector<std::string> items = TreeItems();
+            ASSERT_FALSE(items.empty()) << sample;
+            EXPECT_NE(std::string::npos, items.front().find("[-1]")) << sample;
+        }
+        else
+        {
+            EXPECT_EQ(CsViewKind::Wallpaper, PaneKind()) << sample;
+            EXPECT_TRUE(g_pApp->GetCurrentPath().IsEmpty()) << sample;
+            EXPECT_TRUE(TreeItems().empty()) << sample;
+            EXPECT_FALSE(g_messages.empty() && g_boxes.m_lstTexts.empty()) << sample << ": a failed open says so";
+        }
+    }
+    EXPECT_GE(opened, 5);
+    // The samples themselves are never touched by a failed open.
+    for (const std::string& sample : samples)
+    {
+        EXPECT_TRUE(std::filesystem::exists(sample)) << sample;
+    }
+    g_pApp->CloseDocument(TRUE);
+    EXPECT_EQ(CsViewKind::Wallpaper, PaneKind());
+    EXPECT_TRUE(TreeItems().empty());
+    EXPECT_TRUE(g_pApp->GetCurrentPath().IsEmpty());
+}
+
+TEST_F(GuiListBar, ADroppedFileOpensAndTheFolderTreeFollowsWithoutOpeningItAgain)
+{
+    const std::string sample = AppTest::SamplePath("isdoc-pdf_test001.isdoc");
+    g_pApp->GetMainFrame()->OnDropFiles(wxArrayString(1, wxString::FromUTF8(sample.c_str())));
+    ASSERT_TRUE(PumpUntil([&] { return g_pApp->GetCurrentPath() == sample.c_str(); }));
+    EXPECT_EQ(CsViewKind::Invoice, PaneKind());
+    CsDirTreeCtrl* tree = GetFolderTree();
+    ASSERT_NE(nullptr, tree);
+    ASSERT_TRUE(PumpUntil([&] { return !tree->IsBusy() && tree->GetSelectedItem().m_strPath == sample.c_str(); }));
+    // The selection the open asked for opens nothing: the status page still starts with this open's trace line.
+    const int records = Child().GetStatusPane()->GetRecords().GetCount();
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(records, Child().GetStatusPane()->GetRecords().GetCount());
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(GuiListBar, SelectingAFileInTheFolderTreeOpensIt)
+{
+    g_pApp->CloseDocument(TRUE);
+    const std::string sample = AppTest::SamplePath("dsig-demo_priklad.isdoc");
+    CsDirTreeCtrl* tree = GetFolderTree();
+    ASSERT_TRUE(PumpUntil([&] { return !tree->IsBusy(); }));
+    tree->SelectPathSync(CString(sample.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return g_pApp->GetCurrentPath() == sample.c_str(); }));
+    EXPECT_TRUE(g_pApp->GetReader()->IsLoaded());
+    EXPECT_EQ(CsViewKind::Invoice, PaneKind());
+}
+
+TEST_F(GuiListBar, TheBarKeepsItsWidthLimits)
+{
+    wxSplitterWindow* splitter = g_pApp->GetMainFrame()->GetBarSplitter();
+    ASSERT_NE(nullptr, splitter);
+    for (const auto& [asked, kept] : std::vector<std::pair<int, int>>{
+             {50, CsDPI::ScaleX(200)}, {CsDPI::ScaleX(300), CsDPI::ScaleX(300)}, {5000, CsDPI::ScaleX(600)}})
+    {
+        wxSplitterEvent event(wxEVT_SPLITTER_SASH_POS_CHANGING, splitter);
+        event.SetSashPosition(asked);
+        splitter->ProcessWindowEvent(event);
+        EXPECT_EQ(kept, event.GetSashPosition()) << asked;
+    }
+    ShowListBar(FALSE);
+    EXPECT_FALSE(splitter->IsSplit());
+    ShowListBar(TRUE);
+    EXPECT_TRUE(splitter->IsSplit());
+}
+
+TEST_F(GuiListBar, APackagesAttachmentsAreShownOpenedAndSaved)
+{
+    AppTest::ScratchFolder fixtures;
+    const std::string package = MakePackage(fixtures);
+    ASSERT_FALSE(package.empty());
+    g_pApp->OpenFile(CString(package.c_str()));
+    if (!g_pApp->GetReader()->IsPackage())
+    {
+        GTEST_SKIP() << "this reader does not read packages";
+    }
+    EXPECT_EQ((std::vector<std::string>{"FV-1/2021[-1]", "FV-1_2021.pdf[0]", "missing.txt[-3]", "docs[-2]",
+                                        "notes.txt[2]"}),
+              TreeItems());
+
+    // Selecting the PDF shows it in the unsupported-attachment pane; a double click on its icon hands the copy in
+    // the private temporary folder to the launcher without asking (a PDF that is a PDF).
+    ASSERT_TRUE(Bar().SelectItemByData(0));
+    ASSERT_EQ(CsViewKind::Unsupported, PaneKind());
+    auto* pane = dynamic_cast<CsUnsupportedSupplementView*>(Child().GetDocumentPane());
+    ASSERT_NE(nullptr, pane);
+    const CString copy = g_pApp->GetReader()->GetSupplementTempPath();
+    ASSERT_FALSE(copy.IsEmpty());
+    EXPECT_TRUE(CsFileUtils::IsInFolder(copy, CsTempFolder::GetPath()));
+    struct stat info
+    {
+    };
+    ASSERT_EQ(0, stat(copy.GetString(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u);
+    EXPECT_EQ(0, AppTest::ReadFile(copy.GetString()).rfind("%PDF", 0));
+    const wxRect icon = pane->GetImageRect();
+    ASSERT_GT(icon.width, 0);
+    pane->OpenAt(icon.x - 5, icon.y - 5);
+    EXPECT_TRUE(g_launcher.m_lstOpened.empty()) << "beside the icon nothing opens";
+    pane->OpenAt(icon.x + icon.width / 2, icon.y + icon.height / 2);
+    ASSERT_EQ(1u, g_launcher.m_lstOpened.size());
+    EXPECT_STREQ(copy.GetString(), g_launcher.m_lstOpened[0].c_str());
+    EXPECT_TRUE(g_boxes.m_lstTexts.empty());
+
+    // The same attachment from the File menu's popup: a copy of its own, opened too.
+    wxMenuBar* bar = g_pApp->GetMainFrame()->GetMenuBar();
+    ASSERT_NE(nullptr, bar->FindItem(ReaderCommand::OpenSupplementBase + 0));
+    EXPECT_EQ(nullptr, bar->FindItem(ReaderCommand::OpenSupplementBase + 1)) << "a missing attachment has no item";
+    ASSERT_NE(nullptr, bar->FindItem(ReaderCommand::SaveAllSupplements));
+    wxCommandEvent open(wxEVT_MENU, ReaderCommand::OpenSupplementBase + 0);
+    g_pApp->ProcessEvent(open);
+    ASSERT_EQ(2u, g_launcher.m_lstOpened.size());
+    EXPECT_NE(g_launcher.m_lstOpened[0], g_launcher.m_lstOpened[1]);
+
+    // Selecting the root shows the invoice again.
+    ASSERT_TRUE(Bar().SelectItemByData(CsDocumentTreeData::Root));
+    EXPECT_EQ(CsViewKind::Invoice, PaneKind());
+
+    // Save as: the dialog offers the leaf name; a name without extension gets the attachment's, and an existing
+    // file of that name is replaced only when the user says so.
+    AppTest::ScratchFolder target;
+    target.Write("kopie.pdf", "the user's file");
+    g_boxes.m_iAnswer = IDNO;
+    g_picker.m_lstAnswers.push_back(target.Path() + "/kopie");
+    g_pApp->SaveSupplementAs(0);
+    ASSERT_FALSE(g_picker.m_lstRequests.empty());
+    EXPECT_STREQ("FV-1_2021.pdf", g_picker.m_lstRequests.back().strFileName);
+    ASSERT_EQ(1u, g_boxes.m_lstTexts.size());
+    EXPECT_EQ("the user's file", AppTest::ReadFile(target.Path() + "/kopie.pdf"));
+    g_boxes.m_iAnswer = IDYES;
+    g_picker.m_lstAnswers.push_back(target.Path() + "/kopie");
+    g_pApp->SaveSupplementAs(0);
+    EXPECT_EQ(0, AppTest::ReadFile(target.Path() + "/kopie.pdf").rfind("%PDF", 0));
+
+    // Save all: every present attachment under its leaf name, taken names get a free one, and a failure is told.
+    g_picker.m_lstAnswers.push_back(target.Path());
+    target.Write("notes.txt", "mine");
+    wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+    g_pApp->ProcessEvent(saveAll);
+    EXPECT_EQ(0, AppTest::ReadFile(target.Path() + "/FV-1_2021.pdf").rfind("%PDF", 0));
+    EXPECT_EQ("mine", AppTest::ReadFile(target.Path() + "/notes.txt"));
+    EXPECT_EQ("Poznámka k faktuře.\n", AppTest::ReadFile(target.Path() + "/notes(2).txt"));
+    EXPECT_TRUE(g_messages.empty());
+    g_picker.m_lstAnswers.push_back("/proc");
+    g_pApp->ProcessEvent(saveAll);
+    EXPECT_EQ(1u, g_messages.size());
+
+    g_pApp->CloseDocument(TRUE);
+    EXPECT_TRUE(g_pApp->GetReader()->GetSupplementTempPath().IsEmpty());
+    EXPECT_EQ(nullptr, g_pApp->GetMainFrame()->GetMenuBar()->FindItem(ReaderCommand::OpenSupplementBase + 0));
+}
