@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "common/CsCertInfo.h"
 #include "common/CsList.h"
+#include "common/HashAlgorithm.h"
 #include "isdoc/FakturonExport.h"
+#include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsISDOCVersion.h"
 #include "isdoc/model/CsIsDocFillFactoryBase.h"
 #include "isdoc/model/CsIsDocHandles.h"
 #include "platform/CString.h"
 #include "xml/CsXmlDocPtr.h"
 #include "xml/CsXmlSchemaValidationException.h"
+
+#include <functional>
 
 struct ISDOCRecognizedPackage;
 class CsIsdocManifestData;
@@ -70,6 +75,41 @@ public:
     virtual int ExtractSupplementsTo(const CString& package, const CString& folder, CsIsDocDocumentPtr document);
     // The attachment's entry into its FullDiskPath.
     virtual int ExtractSupplement(const CString& package, CsSupplementPtr supplement);
+
+    // Called once the document is written into XML and before the file step; it may change the context's path,
+    // overwrite and perform-save settings.
+    using SaveCallback = std::function<void(CsDocSaveCtx*)>;
+
+    // Writes the document as this version's ISDOC: an .isdoc file, or an .isdocx package when it has
+    // attachments (the extension of path is adjusted). Attachments whose files are missing or unreadable are
+    // dropped and recorded (209, 210); the others get their digests. The written XML is checked against this
+    // version's schema before any file is touched: schema errors are recorded (211) and nothing is written.
+    // With a certificate that has a name the document is signed, and a signing that fails is recorded (212)
+    // and writes nothing; a certificate record without a name writes the document unsigned. The target is
+    // replaced only when the whole file or package is complete (213 when it cannot be); a failure leaves it
+    // as it was. The document is not changed when it cannot be written into XML (214).
+    virtual CsDocSaveCtx SaveDocument(CString path, CsIsDocDocumentPtr document, CsCertInfo cert,
+                                      HashAlgorithm::HashAlgorithmEnum algorithm, const SaveCallback& callback);
+    virtual CsDocSaveCtx SaveDocument(CString path, CsIsDocDocumentPtr document, CsCertInfo cert,
+                                      HashAlgorithm::HashAlgorithmEnum algorithm);
+    // Digests of every attachment's file with the algorithm (its standard DigestMethod identifier).
+    virtual void SignSupplements(CsIsDocInvoicePtr invoice, HashAlgorithm::HashAlgorithmEnum algorithm);
+    // Sets the package flag (the invoice has attachments) and gives the path the extension that goes with it.
+    virtual void ValidateTargetFilePath(CsDocSaveCtx& ctx, CsIsDocInvoicePtr invoice);
+    // Drops, from the last to the first, attachments without a readable regular file, a file name or data.
+    virtual void PurgeSupplements(CsIsDocInvoicePtr invoice, CsDocSaveCtx& ctx);
+    // The file step: the signed (or unsigned) document at the context's path, or the package. TRUE when the
+    // target was replaced; otherwise the reason is recorded and the target left as it was.
+    virtual int CreateInvoiceFile(CsDocSaveCtx& ctx, CsIsDocInvoicePtr invoice, CsXmlDocPtr written, CsCertInfo cert,
+                                  HashAlgorithm::HashAlgorithmEnum algorithm);
+    virtual int CreateInvoicePackage(CsDocSaveCtx& ctx, CsIsDocInvoicePtr invoice, CsXmlDocPtr written, CsCertInfo cert,
+                                     HashAlgorithm::HashAlgorithmEnum algorithm);
+    // Appends (FullDiskPath, FileName) of every attachment.
+    virtual void GetSupplementFileList(CArray<ts_ZipFileDef>& files, CsIsDocInvoicePtr invoice);
+    virtual ts_ZipFileDef GetAddFileStruct(CString entryName, CString sourcePath);
+    // Re-indents the XML file in place and, when the certificate has a name, signs it in place. TRUE only when
+    // everything attempted worked.
+    virtual int SignInvoice(const CString& path, CsCertInfo cert, HashAlgorithm::HashAlgorithmEnum algorithm);
 
     CsIsDocFillerPtr GetInvoiceFiller() override;
     CsIsDocFillerPtr GetSupplierFiller() override;

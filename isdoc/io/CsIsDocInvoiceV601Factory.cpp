@@ -9,6 +9,7 @@
 #include "isdoc/io/CsIDOriginalDocRefExV601Filler.h"
 #include "isdoc/io/CsIDOriginalDocRefV601Filler.h"
 #include "isdoc/io/CsIDTaxSubTotalV601Filler.h"
+#include "isdoc/io/CsIsdocManifestDataFiller.h"
 #include "isdoc/model/CsQvnISDOCConstants.h"
 
 CsIsDocInvoiceV601Factory::CsIsDocInvoiceV601Factory(const CsISDOCVersion& version) : CsIsDocInvoiceV531Factory(version)
@@ -70,4 +71,9 @@ CsIsDocFillerPtr CsIsDocInvoiceV601Factory::GetDeliveryReferenceExFiller()
 CsIsDocFillerPtr CsIsDocInvoiceV601Factory::GetOriginalDocReferenceExFiller()
 {
     return MakeFiller<CsIDOriginalDocRefExV601Filler>();
+}
+
+CString CsIsDocInvoiceV601Factory::GenerateManifestFileAndGetTmpPath(const CsIsdocManifestData& data)
+{
+    return CsIsdocManifestDataFiller::Create()->WriteManifestToTempFile(data);
 }

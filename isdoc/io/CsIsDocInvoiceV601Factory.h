@@ -14,6 +14,8 @@ public:
     int GetValidatationSchemaIdentifier() override;
     CString GetSelectionNamespace() override;
     CString GetDocumentNamespace() override;
+    // Packages of ISDOC 6 name their main document in "manifest.xml".
+    CString GenerateManifestFileAndGetTmpPath(const CsIsdocManifestData& data) override;
     CsIsDocFillerPtr GetInvoiceFiller() override;
     CsIsDocFillerPtr GetOrderReferenceFiller() override;
     CsIsDocFillerPtr GetDeliveryReferenceFiller() override;

@@ -5,6 +5,11 @@
 #include "isdoc/model/CsQvnISDOCConstants.h"
 #include "xml/CsXmlDoc.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
 namespace
 {
 int ReadFrom(CsXmlDocPtr doc, int loaded, CsIsdocManifestData& data)
@@ -39,6 +44,47 @@ int CsIsdocManifestDataFiller::ReadManifestText(const CString& text, CsIsdocMani
     data.Clear();
     CsXmlDocPtr doc;
     return ReadFrom(doc, doc->Load(text, 1), data);
+}
+
+int CsIsdocManifestDataFiller::WriteManifest(const CsIsdocManifestData& data, const CString& path)
+{
+    if (path.IsEmpty())
+    {
+        return FALSE;
+    }
+    CsXmlDocPtr doc;
+    doc->CreateNewDocument();
+    CsXmlNodePtr root = doc->AppendChild(doc->CreateFreeElement("manifest"));
+    if (!root.Ptr())
+    {
+        return FALSE;
+    }
+    CsXmlNodePtr main = root->AppendChild(root->CreateFreeElement("maindocument"));
+    if (!main.Ptr())
+    {
+        return FALSE;
+    }
+    main->AppendChild(main->CreateFreeAttribute("filename", data.GetMainDocumentFileName()));
+    doc->AddDocumentNamespace("", CsQvnISDOCConstants::ISDOC_MANIFEST_NAMESPACE_URI);
+    return doc->Save(path) ? TRUE : FALSE;
+}
+
+CString CsIsdocManifestDataFiller::WriteManifestToTempFile(const CsIsdocManifestData& data)
+{
+    std::string pattern = CsFileUtils::CombinePath(CsFileUtils::GetTempFolder(), "manifest-XXXXXX.xml").Str();
+    const int fd = ::mkstemps(pattern.data(), 4);
+    if (fd < 0)
+    {
+        return CString();
+    }
+    ::close(fd);
+    const CString path(pattern.c_str());
+    if (!WriteManifest(data, path))
+    {
+        CsFileUtils::DeleteFile(path);
+        return CString();
+    }
+    return path;
 }
 
 SmartPtr<CsIsdocManifestDataFiller> CsIsdocManifestDataFiller::Create()

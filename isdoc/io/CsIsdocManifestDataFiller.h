@@ -21,6 +21,13 @@ public:
     // The same for manifest bytes already in memory.
     virtual int ReadManifestText(const CString& text, CsIsdocManifestData& data);
 
+    // Writes the manifest naming data's main document, the manifest namespace declared as the default one.
+    // FALSE for an empty path or when it cannot be written; an existing file is replaced only when complete.
+    virtual int WriteManifest(const CsIsdocManifestData& data, const CString& path);
+    // The manifest in a new file of the user's temporary folder, created exclusively; its path, or "" when it
+    // could not be written. The caller deletes the file.
+    virtual CString WriteManifestToTempFile(const CsIsdocManifestData& data);
+
     static SmartPtr<CsIsdocManifestDataFiller> Create();
     // The main document's name from the manifest file; "" when it is missing or unreadable.
     static CString GetMainDocumentFileName(const CString& path);
