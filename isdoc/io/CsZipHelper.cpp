@@ -61,6 +61,23 @@ public:
         {
             return;
         }
+        // mkstemps makes the file for its owner only: the archive keeps the mode of the file it replaces, or
+        // takes the usual one of a new file.
+        struct stat existing
+        {
+        };
+        mode_t mode = 0;
+        if (::stat(target.GetString(), &existing) == 0)
+        {
+            mode = existing.st_mode & 07777;
+        }
+        else
+        {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        ::fchmod(fd, mode);
         ::close(fd);
         m_strTemp = pattern;
         m_hZip = zipOpen64(m_strTemp.c_str(), APPEND_STATUS_CREATE);

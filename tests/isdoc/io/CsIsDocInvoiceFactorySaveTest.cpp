@@ -259,9 +259,15 @@ TEST_F(CsIsDocInvoiceFactorySaveTest, PackagesCarryAManifestFromIsdoc601)
         CsIsDocInvoiceFactory* factory = FactoryOf(c.version, holder);
         CsIsDocInvoicePtr invoice = NewInvoice(holder);
         Attach(invoice, attachment, "scan.pdf");
+        std::filesystem::remove(m_Scratch.PathOf("pack.isdocx"));
         CsDocSaveCtx ctx = factory->SaveDocument(m_Scratch.TextOf("pack.isdocx"), CsIsDocDocumentPtr(invoice),
                                                  CsCertInfo(), HashAlgorithm::haSHA256);
         ASSERT_EQ(1, ctx.IsSuccessfullySaved()) << CodesOf(ctx);
+        // A new package gets the usual mode of a new file, not the private one of its temporary file.
+        const mode_t mask = umask(0);
+        umask(mask);
+        EXPECT_EQ(static_cast<int>(0666 & ~mask),
+                  static_cast<int>(std::filesystem::status(m_Scratch.PathOf("pack.isdocx")).permissions()));
         CsList<CString> entries = CsZipHelper::ListZipEntries(ctx.GetDocumentPath());
         ASSERT_EQ(c.manifest ? 3 : 2, entries.GetCount());
         EXPECT_EQ(CString("pack.isdoc"), entries[0]);
