@@ -29,7 +29,9 @@ cmake --build build/fuzz -j"$(nproc)" --target "${targets[@]}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-fuzz-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# The common library is compiled into both Markora and Fakturon, so a target that loads both holds two
+# identical copies of its exported classes; level 1 still reports copies whose sizes differ.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_odr_violation=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 pids=()
@@ -37,7 +39,7 @@ for t in "${targets[@]}"; do
     mkdir -p "$work/$t" "build/fuzz/findings/$t"
     seeds=("fuzz/corpus/$t")
     case $t in
-    fuzz_xml | fuzz_recognition | fuzz_fill) seeds+=(../shared/isdoc/samples) ;;
+    fuzz_xml | fuzz_recognition | fuzz_package | fuzz_fill) seeds+=(../shared/isdoc/samples) ;;
     esac
     (
         cd "build/fuzz/findings/$t"
