@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <spawn.h>
 #include <stdexcept>
@@ -84,5 +86,88 @@ void WriteFile(const std::string& path, const std::string& content)
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+namespace
+{
+std::map<std::string, ChildOperation>& ChildOperations()
+{
+    static std::map<std::string, ChildOperation> operations;
+    return operations;
+}
+
+constexpr const char* kChildFlag = "--child-operation";
+constexpr const char* kMeasureOperation = "measure-peak";
+
+std::string SelfPath()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+// Runs the rest of the arguments and writes their peak resident set to the file named first.
+int MeasurePeak(const std::vector<std::string>& args)
+{
+    if (args.size() < 2)
+        return 2;
+    const ToolRun run = RunTool(std::vector<std::string>(args.begin() + 1, args.end()));
+    std::ofstream out(args[0], std::ios::trunc);
+    out << (run.iExitCode == 0 ? run.nMaxRssKiB : -1) << "\n";
+    return out ? 0 : 2;
+}
+}
+
+void RegisterChildOperation(const std::string& name, ChildOperation operation)
+{
+    ChildOperations()[name] = std::move(operation);
+}
+
+ToolRun RunSelf(const std::string& name, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{SelfPath(), kChildFlag, name};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunTool(argv);
+}
+
+bool RunChildOperation(int argc, char** argv, int& exitCode)
+{
+    if (argc < 3 || std::string(argv[1]) != kChildFlag)
+        return false;
+    if (std::string(argv[2]) == kMeasureOperation)
+    {
+        exitCode = MeasurePeak(std::vector<std::string>(argv + 3, argv + argc));
+        return true;
+    }
+    auto it = ChildOperations().find(argv[2]);
+    exitCode = it == ChildOperations().end() ? 2 : it->second(std::vector<std::string>(argv + 3, argv + argc));
+    return true;
+}
+
+long PeakMemoryKiB(const std::vector<std::string>& argv)
+{
+    const std::string report = ScratchFolder() + "/peak-memory.txt";
+    std::vector<std::string> helper{SelfPath(), kChildFlag, kMeasureOperation, report};
+    helper.insert(helper.end(), argv.begin(), argv.end());
+    if (RunTool(helper).iExitCode != 0)
+        return -1;
+    std::ifstream in(report);
+    long peak = -1;
+    in >> peak;
+    return peak;
+}
+
+long SelfPeakMemoryKiB(const std::string& name, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{SelfPath(), kChildFlag, name};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return PeakMemoryKiB(argv);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 }

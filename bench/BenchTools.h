@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@ namespace BenchTools
 struct ToolRun
 {
     double dSeconds = 0;   // wall time of the child process
-    long nMaxRssKiB = 0;   // its peak resident set
+    // Its peak resident set as the kernel reports it. A child started straight from a large process
+    // inherits that process's peak at exec, so use PeakMemoryKiB for memory figures.
+    long nMaxRssKiB = 0;
     int iExitCode = -1;
 };
 
@@ -24,4 +27,21 @@ long SelfMaxRssKiB();
 const std::string& ScratchFolder();
 
 void WriteFile(const std::string& path, const std::string& content);
+
+// Peak memory of our own code is measured in a fresh process, as the tool's is: a benchmark registers
+// a named operation, and RunSelf starts this program again to run only that operation once.
+using ChildOperation = std::function<int(const std::vector<std::string>& args)>;
+void RegisterChildOperation(const std::string& name, ChildOperation operation);
+ToolRun RunSelf(const std::string& name, const std::vector<std::string>& args);
+
+// The peak resident set of argv run once, in KiB (-1 when it cannot be run). It is started from a small
+// helper process of this program, so the figure is the command's own and not this process's peak.
+long PeakMemoryKiB(const std::vector<std::string>& argv);
+// The same for a registered child operation.
+long SelfPeakMemoryKiB(const std::string& name, const std::vector<std::string>& args);
+// Called by main: when argv asks for a child operation, runs it and gives its exit code.
+bool RunChildOperation(int argc, char** argv, int& exitCode);
+
+// The median of the values (0 for none).
+double Median(std::vector<double> values);
 }

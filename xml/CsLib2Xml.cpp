@@ -218,10 +218,16 @@ int CsLib2Xml::ValidateDocument(const CString& path, const CString& xsdText, int
     {
         xmlDoc* raw = CsLibXml2Layer::ParseFile(path);
         DocHolder doc(raw);
-        if (doc)
+        if (!doc)
         {
-            result = ValidateDocument(&raw, xsdText);
+            // The file did not load: with throwFirst the reason is raised as the first error.
+            if (throwFirst)
+            {
+                throw new CsXmlSchemaValidationException(CsLibXml2Layer::GetLastParseError());
+            }
+            return 0;
         }
+        result = ValidateDocument(&raw, xsdText);
     }
     // The records are taken before the layer's reference goes, so an ending layer cannot drop them.
     if (result == 0 && throwFirst)

@@ -9,8 +9,7 @@ struct _xmlDoc;
 // Operations on XML files and texts that need no document object: re-indenting or canonicalising a
 // file in place, the canonical form of a text, declaring a namespace on a file's root element,
 // validating a file against an XSD text and transforming a file into another file. Each call takes
-// its own reference on the XML layer, reads files into memory and parses them with the layer's safe
-// options, and rewrites a file only through a temporary file renamed over it.
+// its own reference on the XML layer, parses files with the layer's safe options, and rewrites a file only through a temporary file renamed over it.
 class MARKORA_API CsLib2Xml
 {
 public:
@@ -26,9 +25,10 @@ public:
     // another URI, nothing is changed and the result is 0. 1 when the file was saved.
     static int AddGlobalNamespace(const CString& path, const CString& namespaceUri, const CString& prefix);
     // 1 when the file is valid against the XSD text (whose imports resolve only from registered memory
-    // entities). The schema's default attributes are never added. With throwFirst, an invalid file
-    // raises its first error as a new CsXmlSchemaValidationException (the caller deletes it); an XSD
-    // that does not parse gives 0 without an exception.
+    // entities). The schema's default attributes are never added. With throwFirst, a file that does not
+    // load (CsLibXml2Layer::GetLastParseError), an invalid file or an XSD that does not parse
+    // (XSD_SCHEMA_NOT_PARSED) raises its first error as a new CsXmlSchemaValidationException (the
+    // caller deletes it).
     static int ValidateDocument(const CString& path, const CString& xsdText, int throwFirst);
     // Transforms the XML file by the stylesheet file (EXSLT registered, under the transformation
     // security rules) and saves the result to outputPath. 1 when saved; with no result nothing is

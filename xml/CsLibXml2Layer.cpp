@@ -4,6 +4,7 @@
 #include "xml/CsXmlAttribute.h"
 #include "xml/CsXmlDSignature.h"
 #include "xml/CsXmlElement.h"
+#include "xml/XmlExceptionCodes.h"
 #include "xml/detail/CsReplaceFile.h"
 #include "xml/detail/CsSchemaErrors.h"
 
@@ -16,11 +17,16 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -114,6 +120,205 @@ xmlParserInputPtr SafeEntityLoader(const char* uri, const char* /*publicId*/, xm
     if (t_localFileScopes > 0 && !IsNetworkUri(uri))
     {
         return xmlNoNetExternalEntityLoader(uri, nullptr, ctxt);
+    }
+    return nullptr;
+}
+
+std::atomic<std::size_t> s_maxDocumentSize{CsLibXml2Layer::DEFAULT_MAX_DOCUMENT_SIZE};
+
+CsXmlSchemaValidationException NoParseError()
+{
+    CsXmlSchemaValidationException none(-1, CString());
+    none.m_iErrorCode = 0;
+    return none;
+}
+
+thread_local CsXmlSchemaValidationException t_lastParseError = NoParseError();
+
+void SetLastParseError(int code, const std::string& message, int line = -1, int column = -1)
+{
+    t_lastParseError = CsXmlSchemaValidationException(code, line, column, CString(message.c_str()));
+}
+
+// What one parse found besides libxml2's own result: refusals of ours and the parser's first error.
+struct ParseWatch
+{
+    bool bEntityDeclared = false;
+    bool bHaveError = false;
+    int iLine = -1;
+    int iColumn = -1;
+    std::string strMessage;
+};
+
+thread_local ParseWatch* t_parseWatch = nullptr;
+
+// A document that declares entities is refused while its DTD is read, before any entity can be
+// referenced: ISDOC documents have no DTD, and no declared entity means nothing can expand later,
+// in a read, an XPath, a canonical form, a schema or a transformation.
+void RefuseEntityDeclaration(void* context, const xmlChar* /*name*/, int /*type*/, const xmlChar* /*publicId*/,
+                             const xmlChar* /*systemId*/, xmlChar* /*content*/)
+{
+    if (t_parseWatch != nullptr)
+    {
+        t_parseWatch->bEntityDeclared = true;
+    }
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
+void RefuseUnparsedEntityDeclaration(void* context, const xmlChar* name, const xmlChar* publicId,
+                                     const xmlChar* systemId, const xmlChar* /*notationName*/)
+{
+    RefuseEntityDeclaration(context, name, 0, publicId, systemId, nullptr);
+}
+
+// Keeps the first error, not libxml2's last one: later errors are mostly consequences of the first.
+void RecordParseError(void* /*userData*/, xmlErrorPtr error)
+{
+    if (t_parseWatch == nullptr || error == nullptr || t_parseWatch->bHaveError || error->level < XML_ERR_ERROR)
+    {
+        return;
+    }
+    t_parseWatch->bHaveError = true;
+    t_parseWatch->iLine = error->line;
+    t_parseWatch->iColumn = error->int2;
+    std::string message = error->message != nullptr ? error->message : "";
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+    {
+        message.pop_back();
+    }
+    t_parseWatch->strMessage = message.empty() ? std::string("The document is not well-formed XML.") : message;
+}
+
+// The bytes a parse reads: a descriptor read in the parser's own chunks, or a caller's memory; either
+// way counted against the size limit, so nothing is held twice and nothing grows past the limit.
+struct ParseSource
+{
+    int iFd = -1;
+    const char* pData = nullptr;
+    std::size_t nSize = 0;
+    std::size_t nRead = 0;
+    std::size_t nLimit = 0;
+    bool bOverLimit = false;
+    bool bReadFailed = false;
+};
+
+int ReadSource(void* context, char* buffer, int length)
+{
+    auto* source = static_cast<ParseSource*>(context);
+    if (length <= 0)
+    {
+        return 0;
+    }
+    std::size_t count = 0;
+    if (source->iFd >= 0)
+    {
+        ssize_t n = 0;
+        do
+        {
+            n = read(source->iFd, buffer, static_cast<std::size_t>(length));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+        {
+            source->bReadFailed = true;
+            return -1;
+        }
+        count = static_cast<std::size_t>(n);
+    }
+    else
+    {
+        count = std::min(static_cast<std::size_t>(length), source->nSize - source->nRead);
+        std::memcpy(buffer, source->pData + source->nRead, count);
+    }
+    source->nRead += count;
+    if (source->nRead > source->nLimit)
+    {
+        source->bOverLimit = true;
+        return -1;
+    }
+    return static_cast<int>(count);
+}
+
+int CloseSource(void* /*context*/)
+{
+    return 0;
+}
+
+std::string SizeLimitMessage(std::size_t limit)
+{
+    return "The document is larger than the limit of " + std::to_string(limit) + " bytes.";
+}
+
+struct ParserContextDeleter
+{
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDictPtr dictionary)
+{
+    source.nLimit = CsLibXml2Layer::GetMaxDocumentSize();
+    if (source.nSize > source.nLimit)
+    {
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, SizeLimitMessage(source.nLimit));
+        return nullptr;
+    }
+    if (source.nSize == 0)
+    {
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, "The document is empty.");
+        return nullptr;
+    }
+    std::unique_ptr<xmlParserCtxt, ParserContextDeleter> context(xmlNewParserCtxt());
+    if (!context || context->sax == nullptr)
+    {
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, "Out of memory.");
+        return nullptr;
+    }
+    if (dictionary != nullptr)
+    {
+        // Stylesheet parts must share the stylesheet's dictionary: libxslt compares names by pointer.
+        xmlDictFree(context->dict);
+        context->dict = dictionary;
+        xmlDictReference(dictionary);
+    }
+    context->sax->entityDecl = RefuseEntityDeclaration;
+    context->sax->unparsedEntityDecl = RefuseUnparsedEntityDeclaration;
+    context->sax->serror = RecordParseError;
+    // Options that would open the document to its DTD, or lift the parser's limits on depth and
+    // sizes, are never honoured, whoever asks.
+    const int options = (CsLibXml2Layer::GetParseOptions() | extraOptions) &
+                        ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID |
+                          XML_PARSE_XINCLUDE | XML_PARSE_HUGE | XML_PARSE_SAX1 | XML_PARSE_RECOVER);
+    ParseWatch watch;
+    ParseWatch* outer = t_parseWatch;
+    t_parseWatch = &watch;
+    xmlDocPtr doc = xmlCtxtReadIO(context.get(), ReadSource, CloseSource, &source,
+                                  url.GetLength() > 0 ? url.GetString() : nullptr, nullptr, options);
+    t_parseWatch = outer;
+    if (doc != nullptr && !(watch.bEntityDeclared || source.bOverLimit || source.bReadFailed))
+    {
+        return doc;
+    }
+    xmlFreeDoc(doc);
+    if (source.bOverLimit)
+    {
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, SizeLimitMessage(source.nLimit));
+    }
+    else if (source.bReadFailed)
+    {
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, "The file cannot be read.");
+    }
+    else if (watch.bEntityDeclared)
+    {
+        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED,
+                          "The document declares entities in its DTD, which is not accepted.", watch.iLine,
+                          watch.iColumn);
+    }
+    else if (watch.bHaveError)
+    {
+        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, watch.strMessage, watch.iLine, watch.iColumn);
+    }
+    else
+    {
+        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, "The document is not well-formed XML.");
     }
     return nullptr;
 }
@@ -320,32 +525,74 @@ int CsLibXml2Layer::GetParseOptions()
     return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
 }
 
+void CsLibXml2Layer::SetMaxDocumentSize(std::size_t bytes)
+{
+    s_maxDocumentSize.store(bytes);
+}
+
+std::size_t CsLibXml2Layer::GetMaxDocumentSize()
+{
+    return s_maxDocumentSize.load();
+}
+
+CsXmlSchemaValidationException CsLibXml2Layer::GetLastParseError()
+{
+    return t_lastParseError;
+}
+
 _xmlDoc* CsLibXml2Layer::ParseMemory(const void* data, std::size_t size, const CString& url, int extraOptions)
 {
-    if (data == nullptr || size > static_cast<std::size_t>(INT_MAX))
+    return ParseWithDictionary(data, size, url, extraOptions, nullptr);
+}
+
+_xmlDoc* CsLibXml2Layer::ParseWithDictionary(const void* data, std::size_t size, const CString& url, int extraOptions,
+                                             _xmlDict* dictionary)
+{
+    t_lastParseError = NoParseError();
+    if (data == nullptr)
     {
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, "There is no document to read.");
         return nullptr;
     }
-    // Options that would open the document to its DTD are never honoured, whoever asks.
-    int options = (GetParseOptions() | extraOptions) &
-                  ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE);
-    return xmlReadMemory(static_cast<const char*>(data), static_cast<int>(size),
-                         url.GetLength() > 0 ? url.GetString() : nullptr, nullptr, options);
+    ParseSource source;
+    source.pData = static_cast<const char*>(data);
+    source.nSize = size;
+    return Parse(source, url, extraOptions, dictionary);
 }
 
 _xmlDoc* CsLibXml2Layer::ParseFile(const CString& path, int extraOptions)
 {
-    std::ifstream file(path.GetString(), std::ios::binary);
-    if (!file)
+    return ParseFileWithDictionary(path, extraOptions, nullptr);
+}
+
+_xmlDoc* CsLibXml2Layer::ParseFileWithDictionary(const CString& path, int extraOptions, _xmlDict* dictionary)
+{
+    t_lastParseError = NoParseError();
+    // O_NONBLOCK: a FIFO put where a document was expected must not hang the open.
+    const int fd = open(path.GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
     {
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, "The file cannot be opened.");
         return nullptr;
     }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
+    struct FdCloser
     {
+        int fd;
+        ~FdCloser() { close(fd); }
+    } closer{fd};
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, "The path does not name a readable file.");
         return nullptr;
     }
-    return ParseMemory(bytes.data(), bytes.size(), path, extraOptions);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ParseSource source;
+    source.iFd = fd;
+    source.nSize = static_cast<std::size_t>(info.st_size);
+    return Parse(source, path, extraOptions, dictionary);
 }
 
 void CsLibXml2Layer::RegisterMemoryEntity(const CString& uri, const CString& content)

@@ -5,10 +5,12 @@
 #include "platform/CString.h"
 #include "xml/CsXmlElementPtr.h"
 #include "xml/CsXmlNodePtr.h"
+#include "xml/CsXmlSchemaValidationException.h"
 #include "xml/MarkoraExport.h"
 
 #include <cstddef>
 
+struct _xmlDict;
 struct _xmlDoc;
 struct _xmlNode;
 class CsXmlNode;
@@ -19,10 +21,12 @@ class CsXmlNode;
 //
 // Untrusted input: documents come from anyone, so no parse uses libxml2's global defaults for DTDs
 // and entities. Every parse takes GetParseOptions() (no network, no entity substitution, no
-// external DTD, no default attributes from a DTD), and the external-entity loader that start-up
-// installs refuses every resource except the ones registered with RegisterMemoryEntity; local
-// files only inside a LocalFileScope. Read documents with ParseFile/ParseMemory, never with
-// xmlParseFile or xmlReadFile, which open the path (or URL) through that loader.
+// external DTD, no default attributes from a DTD, libxml2's limits on depth and sizes kept), and
+// the external-entity loader that start-up installs refuses every resource except the ones
+// registered with RegisterMemoryEntity; local files only inside a LocalFileScope. A document that
+// declares entities is refused while it is read, so no entity can expand in any later step. Read
+// documents with ParseFile/ParseMemory, never with xmlParseFile or xmlReadFile, which open the
+// path (or URL) through that loader.
 class MARKORA_API CsLibXml2Layer
 {
 public:
@@ -73,12 +77,29 @@ public:
     // XML_PARSE_NOWARNING (the library never prints), and never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or
     // XML_PARSE_DTDATTR. Callers may add formatting options such as XML_PARSE_NOBLANKS.
     static int GetParseOptions();
-    // Parses bytes with GetParseOptions() plus extraOptions; url only sets the base URI. The caller
-    // frees the result with xmlFreeDoc; null when the bytes do not parse.
+    // Parses bytes with GetParseOptions() plus extraOptions (XML_PARSE_HUGE and the DTD options are
+    // dropped); url only sets the base URI. The caller frees the result with xmlFreeDoc; null when
+    // the bytes do not parse or are refused, GetLastParseError then says why.
     static _xmlDoc* ParseMemory(const void* data, std::size_t size, const CString& url, int extraOptions = 0);
-    // Reads the file into memory and parses it as ParseMemory does; null when it cannot be read or
-    // does not parse.
+    // Parses a regular file as ParseMemory does, reading it in the parser's own chunks (never whole,
+    // never twice); null when it cannot be read, is larger than the limit or does not parse.
     static _xmlDoc* ParseFile(const CString& path, int extraOptions = 0);
+    // The same parses into a given dictionary, for the parts of a stylesheet that must share it.
+    static _xmlDoc* ParseWithDictionary(const void* data, std::size_t size, const CString& url, int extraOptions,
+                                        _xmlDict* dictionary);
+    static _xmlDoc* ParseFileWithDictionary(const CString& path, int extraOptions, _xmlDict* dictionary);
+
+    // Why the last parse on this thread gave no document, as a record the viewer can show: code
+    // XML_FILE_PARSE_FAILED with the parser's first error (message, line, column) or our refusal of
+    // entity declarations, or LOAD_FAILED for input that was never parsed (a file that cannot be
+    // read, an empty one, one over the size limit). The texts never quote the input. Code 0, line
+    // -1 and an empty message after a parse that succeeded.
+    static CsXmlSchemaValidationException GetLastParseError();
+
+    // The largest document, in bytes, that a parse accepts (files and texts alike). Process-wide.
+    static constexpr std::size_t DEFAULT_MAX_DOCUMENT_SIZE = std::size_t{256} * 1024 * 1024;
+    static void SetMaxDocumentSize(std::size_t bytes);
+    static std::size_t GetMaxDocumentSize();
 
     // Serves content to libxml2 whenever it asks for exactly this URI (a schema import, say). Give
     // embedded schemas a hierarchical URI ("velmora:/isdoc/6.0.2/isdoc-invoice-6.0.2.xsd") so that

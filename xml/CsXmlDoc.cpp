@@ -213,12 +213,15 @@ int CsXmlDoc::Load(const CString& text, int asIs)
 int CsXmlDoc::LoadInternal(CString source, int isFile)
 {
     EnsureDocDestroyed();
-    // Parsed from memory with the layer's safe options: no network, no entity substitution, no external DTD.
+    m_lstLastValidationExceptions.Clear();
+    // Parsed with the layer's safe options: no network, no entities, no external DTD, bounded sizes.
     m_pDoc = isFile ? CsLibXml2Layer::ParseFile(source)
                     : CsLibXml2Layer::ParseMemory(source.GetString(), static_cast<std::size_t>(source.GetLength()),
                                                   CString());
     if (!m_pDoc)
     {
+        // Why it did not load, for the caller to show: the parser's first error or the refusal.
+        m_lstLastValidationExceptions.Add(CsLibXml2Layer::GetLastParseError());
         return 0;
     }
     m_eSourceCodePage = CsLibXml2Layer::GetCodePage(m_pDoc->charset);

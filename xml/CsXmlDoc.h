@@ -56,9 +56,12 @@ public:
     void SetXmlFilePath(CString path);
     CString GetCurrentFilePath() const { return m_strXmlFilePath; }
 
-    // 1 when the input parsed safely (no network, no external entities), has a root element and is valid
-    // against every registered schema. Otherwise 0: a missing file, malformed XML, no root element or a
-    // schema failure (GetLastValidationExceptions tells that one apart). The previous tree is freed either way.
+    // 1 when the input parsed safely (no network, no entity declarations, within the layer's size limit),
+    // has a root element and is valid against every registered schema. Otherwise 0, and
+    // GetLastValidationExceptions says why: one record of code XML_FILE_PARSE_FAILED (the parser's first
+    // error with its line and column, or the refusal of entity declarations) or LOAD_FAILED (a file that
+    // cannot be read, an empty one, one over the size limit), or the schema's records. The previous tree
+    // is freed either way.
     int Load();
     // The text is converted from the target to the source code page first unless asIs is set.
     int Load(const CString& text, int asIs);
@@ -95,7 +98,9 @@ public:
     int GetSchemaCount();
     int Validate();
     // With throwFirst set the first error is raised as a CsXmlSchemaValidationException instead of collected.
+    // A schema that cannot be parsed fails the validation with one record of code XSD_SCHEMA_NOT_PARSED.
     int Validate(int throwFirst);
+    // The records of the last validation or load that failed (see Load); empty after a success.
     CsList<CsXmlSchemaValidationException> GetLastValidationExceptions();
 
     // The document transformed by an XSL template (EXSLT registered, no file or network access for the

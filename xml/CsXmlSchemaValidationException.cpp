@@ -13,6 +13,12 @@ CsXmlSchemaValidationException::CsXmlSchemaValidationException(int line, const C
 {
 }
 
+CsXmlSchemaValidationException::CsXmlSchemaValidationException(int code, int line, int column,
+                                                               const CString& message)
+    : CsGenericXmlException(code, message), m_iLineNumber(line), m_iColumnNumber(column)
+{
+}
+
 CsXmlSchemaValidationException::CsXmlSchemaValidationException(const CsXmlSchemaValidationException& other)
     : CsGenericXmlException(XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, CString()), m_iLineNumber(-1)
 {
@@ -32,4 +38,5 @@ void CsXmlSchemaValidationException::Copy(const CsXmlSchemaValidationException& 
 {
     CsGenericXmlException::Copy(other);
     m_iLineNumber = other.m_iLineNumber;
+    m_iColumnNumber = other.m_iColumnNumber;
 }

@@ -3,22 +3,26 @@
 
 #include "xml/CsGenericXmlException.h"
 
-// One schema error found while validating a document: code SCHEMA_VALIDATION_FAILED, the message and
-// the line of the validated document (-1 when none is known). Schema validation collects these
-// records in lists by value; it never throws them.
+// One error found while validating or loading a document: code SCHEMA_VALIDATION_FAILED for a schema
+// error, XSD_SCHEMA_NOT_PARSED for a schema that cannot be used, XML_FILE_PARSE_FAILED or LOAD_FAILED
+// for a document that did not load; the message, the line of the document (-1 when none is known)
+// and its column (-1 when none is known). Collected in lists by value and thrown by pointer.
 class MARKORA_API CsXmlSchemaValidationException : public CsGenericXmlException
 {
     DECLARE_DYNAMIC(CsXmlSchemaValidationException)
 public:
     CsXmlSchemaValidationException();
     CsXmlSchemaValidationException(int line, const CString& message);
+    CsXmlSchemaValidationException(int code, int line, int column, const CString& message);
     // The copy takes the source's code as well, even where it is not SCHEMA_VALIDATION_FAILED.
     CsXmlSchemaValidationException(const CsXmlSchemaValidationException& other);
     CsXmlSchemaValidationException& operator=(const CsXmlSchemaValidationException& other);
 
     int GetLineNumber() const { return m_iLineNumber; }
+    int GetColumnNumber() const { return m_iColumnNumber; }
 
     int m_iLineNumber;
+    int m_iColumnNumber = -1;
 
 protected:
     using CsGenericXmlException::Copy;

@@ -24,4 +24,6 @@ public:
     static constexpr int GET_DIRECT_VALUE = 113;
     static constexpr int CREATE_NODE_ON_DOCUMENT_UNRELATED_NODE = 114;
     static constexpr int BAD_XSD_SCHEMA_CONTENT = 115;
+    // A registered schema (file or text) that cannot be parsed: the check could not run.
+    static constexpr int XSD_SCHEMA_NOT_PARSED = 116;
 };

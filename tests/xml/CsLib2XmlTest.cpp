@@ -122,9 +122,9 @@ TEST(CsLib2XmlTest, ValidatesSignedSampleWithImportsServedFromMemory)
     CsLibXml2Layer::UnregisterMemoryEntity("xmldsig-core-schema.xsd");
     CsLibXml2Layer::UnregisterMemoryEntity("isdoc-invoice-6.0.1.xsd");
     // Without them the imports are refused (never read from the working folder or the network), so the
-    // schema does not parse: 0 and nothing raised.
+    // schema does not parse.
     EXPECT_EQ(
-        0, CsLib2Xml::ValidateDocument(CString(SharedPath("samples/dsig-demo_priklad-podepsany.isdoc")), wrapper, 1));
+        0, CsLib2Xml::ValidateDocument(CString(SharedPath("samples/dsig-demo_priklad-podepsany.isdoc")), wrapper, 0));
 }
 
 TEST(CsLib2XmlTest, ValidateDocumentNeverAddsDefaultsAndReportsSchemaFailures)
@@ -145,8 +145,35 @@ TEST(CsLib2XmlTest, ValidateDocumentNeverAddsDefaultsAndReportsSchemaFailures)
         EXPECT_EQ(2, e->m_iLineNumber);
         e->Delete();
     }
-    EXPECT_EQ(0, CsLib2Xml::ValidateDocument(CString(path), "<xs:schema", 1)) << "a broken XSD raises nothing";
-    EXPECT_EQ(0, CsLib2Xml::ValidateDocument(CString(scratch.PathOf("missing.xml")), kDefaultsSchema, 1));
+    // A broken XSD and a file that does not load are errors of their own, raised as the first error.
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        const char* xsd;
+        int code;
+    };
+    const Case cases[] = {
+        {"broken schema", path, "<xs:schema", XmlExceptionCodes::XSD_SCHEMA_NOT_PARSED},
+        {"missing file", scratch.PathOf("missing.xml"), kDefaultsSchema, XmlExceptionCodes::LOAD_FAILED},
+        {"malformed file", scratch.Write("bad.xml", "<root>"), kDefaultsSchema, XmlExceptionCodes::XML_FILE_PARSE_FAILED},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(0, CsLib2Xml::ValidateDocument(CString(c.file.c_str()), c.xsd, 0));
+        try
+        {
+            CsLib2Xml::ValidateDocument(CString(c.file.c_str()), c.xsd, 1);
+            ADD_FAILURE() << "the reason is raised";
+        }
+        catch (CsXmlSchemaValidationException* e)
+        {
+            EXPECT_EQ(c.code, e->m_iErrorCode);
+            EXPECT_FALSE(e->m_strMessage.IsEmpty());
+            e->Delete();
+        }
+    }
 }
 
 TEST(CsLib2XmlTest, XsltTransformWritesResultFileWithExslt)

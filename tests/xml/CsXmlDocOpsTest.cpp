@@ -165,17 +165,23 @@ TEST(CsXmlDocValidationTest, SchemaOrderAndFailures)
         const char* xml;
         int valid;
         int errors;
+        int code;
         const char* firstMessagePart;
     };
     const Case cases[] = {
-        {"no schema", {}, {}, "<root><n>50</n></root>", 1, 0, nullptr},
-        {"valid against both", {smallPath}, {kDefaultsSchema}, "<root><n>5</n></root>", 1, 0, nullptr},
+        {"no schema", {}, {}, "<root><n>50</n></root>", 1, 0, 0, nullptr},
+        {"valid against both", {smallPath}, {kDefaultsSchema}, "<root><n>5</n></root>", 1, 0, 0, nullptr},
         // The file applies first and ends the validation: the text's own error never shows.
-        {"file before text", {smallPath}, {kDefaultsSchema}, "<root><n>50</n><n>x</n></root>", 0, 2, "'50'"},
+        {"file before text", {smallPath}, {kDefaultsSchema}, "<root><n>50</n><n>x</n></root>", 0, 2,
+         XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, "'50'"},
         // The first failing text stops: the second is not applied.
-        {"first text fails", {}, {kSmallSchema, kDefaultsSchema}, "<root><n>50</n><n>x</n></root>", 0, 2, "'50'"},
-        {"broken schema text", {}, {"<xs:schema"}, "<root/>", 0, 0, nullptr},
-        {"missing schema file", {scratch.PathOf("missing.xsd")}, {}, "<root/>", 0, 0, nullptr},
+        {"first text fails", {}, {kSmallSchema, kDefaultsSchema}, "<root><n>50</n><n>x</n></root>", 0, 2,
+         XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, "'50'"},
+        // A schema that cannot be used is an error of its own, not an empty list that reads as "no errors".
+        {"broken schema text", {}, {"<xs:schema"}, "<root/>", 0, 1,
+         XmlExceptionCodes::XSD_SCHEMA_NOT_PARSED, "cannot be parsed"},
+        {"missing schema file", {scratch.PathOf("missing.xsd")}, {}, "<root/>", 0, 1,
+         XmlExceptionCodes::XSD_SCHEMA_NOT_PARSED, "cannot be parsed"},
     };
     for (const Case& c : cases)
     {
@@ -196,6 +202,10 @@ TEST(CsXmlDocValidationTest, SchemaOrderAndFailures)
         if (c.firstMessagePart != nullptr)
         {
             EXPECT_NE(-1, errors[0].m_strMessage.Find(c.firstMessagePart)) << errors[0].m_strMessage.GetString();
+        }
+        if (c.errors > 0)
+        {
+            EXPECT_EQ(c.code, errors[0].m_iErrorCode);
         }
         if (c.errors == 0)
         {

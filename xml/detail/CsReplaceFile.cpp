@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 CsReplaceFile::CsReplaceFile(std::string target) : m_strTarget(std::move(target))
@@ -83,5 +84,17 @@ bool CsReplaceFile::Commit()
         return false;
     }
     m_strTemp.clear();
-    return true;
+    // The rename lives in the folder: until the folder reaches the disk, a crash can bring back the old
+    // file or none at all.
+    const std::size_t slash = m_strTarget.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                                                          : (slash == 0 ? std::string("/") : m_strTarget.substr(0, slash));
+    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+    {
+        return false;
+    }
+    ok = fsync(dirFd) == 0;
+    close(dirFd);
+    return ok;
 }

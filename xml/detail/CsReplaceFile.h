@@ -19,7 +19,8 @@ public:
     int GetDescriptor() const { return m_iFd; }
     // Writes all bytes to the temporary file; false when it could not be created or a write fails.
     bool Write(const char* data, std::size_t size);
-    // Flushes, closes and renames over the target; false (target untouched) when any step fails.
+    // Flushes, closes, renames over the target and syncs the folder, so that the new file survives a
+    // crash. False when a step fails: up to the rename the target is untouched.
     bool Commit();
 
 private:

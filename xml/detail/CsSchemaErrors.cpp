@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "xml/detail/CsSchemaErrors.h"
 
+#include "xml/XmlExceptionCodes.h"
+
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
@@ -59,22 +61,32 @@ void RecordError(void* /*userData*/, _xmlError* error)
     {
         return;
     }
-    GetList().Add(
-        CsXmlSchemaValidationException(error->line, CString(error->message != nullptr ? error->message : "")));
+    GetList().Add(CsXmlSchemaValidationException(XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, error->line, error->int2,
+                                                 CString(error->message != nullptr ? error->message : "")));
 }
 
 void DropMessage(void* /*userData*/, const char* /*format*/, ...) {}
 
 int ValidateWithSchema(_xmlSchemaParserCtxt* parser, _xmlDoc* doc)
 {
-    if (parser == nullptr || doc == nullptr)
+    if (doc == nullptr)
     {
+        return -1;
+    }
+    if (parser == nullptr)
+    {
+        GetList().Add(CsXmlSchemaValidationException(XmlExceptionCodes::XSD_SCHEMA_NOT_PARSED, -1, -1,
+                                                     CString("The XSD schema cannot be parsed.")));
         return -1;
     }
     xmlSchemaSetParserErrors(parser, DropMessage, DropMessage, nullptr);
     std::unique_ptr<xmlSchema, SchemaDeleter> schema(xmlSchemaParse(parser));
     if (!schema)
     {
+        // Its own record: an empty list would read as a document without errors. The schema's own
+        // messages are not passed on, since they quote a file that is not the document.
+        GetList().Add(CsXmlSchemaValidationException(XmlExceptionCodes::XSD_SCHEMA_NOT_PARSED, -1, -1,
+                                                     CString("The XSD schema cannot be parsed.")));
         return -1;
     }
     std::unique_ptr<xmlSchemaValidCtxt, ValidCtxtDeleter> context(xmlSchemaNewValidCtxt(schema.get()));

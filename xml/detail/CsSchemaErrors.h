@@ -33,6 +33,7 @@ void DropMessage(void* userData, const char* format, ...);
 // Parses the schema of the parser context and validates doc against it, never changing doc: no
 // default or fixed attribute values are added, so the tree that is later saved or verified is the
 // one that was read. Errors go to the list. Returns 0 when valid, -1 when the schema does not parse
-// (no record then), otherwise libxml2's positive error code (or -1 for an internal error).
+// (one XSD_SCHEMA_NOT_PARSED record then), otherwise libxml2's positive error code (or -1 for an
+// internal error).
 int ValidateWithSchema(_xmlSchemaParserCtxt* parser, _xmlDoc* doc);
 } // namespace CsSchemaErrors

@@ -5,12 +5,17 @@
 
 #include <libexslt/exslt.h>
 #include <libxml/tree.h>
+#include <libxml/uri.h>
+#include <libxslt/documents.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace CsXsltRunner
 {
@@ -34,6 +39,92 @@ struct SecurityPrefsDeleter
 // libxslt's own reports go nowhere: a failed transformation shows as a missing result.
 void SilentError(void* /*context*/, const char* /*format*/, ...) {}
 
+struct UriDeleter
+{
+    void operator()(xmlURI* uri) const { xmlFreeURI(uri); }
+};
+
+// The folder of the stylesheet that is being loaded or applied on this thread, resolved, with a
+// trailing slash. Everything a stylesheet reads (its includes and imports, document()) must lie in it.
+thread_local std::string t_stylesheetFolder;
+
+class FolderScope
+{
+public:
+    explicit FolderScope(std::string folder) : m_strOuter(std::move(t_stylesheetFolder))
+    {
+        t_stylesheetFolder = std::move(folder);
+    }
+    ~FolderScope() { t_stylesheetFolder = std::move(m_strOuter); }
+    FolderScope(const FolderScope&) = delete;
+    FolderScope& operator=(const FolderScope&) = delete;
+
+private:
+    std::string m_strOuter;
+};
+
+std::string RealPath(const std::string& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+// The resolved path of a URI or path when it names an existing file inside the stylesheet's folder
+// (symbolic links and ".." resolved first); empty for anything else, the network included.
+std::string ConfinedPath(const char* uri)
+{
+    if (uri == nullptr || *uri == '\0' || t_stylesheetFolder.empty())
+    {
+        return std::string();
+    }
+    std::string path = uri;
+    std::unique_ptr<xmlURI, UriDeleter> parsed(xmlParseURI(uri));
+    if (parsed && parsed->scheme != nullptr)
+    {
+        const bool localHost = parsed->server == nullptr || *parsed->server == '\0' ||
+                               std::strcmp(parsed->server, "localhost") == 0;
+        if (std::strcmp(parsed->scheme, "file") != 0 || !localHost || parsed->path == nullptr)
+        {
+            return std::string();
+        }
+        path = parsed->path;
+    }
+    const std::string real = RealPath(path);
+    if (real.compare(0, t_stylesheetFolder.size(), t_stylesheetFolder) != 0)
+    {
+        return std::string();
+    }
+    return real;
+}
+
+// libxslt's loader for the stylesheet's includes and imports and for document(): only files inside the
+// stylesheet's folder, parsed under the same rules as documents (no entities, no DTD, no network).
+xmlDocPtr ConfinedLoader(const xmlChar* uri, xmlDictPtr dictionary, int options, void* /*context*/,
+                         xsltLoadType /*type*/)
+{
+    const std::string path = ConfinedPath(reinterpret_cast<const char*>(uri));
+    if (path.empty())
+    {
+        return nullptr;
+    }
+    return CsLibXml2Layer::ParseFileWithDictionary(CString(path.c_str()), options, dictionary);
+}
+
+int AllowReadInStylesheetFolder(xsltSecurityPrefsPtr /*prefs*/, xsltTransformContextPtr /*context*/,
+                                const char* value)
+{
+    return ConfinedPath(value).empty() ? 0 : 1;
+}
+
+class LoaderScope
+{
+public:
+    LoaderScope() { xsltSetLoaderFunc(ConfinedLoader); }
+    ~LoaderScope() { xsltSetLoaderFunc(nullptr); }
+    LoaderScope(const LoaderScope&) = delete;
+    LoaderScope& operator=(const LoaderScope&) = delete;
+};
+
 std::unique_ptr<xsltSecurityPrefs, SecurityPrefsDeleter> MakeSecurityPrefs()
 {
     std::unique_ptr<xsltSecurityPrefs, SecurityPrefsDeleter> prefs(xsltNewSecurityPrefs());
@@ -48,8 +139,12 @@ std::unique_ptr<xsltSecurityPrefs, SecurityPrefsDeleter> MakeSecurityPrefs()
         if (xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid) != 0)
         {
             prefs.reset();
-            break;
+            return prefs;
         }
+    }
+    if (xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_READ_FILE, AllowReadInStylesheetFolder) != 0)
+    {
+        prefs.reset();
     }
     return prefs;
 }
@@ -65,13 +160,27 @@ _xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath)
     exsltRegisterAll();
     xsltSetGenericErrorFunc(nullptr, SilentError);
 
-    std::unique_ptr<xsltStylesheet, StylesheetDeleter> style;
+    const std::string stylesheet = RealPath(xslPath.GetString());
+    const std::size_t slash = stylesheet.rfind('/');
+    if (slash == std::string::npos)
     {
-        CsLibXml2Layer::LocalFileScope localFiles;
-        style.reset(xsltParseStylesheetFile(reinterpret_cast<const xmlChar*>(xslPath.GetString())));
+        return nullptr;
     }
+    FolderScope folder(stylesheet.substr(0, slash + 1));
+    LoaderScope loader;
+
+    // The stylesheet is parsed by us, as a document is, not by xsltParseStylesheetFile, whose options
+    // substitute entities and load the DTD.
+    xmlDocPtr styleDoc = CsLibXml2Layer::ParseFile(CString(stylesheet.c_str()), XML_PARSE_NOCDATA);
+    if (styleDoc == nullptr)
+    {
+        return nullptr;
+    }
+    std::unique_ptr<xsltStylesheet, StylesheetDeleter> style(xsltParseStylesheetDoc(styleDoc));
     if (!style)
     {
+        // Not taken over by a stylesheet that failed to build.
+        xmlFreeDoc(styleDoc);
         return nullptr;
     }
     std::unique_ptr<xsltSecurityPrefs, SecurityPrefsDeleter> prefs = MakeSecurityPrefs();

@@ -8,8 +8,9 @@ struct _xmlDoc;
 // The one place where the XML library runs libxslt. Every transformation runs with the EXSLT extension
 // functions registered and under security preferences that forbid writing files, creating folders and
 // reading or writing over the network, so a template (ours or one a user dropped beside the program)
-// cannot reach outside the text it produces. The stylesheet file and its includes are read as local
-// files; nothing the transformation asks for later is.
+// cannot reach outside the text it produces. The stylesheet is parsed under the same rules as documents
+// (no entities, no DTD, no network), and it reads only from its own folder: its includes and imports
+// and document() load only files there, and the security preferences refuse every other file read.
 namespace CsXsltRunner
 {
 // The tree transformed by the stylesheet file, without parameters. The caller frees the result with

@@ -1,0 +1,295 @@
+// SPDX-License-Identifier: MIT
+// Hostile and unusual documents: every refusal comes with its reason, sizes are bounded, stylesheets read
+// only from their own folder, and ordinary documents in other encodings still load.
+#include "IsdocSamples.h"
+#include "xml/CsLibXml2Layer.h"
+#include "xml/CsXmlDoc.h"
+#include "xml/CsXmlDocPtr.h"
+#include "xml/CsXmlSchemaValidationException.h"
+#include "xml/XmlExceptionCodes.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+using IsdocSamples::ReadFile;
+using IsdocSamples::ScratchFolder;
+
+namespace
+{
+const char kSecret[] = "HOST-SECRET-5521";
+
+std::string Nested(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+    {
+        text += "<e>";
+    }
+    for (int i = 0; i < depth; ++i)
+    {
+        text += "</e>";
+    }
+    return text;
+}
+
+// One 64 KiB entity referenced many times, with one ordinary character beside the references.
+std::string EntityAmplification()
+{
+    std::string text = "<!DOCTYPE r [<!ENTITY big \"" + std::string(64 * 1024, 'x') + "\">]><r>a";
+    for (int i = 0; i < 40000; ++i)
+    {
+        text += "&big;";
+    }
+    return text + "</r>";
+}
+
+CsXmlSchemaValidationException LoadFailure(CsXmlDocPtr& doc)
+{
+    const CsList<CsXmlSchemaValidationException> errors = doc->GetLastValidationExceptions();
+    EXPECT_EQ(1, errors.GetCount());
+    return errors.GetCount() > 0 ? errors[0] : CsXmlSchemaValidationException();
+}
+
+// Restores the layer's size limit at the end of a test.
+class SizeLimit
+{
+public:
+    explicit SizeLimit(std::size_t bytes) : m_nOld(CsLibXml2Layer::GetMaxDocumentSize())
+    {
+        CsLibXml2Layer::SetMaxDocumentSize(bytes);
+    }
+    ~SizeLimit() { CsLibXml2Layer::SetMaxDocumentSize(m_nOld); }
+    SizeLimit(const SizeLimit&) = delete;
+    SizeLimit& operator=(const SizeLimit&) = delete;
+
+private:
+    std::size_t m_nOld;
+};
+} // namespace
+
+TEST(CsXmlDocLoadTest, RefusesHostileDocumentsWithTheirReason)
+{
+    ScratchFolder scratch;
+    const std::string secretFile = scratch.Write("secret.txt", kSecret);
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int code;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {"entity amplification", EntityAmplification(), XmlExceptionCodes::XML_FILE_PARSE_FAILED, "declares entities"},
+        {"entity loop", "<!DOCTYPE r [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><r>&a;</r>",
+         XmlExceptionCodes::XML_FILE_PARSE_FAILED, "declares entities"},
+        {"external entity", "<!DOCTYPE r [<!ENTITY s SYSTEM \"file://" + secretFile + "\">]><r>&s;</r>",
+         XmlExceptionCodes::XML_FILE_PARSE_FAILED, "declares entities"},
+        {"parameter entity", "<!DOCTYPE r [<!ENTITY % p \"x\">]><r/>", XmlExceptionCodes::XML_FILE_PARSE_FAILED,
+         "declares entities"},
+        {"unparsed entity", "<!DOCTYPE r [<!NOTATION n SYSTEM \"n\"><!ENTITY u SYSTEM \"u\" NDATA n>]><r/>",
+         XmlExceptionCodes::XML_FILE_PARSE_FAILED, "declares entities"},
+        {"too deep", Nested(300), XmlExceptionCodes::XML_FILE_PARSE_FAILED, "depth"},
+        {"text node over the parser's limit", "<r>" + std::string(10 * 1000 * 1000 + 16, 'x') + "</r>",
+         XmlExceptionCodes::XML_FILE_PARSE_FAILED, "huge"},
+        {"empty", "", XmlExceptionCodes::LOAD_FAILED, "empty"},
+        {"not XML", "Faktura č. 1", XmlExceptionCodes::XML_FILE_PARSE_FAILED, "Start tag expected"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (const bool fromFile : {false, true})
+        {
+            SCOPED_TRACE(fromFile ? "from a file" : "from a text");
+            CsXmlDocPtr doc;
+            const int loaded = fromFile ? (doc->SetXmlFilePath(CString(scratch.Write("doc.xml", c.text).c_str())),
+                                           doc->Load())
+                                        : doc->Load(CString(c.text), 1);
+            EXPECT_EQ(0, loaded);
+            EXPECT_EQ(0, doc->IsInitialized());
+            const CsXmlSchemaValidationException reason = LoadFailure(doc);
+            EXPECT_EQ(c.code, reason.m_iErrorCode);
+            EXPECT_NE(-1, reason.m_strMessage.Find(c.reasonPart)) << reason.m_strMessage.GetString();
+            EXPECT_EQ(-1, reason.m_strMessage.Find(kSecret));
+        }
+    }
+}
+
+TEST(CsXmlDocLoadTest, KeepsTheFirstParseErrorWithItsPosition)
+{
+    CsXmlDocPtr doc;
+    ASSERT_EQ(0, doc->Load(CString("<a>\n  <b></c>\n</a><"), 1));
+    const CsXmlSchemaValidationException reason = LoadFailure(doc);
+    EXPECT_EQ(XmlExceptionCodes::XML_FILE_PARSE_FAILED, reason.m_iErrorCode);
+    EXPECT_EQ(2, reason.GetLineNumber());
+    EXPECT_GT(reason.GetColumnNumber(), 0);
+    EXPECT_NE(-1, reason.m_strMessage.Find("mismatch")) << reason.m_strMessage.GetString();
+    EXPECT_NE('\n', reason.m_strMessage.Right(1)[0]);
+
+    // A following load that succeeds leaves no record behind.
+    ASSERT_EQ(1, doc->Load(CString("<a/>"), 1));
+    EXPECT_EQ(0, doc->GetLastValidationExceptions().GetCount());
+    EXPECT_EQ(0, CsLibXml2Layer::GetLastParseError().m_iErrorCode);
+}
+
+TEST(CsXmlDocLoadTest, SizeLimitIsASettingAndCannotBeLiftedByParseOptions)
+{
+    EXPECT_EQ(std::size_t{256} * 1024 * 1024, CsLibXml2Layer::GetMaxDocumentSize());
+    ScratchFolder scratch;
+    const std::string text = "<r>" + std::string(200, 'x') + "</r>";
+    {
+        SizeLimit limit(100);
+        CsXmlDocPtr doc;
+        EXPECT_EQ(0, doc->Load(CString(text), 1));
+        EXPECT_EQ(XmlExceptionCodes::LOAD_FAILED, LoadFailure(doc).m_iErrorCode);
+        EXPECT_NE(-1, LoadFailure(doc).m_strMessage.Find("limit"));
+        doc->SetXmlFilePath(CString(scratch.Write("big.xml", text).c_str()));
+        EXPECT_EQ(0, doc->Load());
+        EXPECT_EQ(XmlExceptionCodes::LOAD_FAILED, LoadFailure(doc).m_iErrorCode);
+    }
+    CsXmlDocPtr doc;
+    doc->SetXmlFilePath(CString(scratch.PathOf("big.xml").c_str()));
+    EXPECT_EQ(1, doc->Load());
+
+    // XML_PARSE_HUGE from a caller does not lift the parser's limits.
+    const std::string deep = Nested(300);
+    xmlDoc* parsed = CsLibXml2Layer::ParseMemory(deep.data(), deep.size(), CString(), XML_PARSE_HUGE);
+    EXPECT_EQ(nullptr, parsed);
+    xmlFreeDoc(parsed);
+}
+
+TEST(CsXmlDocLoadTest, RefusesWhatIsNotARegularFile)
+{
+    ScratchFolder scratch;
+    const std::string fifo = scratch.PathOf("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    for (const std::string& path : {scratch.Path().string(), fifo, scratch.PathOf("missing.xml")})
+    {
+        SCOPED_TRACE(path);
+        CsXmlDocPtr doc;
+        doc->SetXmlFilePath(CString(path.c_str()));
+        EXPECT_EQ(0, doc->Load());
+        EXPECT_EQ(XmlExceptionCodes::LOAD_FAILED, LoadFailure(doc).m_iErrorCode);
+    }
+}
+
+TEST(CsXmlDocLoadTest, OrdinaryDocumentsInOtherEncodingsStillLoad)
+{
+    const std::string czech = "Příliš žluťoučký kůň úpěl ďábelské ódy";
+    // The same sentence in windows-1250 and in UTF-16LE.
+    const std::string cp1250 = "P\xF8\xED\x6Ci\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1\x62\x65lsk\xE9 \xF3\x64y";
+    std::u16string utf16 = u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>Příliš žluťoučký kůň úpěl ďábelské ódy</r>";
+    std::string utf16Bytes;
+    for (char16_t unit : utf16)
+    {
+        utf16Bytes += static_cast<char>(unit & 0xFF);
+        utf16Bytes += static_cast<char>(unit >> 8);
+    }
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF<r>" + czech + "</r>"},
+        {"UTF-16 with a byte order mark", utf16Bytes},
+        {"windows-1250", "<?xml version=\"1.0\" encoding=\"windows-1250\"?><r>" + cp1250 + "</r>"},
+        {"DOCTYPE without entities", "<!DOCTYPE r SYSTEM \"http://example.invalid/r.dtd\"><r>" + czech + "</r>"},
+        {"internal subset without entities", "<!DOCTYPE r [<!ELEMENT r (#PCDATA)>]><r>" + czech + "</r>"},
+    };
+    ScratchFolder scratch;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CsXmlDocPtr doc;
+        doc->SetXmlFilePath(CString(scratch.Write("doc.xml", c.bytes).c_str()));
+        ASSERT_EQ(1, doc->Load());
+        doc->SetConvertCodePage(0);
+        EXPECT_EQ(CString(czech.c_str()), doc->GetText("/r").m_Value);
+    }
+}
+
+namespace
+{
+const char kReportXsl[] = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="html"/>
+  <xsl:template match="/">
+    <html><body><p><xsl:value-of select="/r"/></p>BODY</body></html>
+  </xsl:template>
+</xsl:stylesheet>)";
+
+std::string Transform(const std::string& xslPath)
+{
+    CsXmlDocPtr doc;
+    EXPECT_EQ(1, doc->Load(CString("<r>obsah faktury</r>"), 1));
+    return doc->XsltTransform(CString(xslPath.c_str())).Str();
+}
+} // namespace
+
+TEST(CsXsltRunnerTest, StylesheetReadsOnlyFromItsOwnFolder)
+{
+    ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.Path() / "templates";
+    std::filesystem::create_directory(folder);
+    const std::string secretFile = scratch.Write("secret.xml", std::string("<s>") + kSecret + "</s>");
+    scratch.Write("outside.xsl", std::string(R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template name="secret">)") + kSecret + "</xsl:template></xsl:stylesheet>");
+    scratch.Write("templates/inside.xsl", R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template name="part">INCLUDED-PART</xsl:template></xsl:stylesheet>)");
+    scratch.Write("templates/data.xml", "<d>DATA-BESIDE</d>");
+    std::filesystem::create_symlink(secretFile, folder / "link.xml");
+
+    const std::string head = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">)";
+    const std::string page = R"(<xsl:template match="/"><html><body>BODY )";
+    const std::string tail = "</body></html></xsl:template></xsl:stylesheet>";
+    struct Case
+    {
+        const char* name;
+        std::string xsl;
+        // Null when the transformation must give nothing: a refused read stops it.
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"include beside it", head + R"(<xsl:include href="inside.xsl"/>)" + page +
+                                  R"(<xsl:call-template name="part"/>)" + tail,
+         "INCLUDED-PART"},
+        {"document() beside it", head + page + R"(<xsl:value-of select="document('data.xml')/d"/>)" + tail,
+         "DATA-BESIDE"},
+        {"external entity in the stylesheet",
+         "<!DOCTYPE xsl:stylesheet [<!ENTITY s SYSTEM \"file://" + secretFile + "\">]>" + head + page + "&s;" + tail,
+         nullptr},
+        {"include outside its folder", head + R"(<xsl:include href="../outside.xsl"/>)" + page +
+                                           R"(<xsl:call-template name="secret"/>)" + tail,
+         nullptr},
+        {"import by absolute path", head + R"(<xsl:import href=")" + scratch.PathOf("outside.xsl") + R"("/>)" +
+                                        page + R"(<xsl:call-template name="secret"/>)" + tail,
+         nullptr},
+        {"document() of a local file", head + page + R"(<xsl:value-of select="document('file://)" + secretFile +
+                                           R"(')/s"/>)" + tail,
+         nullptr},
+        {"document() through a link out of the folder",
+         head + page + R"(<xsl:value-of select="document('link.xml')/s"/>)" + tail, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string xsl = (folder / "page.xsl").string();
+        scratch.Write("templates/page.xsl", c.xsl);
+        const std::string result = Transform(xsl);
+        EXPECT_EQ(std::string::npos, result.find(kSecret)) << result;
+        if (c.expected != nullptr)
+        {
+            EXPECT_NE(std::string::npos, result.find(c.expected)) << result;
+        }
+        else
+        {
+            EXPECT_TRUE(result.empty()) << result;
+        }
+    }
+    // An ordinary stylesheet still works.
+    EXPECT_NE(std::string::npos, Transform(scratch.Write("templates/report.xsl", kReportXsl)).find("obsah faktury"));
+}
