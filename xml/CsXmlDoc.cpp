@@ -100,6 +100,23 @@ void InsertIndentation(xmlDocPtr doc, xmlNodePtr element, int level)
     xmlAddChild(element, indentation(level));
 }
 
+// Formatting into the tree itself instead of re-parsing formatted output: a second parse fails for HTML and
+// costs a further copy. HTML trees are left as they are and formatted when written.
+void IndentInPlace(xmlDocPtr doc)
+{
+    if (IsHtml(doc))
+    {
+        return;
+    }
+    for (xmlNodePtr child = doc->children; child; child = child->next)
+    {
+        if (child->type == XML_ELEMENT_NODE)
+        {
+            InsertIndentation(doc, child, 0);
+        }
+    }
+}
+
 CString BufferText(const xmlChar* content, int size)
 {
     return content && size > 0 ? CString(reinterpret_cast<const char*>(content), size) : CString();
@@ -485,18 +502,9 @@ _xmlDoc* CsXmlDoc::IndentDocument(_xmlDoc* tree)
         return nullptr;
     }
     xmlDocPtr copy = xmlCopyDoc(tree, 1);
-    if (!copy || IsHtml(copy))
+    if (copy)
     {
-        return copy;
-    }
-    // Formatting into the tree itself instead of re-parsing formatted output: a second parse fails for HTML and
-    // costs a third copy.
-    for (xmlNodePtr child = copy->children; child; child = child->next)
-    {
-        if (child->type == XML_ELEMENT_NODE)
-        {
-            InsertIndentation(copy, child, 0);
-        }
+        IndentInPlace(copy);
     }
     return copy;
 }
@@ -513,6 +521,20 @@ _xmlDoc* CsXmlDoc::PrepareDocumentForSave(_xmlDoc* tree, int indent)
 int CsXmlDoc::SaveToFileInternal(_xmlDoc* tree, CString path, int indent, int canonical)
 {
     DocHolder prepared(PrepareDocumentForSave(tree, indent));
+    return WritePreparedToFile(prepared.get(), path, indent, canonical);
+}
+
+int CsXmlDoc::SaveOwnedTreeToFile(_xmlDoc* owned, CString path, int indent, int canonical)
+{
+    if (owned && indent)
+    {
+        IndentInPlace(owned);
+    }
+    return WritePreparedToFile(owned, path, indent, canonical);
+}
+
+int CsXmlDoc::WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, int canonical)
+{
     if (!prepared || path.IsEmpty())
     {
         return 0;
@@ -531,19 +553,19 @@ int CsXmlDoc::SaveToFileInternal(_xmlDoc* tree, CString path, int indent, int ca
         {
             return 0;
         }
-        ok = xmlC14NDocSaveTo(prepared.get(), nullptr, m_iCanonicalMode, nullptr, 1, buffer) >= 0;
+        ok = xmlC14NDocSaveTo(prepared, nullptr, m_iCanonicalMode, nullptr, 1, buffer) >= 0;
         ok = xmlOutputBufferClose(buffer) >= 0 && ok;
     }
     else
     {
         CString encoding = CsLibXml2Layer::GetDocumentCharset(m_eSourceCodePage);
-        const int options = (indent && IsHtml(prepared.get())) ? XML_SAVE_FORMAT : 0;
+        const int options = (indent && IsHtml(prepared)) ? XML_SAVE_FORMAT : 0;
         xmlSaveCtxtPtr context = xmlSaveToFd(file.GetDescriptor(), encoding.GetString(), options);
         if (!context)
         {
             return 0;
         }
-        ok = xmlSaveDoc(context, prepared.get()) == 0;
+        ok = xmlSaveDoc(context, prepared) == 0;
         ok = xmlSaveClose(context) >= 0 && ok;
     }
     return ok && file.Commit() ? 1 : 0;
@@ -553,6 +575,21 @@ int CsXmlDoc::SaveToStringInternal(_xmlDoc* tree, CString& out, int indent, int 
 {
     out.Empty();
     DocHolder prepared(PrepareDocumentForSave(tree, indent));
+    return WritePreparedToString(prepared.get(), out, indent, canonical, convertOutput);
+}
+
+int CsXmlDoc::SaveOwnedTreeToString(_xmlDoc* owned, CString& out, int indent, int canonical, int convertOutput)
+{
+    if (owned && indent)
+    {
+        IndentInPlace(owned);
+    }
+    return WritePreparedToString(owned, out, indent, canonical, convertOutput);
+}
+
+int CsXmlDoc::WritePreparedToString(_xmlDoc* prepared, CString& out, int indent, int canonical, int convertOutput)
+{
+    out.Empty();
     if (!prepared)
     {
         return 0;
@@ -564,7 +601,7 @@ int CsXmlDoc::SaveToStringInternal(_xmlDoc* tree, CString& out, int indent, int 
         {
             return 0;
         }
-        bool ok = xmlC14NDocSaveTo(prepared.get(), nullptr, m_iCanonicalMode, nullptr, 1, buffer) >= 0;
+        bool ok = xmlC14NDocSaveTo(prepared, nullptr, m_iCanonicalMode, nullptr, 1, buffer) >= 0;
         if (ok)
         {
             xmlOutputBufferFlush(buffer);
@@ -589,13 +626,13 @@ int CsXmlDoc::SaveToStringInternal(_xmlDoc* tree, CString& out, int indent, int 
     {
         return 0;
     }
-    const int options = (indent && IsHtml(prepared.get())) ? XML_SAVE_FORMAT : 0;
+    const int options = (indent && IsHtml(prepared)) ? XML_SAVE_FORMAT : 0;
     xmlSaveCtxtPtr context = xmlSaveToBuffer(buffer.get(), encoding.GetString(), options);
     if (!context)
     {
         return 0;
     }
-    bool ok = xmlSaveDoc(context, prepared.get()) == 0;
+    bool ok = xmlSaveDoc(context, prepared) == 0;
     ok = xmlSaveClose(context) >= 0 && ok;
     if (ok)
     {

@@ -179,6 +179,10 @@ protected:
     int SaveToFileInternal(_xmlDoc* tree, CString path, int indent, int canonical);
     int SaveToStringInternal(_xmlDoc* tree, CString& out, int indent, int canonical, int convertOutput);
     _xmlDoc* PrepareDocumentForSave(_xmlDoc* tree, int indent);
+    // The same output steps for a tree the caller owns and no longer needs (a transformation result):
+    // indentation goes into that tree itself, so no copy is made.
+    int SaveOwnedTreeToFile(_xmlDoc* owned, CString path, int indent, int canonical);
+    int SaveOwnedTreeToString(_xmlDoc* owned, CString& out, int indent, int canonical, int convertOutput);
     // An indented copy: whitespace is inserted into the copy as libxml2's formatted output would write it, so
     // that canonical output and digests show the indentation too. HTML trees are copied unchanged and
     // formatted when written.
@@ -203,6 +207,9 @@ protected:
     CsList<CsXmlSchemaValidationException> m_lstLastValidationExceptions;
 
 private:
+    int WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, int canonical);
+    int WritePreparedToString(_xmlDoc* prepared, CString& out, int indent, int canonical, int convertOutput);
+
     // Whether this document holds a reference on the XML layer (the start-up may be refused).
     bool m_bLayerStarted = false;
 };

@@ -148,7 +148,7 @@ CString CsXmlDoc::XsltTransform(CString xslPath)
     DocHolder result(ApplyStylesheet(m_pDoc, xslPath));
     CString text;
     // The output conversion is always on here: the caller gets the page in its own code page.
-    if (!result || !SaveToStringInternal(result.get(), text, m_bIndent, m_bCanonical, 1))
+    if (!result || !SaveOwnedTreeToString(result.get(), text, m_bIndent, m_bCanonical, 1))
     {
         return CString();
     }
@@ -162,7 +162,7 @@ int CsXmlDoc::XsltTransform(CString xslPath, CString outputPath)
     {
         return 0;
     }
-    return SaveToFileInternal(result.get(), outputPath, m_bIndent, m_bCanonical);
+    return SaveOwnedTreeToFile(result.get(), outputPath, m_bIndent, m_bCanonical);
 }
 
 CString CsXmlDoc::CalculateHash(HashAlgorithm::HashAlgorithmEnum algorithm)
