@@ -7,6 +7,7 @@
 #include "xml/XmlExceptionCodes.h"
 #include "xml/detail/CsReplaceFile.h"
 #include "xml/detail/CsSchemaErrors.h"
+#include "xml/detail/CsXsltRunner.h"
 
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
@@ -523,6 +524,11 @@ void CsLibXml2Layer::DumpMemory()
 int CsLibXml2Layer::GetParseOptions()
 {
     return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+}
+
+void CsLibXml2Layer::AddStylesheetRoot(const CString& folder)
+{
+    CsXsltRunner::AddRoot(folder);
 }
 
 void CsLibXml2Layer::SetMaxDocumentSize(std::size_t bytes)

@@ -101,6 +101,12 @@ public:
     static void SetMaxDocumentSize(std::size_t bytes);
     static std::size_t GetMaxDocumentSize();
 
+    // A folder, with everything below it, from which a stylesheet lying inside it may read (its
+    // includes and imports, document()); any other stylesheet reads only from its own folder. The
+    // program registers its template folder, whose language folders share one core template.
+    // Process-wide; registering a folder twice changes nothing.
+    static void AddStylesheetRoot(const CString& folder);
+
     // Serves content to libxml2 whenever it asks for exactly this URI (a schema import, say). Give
     // embedded schemas a hierarchical URI ("velmora:/isdoc/6.0.2/isdoc-invoice-6.0.2.xsd") so that
     // relative imports resolve beside them. Registrations are process-wide and outlive start-ups.

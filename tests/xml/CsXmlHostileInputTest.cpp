@@ -293,3 +293,26 @@ TEST(CsXsltRunnerTest, StylesheetReadsOnlyFromItsOwnFolder)
     // An ordinary stylesheet still works.
     EXPECT_NE(std::string::npos, Transform(scratch.Write("templates/report.xsl", kReportXsl)).find("obsah faktury"));
 }
+
+TEST(CsXsltRunnerTest, StylesheetInsideARegisteredRootReadsFromTheWholeRoot)
+{
+    ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.Path() / "program" / "Xsl");
+    std::filesystem::create_directories(scratch.Path() / "program" / "XslSk");
+    scratch.Write("secret.xml", std::string("<s>") + kSecret + "</s>");
+    scratch.Write("program/Xsl/core.xsl", R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="/"><html><body>CORE <xsl:value-of select="/r"/></body></html></xsl:template></xsl:stylesheet>)");
+    const std::string page = scratch.Write("program/XslSk/page.xsl",
+                                           R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:import href="../Xsl/core.xsl"/></xsl:stylesheet>)");
+    const std::string leak = scratch.Write("program/XslSk/leak.xsl",
+                                           R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="/"><html><body><xsl:value-of select="document('../../secret.xml')/s"/></body></html></xsl:template></xsl:stylesheet>)");
+
+    // A sibling folder is outside the stylesheet's own folder until the program registers its root.
+    EXPECT_EQ("", Transform(page));
+    CsLibXml2Layer::AddStylesheetRoot(CString((scratch.Path() / "program").string().c_str()));
+    EXPECT_NE(std::string::npos, Transform(page).find("CORE obsah faktury"));
+    // The root bounds the reads as the own folder did.
+    EXPECT_EQ(std::string::npos, Transform(leak).find(kSecret));
+}

@@ -8,6 +8,7 @@
 #include "viewer/app/CsSourcePage.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/ReaderResources.h"
+#include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
 
 #include <fcntl.h>
@@ -231,6 +232,8 @@ CString CsLectorix::RenderHtml() const
     }
     m_pSource->SetConvertCodePage(0);
     m_pSource->SetIndent(0);
+    // The language and currency templates import one core template from a sibling folder.
+    CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
     return m_pSource->XsltTransform(m_pSettings->GetReportTemplate());
 }
 

@@ -12,10 +12,13 @@
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace CsXsltRunner
 {
@@ -148,7 +151,46 @@ std::unique_ptr<xsltSecurityPrefs, SecurityPrefsDeleter> MakeSecurityPrefs()
     }
     return prefs;
 }
+std::mutex g_rootsLock;
+// Resolved, each with a trailing slash.
+std::vector<std::string> g_roots;
+
+// The folder a stylesheet at this resolved path reads from: the registered root that holds it, or
+// else its own folder; empty when the path has no folder.
+std::string ReadableFolder(const std::string& stylesheet)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_rootsLock);
+        for (const std::string& root : g_roots)
+        {
+            if (stylesheet.compare(0, root.size(), root) == 0)
+            {
+                return root;
+            }
+        }
+    }
+    const std::size_t slash = stylesheet.rfind('/');
+    return slash == std::string::npos ? std::string() : stylesheet.substr(0, slash + 1);
+}
 } // namespace
+
+void AddRoot(const CString& folder)
+{
+    std::string root = RealPath(folder.GetString());
+    if (root.empty())
+    {
+        return;
+    }
+    if (root.back() != '/')
+    {
+        root += '/';
+    }
+    std::lock_guard<std::mutex> lock(g_rootsLock);
+    if (std::find(g_roots.begin(), g_roots.end(), root) == g_roots.end())
+    {
+        g_roots.push_back(std::move(root));
+    }
+}
 
 _xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath)
 {
@@ -161,12 +203,12 @@ _xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath)
     xsltSetGenericErrorFunc(nullptr, SilentError);
 
     const std::string stylesheet = RealPath(xslPath.GetString());
-    const std::size_t slash = stylesheet.rfind('/');
-    if (slash == std::string::npos)
+    std::string readable = ReadableFolder(stylesheet);
+    if (readable.empty())
     {
         return nullptr;
     }
-    FolderScope folder(stylesheet.substr(0, slash + 1));
+    FolderScope folder(std::move(readable));
     LoaderScope loader;
 
     // The stylesheet is parsed by us, as a document is, not by xsltParseStylesheetFile, whose options

@@ -11,8 +11,12 @@ struct _xmlDoc;
 // cannot reach outside the text it produces. The stylesheet is parsed under the same rules as documents
 // (no entities, no DTD, no network), and it reads only from its own folder: its includes and imports
 // and document() load only files there, and the security preferences refuse every other file read.
+// A stylesheet inside a registered root folder reads from anywhere in that root instead.
 namespace CsXsltRunner
 {
+// See CsLibXml2Layer::AddStylesheetRoot.
+void AddRoot(const CString& folder);
+
 // The tree transformed by the stylesheet file, without parameters. The caller frees the result with
 // xmlFreeDoc; null when the stylesheet does not load or the transformation fails.
 _xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "AppTestSupport.h"
+#include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ std::string Transform(const std::string& xmlPath, const std::string& xsl)
         return std::string();
     }
     doc->SetConvertCodePage(0);
+    // As the program does: its templates import one core template from a sibling folder.
+    CsLibXml2Layer::AddStylesheetRoot(CString(DataDir));
     return doc->XsltTransform(CString(DataDir + "/" + xsl)).Str();
 }
 
