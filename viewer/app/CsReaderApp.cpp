@@ -410,6 +410,29 @@ void CsReaderApp::RunCommand(int command, const std::function<void()>& function)
     }
 }
 
+bool CsReaderApp::OnExceptionInMainLoop()
+{
+    CString reason;
+    try
+    {
+        throw;
+    }
+    catch (CException* e)
+    {
+        reason = e->GetErrorText();
+        e->Delete();
+    }
+    catch (const std::exception& e)
+    {
+        reason = CString(e.what());
+    }
+    catch (...)
+    {
+    }
+    ReportCommandFailure(reason);
+    return true;
+}
+
 void CsReaderApp::ReportCommandFailure(const CString& reason)
 {
     // An open that was cut short leaves nothing half-loaded behind.

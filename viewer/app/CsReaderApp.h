@@ -27,6 +27,9 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    // The last boundary for exceptions that escape an event handler outside the commands (a dropped file opened
+    // after the drop, a timer): reported as a failed command is, and the program goes on.
+    bool OnExceptionInMainLoop() override;
     // Start-up after wx is running: settings, language, main window, then the file when one is named (empty for
     // none). FALSE only when the main window cannot be made.
     BOOL InitInstance(const CString& file);

@@ -610,6 +610,24 @@ TEST_F(GuiReaderCommands, ExceptionInACommandIsReportedAndClosesTheHalfOpenDocum
     EXPECT_TRUE(Frame().IsShown());
 }
 
+TEST_F(GuiReaderCommands, ExceptionInAnyOtherEventHandlerIsReportedToo)
+{
+    OpenSample(AppTest::SamplePath("czreg_invoice.isdoc"));
+    constexpr int kThrowing = 1999;
+    const auto throwing = [](wxCommandEvent&) { throw std::runtime_error("a handler failed"); };
+    Frame().Bind(wxEVT_MENU, throwing, kThrowing);
+    wxCommandEvent event(wxEVT_MENU, kThrowing);
+    event.SetEventObject(&Frame());
+    Frame().HandleWindowEvent(event);
+    Frame().Unbind(wxEVT_MENU, throwing, kThrowing);
+
+    // Nothing was being opened: the document stays; the failure names it.
+    ASSERT_EQ(1u, g_messages.size());
+    EXPECT_EQ("Soubor " + AppTest::SamplePath("czreg_invoice.isdoc") + " se nepodařilo otevřít.", g_messages[0]);
+    EXPECT_TRUE(g_pApp->GetReader()->IsLoaded());
+    EXPECT_TRUE(Frame().IsShown());
+}
+
 TEST_F(GuiReaderCommands, ClosedDocumentIsNotReopenedByALanguageSwitch)
 {
     OpenSample(AppTest::SamplePath("czreg_invoice.isdoc"));
