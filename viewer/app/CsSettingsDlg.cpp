@@ -2,21 +2,18 @@
 #include "viewer/app/CsSettingsDlg.h"
 
 #include "common/CsFileUtils.h"
+#include "viewer/app/CsSupplementPlaceholders.h"
 #include "viewer/app/ReaderCommandTexts.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDirDialog.h"
 #include "viewer/toolkit/CsFileDialogBase.h"
 
-#include <strings.h>
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-#include <cstring>
-#include <string>
 
 namespace
 {
@@ -30,9 +27,6 @@ CString FromWx(const wxString& text)
     return CString(text.utf8_str().data());
 }
 
-// The placeholders of the attachments folder pattern.
-const char* const Placeholders[] = {"%SENDER_IC%",      "%SENDER_NAME%",    "%RECIPIENT_IC%",
-                                    "%RECIPIENT_NAME%", "%ISDOC_FILENAME%", "%DOCUMENT_ID%"};
 } // namespace
 
 CsSettingsDlg::CsSettingsDlg(std::shared_ptr<CsReaderSettings> settings, wxWindow* parent)
@@ -171,7 +165,8 @@ void CsSettingsDlg::OnBrowseXsl()
 void CsSettingsDlg::OnBrowseDocumentFolder()
 {
     DoDataExchange(TRUE);
-    CsDirDialog dialog(LoadResString(ReaderText::PickDocumentFolder), StartFolderOf(m_settings.GetDocumentStorage()));
+    CsDirDialog dialog(LoadResString(ReaderText::PickDocumentFolder),
+                       CutAtFirstPlaceholder(m_settings.GetDocumentStorage()));
     if (dialog.DoModal() == IDOK)
     {
         m_settings.SetDocumentStorage(dialog.GetPath());
@@ -183,7 +178,7 @@ void CsSettingsDlg::OnBrowseSupplementFolder()
 {
     DoDataExchange(TRUE);
     CsDirDialog dialog(LoadResString(ReaderText::PickSupplementFolder),
-                       StartFolderOf(m_settings.GetSupplementStorage()));
+                       CutAtFirstPlaceholder(m_settings.GetSupplementStorage()));
     if (dialog.DoModal() == IDOK)
     {
         // The chosen folder replaces the whole pattern, placeholders included.
@@ -237,23 +232,4 @@ void CsSettingsDlg::OnOK(wxCommandEvent&)
 void CsSettingsDlg::OnCancel(wxCommandEvent&)
 {
     EndModal(wxID_CANCEL);
-}
-
-CString CsSettingsDlg::StartFolderOf(const CString& pattern)
-{
-    const std::string& text = pattern.Str();
-    std::size_t first = text.size();
-    for (const char* placeholder : Placeholders)
-    {
-        const std::size_t length = std::strlen(placeholder);
-        for (std::size_t at = 0; at + length <= text.size() && at < first; ++at)
-        {
-            if (strncasecmp(text.c_str() + at, placeholder, length) == 0)
-            {
-                first = at;
-                break;
-            }
-        }
-    }
-    return CString(text.substr(0, first));
 }

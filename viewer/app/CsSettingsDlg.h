@@ -45,10 +45,6 @@ public:
     // save TRUE: the edits into the copy; FALSE: the copy into the edits.
     void DoDataExchange(BOOL save);
 
-    // The folder a folder picker starts in: the pattern cut before its first placeholder (ignoring case), or the
-    // whole pattern when it has none.
-    static CString StartFolderOf(const CString& pattern);
-
     const CsReaderSettings& GetWorkingCopy() const { return m_settings; }
     CsWndResizer& GetResizer() { return m_resizer; }
 
