@@ -263,6 +263,8 @@ void CsReaderApp::CloseDocument(BOOL clearStatus)
     {
         tree->ClearSelection();
     }
+    // The attachment popups of the closed package go with it.
+    RebuildMenus();
     CsChildFrame* child = GetActiveChildFrame();
     if (child == nullptr)
     {
