@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsLectorix.h"
 
-#include "common/CsFileUtils.h"
-#include "platform/CException.h"
+#include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsIsDocDocumentRecognitier.h"
+#include "isdoc/io/CsIsDocInvoiceFactory.h"
+#include "isdoc/io/ISDOCRecognizedPackage.h"
+#include "isdoc/model/CsIsDocBusinessValidationException.h"
+#include "isdoc/model/CsIsDocDocumentBase.h"
+#include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "viewer/app/CsAccountingHandOver.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsSourcePage.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/ReaderResources.h"
+#include "viewer/toolkit/CQvnMsgBox.h"
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
 
@@ -19,52 +25,6 @@
 
 namespace
 {
-constexpr const char* Isdoc5Namespace = "http://isdoc.cz/namespace/invoice";
-constexpr const char* Isdoc6Namespace = "http://isdoc.cz/namespace/2013";
-const char* const SupportedVersions[] = {"5.1.0", "5.2.0", "5.2.1", "5.2.2", "5.2.3",
-                                         "5.3.0", "5.3.1", "6.0.1", "6.0.2"};
-
-// "5.2" and "5.2.0" name one version; an empty or unusable text is 5.1.0.
-CString NormaliseVersion(const CString& text)
-{
-    unsigned parts[3] = {0, 0, 0};
-    int count = 0;
-    const char* p = text.GetString();
-    while (count < 3 && *p >= '0' && *p <= '9')
-    {
-        unsigned value = 0;
-        while (*p >= '0' && *p <= '9' && value < 100)
-        {
-            value = value * 10 + static_cast<unsigned>(*p++ - '0');
-        }
-        parts[count++] = value;
-        if (*p != '.')
-        {
-            break;
-        }
-        ++p;
-    }
-    if (count < 2 || *p != '\0')
-    {
-        return "5.1.0";
-    }
-    CString version;
-    version.Format("%u.%u.%u", parts[0], parts[1], parts[2]);
-    return version;
-}
-
-BOOL IsSupportedVersion(const CString& version)
-{
-    for (const char* supported : SupportedVersions)
-    {
-        if (version == supported)
-        {
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
 BOOL WriteWholeFile(const CString& path, std::string_view bytes)
 {
     const int fd = open(path.GetString(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -84,10 +44,7 @@ BOOL WriteWholeFile(const CString& path, std::string_view bytes)
 }
 } // namespace
 
-CsLectorix::CsLectorix(std::shared_ptr<CsReaderSettings> settings)
-    : m_pSource(static_cast<CsXmlDoc*>(nullptr)), m_pSettings(std::move(settings))
-{
-}
+CsLectorix::CsLectorix(std::shared_ptr<CsReaderSettings> settings) : m_pSettings(std::move(settings)) {}
 
 CsLectorix::~CsLectorix()
 {
@@ -100,7 +57,8 @@ void CsLectorix::Reset()
     m_iSignatureState = -1;
     m_iValid = 0;
     m_iSelectedSupplement = -1;
-    m_pSource = static_cast<CsXmlDoc*>(nullptr);
+    m_pInvoice = nullptr;
+    m_pFactory = nullptr;
     if (!m_strSupplementTemp.IsEmpty())
     {
         CsTempFolder::DeleteFile(m_strSupplementTemp);
@@ -111,7 +69,8 @@ void CsLectorix::Reset()
 void CsLectorix::ClearDocument()
 {
     m_iPackage = 0;
-    m_pSource = static_cast<CsXmlDoc*>(nullptr);
+    m_pInvoice = nullptr;
+    m_pFactory = nullptr;
     m_iSelectedSupplement = -1;
     m_iValid = 0;
 }
@@ -124,61 +83,51 @@ void CsLectorix::Close()
 
 BOOL CsLectorix::IsLoaded() const
 {
-    return m_pSource.Ptr() != nullptr ? TRUE : FALSE;
+    return m_pInvoice.Ptr() != nullptr ? TRUE : FALSE;
 }
 
 CsReaderResult CsLectorix::Open(const CString& path)
 {
     Reset();
+    const ISDOCRecognizedPackage package = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(path);
+    const CsIsDocInvoicePtr invoice(package.m_pDocument);
+    if (package.m_Detail.m_bSupported && package.m_bComplete && invoice.Ptr() != nullptr)
+    {
+        m_strPath = package.m_sSourcePath;
+        m_pFactory = package.m_pFactory;
+        m_pInvoice = invoice;
+        m_iPackage = package.m_Detail.m_bPackage ? 1 : 0;
+        return CsReaderResult(1);
+    }
+
     CsReaderResult result(0);
-    if (CsFileUtils::HasExtension(path, "isdocx"))
+    if (package.m_Detail.m_bSupported)
     {
-        // Packages are read by the document library's package reader.
-        result.AddRecord(CsStatusRecord::Error, LoadResString(ReaderText::NotRecognised));
+        // The document is an ISDOC invoice of a version this program reads, but its schema refused it.
+        for (INT_PTR i = 0; i < package.m_SchemaErrors.GetCount(); ++i)
+        {
+            const CsXmlSchemaValidationException& error = package.m_SchemaErrors.GetAt(i);
+            CString line;
+            line.Format(CsISDOCResMgr::LoadStringA(1513).GetString(), error.GetLineNumber());
+            result.AddRecord(CsStatusRecord::Error, line);
+            result.AddRecord(CsStatusRecord::Error, error.GetMessage());
+            result.AddRecord(CsStatusRecord::Error, CsISDOCResMgr::LoadStringA(1514));
+        }
         return result;
     }
-    CsXmlDocPtr doc(new CsXmlDoc(path));
-    try
+
+    // Not an ISDOC document, or one of a version or type this program does not read. The file is left as it
+    // is, also when it lies in the documents folder: nothing is deleted without the user's consent.
+    CString message;
+    if (package.m_Detail.m_iDocumentKind == -1)
     {
-        if (!doc->Load())
-        {
-            result.AddRecord(CsStatusRecord::Error, LoadResString(ReaderText::NotRecognised));
-            return result;
-        }
-        doc->SetSelectionNamespace(CString("xmlns:i5=") + Isdoc5Namespace + " xmlns:i6=" + Isdoc6Namespace);
-        const CsXmlNodePtr root = doc->GetDocumentRootElement();
-        CString rootName = root.Ptr() != nullptr ? root->GetNodeName() : CString();
-        rootName = rootName.Mid(rootName.Find(':') + 1);
-        const BOOL isInvoice = rootName == "Invoice";
-        CsNullable<int> type = doc->GetInt("/i5:Invoice/i5:DocumentType");
-        if (!type.HasValue())
-        {
-            type = doc->GetInt("/i6:Invoice/i6:DocumentType");
-        }
-        if (!isInvoice || !type.HasValue())
-        {
-            result.AddRecord(CsStatusRecord::Error, LoadResString(ReaderText::NotRecognised));
-            return result;
-        }
-        const CString version = NormaliseVersion(doc->GetText("/*/@version").GetValue());
-        if (!IsSupportedVersion(version) || type.GetValue() < 1 || type.GetValue() > 6)
-        {
-            CString message;
-            message.Format(LoadResString(ReaderText::UnsupportedVersion).GetString(), version.GetString());
-            result.AddRecord(CsStatusRecord::Error, message);
-            return result;
-        }
+        message = CsISDOCResMgr::LoadStringA(1511);
     }
-    catch (CException* e)
+    else
     {
-        e->Delete();
-        result.AddRecord(CsStatusRecord::Error, LoadResString(ReaderText::NotRecognised));
-        return result;
+        message.Format(CsISDOCResMgr::LoadStringA(1538).GetString(), package.m_Detail.m_Version.ToString().GetString());
     }
-    m_pSource = doc;
-    m_strPath = path;
-    m_iPackage = 0;
-    result.SetOk(1);
+    CQvnMsgBox::ShowAppMessageBox(message, MB_OK, 0);
     return result;
 }
 
@@ -189,7 +138,8 @@ BOOL CsLectorix::ShareDocument(const CsLectorix& other)
     {
         return FALSE;
     }
-    m_pSource = other.m_pSource;
+    m_pInvoice = other.m_pInvoice;
+    m_pFactory = other.m_pFactory;
     m_iPackage = other.m_iPackage;
     m_strPath = other.m_strPath;
     m_iSignatureState = other.m_iSignatureState;
@@ -199,42 +149,87 @@ BOOL CsLectorix::ShareDocument(const CsLectorix& other)
 
 int CsLectorix::VerifySignature()
 {
-    // The signature check comes with the document library's factory; until a document is checked it has none.
-    m_iSignatureState = IsLoaded() ? 0 : -1;
+    m_iSignatureState = -1;
+    if (IsLoaded())
+    {
+        if (CsIsDocInvoiceFactory* factory = CsIsDocInvoiceFactory::FromFactory(m_pFactory))
+        {
+            // The signature embedded in the loaded document, checked with the certificate it carries.
+            const CsXmlDocPtr source = factory->GetCurrentSource();
+            m_iSignatureState = source.Ptr() != nullptr ? source->ValidateX509Signature() : -1;
+        }
+    }
     return m_iSignatureState;
 }
 
 CsReaderResult CsLectorix::ValidateBusinessRules()
 {
     m_iValid = 1;
-    return CsReaderResult(1);
+    if (!IsLoaded())
+    {
+        return CsReaderResult(1);
+    }
+    const BOOL foreignCurrency = m_pInvoice->GetForeignCurrencyCode().IsEmpty() ? FALSE : TRUE;
+    CsIsDocValidationErrors errors;
+    if (m_pInvoice->Validate(&errors))
+    {
+        return CsReaderResult(1);
+    }
+    m_iValid = 0;
+    CsReaderResult result(0);
+    for (INT_PTR i = 0; i < errors.GetSize(); ++i)
+    {
+        CsIsDocBusinessValidationException& error = errors[i];
+        CString prefix;
+        switch (error.m_eValidationCode)
+        {
+        case BusinessValidationCodes::ForeignAmountMissing:
+            prefix = foreignCurrency ? CsISDOCResMgr::LoadStringA(1522) : CString();
+            break;
+        case BusinessValidationCodes::ForeignAmountUnexpected:
+            prefix = foreignCurrency ? CString() : CsISDOCResMgr::LoadStringA(1523);
+            break;
+        case BusinessValidationCodes::InvalidUuid:
+            prefix = CsISDOCResMgr::LoadStringA(1524);
+            break;
+        default:
+            break;
+        }
+        error.PrependMessagePart(prefix);
+        result.AddRecord(CsStatusRecord::Error, error.m_strMessage);
+    }
+    return result;
+}
+
+CsIsDocInvoicePtr CsLectorix::GetInvoice() const
+{
+    return m_pInvoice;
 }
 
 CString CsLectorix::GetLocalCurrencyCode() const
 {
-    if (!IsLoaded())
+    return IsLoaded() ? m_pInvoice->GetLocalCurrencyCode() : CString();
+}
+
+CString CsLectorix::Transform(const CString& stylesheet, int indent) const
+{
+    CsIsDocInvoiceFactory* factory = IsLoaded() ? CsIsDocInvoiceFactory::FromFactory(m_pFactory) : nullptr;
+    if (factory == nullptr)
     {
         return CString();
     }
-    CsNullable<CString> code = m_pSource->GetText("/i5:Invoice/i5:LocalCurrencyCode");
-    if (!code.HasValue())
-    {
-        code = m_pSource->GetText("/i6:Invoice/i6:LocalCurrencyCode");
-    }
-    return code.GetValue();
+    // The language and currency templates import one core template from a sibling folder.
+    CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
+    return factory->TransformDocument(stylesheet, indent);
 }
 
 CString CsLectorix::RenderHtml() const
 {
-    if (!IsLoaded() || !m_pSettings)
+    if (!m_pSettings)
     {
         return CString();
     }
-    m_pSource->SetConvertCodePage(0);
-    m_pSource->SetIndent(0);
-    // The language and currency templates import one core template from a sibling folder.
-    CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
-    return m_pSource->XsltTransform(m_pSettings->GetReportTemplate());
+    return Transform(m_pSettings->GetReportTemplate(), 0);
 }
 
 BOOL CsLectorix::WriteHtml(const CString& path) const
@@ -253,23 +248,22 @@ CString CsLectorix::BuildSourcePage() const
     {
         return CString();
     }
-    m_pSource->SetConvertCodePage(0);
-    m_pSource->SetIndent(1);
-    CString xml = m_pSource->XsltTransform(CsReaderSettings::CopyXslPath());
+    CString xml = Transform(CsReaderSettings::CopyXslPath(), 1);
     if (xml.IsEmpty())
     {
-        m_pSource->SaveToString(xml);
+        if (CsIsDocInvoiceFactory* factory = CsIsDocInvoiceFactory::FromFactory(m_pFactory))
+        {
+            factory->GetCurrentSource()->SaveToString(xml);
+        }
     }
     return CsSourcePage::Build(xml);
 }
 
 CsCertInfo CsLectorix::GetSignatureCertInfo() const
 {
-    if (!IsLoaded())
-    {
-        return CsCertInfo();
-    }
-    return m_pSource->GetX509CertInfo();
+    CsIsDocInvoiceFactory* factory = IsLoaded() ? CsIsDocInvoiceFactory::FromFactory(m_pFactory) : nullptr;
+    const CsXmlDocPtr source = factory != nullptr ? factory->GetCurrentSource() : CsXmlDocPtr(nullptr);
+    return source.Ptr() != nullptr ? source->GetX509CertInfo() : CsCertInfo();
 }
 
 void CsLectorix::OpenInAccounting() const

@@ -2,13 +2,12 @@
 #pragma once
 
 #include "common/CsCertInfo.h"
+#include "isdoc/model/CsIsDocHandles.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
-#include "isdoc/model/CsIsDocHandles.h"
 #include "viewer/app/CsStatusRecord.h"
 #include "viewer/app/CsSupplementPlaceholders.h"
 #include "viewer/app/CsSupplementSaver.h"
-#include "xml/CsXmlDocPtr.h"
 
 #include <memory>
 
@@ -28,18 +27,22 @@ public:
     // Drops the document and the attachment copy; the path stays.
     void Reset();
     void Close();
-    // Reads and checks the file. Success with no records, or failure with the records that say why (schema errors
-    // with their lines, a file that is no ISDOC document, an unsupported version).
+    // Recognises, validates and loads the file (an .isdoc document or an .isdocx package) through the document
+    // library. Success with no records; schema errors give three error records each (line, message, closing
+    // text); a file that is no ISDOC document, or of a version or type this program does not read, gives a
+    // message box and no records. Exceptions of the model pass; the reader is then left reset.
     CsReaderResult Open(const CString& path);
     // Shares the document another reader has loaded, without reading the file again; FALSE when that reader holds
     // nothing.
     BOOL ShareDocument(const CsLectorix& other);
     // The signature state (values of CsSignatureValidationResult), -1 when nothing is loaded; stored as well.
     int VerifySignature();
+    // The invoice's business rules; one error record per failed rule, with the text of its kind in front.
     CsReaderResult ValidateBusinessRules();
 
     BOOL IsLoaded() const;
     BOOL IsPackage() const { return IsLoaded() && m_iPackage != 0; }
+    CsIsDocInvoicePtr GetInvoice() const;
     int GetSignatureState() const { return m_iSignatureState; }
     int IsValid() const { return m_iValid; }
     int GetSelectedSupplement() const { return m_iSelectedSupplement; }
@@ -62,8 +65,6 @@ public:
     // Hands the document's path to the accounting system (CsAccountingHandOver) when a document is loaded; the
     // opener's result is not checked.
     void OpenInAccounting() const;
-    // The loaded invoice; empty while the reader reads documents without the document library.
-    CsIsDocInvoicePtr GetInvoice() const;
 
     // Attachments of an opened package (the names come from the document, so only their leaf is ever used as a
     // file name). The count and names of the document's attachment list, also for a plain document.
@@ -93,8 +94,11 @@ public:
 
 private:
     void ClearDocument();
+    // The loaded document transformed by the stylesheet file; empty when nothing is loaded.
+    CString Transform(const CString& stylesheet, int indent) const;
 
-    CsXmlDocPtr m_pSource;
+    CsIsDocInvoicePtr m_pInvoice;
+    CsIsDocFillFactoryPtr m_pFactory;
     int m_iPackage = 0;
     CString m_strPath;
     CString m_strSupplementTemp;

@@ -27,11 +27,6 @@ CsSupplementPtr SupplementAt(const CsIsDocInvoicePtr& invoice, int index)
 }
 } // namespace
 
-CsIsDocInvoicePtr CsLectorix::GetInvoice() const
-{
-    return CsIsDocInvoicePtr();
-}
-
 int CsLectorix::GetSupplementCount() const
 {
     const CsIsDocInvoicePtr invoice = GetInvoice();

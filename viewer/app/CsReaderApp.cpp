@@ -78,6 +78,7 @@ bool CsReaderApp::OnInit()
 int CsReaderApp::OnExit()
 {
     CsTempFolder::Remove();
+    CsISDOCResMgr::UninitializeManager();
     return wxApp::OnExit();
 }
 
@@ -133,6 +134,9 @@ void CsReaderApp::LoadResourceLibraries()
     {
         StringTable::ClearLanguageTable();
     }
+    // The document library's texts (messages of the open road, signature states, rule failures) are its own
+    // language files; its built-in Czech table answers when a file is missing.
+    CsISDOCResMgr::InitManager(m_iLanguage == CsReaderLanguage::Slovak ? CsISDOCResMgr::Slovak : CsISDOCResMgr::Czech);
     CsReaderLanguage::WriteStoredLanguage(m_iLanguage);
     m_strHelpFilePath = CsFileUtils::CombinePath(CsReaderSettings::ProgramFolder(), GetHelpFileName());
 }
@@ -239,7 +243,7 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     {
         m_strCurrentPath.Empty();
         CString message;
-        message.Format(LoadResString(ReaderText::CannotOpenFile).GetString(), path.GetString());
+        message.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), path.GetString());
         result.AddRecord(CsStatusRecord::Error, message);
         CloseDocument(FALSE);
         ShowMessage(message);
@@ -288,26 +292,31 @@ void CsReaderApp::AddSignatureStatusLine(int state)
     {
         return;
     }
-    // The document library's texts of the signature states (1516-1521) come with its resource manager; until
-    // then the pane's band texts say the same.
     int type = CsStatusRecord::Error;
-    UINT text = ReaderText::SignatureInvalid;
+    UINT text = 1521;
     switch (state)
     {
     case 0:
-        text = ReaderText::SignatureUnchecked;
+        text = 1518;
+        break;
+    case 1:
+        text = 1519;
         break;
     case 2:
         type = CsStatusRecord::Info;
-        text = ReaderText::SignatureOk;
+        text = 1516;
+        break;
+    case 3:
+        text = 1520;
         break;
     case 4:
         type = CsStatusRecord::Warning;
+        text = 1517;
         break;
     default:
         break;
     }
-    child->GetStatusPane()->AddMessage(type, LoadResString(text), FALSE);
+    child->GetStatusPane()->AddMessage(type, CsISDOCResMgr::LoadStringA(text), FALSE);
 }
 
 CsReaderCommandState CsReaderApp::GetCommandState() const

@@ -51,13 +51,6 @@ constexpr UINT MenuClearSelection = 3016;
 constexpr UINT MenuFind = 3017;
 constexpr UINT MenuRefresh = 3018;
 constexpr UINT MenuAbout = 3019;
-constexpr UINT OpenDialogTitle = 3020;
-constexpr UINT OpenDialogFilter = 3021;
-constexpr UINT NotRecognised = 3022;      // the file is no ISDOC document this program reads
-constexpr UINT UnsupportedVersion = 3023; // %s: the version
-constexpr UINT SchemaErrorLine = 3024;    // %d: line
-constexpr UINT SchemaErrorEnd = 3025;
-constexpr UINT CannotOpenFile = 3026; // %s: path
 // The list bar and attachments.
 constexpr UINT SaveSupplementTitle = 57354;   // "Uložit přílohu %s jako"
 constexpr UINT SaveSupplementFilter = 57355;  // "Všechny soubory (*.*)|*.*||"

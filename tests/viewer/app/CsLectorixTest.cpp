@@ -2,15 +2,31 @@
 #include "viewer/app/CsLectorix.h"
 
 #include "AppTestSupport.h"
+#include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "viewer/app/CsReaderSettings.h"
+#include "viewer/toolkit/CQvnMsgBox.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
+// Records the message boxes the reader shows instead of showing them.
+class RecordingAnswerer : public ICsMsgBoxAnswerer
+{
+public:
+    int Answer(CsMsgBoxRequest& request) override
+    {
+        m_texts.emplace_back(request.strText.GetString());
+        return IDOK;
+    }
+    std::vector<std::string> m_texts;
+};
+
 class CsLectorixTest : public ::testing::Test
 {
 protected:
@@ -18,36 +34,68 @@ protected:
     {
         CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
         m_pSettings = std::make_shared<CsReaderSettings>();
+        CsISDOCResMgr::InitManager(CsISDOCResMgr::Czech);
+        CQvnMsgBox::SetAnswerer(&m_boxes);
     }
-    ~CsLectorixTest() override { CsReaderSettings::SetProgramFolder(CString()); }
+    ~CsLectorixTest() override
+    {
+        CQvnMsgBox::SetAnswerer(nullptr);
+        CsISDOCResMgr::UninitializeManager();
+        CsReaderSettings::SetProgramFolder(CString());
+    }
+
+    static std::string Text(unsigned id) { return CsISDOCResMgr::LoadStringA(id).GetString(); }
 
     AppTest::ScratchFolder m_scratch;
     AppTest::ScopedEnv m_config;
     std::shared_ptr<CsReaderSettings> m_pSettings;
+    RecordingAnswerer m_boxes;
 };
 } // namespace
 
 TEST_F(CsLectorixTest, OpensEveryInvoiceSampleAndRendersIt)
 {
-    for (const std::string& sample : AppTest::SampleFiles())
+    const struct
     {
-        SCOPED_TRACE(sample);
+        const char* file;
+        bool invoice;
+        bool package;
+    } samples[] = {
+        {"acts_as_isdoc_sample_invoice.isdoc", true, false},
+        {"czreg_invoice.isdoc", true, false},
+        {"dsig-demo_priklad.isdoc", true, false},
+        {"dsig-demo_priklad-podepsany.isdoc", true, false},
+        {"isdoc-pdf_ABRAGx_ISDOC_FV-1-2021.isdoc", true, false},
+        {"isdoc2ubl_example1.isdoc", true, false},
+        {"isdoc-pdf_test001.isdoc", true, false},
+        {"isdoc4j_minimal-invoice.isdoc", true, false},
+        {"node-isdoc-pdf_test000.isdocx", true, true},
+        // A common document is no invoice; without a namespace the document type is in neither ISDOC namespace.
+        {"xseman_sample-commondocument.isdoc", false, false},
+        {"adawolfa_sample-no-reference.isdoc", false, false},
+    };
+    for (const auto& sample : samples)
+    {
+        SCOPED_TRACE(sample.file);
+        m_boxes.m_texts.clear();
         CsLectorix reader(m_pSettings);
-        const CsReaderResult result = reader.Open(CString(sample));
-        const bool commonDocument = sample.find("commondocument") != std::string::npos;
-        // Without a namespace the document type is in neither ISDOC namespace: no ISDOC document.
-        const bool noNamespace = sample.find("adawolfa") != std::string::npos;
-        if (commonDocument || noNamespace)
+        const CsReaderResult result = reader.Open(CString(AppTest::SamplePath(sample.file)));
+        EXPECT_EQ(0, result.GetRecords().GetCount());
+        if (!sample.invoice)
         {
             EXPECT_FALSE(result.IsOk());
             EXPECT_FALSE(reader.IsLoaded());
-            EXPECT_EQ(3, result.GetRecords().GetAt(0).GetType());
+            EXPECT_EQ(nullptr, reader.GetInvoice().Ptr());
+            ASSERT_EQ(1u, m_boxes.m_texts.size());
+            EXPECT_EQ(Text(1511), m_boxes.m_texts[0]);
             continue;
         }
         ASSERT_TRUE(result.IsOk());
-        EXPECT_EQ(0, result.GetRecords().GetCount());
+        EXPECT_TRUE(m_boxes.m_texts.empty());
         EXPECT_TRUE(reader.IsLoaded());
-        EXPECT_FALSE(reader.GetLocalCurrencyCode().IsEmpty());
+        EXPECT_NE(nullptr, reader.GetInvoice().Ptr());
+        EXPECT_EQ(sample.package, reader.IsPackage() != FALSE);
+        EXPECT_EQ(AppTest::SamplePath(sample.file), reader.GetDisplayPath().GetString());
         const std::string page = reader.RenderHtml().Str();
         EXPECT_NE(std::string::npos, page.find("<h1>Faktura"));
         const std::string source = reader.BuildSourcePage().Str();
@@ -55,43 +103,94 @@ TEST_F(CsLectorixTest, OpensEveryInvoiceSampleAndRendersIt)
     }
 }
 
-TEST_F(CsLectorixTest, BrokenFilesGiveRecordsAndLeaveNothingLoaded)
+TEST_F(CsLectorixTest, SchemaErrorsGiveThreeRecordsEachAndNoMessageBox)
 {
-    struct Case
+    // An element the schema does not know, on a line of its own right after the invoice's ID (line 6).
+    std::string text = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    const std::size_t id = text.find("</ID>") + 5;
+    ASSERT_NE(std::string::npos, id);
+    text.insert(id, "\n<Forbidden>x</Forbidden>");
+    const std::string path = m_scratch.Write("invalid.isdoc", text);
+
+    CsLectorix reader(m_pSettings);
+    const CsReaderResult result = reader.Open(CString(path));
+    EXPECT_FALSE(result.IsOk());
+    EXPECT_FALSE(reader.IsLoaded());
+    EXPECT_TRUE(m_boxes.m_texts.empty());
+    const CsStatusRecords& records = result.GetRecords();
+    ASSERT_EQ(3, records.GetCount());
+    for (INT_PTR i = 0; i < records.GetCount(); ++i)
+    {
+        EXPECT_EQ(CsStatusRecord::Error, records.GetAt(i).GetType());
+    }
+    EXPECT_EQ("Chyba ve struktuře dokladu na řádku 7:", std::string(records.GetAt(0).GetText().GetString()));
+    EXPECT_NE(std::string::npos, std::string(records.GetAt(1).GetText().GetString()).find("Forbidden"));
+    EXPECT_EQ(Text(1514), records.GetAt(2).GetText().GetString());
+}
+
+TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
+{
+    const struct
     {
         const char* name;
         const char* content;
-    };
-    const Case cases[] = {
-        {"not XML", "this is no XML"},
-        {"empty", ""},
-        {"other root", "<Order xmlns=\"http://isdoc.cz/namespace/2013\"><DocumentType>1</DocumentType></Order>"},
-        {"lower-case root", "<invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"><DocumentType>1"
-                            "</DocumentType></invoice>"},
+        std::string message;
+    } cases[] = {
+        {"not XML", "this is no XML", Text(1511)},
+        {"empty", "", Text(1511)},
+        {"other root", "<Order xmlns=\"http://isdoc.cz/namespace/2013\"><DocumentType>1</DocumentType></Order>",
+         Text(1511)},
+        {"lower-case root",
+         "<invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"><DocumentType>1</DocumentType></invoice>",
+         Text(1511)},
         {"unsupported version",
-         "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"5.4\"><DocumentType>1</DocumentType></Invoice>"},
-        {"unsupported type", "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" "
-                             "version=\"6.0.2\"><DocumentType>7</DocumentType></Invoice>"},
-        {"external entity", "<!DOCTYPE Invoice [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
-                            "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"><DocumentType>&e;"
-                            "</DocumentType></Invoice>"},
+         "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"5.4\"><DocumentType>1</DocumentType></Invoice>",
+         "Verze ISDOC 5.4 není podporována."},
+        {"external entity",
+         "<!DOCTYPE Invoice [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
+         "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"><DocumentType>&e;</DocumentType>"
+         "</Invoice>",
+         // The entity is not loaded, so the document type stays empty: an invoice of a type this program lacks.
+         "Verze ISDOC 6.0.2 není podporována."},
     };
-    for (const Case& c : cases)
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
+        m_boxes.m_texts.clear();
         CsLectorix reader(m_pSettings);
         const std::string path = m_scratch.Write("broken.isdoc", c.content);
         const CsReaderResult result = reader.Open(CString(path));
         EXPECT_FALSE(result.IsOk());
+        EXPECT_EQ(0, result.GetRecords().GetCount());
         EXPECT_FALSE(reader.IsLoaded());
-        ASSERT_GE(result.GetRecords().GetCount(), 1);
-        EXPECT_EQ(3, result.GetRecords().GetAt(0).GetType());
+        ASSERT_EQ(1u, m_boxes.m_texts.size());
+        EXPECT_EQ(c.message, m_boxes.m_texts[0]);
         EXPECT_FALSE(reader.WriteHtml(CString(m_scratch.Path() + "/page.html")));
         EXPECT_TRUE(reader.BuildSourcePage().IsEmpty());
+        // The file is left where it was.
+        EXPECT_EQ(c.content, AppTest::ReadFile(path));
     }
     CsLectorix reader(m_pSettings);
     EXPECT_FALSE(reader.Open(CString(m_scratch.Path() + "/missing.isdoc")).IsOk());
     EXPECT_EQ(-1, reader.VerifySignature());
+    EXPECT_EQ(-1, reader.GetSignatureState());
+    const CsReaderResult rules = reader.ValidateBusinessRules();
+    EXPECT_TRUE(rules.IsOk());
+    EXPECT_EQ(1, reader.IsValid());
+}
+
+TEST_F(CsLectorixTest, SignatureStatesOfTheSignedAndTheUnsignedSample)
+{
+    CsLectorix reader(m_pSettings);
+    ASSERT_TRUE(reader.Open(CString(AppTest::SamplePath("dsig-demo_priklad.isdoc"))).IsOk());
+    EXPECT_EQ(0, reader.VerifySignature());
+    EXPECT_EQ(0, reader.GetSignatureState());
+    ASSERT_TRUE(reader.Open(CString(AppTest::SamplePath("dsig-demo_priklad-podepsany.isdoc"))).IsOk());
+    EXPECT_EQ(-1, reader.GetSignatureState());
+    const int state = reader.VerifySignature();
+    // A signature is there: valid, or valid with a certificate past its validity, never "no signature".
+    EXPECT_TRUE(state == 2 || state == 4) << state;
+    EXPECT_EQ(state, reader.GetSignatureState());
 }
 
 TEST_F(CsLectorixTest, CloseKeepsThePathAndReopeningReloads)
@@ -99,16 +198,18 @@ TEST_F(CsLectorixTest, CloseKeepsThePathAndReopeningReloads)
     const CString sample(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
     CsLectorix reader(m_pSettings);
     ASSERT_TRUE(reader.Open(sample).IsOk());
-    EXPECT_STREQ("CZK", reader.GetLocalCurrencyCode());
     EXPECT_FALSE(reader.IsLocalCurrencyEur());
     reader.Close();
     EXPECT_FALSE(reader.IsLoaded());
     EXPECT_EQ(sample, reader.GetDisplayPath());
     ASSERT_TRUE(reader.Open(sample).IsOk());
+    const CsIsDocInvoicePtr first = reader.GetInvoice();
     ASSERT_TRUE(reader.Open(sample).IsOk());
+    EXPECT_NE(first.Ptr(), reader.GetInvoice().Ptr());
 
     CsLectorix pane(m_pSettings);
     ASSERT_TRUE(pane.ShareDocument(reader));
+    EXPECT_EQ(reader.GetInvoice().Ptr(), pane.GetInvoice().Ptr());
     EXPECT_EQ(reader.RenderHtml(), pane.RenderHtml());
     const CString page(m_scratch.Path() + "/page.html");
     ASSERT_TRUE(pane.WriteHtml(page));

@@ -3,6 +3,7 @@
 // the language switch.
 #include "AppTestSupport.h"
 #include "browser/CsWebBrowser.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
@@ -12,6 +13,7 @@
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/ReaderCommandIds.h"
+#include "viewer/toolkit/CQvnMsgBox.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -84,6 +86,18 @@ bool ShowsFile(CsWebView& pane, const CString& path, const std::string& snippet)
 }
 
 std::vector<std::string> g_messages;
+
+// The reader's own message boxes land in the same list as the application's.
+class RecordingAnswerer : public ICsMsgBoxAnswerer
+{
+public:
+    int Answer(CsMsgBoxRequest& request) override
+    {
+        g_messages.emplace_back(request.strText.GetString());
+        return IDOK;
+    }
+};
+RecordingAnswerer g_answerer;
 CsReaderApp* g_pApp = nullptr;
 wxGUIEventLoop* g_pLoop = nullptr;
 AppTest::ScratchFolder* g_pScratch = nullptr;
@@ -97,6 +111,8 @@ protected:
         alarm(100);
         g_pScratch = new AppTest::ScratchFolder;
         CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
+        // The program finds the document library's language files beside itself; the test program lies elsewhere.
+        CsISDOCResMgr::SetResourceFolder(VELMORA_FAKTURON_TEXTS_DIR);
         setenv("LANG", "cs_CZ.UTF-8", 1);
         g_pApp = new CsReaderApp;
         wxApp::SetInstance(g_pApp);
@@ -108,6 +124,7 @@ protected:
         g_pLoop = new wxGUIEventLoop;
         wxEventLoopBase::SetActive(g_pLoop);
         g_pApp->SetMessageSink([](const CString& text) { g_messages.emplace_back(text.GetString()); });
+        CQvnMsgBox::SetAnswerer(&g_answerer);
         ASSERT_TRUE(g_pApp->InitInstance(CString(AppTest::SamplePath("isdoc-pdf_test001.isdoc"))));
     }
 
@@ -118,6 +135,8 @@ protected:
             g_pApp->GetMainFrame()->Destroy();
             PumpUntil([] { return false; }, 200);
         }
+        CQvnMsgBox::SetAnswerer(nullptr);
+        CsISDOCResMgr::SetResourceFolder(CString());
         delete g_pLoop;
         g_pLoop = nullptr;
         wxEntryCleanup();
@@ -193,17 +212,23 @@ TEST_F(GuiReaderApp, BrokenFileShowsTheStatusViewWithItsRecords)
     EXPECT_EQ(nullptr, Child().GetISDOCPane());
     EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
     EXPECT_TRUE(g_pApp->GetCurrentPath().IsEmpty());
-    ASSERT_EQ(1u, g_messages.size());
-    EXPECT_NE(std::string::npos, g_messages[0].find("broken.isdoc"));
+    // The reader's box says the file is no ISDOC document, then the application's box names the file.
+    ASSERT_EQ(2u, g_messages.size());
+    EXPECT_NE(std::string::npos, g_messages[0].find("ISDOC"));
+    EXPECT_NE(std::string::npos, g_messages[1].find("broken.isdoc"));
     CsStatusView* status = Child().GetStatusPane();
     ASSERT_GE(status->GetRecords().GetCount(), 2);
     EXPECT_EQ(0, status->GetRecords().GetAt(0).GetType());
     EXPECT_EQ(3, status->GetRecords().GetAt(status->GetRecords().GetCount() - 1).GetType());
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*status, status->GetPagePath(), "broken.isdoc"); }));
 
-    // Opening a good file afterwards brings the invoice back.
-    g_pApp->OpenFile(CString(AppTest::SamplePath("isdoc-pdf_test001.isdoc")));
+    // Opening a good file afterwards, here a package, brings an invoice back.
+    g_pApp->OpenFile(CString(AppTest::SamplePath("node-isdoc-pdf_test000.isdocx")));
     EXPECT_EQ(CsViewKind::Invoice, Child().GetDocumentPane()->GetViewKind());
+    EXPECT_TRUE(g_pApp->GetReader()->IsPackage());
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "<h1>Faktura"); }));
 }
 
 TEST_F(GuiReaderApp, LanguageSwitchReopensTheDocument)
@@ -220,6 +245,8 @@ TEST_F(GuiReaderApp, LanguageSwitchReopensTheDocument)
     EXPECT_EQ("<> Zobraziť zdroj", std::string(pane->GetSourceButton()->GetLabel().utf8_str()));
     CsStatusView* status = Child().GetStatusPane();
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*status, status->GetPagePath(), "Súbor bol úspešne otvorený."); }));
+    // The document library's texts follow the language too: the unsigned invoice's signature line.
+    EXPECT_NE(std::string::npos, PageSource(*status).find("Doklad nie je elektronicky podpísaný."));
 
     wxCommandEvent czech(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::LanguageCzech));
     g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(czech);
