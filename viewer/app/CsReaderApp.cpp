@@ -29,6 +29,7 @@
 #include "viewer/toolkit/CsDirTreeCtrl.h"
 
 #include <wx/cmdline.h>
+#include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/msgdlg.h>
 
@@ -603,26 +604,42 @@ void CsReaderApp::RefreshView()
 
 void CsReaderApp::OnHelp(wxCommandEvent&)
 {
-    RunCommand(ReaderCommand::HelpTopics,
-               [this]()
-               {
-                   if (!CsFileUtils::FileExists(m_strHelpFilePath))
-                   {
-                       CString message;
-                       message.Format(LoadResString(ReaderText::HelpFileMissing).GetString(),
-                                      m_strHelpFilePath.GetString());
-                       ShowMessage(message);
-                       return;
-                   }
-                   if (!m_pHelp)
-                   {
-                       m_pHelp = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, m_pMainFrame);
-                   }
-                   if (m_pHelp->AddBook(wxFileName(ToWx(m_strHelpFilePath))))
-                   {
-                       m_pHelp->DisplayContents();
-                   }
-               });
+    RunCommand(ReaderCommand::HelpTopics, [this]() { ShowHelp(); });
+}
+
+void CsReaderApp::ShowHelp()
+{
+    // Any help window still open is closed first, so that the book of the current language is the one shown.
+    if (m_pHelp)
+    {
+        m_pHelp->Quit();
+        m_pHelp.reset();
+    }
+    if (!CsFileUtils::FileExists(m_strHelpFilePath))
+    {
+        CString message;
+        message.Format(LoadResString(ReaderText::HelpFileMissing).GetString(), m_strHelpFilePath.GetString());
+        ShowMessage(message);
+        return;
+    }
+    // The books are ZIP archives, read through wx's file systems.
+    static const bool archivesReadable = []()
+    {
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        return true;
+    }();
+    static_cast<void>(archivesReadable);
+    m_pHelp = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, m_pMainFrame);
+    if (m_pHelp->AddBook(wxFileName(ToWx(m_strHelpFilePath))))
+    {
+        m_pHelp->DisplayContents();
+    }
+    else
+    {
+        CString message;
+        message.Format(LoadResString(ReaderText::HelpFileMissing).GetString(), m_strHelpFilePath.GetString());
+        ShowMessage(message);
+    }
 }
 
 void CsReaderApp::OnAppAbout(wxCommandEvent&)

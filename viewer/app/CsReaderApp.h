@@ -41,6 +41,9 @@ public:
     int GetLanguage() const { return m_iLanguage; }
     CString GetHelpFileName() const;
     const CString& GetHelpFilePath() const { return m_strHelpFilePath; }
+    // Shows the help book of the current language; a message names the book when it is missing or unreadable.
+    void ShowHelp();
+    wxHtmlHelpController* GetHelpController() const { return m_pHelp.get(); }
 
     // The open road: every way of opening a file ends here.
     void OpenInvoiceFile(CString path, BOOL moveFolderTree);

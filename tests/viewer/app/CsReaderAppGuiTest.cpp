@@ -20,6 +20,12 @@
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
+#include <wx/filesys.h>
+#include <wx/html/helpctrl.h>
+#include <wx/html/helpdata.h>
+#include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 #include <wx/log.h>
 #include <wx/webview.h>
 
@@ -27,6 +33,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -254,4 +261,99 @@ TEST_F(GuiReaderApp, LanguageSwitchReopensTheDocument)
     pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "K úhradě"); }));
+}
+
+namespace
+{
+std::string ReadAll(wxFSFile& file)
+{
+    std::string bytes;
+    char buffer[4096];
+    while (!file.GetStream()->Eof())
+    {
+        file.GetStream()->Read(buffer, sizeof buffer);
+        bytes.append(buffer, file.GetStream()->LastRead());
+    }
+    return bytes;
+}
+} // namespace
+
+TEST_F(GuiReaderApp, HelpShowsTheBookOfTheLanguageWithItsPages)
+{
+    const struct
+    {
+        int language;
+        const char* title;
+        std::vector<const char*> contents;
+        const char* pageText; // a sentence of the first page
+    } books[] = {
+        {0,
+         "Velmora – nápověda",
+         {"Velmora – prohlížeč dokladů ISDOC", "Okno programu", "Příkazy a klávesové zkratky",
+          "Kontrola dokladu a podpisu", "Nastavení a jazyk"},
+         "Doklad otevřete některým z těchto způsobů"},
+        {1,
+         "Velmora – pomocník",
+         {"Velmora – prehliadač dokladov ISDOC", "Okno programu", "Príkazy a klávesové skratky",
+          "Kontrola dokladu a podpisu", "Nastavenia a jazyk"},
+         "Doklad otvoríte niektorým z týchto spôsobov"},
+    };
+    // The books are built beside the program.
+    CsReaderSettings::SetProgramFolder(VELMORA_PROGRAM_DIR);
+    for (const auto& book : books)
+    {
+        SCOPED_TRACE(book.title);
+        g_pApp->SetLanguage(book.language);
+        wxCommandEvent help(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::HelpTopics));
+        g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(help);
+        EXPECT_TRUE(g_messages.empty());
+        wxHtmlHelpController* controller = g_pApp->GetHelpController();
+        ASSERT_NE(nullptr, controller);
+        ASSERT_NE(nullptr, controller->GetFrame());
+        EXPECT_TRUE(controller->GetFrame()->IsShown());
+        // The first page is shown, its Czech or Slovak letters intact.
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                return std::string(controller->GetHelpWindow()->GetHtmlWindow()->ToText().utf8_str()).find(
+                           book.pageText) != std::string::npos;
+            },
+            5000));
+        wxHtmlHelpData* data = controller->GetHelpWindow()->GetData();
+        ASSERT_EQ(1u, data->GetBookRecArray().size());
+        EXPECT_EQ(book.title, std::string(data->GetBookRecArray()[0].GetTitle().utf8_str()));
+
+        // The contents list the book itself, then its pages; each page is in the book under its own heading.
+        const wxHtmlHelpDataItems& contents = data->GetContentsArray();
+        ASSERT_EQ(book.contents.size() + 1, contents.size());
+        wxFileSystem files;
+        for (std::size_t i = 0; i < book.contents.size(); ++i)
+        {
+            const wxHtmlHelpDataItem& item = contents[i + 1];
+            EXPECT_EQ(book.contents[i], std::string(item.name.utf8_str()));
+            std::unique_ptr<wxFSFile> page(files.OpenFile(item.GetFullPath()));
+            ASSERT_NE(nullptr, page) << item.GetFullPath();
+            const std::string text = ReadAll(*page);
+            EXPECT_NE(std::string::npos, text.find("<h1>" + std::string(book.contents[i]) + "</h1>"));
+            if (i == 0)
+            {
+                EXPECT_NE(std::string::npos, text.find(book.pageText));
+            }
+        }
+        const wxHtmlHelpDataItems& index = data->GetIndexArray();
+        EXPECT_GE(index.size(), 8u);
+        for (std::size_t i = 0; i < index.size(); ++i)
+        {
+            std::unique_ptr<wxFSFile> page(files.OpenFile(index[i].book->GetFullPath(index[i].page.BeforeFirst('#'))));
+            EXPECT_NE(nullptr, page) << index[i].name;
+        }
+    }
+
+    // A missing book is named in a message.
+    CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
+    g_pApp->SetLanguage(0);
+    g_pApp->ShowHelp();
+    ASSERT_EQ(1u, g_messages.size());
+    EXPECT_NE(std::string::npos, g_messages[0].find("VelmoraCZ.htb"));
+    EXPECT_EQ(nullptr, g_pApp->GetHelpController());
 }
