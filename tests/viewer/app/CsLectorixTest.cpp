@@ -198,6 +198,7 @@ TEST_F(CsLectorixTest, CloseKeepsThePathAndReopeningReloads)
     const CString sample(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
     CsLectorix reader(m_pSettings);
     ASSERT_TRUE(reader.Open(sample).IsOk());
+    EXPECT_STREQ("CZK", reader.GetLocalCurrencyCode());
     EXPECT_FALSE(reader.IsLocalCurrencyEur());
     reader.Close();
     EXPECT_FALSE(reader.IsLoaded());
@@ -215,4 +216,67 @@ TEST_F(CsLectorixTest, CloseKeepsThePathAndReopeningReloads)
     ASSERT_TRUE(pane.WriteHtml(page));
     EXPECT_EQ(pane.RenderHtml().Str(), AppTest::ReadFile(page.GetString()));
     EXPECT_FALSE(pane.WriteHtml(CString(m_scratch.Path() + "/no/such/folder/page.html")));
+}
+
+TEST_F(CsLectorixTest, BusinessRuleFailuresGetTheTextOfTheirKindInFront)
+{
+    const auto edited = [this](const char* name, const char* sample, const std::string& from, const std::string& to)
+    {
+        std::string text = AppTest::ReadFile(AppTest::SamplePath(sample));
+        const std::size_t at = text.find(from);
+        EXPECT_NE(std::string::npos, at) << from;
+        if (at != std::string::npos)
+        {
+            text.replace(at, from.size(), to);
+        }
+        return m_scratch.Write(name, text);
+    };
+    const struct
+    {
+        const char* name;
+        std::string path;
+        unsigned prefix;
+        const char* pathEnd; // the end of the failing element's path
+    } cases[] = {
+        {"null UUID",
+         edited("uuid.isdoc", "isdoc-pdf_test001.isdoc", "<UUID>AEC4791C-4BA1-451E-A1DC-2BF634B1C29D</UUID>",
+                "<UUID>00000000-0000-0000-0000-000000000000</UUID>"),
+         1524, "UUID"},
+        {"foreign amounts without a foreign currency",
+         edited("unexpected.isdoc", "dsig-demo_priklad.isdoc", "<ForeignCurrencyCode>EUR</ForeignCurrencyCode>", ""), 1523, "Curr"},
+        {"an amount without its foreign part in a foreign-currency invoice",
+         edited("missing.isdoc", "dsig-demo_priklad.isdoc", "<LineExtensionAmountCurr>4.30</LineExtensionAmountCurr>", ""), 1522,
+         "Curr"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CsLectorix reader(m_pSettings);
+        ASSERT_TRUE(reader.Open(CString(c.path)).IsOk());
+        const CsReaderResult rules = reader.ValidateBusinessRules();
+        EXPECT_FALSE(rules.IsOk());
+        EXPECT_EQ(0, reader.IsValid());
+        EXPECT_TRUE(reader.IsLoaded());
+        const CsStatusRecords records = rules.GetRecords();
+        ASSERT_GE(records.GetCount(), 1);
+        for (INT_PTR i = 0; i < records.GetCount(); ++i)
+        {
+            const std::string text = records.GetAt(i).GetText().GetString();
+            EXPECT_EQ(CsStatusRecord::Error, records.GetAt(i).GetType());
+            EXPECT_EQ(0u, text.find(Text(c.prefix))) << text;
+            EXPECT_NE(std::string::npos, text.find(c.pathEnd, Text(c.prefix).size())) << text;
+        }
+    }
+
+    // The samples as they are keep every rule.
+    for (const char* sample : {"isdoc-pdf_test001.isdoc", "dsig-demo_priklad.isdoc", "czreg_invoice.isdoc"})
+    {
+        SCOPED_TRACE(sample);
+        CsLectorix reader(m_pSettings);
+        ASSERT_TRUE(reader.Open(CString(AppTest::SamplePath(sample))).IsOk());
+        const CsReaderResult rules = reader.ValidateBusinessRules();
+        EXPECT_TRUE(rules.IsOk());
+        EXPECT_EQ(0, rules.GetRecords().GetCount());
+        EXPECT_EQ(1, reader.IsValid());
+    }
 }
