@@ -150,8 +150,8 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
          "<!DOCTYPE Invoice [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
          "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"><DocumentType>&e;</DocumentType>"
          "</Invoice>",
-         // The entity is not loaded, so the document type stays empty: an invoice of a type this program lacks.
-         "Verze ISDOC 6.0.2 není podporována."},
+         // A document that declares an external entity is refused as it is parsed.
+         Text(1511)},
     };
     for (const auto& c : cases)
     {
