@@ -118,6 +118,9 @@ BOOL CsSettingsDlg::OnInitDialog()
     {
         m_resizer.Attach(this);
         using R = CsWndResizer;
+        // The report template's row shows the template, so it stretches like the folders' rows.
+        m_resizer.SetAnchor(R::MemberRef(kTemplateEdit), R::ANCHOR_LEFT | R::ANCHOR_RIGHT);
+        m_resizer.SetAnchor(R::MemberRef(kTemplateBrowse), R::ANCHOR_RIGHT);
         m_resizer.SetAnchor(R::MemberRef(kDocumentEdit), R::ANCHOR_LEFT | R::ANCHOR_RIGHT);
         m_resizer.SetAnchor(R::MemberRef(kDocumentBrowse), R::ANCHOR_RIGHT);
         m_resizer.SetAnchor(R::MemberRef(kSupplementEdit), R::ANCHOR_LEFT | R::ANCHOR_RIGHT);

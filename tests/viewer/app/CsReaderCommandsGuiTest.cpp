@@ -534,6 +534,7 @@ TEST_F(GuiReaderCommands, SettingsDialogStretchesItsEditsAndKeepsItsMinimumSize)
     PumpUntil([&] { return dialog->FindWindow(CsSettingsDlg::kDocumentEdit)->GetSize().GetWidth() > editWidth; }, 3000);
     EXPECT_EQ(editWidth + 120, dialog->FindWindow(CsSettingsDlg::kDocumentEdit)->GetSize().GetWidth());
     EXPECT_EQ(editWidth + 120, dialog->FindWindow(CsSettingsDlg::kSupplementEdit)->GetSize().GetWidth());
+    EXPECT_EQ(editWidth + 120, dialog->FindWindow(CsSettingsDlg::kTemplateEdit)->GetSize().GetWidth());
     EXPECT_EQ(ok.GetPosition() + wxPoint(120, 40), dialog->FindWindow(wxID_OK)->GetPosition());
     dialog->SetSize(start.GetWidth() - 100, start.GetHeight() - 50);
     PumpUntil([] { return false; }, 300);
