@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "AppTestSupport.h"
 
+#include "isdoc/io/CsZipHelper.h"
+
 #include <stdlib.h>
 
 #include <algorithm>
@@ -96,5 +98,17 @@ ScopedEnv::~ScopedEnv()
     {
         unsetenv(m_strName.c_str());
     }
+}
+std::string WriteSignedPackage(const ScratchFolder& folder)
+{
+    CArray<ts_ZipFileDef> files;
+    files.Add(ts_ZipFileDef{CString(SamplePath("dsig-demo_priklad-podepsany.isdoc").c_str()), "faktura.isdoc"});
+    const std::string manifest =
+        folder.Write("manifest.xml", "<?xml version=\"1.0\"?>\n"
+                                     "<manifest xmlns=\"http://isdoc.cz/namespace/2013/manifest\">"
+                                     "<maindocument filename=\"faktura.isdoc\"/></manifest>\n");
+    files.Add(ts_ZipFileDef{CString(manifest.c_str()), "manifest.xml"});
+    const std::string package = folder.Path() + "/podepsaná faktura.isdocx";
+    return CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE) ? package : std::string();
 }
 } // namespace AppTest

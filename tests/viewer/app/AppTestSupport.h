@@ -42,4 +42,6 @@ private:
     std::string m_strOld;
     bool m_bHadOld = false;
 };
+// A package in the folder whose main document is the signed sample; its path, or empty when it cannot be written.
+std::string WriteSignedPackage(const ScratchFolder& folder);
 } // namespace AppTest

@@ -73,6 +73,22 @@ TEST_F(CsCertificateDlgTest, SignedDocumentShowsSignerValidityAndTrust)
     EXPECT_EQ(std::string::npos, text.find("Certificate Name"));
 }
 
+TEST_F(CsCertificateDlgTest, PackageShowsTheSignerOfItsMainDocument)
+{
+    // The signed sample as the main document of a package: the signer comes from that document, not from the
+    // ZIP file, which carries no signature of its own.
+    const std::string package = AppTest::WriteSignedPackage(m_scratch);
+    ASSERT_FALSE(package.empty());
+
+    CsLectorix reader(m_pSettings);
+    ASSERT_TRUE(reader.Open(CString(package.c_str())).IsOk());
+    ASSERT_TRUE(reader.IsPackage());
+    const std::string text =
+        CsCertificateDlg::BuildCertificateText(reader.VerifySignature(), reader.GetSignatureCertInfo()).Str();
+    EXPECT_NE(std::string::npos, text.find("\r\n\r\nDržitel certifikátu: Jan Novák\r\n"));
+    EXPECT_NE(std::string::npos, text.find("\r\nPlatnost: 13.10.2014 - 31.12.2039\r\n"));
+}
+
 TEST_F(CsCertificateDlgTest, UnsignedOrMissingDocumentShowsOnlyTheState)
 {
     CsLectorix reader(m_pSettings);

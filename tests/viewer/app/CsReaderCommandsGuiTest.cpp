@@ -425,6 +425,14 @@ TEST_F(GuiReaderCommands, CertificateDialogShowsTheSignerOfTheSignedSample)
     EXPECT_NE(std::string::npos, shown.find("\nPlatnost: 13.10.2014 - 31.12.2039\n"));
     EXPECT_NE(std::string::npos, shown.find("\nDůvěryhodnost: certifikát nevede k důvěryhodné kořenové autoritě"));
     EXPECT_EQ(std::string::npos, shown.find('\r'));
+
+    // A package shows the signer of its main document.
+    const std::string package = AppTest::WriteSignedPackage(*g_pScratch);
+    OpenSample(package);
+    shown.clear();
+    Command(ReaderCommand::CertificateInfo);
+    ASSERT_EQ(2u, g_pHook->m_lstEntered.size());
+    EXPECT_NE(std::string::npos, shown.find("\n\nDržitel certifikátu: Jan Novák\n"));
     EXPECT_TRUE(g_messages.empty());
 }
 
