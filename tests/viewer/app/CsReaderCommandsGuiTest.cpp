@@ -421,6 +421,9 @@ TEST_F(GuiReaderCommands, CertificateDialogShowsTheSignerOfTheSignedSample)
         });
     Command(ReaderCommand::CertificateInfo);
     ASSERT_EQ(1u, g_pHook->m_lstEntered.size());
+    // The signature was verified again for the dialog (valid, or valid with an expired certificate).
+    EXPECT_EQ(0u, shown.find("Elektronický podpis je platný"));
+    EXPECT_TRUE(g_pApp->GetReader()->GetSignatureState() == 2 || g_pApp->GetReader()->GetSignatureState() == 4);
     EXPECT_NE(std::string::npos, shown.find("\n\nDržitel certifikátu: Jan Novák\n"));
     EXPECT_NE(std::string::npos, shown.find("\nPlatnost: 13.10.2014 - 31.12.2039\n"));
     EXPECT_NE(std::string::npos, shown.find("\nDůvěryhodnost: certifikát nevede k důvěryhodné kořenové autoritě"));
@@ -432,6 +435,7 @@ TEST_F(GuiReaderCommands, CertificateDialogShowsTheSignerOfTheSignedSample)
     shown.clear();
     Command(ReaderCommand::CertificateInfo);
     ASSERT_EQ(2u, g_pHook->m_lstEntered.size());
+    EXPECT_EQ(0u, shown.find("Elektronický podpis je platný"));
     EXPECT_NE(std::string::npos, shown.find("\n\nDržitel certifikátu: Jan Novák\n"));
     EXPECT_TRUE(g_messages.empty());
 }
