@@ -10,6 +10,7 @@
 #include "isdoc/model/CsIsDocFillFactoryBase.h"
 #include "isdoc/model/CsIsDocHandles.h"
 #include "platform/CString.h"
+#include "xml/CsSignatureValidationResult.h"
 #include "xml/CsXmlDocPtr.h"
 #include "xml/CsXmlSchemaValidationException.h"
 
@@ -49,6 +50,14 @@ public:
     // error is thrown as a CsXmlSchemaValidationException (by pointer); null for another extension, a
     // missing file or a package without main document.
     virtual CsIsDocDocumentPtr GetDocument(CString path);
+    // The verdict on the signature of an .isdoc file, or of an .isdocx package's main document (extracted to
+    // the library's private temporary folder, removed after); Error (-1) for a missing file, another
+    // extension (names compared ignoring case) or a package without a main document.
+    virtual CsSignatureValidationResult::ValidationResult AuthenticateDocument(const CString& path);
+    // The verdict on the current source's signature; Error without a current source.
+    virtual CsSignatureValidationResult::ValidationResult AuthenticateCurrentDocument();
+    // The certificate embedded in the current source's signature; an empty record without a current source.
+    virtual CsCertInfo GetSignatureCertInfo();
     // The current source transformed by the stylesheet file, as text; "" without a current source.
     virtual CString TransformDocument(const CString& stylesheet, int indent);
     // The identifier of this version's embedded schema (CsLibraryResources::SchemaType).

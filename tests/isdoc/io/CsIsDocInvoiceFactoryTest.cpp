@@ -138,5 +138,7 @@ TEST(CsIsDocInvoiceFactoryTest, WithoutCurrentSourceThereIsNothingToTransformOrR
     factory->SetCurrentSource(CsXmlDocPtr(static_cast<CsXmlDoc*>(nullptr)));
     EXPECT_TRUE(factory->TransformDocument("/nonexistent.xsl", 1).IsEmpty());
     EXPECT_EQ(0, factory->GetLastValidationExceptions().GetCount());
+    EXPECT_EQ(CsSignatureValidationResult::Error, factory->AuthenticateCurrentDocument());
+    EXPECT_EQ(0, factory->GetSignatureCertInfo().IsLoaded());
     EXPECT_EQ(nullptr, factory->GetDocument(CString("/nonexistent.isdoc")).Ptr());
 }
