@@ -53,26 +53,10 @@ Metrics BarMetrics()
     return Metrics{CsDPI::ScaleX(1), CsDPI::ScaleY(0), CsDPI::ScaleX(3), CsDPI::ScaleY(1), CsDPI::ScaleY(19)};
 }
 
-// An HTML attachment is shown with scripts and every outside load forbidden: a Content-Security-Policy line goes in
-// front of its content (after a document type line), and policies only add restrictions, so the page cannot lift
-// it. The copy replaces the file in the private temporary folder.
+// An HTML attachment is shown quietly (QuietHtml); the copy replaces the file in the private temporary folder.
 CString MakeQuietHtmlCopy(const CString& path)
 {
-    const CString content = CsFileUtils::ReadTextFile(path, TRUE);
-    std::string text = content.Str();
-    std::size_t insert = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-    {
-        insert = 3;
-    }
-    const std::size_t first = text.find_first_not_of(" \t\r\n", insert);
-    if (first != std::string::npos && first + 9 <= text.size() && strncasecmp(text.c_str() + first, "<!doctype", 9) == 0)
-    {
-        const std::size_t end = text.find('>', first);
-        insert = end == std::string::npos ? insert : end + 1;
-    }
-    text.insert(insert, "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-                        "img-src data:; style-src 'unsafe-inline'; font-src data:\">");
+    const std::string text = QuietHtml(CsFileUtils::ReadTextFile(path, TRUE).Str());
     const CString copy = CsTempFolder::WriteNewFile(CsFileUtils::GetExtension(path), text);
     if (copy.IsEmpty() || ::rename(copy.GetString(), path.GetString()) != 0)
     {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <strings.h>
 
 namespace
 {
@@ -144,6 +145,21 @@ CString SupplementLeafName(const CString& documentName)
         }
     }
     return leaf;
+}
+
+std::string QuietHtml(std::string_view html)
+{
+    std::string text(html);
+    std::size_t insert = StartsWith(text, "\xEF\xBB\xBF") ? 3 : 0;
+    const std::size_t first = text.find_first_not_of(" \t\r\n", insert);
+    if (first != std::string::npos && text.size() - first >= 9 && strncasecmp(text.c_str() + first, "<!doctype", 9) == 0)
+    {
+        const std::size_t end = text.find('>', first);
+        insert = end == std::string::npos ? insert : end + 1;
+    }
+    text.insert(insert, "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; img-src data:; "
+                        "style-src 'unsafe-inline'; font-src data:\">");
+    return text;
 }
 
 CsSupplementLaunchPolicy::Decision CsSupplementLaunchPolicy::Decide(const CString& name, std::string_view head)

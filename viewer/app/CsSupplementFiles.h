@@ -4,6 +4,7 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <string>
 #include <string_view>
 
 // The kind of document pane that shows a file, by its extension in any letter case: "gif", "jpg", "bmp", "png" the
@@ -14,6 +15,11 @@ int ViewKindForFile(const CString& path);
 // The name an attachment is saved under: the last component of its name in the document, "/" and "\" both counting
 // as separators. Empty when that is no usable file name: empty, "." or "..", or holding a control character.
 CString SupplementLeafName(const CString& documentName);
+
+// An HTML attachment as the embedded browser shows it: a Content-Security-Policy line in front of the content (after
+// a byte order mark and a document type line) forbids scripts and every load from outside the page; policies only
+// add restrictions, so the page cannot lift it.
+std::string QuietHtml(std::string_view html);
 
 // Whether an attachment copy may be handed to the desktop's opener.
 class CsSupplementLaunchPolicy

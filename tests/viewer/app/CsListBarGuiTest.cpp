@@ -274,6 +274,16 @@ TEST_F(GuiListBar, EverySampleOpensAsFromTheCommandLineOrIsRefusedVisibly)
         }
     }
     EXPECT_GE(opened, 5);
+
+    // A file that is no invoice stays where it is, also inside the documents folder of the settings.
+    AppTest::ScratchFolder documents;
+    const CString kept = documents.Write("neni-faktura.isdoc", "<html/>").c_str();
+    const CString folder = g_pApp->GetSettings()->GetDocumentStorage();
+    g_pApp->GetSettings()->SetDocumentStorage(CString(documents.Path().c_str()));
+    g_pApp->OpenFile(kept);
+    g_pApp->GetSettings()->SetDocumentStorage(folder);
+    EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
+    EXPECT_EQ("<html/>", AppTest::ReadFile(kept.GetString()));
     // The samples themselves are never touched by a failed open.
     for (const std::string& sample : samples)
     {

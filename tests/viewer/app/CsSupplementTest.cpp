@@ -248,3 +248,22 @@ TEST(CsImageView, PicturesAreFittedWithoutEnlargingAndCentred)
         EXPECT_EQ(expected, CsImageView::FitImage(width, height, area)) << width << "x" << height;
     }
 }
+
+TEST(CsSupplementFiles, HtmlAttachmentsGetAPolicyThatForbidsScriptsAndOutsideLoadsFirst)
+{
+    const std::string meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                             "img-src data:; style-src 'unsafe-inline'; font-src data:\">";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<html><script>alert(1)</script></html>", meta + "<html><script>alert(1)</script></html>"},
+        {"<!DOCTYPE html>\n<html>", "<!DOCTYPE html>" + meta + "\n<html>"},
+        {"\xEF\xBB\xBF  <!doctype html><p>", "\xEF\xBB\xBF  <!doctype html>" + meta + "<p>"},
+        {"", meta},
+        // A policy of the page's own comes after ours and can only narrow it.
+        {"<meta http-equiv=\"Content-Security-Policy\" content=\"script-src *\">",
+         meta + "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src *\">"},
+    };
+    for (const auto& [html, quiet] : cases)
+    {
+        EXPECT_EQ(quiet, QuietHtml(html)) << html;
+    }
+}
