@@ -25,13 +25,15 @@
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDPI.h"
-#include "viewer/toolkit/CsFileDialogBase.h"
 #include "viewer/toolkit/CsDirTreeCtrl.h"
+#include "viewer/toolkit/CsFileDialogBase.h"
 
 #include <wx/cmdline.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/textentry.h>
+#include <wx/window.h>
 
 #include <exception>
 
@@ -487,9 +489,40 @@ void CsReaderApp::OnFileClose(wxCommandEvent&)
     RunCommand(ReaderCommand::FileClose, [this]() { CloseDocument(TRUE); });
 }
 
+BOOL CsReaderApp::ForwardToTextField(wxWindow* focus, int command)
+{
+    auto* field = dynamic_cast<wxTextEntry*>(focus);
+    if (field == nullptr)
+    {
+        return FALSE;
+    }
+    switch (command)
+    {
+    case ReaderCommand::Copy:
+        field->Copy();
+        return TRUE;
+    case ReaderCommand::Cut:
+        field->Cut();
+        return TRUE;
+    case ReaderCommand::SelectAll:
+        field->SelectAll();
+        return TRUE;
+    case ReaderCommand::ClearSelection:
+        field->SelectNone();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
 void CsReaderApp::OnBrowserCommand(wxCommandEvent& event)
 {
     const int command = event.GetId() + (ReaderCommand::FileOpen - ReaderCommand::WxId(ReaderCommand::FileOpen));
+    if (ForwardToTextField(wxWindow::FindFocus(), command))
+    {
+        m_iLastCommand = command;
+        return;
+    }
     RunCommand(command,
                [this, command]()
                {

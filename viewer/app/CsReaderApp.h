@@ -15,6 +15,7 @@ class CsLectorix;
 class CsMainFrame;
 class CsReaderSettings;
 class wxHtmlHelpController;
+class wxWindow;
 class wxMenu;
 
 // The viewer program: the settings, the user-interface language, the reader of the open document, the main window,
@@ -67,6 +68,10 @@ public:
     // The enable and check rules of the commands for the program's state now.
     CsReaderCommandState GetCommandState() const;
     BOOL IsCommandEnabled(int command) const { return GetCommandState().IsEnabled(command); }
+    // The editing commands (copy, cut, select all, clear selection) act on a text field that has the keyboard focus
+    // instead of the invoice pane: the frame's keys reach the commands before the field sees them. TRUE when the
+    // window is such a field and the command was done there.
+    static BOOL ForwardToTextField(wxWindow* focus, int command);
     // The last command that reached its handler (the program's command number), 0 before the first.
     int GetLastCommand() const { return m_iLastCommand; }
     // Attachments: the menu bar with the File menu's attachment popups while a package is open, and the commands

@@ -408,6 +408,26 @@ TEST_F(GuiReaderCommands, EnableStatesFollowThePaneAndTheDocument)
     EXPECT_TRUE(g_pHook->m_lstEntered.empty());
 }
 
+TEST_F(GuiReaderCommands, EditingCommandsActOnAFocusedTextField)
+{
+    // A text field of the main window (as the page's find bar) keeps its own copy and selection keys.
+    auto* field = new wxTextCtrl(&Frame(), wxID_ANY, wxS("hledaný text"));
+    field->SetSelection(0, 0);
+    EXPECT_TRUE(CsReaderApp::ForwardToTextField(field, ReaderCommand::SelectAll));
+    long from = 0;
+    long to = 0;
+    field->GetSelection(&from, &to);
+    EXPECT_EQ(0, from);
+    EXPECT_EQ(field->GetLastPosition(), to);
+    EXPECT_TRUE(CsReaderApp::ForwardToTextField(field, ReaderCommand::ClearSelection));
+    field->GetSelection(&from, &to);
+    EXPECT_EQ(from, to);
+    EXPECT_FALSE(CsReaderApp::ForwardToTextField(field, ReaderCommand::Find));
+    EXPECT_FALSE(CsReaderApp::ForwardToTextField(&Frame(), ReaderCommand::Copy));
+    EXPECT_FALSE(CsReaderApp::ForwardToTextField(nullptr, ReaderCommand::Copy));
+    field->Destroy();
+}
+
 TEST_F(GuiReaderCommands, CertificateDialogShowsTheSignerOfTheSignedSample)
 {
     OpenSample(AppTest::SamplePath("dsig-demo_priklad-podepsany.isdoc"));
