@@ -4,6 +4,7 @@
 #include "common/CsFileUtils.h"
 #include "viewer/app/CsSupplementPlaceholders.h"
 #include "viewer/app/ReaderCommandTexts.h"
+#include "viewer/app/ReaderImages.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDirDialog.h"
@@ -114,6 +115,7 @@ void CsSettingsDlg::OnInitDialogEvent(wxInitDialogEvent&)
 BOOL CsSettingsDlg::OnInitDialog()
 {
     DoDataExchange(FALSE);
+    SetIcons(ReaderImages::AppIcons());
     if (!m_resizer.IsAttached())
     {
         m_resizer.Attach(this);

@@ -2,9 +2,15 @@
 #include "viewer/app/ReaderImages.h"
 
 #include "viewer/toolkit/CsImage.h"
+#include "viewer/toolkit/CsSvgImage.h"
+
+#include <wx/bitmap.h>
+#include <wx/icon.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace
@@ -26,15 +32,33 @@ constexpr std::string_view AboutSvg =
  text-anchor="middle">ISDOC</text>
 </svg>)svg";
 
+// The program's icon: a sheet of an invoice with the blue band of its title.
+constexpr std::string_view IconSvg =
+    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">
+<path d="M9 3h22l9 9v33H9z" fill="#ffffff" stroke="#1c3f8c" stroke-width="2" stroke-linejoin="round"/>
+<path d="M31 3v9h9" fill="#c9d8f2" stroke="#1c3f8c" stroke-width="2" stroke-linejoin="round"/>
+<rect x="14" y="11" width="13" height="5" fill="#1c3f8c"/>
+<rect x="14" y="21" width="21" height="2.5" fill="#4f86d9"/><rect x="14" y="27" width="21" height="2.5" fill="#4f86d9"/>
+<rect x="14" y="33" width="14" height="2.5" fill="#4f86d9"/><rect x="26" y="38" width="9" height="4" fill="#e2a000"/>
+</svg>)svg";
+
 BOOL LoadPicture(HINSTANCE, LPCSTR name, LPCSTR, CByteArray& bytes)
 {
     // Pictures are asked for by number, as resources are.
-    if (reinterpret_cast<std::uintptr_t>(name) != ReaderImages::AboutPicture)
+    std::string_view svg;
+    switch (reinterpret_cast<std::uintptr_t>(name))
     {
+    case ReaderImages::AboutPicture:
+        svg = AboutSvg;
+        break;
+    case ReaderImages::AppIcon:
+        svg = IconSvg;
+        break;
+    default:
         return FALSE;
     }
-    bytes.SetSize(static_cast<INT_PTR>(AboutSvg.size()));
-    std::memcpy(bytes.GetData(), AboutSvg.data(), AboutSvg.size());
+    bytes.SetSize(static_cast<INT_PTR>(svg.size()));
+    std::memcpy(bytes.GetData(), svg.data(), svg.size());
     return TRUE;
 }
 } // namespace
@@ -44,4 +68,25 @@ void ReaderImages::Install()
     static const bool started = CsImage::StartupGdiplus();
     (void)started;
     CsImage::SetResourceLoader(&LoadPicture);
+}
+
+wxIconBundle ReaderImages::AppIcons()
+{
+    wxIconBundle icons;
+    CsSvgImage image;
+    if (!image.LoadFromText(CString(std::string(IconSvg)), FALSE))
+    {
+        return icons;
+    }
+    for (int size : {16, 32, 48})
+    {
+        std::unique_ptr<wxImage> rendered(image.RenderHBITMAP(size, size, -1, static_cast<COLORREF>(-1), FALSE));
+        if (rendered && rendered->IsOk())
+        {
+            wxIcon icon;
+            icon.CopyFromBitmap(wxBitmap(*rendered));
+            icons.AddIcon(icon);
+        }
+    }
+    return icons;
 }

@@ -502,6 +502,7 @@ TEST_F(GuiReaderCommands, SettingsDialogSavesWhatWasEdited)
         {
             auto* settings = dynamic_cast<CsSettingsDlg*>(dialog);
             ASSERT_NE(nullptr, settings);
+            EXPECT_EQ(3u, settings->GetIcons().GetIconCount());
             // Typed into one edit, then a folder picked for the other: the typed text stays.
             dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CsSettingsDlg::kDocumentEdit))
                 ->SetValue(wxString::FromUTF8(documents));
