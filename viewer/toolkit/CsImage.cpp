@@ -107,6 +107,12 @@ void CsImage::SetResourceLoader(ResourceLoader loader)
     g_resourceLoader = std::move(loader);
 }
 
+BOOL CsImage::LoadResourceBytes(HINSTANCE module, LPCSTR name, LPCSTR type, CByteArray& bytes)
+{
+    bytes.RemoveAll();
+    return g_resourceLoader && g_resourceLoader(module, name, type, bytes) ? TRUE : FALSE;
+}
+
 bool CsImage::StartupGdiplus()
 {
     std::lock_guard<std::mutex> lock(g_usersMutex);
@@ -256,7 +262,7 @@ BOOL CsImage::LoadFromResource(HINSTANCE module, LPCSTR name, LPCSTR type)
 {
     Clear();
     CByteArray bytes;
-    if (!IsReady() || !g_resourceLoader || !g_resourceLoader(module, name, type, bytes))
+    if (!IsReady() || !LoadResourceBytes(module, name, type, bytes))
     {
         return FALSE;
     }

@@ -36,6 +36,8 @@ public:
     // resources. FALSE when there is no such resource.
     using ResourceLoader = std::function<BOOL(HINSTANCE module, LPCSTR name, LPCSTR type, CByteArray& bytes)>;
     static void SetResourceLoader(ResourceLoader loader);
+    // The installed loader; FALSE for every resource when none is installed.
+    static BOOL LoadResourceBytes(HINSTANCE module, LPCSTR name, LPCSTR type, CByteArray& bytes);
 
     CsImage();
     ~CsImage();

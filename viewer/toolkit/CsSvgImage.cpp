@@ -2,6 +2,7 @@
 #include "viewer/toolkit/CsSvgImage.h"
 
 #include "viewer/toolkit/CsGDI.h"
+#include "viewer/toolkit/CsImage.h"
 #include "viewer/xml/CsXmlDocument.h"
 #include "viewer/xml/CsXmlException.h"
 
@@ -11,6 +12,7 @@
 #include <wx/brush.h>
 #include <wx/dc.h>
 #include <wx/imaglist.h>
+#include <wx/statbmp.h>
 #include <wx/window.h>
 
 #include <cmath>
@@ -171,6 +173,66 @@ BOOL CsSvgImage::LoadFromFile(const CString& path, BOOL strip)
     }
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return LoadFromText(CString(bytes), strip);
+}
+
+BOOL CsSvgImage::LoadFromResource(HINSTANCE module, UINT id, LPCSTR type, BOOL strip)
+{
+    Clear();
+    CByteArray bytes;
+    if (!CsImage::LoadResourceBytes(module, reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id)), type, bytes))
+    {
+        return FALSE;
+    }
+    return LoadFromText(CString(reinterpret_cast<const char*>(bytes.GetData()), static_cast<int>(bytes.GetSize())),
+                        strip);
+}
+
+wxImage* LoadSvgResourceBitmap(HINSTANCE module, UINT id, int width, int height, int cell, COLORREF background,
+                               LPCSTR type)
+{
+    CsSvgImage image;
+    if (!image.LoadFromResource(module, id, type, cell >= 0 ? TRUE : FALSE))
+    {
+        return nullptr;
+    }
+    SIZE size{width, height};
+    if (height == 0)
+    {
+        size = image.GetCellSize(width, nullptr);
+    }
+    return image.RenderHBITMAP(static_cast<int>(size.cx), static_cast<int>(size.cy), cell, background,
+                               background != static_cast<COLORREF>(-1) ? TRUE : FALSE);
+}
+
+BOOL LoadSvgResourceImageLists(wxImageList* normal, HINSTANCE module, UINT id, int target, wxImageList* disabled,
+                               BOOL strip, BOOL clearAlpha, LPCSTR type)
+{
+    CsSvgImage image;
+    return image.LoadFromResource(module, id, type, strip) && image.CreateImageLists(normal, target, disabled, clearAlpha);
+}
+
+BOOL SetSvgResourceToStatic(wxWindow* control, HINSTANCE module, UINT id, int target, int cell, COLORREF background,
+                            LPCSTR type)
+{
+    auto* staticBitmap = dynamic_cast<wxStaticBitmap*>(control);
+    if (staticBitmap == nullptr)
+    {
+        return FALSE;
+    }
+    CsSvgImage image;
+    if (!image.LoadFromResource(module, id, type, cell >= 0 ? TRUE : FALSE))
+    {
+        return FALSE;
+    }
+    const SIZE size = image.GetCellSize(target, control);
+    std::unique_ptr<wxImage> rendered(image.RenderHBITMAP(static_cast<int>(size.cx), static_cast<int>(size.cy), cell,
+                                                          background, background != static_cast<COLORREF>(-1)));
+    if (!rendered)
+    {
+        return FALSE;
+    }
+    staticBitmap->SetBitmap(wxBitmap(*rendered));
+    return TRUE;
 }
 
 SIZE CsSvgImage::GetCellSize(int target, wxWindow* window) const

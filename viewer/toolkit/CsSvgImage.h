@@ -61,6 +61,8 @@ public:
     // FALSE for an empty text, a strip without readable ids or a text librsvg cannot load.
     BOOL LoadFromText(const CString& text, BOOL strip);
     BOOL LoadFromFile(const CString& path, BOOL strip);
+    // The resource's bytes as SVG text (through CsImage's resource loader; null module: the program).
+    BOOL LoadFromResource(HINSTANCE module, UINT id, LPCSTR type, BOOL strip);
     // The ids of the sheet's top-level groups, in order, without those starting with "#"; TRUE at once
     // outside strip mode.
     BOOL ReadGroupIds(const CString& text);
@@ -115,6 +117,16 @@ private:
     CsList<CString> m_lstGroupIds;
     std::unique_ptr<Cache> m_pCache;
 };
+
+// Helpers over a temporary CsSvgImage loaded from a resource (a strip when cell >= 0).
+// The bitmap at width x height (height 0: GetCellSize(width)); the caller deletes it; null on failure.
+wxImage* LoadSvgResourceBitmap(HINSTANCE module, UINT id, int width, int height, int cell, COLORREF background,
+                               LPCSTR type);
+BOOL LoadSvgResourceImageLists(wxImageList* normal, HINSTANCE module, UINT id, int target, wxImageList* disabled,
+                               BOOL strip, BOOL clearAlpha, LPCSTR type);
+// Shows the cell in a wxStaticBitmap sized for target (see GetCellSize); FALSE when it is none.
+BOOL SetSvgResourceToStatic(wxWindow* control, HINSTANCE module, UINT id, int target, int cell, COLORREF background,
+                            LPCSTR type);
 
 template <class T>
 T CsSvgImage::RenderCell(int w, int h, int cell, DWORD rgba, BOOL clearAlpha, CsBitmapFromDataGenerator<T>& generator)

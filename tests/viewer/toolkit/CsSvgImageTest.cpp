@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/toolkit/CsSvgImage.h"
 
+#include "viewer/toolkit/CsImage.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -116,4 +119,26 @@ TEST(CsSvgImageTest, SizeFromTheViewBoxWithoutAnAbsoluteSize)
     ASSERT_TRUE(image.LoadFromText(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 20"/>)", FALSE));
     EXPECT_EQ(image.GetDocumentWidth(), 40);
     EXPECT_EQ(image.GetDocumentHeight(), 20);
+}
+
+TEST(CsSvgImageTest, LoadsSheetsFromTheProgramsResources)
+{
+    CsImage::SetResourceLoader([](HINSTANCE, LPCSTR name, LPCSTR, CByteArray& bytes) {
+        if (reinterpret_cast<std::uintptr_t>(name) != 4711)
+        {
+            return FALSE;
+        }
+        const std::string text = Strip;
+        bytes.SetSize(static_cast<INT_PTR>(text.size()));
+        std::copy(text.begin(), text.end(), bytes.GetData());
+        return TRUE;
+    });
+    std::unique_ptr<wxImage> cell(LoadSvgResourceBitmap(nullptr, 4711, 32, 0, 0, RGB(255, 255, 255), "SVG"));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->GetWidth(), 32);
+    EXPECT_EQ(cell->GetHeight(), 32);
+    EXPECT_EQ(cell->GetRed(16, 16), 255);
+    EXPECT_EQ(cell->GetGreen(16, 16), 0);
+    EXPECT_FALSE(LoadSvgResourceBitmap(nullptr, 1, 32, 0, 0, RGB(255, 255, 255), "SVG"));
+    CsImage::SetResourceLoader({});
 }
