@@ -154,9 +154,7 @@ int CsLectorix::VerifySignature()
     {
         if (CsIsDocInvoiceFactory* factory = CsIsDocInvoiceFactory::FromFactory(m_pFactory))
         {
-            // The signature embedded in the loaded document, checked with the certificate it carries.
-            const CsXmlDocPtr source = factory->GetCurrentSource();
-            m_iSignatureState = source.Ptr() != nullptr ? source->ValidateX509Signature() : -1;
+            m_iSignatureState = factory->AuthenticateCurrentDocument();
         }
     }
     return m_iSignatureState;
@@ -262,8 +260,7 @@ CString CsLectorix::BuildSourcePage() const
 CsCertInfo CsLectorix::GetSignatureCertInfo() const
 {
     CsIsDocInvoiceFactory* factory = IsLoaded() ? CsIsDocInvoiceFactory::FromFactory(m_pFactory) : nullptr;
-    const CsXmlDocPtr source = factory != nullptr ? factory->GetCurrentSource() : CsXmlDocPtr(nullptr);
-    return source.Ptr() != nullptr ? source->GetX509CertInfo() : CsCertInfo();
+    return factory != nullptr ? factory->GetSignatureCertInfo() : CsCertInfo();
 }
 
 void CsLectorix::OpenInAccounting() const
