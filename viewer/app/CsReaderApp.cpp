@@ -206,19 +206,28 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
 
     m_strOpeningPath = path;
     CsReaderResult result(0);
+    // The document library lets exceptions of the model through; the open then fails like any other, with the
+    // exception's text as a status record. Opens from a drop, the folder tree or the command line do not pass the
+    // command boundary, so this is where they are caught.
+    CString reason;
     try
     {
         result = m_pReader->Open(path);
     }
     catch (CException* e)
     {
-        // The document library lets exceptions of the model through; the open fails like any other.
+        reason = e->GetErrorText();
         e->Delete();
         result = CsReaderResult(0);
     }
-    catch (const std::exception&)
+    catch (const std::exception& e)
     {
+        reason = CString(e.what());
         result = CsReaderResult(0);
+    }
+    if (!reason.IsEmpty())
+    {
+        result.AddRecord(CsStatusRecord::Error, reason);
     }
     if (result.IsOk())
     {

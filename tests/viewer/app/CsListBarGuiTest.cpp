@@ -159,11 +159,16 @@ std::string MakePackage(const AppTest::ScratchFolder& folder)
     document.insert(end + std::string("</PaymentMeans>").size(),
                     "<SupplementsList>" + SupplementXml("FV-1_2021.pdf", digest.GetDigestValue()) +
                         SupplementXml("missing.txt", "AAAA") + SupplementXml("docs/notes.txt", "AAAA") +
+                        SupplementXml("page.html", "AAAA") +
                         "</SupplementsList>");
     CArray<ts_ZipFileDef> files;
     files.Add(ts_ZipFileDef{CString(folder.Write("main.isdoc", document).c_str()), "FV-1_2021.isdoc"});
     files.Add(ts_ZipFileDef{CString(pdfPath.c_str()), "FV-1_2021.pdf"});
     files.Add(ts_ZipFileDef{CString(folder.Write("notes.txt", "Poznámka k faktuře.\n").c_str()), "docs/notes.txt"});
+    files.Add(ts_ZipFileDef{
+        CString(folder.Write("page.html", "<!DOCTYPE html><script>document.title='ran'</script>"
+                                          "<img src=\"http://example.invalid/x.png\">").c_str()),
+        "page.html"});
     files.Add(ts_ZipFileDef{CString(folder.Write("manifest.xml", Entry(sample, "manifest.xml")).c_str()),
                             "manifest.xml"});
     const std::string package = folder.Path() + "/faktura s přílohami.isdocx";
@@ -352,8 +357,14 @@ TEST_F(GuiListBar, APackagesAttachmentsAreShownOpenedAndSaved)
         GTEST_SKIP() << "this reader does not read packages";
     }
     EXPECT_EQ((std::vector<std::string>{"FV-1/2021[-1]", "FV-1_2021.pdf[0]", "missing.txt[-3]", "docs[-2]",
-                                        "notes.txt[2]"}),
+                                        "notes.txt[2]", "page.html[3]"}),
               TreeItems());
+
+    // An HTML attachment is shown in the web pane from a copy whose policy line forbids scripts and outside loads.
+    ASSERT_TRUE(Bar().SelectItemByData(3));
+    EXPECT_EQ(CsViewKind::Web, PaneKind());
+    const std::string page = AppTest::ReadFile(g_pApp->GetReader()->GetSupplementTempPath().GetString());
+    EXPECT_EQ(0u, page.find("<!DOCTYPE html><meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';"));
 
     // Selecting the PDF shows it in the unsupported-attachment pane; a double click on its icon hands the copy in
     // the private temporary folder to the launcher without asking (a PDF that is a PDF).
