@@ -7,6 +7,7 @@
 #include "platform/WinTypes.h"
 
 #include <cstdarg>
+#include <utility>
 
 // Static text operations on the framework string (UTF-8). Nothing here fails on an empty text: the result is an
 // empty text, an empty list or false. Positions and lengths of separator hits count bytes, as CString does;
@@ -110,4 +111,37 @@ public:
     static CString FormatMessage(LPCSTR pattern, ...);
     static CString FormatMessageRes(UINT id, ...);
     static CString LoadResString(UINT id);
+
+    // Transformations by tables and regular expressions, on Unicode characters. Accent folding covers the
+    // letters of Czech, Slovak, Polish, Hungarian and their neighbours (80 letters, upper and lower case
+    // paired separately); letters outside the table stay.
+    static CString RemoveDiacritics(const CString& text);
+    // The character's base letter followed by every accented letter with that base, in table order; the
+    // character alone when it is not in the table.
+    static CString FoldChar(char32_t character);
+    // The regular-expression pattern with each letter outside brackets replaced by the class of its accented
+    // variants; "ch" (one letter in Czech) is left as written.
+    static CString DiacriticsInsensitivePattern(const CString& pattern);
+    // Position (in bytes of text, as CString counts) of search in text from start, both normalised by flags
+    // (1 lower case, 2 accents removed); -1 when absent. A hit in the normalised text is reported at the
+    // byte where it starts in the original text.
+    static int Find(const CString& text, const CString& search, int start, int flags);
+    static int Find(const CString& text, const CString& search, int flags);
+    static int FindLast(const CString& text, const CString& search, int flags);
+    static int FindNoCase(const CString& text, const CString& search);
+    // An HTML fragment as plain text with CR LF line breaks; with unescape the five XML entities are
+    // replaced by their characters as well.
+    static CString HtmlToText(const CString& html, BOOL unescape);
+    // True when the text holds a void HTML element or a known element with its closing tag (lower case).
+    static BOOL ContainsHtml(const CString& text);
+    // The pairs (character, entity) of "&", "<", ">", "'" and the double quote, in this order.
+    static CsList<std::pair<CString, CString>> GetXmlEntities();
+    static CString EscapeXml(const CString& text);
+    // Undoes EscapeXml exactly ("&amp;" is replaced last).
+    static CString UnescapeXml(const CString& text);
 };
+
+// A wildcard pattern ("#" a digit, "*" any text, "?" one character, bracket lists with "!" for "not" and
+// ranges that may run into the accented letters) as an ECMAScript regular expression, lower-cased; anchored
+// with "^" and "$" when asked, otherwise open with "(.*)" at that end.
+COMMON_API CString WildcardToRegex(const CString& pattern, BOOL anchorStart, BOOL anchorEnd);
