@@ -110,24 +110,37 @@ struct Normalised
     std::vector<int> lstOrigin;
 };
 
+// The code points of one character lower-cased as CString::MakeLower does it (a few letters change their
+// length in UTF-8, so each character is lowered on its own and keeps its place in the original).
+std::u32string Lower(char32_t c)
+{
+    if (c < 0x80)
+    {
+        return std::u32string(1, (c >= U'A' && c <= U'Z') ? c + (U'a' - U'A') : c);
+    }
+    std::string one;
+    Append(one, c);
+    CString lowered(one.c_str());
+    lowered.MakeLower();
+    return Decode(lowered.Str());
+}
+
 Normalised Normalise(const CString& text, int flags)
 {
-    CString lowered = text;
-    if (flags & 1)
-    {
-        // Case pairs of the same UTF-8 length: positions stay.
-        lowered.MakeLower();
-    }
     Normalised result;
     std::vector<int> offsets;
-    const std::u32string cps = Decode(lowered.Str(), &offsets);
+    const std::u32string cps = Decode(text.Str(), &offsets);
     for (std::size_t i = 0; i < cps.size(); ++i)
     {
         const std::size_t before = result.strText.size();
-        Append(result.strText, (flags & 2) ? BaseLetter(cps[i]) : cps[i]);
+        const std::u32string lowered = (flags & 1) ? Lower(cps[i]) : std::u32string(1, cps[i]);
+        for (char32_t c : lowered)
+        {
+            Append(result.strText, (flags & 2) ? BaseLetter(c) : c);
+        }
         result.lstOrigin.insert(result.lstOrigin.end(), result.strText.size() - before, offsets[i]);
     }
-    result.lstOrigin.push_back(lowered.GetLength());
+    result.lstOrigin.push_back(text.GetLength());
     return result;
 }
 } // namespace
@@ -373,6 +386,11 @@ CString WildcardToRegex(const CString& pattern, BOOL anchorStart, BOOL anchorEnd
                 // From an ASCII letter into the accented ones: the ASCII part up to "~", then the letters.
                 body += "-~";
                 first = 0;
+            }
+            else
+            {
+                // The letter before the "-" is already written.
+                ++first;
             }
             if (last == std::u32string_view::npos)
             {

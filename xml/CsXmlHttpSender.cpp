@@ -392,8 +392,18 @@ int CsXmlHttpSender::SendBasicHttpAuth(CString url, int mode, CString request, C
 
 namespace
 {
+// A request document gives text only when it holds a root element.
+bool HasRoot(CsXmlDocPtr& document)
+{
+    return document.Ptr() != nullptr && document->GetDocumentRootElement().Ptr() != nullptr;
+}
+
 int LoadAnswer(const CString& text, CsXmlDocPtr& response)
 {
+    if (response.Ptr() == nullptr)
+    {
+        response = CsXmlDocPtr();
+    }
     // Parsed as received: libxml2 decodes the answer once, from the encoding its declaration names.
     return response->Load(text, 1) ? CsXmlHttpSender::iResponseOK : CsXmlHttpSender::iBadResponseDocument;
 }
@@ -402,7 +412,7 @@ int LoadAnswer(const CString& text, CsXmlDocPtr& response)
 int CsXmlHttpSender::Send(CString url, int mode, CsXmlDocPtr request, CsXmlDocPtr& response, int encoding)
 {
     CString text;
-    if (!request->SaveToString(text) || text.IsEmpty())
+    if (!HasRoot(request) || !request->SaveToString(text) || text.IsEmpty())
     {
         return iEmptyRequestError;
     }
@@ -414,7 +424,7 @@ int CsXmlHttpSender::Send(CString url, int mode, CsXmlDocPtr request, CsXmlDocPt
 int CsXmlHttpSender::SendBasicHttpAuth(CString url, int mode, CsXmlDocPtr request, CsXmlDocPtr& response, CString user,
                                        CString password, CString extraHeaders, int unused, int encoding)
 {
-    const CString text = request->GetText().m_Value;
+    const CString text = HasRoot(request) ? request->GetText().m_Value : CString();
     if (text.IsEmpty())
     {
         return iEmptyRequestError;

@@ -19,7 +19,7 @@ std::wstring Wide(const CString& text)
 TEST(CsTextTransformTest, FoldsCzechAndSlovakLetters)
 {
     EXPECT_EQ(CString("Zlutoucky kun upel dabelske ody"), CsText::RemoveDiacritics("Žluťoučký kůň úpěl ďábelské ódy"));
-    EXPECT_EQ(CString("Dlhy lad, stastie, Lubos, Rozsa"), CsText::RemoveDiacritics("Dĺhy ľad, šťastie, Ľuboš, Róža"));
+    EXPECT_EQ(CString("Dlhy lad, stastie, Lubos, Roza"), CsText::RemoveDiacritics("Dĺhy ľad, šťastie, Ľuboš, Róža"));
     EXPECT_EQ(CString("Lodz, Gyor"), CsText::RemoveDiacritics("Łódź, Győr"));
     EXPECT_EQ(CString("Straße"), CsText::RemoveDiacritics("Straße")) << "letters outside the table stay";
     EXPECT_EQ(CString("cćčç"), CsText::FoldChar(U'č'));
@@ -75,7 +75,7 @@ TEST(CsTextTransformTest, FindReportsPositionsOfTheOriginalText)
     }
     EXPECT_EQ(-1, CsText::Find(text, "kun", 15, 2));
     EXPECT_EQ(14, CsText::Find(text, "kun", 14, 2));
-    EXPECT_EQ(17, CsText::FindLast("čas a čas", "cas", 2));
+    EXPECT_EQ(7, CsText::FindLast("čas a čas", "cas", 2));
     EXPECT_EQ(7, CsText::FindLast("Čas a čas", "ČAS", 1));
     EXPECT_EQ(0, CsText::FindNoCase("ŘEPA", "řepa"));
 }

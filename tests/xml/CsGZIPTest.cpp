@@ -33,7 +33,7 @@ std::string Gzip(const std::string& text)
     return std::string(reinterpret_cast<const char*>(gzip.GetData()), static_cast<std::size_t>(gzip.GetLength()));
 }
 
-int Run(const std::string& command)
+int Shell(const std::string& command)
 {
     return std::system(command.c_str());
 }
@@ -75,16 +75,16 @@ TEST(CsGZIPTest, InteroperatesWithGzipBothWays)
     // Ours, read by gzip(1).
     CsGZIP gzip;
     ASSERT_EQ(1, gzip.CompressToFile(CString(text), CString(scratch.PathOf("ours.gz").c_str())));
-    ASSERT_EQ(0, Run("gzip -t '" + scratch.PathOf("ours.gz") + "'"));
-    ASSERT_EQ(0, Run("gzip -dc '" + scratch.PathOf("ours.gz") + "' > '" + scratch.PathOf("ours.out") + "'"));
+    ASSERT_EQ(0, Shell("gzip -t '" + scratch.PathOf("ours.gz") + "'"));
+    ASSERT_EQ(0, Shell("gzip -dc '" + scratch.PathOf("ours.gz") + "' > '" + scratch.PathOf("ours.out") + "'"));
     EXPECT_EQ(text, ReadFile(scratch.PathOf("ours.out")));
     ASSERT_EQ(1, CsGZIP::CompressFile(CString(source.c_str()), CString(scratch.PathOf("file.gz").c_str())));
-    ASSERT_EQ(0, Run("gzip -dc '" + scratch.PathOf("file.gz") + "' > '" + scratch.PathOf("file.out") + "'"));
+    ASSERT_EQ(0, Shell("gzip -dc '" + scratch.PathOf("file.gz") + "' > '" + scratch.PathOf("file.out") + "'"));
     EXPECT_EQ(text, ReadFile(scratch.PathOf("file.out")));
     EXPECT_EQ(0, CsGZIP::CompressFile(CString(scratch.PathOf("missing").c_str()), CString(scratch.PathOf("x.gz").c_str())));
 
     // gzip(1)'s, with a file name in its header, read by ours.
-    ASSERT_EQ(0, Run("gzip -kf '" + source + "'"));
+    ASSERT_EQ(0, Shell("gzip -kf '" + source + "'"));
     const std::string theirs = ReadFile(source + ".gz");
     CsUnGZIP gunzip;
     ASSERT_EQ(1, gunzip.DecompressToFile(theirs.data(), static_cast<int>(theirs.size()),

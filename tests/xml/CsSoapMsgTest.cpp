@@ -12,9 +12,10 @@
 
 namespace
 {
+// The message's text without the indentation between elements.
 std::string Text(CsSoapMsgPtr& message)
 {
-    return message->GetText(0).Str();
+    return std::regex_replace(message->GetText(0).Str(), std::regex(">\\s+<"), "><");
 }
 
 CsXmlDocPtr Payload()

@@ -69,6 +69,11 @@ public:
             ++m_seen.iRequests;
         }
         const std::string uri = request.getURI();
+        // A document request comes with its XML declaration, which cannot stand inside the answer.
+        if (body.compare(0, 5, "<?xml") == 0 && body.find("?>") != std::string::npos)
+        {
+            body.erase(0, body.find("?>") + 2);
+        }
         const std::string answer = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><odpoved>Přijato: " + body + "</odpoved>";
         if (uri == "/ok")
         {
