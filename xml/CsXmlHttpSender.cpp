@@ -8,6 +8,7 @@
 #include "xml/CsXmlDoc.h"
 
 #include <Poco/Exception.h>
+#include <libxml/tree.h>
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPBasicCredentials.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -115,6 +116,8 @@ struct Request
     std::string strBody;
     int iEncoding = 0;
     bool bCredentials = false;
+    // The body holds a WS-Security password (a SOAP username token), which travels in plain text.
+    bool bPasswordInBody = false;
     std::string strUser;
     std::string strPassword;
     std::string strExtraHeaders;
@@ -261,8 +264,50 @@ bool IsRetryable(int result)
     return result == -kErrorConnectionAborted;
 }
 
+constexpr const char* kWsseNamespace =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd";
+
+bool HoldsWssePassword(xmlNode* node)
+{
+    for (; node != nullptr; node = node->next)
+    {
+        if (node->type != XML_ELEMENT_NODE)
+        {
+            continue;
+        }
+        if (node->ns != nullptr && xmlStrEqual(node->name, BAD_CAST "Password") &&
+            xmlStrEqual(node->ns->href, BAD_CAST kWsseNamespace))
+        {
+            return true;
+        }
+        if (HoldsWssePassword(node->children))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// True when the request is XML holding a wsse:Password element.
+bool CarriesPassword(const std::string& body)
+{
+    if (body.find("Password") == std::string::npos)
+    {
+        return false;
+    }
+    xmlDocPtr doc = CsLibXml2Layer::ParseMemory(body.data(), body.size(), CString());
+    if (doc == nullptr)
+    {
+        return false;
+    }
+    const bool found = HoldsWssePassword(xmlDocGetRootElement(doc));
+    xmlFreeDoc(doc);
+    return found;
+}
+
 Outcome Exchange(Request r)
 {
+    r.bPasswordInBody = CarriesPassword(r.strBody);
     Poco::URI uri;
     try
     {
@@ -278,7 +323,7 @@ Outcome Exchange(Request r)
         {
             return Failure(-CsXmlHttpSender::iURLParseError, "The URL cannot be read.");
         }
-        if (r.bCredentials && uri.getScheme() != "https")
+        if ((r.bCredentials || r.bPasswordInBody) && uri.getScheme() != "https")
         {
             return Failure(-CsXmlHttpSender::iCredentialsNeedHttps, "Credentials are sent only over https.");
         }

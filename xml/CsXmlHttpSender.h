@@ -38,7 +38,8 @@ public:
     static constexpr int iBadResponseContentType = -4;
     // The answer of a document request is not well-formed XML (or is refused by the XML layer).
     static constexpr int iBadResponseDocument = -5;
-    // Credentials were given for a URL that is not https: nothing is sent.
+    // Credentials were given for a URL that is not https, or the request holds a WS-Security password
+    // (wsse:Password, as a SOAP username token writes it): nothing is sent.
     static constexpr int iCredentialsNeedHttps = -6;
 
     // The answer as text; error, when given, receives a short description of a failure of ours or of

@@ -19,6 +19,7 @@
 #include <Poco/Net/SSLManager.h>
 #include <Poco/Net/SecureServerSocket.h>
 #include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/StreamSocket.h>
 #include <Poco/StreamCopier.h>
 #include <gtest/gtest.h>
 
@@ -286,7 +287,7 @@ TEST(CsXmlHttpSenderTest, DocumentsAreParsedSafelyAndUnparsableAnswersFail)
                                     CsXmlHttpSender::ceNone));
 }
 
-TEST(CsXmlHttpSenderTest, TimeOutIsAFailure)
+TEST(CsXmlHttpSenderTest, TimeOutsAndDroppedConnectionsAreFailures)
 {
     Seen seen;
     TestServer server(seen);
@@ -298,6 +299,26 @@ TEST(CsXmlHttpSenderTest, TimeOutIsAFailure)
                                             response, &error, 0));
     EXPECT_FALSE(error.IsEmpty());
     CsXmlHttpSender::SetTimeoutMs(old);
+
+    // A server that reads each request and closes the connection without an answer: every attempt fails,
+    // and so does the send.
+    Poco::Net::ServerSocket dropping(Poco::Net::SocketAddress("127.0.0.1", 0));
+    int accepted = 0;
+    std::thread dropper([&] {
+        // A send that gives up early leaves no connection to wait for.
+        for (; accepted < 5 && dropping.poll(Poco::Timespan(5, 0), Poco::Net::Socket::SELECT_READ); ++accepted)
+        {
+            Poco::Net::StreamSocket connection = dropping.acceptConnection();
+            char buffer[4096];
+            connection.receiveBytes(buffer, sizeof buffer);
+            connection.close();
+        }
+    });
+    const std::string url = "http://127.0.0.1:" + std::to_string(dropping.address().port()) + "/";
+    EXPECT_EQ(-12030, CsXmlHttpSender::Send(CString(url.c_str()), CsXmlHttpSender::hrmPost, "<a/>", response, &error, 0));
+    dropper.join();
+    EXPECT_EQ(5, accepted) << "every attempt was made";
+    EXPECT_TRUE(response.IsEmpty());
 }
 
 TEST(CsXmlHttpSenderTest, HttpsIsVerifiedAndCredentialsNeverGoOverPlainHttp)
@@ -322,7 +343,8 @@ TEST(CsXmlHttpSenderTest, HttpsIsVerifiedAndCredentialsNeverGoOverPlainHttp)
         CString error;
         const int result = CsXmlHttpSender::Send(CString(refused->Url("/ok").c_str()), CsXmlHttpSender::hrmPost, "<a/>",
                                                  response, &error, 0);
-        EXPECT_TRUE(result == -12038 || result == -12045 || result == -12157) << result;
+        EXPECT_EQ(refused == &wrongName ? -12038 : -12045, result);
+        EXPECT_TRUE(response.IsEmpty());
     }
     // Without the test authority the good server is not trusted either.
     CsXmlHttpSender::SetExtraTrustedCaFile(CString());
@@ -342,7 +364,21 @@ TEST(CsXmlHttpSenderTest, HttpsIsVerifiedAndCredentialsNeverGoOverPlainHttp)
     EXPECT_EQ(-12040, CsXmlHttpSender::SendBasicHttpAuth(CString(good.Url("/redirect").c_str()),
                                                          CsXmlHttpSender::hrmPost, "<a/>", response, "uzivatel",
                                                          "heslo", "", 0, 0));
+    // A SOAP username token carries its password in the body: it goes over https only.
+    const CString soap = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header>"
+                         "<wsse:Security xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/"
+                         "oasis-200401-wss-wssecurity-secext-1.0.xsd\"><wsse:UsernameToken><wsse:Username>u"
+                         "</wsse:Username><wsse:Password>heslo</wsse:Password></wsse:UsernameToken></wsse:Security>"
+                         "</s:Header><s:Body/></s:Envelope>";
+    EXPECT_EQ(CsXmlHttpSender::iCredentialsNeedHttps,
+              CsXmlHttpSender::Send(CString(plain.Url("/ok").c_str()), CsXmlHttpSender::hrmPost, soap, response,
+                                    nullptr, 0));
+    {
+        std::lock_guard<std::mutex> lock(seen.mutex);
+        EXPECT_EQ(requestsBefore + 1, seen.iRequests) << "only the https request reached a server";
+    }
+    EXPECT_EQ(0, CsXmlHttpSender::Send(CString(good.Url("/ok").c_str()), CsXmlHttpSender::hrmPost, soap, response,
+                                       nullptr, 0));
     std::lock_guard<std::mutex> lock(seen.mutex);
-    EXPECT_EQ(requestsBefore + 1, seen.iRequests) << "only the https request reached a server";
     CsXmlHttpSender::SetExtraTrustedCaFile(CString());
 }
