@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "xml/CsSoapMsg.h"
 
+#include "xml/CsXmlAttribute.h"
+#include "xml/CsXmlDSignature.h"
 #include "xml/CsXmlDoc.h"
 #include "xml/CsXmlNode.h"
 
@@ -29,6 +31,25 @@ CString FullNamespaces()
 {
     return Declaration("soap", kSoapNs) + " " + Declaration("xsi", kXsiNs) + " " + Declaration("wsse", kWsseNs) + " " +
            Declaration("wsu", kWsuNs) + " " + Declaration("dsig", kDsigNs);
+}
+
+// soap, wsse and dsig: the list under which a signed copy is reworked.
+CString SigningNamespaces()
+{
+    return Declaration("wsse", kWsseNs) + " " + Declaration("soap", kSoapNs) + " " + Declaration("dsig", kDsigNs);
+}
+
+// OASIS WSS 1.0: the Base64 encoding of the message security specification and the X.509 token profile's
+// value type for a single certificate.
+const char* const kBase64Encoding =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-message-security-1.0#Base64Binary";
+const char* const kX509ValueType =
+    "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-x509-token-profile-1.0#X509v3";
+
+CsXmlDocPtr NoSignedDocument()
+{
+    CsXmlDocPtr empty;
+    return empty;
 }
 
 CString UtcNow()
@@ -304,6 +325,125 @@ CsXmlNodePtr CsSoapMsg::CreateWSSEUsernameToken(CString user, CString password, 
         token->AppendChild(token->CreateFreeElement("wsu:Created", UtcNow()));
     }
     return token;
+}
+
+CsXmlDocPtr CsSoapMsg::SignX509(HashAlgorithm::HashAlgorithmEnum algorithm, CsCertInfo cert, int useBinarySecurityToken)
+{
+    CsXmlNodePtr security = CreateWSSEHeader();
+    CsXmlNodePtr body = GetMsgBodyRoot();
+    if (security.Ptr() == nullptr || body.Ptr() == nullptr)
+    {
+        return NoSignedDocument();
+    }
+    body->AddNamespace("wsu", kWsuNs);
+    m_pXmlDoc->SetSelectionNamespace(FullNamespaces());
+    // A message signed again keeps its one Id and its one token.
+    CsXmlNodePtr id = m_pXmlDoc->SelectNode("//soap:Envelope/soap:Body/@wsu:Id");
+    if (id.Ptr() == nullptr)
+    {
+        id = body->AppendChild(body->CreateFreeAttribute("wsu:Id", CString("SoapBody")));
+    }
+    if (useBinarySecurityToken && security->SelectNode("wsse:BinarySecurityToken").Ptr() == nullptr)
+    {
+        CsXmlNodePtr token = security->AppendChild(security->CreateFreeElement("wsse:BinarySecurityToken"));
+        if (token.Ptr() == nullptr)
+        {
+            return NoSignedDocument();
+        }
+        token->AppendChild(token->CreateFreeAttribute("Encoding", CString(kBase64Encoding)));
+        token->AppendChild(token->CreateFreeAttribute("ValueType", CString(kX509ValueType)));
+        token->AppendChild(token->CreateFreeAttribute("wsu:Id", CString("x509cert")));
+    }
+    if (id.Ptr() == nullptr)
+    {
+        return NoSignedDocument();
+    }
+    CsXmlDocPtr result = m_pXmlDoc->SignX509Part(algorithm, cert, security, CsXmlAttributePtr(id));
+    if (result.Ptr() == nullptr)
+    {
+        return NoSignedDocument();
+    }
+    if (!useBinarySecurityToken)
+    {
+        return result;
+    }
+    // The certificate moves from the signature's KeyInfo into the token, which KeyInfo then references.
+    // KeyInfo lies outside SignedInfo: the signature stays valid.
+    result->SetSelectionNamespace(SigningNamespaces());
+    CsXmlNodePtr signedSecurity = result->SelectNode(security->GetNodePath());
+    CsXmlNodePtr signature =
+        signedSecurity.Ptr() != nullptr ? signedSecurity->SelectNode("dsig:Signature") : CsXmlNodePtr();
+    CsXmlNodePtr certificate =
+        signature.Ptr() != nullptr ? signature->SelectNode("dsig:KeyInfo/dsig:X509Data/dsig:X509Certificate")
+                                   : CsXmlNodePtr();
+    CsXmlNodePtr token =
+        signedSecurity.Ptr() != nullptr ? signedSecurity->SelectNode("wsse:BinarySecurityToken") : CsXmlNodePtr();
+    if (certificate.Ptr() == nullptr || token.Ptr() == nullptr)
+    {
+        return NoSignedDocument();
+    }
+    token->SetValue(certificate->GetValue().m_Value);
+    signature->SelectNode("dsig:KeyInfo")->Remove();
+    CsXmlNodePtr keyInfo = signature->AppendChild(signature->CreateFreeElementWithNS("dsig:KeyInfo", "dsig", kDsigNs));
+    CsXmlNodePtr tokenReference =
+        keyInfo.Ptr() != nullptr ? keyInfo->AppendChild(keyInfo->CreateFreeElement("wsse:SecurityTokenReference"))
+                                 : CsXmlNodePtr();
+    CsXmlNodePtr reference = tokenReference.Ptr() != nullptr
+                                 ? tokenReference->AppendChild(tokenReference->CreateFreeElement("wsse:Reference"))
+                                 : CsXmlNodePtr();
+    if (reference.Ptr() == nullptr)
+    {
+        return NoSignedDocument();
+    }
+    reference->AppendChild(reference->CreateFreeAttribute("URI", CString("#x509cert")));
+    reference->AppendChild(reference->CreateFreeAttribute("ValueType", CString(kX509ValueType)));
+    return result;
+}
+
+CsSignatureValidationResult::ValidationResult CsSoapMsg::ValidateX509Signature()
+{
+    if (!IsInitialized())
+    {
+        return CsSignatureValidationResult::Invalid;
+    }
+    m_pXmlDoc->SetSelectionNamespace(FullNamespaces());
+    CsXmlNodePtr token = m_pXmlDoc->SelectNode("//soap:Envelope/soap:Header/wsse:Security/wsse:BinarySecurityToken");
+    if (token.Ptr() != nullptr)
+    {
+        const CString certificate = token->GetValue().m_Value;
+        CsXmlNodePtr keyInfo =
+            m_pXmlDoc->SelectNode("//soap:Envelope/soap:Header/wsse:Security/dsig:Signature/dsig:KeyInfo");
+        if (keyInfo.Ptr() == nullptr)
+        {
+            return CsSignatureValidationResult::NoSignature;
+        }
+        if (keyInfo->SelectNode("dsig:X509Data").Ptr() == nullptr)
+        {
+            CsXmlNodePtr data = keyInfo->AppendChild(keyInfo->CreateFreeElementWithNS("dsig:X509Data", "dsig", kDsigNs));
+            if (data.Ptr() != nullptr)
+            {
+                data->AppendChild(data->CreateFreeElementWithNS("dsig:X509Certificate", "dsig", kDsigNs))
+                    ->SetValue(certificate);
+            }
+        }
+        CsXmlNodePtr tokenReference = keyInfo->SelectNode("wsse:SecurityTokenReference");
+        if (tokenReference.Ptr() != nullptr)
+        {
+            tokenReference->Remove();
+        }
+    }
+    if (m_pXmlDoc->SelectNode("//soap:Envelope/soap:Body/@wsu:Id").Ptr() == nullptr)
+    {
+        return CsSignatureValidationResult::Invalid;
+    }
+    // The canonical text holds the body exactly as signed; the verification parses it anew and accepts
+    // only a signature of the one soap:Body, referenced by its Id.
+    CString text;
+    if (!m_pXmlDoc->SaveToString(text, 1))
+    {
+        return CsSignatureValidationResult::Error;
+    }
+    return CsXmlDSignature::VerifyXmlMemoryX509ElementSignature(text, CString(kSoapNs), CString("Body"));
 }
 
 int CsSoapMsg::HasFault()

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "common/CsCertInfo.h"
 #include "common/CsCountRefBase.h"
+#include "common/HashAlgorithm.h"
 #include "common/SmartPtr.h"
 #include "platform/CString.h"
+#include "xml/CsSignatureValidationResult.h"
 #include "xml/CsXmlDocPtr.h"
 #include "xml/CsXmlNodePtr.h"
 #include "xml/MarkoraExport.h"
@@ -80,6 +83,18 @@ public:
     // wsu:Created of the current time in UTC ("yyyy-MM-ddThh:mm:ssZ"). The int argument has no effect.
     CsXmlNodePtr CreateWSSEUsernameToken(CString user, CString password, int unused, int addCreated);
 
+    // A signed copy of the message: the body gets wsu:Id "SoapBody" (and keeps it), the security header
+    // an X.509 signature of the body (exclusive canonicalisation, RSA-SHA256, the asked digest); with
+    // useBinarySecurityToken the certificate travels as a wsse:BinarySecurityToken that the signature's
+    // KeyInfo references. The message itself stays unsigned. When the message is not initialised or the
+    // signing fails (no private key, MD5, ...), a new empty document without root element: never an
+    // unsigned copy.
+    CsXmlDocPtr SignX509(HashAlgorithm::HashAlgorithmEnum algorithm, CsCertInfo cert, int useBinarySecurityToken);
+
+    // The verdict on the signature of the body in the security header. A binary security token is moved
+    // into the signature's KeyInfo first (the message keeps that change). Invalid when uninitialised,
+    // when the body has no wsu:Id, or when the signature covers anything but the one body.
+    virtual CsSignatureValidationResult::ValidationResult ValidateX509Signature();
     virtual int HasFault();
     // Empty when the message holds no fault.
     virtual std::shared_ptr<CsSoapMsgFault> GetFault();

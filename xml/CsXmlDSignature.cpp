@@ -150,6 +150,54 @@ CsSignatureValidationResult::ValidationResult CsXmlDSignature::VerifyXmlMemoryX5
     return VerifyX509Signature(doc.get());
 }
 
+CsSignatureValidationResult::ValidationResult CsXmlDSignature::VerifyXmlMemoryX509ElementSignature(
+    const CString& xml, const CString& elementNamespace, const CString& elementName)
+{
+    LayerScope layer;
+    if (!layer.IsStarted())
+    {
+        return CsSignatureValidationResult::Error;
+    }
+    DocHolder doc(ParseText(xml));
+    if (!doc)
+    {
+        return CsSignatureValidationResult::Error;
+    }
+    // The one element of that name: a second one (a copy wrapped elsewhere) makes the message invalid.
+    xmlNodePtr element = nullptr;
+    int count = 0;
+    for (xmlNodePtr node = xmlDocGetRootElement(doc.get()); node != nullptr;)
+    {
+        if (node->type == XML_ELEMENT_NODE && node->ns != nullptr &&
+            xmlStrEqual(node->name, BAD_CAST elementName.GetString()) &&
+            xmlStrEqual(node->ns->href, BAD_CAST elementNamespace.GetString()))
+        {
+            element = node;
+            ++count;
+        }
+        if (node->type == XML_ELEMENT_NODE && node->children != nullptr)
+        {
+            node = node->children;
+            continue;
+        }
+        while (node != nullptr && node->next == nullptr)
+        {
+            node = node->parent;
+        }
+        if (node != nullptr)
+        {
+            node = node->next;
+        }
+    }
+    if (count != 1)
+    {
+        return CsSignatureValidationResult::Invalid;
+    }
+    CsXmlDSignatureOpenSSLExecutor executor;
+    return executor.VerifyX509ElementSignature(doc.get(), CsXmlDSignaturePolicy::FindFirstSignature(doc.get()),
+                                               element);
+}
+
 CsCertInfo CsXmlDSignature::GetX509FileSignatureCert(const CString& path)
 {
     CsCertInfo info;

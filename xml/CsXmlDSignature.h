@@ -46,6 +46,13 @@ public:
                                  TemplateForm form);
     static CsSignatureValidationResult::ValidationResult VerifyXmlFileX509Signature(const CString& path);
     static CsSignatureValidationResult::ValidationResult VerifyXmlMemoryX509Signature(const CString& xml);
+    // The first ds:Signature of the text verified as a signature over one element, as a SOAP message signs
+    // its body from its security header: the document's only element of that name and namespace, referenced
+    // by its Id attribute (unique in the document), canonicalisation as the reference's only transform, the
+    // certificate taken from the signature's KeyInfo/X509Data. Whole-document signatures are not accepted
+    // here, nor element signatures by the operations above.
+    static CsSignatureValidationResult::ValidationResult VerifyXmlMemoryX509ElementSignature(
+        const CString& xml, const CString& elementNamespace, const CString& elementName);
     // The signer's record, with its chain check done (CsCertInfo::GetChainTrust); a cleared record when the
     // document has no embedded certificate.
     static CsCertInfo GetX509FileSignatureCert(const CString& path);

@@ -404,6 +404,55 @@ CsSignatureValidationResult::ValidationResult CsXmlDSignatureOpenSSLExecutor::Ve
     {
         return CsSignatureValidationResult::Invalid;
     }
+    RegisterSignatureIds(signature);
+    return VerifyAccepted(signature);
+}
+
+CsSignatureValidationResult::ValidationResult CsXmlDSignatureOpenSSLExecutor::VerifyX509ElementSignature(
+    _xmlDoc* doc, _xmlNode* signature, _xmlNode* element)
+{
+    if (doc == nullptr || element == nullptr)
+    {
+        return CsSignatureValidationResult::Error;
+    }
+    if (signature == nullptr)
+    {
+        return CsSignatureValidationResult::NoSignature;
+    }
+    CString reason;
+    if (!CsXmlDSignaturePolicy::IsAcceptedElementForm(signature, element, reason))
+    {
+        return CsSignatureValidationResult::Invalid;
+    }
+    xmlAttrPtr id = CsXmlDSignaturePolicy::IdAttribute(element);
+    xmlChar* value = xmlNodeListGetString(doc, id->children, 1);
+    if (value == nullptr || (xmlGetID(doc, value) == nullptr && xmlAddID(nullptr, doc, value, id) == nullptr))
+    {
+        xmlFree(value);
+        return CsSignatureValidationResult::Error;
+    }
+    xmlFree(value);
+    if (!InitializeCryptoEngine())
+    {
+        return CsSignatureValidationResult::Error;
+    }
+    const CsSignatureValidationResult::ValidationResult result = VerifyAccepted(signature);
+    UninitializeCryptoEngine();
+    return result;
+}
+
+CsSignatureValidationResult::ValidationResult CsXmlDSignatureOpenSSLExecutor::VerifyAccepted(_xmlNode* signature)
+{
+    const std::vector<xmlNodePtr> certs = CsXmlDSignaturePolicy::FindCertificates(signature);
+    if (certs.empty())
+    {
+        return CsSignatureValidationResult::Error;
+    }
+    DSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
+    if (!ctx)
+    {
+        return CsSignatureValidationResult::Error;
+    }
     const CsList<unsigned char> der(CsXmlDSignaturePolicy::CertificateText(certs.front()));
     KeyHolder key(der.GetSize() > 0
                       ? xmlSecOpenSSLAppKeyLoadMemory(der.GetData(), static_cast<xmlSecSize>(der.GetSize()),
@@ -419,7 +468,6 @@ CsSignatureValidationResult::ValidationResult CsXmlDSignatureOpenSSLExecutor::Ve
         return CsSignatureValidationResult::Error;
     }
     ctx->signKey = key.release();
-    RegisterSignatureIds(signature);
     const int ran = xmlSecDSigCtxVerify(ctx.get(), signature);
     ERR_clear_error();
     if (ran < 0)
@@ -431,7 +479,12 @@ CsSignatureValidationResult::ValidationResult CsXmlDSignatureOpenSSLExecutor::Ve
         return CsSignatureValidationResult::Invalid;
     }
     // The validity period only; the chain's trust is reported with the signer's record.
-    const CsCertInfo signer = CsXmlDSignaturePolicy::ReadSigner(doc, false);
+    CsCertInfo signer;
+    if (X509* certificate = CertContextFromBase64(CsXmlDSignaturePolicy::CertificateText(certs.front())))
+    {
+        signer.LoadFromContext(certificate);
+        X509_free(certificate);
+    }
     return signer.IsValidNow() ? CsSignatureValidationResult::Valid
                                : CsSignatureValidationResult::ValidCertificateExpired;
 }

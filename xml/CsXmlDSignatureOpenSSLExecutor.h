@@ -3,6 +3,7 @@
 
 #include "xml/CsXmlDSignatureExecutorBase.h"
 
+struct _xmlNode;
 struct _xmlSecKey;
 struct _xmlSecKeyReq;
 
@@ -26,6 +27,12 @@ public:
 
     static int GetEngineInitCount() { return m_iOpenSSLEngineInitCount; }
 
+    // Verifies a signature over one element (CsXmlDSignaturePolicy::IsAcceptedElementForm) with the
+    // certificate of its KeyInfo/X509Data; the element's Id attribute is registered as an ID. The engine
+    // is started and ended around it.
+    CsSignatureValidationResult::ValidationResult VerifyX509ElementSignature(_xmlDoc* doc, _xmlNode* signature,
+                                                                             _xmlNode* element);
+
 protected:
     int SignInternal(_xmlDoc* doc, CsCertInfo cert, HashAlgorithm::HashAlgorithmEnum algorithm) override;
     CsSignatureValidationResult::ValidationResult VerifyX509SignatureInternal(_xmlDoc* doc) override;
@@ -34,6 +41,8 @@ protected:
     virtual int GetInitializeCounter();
 
 private:
+    // The verification of a signature whose form is already accepted.
+    CsSignatureValidationResult::ValidationResult VerifyAccepted(_xmlNode* signature);
     _xmlSecKey* FindKey(x509_st* cert, _xmlSecKeyReq* requirement, const CString& name);
 
     // Start-ups this instance holds, so that its destruction releases exactly those.

@@ -6,6 +6,7 @@
 #include "common/CsBase64.h"
 #include "common/CsCertStore.h"
 #include "xml/CsLibXml2Layer.h"
+#include "xml/CsSoapMsg.h"
 #include "xml/CsXmlAttribute.h"
 #include "xml/CsXmlDSignatureOpenSSLExecutor.h"
 #include "xml/CsXmlDoc.h"
@@ -428,4 +429,77 @@ TEST_F(CsXmlDSignatureTest, PartSignatureCoversTheReferencedElement)
     // A signature of a part is not a signature of the whole document.
     EXPECT_EQ(VR::Invalid, signedDoc->ValidateX509Signature());
     EXPECT_TRUE(Xmlsec1Verifies(s_pScratch->Write("part.xml", xml), "--id-attr:Id Body"));
+}
+
+// A SOAP message signs its body from its security header; only that form verifies there.
+TEST_F(CsXmlDSignatureTest, SoapBodySignedInTheSecurityHeaderVerifiesAndTamperingIsCaught)
+{
+    CsXmlDocPtr payload;
+    ASSERT_EQ(1, payload->Load(CString("<faktura xmlns=\"urn:example\"><castka>100</castka></faktura>"), 1));
+    for (int useToken : {0, 1})
+    {
+        SCOPED_TRACE(useToken ? "binary security token" : "certificate in KeyInfo");
+        CsSoapMsgPtr message = CsSoapMsg::CreateSoap(payload);
+        message->CreateWSSEUsernameToken("uzivatel", "heslo", 0, 0);
+        CsXmlDocPtr signedDoc = message->SignX509(HashAlgorithm::haSHA256, Record(s_Signer), useToken);
+        ASSERT_NE(nullptr, signedDoc->GetDocumentRootElement().Ptr());
+        EXPECT_EQ(std::string::npos, std::string(message->GetText(0).Str()).find("Signature"))
+            << "the message itself stays unsigned";
+        const std::string text = signedDoc->GetText().m_Value.Str();
+        const std::size_t username = text.find("<wsse:UsernameToken");
+        const std::size_t token = text.find("<wsse:BinarySecurityToken");
+        const std::size_t signature = text.find("Signature");
+        ASSERT_NE(std::string::npos, signature) << text;
+        EXPECT_LT(username, signature);
+        EXPECT_NE(std::string::npos, text.find("wsu:Id=\"SoapBody\""));
+        if (useToken)
+        {
+            EXPECT_LT(username, token);
+            EXPECT_LT(token, signature);
+            EXPECT_NE(std::string::npos, text.find("<wsse:Reference URI=\"#x509cert\""));
+            EXPECT_NE(std::string::npos, text.find("x509-token-profile-1.0#X509v3"));
+        }
+        else
+        {
+            EXPECT_EQ(std::string::npos, token);
+        }
+
+        CsSoapMsgPtr received;
+        ASSERT_EQ(1, received->Load(CString(text.c_str()), 1));
+        EXPECT_EQ(CsSignatureValidationResult::Valid, received->ValidateX509Signature());
+
+        std::string tampered = text;
+        tampered.replace(tampered.find("<castka>100"), 11, "<castka>900");
+        ASSERT_EQ(1, received->Load(CString(tampered.c_str()), 1));
+        EXPECT_EQ(CsSignatureValidationResult::Invalid, received->ValidateX509Signature());
+
+        // The signed body moved into the header and another one put in its place.
+        std::string wrapped = text;
+        const std::size_t bodyStart = wrapped.find("<soap:Body");
+        wrapped.insert(wrapped.find("</wsse:Security>"), wrapped.substr(bodyStart, wrapped.find("</soap:Body>") +
+                                                                                        12 - bodyStart));
+        ASSERT_EQ(1, received->Load(CString(wrapped.c_str()), 1));
+        EXPECT_EQ(CsSignatureValidationResult::Invalid, received->ValidateX509Signature());
+    }
+
+    // Without a private key nothing is signed, and no unsigned copy comes back.
+    CsSoapMsgPtr message = CsSoapMsg::CreateSoap(payload);
+    EXPECT_EQ(nullptr, message->SignX509(HashAlgorithm::haSHA256, CsCertInfo(s_Signer.Cert()), 1)
+                           ->GetDocumentRootElement()
+                           .Ptr());
+    CsSoapMsgPtr uninitialised;
+    uninitialised->Load(CString("<a/>"), 1);
+    EXPECT_EQ(nullptr,
+              uninitialised->SignX509(HashAlgorithm::haSHA256, Record(s_Signer), 1)->GetDocumentRootElement().Ptr());
+    EXPECT_EQ(CsSignatureValidationResult::Invalid, uninitialised->ValidateX509Signature());
+    // A body without wsu:Id, and a token without a signature.
+    EXPECT_EQ(CsSignatureValidationResult::Invalid, CsSoapMsg::CreateSoap(payload)->ValidateX509Signature());
+    CsSoapMsgPtr tokenOnly;
+    ASSERT_EQ(1, tokenOnly->Load(CString("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                         "<soap:Header><wsse:Security xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/"
+                                         "01/oasis-200401-wss-wssecurity-secext-1.0.xsd\"><wsse:BinarySecurityToken>"
+                                         "AAAA</wsse:BinarySecurityToken></wsse:Security></soap:Header><soap:Body/>"
+                                         "</soap:Envelope>"),
+                                 1));
+    EXPECT_EQ(CsSignatureValidationResult::NoSignature, tokenOnly->ValidateX509Signature());
 }

@@ -336,6 +336,111 @@ bool IsAcceptedForm(_xmlNode* signature, CString& reason)
     }
     return true;
 }
+_xmlAttr* IdAttribute(_xmlNode* element)
+{
+    for (xmlAttr* attribute = element != nullptr ? element->properties : nullptr; attribute != nullptr;
+         attribute = attribute->next)
+    {
+        if (std::strcmp(reinterpret_cast<const char*>(attribute->name), "Id") == 0)
+        {
+            return attribute;
+        }
+    }
+    return nullptr;
+}
+
+namespace
+{
+std::string IdValue(xmlNode* element)
+{
+    xmlAttr* attribute = IdAttribute(element);
+    if (attribute == nullptr)
+    {
+        return std::string();
+    }
+    xmlChar* value = xmlNodeListGetString(element->doc, attribute->children, 1);
+    std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+    xmlFree(value);
+    return text;
+}
+} // namespace
+
+bool IsAcceptedElementForm(_xmlNode* signature, _xmlNode* element, CString& reason)
+{
+    const std::string id = IdValue(element);
+    if (signature == nullptr || id.empty())
+    {
+        reason = "the signed element has no Id";
+        return false;
+    }
+    int carriers = 0;
+    WalkElements(xmlDocGetRootElement(element->doc),
+                 [&](xmlNode* node)
+                 {
+                     if (IdValue(node) == id)
+                     {
+                         ++carriers;
+                     }
+                     return true;
+                 });
+    if (carriers != 1)
+    {
+        reason = "the Id of the signed element is not unique";
+        return false;
+    }
+    xmlNode* signedInfo = FirstDsigChild(signature, "SignedInfo");
+    if (signedInfo == nullptr)
+    {
+        reason = "no SignedInfo";
+        return false;
+    }
+    if (!OneOf(Algorithm(FirstDsigChild(signedInfo, "CanonicalizationMethod")), CANONICALIZATION))
+    {
+        reason = "canonicalisation method not accepted";
+        return false;
+    }
+    const std::string method = Algorithm(FirstDsigChild(signedInfo, "SignatureMethod"));
+    if (!OneOf(method, SIGNATURE_METHODS))
+    {
+        reason = CString("signature method not accepted: ") + method.c_str();
+        return false;
+    }
+    int references = 0;
+    for (xmlNode* reference = signedInfo->children; reference != nullptr; reference = reference->next)
+    {
+        if (reference->type != XML_ELEMENT_NODE || !IsDsig(reference, "Reference"))
+        {
+            continue;
+        }
+        ++references;
+        bool hasUri = false;
+        if (Attribute(reference, "URI", hasUri) != "#" + id || !hasUri)
+        {
+            reason = "the reference does not name the signed element";
+            return false;
+        }
+        if (!CheckDigest(reference, reason))
+        {
+            return false;
+        }
+        xmlNode* transforms = FirstDsigChild(reference, "Transforms");
+        for (xmlNode* t = transforms != nullptr ? transforms->children : nullptr; t != nullptr; t = t->next)
+        {
+            if (t->type == XML_ELEMENT_NODE && (!IsDsig(t, "Transform") || !OneOf(Algorithm(t), CANONICALIZATION)))
+            {
+                reason = CString("transform not accepted: ") + Algorithm(t).c_str();
+                return false;
+            }
+        }
+    }
+    if (references != 1)
+    {
+        reason = "the signature must have exactly one reference";
+        return false;
+    }
+    return true;
+}
+
 CString CertificateText(_xmlNode* certificate)
 {
     xmlChar* content = xmlNodeGetContent(certificate);

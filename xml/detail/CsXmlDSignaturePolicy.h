@@ -6,6 +6,7 @@
 
 #include <vector>
 
+struct _xmlAttr;
 struct _xmlDoc;
 struct _xmlNode;
 
@@ -38,6 +39,13 @@ XPathFilter RecognizeXPathFilter(_xmlNode* transform);
 // signed-properties references to its own elements), uses only the accepted transforms, digests and
 // signature methods (never MD5). reason tells why not.
 bool IsAcceptedForm(_xmlNode* signature, CString& reason);
+// True when the signature covers exactly one element of the document, as a SOAP message signs its body
+// from its security header: SignedInfo as above, one Reference whose URI is "#" and the value of element's
+// Id attribute (of any namespace; no other element of the document may carry that value), and
+// canonicalisation as its only transforms. reason tells why not.
+bool IsAcceptedElementForm(_xmlNode* signature, _xmlNode* element, CString& reason);
+// The element's Id attribute (any namespace), null when it has none.
+_xmlAttr* IdAttribute(_xmlNode* element);
 // The Base64 text of a certificate element, without whitespace.
 CString CertificateText(_xmlNode* certificate);
 // The record of the first certificate of the first signature's X509Data; with checkTrust, its chain is checked
