@@ -2,19 +2,16 @@
 // Loading, schema validation, an XSLT report and the canonical digest of a 10,000-line invoice, each paired
 // with the standard tool doing the same work on the same file in the same run: xmllint, xsltproc, and
 // xmllint --c14n piped into sha256sum. Ratios are medians of the paired runs; peak memory is measured in
-// a fresh process for both sides.
+// a fresh process for both sides, ours in the small probe program (velmora_xml_probe).
 #include "BenchTools.h"
 #include "InvoiceGenerator.h"
-
-#include "common/HashAlgorithm.h"
-#include "xml/CsHashCalculator.h"
-#include "xml/CsXmlDoc.h"
-#include "xml/CsXmlDocPtr.h"
+#include "XmlOperations.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,35 +72,6 @@ const Inputs& GetInputs()
     return inputs;
 }
 
-// Each operation returns 0 on success, as the tools do.
-int OurLoad(const std::vector<std::string>& args)
-{
-    CsXmlDocPtr doc(new CsXmlDoc(CString(args.at(0).c_str())));
-    return doc->Load() ? 0 : 1;
-}
-
-int OurSchemaValidation(const std::vector<std::string>& args)
-{
-    CsXmlDocPtr doc(new CsXmlDoc(CString(args.at(1).c_str())));
-    doc->AddXsdFilePath(CString(args.at(0).c_str()));
-    return doc->Load() ? 0 : 1;
-}
-
-int OurXslt(const std::vector<std::string>& args)
-{
-    CsXmlDocPtr doc(new CsXmlDoc(CString(args.at(2).c_str())));
-    if (!doc->Load())
-        return 1;
-    return doc->XsltTransform(CString(args.at(1).c_str()), CString(args.at(0).c_str())) ? 0 : 1;
-}
-
-int OurHash(const std::vector<std::string>& args)
-{
-    return CsHashCalculator::CalculateHashForXmlFile(HashAlgorithm::haSHA256, CString(args.at(0).c_str())).IsEmpty()
-               ? 1
-               : 0;
-}
-
 struct Operation
 {
     const char* pszName;
@@ -115,15 +83,15 @@ struct Operation
 const std::vector<Operation>& Operations()
 {
     static const std::vector<Operation> operations{
-        {"load", OurLoad, [] { return std::vector<std::string>{GetInputs().strInvoice}; },
+        {"load", XmlOperations::Load, [] { return std::vector<std::string>{GetInputs().strInvoice}; },
          [] { return std::vector<std::string>{"xmllint", "--noout", GetInputs().strInvoice}; }},
-        {"schema", OurSchemaValidation,
+        {"schema", XmlOperations::SchemaValidation,
          [] { return std::vector<std::string>{GetInputs().strSchema, GetInputs().strInvoice}; },
          [] {
              return std::vector<std::string>{"xmllint", "--noout", "--schema", GetInputs().strSchema,
                                              GetInputs().strInvoice};
          }},
-        {"xslt", OurXslt,
+        {"xslt", XmlOperations::Xslt,
          [] {
              return std::vector<std::string>{GetInputs().strOutput, GetInputs().strStylesheet, GetInputs().strInvoice};
          },
@@ -131,7 +99,7 @@ const std::vector<Operation>& Operations()
              return std::vector<std::string>{"xsltproc", "-o", GetInputs().strOutput, GetInputs().strStylesheet,
                                              GetInputs().strInvoice};
          }},
-        {"c14n-hash", OurHash, [] { return std::vector<std::string>{GetInputs().strInvoice}; },
+        {"c14n-hash", XmlOperations::Hash, [] { return std::vector<std::string>{GetInputs().strInvoice}; },
          [] {
              return std::vector<std::string>{"sh", "-c", "xmllint --c14n \"$0\" | sha256sum", GetInputs().strInvoice};
          }},
@@ -139,20 +107,24 @@ const std::vector<Operation>& Operations()
     return operations;
 }
 
-const int kRegistered = []
+// The probe program beside this one: it links only the XML library, so its peak memory is that of the
+// operation and the library, as xmllint's is that of the operation and libxml2.
+std::string ProbePath()
 {
-    for (const Operation& operation : Operations())
-        BenchTools::RegisterChildOperation(std::string("xml-") + operation.pszName, operation.ours);
-    return 0;
-}();
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "velmora_xml_probe").string();
+}
 
-// One paired run per iteration: ours in this process, then the tool. The reported time is ours; the
-// counters carry both medians, the median of the paired ratios and both peak memories.
+// One paired run per iteration: ours in this process, then the tool, then ours as a process of its own
+// (the probe). The reported time is ours in this process; the counters carry both medians, the median of
+// the paired ratios (time_ratio in this process, process_time_ratio process against process) and both
+// peak memories.
 void PairedAgainstTool(benchmark::State& state, const Operation& operation)
 {
     const std::vector<std::string> args = operation.ourArgs();
     const std::vector<std::string> toolArgv = operation.toolArgv();
-    std::vector<double> ours, tool, ratios;
+    std::vector<std::string> probe{ProbePath(), operation.pszName};
+    probe.insert(probe.end(), args.begin(), args.end());
+    std::vector<double> ours, tool, ratios, processRatios;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -165,15 +137,22 @@ void PairedAgainstTool(benchmark::State& state, const Operation& operation)
             state.SkipWithError("the operation or the tool failed");
             return;
         }
+        // Ours again as a process of its own (the probe), as the tool runs: start-up and a cold heap included.
+        const BenchTools::ToolRun ourProcess = BenchTools::RunTool(probe);
+        if (ourProcess.iExitCode != 0)
+        {
+            state.SkipWithError("the probe failed");
+            return;
+        }
         ours.push_back(seconds);
         tool.push_back(run.dSeconds);
         ratios.push_back(seconds / run.dSeconds);
+        processRatios.push_back(ourProcess.dSeconds / run.dSeconds);
     }
     std::vector<double> ourRss, toolRss;
     for (int i = 0; i < 3; ++i)
     {
-        ourRss.push_back(
-            static_cast<double>(BenchTools::SelfPeakMemoryKiB(std::string("xml-") + operation.pszName, args)));
+        ourRss.push_back(static_cast<double>(BenchTools::PeakMemoryKiB(probe)));
         toolRss.push_back(static_cast<double>(BenchTools::PeakMemoryKiB(toolArgv)));
     }
     const double ourMemory = BenchTools::Median(ourRss);
@@ -181,6 +160,7 @@ void PairedAgainstTool(benchmark::State& state, const Operation& operation)
     state.counters["ours_ms"] = BenchTools::Median(ours) * 1e3;
     state.counters["tool_ms"] = BenchTools::Median(tool) * 1e3;
     state.counters["time_ratio"] = BenchTools::Median(ratios);
+    state.counters["process_time_ratio"] = BenchTools::Median(processRatios);
     state.counters["ours_MiB"] = ourMemory / 1024;
     state.counters["tool_MiB"] = toolMemory / 1024;
     state.counters["memory_ratio"] = toolMemory > 0 ? ourMemory / toolMemory : 0;
