@@ -4,6 +4,8 @@
 #include "common/CsFileUtils.h"
 #include "common/CsIncrementalHash.h"
 #include "common/CsText.h"
+#include "isdoc/io/detail/CsPrivateTempFolder.h"
+#include "isdoc/io/detail/CsZipCrypto.h"
 #include "isdoc/io/detail/CsZipReader.h"
 
 #include <minizip/unzip.h>
@@ -12,9 +14,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
 #include <ctime>
 #include <set>
 #include <string>
@@ -99,15 +105,14 @@ public:
     ZipBuilder& operator=(const ZipBuilder&) = delete;
 
     bool IsOpen() const { return m_hZip != nullptr; }
+    // The file being written, beside the target.
+    const std::string& GetTempPath() const { return m_strTemp; }
+
+    // Entries added after this are encrypted with the password (traditional ZIP encryption); "" for none.
+    void SetPassword(const CString& password) { m_strPassword = password.Str(); }
 
     bool AddFile(const CString& source, const CString& entryName)
     {
-        CString name = entryName;
-        name.Replace('\\', '/');
-        if (m_hZip == nullptr || name.IsEmpty() || !m_setKeys.insert(EntryKey(name).Str()).second)
-        {
-            return false;
-        }
         struct stat info
         {
         };
@@ -116,39 +121,70 @@ public:
         {
             return false;
         }
-        zip_fileinfo fileInfo{};
-        std::tm local{};
-        const std::time_t modified = info.st_mtime;
-        if (::localtime_r(&modified, &local) != nullptr)
+        uLong crc = crc32(0L, Z_NULL, 0);
+        std::vector<char> buffer(ChunkSize);
+        std::size_t read = 0;
+        if (!m_strPassword.empty())
         {
-            fileInfo.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
-            fileInfo.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
-            fileInfo.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
-            fileInfo.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
-            fileInfo.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
-            fileInfo.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+            // The encryption header carries the CRC-32, so it is computed in a first pass.
+            while ((read = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0)
+            {
+                crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(read));
+            }
+            if (std::ferror(file.get()) || std::fseek(file.get(), 0, SEEK_SET) != 0)
+            {
+                return false;
+            }
         }
-        fileInfo.external_fa = static_cast<uLong>(S_IFREG | 0644) << 16;
-        const int zip64 = static_cast<std::uint64_t>(info.st_size) >= 0xFFFFFFFFull ? 1 : 0;
-        if (zipOpenNewFileInZip4_64(m_hZip, name.GetString(), &fileInfo, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                    Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DefaultMemLevel, Z_DEFAULT_STRATEGY, nullptr,
-                                    0, VersionMadeByUnix, FlagUtf8, zip64) != ZIP_OK)
+        if (!OpenEntry(entryName, info.st_mtime, crc, static_cast<std::uint64_t>(info.st_size)))
         {
             return false;
         }
-        std::vector<char> buffer(ChunkSize);
-        bool ok = true;
-        std::size_t read = 0;
-        while ((read = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0)
-        {
-            if (zipWriteInFileInZip(m_hZip, buffer.data(), static_cast<unsigned>(read)) != ZIP_OK)
+        std::uint64_t total = 0;
+        const bool ok = WriteData(
+            [&](std::vector<char>& chunk)
             {
-                ok = false;
-                break;
-            }
+                const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), file.get());
+                total += count;
+                return std::ferror(file.get()) ? static_cast<std::size_t>(-1) : count;
+            });
+        return CloseEntry(ok, total, crc);
+    }
+
+    bool AddBytes(const BYTE* data, std::size_t size, const CString& entryName)
+    {
+        if (data == nullptr && size > 0)
+        {
+            return false;
         }
-        ok = !std::ferror(file.get()) && ok;
-        return zipCloseFileInZip(m_hZip) == ZIP_OK && ok;
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size));
+        if (size > 0xFFFFFFFFull || !OpenEntry(entryName, std::time(nullptr), crc, size))
+        {
+            return false;
+        }
+        std::size_t offset = 0;
+        const bool ok = WriteData(
+            [&](std::vector<char>& chunk)
+            {
+                const std::size_t count = std::min(chunk.size(), size - offset);
+                std::memcpy(chunk.data(), data + offset, count);
+                offset += count;
+                return count;
+            });
+        return CloseEntry(ok, size, crc);
+    }
+
+    // A folder entry ("name/", no data).
+    bool AddFolder(const CString& entryName)
+    {
+        CString name = entryName;
+        name.Replace('\\', '/');
+        name.TrimRight('/');
+        if (name.IsEmpty() || !OpenEntry(name + "/", std::time(nullptr), crc32(0L, Z_NULL, 0), 0, true))
+        {
+            return false;
+        }
+        return zipCloseFileInZip(m_hZip) == ZIP_OK;
     }
 
     // Copies every entry of an existing archive without inflating it. The archive must pass the reader's
@@ -232,8 +268,136 @@ public:
     }
 
 private:
+    bool Encrypting() const { return !m_strPassword.empty(); }
+
+    // Writes the entry's data, chunk by chunk from next (which returns the count, 0 at the end, (size_t)-1 on
+    // an error). With a password the data is deflated here and encrypted after a 12-byte header whose last
+    // byte is the CRC-32's high byte.
+    bool WriteData(const std::function<std::size_t(std::vector<char>&)>& next)
+    {
+        std::vector<char> chunk(ChunkSize);
+        if (!Encrypting())
+        {
+            for (;;)
+            {
+                const std::size_t count = next(chunk);
+                if (count == static_cast<std::size_t>(-1))
+                {
+                    return false;
+                }
+                if (count == 0)
+                {
+                    return true;
+                }
+                if (zipWriteInFileInZip(m_hZip, chunk.data(), static_cast<unsigned>(count)) != ZIP_OK)
+                {
+                    return false;
+                }
+            }
+        }
+        CsZipCrypto crypto(m_strPassword);
+        std::vector<unsigned char> out(ChunkSize + 64);
+        unsigned char header[12];
+        std::FILE* random = std::fopen("/dev/urandom", "rb");
+        const bool seeded = random != nullptr && std::fread(header, 1, 11, random) == 11;
+        if (random != nullptr)
+        {
+            std::fclose(random);
+        }
+        if (!seeded)
+        {
+            return false;
+        }
+        header[11] = static_cast<unsigned char>(m_nEntryCrc >> 24);
+        for (unsigned char& c : header)
+        {
+            c = crypto.Encrypt(c);
+        }
+        if (zipWriteInFileInZip(m_hZip, header, sizeof header) != ZIP_OK)
+        {
+            return false;
+        }
+        z_stream stream{};
+        if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, DefaultMemLevel, Z_DEFAULT_STRATEGY) !=
+            Z_OK)
+        {
+            return false;
+        }
+        bool ok = true;
+        for (bool last = false; ok && !last;)
+        {
+            const std::size_t count = next(chunk);
+            if (count == static_cast<std::size_t>(-1))
+            {
+                ok = false;
+                break;
+            }
+            last = count == 0;
+            stream.next_in = reinterpret_cast<Bytef*>(chunk.data());
+            stream.avail_in = static_cast<uInt>(count);
+            int status = Z_OK;
+            do
+            {
+                stream.next_out = out.data();
+                stream.avail_out = static_cast<uInt>(out.size());
+                status = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+                const std::size_t produced = out.size() - stream.avail_out;
+                for (std::size_t i = 0; i < produced; ++i)
+                {
+                    out[i] = crypto.Encrypt(out[i]);
+                }
+                if (status == Z_STREAM_ERROR ||
+                    (produced > 0 && zipWriteInFileInZip(m_hZip, out.data(), static_cast<unsigned>(produced)) != ZIP_OK))
+                {
+                    ok = false;
+                    break;
+                }
+            } while (stream.avail_out == 0 || (last && status != Z_STREAM_END));
+        }
+        deflateEnd(&stream);
+        return ok;
+    }
+
+    bool CloseEntry(bool ok, std::uint64_t size, uLong crc)
+    {
+        const int closed = Encrypting() ? zipCloseFileInZipRaw64(m_hZip, size, crc) : zipCloseFileInZip(m_hZip);
+        return closed == ZIP_OK && ok;
+    }
+
+    bool OpenEntry(const CString& entryName, std::time_t modified, uLong crc, std::uint64_t size, bool folder = false)
+    {
+        CString name = entryName;
+        name.Replace('\\', '/');
+        if (m_hZip == nullptr || name.IsEmpty() || !m_setKeys.insert(EntryKey(name).Str()).second)
+        {
+            return false;
+        }
+        zip_fileinfo fileInfo{};
+        std::tm local{};
+        if (::localtime_r(&modified, &local) != nullptr)
+        {
+            fileInfo.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
+            fileInfo.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+            fileInfo.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+            fileInfo.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+            fileInfo.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+            fileInfo.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+        }
+        fileInfo.external_fa = static_cast<uLong>(folder ? (S_IFDIR | 0755) : (S_IFREG | 0644)) << 16;
+        const int zip64 = size >= 0xFFFFFFFFull ? 1 : 0;
+        // An encrypted entry is written raw: WriteData deflates and encrypts it (bit 0 marks it encrypted).
+        m_nEntryCrc = crc;
+        const bool raw = Encrypting() && !folder;
+        return zipOpenNewFileInZip4_64(m_hZip, name.GetString(), &fileInfo, nullptr, 0, nullptr, 0, nullptr,
+                                       folder ? 0 : Z_DEFLATED, folder ? 0 : Z_DEFAULT_COMPRESSION, raw ? 1 : 0,
+                                       -MAX_WBITS, DefaultMemLevel, Z_DEFAULT_STRATEGY, nullptr, 0, VersionMadeByUnix,
+                                       FlagUtf8 | (raw ? 1u : 0u), zip64) == ZIP_OK;
+    }
+
     zipFile m_hZip = nullptr;
     std::string m_strTemp;
+    std::string m_strPassword;
+    uLong m_nEntryCrc = 0;
     std::set<std::string> m_setKeys;
 };
 
@@ -511,4 +675,301 @@ unsigned CsZipHelper::Crc32OfText(const CString& text, BOOL hostOrder)
                             static_cast<uInt>(text.GetLength()));
     const unsigned value = static_cast<unsigned>(crc);
     return hostOrder ? value : __builtin_bswap32(value);
+}
+
+namespace
+{
+constexpr const char* DefaultEntryName = "file.dat";
+
+// The bytes into a new file of the private temporary folder; "" on failure.
+CString WriteToTemp(CsPrivateTempFolder& temp, const BYTE* data, LONG size, const CString& extension)
+{
+    const CString path = temp.NewFile(extension);
+    if (path.IsEmpty() || (data == nullptr && size > 0) || size < 0)
+    {
+        return CString();
+    }
+    std::ofstream out(path.GetString(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), size);
+    out.close();
+    return out ? path : CString();
+}
+
+bool ReadWholeFile(const CString& path, std::unique_ptr<BYTE[]>& bytes, LONG& length)
+{
+    std::ifstream in(path.GetString(), std::ios::binary);
+    const std::vector<char> content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || content.size() > 0x7FFFFFFFu)
+    {
+        return false;
+    }
+    bytes.reset(new BYTE[content.size() > 0 ? content.size() : 1]);
+    std::memcpy(bytes.get(), content.data(), content.size());
+    length = static_cast<LONG>(content.size());
+    return true;
+}
+
+// A one-entry archive built by add into a file of the private temporary folder, then read into memory.
+int BuildInMemory(const CString& password, std::unique_ptr<BYTE[]>& archive, LONG& length,
+                  const std::function<bool(ZipBuilder&)>& add)
+{
+    archive.reset();
+    length = 0;
+    CsPrivateTempFolder temp;
+    const CString path = temp.NewFile("zip");
+    if (path.IsEmpty())
+    {
+        return FALSE;
+    }
+    ZipBuilder builder(path);
+    builder.SetPassword(password);
+    if (!builder.IsOpen() || !add(builder) || !builder.Commit(path))
+    {
+        return FALSE;
+    }
+    return ReadWholeFile(path, archive, length) ? TRUE : FALSE;
+}
+
+using FileIds = std::vector<std::pair<dev_t, ino_t>>;
+
+bool AddFolderTree(ZipBuilder& builder, const std::string& folder, const std::string& prefix, const FileIds& skipped,
+                   const CsZipHelper::ZipProgress& progress, int& count)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir)
+    {
+        return false;
+    }
+    std::vector<std::string> names;
+    while (const dirent* item = ::readdir(dir.get()))
+    {
+        const std::string name = item->d_name;
+        if (name != "." && name != "..")
+        {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+    {
+        const std::string path = folder + "/" + name;
+        struct stat info
+        {
+        };
+        if (::lstat(path.c_str(), &info) != 0)
+        {
+            return false;
+        }
+        if (std::find(skipped.begin(), skipped.end(), std::make_pair(info.st_dev, info.st_ino)) != skipped.end())
+        {
+            continue;
+        }
+        const std::string entry = prefix + name;
+        if (S_ISDIR(info.st_mode))
+        {
+            if (!builder.AddFolder(CString(entry)) ||
+                !AddFolderTree(builder, path, entry + "/", skipped, progress, count))
+            {
+                return false;
+            }
+        }
+        else if (S_ISREG(info.st_mode))
+        {
+            if (progress && progress(CString(path), ++count))
+            {
+                return false;
+            }
+            if (!builder.AddFile(CString(path), CString(entry)))
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+} // namespace
+
+int CsZipHelper::UnzipAllWithPassword(const CString& path, const CString& folder, const CString& password)
+{
+    CsZipReader reader(path, password);
+    if (!reader.IsOpen())
+    {
+        return 2;
+    }
+    for (int i = 0; i < reader.GetCount(); ++i)
+    {
+        const CsZipReader::Entry* entry = reader.GetEntry(i);
+        if (entry->bFolder)
+        {
+            continue;
+        }
+        if (!ExtractToFolder(reader, i, folder, TRUE))
+        {
+            return entry->bEncrypted && CsZipReader::IsSafeLeafName(entry->strName) ? 1 : 3;
+        }
+    }
+    return 0;
+}
+
+int CsZipHelper::CreateZipFromFileListWithPassword(const CArray<ts_ZipFileDef>& files, const CString& archive,
+                                                   const CString& password)
+{
+    if (archive.IsEmpty())
+    {
+        return FALSE;
+    }
+    ZipBuilder builder(archive);
+    builder.SetPassword(password);
+    if (!builder.IsOpen())
+    {
+        return FALSE;
+    }
+    for (INT_PTR i = 0; i < files.GetSize(); ++i)
+    {
+        if (!builder.AddFile(files[i].m_strFilePath, files[i].m_strZipName))
+        {
+            return FALSE;
+        }
+    }
+    return builder.Commit(archive) ? TRUE : FALSE;
+}
+
+int CsZipHelper::ZipFileToMemory(const CString& source, const CString& entryName, const CString& password,
+                                 std::unique_ptr<BYTE[]>& archive, LONG& length)
+{
+    return BuildInMemory(password, archive, length,
+                         [&](ZipBuilder& builder)
+                         { return builder.AddFile(source, entryName.IsEmpty() ? CString(DefaultEntryName) : entryName); });
+}
+
+int CsZipHelper::ZipMemoryToMemory(const BYTE* data, LONG size, const CString& password,
+                                   std::unique_ptr<BYTE[]>& archive, LONG& length, const CString& entryName)
+{
+    return BuildInMemory(password, archive, length,
+                         [&](ZipBuilder& builder)
+                         {
+                             return size >= 0 && builder.AddBytes(data, static_cast<std::size_t>(size),
+                                                                  entryName.IsEmpty() ? CString(DefaultEntryName)
+                                                                                      : entryName);
+                         });
+}
+
+int CsZipHelper::ZipMemoryToFile(const BYTE* data, LONG size, const CString& entryName, const CString& archive,
+                                 BOOL replace)
+{
+    if (archive.IsEmpty() || size < 0 || (!replace && CsFileUtils::FileExists(archive)))
+    {
+        return FALSE;
+    }
+    ZipBuilder builder(archive);
+    if (!builder.IsOpen() ||
+        !builder.AddBytes(data, static_cast<std::size_t>(size), entryName.IsEmpty() ? CString(DefaultEntryName) : entryName))
+    {
+        return FALSE;
+    }
+    return builder.Commit(archive) ? TRUE : FALSE;
+}
+
+CString CsZipHelper::GetZipEntryNameInMemory(const BYTE* archive, LONG size, const CString& password, int index)
+{
+    CsPrivateTempFolder temp;
+    const CString path = WriteToTemp(temp, archive, size, "zip");
+    if (path.IsEmpty())
+    {
+        return CString();
+    }
+    CsZipReader reader(path, password);
+    const CsZipReader::Entry* entry = reader.GetEntry(index);
+    return entry != nullptr ? entry->strName : CString();
+}
+
+CString CsZipHelper::UnzipFirstEntryFromMemory(const BYTE* archive, LONG size, const CString& password,
+                                               std::unique_ptr<BYTE[]>& bytes, LONG& length)
+{
+    bytes.reset();
+    length = 0;
+    CsPrivateTempFolder temp;
+    const CString path = WriteToTemp(temp, archive, size, "zip");
+    if (path.IsEmpty())
+    {
+        return CString();
+    }
+    CsZipReader reader(path, password);
+    const CsZipReader::Entry* entry = reader.GetEntry(0);
+    std::vector<BYTE> content;
+    if (entry == nullptr || entry->bFolder || !reader.ReadEntryToMemory(0, GetMaxDocumentSize(), content))
+    {
+        return CString();
+    }
+    bytes.reset(new BYTE[content.size() > 0 ? content.size() : 1]);
+    std::memcpy(bytes.get(), content.data(), content.size());
+    length = static_cast<LONG>(content.size());
+    return entry->strName;
+}
+
+CString CsZipHelper::UnzipFirstEntryFromMemory(const BYTE* archive, LONG size, const CString& password,
+                                               CByteArray& bytes)
+{
+    std::unique_ptr<BYTE[]> buffer;
+    LONG length = 0;
+    const CString name = UnzipFirstEntryFromMemory(archive, size, password, buffer, length);
+    bytes.SetSize(length);
+    for (LONG i = 0; i < length; ++i)
+    {
+        bytes[i] = buffer[static_cast<std::size_t>(i)];
+    }
+    return name;
+}
+
+int CsZipHelper::UnzipEntryFromMemoryToFile(const BYTE* archive, LONG size, const CString& password, int index,
+                                            const CString& target, BOOL replace)
+{
+    CsPrivateTempFolder temp;
+    const CString path = WriteToTemp(temp, archive, size, "zip");
+    if (path.IsEmpty())
+    {
+        return FALSE;
+    }
+    CsZipReader reader(path, password);
+    return reader.ExtractToFile(index, target, replace, GetMaxEntrySize()) ? TRUE : FALSE;
+}
+
+int CsZipHelper::ZipFolder(const CString& folder, const CString& archive, BOOL replace, const ZipProgress& progress)
+{
+    struct stat top
+    {
+    };
+    if (archive.IsEmpty() || ::stat(folder.GetString(), &top) != 0 || !S_ISDIR(top.st_mode) ||
+        (!replace && CsFileUtils::FileExists(archive)))
+    {
+        return FALSE;
+    }
+    ZipBuilder builder(archive);
+    if (!builder.IsOpen())
+    {
+        return FALSE;
+    }
+    // The builder's own file beside the archive and an existing archive inside the folder are left out.
+    FileIds skipped;
+    for (const std::string& path : {builder.GetTempPath(), archive.Str()})
+    {
+        struct stat info
+        {
+        };
+        if (::stat(path.c_str(), &info) == 0)
+        {
+            skipped.emplace_back(info.st_dev, info.st_ino);
+        }
+    }
+    int count = 0;
+    std::string root = folder.Str();
+    while (root.size() > 1 && root.back() == '/')
+    {
+        root.pop_back();
+    }
+    if (!AddFolderTree(builder, root, "", skipped, progress, count))
+    {
+        return FALSE;
+    }
+    return builder.Commit(archive) ? TRUE : FALSE;
 }

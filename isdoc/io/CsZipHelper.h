@@ -8,6 +8,7 @@
 #include "platform/WinTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // One file to put into a ZIP archive: where its bytes are on disk and the entry name it gets.
@@ -76,6 +77,43 @@ public:
     static int ZipFilesUnderOwnNames(const CArray<CString>& files, const CString& archive, BOOL replace);
     static int ZipFile(const CString& source, const CString& entryName, const CString& archive, BOOL replace);
     static int AppendFileToExistingZip(const CString& archive, const CString& source, const CString& entryName);
+
+    // Encrypted archives (traditional ZIP encryption, which only keeps out the casual reader) and archives in
+    // memory, with the same rules. An archive in memory is read from a copy in the library's private
+    // temporary folder, removed before the call returns.
+
+    // Every file entry into the folder under its own name (plain file names only, as UnzipAllToFolder),
+    // replacing existing files, stopping at the first failure: 0 success, 1 an encrypted entry did not read
+    // (wrong password), 2 the archive is damaged or cannot be opened, 3 any other failure.
+    static int UnzipAllWithPassword(const CString& path, const CString& folder, const CString& password);
+    // A new archive at the path (replacing a file there once complete) with every file encrypted under the
+    // password; TRUE when all were added, else the target is left as it was.
+    static int CreateZipFromFileListWithPassword(const CArray<ts_ZipFileDef>& files, const CString& archive,
+                                                 const CString& password);
+    // A one-entry archive in memory ("file.dat" when the entry name is empty); "" for no password.
+    static int ZipFileToMemory(const CString& source, const CString& entryName, const CString& password,
+                               std::unique_ptr<BYTE[]>& archive, LONG& length);
+    static int ZipMemoryToMemory(const BYTE* data, LONG size, const CString& password, std::unique_ptr<BYTE[]>& archive,
+                                 LONG& length, const CString& entryName);
+    // A one-entry archive file; an existing file there is replaced only with replace.
+    static int ZipMemoryToFile(const BYTE* data, LONG size, const CString& entryName, const CString& archive,
+                               BOOL replace);
+    static CString GetZipEntryNameInMemory(const BYTE* archive, LONG size, const CString& password, int index);
+    // The first entry's name, its bytes in bytes (bounded by GetMaxDocumentSize); "" and no bytes for an
+    // empty or unreadable archive.
+    static CString UnzipFirstEntryFromMemory(const BYTE* archive, LONG size, const CString& password,
+                                             CByteArray& bytes);
+    static CString UnzipFirstEntryFromMemory(const BYTE* archive, LONG size, const CString& password,
+                                             std::unique_ptr<BYTE[]>& bytes, LONG& length);
+    static int UnzipEntryFromMemoryToFile(const BYTE* archive, LONG size, const CString& password, int index,
+                                          const CString& target, BOOL replace);
+    // Called before each file is added with its path and a running count; TRUE cancels.
+    using ZipProgress = std::function<BOOL(const CString& path, int count)>;
+    // The folder's files and sub-folders, entries named by their path below the folder. Symbolic links are
+    // not followed and not stored; the archive itself is skipped when it lies inside the folder. An existing
+    // archive is replaced only with replace (once complete). FALSE on any failure or when cancelled.
+    static int ZipFolder(const CString& folder, const CString& archive, BOOL replace,
+                         const ZipProgress& progress = ZipProgress());
 
     // CRC-32 of the text's bytes (zlib); byte-swapped to network order unless hostOrder is set.
     static unsigned Crc32OfText(const CString& text, BOOL hostOrder);

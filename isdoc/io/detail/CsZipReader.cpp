@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/detail/CsZipReader.h"
 
+#include "isdoc/io/detail/CsZipCrypto.h"
+
 #include "common/CsCPConverter.h"
 #include "common/CsFileUtils.h"
 #include "common/CsText.h"
 
 #include <minizip/unzip.h>
+#include <zlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +98,16 @@ struct TempFileGuard
 
 CsZipReader::CsZipReader(const CString& path)
 {
+    Open(path);
+}
+
+CsZipReader::CsZipReader(const CString& path, const CString& password) : m_strPassword(password.Str())
+{
+    Open(path);
+}
+
+void CsZipReader::Open(const CString& path)
+{
     unzFile zip = unzOpen64(path.GetString());
     if (zip == nullptr)
     {
@@ -119,6 +132,7 @@ CsZipReader::CsZipReader(const CString& path)
         entry.bEncrypted = (info.flag & FlagEncrypted) != 0;
         entry.bSymlink = ((info.version >> 8) & 0xFF) == HostUnix && (((info.external_fa >> 16) & S_IFMT) == S_IFLNK);
         entry.iMethod = static_cast<int>(info.compression_method);
+        entry.nDosDate = static_cast<std::uint32_t>(info.dosDate);
         if (!keys.insert(NormalisedKey(entry.strName).Str()).second)
         {
             // Two entries answering to one name: the package is ambiguous and refused as a whole.
@@ -169,7 +183,8 @@ int CsZipReader::FindEntry(const CString& name) const
 bool CsZipReader::ReadEntry(int index, std::uint64_t maxSize, const std::function<bool(const BYTE*, std::size_t)>& sink)
 {
     const Entry* entry = GetEntry(index);
-    if (entry == nullptr || !IsOpen() || entry->bFolder || entry->bEncrypted || entry->bSymlink ||
+    if (entry == nullptr || !IsOpen() || entry->bFolder || (entry->bEncrypted && m_strPassword.empty()) ||
+        entry->bSymlink ||
         (entry->iMethod != MethodStored && entry->iMethod != MethodDeflated) || entry->nUncompressedSize > maxSize)
     {
         return false;
@@ -187,6 +202,10 @@ bool CsZipReader::ReadEntry(int index, std::uint64_t maxSize, const std::functio
         {
             return false;
         }
+    }
+    if (entry->bEncrypted)
+    {
+        return ReadEncryptedEntry(*entry, sink);
     }
     if (unzOpenCurrentFile(zip) != UNZ_OK)
     {
@@ -218,6 +237,110 @@ bool CsZipReader::ReadEntry(int index, std::uint64_t maxSize, const std::functio
     }
     const int closed = unzCloseCurrentFile(zip);
     return ok && closed == UNZ_OK && total == entry->nUncompressedSize;
+}
+
+
+bool CsZipReader::ReadEncryptedEntry(const Entry& entry, const std::function<bool(const BYTE*, std::size_t)>& sink)
+{
+    unzFile zip = static_cast<unzFile>(m_hZip);
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK)
+    {
+        return false;
+    }
+    CsZipCrypto keys(m_strPassword);
+    z_stream stream{};
+    const bool deflated = entry.iMethod == MethodDeflated;
+    if (deflated && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
+    {
+        unzCloseCurrentFile(zip);
+        return false;
+    }
+    std::vector<BYTE> raw(ChunkSize);
+    std::vector<BYTE> plain(ChunkSize);
+    std::size_t header = 0;
+    BYTE check = 0;
+    std::uint64_t total = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    bool ok = true;
+    bool ended = !deflated;
+    auto deliver = [&](const BYTE* data, std::size_t count)
+    {
+        total += count;
+        crc = crc32(crc, data, static_cast<uInt>(count));
+        return total <= entry.nUncompressedSize && sink(data, count);
+    };
+    for (;;)
+    {
+        const int read = unzReadCurrentFile(zip, raw.data(), static_cast<unsigned>(raw.size()));
+        if (read < 0)
+        {
+            ok = false;
+            break;
+        }
+        if (read == 0)
+        {
+            break;
+        }
+        std::size_t start = 0;
+        for (int i = 0; i < read; ++i)
+        {
+            raw[static_cast<std::size_t>(i)] = keys.Decrypt(raw[static_cast<std::size_t>(i)]);
+        }
+        // The 12-byte encryption header ends with the CRC's high byte (or the time's, with a data descriptor):
+        // anything else means a wrong password.
+        while (header < 12 && start < static_cast<std::size_t>(read))
+        {
+            check = raw[start++];
+            ++header;
+        }
+        if (header < 12)
+        {
+            continue;
+        }
+        if (start > 0 && check != static_cast<BYTE>(entry.nCrc >> 24) && check != static_cast<BYTE>(entry.nDosDate >> 8))
+        {
+            ok = false;
+            break;
+        }
+        const BYTE* data = raw.data() + start;
+        const std::size_t count = static_cast<std::size_t>(read) - start;
+        if (!deflated)
+        {
+            if (!deliver(data, count))
+            {
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        stream.next_in = const_cast<BYTE*>(data);
+        stream.avail_in = static_cast<uInt>(count);
+        while (ok && stream.avail_in > 0 && !ended)
+        {
+            stream.next_out = plain.data();
+            stream.avail_out = static_cast<uInt>(plain.size());
+            const int status = inflate(&stream, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END)
+            {
+                ok = false;
+                break;
+            }
+            ok = deliver(plain.data(), plain.size() - stream.avail_out);
+            ended = status == Z_STREAM_END;
+        }
+        if (!ok)
+        {
+            break;
+        }
+    }
+    if (deflated)
+    {
+        inflateEnd(&stream);
+    }
+    unzCloseCurrentFile(zip);
+    return ok && header == 12 && ended && total == entry.nUncompressedSize && crc == entry.nCrc;
 }
 
 bool CsZipReader::ReadEntryToMemory(int index, std::uint64_t maxSize, std::vector<BYTE>& bytes)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 // One ZIP archive opened for reading through minizip, with the rules for untrusted packages in one place.
@@ -28,9 +29,13 @@ public:
         bool bEncrypted = false;
         bool bSymlink = false;
         int iMethod = 0;
+        std::uint32_t nDosDate = 0;
     };
 
     explicit CsZipReader(const CString& path);
+    // With a password, encrypted entries (traditional ZIP encryption) are read with it; a wrong password shows
+    // as a failed read (the stream then fails its CRC-32 or does not inflate).
+    CsZipReader(const CString& path, const CString& password);
     ~CsZipReader();
     CsZipReader(const CsZipReader&) = delete;
     CsZipReader& operator=(const CsZipReader&) = delete;
@@ -57,6 +62,12 @@ public:
     static bool IsSafeLeafName(const CString& name);
 
 private:
+    void Open(const CString& path);
+    // An encrypted entry: its raw stream decrypted here (the system's minizip is built without decryption),
+    // then inflated, with the same size and CRC-32 checks.
+    bool ReadEncryptedEntry(const Entry& entry, const std::function<bool(const BYTE*, std::size_t)>& sink);
+
     void* m_hZip = nullptr;
+    std::string m_strPassword;
     std::vector<Entry> m_lstEntries;
 };
