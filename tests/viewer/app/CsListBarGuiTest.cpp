@@ -18,6 +18,8 @@
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/CsUnsupportedSupplementView.h"
+#include "viewer/app/CsWebView.h"
+#include "browser/CsWebBrowser.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDPI.h"
@@ -365,6 +367,16 @@ TEST_F(GuiListBar, APackagesAttachmentsAreShownOpenedAndSaved)
     EXPECT_EQ(CsViewKind::Web, PaneKind());
     const std::string page = AppTest::ReadFile(g_pApp->GetReader()->GetSupplementTempPath().GetString());
     EXPECT_EQ(0u, page.find("<!DOCTYPE html><meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';"));
+    auto* web = dynamic_cast<CsWebView*>(Child().GetDocumentPane());
+    ASSERT_NE(nullptr, web);
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            return web->GetBrowser() != nullptr && !web->GetBrowser()->IsNavigating() &&
+                   web->GetBrowser()->GetLocationURL().Find(CsTempFolder::GetPath()) >= 0;
+        }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_STRNE("ran", web->GetBrowser()->GetTitle()) << "the attachment's script ran";
 
     // Selecting the PDF shows it in the unsupported-attachment pane; a double click on its icon hands the copy in
     // the private temporary folder to the launcher without asking (a PDF that is a PDF).
