@@ -338,8 +338,19 @@ bool SaveToBuffer(xmlDocPtr doc, xmlBuffer* buffer)
 }
 } // namespace
 
+namespace
+{
+std::mutex& CountMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+} // namespace
+
 int CsLibXml2Layer::InitializeLibrary()
 {
+    // Documents of their own may be made on worker threads while the main thread holds one: the count is shared.
+    std::lock_guard<std::mutex> lock(CountMutex());
     if (m_iInitializationCount == 0)
     {
         if (s_mainThread.has_value() && *s_mainThread != std::this_thread::get_id())
@@ -361,6 +372,7 @@ int CsLibXml2Layer::InitializeLibrary()
 
 void CsLibXml2Layer::UninitializeLibrary()
 {
+    std::lock_guard<std::mutex> lock(CountMutex());
     if (m_iInitializationCount == 1)
     {
         // The order is fixed: libxml2 first, then what was built on it.
@@ -376,6 +388,7 @@ void CsLibXml2Layer::UninitializeLibrary()
 
 int CsLibXml2Layer::GetInitializationCount()
 {
+    std::lock_guard<std::mutex> lock(CountMutex());
     return m_iInitializationCount;
 }
 

@@ -3,6 +3,7 @@
 
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CsDPI.h"
@@ -59,6 +60,8 @@ void CsISDOCView::ShowFile(const CString& path)
 
 CString CsISDOCView::ShowDocument(const CString& path)
 {
+    CsPageOrder prepared = std::move(m_preparedPage);
+    m_preparedPage = CsPageOrder();
     auto reader = std::make_unique<CsLectorix>(GetReaderApp() != nullptr ? GetReaderApp()->GetSettings() : nullptr);
     // The application's reader has just read this file: its document serves the page as well, rather than a
     // second reading of the same bytes. Any other path is read afresh.
@@ -74,7 +77,20 @@ CString CsISDOCView::ShowDocument(const CString& path)
     DeleteTempFiles();
     m_bSourceMode = FALSE;
     SetSourceButtonText(FALSE);
-    const CString html = m_pReader->RenderHtml();
+    CString html;
+    if (shared && prepared.page.valid())
+    {
+        const CsPreparedPage page = prepared.page.get();
+        const auto settings = GetReaderApp() != nullptr ? GetReaderApp()->GetSettings() : nullptr;
+        if (page.strPath == path && settings && page.strStylesheet == settings->GetReportTemplate())
+        {
+            html = page.strHtml;
+        }
+    }
+    if (html.IsEmpty())
+    {
+        html = m_pReader->RenderHtml();
+    }
     const CString page = CsTempFolder::WriteNewFile("html", html.Str());
     if (page.IsEmpty() && GetReaderApp() != nullptr)
     {

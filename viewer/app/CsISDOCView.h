@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsWebView.h"
 
 #include <memory>
@@ -22,6 +23,9 @@ public:
     void ShowFile(const CString& path) override;
     // The new page's path, or empty when the document could not be read or the page not written.
     CString ShowDocument(const CString& path);
+    // A page being made for the file the application is opening; the next ShowDocument of that file takes it when it
+    // was made with the template the reader selected, and drops it otherwise.
+    void UsePreparedPage(CsPageOrder order) { m_preparedPage = std::move(order); }
     void OnToggleSource();
     void SetSourceButtonText(BOOL sourceMode);
     void DeleteTempFiles();
@@ -39,6 +43,7 @@ private:
     CString m_strRenderedPage;
     CString m_strSourcePage;
     std::unique_ptr<CsLectorix> m_pReader;
+    CsPageOrder m_preparedPage;
     BOOL m_bSourceMode = FALSE;
     wxButton* m_pSourceButton = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "xml/CsXmlDoc.h"
 
 #include <fcntl.h>
+#include <libxml/tree.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -41,6 +42,24 @@ BOOL WriteWholeFile(const CString& path, std::string_view bytes)
     }
     ok = close(fd) == 0 && ok;
     return ok ? TRUE : FALSE;
+}
+
+// The text of the document element's LocalCurrencyCode child, read from the tree alone (no node objects are made on
+// a worker thread).
+std::string LocalCurrencyCode(_xmlDoc* doc)
+{
+    const xmlNode* root = xmlDocGetRootElement(doc);
+    for (const xmlNode* child = root != nullptr ? root->children : nullptr; child != nullptr; child = child->next)
+    {
+        if (child->type == XML_ELEMENT_NODE && xmlStrcmp(child->name, BAD_CAST "LocalCurrencyCode") == 0)
+        {
+            xmlChar* text = xmlNodeGetContent(child);
+            std::string code = text != nullptr ? reinterpret_cast<const char*>(text) : "";
+            xmlFree(text);
+            return code;
+        }
+    }
+    return std::string();
 }
 } // namespace
 
@@ -219,6 +238,51 @@ CString CsLectorix::Transform(const CString& stylesheet, int indent) const
     // The language and currency templates import one core template from a sibling folder.
     CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
     return factory->TransformDocument(stylesheet, indent);
+}
+
+CsPageOrder CsLectorix::PreparePage(const CString& path, const CsReaderSettings& settings, int language)
+{
+    CsReaderSettings euro(settings);
+    euro.SelectReportTemplate(1, language);
+    CsReaderSettings other(settings);
+    other.SelectReportTemplate(0, language);
+    // The worker gets its own copies of every text; the templates' sibling folder is registered here, once.
+    CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
+    CsPageOrder order;
+    order.pLayerHold = CsXmlDocPtr(new CsXmlDoc());
+    order.page = std::async(std::launch::async,
+                            [file = std::string(path.GetString()), euroTemplate = std::string(euro.GetReportTemplate().GetString()),
+                             otherTemplate = std::string(other.GetReportTemplate().GetString())]()
+                            {
+                                CsPreparedPage page;
+                                page.strPath = CString(file);
+                                try
+                                {
+                                    CsXmlDocPtr pDoc(new CsXmlDoc(CString(file)));
+                                    CsXmlDoc& doc = *pDoc;
+                                    doc.Load();
+                                    if (doc.GetUnderlyingDoc() == nullptr)
+                                    {
+                                        return page;
+                                    }
+                                    const bool euroCurrency = LocalCurrencyCode(doc.GetUnderlyingDoc()) == "EUR";
+                                    page.strStylesheet = CString(euroCurrency ? euroTemplate : otherTemplate);
+                                    doc.SetConvertCodePage(0);
+                                    doc.SetIndent(0);
+                                    page.strHtml = doc.XsltTransform(page.strStylesheet);
+                                }
+                                catch (CException* e)
+                                {
+                                    e->Delete();
+                                    page.strHtml.Empty();
+                                }
+                                catch (...)
+                                {
+                                    page.strHtml.Empty();
+                                }
+                                return page;
+                            });
+    return order;
 }
 
 CString CsLectorix::RenderHtml() const

@@ -8,10 +8,28 @@
 #include "viewer/app/CsStatusRecord.h"
 #include "viewer/app/CsSupplementPlaceholders.h"
 #include "viewer/app/CsSupplementSaver.h"
+#include "xml/CsXmlDocPtr.h"
 
+#include <future>
 #include <memory>
 
 class CsReaderSettings;
+
+// A report page made ahead on a worker thread from the reading of a file of its own, while the reader reads and checks
+// the same file. It serves only once the reader has accepted the file and selected the same template.
+struct CsPreparedPage
+{
+    CString strPath;
+    CString strStylesheet;
+    CString strHtml; // empty when the file is no plain XML document or the transformation gave nothing
+};
+
+// The page being made. The layer stays started for the worker while this is held; dropping it waits for the worker.
+struct CsPageOrder
+{
+    CsXmlDocPtr pLayerHold;
+    std::future<CsPreparedPage> page;
+};
 
 // The viewer's reader: at most one opened ISDOC document with its path, package flag, signature state and
 // business-validation flag, and the status records its operations produce. The application owns one for the open
@@ -55,6 +73,9 @@ public:
     BOOL WriteHtml(const CString& path) const;
     // The rendered page as text; empty when nothing is loaded or the template gives nothing.
     CString RenderHtml() const;
+    // Starts making the report page of the file on a worker thread, with the template these settings select for the
+    // file's local currency in the language. A package or a broken file gives an empty page.
+    static CsPageOrder PreparePage(const CString& path, const CsReaderSettings& settings, int language);
     // The page that shows the document's XML text, escaped and highlighted by this program; empty when nothing is
     // loaded.
     CString BuildSourcePage() const;

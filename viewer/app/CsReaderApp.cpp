@@ -205,6 +205,9 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     status->AddMessage(CsStatusRecord::Trace, opening, FALSE);
 
     m_strOpeningPath = path;
+    // The report page is made on a worker thread from its own reading of the file while the reader reads, checks
+    // and fills it here; the page is used only when the reader accepts the file.
+    CsPageOrder prepared = CsLectorix::PreparePage(path, *m_pSettings, m_iLanguage);
     CsReaderResult result(0);
     // The document library lets exceptions of the model through; the open then fails like any other, with the
     // exception's text as a status record. Opens from a drop, the folder tree or the command line do not pass the
@@ -240,6 +243,10 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
         child->SwitchView(CsViewKind::Invoice);
         if (child->GetDocumentPane() != nullptr)
         {
+            if (child->GetISDOCPane() != nullptr && child->GetDocumentPane() == child->GetISDOCPane())
+            {
+                child->GetISDOCPane()->UsePreparedPage(std::move(prepared));
+            }
             child->GetDocumentPane()->ShowFile(m_pReader->GetDisplayPath());
         }
         ClearDocumentTree();

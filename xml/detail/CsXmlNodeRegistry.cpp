@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -20,11 +21,22 @@ SlotMap& Slots()
     return *slots;
 }
 
+// A document of its own may be read and freed on a worker thread while the main thread works with the registry: every
+// use of the map holds this lock. Recursive: freeing a node inside a registry call runs the hook on the same thread.
+std::recursive_mutex& RegistryLock()
+{
+    static std::recursive_mutex* lock = new std::recursive_mutex();
+    return *lock;
+}
+
+using RegistryGuard = std::lock_guard<std::recursive_mutex>;
+
 xmlDeregisterNodeFunc g_previousHook = nullptr;
 
 // libxml2 calls this for every node it frees while node callbacks are registered.
 void OnNodeFreed(xmlNodePtr node)
 {
+    RegistryGuard guard(RegistryLock());
     SlotMap& slots = Slots();
     if (!slots.empty())
     {
@@ -96,6 +108,7 @@ void CollectWrapped(xmlNodePtr node, std::vector<xmlNodePtr>& found)
 
 void CsXmlNodeRegistry::Attach(_xmlNode* node, _xmlNode** slot)
 {
+    RegistryGuard guard(RegistryLock());
     if (!node)
     {
         return;
@@ -110,6 +123,7 @@ void CsXmlNodeRegistry::Attach(_xmlNode* node, _xmlNode** slot)
 
 void CsXmlNodeRegistry::Detach(_xmlNode* node, _xmlNode** slot)
 {
+    RegistryGuard guard(RegistryLock());
     if (!node)
     {
         return;
@@ -135,6 +149,7 @@ void CsXmlNodeRegistry::Detach(_xmlNode* node, _xmlNode** slot)
 
 bool CsXmlNodeRegistry::IsWrapped(_xmlNode* node)
 {
+    RegistryGuard guard(RegistryLock());
     SlotMap& slots = Slots();
     return !slots.empty() && slots.find(node) != slots.end();
 }
@@ -146,6 +161,7 @@ bool CsXmlNodeRegistry::IsOutsideTree(_xmlNode* node)
 
 void CsXmlNodeRegistry::FreeDetached(_xmlNode* node)
 {
+    RegistryGuard guard(RegistryLock());
     if (!node)
     {
         return;
@@ -168,6 +184,7 @@ void CsXmlNodeRegistry::FreeDetached(_xmlNode* node)
 
 void CsXmlNodeRegistry::ReleaseDocument(_xmlDoc* doc)
 {
+    RegistryGuard guard(RegistryLock());
     if (!doc)
     {
         return;
@@ -193,6 +210,7 @@ void CsXmlNodeRegistry::ReleaseDocument(_xmlDoc* doc)
 
 void CsXmlNodeRegistry::ReleaseHolder(_xmlNode* attribute)
 {
+    RegistryGuard guard(RegistryLock());
     if (!attribute || attribute->type != XML_ATTRIBUTE_NODE || !IsHolder(attribute->parent))
     {
         return;

@@ -198,6 +198,9 @@ _xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath)
     {
         return nullptr;
     }
+    // The loader and the error handler below are process-wide: one transformation at a time, whichever thread asks.
+    static std::mutex running;
+    std::lock_guard<std::mutex> lock(running);
     // Registration is process-wide and idempotent.
     exsltRegisterAll();
     xsltSetGenericErrorFunc(nullptr, SilentError);

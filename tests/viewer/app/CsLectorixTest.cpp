@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
+#include "viewer/app/CsReaderLanguage.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 
@@ -100,6 +101,46 @@ TEST_F(CsLectorixTest, OpensEveryInvoiceSampleAndRendersIt)
         EXPECT_NE(std::string::npos, page.find("<h1>Faktura"));
         const std::string source = reader.BuildSourcePage().Str();
         EXPECT_NE(std::string::npos, source.find("Invoice"));
+    }
+}
+
+// The page made on a worker thread from its own reading of the file, while the reader reads the same file, must be
+// the reader's own page with the template selected for the document's currency (czreg_invoice is in euros) and
+// language; a package gives no page there and is rendered by the reader.
+TEST_F(CsLectorixTest, PagePreparedAlongsideTheReaderIsTheReadersOwnPage)
+{
+    const struct
+    {
+        const char* file;
+        bool prepared;
+    } samples[] = {
+        {"czreg_invoice.isdoc", true},
+        {"isdoc-pdf_ABRAGx_ISDOC_FV-1-2021.isdoc", true},
+        {"dsig-demo_priklad-podepsany.isdoc", true},
+        {"isdoc2ubl_example1.isdoc", true},
+        {"node-isdoc-pdf_test000.isdocx", false},
+    };
+    for (const int language : {CsReaderLanguage::Czech, CsReaderLanguage::Slovak})
+    {
+        for (const auto& sample : samples)
+        {
+            SCOPED_TRACE(std::string(sample.file) + " language " + std::to_string(language));
+            const CString path(AppTest::SamplePath(sample.file));
+            CsPageOrder order = CsLectorix::PreparePage(path, *m_pSettings, language);
+            CsLectorix reader(m_pSettings);
+            ASSERT_TRUE(reader.Open(path).IsOk());
+            m_pSettings->SelectReportTemplate(reader.IsLocalCurrencyEur() ? 1 : 0, language);
+            const CsPreparedPage page = order.page.get();
+            EXPECT_EQ(path, page.strPath);
+            if (!sample.prepared)
+            {
+                EXPECT_TRUE(page.strHtml.IsEmpty());
+                continue;
+            }
+            EXPECT_EQ(m_pSettings->GetReportTemplate(), page.strStylesheet);
+            ASSERT_FALSE(page.strHtml.IsEmpty());
+            EXPECT_EQ(reader.RenderHtml().Str(), page.strHtml.Str());
+        }
     }
 }
 
