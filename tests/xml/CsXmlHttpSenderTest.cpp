@@ -16,6 +16,7 @@
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
+#include <Poco/ThreadPool.h>
 #include <Poco/Net/SSLManager.h>
 #include <Poco/Net/SecureServerSocket.h>
 #include <Poco/Net/ServerSocket.h>
@@ -169,15 +170,22 @@ public:
         }
         m_strBase = std::string(keyFile.empty() ? "http" : "https") + "://127.0.0.1:" +
                     std::to_string(m_socket->address().port());
-        m_server = std::make_unique<Poco::Net::HTTPServer>(new Factory(seen, otherBase), *m_socket,
+        m_server = std::make_unique<Poco::Net::HTTPServer>(new Factory(seen, otherBase), m_pool, *m_socket,
                                                            new Poco::Net::HTTPServerParams);
         m_server->start();
     }
-    ~TestServer() { m_server->stopAll(true); }
+    // A handler still running (the slow answer outlives its client's time-out) is waited for, so no server
+    // thread is left running while the process ends.
+    ~TestServer()
+    {
+        m_server->stopAll(true);
+        m_pool.joinAll();
+    }
 
     std::string Url(const std::string& path) const { return m_strBase + path; }
 
 private:
+    Poco::ThreadPool m_pool;
     std::unique_ptr<Poco::Net::ServerSocket> m_socket;
     std::unique_ptr<Poco::Net::HTTPServer> m_server;
     std::string m_strBase;
