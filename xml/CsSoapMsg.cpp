@@ -39,8 +39,8 @@ CString SigningNamespaces()
     return Declaration("wsse", kWsseNs) + " " + Declaration("soap", kSoapNs) + " " + Declaration("dsig", kDsigNs);
 }
 
-// OASIS WSS 1.0: the Base64 encoding of the message security specification and the X.509 token profile's
-// value type for a single certificate.
+// WS-Security 1.0 identifiers: the Base64 encoding type of a binary token, and the value type of a token
+// holding a single X.509 certificate.
 const char* const kBase64Encoding =
     "http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-soap-message-security-1.0#Base64Binary";
 const char* const kX509ValueType =
