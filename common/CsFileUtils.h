@@ -185,6 +185,8 @@ public:
     // Each line without its line feed, in file order; FALSE when the file cannot be opened.
     static BOOL ForEachLine(const CString& path, const std::function<void(const CString&)>& callback);
     static BOOL ForEachLine(const CString& path, void (*callback)(const CString&));
+    // CFile::GetStatus: FALSE for a path that cannot be queried, without raising.
+    static BOOL GetFileStatus(const CString& path, CFileStatus& status);
     // Times in UTC. The platform keeps no creation time: it is reported as the last status change.
     static BOOL GetFileTimes(const CString& path, FILETIME* created, FILETIME* accessed, FILETIME* written);
     static BOOL GetLastWriteTime(const CString& path, FILETIME* written);

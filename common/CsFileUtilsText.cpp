@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Whole-file text reading and writing, line reading and file times of CsFileUtils.
 #include "common/CsFileUtils.h"
+#include "platform/CException.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -166,6 +167,19 @@ BOOL CsFileUtils::ForEachLine(const CString& path, const std::function<void(cons
 BOOL CsFileUtils::ForEachLine(const CString& path, void (*callback)(const CString&))
 {
     return ForEachLine(path, std::function<void(const CString&)>(callback));
+}
+
+BOOL CsFileUtils::GetFileStatus(const CString& path, CFileStatus& status)
+{
+    try
+    {
+        return CFile::GetStatus(path.GetString(), status);
+    }
+    catch (CException* error)
+    {
+        error->Delete();
+        return FALSE;
+    }
 }
 
 BOOL CsFileUtils::GetFileTimes(const CString& path, FILETIME* created, FILETIME* accessed, FILETIME* written)

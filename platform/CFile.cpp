@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 IMPLEMENT_DYNAMIC(CFile, CObject)
 
@@ -283,6 +285,54 @@ CString CFile::GetFileTitle() const
     CString name = GetFileName();
     const int dot = name.ReverseFind('.');
     return dot <= 0 ? name : name.Left(dot);
+}
+
+BOOL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus)
+{
+    if (lpszFileName == nullptr || *lpszFileName == '\0')
+    {
+        return FALSE;
+    }
+    struct stat info
+    {
+    };
+    if (::stat(lpszFileName, &info) != 0)
+    {
+        return FALSE;
+    }
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(lpszFileName, error);
+    if (error)
+    {
+        return FALSE;
+    }
+    full = full.lexically_normal();
+    // "dir/" and "dir/." normalise to a trailing separator; the folder's own name decides whether it is hidden.
+    if (!full.has_filename() && full.has_relative_path())
+    {
+        full = full.parent_path();
+    }
+    BYTE attribute = normal;
+    if (S_ISDIR(info.st_mode))
+    {
+        attribute |= directory;
+    }
+    if ((info.st_mode & S_IWUSR) == 0)
+    {
+        attribute |= readOnly;
+    }
+    const std::string name = full.filename().string();
+    if (!name.empty() && name[0] == '.')
+    {
+        attribute |= hidden;
+    }
+    rStatus.m_ctime = COleDateTime(static_cast<std::time_t>(info.st_ctime));
+    rStatus.m_mtime = COleDateTime(static_cast<std::time_t>(info.st_mtime));
+    rStatus.m_atime = COleDateTime(static_cast<std::time_t>(info.st_atime));
+    rStatus.m_size = S_ISDIR(info.st_mode) ? 0 : static_cast<ULONGLONG>(info.st_size);
+    rStatus.m_attribute = attribute;
+    rStatus.m_szFullName = CString(full.string());
+    return TRUE;
 }
 
 void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName)

@@ -2,11 +2,25 @@
 #pragma once
 
 #include "platform/CObject.h"
+#include "platform/COleDateTime.h"
 #include "platform/CString.h"
 #include "platform/PlatformExport.h"
 #include "platform/WinTypes.h"
 
 class CFileException;
+
+// What CFile::GetStatus reports about a file or folder. The times are local times in whole seconds; the file
+// system keeps no creation time, so m_ctime is the last status change. m_szFullName is the absolute path with
+// "." and ".." resolved by name (symbolic links are kept), of any length.
+struct PLATFORM_API CFileStatus
+{
+    COleDateTime m_ctime;
+    COleDateTime m_mtime;
+    COleDateTime m_atime;
+    ULONGLONG m_size = 0;
+    BYTE m_attribute = 0;
+    CString m_szFullName;
+};
 
 // A binary file over a POSIX file descriptor. Paths are POSIX paths in UTF-8. The share modes are accepted and
 // ignored: POSIX has no mandatory sharing locks.
@@ -36,6 +50,19 @@ public:
         begin = 0,
         current = 1,
         end = 2
+    };
+
+    // Bits of CFileStatus::m_attribute. Read-only means the owner may not write; hidden means the name starts
+    // with "."; the other bits are never set here.
+    enum Attribute : BYTE
+    {
+        normal = 0x00,
+        readOnly = 0x01,
+        hidden = 0x02,
+        system = 0x04,
+        volume = 0x08,
+        directory = 0x10,
+        archive = 0x20
     };
 
     static constexpr int hFileNull = -1;
@@ -72,6 +99,9 @@ public:
     // The file name without its extension.
     CString GetFileTitle() const;
 
+    // FALSE, with rStatus untouched, when the path cannot be queried (missing, empty, not reachable); never
+    // raises. Symbolic links are followed.
+    static BOOL GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus);
     static void Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName);
     static void Remove(LPCTSTR lpszFileName);
 

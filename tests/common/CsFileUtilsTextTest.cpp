@@ -2,12 +2,15 @@
 #include "Sandbox.h"
 #include "common/CsFileUtils.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -114,4 +117,62 @@ TEST_F(CsFileUtilsTextTest, FileTimesRoundTripAndEquivalence)
     EXPECT_FALSE(CsFileUtils::AreEquivalent(path, m_sandbox.Text("other.txt")));
     EXPECT_THROW(CsFileUtils::AreEquivalent(m_sandbox.Text("gone"), m_sandbox.Text("missing")),
                  std::filesystem::filesystem_error);
+}
+
+TEST_F(CsFileUtilsTextTest, FileStatusOfFilesFoldersAndMissingPaths)
+{
+    namespace fs = std::filesystem;
+    m_sandbox.Write("plain.txt", "12345");
+    m_sandbox.Write(".secret", "abc");
+    fs::permissions(m_sandbox.Path(".secret"),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    fs::create_directories(m_sandbox.Path("folder/.hidden-folder"));
+    // 2020-01-02 03:04:05 UTC.
+    const std::time_t written = 1577934245;
+    const timespec times[2] = {{written - 60, 0}, {written, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, m_sandbox.Path("plain.txt").c_str(), times, 0));
+
+    const struct
+    {
+        const char* name;
+        std::string path;
+        BOOL found;
+        BYTE attribute;
+        ULONGLONG size;
+        std::string fullName;
+    } cases[] = {
+        {"file", m_sandbox.Path("plain.txt"), TRUE, CFile::normal, 5, m_sandbox.Path("plain.txt")},
+        {"hidden read-only file", m_sandbox.Path(".secret"), TRUE, CFile::hidden | CFile::readOnly, 3,
+         m_sandbox.Path(".secret")},
+        {"folder given with a trailing separator", m_sandbox.Path("folder/"), TRUE, CFile::directory, 0,
+         m_sandbox.Path("folder")},
+        {"hidden folder reached through ..", m_sandbox.Path("folder/.hidden-folder/../.hidden-folder/."), TRUE,
+         CFile::directory | CFile::hidden, 0, m_sandbox.Path("folder/.hidden-folder")},
+        {"file below a file", m_sandbox.Path("plain.txt/x"), FALSE, 0, 0, ""},
+        {"missing path", m_sandbox.Path("missing"), FALSE, 0, 0, ""},
+        {"empty path", "", FALSE, 0, 0, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CFileStatus status;
+        status.m_size = 77;
+        ASSERT_EQ(c.found, CsFileUtils::GetFileStatus(CString(c.path), status));
+        if (!c.found)
+        {
+            EXPECT_EQ(77u, status.m_size); // left untouched
+            continue;
+        }
+        EXPECT_EQ(c.attribute, status.m_attribute);
+        EXPECT_EQ(c.size, status.m_size);
+        EXPECT_STREQ(c.fullName.c_str(), status.m_szFullName.GetString());
+    }
+
+    CFileStatus status;
+    ASSERT_TRUE(CsFileUtils::GetFileStatus(m_sandbox.Text("plain.txt"), status));
+    EXPECT_TRUE(status.m_mtime == COleDateTime(written));
+    EXPECT_TRUE(status.m_atime == COleDateTime(written - 60));
+    EXPECT_EQ(COleDateTime::valid, status.m_ctime.GetStatus());
+    EXPECT_TRUE(status.m_ctime > status.m_mtime); // the status changed when the times were set
 }
