@@ -4,6 +4,7 @@
 #include "platform/CArchive.h"
 #include "platform/CException.h"
 #include "viewer/toolkit/CsGDI.h"
+#include "viewer/toolkit/CsResourceData.h"
 #include "viewer/toolkit/CsSvgImage.h"
 
 #include <unistd.h>
@@ -261,14 +262,24 @@ BOOL CsImage::LoadFromFile(const CString& path)
 BOOL CsImage::LoadFromResource(HINSTANCE module, LPCSTR name, LPCSTR type)
 {
     Clear();
-    CByteArray bytes;
-    if (!IsReady() || !LoadResourceBytes(module, name, type, bytes))
+    if (!IsReady())
     {
         return FALSE;
     }
-    const bool svg =
-        type != nullptr && reinterpret_cast<std::uintptr_t>(type) > 0xFFFF && CString(type).CompareNoCase("SVG") == 0;
-    return LoadFromByteArray(bytes, svg ? TRUE : FALSE);
+    const BOOL svg = type != nullptr && !IS_INTRESOURCE(type) && CString(type).CompareNoCase("SVG") == 0 ? TRUE : FALSE;
+    // A resource the module registered comes first; the installed loader serves the rest.
+    const void* data = nullptr;
+    DWORD size = 0;
+    if (LoadResourceData(module, name, type, data, size))
+    {
+        return LoadFromMemory(static_cast<const BYTE*>(data), size, svg);
+    }
+    CByteArray bytes;
+    if (!LoadResourceBytes(module, name, type, bytes))
+    {
+        return FALSE;
+    }
+    return LoadFromByteArray(bytes, svg);
 }
 
 BOOL CsImage::LoadFromMemory(const BYTE* data, std::size_t size, BOOL svg)

@@ -3,6 +3,7 @@
 
 #include "viewer/toolkit/CsGDI.h"
 #include "viewer/toolkit/CsImage.h"
+#include "viewer/toolkit/CsResourceData.h"
 #include "viewer/xml/CsXmlDocument.h"
 #include "viewer/xml/CsXmlException.h"
 
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -178,6 +180,13 @@ BOOL CsSvgImage::LoadFromFile(const CString& path, BOOL strip)
 BOOL CsSvgImage::LoadFromResource(HINSTANCE module, UINT id, LPCSTR type, BOOL strip)
 {
     Clear();
+    // A resource the module registered comes first; the image's installed loader serves the rest.
+    const void* data = nullptr;
+    DWORD size = 0;
+    if (id <= 0xFFFF && LoadResourceData(module, static_cast<WORD>(id), type, data, size))
+    {
+        return LoadFromText(CString(std::string_view(static_cast<const char*>(data), size)), strip);
+    }
     CByteArray bytes;
     if (!CsImage::LoadResourceBytes(module, reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id)), type, bytes))
     {
@@ -208,7 +217,8 @@ BOOL LoadSvgResourceImageLists(wxImageList* normal, HINSTANCE module, UINT id, i
                                BOOL strip, BOOL clearAlpha, LPCSTR type)
 {
     CsSvgImage image;
-    return image.LoadFromResource(module, id, type, strip) && image.CreateImageLists(normal, target, disabled, clearAlpha);
+    return image.LoadFromResource(module, id, type, strip) &&
+           image.CreateImageLists(normal, target, disabled, clearAlpha);
 }
 
 BOOL SetSvgResourceToStatic(wxWindow* control, HINSTANCE module, UINT id, int target, int cell, COLORREF background,
