@@ -13,8 +13,8 @@ CsIDClassifiedTaxCategoryFiller::CsIDClassifiedTaxCategoryFiller(CsXmlDocPtr doc
 
 void CsIDClassifiedTaxCategoryFiller::FillBaseRows(CsIDClassifiedTaxCategory* category, CsXmlNodePtr& node)
 {
-    category->SetPercent(CsIsDocXmlFillerBase::OptionalDecimal(node->GetDecimal(FormatXPath("%1Percent"))));
-    category->SetVATCalculationMethod(node->GetInt(FormatXPath("%1VATCalculationMethod")).GetValue());
+    category->SetPercent(CsIsDocXmlFillerBase::OptionalDecimal(node->GetDecimal(FormatXPathOnce("%1Percent"))));
+    category->SetVATCalculationMethod(node->GetInt(FormatXPathOnce("%1VATCalculationMethod")).GetValue());
 }
 
 CsXmlNodePtr CsIDClassifiedTaxCategoryFiller::SaveBaseRows(CsIDClassifiedTaxCategory* category, CsXmlNodePtr& parent)

@@ -25,12 +25,17 @@ int CsIDClassifiedTaxCategoryV531Filler::Fill(CsIsDocBase* object, CsXmlNodePtr 
     {
         FillV53Rows(category, node);
         result = 1;
-        CsLocalReverseChargePtr entry = category->GetLocalReverseCharge();
-        CsIsDocFillerPtr filler = entry->GetInstanceFiller();
-        if (CsIsDocXmlFillerBase* xml = CsIsDocXmlFillerBase::FromFiller(filler))
+        // Without the element the entry reads nothing, so it is not made for most categories.
+        CsXmlNodePtr element = node->SelectNode(FormatXPathOnce("%1LocalReverseCharge"));
+        if (element.Ptr())
         {
-            xml->SetCurrentNode(node->SelectNode(FormatXPath("%1LocalReverseCharge")));
-            entry->LoadInstance(filler);
+            CsLocalReverseChargePtr entry = category->GetLocalReverseCharge();
+            CsIsDocFillerPtr filler = entry->GetInstanceFiller();
+            if (CsIsDocXmlFillerBase* xml = CsIsDocXmlFillerBase::FromFiller(filler))
+            {
+                xml->SetCurrentNode(element);
+                entry->LoadInstance(filler);
+            }
         }
     }
     catch (CsGenericXmlException* e)

@@ -14,7 +14,7 @@ CsIDClassifiedTaxCategoryV53Filler::CsIDClassifiedTaxCategoryV53Filler(CsXmlDocP
 void CsIDClassifiedTaxCategoryV53Filler::FillV53Rows(CsIDClassifiedTaxCategory* category, CsXmlNodePtr& node)
 {
     FillBaseRows(category, node);
-    category->SetVATApplicable(node->GetBool(FormatXPath("%1VATApplicable")).GetValue());
+    category->SetVATApplicable(node->GetBool(FormatXPathOnce("%1VATApplicable")).GetValue());
 }
 
 CsXmlNodePtr CsIDClassifiedTaxCategoryV53Filler::SaveV53Rows(CsIDClassifiedTaxCategory* category, CsXmlNodePtr& parent)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/CsIDInvoiceItemFiller.h"
 
+#include "isdoc/io/detail/CsFillerSupport.h"
 #include "isdoc/model/CsBatches.h"
 #include "isdoc/model/CsIDBatch.h"
 #include "isdoc/model/CsIDItem.h"
@@ -12,6 +13,11 @@ namespace
 const char* const kIdentifications[] = {"CatalogueItemIdentification", "SellersItemIdentification",
                                         "SecondarySellersItemIdentification", "TertiarySellersItemIdentification",
                                         "BuyersItemIdentification"};
+// Their identifiers, in the same order.
+const char* const kIdentificationIds[] = {
+    "%1CatalogueItemIdentification/%1ID", "%1SellersItemIdentification/%1ID",
+    "%1SecondarySellersItemIdentification/%1ID", "%1TertiarySellersItemIdentification/%1ID",
+    "%1BuyersItemIdentification/%1ID"};
 } // namespace
 
 CsIDInvoiceItemFiller::CsIDInvoiceItemFiller(CsXmlDocPtr document, CsIsDocFillFactoryBase* factory)
@@ -29,16 +35,23 @@ int CsIDInvoiceItemFiller::Fill(CsIsDocBase* object, CsXmlNodePtr node)
     return CatchXmlErrors(
         [&]
         {
-            auto identification = [&](const char* wrapper)
-            { return node->GetText(FormatXPath(CString("%1") + wrapper + "/%1ID")).GetValue(); };
-            item->SetDescription(node->GetText(FormatXPath("%1Description")).GetValue());
-            item->SetCatalogueItemId(identification(kIdentifications[0]));
-            item->SetSellersItemId(identification(kIdentifications[1]));
-            item->SetSecondarySellersItemId(identification(kIdentifications[2]));
-            item->SetTertiarySellersItemId(identification(kIdentifications[3]));
-            item->SetBuyersItemId(identification(kIdentifications[4]));
+            // Most items have a description and one or two identifications: once those are found, the
+            // other names are known to be absent.
+            FillerSupport::ChildElements children(node);
+            auto identification = [&](int i) { return children.Text(FormatXPathOnce(kIdentificationIds[i])); };
+            item->SetDescription(children.Text(FormatXPathOnce("%1Description")));
+            item->SetCatalogueItemId(identification(0));
+            item->SetSellersItemId(identification(1));
+            item->SetSecondarySellersItemId(identification(2));
+            item->SetTertiarySellersItemId(identification(3));
+            item->SetBuyersItemId(identification(4));
 
-            CsXmlNodeList nodes = node->SelectNodes(FormatXPath("%1StoreBatches/%1StoreBatch"));
+            CsXmlNodePtr batchList = children.Find(FormatXPathOnce("%1StoreBatches"));
+            CsXmlNodeList nodes;
+            if (batchList.Ptr())
+            {
+                nodes = node->SelectNodes(FormatXPathOnce("%1StoreBatches/%1StoreBatch"));
+            }
             if (nodes.GetCount() > 0)
             {
                 // A batch outside the list, adopted only so that it can name the filler of the document's

@@ -23,14 +23,11 @@ CString CsIDInvoiceLineFiller::GetElementName()
 
 void CsIDInvoiceLineFiller::FillVersionElements(CsXmlNodePtr, CsIDInvoiceLine*) {}
 
-void CsIDInvoiceLineFiller::LoadPresentChild(CsIsDocBase* child, CsXmlNodePtr& node, const char* xpathTemplate)
+void CsIDInvoiceLineFiller::LoadPresentChild(CsIsDocFillerPtr& filler, CsIsDocBase* child, const CsXmlNodePtr& element)
 {
-    // Only a child element of this line: the fillers of the line references would otherwise look for the
-    // invoice-level reference of the same name.
-    CsXmlNodePtr element = node->SelectNode(FormatXPath(xpathTemplate));
     if (element.Ptr())
     {
-        LoadChild(child, element);
+        LoadChild(filler, child, element);
     }
 }
 
@@ -46,9 +43,13 @@ int CsIDInvoiceLineFiller::Fill(CsIsDocBase* object, CsXmlNodePtr node)
     return CatchXmlErrors(
         [&]
         {
-            line->SetId(node->GetText(FormatXPath("%1ID")).GetValue());
+            // The elements every line has are looked up first, so that the optional references are mostly
+            // known to be absent without a search. Only child elements of this line are read: the fillers of
+            // the line references would otherwise look for the invoice-level reference of the same name.
+            FillerSupport::ChildElements children(node);
+            line->SetId(children.Text(FormatXPathOnce("%1ID")));
             // Optional: a missing quantity stays missing instead of becoming a written 0.
-            CsXmlNodePtr quantity = node->SelectNode(FormatXPath("%1InvoicedQuantity"));
+            CsXmlNodePtr quantity = children.Find(FormatXPathOnce("%1InvoicedQuantity"));
             if (quantity.Ptr())
             {
                 line->SetInvoicedQuantity(OptionalDecimal(quantity->GetDecimal()));
@@ -59,19 +60,40 @@ int CsIDInvoiceLineFiller::Fill(CsIsDocBase* object, CsXmlNodePtr node)
                 line->SetInvoicedQuantity(OptionalDecimal(CsNullable<Decimal>(Decimal(), 3, TRUE)));
                 line->SetUnitCode(CString());
             }
-            line->SetUnitPrice(OptionalDecimal(node->GetDecimal(FormatXPath("%1UnitPrice"))));
-            line->SetUnitPriceTaxIncl(OptionalDecimal(node->GetDecimal(FormatXPath("%1UnitPriceTaxInclusive"))));
-            LoadPresentChild(line->GetClassifiedTaxCategory().Ptr(), node, "%1ClassifiedTaxCategory");
-            line->SetLineTaxAmount(OptionalDecimal(node->GetDecimal(FormatXPath("%1LineExtensionTaxAmount"))));
-            line->SetNote(node->GetText(FormatXPath("%1Note")).GetValue());
+            line->SetUnitPrice(OptionalDecimal(children.Number(FormatXPathOnce("%1UnitPrice"))));
+            line->SetUnitPriceTaxIncl(OptionalDecimal(children.Number(FormatXPathOnce("%1UnitPriceTaxInclusive"))));
+            LoadPresentChild(m_pCategoryFiller, line->GetClassifiedTaxCategory().Ptr(),
+                             children.Find(FormatXPathOnce("%1ClassifiedTaxCategory")));
+            line->SetLineTaxAmount(OptionalDecimal(children.Number(FormatXPathOnce("%1LineExtensionTaxAmount"))));
+            line->SetNote(children.Text(FormatXPathOnce("%1Note")));
             FillVersionElements(node, line);
-            LoadPresentChild(line->GetOrderReference().Ptr(), node, "%1OrderReference");
-            LoadPresentChild(line->GetDeliveryReference().Ptr(), node, "%1DeliveryNoteReference");
-            LoadPresentChild(line->GetOriginalDocRef().Ptr(), node, "%1OriginalDocumentReference");
+            CsAmountPtr amounts[] = {line->GetLineExtensionAmount(), line->GetLineExtensionTaxIncl()};
+            const bool filledBefore[] = {amounts[0]->IsFilled() != 0, amounts[1]->IsFilled() != 0};
             FillerSupport::LoadAmounts(this, node,
-                                       {{"LineExtensionAmount", line->GetLineExtensionAmount()},
-                                        {"LineExtensionAmountTaxInclusive", line->GetLineExtensionTaxIncl()}});
-            LoadPresentChild(line->GetItem().Ptr(), node, "%1Item");
+                                       {{"LineExtensionAmount", amounts[0]},
+                                        {"LineExtensionAmountTaxInclusive", amounts[1]}});
+            for (int i = 0; i < 2; ++i)
+            {
+                // An amount that was not filled is filled only when its element was found.
+                if (!filledBefore[i] && amounts[i]->IsFilled())
+                {
+                    children.CountFound();
+                }
+            }
+            LoadPresentChild(m_pItemFiller, line->GetItem().Ptr(), children.Find(FormatXPathOnce("%1Item")));
+            // The references are made only for a line that has them.
+            if (CsXmlNodePtr element = children.Find(FormatXPathOnce("%1OrderReference")); element.Ptr())
+            {
+                LoadChild(line->GetOrderReference().Ptr(), element);
+            }
+            if (CsXmlNodePtr element = children.Find(FormatXPathOnce("%1DeliveryNoteReference")); element.Ptr())
+            {
+                LoadChild(line->GetDeliveryReference().Ptr(), element);
+            }
+            if (CsXmlNodePtr element = children.Find(FormatXPathOnce("%1OriginalDocumentReference")); element.Ptr())
+            {
+                LoadChild(line->GetOriginalDocRef().Ptr(), element);
+            }
             line->SetFilled();
             return 1;
         });

@@ -26,7 +26,12 @@ protected:
     int ValidateInstance(CString path, CsIsDocBase* object, CsIsDocDocumentBase* document,
                          CsIsDocValidationErrors* errors) override;
 
-    // Reads child from the child element of node that the template names; a missing element leaves the
-    // child unfilled.
-    void LoadPresentChild(CsIsDocBase* child, CsXmlNodePtr& node, const char* xpathTemplate);
+    // Reads child from element through filler (made on first use); a missing element leaves the child
+    // unfilled.
+    void LoadPresentChild(CsIsDocFillerPtr& filler, CsIsDocBase* child, const CsXmlNodePtr& element);
+
+private:
+    // One filler of each kind serves the parts of every line this filler reads.
+    CsIsDocFillerPtr m_pCategoryFiller{nullptr};
+    CsIsDocFillerPtr m_pItemFiller{nullptr};
 };

@@ -11,7 +11,7 @@ CsIDInvoiceLineV53Filler::CsIDInvoiceLineV53Filler(CsXmlDocPtr document, CsIsDoc
 
 void CsIDInvoiceLineV53Filler::FillVersionElements(CsXmlNodePtr node, CsIDInvoiceLine* line)
 {
-    line->SetVATNote(node->GetText(FormatXPath("%1VATNote")).GetValue());
+    line->SetVATNote(node->GetText(FormatXPathOnce("%1VATNote")).GetValue());
 }
 
 void CsIDInvoiceLineV53Filler::SaveVersionElements(CsXmlNodePtr lineElement, CsIDInvoiceLine* line)

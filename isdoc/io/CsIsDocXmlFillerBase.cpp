@@ -44,14 +44,36 @@ CString CsIsDocXmlFillerBase::GetNamespaceAlias()
 
 CString CsIsDocXmlFillerBase::FormatXPath(CString xpathTemplate)
 {
-    const CString alias = GetNamespaceAlias();
-    CString prefix;
-    if (!alias.IsEmpty())
+    if (xpathTemplate.Find("%1") < 0)
     {
-        prefix.Format("%s:", alias.GetString());
+        return xpathTemplate;
+    }
+    CString prefix = GetNamespaceAlias();
+    if (!prefix.IsEmpty())
+    {
+        prefix += ':';
     }
     xpathTemplate.Replace("%1", prefix.GetString());
     return xpathTemplate;
+}
+
+const CString& CsIsDocXmlFillerBase::FormatXPathOnce(const char* xpathTemplate)
+{
+    const CString alias = GetNamespaceAlias();
+    if (alias != m_strFormattedAlias)
+    {
+        m_lstFormatted.clear();
+        m_strFormattedAlias = alias;
+    }
+    for (const auto& [key, formatted] : m_lstFormatted)
+    {
+        if (key == xpathTemplate)
+        {
+            return formatted;
+        }
+    }
+    m_lstFormatted.emplace_back(xpathTemplate, FormatXPath(xpathTemplate));
+    return m_lstFormatted.back().second;
 }
 
 CsXmlNodePtr CsIsDocXmlFillerBase::AppendDecimalElement(CsXmlNodePtr parent, CString name, Decimal value, int force)
@@ -178,6 +200,25 @@ int CsIsDocXmlFillerBase::LoadChild(CsIsDocBase* child, CsXmlNodePtr node)
         return 0;
     }
     CsIsDocFillerPtr filler = child->GetInstanceFiller();
+    CsIsDocXmlFillerBase* xmlFiller = FromFiller(filler);
+    if (!xmlFiller)
+    {
+        return 0;
+    }
+    xmlFiller->SetCurrentNode(std::move(node));
+    return child->LoadInstance(filler);
+}
+
+int CsIsDocXmlFillerBase::LoadChild(CsIsDocFillerPtr& filler, CsIsDocBase* child, CsXmlNodePtr node)
+{
+    if (!child || !child->HasFillerFactory())
+    {
+        return 0;
+    }
+    if (!filler.Ptr())
+    {
+        filler = child->GetInstanceFiller();
+    }
     CsIsDocXmlFillerBase* xmlFiller = FromFiller(filler);
     if (!xmlFiller)
     {

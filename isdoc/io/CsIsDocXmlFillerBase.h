@@ -13,6 +13,7 @@
 #include "xml/CsXmlNodePtr.h"
 
 #include <utility>
+#include <vector>
 
 // Base of every filler that moves a model object to and from its ISDOC element. It carries the XML document
 // the filler works on (the factory's current source when the filler was made), the current element, and the
@@ -79,6 +80,9 @@ public:
     // node the child's filler selects its own element, and a filler without one reads nothing. 0 when the
     // child is null or has no filler factory, else the child's load result.
     int LoadChild(CsIsDocBase* child, CsXmlNodePtr node);
+    // As LoadChild, through filler; an empty filler is first given a new filler of the child's kind, so that
+    // a filler that reads one kind of child for thousands of elements makes one filler for all of them.
+    int LoadChild(CsIsDocFillerPtr& filler, CsIsDocBase* child, CsXmlNodePtr node);
     // Writes child through a new filler of its kind into node, as LoadChild (a null node: the filler's own
     // selected or created element, else nothing is written).
     int WriteChild(CsIsDocBase* child, CsXmlNodePtr node);
@@ -119,6 +123,10 @@ protected:
         }
     }
 
+    // FormatXPath of a template with static storage (a string literal), formatted once per filler and
+    // namespace alias and then found by the template's address.
+    const CString& FormatXPathOnce(const char* xpathTemplate);
+
     // Dispatch hooks of the model's filler.
     int HasCurrentNode() override;
     void SelectCurrentNode() override;
@@ -133,4 +141,6 @@ private:
     CsXmlNodePtr m_pCurrentNode;
     CString m_strTargetName;
     int m_iCurrencyOrder = 0;
+    CString m_strFormattedAlias;
+    std::vector<std::pair<const char*, CString>> m_lstFormatted;
 };

@@ -29,7 +29,8 @@ void CsIDClassifiedTaxCategory::Init()
     m_decPercent = Decimal();
     m_iVATCalculationMethod = 0;
     m_bVATApplicable = 0;
-    m_hLocalReverseCharge = CsLocalReverseChargePtr();
+    // Made on first use: few categories have a reverse-charge entry.
+    m_hLocalReverseCharge = CsLocalReverseChargePtr(nullptr);
     SetChildParentHierarchy();
 }
 
@@ -98,6 +99,12 @@ void CsIDClassifiedTaxCategory::SetVATApplicable(int value)
 
 CsLocalReverseChargePtr CsIDClassifiedTaxCategory::GetLocalReverseCharge()
 {
+    if (!m_hLocalReverseCharge.Ptr())
+    {
+        CsLocalReverseChargePtr entry;
+        SetParent(CsIsDocPtr(entry));
+        m_hLocalReverseCharge = entry;
+    }
     return m_hLocalReverseCharge;
 }
 

@@ -34,6 +34,17 @@ void CsIDInvoiceLine::AdoptParts()
     SetParent(m_hItem.Ptr());
 }
 
+template <class H> H& CsIDInvoiceLine::PartOnDemand(H& field)
+{
+    if (!field.Ptr())
+    {
+        H part;
+        SetParent(CsIsDocPtr(part));
+        field = part;
+    }
+    return field;
+}
+
 CsIsDocFillerPtr CsIDInvoiceLine::GetInstanceFiller()
 {
     return GetFillerFromFactory(&CsIsDocFillFactoryBase::GetInvoiceLineFiller);
@@ -169,7 +180,7 @@ void CsIDInvoiceLine::SetLineExtensionTaxIncl(CsAmountPtr value)
 
 CsOrderReferenceExPtr CsIDInvoiceLine::GetOrderReference()
 {
-    return m_hOrderReference;
+    return PartOnDemand(m_hOrderReference);
 }
 
 void CsIDInvoiceLine::SetOrderReference(CsOrderReferenceExPtr value)
@@ -179,7 +190,7 @@ void CsIDInvoiceLine::SetOrderReference(CsOrderReferenceExPtr value)
 
 CsOriginalDocRefExPtr CsIDInvoiceLine::GetOriginalDocRef()
 {
-    return m_hOriginalDocRef;
+    return PartOnDemand(m_hOriginalDocRef);
 }
 
 void CsIDInvoiceLine::SetOriginalDocRef(CsOriginalDocRefExPtr value)
@@ -189,7 +200,7 @@ void CsIDInvoiceLine::SetOriginalDocRef(CsOriginalDocRefExPtr value)
 
 CsDeliveryReferenceExPtr CsIDInvoiceLine::GetDeliveryReference()
 {
-    return m_hDeliveryReference;
+    return PartOnDemand(m_hDeliveryReference);
 }
 
 void CsIDInvoiceLine::SetDeliveryReference(CsDeliveryReferenceExPtr value)

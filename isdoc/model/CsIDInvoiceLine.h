@@ -44,7 +44,8 @@ public:
     CString GetUnitCode();
     void SetUnitCode(CString value);
 
-    // The setters of the parts ignore an empty handle.
+    // The setters of the parts ignore an empty handle. The three references are made on first use: most
+    // lines have none, and a line made for each of thousands of rows should not carry three empty ones.
     CsClassifiedTaxCategoryPtr GetClassifiedTaxCategory();
     void SetClassifiedTaxCategory(CsClassifiedTaxCategoryPtr value);
     // The line total without tax.
@@ -67,6 +68,8 @@ protected:
 
 private:
     void AdoptParts();
+    // The part in field, made empty and adopted when there is none yet.
+    template <class H> H& PartOnDemand(H& field);
 
     CString m_strId;
     CString m_strNote;
@@ -79,8 +82,9 @@ private:
     CsClassifiedTaxCategoryPtr m_hClassifiedTaxCategory;
     CsAmountPtr m_hLineExtensionAmount;
     CsAmountPtr m_hLineExtensionTaxIncl;
-    CsOrderReferenceExPtr m_hOrderReference;
-    CsOriginalDocRefExPtr m_hOriginalDocRef;
-    CsDeliveryReferenceExPtr m_hDeliveryReference;
+    // Empty until first asked for or set.
+    CsOrderReferenceExPtr m_hOrderReference{nullptr};
+    CsOriginalDocRefExPtr m_hOriginalDocRef{nullptr};
+    CsDeliveryReferenceExPtr m_hDeliveryReference{nullptr};
     CsItemPtr m_hItem;
 };

@@ -3,16 +3,13 @@
 
 #include "isdoc/model/detail/CsModelHelpers.h"
 
-CsIDItem::CsIDItem()
-{
-    m_hBatches->SetParent(this);
-}
+CsIDItem::CsIDItem() = default;
 
 CsIDItem::CsIDItem(const CsIDItem& other)
     : CsIsDocBase(other), m_strDescription(other.m_strDescription), m_strCatalogueItemId(other.m_strCatalogueItemId),
       m_strSellersItemId(other.m_strSellersItemId), m_strSecondarySellersItemId(other.m_strSecondarySellersItemId),
       m_strTertiarySellersItemId(other.m_strTertiarySellersItemId), m_strBuyersItemId(other.m_strBuyersItemId),
-      m_hBatches(CopyListOwnedBy(other.m_hBatches, this))
+      m_hBatches(other.m_hBatches.Ptr() ? CopyListOwnedBy(other.m_hBatches, this) : CsBatchesPtr(nullptr))
 {
 }
 
@@ -101,5 +98,11 @@ void CsIDItem::SetBuyersItemId(CString value)
 
 CsBatchesPtr CsIDItem::GetBatches()
 {
+    if (!m_hBatches.Ptr())
+    {
+        CsBatchesPtr batches;
+        batches->SetParent(this);
+        m_hBatches = batches;
+    }
     return m_hBatches;
 }

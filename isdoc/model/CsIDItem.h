@@ -44,5 +44,6 @@ private:
     CString m_strSecondarySellersItemId;
     CString m_strTertiarySellersItemId;
     CString m_strBuyersItemId;
-    CsBatchesPtr m_hBatches;
+    // Made on first use: most items have no batches.
+    CsBatchesPtr m_hBatches{nullptr};
 };

@@ -6,6 +6,46 @@
 
 namespace FillerSupport
 {
+ChildElements::ChildElements(const CsXmlNodePtr& element)
+    : m_element(element), m_iUnfound(element.Ptr() ? element->GetChildNodeCount() : 0)
+{
+}
+
+CsXmlNodePtr ChildElements::Find(const CString& path)
+{
+    if (m_iUnfound <= 0)
+    {
+        return CsXmlNodePtr();
+    }
+    CsXmlNodePtr found = m_element->SelectNode(path);
+    if (found.Ptr())
+    {
+        --m_iUnfound;
+    }
+    return found;
+}
+
+CString ChildElements::Text(const CString& path)
+{
+    CsXmlNodePtr found = Find(path);
+    return found.Ptr() ? found->GetText().GetValue() : CString();
+}
+
+CsNullable<Decimal> ChildElements::Number(const CString& path)
+{
+    CsXmlNodePtr found = Find(path);
+    if (found.Ptr())
+    {
+        return found->GetDecimal();
+    }
+    return CsNullable<Decimal>(Decimal(), 3, TRUE);
+}
+
+void ChildElements::CountFound()
+{
+    --m_iUnfound;
+}
+
 CsXmlNodePtr AppendRequiredDecimal(CsXmlNodePtr parent, const CString& name, const Decimal& value)
 {
     if (!parent.Ptr())

@@ -13,6 +13,30 @@
 // Small helpers the amount, tax, total, line and header fillers share.
 namespace FillerSupport
 {
+// Looks up the child elements of one element by name for a filler that reads many optional ones. It counts
+// the elements found, so once every child element has been found, the names still asked for are known to be
+// absent without a search. Each path's first step must name a child element that no other path given to the
+// same finder names (it may go on below that child: "inv:Item/inv:ID"); a child element that is found but
+// does not hold the rest of the path only costs searches, it never hides an element.
+class ChildElements
+{
+public:
+    explicit ChildElements(const CsXmlNodePtr& element);
+
+    // The first node the path selects from the element, or a null node.
+    CsXmlNodePtr Find(const CString& path);
+    // What the element's typed getters read for the path: the text (empty when missing) and the number
+    // (status 3 and null when missing).
+    CString Text(const CString& path);
+    CsNullable<Decimal> Number(const CString& path);
+    // Counts a child element that was found by other means (by a filler the element was handed to).
+    void CountFound();
+
+private:
+    CsXmlNodePtr m_element;
+    int m_iUnfound = 0;
+};
+
 // Appends a decimal element the schema always wants: the number whatever its status, or, for a null
 // value, an element marked nil, so that a nil value is written back as nil instead of as 0. Returns the
 // new element; a null parent writes nothing.
