@@ -31,13 +31,7 @@ int CsIDAmountFiller::Fill(CsIsDocBase* object, CsXmlNodePtr node)
         {
             return 1;
         }
-        CsNullable<Decimal> local = localElement->GetDecimal();
-        CsNullable<Decimal> foreign = node->GetDecimal(GetCurrTargetName());
-        amount->SetLocalAmount(local.GetValue());
-        amount->SetForeignAmount(foreign.GetValue());
-        // Present with a value text, even one that is not a number; not for a missing, empty or nil element.
-        amount->SetIsForeignCurrency(foreign.m_iStatus != 3 && !foreign.m_bNull ? 1 : 0);
-        amount->SetFilled();
+        FillFound(amount, localElement, node->GetDecimal(GetCurrTargetName()));
         return 1;
     }
     catch (CsGenericXmlException* e)
@@ -45,6 +39,17 @@ int CsIDAmountFiller::Fill(CsIsDocBase* object, CsXmlNodePtr node)
         e->Delete();
         return 0;
     }
+}
+
+void CsIDAmountFiller::FillFound(CsAmount* amount, const CsXmlNodePtr& localElement,
+                                 const CsNullable<Decimal>& foreign)
+{
+    CsNullable<Decimal> local = localElement->GetDecimal();
+    amount->SetLocalAmount(local.GetValue());
+    amount->SetForeignAmount(foreign.GetValue());
+    // Present with a value text, even one that is not a number; not for a missing, empty or nil element.
+    amount->SetIsForeignCurrency(foreign.m_iStatus != 3 && !foreign.m_bNull ? 1 : 0);
+    amount->SetFilled();
 }
 
 void CsIDAmountFiller::AppendAmount(CsXmlNodePtr& node, const CString& name, const Decimal& value)

@@ -3,6 +3,8 @@
 
 #include "isdoc/io/CsIsDocXmlFillerBase.h"
 
+class CsAmount;
+
 // Moves one money amount between the model (CsAmount) and its pair of sibling elements: the local amount
 // under the target name and the foreign-currency amount under the target name followed by "Curr". It has no
 // element of its own: before each use the parent sets the element holding the pair (the current node), the
@@ -21,6 +23,10 @@ public:
 
     // The target name followed by "Curr".
     CString GetCurrTargetName();
+
+    // What Fill does once the local element is found: the amount takes its value and the value read for the
+    // "Curr" element (status 3 when there is none). For a parent that has already looked up both elements.
+    static void FillFound(CsAmount* amount, const CsXmlNodePtr& localElement, const CsNullable<Decimal>& foreign);
 
 protected:
     // Fails when the document has a foreign currency and the amount no "Curr" element (code 0), or the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/CsIDInvoiceLineFiller.h"
 
+#include "isdoc/io/CsIDAmountFiller.h"
 #include "isdoc/io/detail/CsFillerSupport.h"
 #include "isdoc/model/CsAmount.h"
 #include "isdoc/model/CsIDClassifiedTaxCategory.h"
@@ -67,17 +68,26 @@ int CsIDInvoiceLineFiller::Fill(CsIsDocBase* object, CsXmlNodePtr node)
             line->SetLineTaxAmount(OptionalDecimal(children.Number(FormatXPathOnce("%1LineExtensionTaxAmount"))));
             line->SetNote(children.Text(FormatXPathOnce("%1Note")));
             FillVersionElements(node, line);
-            CsAmountPtr amounts[] = {line->GetLineExtensionAmount(), line->GetLineExtensionTaxIncl()};
-            const bool filledBefore[] = {amounts[0]->IsFilled() != 0, amounts[1]->IsFilled() != 0};
-            FillerSupport::LoadAmounts(this, node,
-                                       {{"LineExtensionAmount", amounts[0]},
-                                        {"LineExtensionAmountTaxInclusive", amounts[1]}});
-            for (int i = 0; i < 2; ++i)
+            // The two amounts as the amount filler of the document reads them (a missing local element leaves
+            // the amount unfilled); a line outside a document has no amount filler and reads no amounts.
+            const struct
             {
-                // An amount that was not filled is filled only when its element was found.
-                if (!filledBefore[i] && amounts[i]->IsFilled())
+                CsAmountPtr amount;
+                const char* local;
+                const char* curr;
+            } amounts[] = {{line->GetLineExtensionAmount(), "%1LineExtensionAmount", "%1LineExtensionAmountCurr"},
+                           {line->GetLineExtensionTaxIncl(), "%1LineExtensionAmountTaxInclusive",
+                            "%1LineExtensionAmountTaxInclusiveCurr"}};
+            for (const auto& row : amounts)
+            {
+                if (!line->HasFillerFactory())
                 {
-                    children.CountFound();
+                    break;
+                }
+                CsXmlNodePtr local = children.Find(FormatXPathOnce(row.local));
+                if (local.Ptr())
+                {
+                    CsIDAmountFiller::FillFound(row.amount.Ptr(), local, children.Number(FormatXPathOnce(row.curr)));
                 }
             }
             LoadPresentChild(m_pItemFiller, line->GetItem().Ptr(), children.Find(FormatXPathOnce("%1Item")));

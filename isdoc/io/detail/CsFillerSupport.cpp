@@ -41,11 +41,6 @@ CsNullable<Decimal> ChildElements::Number(const CString& path)
     return CsNullable<Decimal>(Decimal(), 3, TRUE);
 }
 
-void ChildElements::CountFound()
-{
-    --m_iUnfound;
-}
-
 CsXmlNodePtr AppendRequiredDecimal(CsXmlNodePtr parent, const CString& name, const Decimal& value)
 {
     if (!parent.Ptr())

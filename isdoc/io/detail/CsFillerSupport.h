@@ -29,8 +29,6 @@ public:
     // (status 3 and null when missing).
     CString Text(const CString& path);
     CsNullable<Decimal> Number(const CString& path);
-    // Counts a child element that was found by other means (by a filler the element was handed to).
-    void CountFound();
 
 private:
     CsXmlNodePtr m_element;
