@@ -46,9 +46,10 @@ void CsIsDocDocumentRecognitier::RecognizeInvoiceSubType(CsXmlDocPtr document, I
                                      CsQvnISDOCConstants::ISDOC_INVOICE_SELECTION_NAMESPACE_6})
     {
         document->SetSelectionNamespace(selection);
-        if (document->SelectNode(xpath).Ptr() != nullptr)
+        // The type is read from the element found rather than by a second search of the whole document.
+        if (CsXmlNodePtr type = document->SelectNode(xpath); type.Ptr() != nullptr)
         {
-            detail->m_iDocumentType = document->GetInt(xpath).m_Value;
+            detail->m_iDocumentType = type->GetInt().m_Value;
             CheckInvoiceSupport(detail);
             return;
         }

@@ -200,7 +200,9 @@ int CsIsDocBase::WriteInstance()
 
 CString CsIsDocBase::GetErrorMessage()
 {
-    return m_strErrorMessage;
+    // Nothing in the library records an error text on an object; not storing one keeps each of the
+    // thousands of objects of a long invoice smaller.
+    return CString();
 }
 
 void CsIsDocBase::SetFilled(int filled)

@@ -112,7 +112,6 @@ private:
     CsIsDocBase* m_pParent = nullptr;
     int m_bValid = 1;
     int m_bFilled = 0;
-    CString m_strErrorMessage;
 
     // Objects and lists whose link names this object, as intrusive lists (no allocation, O(1) moves), so
     // the destructor can clear their links.
