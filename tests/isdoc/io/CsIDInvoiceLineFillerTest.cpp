@@ -138,3 +138,35 @@ TEST(CsIDInvoiceLineFiller, RuleChecksBothAmountsUnderTheLinePath)
     EXPECT_STREQ("//Invoice/InvoiceLines[2]/InvoiceLine/LineExtensionAmountTaxInclusiveCurr",
                  errors[4].m_strMessage.GetString());
 }
+
+// Optional elements are found wherever they stand among the children and whatever else the line holds.
+TEST(CsIDInvoiceLineFiller, OptionalElementsAreReadInAnyPlace)
+{
+    const std::string item = "<Item><Description>d</Description></Item>";
+    const std::string curr = "<LineExtensionAmountCurr>4</LineExtensionAmountCurr>";
+    struct Case
+    {
+        const char* name;
+        std::string children;
+        const char* description;
+        int foreign;
+    };
+    const Case cases[] = {
+        {"item and Curr last", "<ID>1</ID>" + kRequired + item + curr, "d", 1},
+        {"item and Curr first", "<ID>1</ID>" + curr + item + kRequired, "d", 1},
+        {"an element of another namespace", "<x:Extra xmlns:x=\"urn:x\"/>" + kRequired + item + curr, "d", 1},
+        {"a repeated element", "<ID>1</ID><ID>2</ID>" + kRequired + item + curr, "d", 1},
+        {"no item, no Curr", "<ID>1</ID>" + kRequired, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LineRun run = ReadAndWrite(Step::V601, c.children);
+        EXPECT_EQ(c.description, std::string(run.line->GetItem()->GetDescription().GetString()));
+        EXPECT_EQ(c.foreign, run.line->GetLineExtensionAmount()->IsForeignCurrency());
+        EXPECT_EQ(0, run.line->GetLineExtensionTaxIncl()->IsForeignCurrency());
+        EXPECT_EQ("10", TextAt(run.written, "LineExtensionAmount"));
+        // The references a line does not have are still there to be filled in.
+        EXPECT_EQ(0, run.line->GetOrderReference()->IsFilled());
+    }
+}
