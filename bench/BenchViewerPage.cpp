@@ -1,26 +1,41 @@
 // SPDX-License-Identifier: MIT
 // The viewer's page: the report transformation of a large invoice beside xsltproc with the same template on the same
-// file, and the program's whole road from start-up on a file to the rendered invoice in its window (needs a display:
-// run the benchmark program under xvfb-run).
+// file, and the program's whole road from start-up on a file to the rendered invoice loaded in its window (needs a
+// display: run the benchmark program under xvfb-run). That road is measured twice: in a fresh velmora process started
+// on the file, as a user starts it, and inside this process from the application object's start, which leaves out
+// the toolkit's start and, after the first iteration, the browser processes' start.
 #include "BenchTools.h"
 #include "InvoiceGenerator.h"
 #include "browser/CsWebBrowser.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsMainFrame.h"
+#include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderSettings.h"
-#include "viewer/app/CsTempFolder.h"
 #include "xml/CsXmlDoc.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <glib.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wx/evtloop.h>
 #include <wx/log.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -62,6 +77,165 @@ void BM_ViewerReportTransform(benchmark::State& state)
     state.counters["xsltproc_s"] = tool.iExitCode == 0 ? tool.dSeconds : -1;
 }
 BENCHMARK(BM_ViewerReportTransform)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+double MonotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// One start of the program on a file, timed by the trace lines it writes to standard error: each step's time after the
+// start, and whether the invoice pane loaded its page.
+struct ProgramRun
+{
+    bool bLoaded = false;
+    std::map<std::string, double> steps; // first time of each step, in seconds after the start
+};
+
+// The step of a trace line without what varies between runs (the page's name).
+std::string StepName(const std::string& step)
+{
+    const std::size_t file = step.find(" file://");
+    return file == std::string::npos ? step : step.substr(0, file);
+}
+
+// Starts the program on the file with its own settings, cache and temporary folders under home, reads its trace lines
+// until the invoice pane has loaded a page of the program's own (or the time is up), then ends it.
+ProgramRun RunProgram(const std::string& program, const std::string& file, const std::string& home, int timeoutMs)
+{
+    ProgramRun run;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+    {
+        return run;
+    }
+    std::vector<std::string> settings = {std::string(CsOpenTrace::Variable) + "=1",
+                                         "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache",
+                                         "XDG_DATA_HOME=" + home + "/data", "TMPDIR=" + home + "/tmp"};
+    std::vector<char*> env;
+    for (std::string& setting : settings)
+    {
+        env.push_back(setting.data());
+    }
+    for (char** variable = environ; *variable != nullptr; ++variable)
+    {
+        const std::string name = std::string(*variable).substr(0, std::string(*variable).find('='));
+        if (name != CsOpenTrace::Variable && name != "XDG_CONFIG_HOME" && name != "XDG_CACHE_HOME" &&
+            name != "XDG_DATA_HOME" && name != "TMPDIR")
+        {
+            env.push_back(*variable);
+        }
+    }
+    env.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = 0;
+    const double start = MonotonicSeconds();
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0)
+    {
+        close(pipeFds[0]);
+        return run;
+    }
+    const std::string prefix = CsOpenTrace::Prefix;
+    std::string pending;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!run.bLoaded && std::chrono::steady_clock::now() < deadline)
+    {
+        pollfd fd{pipeFds[0], POLLIN, 0};
+        if (poll(&fd, 1, 100) <= 0)
+        {
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0)
+        {
+            break; // the program ended
+        }
+        pending.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end = pending.find('\n'); end != std::string::npos; end = pending.find('\n'))
+        {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (line.compare(0, prefix.size(), prefix) != 0)
+            {
+                continue;
+            }
+            const std::size_t space = line.find(' ', prefix.size());
+            if (space == std::string::npos)
+            {
+                continue;
+            }
+            const double at = std::strtod(line.substr(prefix.size(), space - prefix.size()).c_str(), nullptr) - start;
+            const std::string step = line.substr(space + 1);
+            run.steps.emplace(StepName(step), at);
+            if (step.rfind("pane 4 loaded ", 0) == 0 && step.find("/page-") != std::string::npos)
+            {
+                run.bLoaded = true;
+            }
+        }
+    }
+    close(pipeFds[0]);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return run;
+}
+
+// From the start of a fresh `velmora FILE` process to the invoice page loaded in its window, under the benchmark's own
+// display. The first run fills the program's caches (fonts, shaders) as a user's first start does; later runs find
+// them. The counters give the median time of the steps on the way.
+void BM_ViewerProcessToLoadedPage(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+    {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    const std::string program = std::string(VELMORA_PROGRAM_DIR) + "/velmora";
+    const std::string home = BenchTools::ScratchFolder() + "/viewer-home";
+    for (const char* folder : {"", "/config", "/cache", "/data", "/tmp"})
+    {
+        mkdir((home + folder).c_str(), 0700);
+    }
+    const std::string file = LargeInvoice();
+    std::map<std::string, std::vector<double>> steps;
+    for (auto _ : state)
+    {
+        const ProgramRun run = RunProgram(program, file, home, 60000);
+        if (!run.bLoaded)
+        {
+            state.SkipWithError("the program did not show the page");
+            break;
+        }
+        for (const auto& [step, at] : run.steps)
+        {
+            steps[step].push_back(at);
+        }
+        state.SetIterationTime(run.steps.at("pane 4 loaded"));
+    }
+    const std::map<std::string, std::string> counters = {{"toolkit started", "toolkit_s"},
+                                                         {"windows made", "windows_s"},
+                                                         {"reading the file", "reading_s"},
+                                                         {"file opened", "opened_s"},
+                                                         {"pane 4 browser ready", "browser_s"}};
+    for (const auto& [step, counter] : counters)
+    {
+        if (steps.count(step) != 0)
+        {
+            state.counters[counter] = BenchTools::Median(steps[step]);
+        }
+    }
+}
+BENCHMARK(BM_ViewerProcessToLoadedPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
 {
@@ -120,15 +294,20 @@ void BM_ViewerOpenToRenderedPage(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         app->InitInstance(CString(file));
         CsISDOCView* pane = app->GetActiveChildFrame()->GetISDOCPane();
-        const bool shown = pane != nullptr && PumpUntil(
-                                                  [pane]
-                                                  {
-                                                      const CString url = pane->GetBrowser()->GetLocationURL();
-                                                      return !pane->GetRenderedPage().IsEmpty() &&
-                                                             url.Find(CsTempFolder::GetPath()) >= 0 &&
-                                                             !pane->GetBrowser()->IsNavigating();
-                                                  },
-                                                  30000);
+        // The page counts as shown when its navigation has completed: the address alone changes as soon as the
+        // navigation is asked for, long before the page is loaded.
+        const auto loaded = std::make_shared<bool>(false);
+        if (pane != nullptr)
+        {
+            pane->GetBrowser()->RegisterCallback(CsWebBrowser::NavigationCompleted,
+                                                 [pane, loaded]
+                                                 {
+                                                     const CString url = pane->GetBrowser()->GetLocationURL();
+                                                     *loaded = *loaded || (!pane->GetRenderedPage().IsEmpty() &&
+                                                                           url.Find(pane->GetRenderedPage()) >= 0);
+                                                 });
+        }
+        const bool shown = pane != nullptr && PumpUntil([loaded] { return *loaded; }, 60000);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!shown)
         {

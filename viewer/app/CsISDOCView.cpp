@@ -2,6 +2,7 @@
 #include "viewer/app/CsISDOCView.h"
 
 #include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsTempFolder.h"
@@ -92,6 +93,7 @@ CString CsISDOCView::ShowDocument(const CString& path)
         html = m_pReader->RenderHtml();
     }
     const CString page = CsTempFolder::WriteNewFile("html", html.Str());
+    CsOpenTrace::Mark("report page written");
     if (page.IsEmpty() && GetReaderApp() != nullptr)
     {
         GetReaderApp()->ReportPageNotWritten();

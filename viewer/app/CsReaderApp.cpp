@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsReaderApp.h"
 
+#include "browser/CsWebBrowser.h"
 #include "common/CsFileUtils.h"
 #include "common/CsText.h"
 #include "isdoc/io/CsISDOCResMgr.h"
@@ -15,11 +16,13 @@
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsListBar.h"
 #include "viewer/app/CsMainFrame.h"
+#include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderLanguage.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsSettingsDlg.h"
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/CsTempFolder.h"
+#include "viewer/app/CsWebView.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderCommandTexts.h"
 #include "viewer/app/ReaderResources.h"
@@ -29,16 +32,48 @@
 #include "viewer/toolkit/CsFileDialogBase.h"
 
 #include <wx/cmdline.h>
+#include <wx/evtloop.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/textentry.h>
 #include <wx/window.h>
 
+#include <chrono>
 #include <exception>
 
 namespace
 {
+// How long the start waits for the invoice pane's browser before it reads the file anyway.
+constexpr int BrowserStartWaitMs = 3000;
+
+// The browser's process takes its first steps only while the event loop runs: reading the file first would leave it
+// waiting until the file is read. This lets the loop run until the pane's browser is made (or the time is up), taking
+// no user input meanwhile: a click or key waits for the loop after the file is open, as it would have without this.
+void WaitForBrowser(CsWebView* pane)
+{
+    if (pane == nullptr || pane->GetBrowser() == nullptr || pane->GetCreateStatus() != CreateStatusOk)
+    {
+        return;
+    }
+    // Before the main loop runs (start-up in OnInit) there is no active loop to yield with.
+    std::unique_ptr<wxGUIEventLoop> ownLoop;
+    std::unique_ptr<wxEventLoopActivator> activation;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop == nullptr)
+    {
+        ownLoop = std::make_unique<wxGUIEventLoop>();
+        activation = std::make_unique<wxEventLoopActivator>(ownLoop.get());
+        loop = ownLoop.get();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BrowserStartWaitMs);
+    while (!pane->GetBrowser()->IsWebViewCreated() && std::chrono::steady_clock::now() < deadline)
+    {
+        loop->YieldFor(wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_USER_INPUT);
+        wxMilliSleep(1);
+    }
+}
+
 wxString ToWx(const CString& text)
 {
     return wxString::FromUTF8(text.GetString());
@@ -68,6 +103,7 @@ CsReaderApp::~CsReaderApp()
 
 bool CsReaderApp::OnInit()
 {
+    CsOpenTrace::Mark("toolkit started");
     wxCmdLineParser parser(argc, argv);
     parser.AddParam(wxS("file"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
     if (parser.Parse(true) != 0)
@@ -92,7 +128,24 @@ BOOL CsReaderApp::InitInstance(const CString& file)
     DetectLanguage();
     LoadResourceLibraries();
     BindCommands();
+    CString path;
+    if (!file.IsEmpty())
+    {
+        path =
+            CsFileUtils::IsAbsolutePath(file) ? file : CsFileUtils::CombinePath(CsFileUtils::GetCurrentFolder(), file);
+        if (!CsFileUtils::FileExists(path))
+        {
+            path.Empty();
+        }
+    }
+    if (!path.IsEmpty())
+    {
+        // The report page takes longer to make than the windows: its worker starts first.
+        m_pStartPage = std::make_unique<CsPageOrder>(CsLectorix::PreparePage(path, *m_pSettings, m_iLanguage));
+        m_strStartPagePath = path;
+    }
 
+    CsOpenTrace::Mark("settings read");
     m_pMainFrame = new CsMainFrame();
     if (!m_pMainFrame->Create())
     {
@@ -107,14 +160,18 @@ BOOL CsReaderApp::InitInstance(const CString& file)
     m_pMainFrame->Maximize();
     m_pMainFrame->Show();
     m_pMainFrame->SetTitle(ToWx(LoadResString(ReaderText::AppTitle)));
-    if (!file.IsEmpty())
+    CsOpenTrace::Mark("windows made");
+    if (!path.IsEmpty())
     {
-        const CString path =
-            CsFileUtils::IsAbsolutePath(file) ? file : CsFileUtils::CombinePath(CsFileUtils::GetCurrentFolder(), file);
-        if (CsFileUtils::FileExists(path))
+        // The browsers are made from queued events. They are let run here, and the invoice pane is made ahead, so
+        // that the browsers' processes start while the file is read rather than after.
+        if (CsChildFrame* child = GetActiveChildFrame())
         {
-            OpenFile(path);
+            child->PrepareView(CsViewKind::Invoice);
+            ProcessPendingEvents();
+            WaitForBrowser(dynamic_cast<CsWebView*>(child->GetPreparedPane()));
         }
+        OpenFile(path);
     }
     if (CsChildFrame* child = GetActiveChildFrame())
     {
@@ -207,7 +264,17 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     m_strOpeningPath = path;
     // The report page is made on a worker thread from its own reading of the file while the reader reads, checks
     // and fills it here; the page is used only when the reader accepts the file.
-    CsPageOrder prepared = CsLectorix::PreparePage(path, *m_pSettings, m_iLanguage);
+    CsPageOrder prepared;
+    if (m_pStartPage && m_strStartPagePath == path)
+    {
+        prepared = std::move(*m_pStartPage);
+    }
+    else
+    {
+        prepared = CsLectorix::PreparePage(path, *m_pSettings, m_iLanguage);
+    }
+    m_pStartPage.reset();
+    m_strStartPagePath.Empty();
     CsReaderResult result(0);
     // The document library lets exceptions of the model through; the open then fails like any other, with the
     // exception's text as a status record. Opens from a drop, the folder tree or the command line do not pass the
@@ -215,7 +282,9 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     CString reason;
     try
     {
+        CsOpenTrace::Mark("reading the file");
         result = m_pReader->Open(path);
+        CsOpenTrace::Mark("file read");
     }
     catch (CException* e)
     {
@@ -270,6 +339,7 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     RebuildMenus();
     status->SetRecords(result.GetRecords());
     m_strOpeningPath.Empty();
+    CsOpenTrace::Mark("file opened");
     if (moveFolderTree && result.IsOk())
     {
         SelectPathInFolderTree(path);

@@ -14,6 +14,7 @@ class CsChildFrame;
 class CsLectorix;
 class CsMainFrame;
 class CsReaderSettings;
+struct CsPageOrder;
 class wxHtmlHelpController;
 class wxWindow;
 class wxMenu;
@@ -121,6 +122,10 @@ private:
     MessageSink m_messageSink;
     // The file an open under way reads; empty between opens.
     CString m_strOpeningPath;
+    // The report page started at start-up for the file named on the command line, before the windows are made; the
+    // open of that file takes it.
+    std::unique_ptr<CsPageOrder> m_pStartPage;
+    CString m_strStartPagePath;
     int m_iLastCommand = 0;
     std::unique_ptr<wxHtmlHelpController> m_pHelp;
 };

@@ -4,6 +4,7 @@
 #include "browser/CsWebBrowser.h"
 #include "common/CsFileUtils.h"
 #include "common/CsText.h"
+#include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsTempFolder.h"
 
 #include <wx/webview.h>
@@ -49,6 +50,12 @@ void CsWebView::OnBrowserCreated()
     m_pBrowser->DisablePopups();
     m_pBrowser->EnableDefaultContextMenu(FALSE);
     LayoutBrowser();
+    if (CsOpenTrace::IsOn())
+    {
+        CString step;
+        step.Format("pane %d browser ready", GetViewKind());
+        CsOpenTrace::Mark(step.GetString());
+    }
 }
 
 void CsWebView::OnNavigating(wxWebViewEvent& event)
@@ -71,7 +78,17 @@ void CsWebView::NavigateTo(const CString& path)
 {
     m_strNavigated = path;
     m_pBrowser->AllowExternalDrop(FALSE);
-    m_pBrowser->Navigate(path.IsEmpty() ? CString("about:blank") : path, nullptr);
+    CsWebBrowser::CallbackFunc onLoaded;
+    if (CsOpenTrace::IsOn())
+    {
+        onLoaded = [this]()
+        {
+            CString step;
+            step.Format("pane %d loaded %s", GetViewKind(), m_pBrowser->GetLocationURL().GetString());
+            CsOpenTrace::Mark(step.GetString());
+        };
+    }
+    m_pBrowser->Navigate(path.IsEmpty() ? CString("about:blank") : path, onLoaded);
 }
 
 wxRect CsWebView::GetBrowserRect() const

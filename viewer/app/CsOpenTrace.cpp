@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/app/CsOpenTrace.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+bool CsOpenTrace::IsOn()
+{
+    static const bool on = []
+    {
+        const char* value = std::getenv(Variable);
+        return value != nullptr && *value != '\0';
+    }();
+    return on;
+}
+
+void CsOpenTrace::Mark(const char* step)
+{
+    if (!IsOn())
+    {
+        return;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    // One write per line, so that lines of other threads or libraries do not cut into it.
+    char line[512];
+    const int length = std::snprintf(line, sizeof line, "%s%lld.%06ld %s\n", Prefix, static_cast<long long>(now.tv_sec),
+                                     now.tv_nsec / 1000, step);
+    if (length > 0)
+    {
+        std::fwrite(line, 1, static_cast<std::size_t>(length) < sizeof line ? length : sizeof line - 1, stderr);
+        std::fflush(stderr);
+    }
+}
