@@ -11,6 +11,7 @@
 
 #include <clocale>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -410,12 +411,56 @@ TEST(CsXmlNodeTest, NodesOfAReplacedTreeBecomeUninitialised)
     CsXmlDocPtr doc = LoadText("<r><a>1</a><b>2</b></r>");
     CsXmlNodePtr a = doc->SelectNode("/r/a");
     CsXmlNodePtr b = doc->SelectNode("/r/b");
+    CsXmlNodePtr a2 = SecondObject(a);
+    CsXmlNodePtr b2 = SecondObject(b);
+    CsXmlNodePtr b3 = SecondObject(b);
     b->Remove();
+    b2 = CsXmlNodePtr();
     ASSERT_EQ(1, doc->Load("<other/>", 1));
-    EXPECT_EQ(3, a->GetText().m_iStatus);
-    EXPECT_EQ(CString(), a->GetNodeName());
-    EXPECT_EQ(3, b->GetText().m_iStatus);
+    for (CsXmlNodePtr* node : {&a, &a2, &b, &b3})
+    {
+        EXPECT_EQ(3, (*node)->GetText().m_iStatus);
+        EXPECT_EQ(CString(), (*node)->GetNodeName());
+    }
     EXPECT_EQ(nullptr, a->SelectNode("*").Ptr());
+}
+
+// Each thread works with documents of its own; node objects, removed nodes and reloads must not disturb the
+// other thread's nodes. As in the viewer, the main thread holds a document while the worker runs.
+TEST(CsXmlNodeTest, DocumentsOnTwoThreadsAtOnceKeepTheirNodes)
+{
+    CsXmlDocPtr held = LoadText("<held><x>kept</x></held>");
+    CsXmlNodePtr kept = held->SelectNode("/held/x");
+    auto work = [](int rounds, int* failures)
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            CsXmlDocPtr doc = LoadText("<r><a n='1'>1</a><b>2</b><c>3</c></r>");
+            CsXmlNodeList all = doc->SelectNodes("/r/*");
+            CsXmlNodePtr b = doc->SelectNode("/r/b");
+            CsXmlNodePtr n = doc->SelectNode("/r/a/@n");
+            CsXmlNodePtr second = SecondObject(b);
+            b->Remove();
+            doc->SelectNode("/r/c")->Remove();
+            if (all.GetCount() != 3 || second->GetText().m_Value != CString("2") ||
+                n->GetText().m_Value != CString("1"))
+            {
+                ++*failures;
+            }
+            doc->Load("<other/>", 1);
+            if (b->GetText().m_iStatus != 3 || second->GetText().m_iStatus != 3 || n->GetText().m_iStatus != 3)
+            {
+                ++*failures;
+            }
+        }
+    };
+    int failures[2] = {0, 0};
+    std::thread worker(work, 300, &failures[1]);
+    work(300, &failures[0]);
+    worker.join();
+    EXPECT_EQ(0, failures[0]);
+    EXPECT_EQ(0, failures[1]);
+    EXPECT_EQ(CString("kept"), kept->GetText().m_Value);
 }
 
 TEST(CsXmlNodeTest, FreeNodesThatAreNeverAppendedAreFreed)

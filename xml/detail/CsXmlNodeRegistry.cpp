@@ -6,49 +6,150 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
+
+// The bookkeeping of a wrapped node hangs from the node itself (its _private field, which libxml2 and libxslt
+// leave to the application), so wrapping, unwrapping and the free hook need no lookup. The entries come from a
+// pool, so a wrap costs no allocation once the pool has grown, and the pool is what a document's release scans
+// for its orphans.
+//
+// Threads: a node and its slots are only touched by the thread working with its document, so the slots need no
+// lock. The pool is shared: taking and returning an entry, and the release scan, hold the pool lock. libxml2 is
+// never called while that lock is held, since its free calls come back through the hook.
 
 namespace
 {
-using SlotMap = std::unordered_map<xmlNodePtr, std::vector<xmlNodePtr*>>;
+struct Entry
+{
+    // The wrapped node; null while the entry is in the free list.
+    xmlNodePtr node = nullptr;
+    // The first slot; further ones (several objects standing for one node) go to `more`.
+    xmlNodePtr* slot = nullptr;
+    std::vector<xmlNodePtr*>* more = nullptr;
+    Entry* nextFree = nullptr;
+};
+
+class EntryPool
+{
+public:
+    Entry* Take(xmlNodePtr node)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_free)
+        {
+            Grow();
+        }
+        Entry* entry = m_free;
+        m_free = entry->nextFree;
+        entry->nextFree = nullptr;
+        entry->node = node;
+        ++m_live;
+        return entry;
+    }
+
+    void Return(Entry* entry)
+    {
+        delete entry->more;
+        entry->more = nullptr;
+        entry->slot = nullptr;
+        std::lock_guard<std::mutex> guard(m_lock);
+        entry->node = nullptr;
+        entry->nextFree = m_free;
+        m_free = entry;
+        --m_live;
+    }
+
+    // Wrapped nodes of the document that have no parent.
+    std::vector<xmlNodePtr> Orphans(xmlDocPtr doc)
+    {
+        std::vector<xmlNodePtr> found;
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_live == 0)
+        {
+            return found;
+        }
+        for (const auto& block : m_blocks)
+        {
+            for (std::size_t i = 0; i < BLOCK_SIZE; ++i)
+            {
+                xmlNodePtr node = block[i].node;
+                if (node && node->doc == doc && !node->parent)
+                {
+                    found.push_back(node);
+                }
+            }
+        }
+        return found;
+    }
+
+    std::mutex& Lock()
+    {
+        return m_lock;
+    }
+
+private:
+    static constexpr std::size_t BLOCK_SIZE = 1024;
+
+    void Grow()
+    {
+        m_blocks.push_back(std::make_unique<Entry[]>(BLOCK_SIZE));
+        Entry* block = m_blocks.back().get();
+        // Handed out from the front of the block first.
+        for (std::size_t i = BLOCK_SIZE; i-- > 0;)
+        {
+            block[i].nextFree = m_free;
+            m_free = &block[i];
+        }
+    }
+
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<Entry[]>> m_blocks;
+    Entry* m_free = nullptr;
+    std::size_t m_live = 0;
+};
 
 // Never destroyed: node objects held by static handles may still go after static destruction began.
-SlotMap& Slots()
+EntryPool& Pool()
 {
-    static SlotMap* slots = new SlotMap();
-    return *slots;
+    static EntryPool* pool = new EntryPool();
+    return *pool;
 }
 
-// A document of its own may be read and freed on a worker thread while the main thread works with the registry: every
-// use of the map holds this lock. Recursive: freeing a node inside a registry call runs the hook on the same thread.
-std::recursive_mutex& RegistryLock()
+// Namespace nodes (as XPath returns them) have another layout and no room for an entry; documents are not
+// wrapped either. Neither is owned by node objects.
+bool CanWrap(xmlNodePtr node)
 {
-    static std::recursive_mutex* lock = new std::recursive_mutex();
-    return *lock;
+    return node && node->type != XML_NAMESPACE_DECL && node->type != XML_DOCUMENT_NODE &&
+           node->type != XML_HTML_DOCUMENT_NODE;
 }
 
-using RegistryGuard = std::lock_guard<std::recursive_mutex>;
+Entry* EntryOf(xmlNodePtr node)
+{
+    return static_cast<Entry*>(node->_private);
+}
 
 xmlDeregisterNodeFunc g_previousHook = nullptr;
 
-// libxml2 calls this for every node it frees while node callbacks are registered.
+// libxml2 calls this for every node it frees while node callbacks are registered; for nodes never wrapped it
+// only reads a field of the node being freed.
 void OnNodeFreed(xmlNodePtr node)
 {
-    RegistryGuard guard(RegistryLock());
-    SlotMap& slots = Slots();
-    if (!slots.empty())
+    if (node && node->type != XML_NAMESPACE_DECL && node->type != XML_DOCUMENT_NODE &&
+        node->type != XML_HTML_DOCUMENT_NODE && node->_private)
     {
-        auto it = slots.find(node);
-        if (it != slots.end())
+        Entry* entry = EntryOf(node);
+        node->_private = nullptr;
+        *entry->slot = nullptr;
+        if (entry->more)
         {
-            for (xmlNodePtr* slot : it->second)
+            for (xmlNodePtr* slot : *entry->more)
             {
                 *slot = nullptr;
             }
-            slots.erase(it);
         }
+        Pool().Return(entry);
     }
     if (g_previousHook)
     {
@@ -56,16 +157,23 @@ void OnNodeFreed(xmlNodePtr node)
     }
 }
 
+// The setting is per thread in libxml2: every thread that wraps nodes sets it for itself, and the thread
+// default covers threads started later.
 void InstallHook()
 {
-    // The setting is per thread in libxml2; the XML work runs on one thread, and the thread default covers
-    // threads started later.
+    thread_local bool installed = false;
+    if (installed)
+    {
+        return;
+    }
+    installed = true;
+    std::lock_guard<std::mutex> guard(Pool().Lock());
     xmlDeregisterNodeFunc previous = xmlDeregisterNodeDefault(OnNodeFreed);
-    if (previous != OnNodeFreed)
+    if (previous != OnNodeFreed && !g_previousHook)
     {
         g_previousHook = previous;
-        xmlThrDefDeregisterNodeDefault(OnNodeFreed);
     }
+    xmlThrDefDeregisterNodeDefault(OnNodeFreed);
 }
 
 bool IsHolder(xmlNodePtr node)
@@ -82,7 +190,7 @@ void CollectWrapped(xmlNodePtr node, std::vector<xmlNodePtr>& found)
     {
         for (xmlAttrPtr attr = node->properties; attr; attr = attr->next)
         {
-            if (CsXmlNodeRegistry::IsWrapped(reinterpret_cast<xmlNodePtr>(attr)))
+            if (attr->_private)
             {
                 found.push_back(reinterpret_cast<xmlNodePtr>(attr));
             }
@@ -94,7 +202,7 @@ void CollectWrapped(xmlNodePtr node, std::vector<xmlNodePtr>& found)
     }
     for (xmlNodePtr child = node->children; child; child = child->next)
     {
-        if (CsXmlNodeRegistry::IsWrapped(child))
+        if (child->_private)
         {
             found.push_back(child);
         }
@@ -108,39 +216,53 @@ void CollectWrapped(xmlNodePtr node, std::vector<xmlNodePtr>& found)
 
 void CsXmlNodeRegistry::Attach(_xmlNode* node, _xmlNode** slot)
 {
-    RegistryGuard guard(RegistryLock());
-    if (!node)
+    if (!CanWrap(node))
     {
         return;
     }
-    SlotMap& slots = Slots();
-    if (slots.empty())
+    Entry* entry = EntryOf(node);
+    if (!entry)
     {
         InstallHook();
+        entry = Pool().Take(node);
+        entry->slot = slot;
+        node->_private = entry;
+        return;
     }
-    slots[node].push_back(slot);
+    if (!entry->more)
+    {
+        entry->more = new std::vector<xmlNodePtr*>();
+    }
+    entry->more->push_back(slot);
 }
 
 void CsXmlNodeRegistry::Detach(_xmlNode* node, _xmlNode** slot)
 {
-    RegistryGuard guard(RegistryLock());
-    if (!node)
+    if (!CanWrap(node) || !node->_private)
     {
         return;
     }
-    SlotMap& slots = Slots();
-    auto it = slots.find(node);
-    if (it == slots.end())
+    Entry* entry = EntryOf(node);
+    if (entry->more && !entry->more->empty())
+    {
+        if (entry->slot == slot)
+        {
+            entry->slot = entry->more->back();
+            entry->more->pop_back();
+        }
+        else
+        {
+            auto& list = *entry->more;
+            list.erase(std::remove(list.begin(), list.end(), slot), list.end());
+        }
+        return;
+    }
+    if (entry->slot != slot)
     {
         return;
     }
-    auto& list = it->second;
-    list.erase(std::remove(list.begin(), list.end(), slot), list.end());
-    if (!list.empty())
-    {
-        return;
-    }
-    slots.erase(it);
+    node->_private = nullptr;
+    Pool().Return(entry);
     if (IsOutsideTree(node))
     {
         FreeDetached(node);
@@ -149,9 +271,7 @@ void CsXmlNodeRegistry::Detach(_xmlNode* node, _xmlNode** slot)
 
 bool CsXmlNodeRegistry::IsWrapped(_xmlNode* node)
 {
-    RegistryGuard guard(RegistryLock());
-    SlotMap& slots = Slots();
-    return !slots.empty() && slots.find(node) != slots.end();
+    return CanWrap(node) && node->_private != nullptr;
 }
 
 bool CsXmlNodeRegistry::IsOutsideTree(_xmlNode* node)
@@ -161,7 +281,6 @@ bool CsXmlNodeRegistry::IsOutsideTree(_xmlNode* node)
 
 void CsXmlNodeRegistry::FreeDetached(_xmlNode* node)
 {
-    RegistryGuard guard(RegistryLock());
     if (!node)
     {
         return;
@@ -184,33 +303,19 @@ void CsXmlNodeRegistry::FreeDetached(_xmlNode* node)
 
 void CsXmlNodeRegistry::ReleaseDocument(_xmlDoc* doc)
 {
-    RegistryGuard guard(RegistryLock());
     if (!doc)
     {
         return;
     }
-    std::vector<xmlNodePtr> orphans;
-    for (const auto& entry : Slots())
+    // Orphans have no parent, so none lies inside another; the hook clears their node objects.
+    for (xmlNodePtr node : Pool().Orphans(doc))
     {
-        xmlNodePtr node = entry.first;
-        if (node->doc == doc && !node->parent)
-        {
-            orphans.push_back(node);
-        }
-    }
-    for (xmlNodePtr node : orphans)
-    {
-        // Orphans have no parent, so none lies inside another; the hook clears their node objects.
-        if (IsWrapped(node))
-        {
-            xmlFreeNode(node);
-        }
+        xmlFreeNode(node);
     }
 }
 
 void CsXmlNodeRegistry::ReleaseHolder(_xmlNode* attribute)
 {
-    RegistryGuard guard(RegistryLock());
     if (!attribute || attribute->type != XML_ATTRIBUTE_NODE || !IsHolder(attribute->parent))
     {
         return;

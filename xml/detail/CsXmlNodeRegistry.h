@@ -7,7 +7,10 @@ struct _xmlNode;
 // Who owns a libxml2 node that several node objects stand for. Each node object registers the address of its
 // node pointer; a node outside any tree is freed once, when its last node object goes. libxml2's
 // node-deregistration hook clears the registered pointers of every node libxml2 frees by itself, so no node
-// object is left pointing at freed memory. Used on the XML thread only, like the trees themselves.
+// object is left pointing at freed memory. The registry keeps its record of a wrapped node in the node's
+// _private field, which is therefore reserved for it. Elements, attributes and the other tree nodes can be
+// wrapped; namespace and document nodes are not owned by node objects and are left alone. A document and its
+// nodes are used by one thread at a time; different documents may be used on different threads at once.
 class CsXmlNodeRegistry
 {
 public:
