@@ -38,10 +38,13 @@ int CsIDInvoiceItemFiller::Fill(CsIsDocBase* object, CsXmlNodePtr node)
             // Most items have a description and one or two identifications: once those are found, the
             // other names are known to be absent.
             FillerSupport::ChildElements children(node);
+            // The seller's identification, the usual one, is looked up first.
             auto identification = [&](int i) { return children.Text(FormatXPathOnce(kIdentificationIds[i])); };
-            item->SetDescription(children.Text(FormatXPathOnce("%1Description")));
+            const CString description = children.Text(FormatXPathOnce("%1Description"));
+            const CString sellers = identification(1);
+            item->SetDescription(description);
             item->SetCatalogueItemId(identification(0));
-            item->SetSellersItemId(identification(1));
+            item->SetSellersItemId(sellers);
             item->SetSecondarySellersItemId(identification(2));
             item->SetTertiarySellersItemId(identification(3));
             item->SetBuyersItemId(identification(4));

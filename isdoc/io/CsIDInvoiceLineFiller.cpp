@@ -69,7 +69,10 @@ int CsIDInvoiceLineFiller::Fill(CsIsDocBase* object, CsXmlNodePtr node)
             line->SetNote(children.Text(FormatXPathOnce("%1Note")));
             FillVersionElements(node, line);
             // The two amounts as the amount filler of the document reads them (a missing local element leaves
-            // the amount unfilled); a line outside a document has no amount filler and reads no amounts.
+            // the amount unfilled); a line outside a document has no amount filler and reads no amounts. The
+            // local elements and the item come before the rarer "Curr" elements, so that these are mostly
+            // known to be absent without a search.
+            const bool readAmounts = line->HasFillerFactory() != 0;
             const struct
             {
                 CsAmountPtr amount;
@@ -78,19 +81,21 @@ int CsIDInvoiceLineFiller::Fill(CsIsDocBase* object, CsXmlNodePtr node)
             } amounts[] = {{line->GetLineExtensionAmount(), "%1LineExtensionAmount", "%1LineExtensionAmountCurr"},
                            {line->GetLineExtensionTaxIncl(), "%1LineExtensionAmountTaxInclusive",
                             "%1LineExtensionAmountTaxInclusiveCurr"}};
-            for (const auto& row : amounts)
+            CsXmlNodePtr locals[] = {CsXmlNodePtr(), CsXmlNodePtr()};
+            for (int i = 0; readAmounts && i < 2; ++i)
             {
-                if (!line->HasFillerFactory())
+                locals[i] = children.Find(FormatXPathOnce(amounts[i].local));
+            }
+            CsXmlNodePtr item = children.Find(FormatXPathOnce("%1Item"));
+            for (int i = 0; i < 2; ++i)
+            {
+                if (locals[i].Ptr())
                 {
-                    break;
-                }
-                CsXmlNodePtr local = children.Find(FormatXPathOnce(row.local));
-                if (local.Ptr())
-                {
-                    CsIDAmountFiller::FillFound(row.amount.Ptr(), local, children.Number(FormatXPathOnce(row.curr)));
+                    CsIDAmountFiller::FillFound(amounts[i].amount.Ptr(), locals[i],
+                                                children.Number(FormatXPathOnce(amounts[i].curr)));
                 }
             }
-            LoadPresentChild(m_pItemFiller, line->GetItem().Ptr(), children.Find(FormatXPathOnce("%1Item")));
+            LoadPresentChild(m_pItemFiller, line->GetItem().Ptr(), item);
             // The references are made only for a line that has them.
             if (CsXmlNodePtr element = children.Find(FormatXPathOnce("%1OrderReference")); element.Ptr())
             {
