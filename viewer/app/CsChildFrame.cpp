@@ -86,17 +86,7 @@ BOOL CsChildFrame::ReplaceView(int kind, int row)
     {
         return FALSE;
     }
-    CsReaderViewBase* pane = nullptr;
-    if (m_pPreparedPane != nullptr && m_pPreparedPane->GetViewKind() == kind)
-    {
-        pane = m_pPreparedPane;
-        m_pPreparedPane = nullptr;
-        pane->Show();
-    }
-    else
-    {
-        pane = CreateViewForKind(kind, m_pSplitter);
-    }
+    CsReaderViewBase* pane = CreateViewForKind(kind, m_pSplitter);
     if (pane == nullptr)
     {
         return FALSE;
@@ -145,19 +135,6 @@ BOOL CsChildFrame::SwitchView(int kind)
     }
     SetStatusRowPercent(15);
     return TRUE;
-}
-
-void CsChildFrame::PrepareView(int kind)
-{
-    if (m_pSplitter == nullptr || m_pPreparedPane != nullptr)
-    {
-        return;
-    }
-    m_pPreparedPane = CreateViewForKind(kind, m_pSplitter);
-    if (m_pPreparedPane != nullptr)
-    {
-        m_pPreparedPane->Hide();
-    }
 }
 
 void CsChildFrame::SetStatusRowPercent(int percent)

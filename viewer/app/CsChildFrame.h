@@ -31,15 +31,11 @@ public:
     BOOL ReplaceView(int kind, int row);
     // FALSE, and nothing changed, when the document pane has that kind already or the pane cannot be made.
     BOOL SwitchView(int kind);
-    // Makes a hidden pane of the kind ahead, so that its browser starts while a document is still being read; the
-    // next ReplaceView of that kind puts this pane in place instead of making a new one.
-    void PrepareView(int kind);
     void SetStatusRowPercent(int percent);
 
     CsISDOCView* GetISDOCPane() const { return m_pISDOCPane; }
     CsStatusView* GetStatusPane() const { return m_pStatusPane; }
     CsReaderViewBase* GetDocumentPane() const { return m_pDocumentPane; }
-    CsReaderViewBase* GetPreparedPane() const { return m_pPreparedPane; }
     CsSplitterWnd* GetSplitter() const { return m_pSplitter; }
 
     // A new pane of the kind, or null for kinds without a pane.
@@ -52,6 +48,5 @@ private:
     CsISDOCView* m_pISDOCPane = nullptr;
     CsStatusView* m_pStatusPane = nullptr;
     CsReaderViewBase* m_pDocumentPane = nullptr;
-    CsReaderViewBase* m_pPreparedPane = nullptr;
     BOOL m_bSplitterCreated = FALSE;
 };

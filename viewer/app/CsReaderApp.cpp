@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsReaderApp.h"
 
-#include "browser/CsWebBrowser.h"
 #include "common/CsFileUtils.h"
 #include "common/CsText.h"
 #include "isdoc/io/CsISDOCResMgr.h"
@@ -22,7 +21,6 @@
 #include "viewer/app/CsSettingsDlg.h"
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/CsTempFolder.h"
-#include "viewer/app/CsWebView.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderCommandTexts.h"
 #include "viewer/app/ReaderResources.h"
@@ -32,48 +30,16 @@
 #include "viewer/toolkit/CsFileDialogBase.h"
 
 #include <wx/cmdline.h>
-#include <wx/evtloop.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/textentry.h>
 #include <wx/window.h>
 
-#include <chrono>
 #include <exception>
 
 namespace
 {
-// How long the start waits for the invoice pane's browser before it reads the file anyway.
-constexpr int BrowserStartWaitMs = 3000;
-
-// The browser's process takes its first steps only while the event loop runs: reading the file first would leave it
-// waiting until the file is read. This lets the loop run until the pane's browser is made (or the time is up), taking
-// no user input meanwhile: a click or key waits for the loop after the file is open, as it would have without this.
-void WaitForBrowser(CsWebView* pane)
-{
-    if (pane == nullptr || pane->GetBrowser() == nullptr || pane->GetCreateStatus() != CreateStatusOk)
-    {
-        return;
-    }
-    // Before the main loop runs (start-up in OnInit) there is no active loop to yield with.
-    std::unique_ptr<wxGUIEventLoop> ownLoop;
-    std::unique_ptr<wxEventLoopActivator> activation;
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (loop == nullptr)
-    {
-        ownLoop = std::make_unique<wxGUIEventLoop>();
-        activation = std::make_unique<wxEventLoopActivator>(ownLoop.get());
-        loop = ownLoop.get();
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BrowserStartWaitMs);
-    while (!pane->GetBrowser()->IsWebViewCreated() && std::chrono::steady_clock::now() < deadline)
-    {
-        loop->YieldFor(wxEVT_CATEGORY_ALL & ~wxEVT_CATEGORY_USER_INPUT);
-        wxMilliSleep(1);
-    }
-}
-
 wxString ToWx(const CString& text)
 {
     return wxString::FromUTF8(text.GetString());
@@ -163,14 +129,6 @@ BOOL CsReaderApp::InitInstance(const CString& file)
     CsOpenTrace::Mark("windows made");
     if (!path.IsEmpty())
     {
-        // The browsers are made from queued events. They are let run here, and the invoice pane is made ahead, so
-        // that the browsers' processes start while the file is read rather than after.
-        if (CsChildFrame* child = GetActiveChildFrame())
-        {
-            child->PrepareView(CsViewKind::Invoice);
-            ProcessPendingEvents();
-            WaitForBrowser(dynamic_cast<CsWebView*>(child->GetPreparedPane()));
-        }
         OpenFile(path);
     }
     if (CsChildFrame* child = GetActiveChildFrame())

@@ -108,7 +108,6 @@ RecordingAnswerer g_answerer;
 CsReaderApp* g_pApp = nullptr;
 wxGUIEventLoop* g_pLoop = nullptr;
 AppTest::ScratchFolder* g_pScratch = nullptr;
-bool g_bBrowserMadeBeforeOpen = false;
 
 class GuiReaderApp : public ::testing::Test
 {
@@ -134,9 +133,6 @@ protected:
         g_pApp->SetMessageSink([](const CString& text) { g_messages.emplace_back(text.GetString()); });
         CQvnMsgBox::SetAnswerer(&g_answerer);
         ASSERT_TRUE(g_pApp->InitInstance(CString(AppTest::SamplePath("isdoc-pdf_test001.isdoc"))));
-        // The invoice pane's browser is started before the file is read, so the page goes to it at once.
-        CsISDOCView* pane = g_pApp->GetActiveChildFrame()->GetISDOCPane();
-        g_bBrowserMadeBeforeOpen = pane != nullptr && pane->GetBrowser()->IsWebViewCreated();
     }
 
     static void TearDownTestSuite()
@@ -166,9 +162,6 @@ TEST_F(GuiReaderApp, StartedOnASampleShowsTheRenderedInvoice)
     EXPECT_EQ(CsViewKind::Invoice, Child().GetDocumentPane()->GetViewKind());
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
-    EXPECT_TRUE(g_bBrowserMadeBeforeOpen);
-    EXPECT_EQ(nullptr, Child().GetPreparedPane());
-    EXPECT_TRUE(pane->IsShown());
     ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
     EXPECT_TRUE(PumpUntil([&] { return pane->GetBrowser()->GetTitle().Find("Faktura") >= 0; }));
     EXPECT_STREQ("Faktura – daňový doklad FV-1/2021", pane->GetBrowser()->GetTitle());
