@@ -332,11 +332,21 @@ CsXmlNodePtr CsXmlNode::SelectNode(CString xpath)
     }
     xmlDocPtr doc = GetUnderlyingDoc();
     auto* owner = doc ? dynamic_cast<CsXmlDoc*>(m_pOwner ? m_pOwner : this) : nullptr;
-    std::vector<xmlNodePtr> nodes;
-    if (owner && CsSimpleXPath::Select(GetUnderlyingNode(), xpath, owner->GetSelectionNamespaces(), nodes, true))
+    xmlNodePtr first = nullptr;
+    if (owner && CsSimpleXPath::SelectFirst(GetUnderlyingNode(), xpath, owner->GetSelectionNamespaces(), first))
     {
-        xmlNodeSet set{static_cast<int>(nodes.size()), static_cast<int>(nodes.size()), nodes.data()};
-        return WrapNodeSet(&set).GetFirstNode();
+        // One node found needs no list: it is wrapped as a list of one would wrap it.
+        if (!first)
+        {
+            return CsXmlNodePtr();
+        }
+        CsXmlNodePtr ownerDocument = GetOwnerDocument();
+        CsXmlNodePtr wrapped = Wrap(first, ownerDocument.Ptr());
+        if (wrapped.Ptr())
+        {
+            wrapped->SetReadOnly(IsReadOnly());
+        }
+        return wrapped;
     }
     return SelectXPathNodes(xpath).GetFirstNode();
 }

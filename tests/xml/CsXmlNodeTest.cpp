@@ -510,3 +510,61 @@ TEST(CsXmlNodeTest, ChildPathsSelectWhatXPathSelects)
     EXPECT_EQ(CString("2b"), root->GetText("inv:Lines/inv:Line/inv:ID[2]").m_Value);
     EXPECT_EQ(3, root->SelectNodes("inv:Lines/inv:Line/inv:ID").GetCount());
 }
+
+// Paths from the document ("/...") and from anywhere in it ("//...") are walked too; from any context node
+// they must select what XPath selects, in document order, also where matches nest ("(...)" forces XPath).
+TEST(CsXmlNodeTest, DocumentAndAnywherePathsSelectWhatXPathSelects)
+{
+    CsXmlDocPtr doc = LoadText("<Invoice xmlns='urn:inv' xmlns:x='urn:x'><A><B n='1'/><A><B n='2'/></A><B n='3'/></A>"
+                               "<x:A><B n='4'/></x:A><B n='5'><A><B n='6'/></A></B></Invoice>",
+                               "xmlns:inv=urn:inv xmlns:other=urn:x");
+    CsXmlNodePtr root = doc->GetDocumentRootElement();
+    CsXmlNodePtr inner = root->SelectNode("inv:A/inv:A");
+    ASSERT_NE(nullptr, inner.Ptr());
+    const char* paths[] = {"//inv:A/inv:B",      "//inv:A/inv:B/@n", "//inv:B",        "//inv:Invoice",
+                           "//inv:A/inv:A/inv:B", "//other:A/inv:B", "//inv:B/inv:A", "/inv:Invoice",
+                           "/inv:Invoice/inv:A/inv:B", "/inv:A",     "//B",            "//nope:A",
+                           "/inv:Invoice/inv:B/@n"};
+    for (CsXmlNodePtr context : {root, inner})
+    {
+        for (const char* path : paths)
+        {
+            SCOPED_TRACE(path);
+            CsXmlNodeList direct = context->SelectNodes(path);
+            CsXmlNodeList xpath = context->SelectNodes(CString("(") + path + ")");
+            ASSERT_EQ(xpath.GetCount(), direct.GetCount());
+            CsXmlNodePtr first = context->SelectNode(path);
+            ASSERT_EQ(xpath.GetCount() > 0, first.Ptr() != nullptr);
+            if (first.Ptr())
+            {
+                EXPECT_EQ(xpath.GetNode(0)->GetNodePath(), first->GetNodePath());
+            }
+            for (int i = 0; i < direct.GetCount(); ++i)
+            {
+                EXPECT_EQ(xpath.GetNode(i)->GetNodePath(), direct.GetNode(i)->GetNodePath());
+            }
+        }
+    }
+    EXPECT_EQ(4, doc->SelectNodes("//inv:A/inv:B").GetCount());
+    EXPECT_EQ(CString("6"), doc->SelectNodes("//inv:A/inv:B/@n").GetNode(3)->GetText().m_Value);
+}
+
+// A parsed path is kept with the namespaces it was resolved through: the same text read under other
+// selection namespaces, or after they change, resolves again.
+TEST(CsXmlNodeTest, SamePathFollowsTheSelectionNamespacesInUse)
+{
+    CsXmlDocPtr doc = LoadText("<r xmlns='urn:a' xmlns:b='urn:b'><x>a</x><b:x>b</b:x></r>", "xmlns:p=urn:a");
+    CsXmlDocPtr other = LoadText("<r xmlns='urn:a' xmlns:b='urn:b'><x>a</x><b:x>b</b:x></r>", "xmlns:p=urn:b");
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(CString("a"), doc->GetDocumentRootElement()->GetText("p:x").m_Value);
+        EXPECT_EQ(CString("b"), other->GetDocumentRootElement()->GetText("p:x").m_Value);
+        EXPECT_EQ(CString("b"), other->SelectNode("//p:x")->GetText().m_Value);
+    }
+    doc->SetSelectionNamespace("xmlns:q=urn:a");
+    EXPECT_EQ(nullptr, doc->SelectNode("p:x").Ptr());
+    EXPECT_EQ(nullptr, doc->SelectNode("//p:x").Ptr());
+    doc->SetSelectionNamespace("xmlns:p=urn:b");
+    EXPECT_EQ(nullptr, doc->SelectNode("/p:r").Ptr());
+    EXPECT_EQ(CString("b"), doc->GetDocumentRootElement()->GetText("p:x").m_Value);
+}
