@@ -4,6 +4,8 @@
 #include "platform/CArchive.h"
 #include "platform/COleCurrency.h"
 
+#include <cstdint>
+
 Decimal::Decimal() : m_dec(), m_iStatus(valid) {}
 
 Decimal::Decimal(const COleCurrency& value) : m_dec(), m_iStatus(valid)
@@ -119,8 +121,71 @@ BOOL Decimal::ParseString(LPCOLESTR text, LCID locale)
     return SUCCEEDED(hr);
 }
 
+namespace
+{
+// The usual form of a number in a document ("-1234.50"): an optional minus, digits, and a point followed by
+// digits, at most 19 digits in all. Gives the value the general conversion gives: the fraction's trailing
+// zeros dropped. False for every other form, which the general conversion then reads.
+bool ParsePlainNumber(const CString& text, DECIMAL& out)
+{
+    const char* p = text.GetString();
+    const char* const end = p + text.GetLength();
+    const bool negative = p < end && *p == '-';
+    if (negative)
+    {
+        ++p;
+    }
+    if (p == end || *p < '0' || *p > '9')
+    {
+        return false;
+    }
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int scale = 0;
+    bool point = false;
+    for (; p < end; ++p)
+    {
+        const char c = *p;
+        if (c >= '0' && c <= '9')
+        {
+            if (++digits > 19)
+            {
+                return false;
+            }
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            scale += point ? 1 : 0;
+        }
+        else if (c == '.' && !point && p + 1 < end && p[1] >= '0' && p[1] <= '9')
+        {
+            point = true;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    while (scale > 0 && mantissa % 10 == 0)
+    {
+        mantissa /= 10;
+        --scale;
+    }
+    out = DECIMAL{};
+    out.Lo32 = static_cast<ULONG>(mantissa);
+    out.Mid32 = static_cast<ULONG>(mantissa >> 32);
+    out.scale = static_cast<BYTE>(scale);
+    out.sign = negative ? DECIMAL_NEG : 0;
+    return true;
+}
+} // namespace
+
 BOOL Decimal::Parse(const CString& text, LCID locale)
 {
+    if (DECIMAL plain; ParsePlainNumber(text, plain))
+    {
+        m_dec = plain;
+        SetStatusFromResult(S_OK);
+        return TRUE;
+    }
     BSTR wide = text.AllocSysString();
     const BOOL ok = ParseString(wide, locale);
     SysFreeString(wide);

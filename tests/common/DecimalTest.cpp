@@ -303,3 +303,32 @@ TEST(CsNullableTest, HasValueNeedsAReadOrDefaultStatusAndNoNullFlag)
     const CsNullable<Decimal> amount(Parsed("2.5"), 0, FALSE);
     EXPECT_EQ(amount.GetValue().ToString(), CString("2.5"));
 }
+
+// Plain numbers are read without the general conversion; the value, scale, sign and status must be exactly
+// those the general conversion gives, at the edges of the plain form too.
+TEST(DecimalTest, PlainNumbersParseExactlyAsTheGeneralConversion)
+{
+    const char* texts[] = {"0",       "-0",       "0.000",     "-0.10",  "007",      "1.50",  "100",
+                           "0.05",    "-12.3400", "120.0",     "1.",     ".5",       "-",     "1.2.3",
+                           "-.5",     "+5",       "1e3",       "5 ",     "1,000.5",  "--1",   "12a",
+                           "9999999999999999999", "18446744073709551615", "0.0000000000000000001",
+                           "12345678901234567.89", "99999999999999999999.5", "123456789012345678901234567"};
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        Decimal plain;
+        const BOOL plainOk = plain.Parse(CString(text));
+        Decimal general;
+        const std::u16string wide(text, text + std::char_traits<char>::length(text));
+        const BOOL generalOk = general.ParseString(wide.c_str());
+        ASSERT_EQ(generalOk, plainOk);
+        EXPECT_EQ(general.GetStatus(), plain.GetStatus());
+        const DECIMAL& a = general.GetDecimal();
+        const DECIMAL& b = plain.GetDecimal();
+        EXPECT_EQ(a.scale, b.scale);
+        EXPECT_EQ(a.sign, b.sign);
+        EXPECT_EQ(a.Hi32, b.Hi32);
+        EXPECT_EQ(a.Mid32, b.Mid32);
+        EXPECT_EQ(a.Lo32, b.Lo32);
+    }
+}

@@ -233,9 +233,11 @@ const Compiled& Lookup(const CString& path, const CString& namespaces)
     return cache.Get(path.Str(), namespaces.Str());
 }
 
+// Most names compared differ in their first character, which is checked before the call.
 bool NameIs(const xmlChar* actual, const std::string& expected)
 {
-    return actual && std::strcmp(reinterpret_cast<const char*>(actual), expected.c_str()) == 0;
+    const char* text = reinterpret_cast<const char*>(actual);
+    return text && text[0] == expected[0] && std::strcmp(text, expected.c_str()) == 0;
 }
 
 bool Matches(const xmlNode* node, const Step& step)
