@@ -15,6 +15,7 @@
 #include <libxml/xpathInternals.h>
 
 #include <memory>
+#include <typeinfo>
 
 namespace
 {
@@ -76,6 +77,17 @@ int SiblingPosition(xmlNodePtr node)
         }
     }
     return count > 1 ? position : 0;
+}
+
+// The document whose selection namespaces a node's paths resolve through. The owner is nearly always a plain
+// document, recognised by its type before the general cast.
+CsXmlDoc* SelectionDocument(CsXmlNode* owner)
+{
+    if (typeid(*owner) == typeid(CsXmlDoc))
+    {
+        return static_cast<CsXmlDoc*>(owner);
+    }
+    return dynamic_cast<CsXmlDoc*>(owner);
 }
 } // namespace
 
@@ -258,7 +270,7 @@ CsXmlNodeList CsXmlNode::SelectXPathNodes(CString xpath)
         return result;
     }
     // The child paths the readers use most are walked directly; XPath evaluates everything else.
-    if (auto* owner = dynamic_cast<CsXmlDoc*>(m_pOwner ? m_pOwner : this))
+    if (auto* owner = SelectionDocument(m_pOwner ? m_pOwner : this))
     {
         std::vector<xmlNodePtr> nodes;
         if (CsSimpleXPath::Select(GetUnderlyingNode(), xpath, owner->GetSelectionNamespaces(), nodes))
@@ -331,7 +343,7 @@ CsXmlNodePtr CsXmlNode::SelectNode(CString xpath)
         return CsXmlNodePtr();
     }
     xmlDocPtr doc = GetUnderlyingDoc();
-    auto* owner = doc ? dynamic_cast<CsXmlDoc*>(m_pOwner ? m_pOwner : this) : nullptr;
+    auto* owner = doc ? SelectionDocument(m_pOwner ? m_pOwner : this) : nullptr;
     xmlNodePtr first = nullptr;
     if (owner && CsSimpleXPath::SelectFirst(GetUnderlyingNode(), xpath, owner->GetSelectionNamespaces(), first))
     {

@@ -332,13 +332,15 @@ void WalkAnywhere(xmlDocPtr doc, const std::vector<Step>& steps, Sink& sink)
 {
     const bool toAttribute = steps.back().attribute;
     const std::size_t count = toAttribute ? steps.size() - 1 : steps.size();
+    // Most elements differ from the last element step in their name's first character: checked here first.
+    const char initial = steps[count - 1].name[0];
     const xmlNodePtr top = reinterpret_cast<xmlNodePtr>(doc);
     xmlNodePtr node = doc->children;
-    while (node && !sink.Done())
+    while (node)
     {
         if (node->type == XML_ELEMENT_NODE)
         {
-            if (EndsChain(node, steps, count))
+            if (node->name && node->name[0] == static_cast<xmlChar>(initial) && EndsChain(node, steps, count))
             {
                 if (toAttribute)
                 {
@@ -347,6 +349,10 @@ void WalkAnywhere(xmlDocPtr doc, const std::vector<Step>& steps, Sink& sink)
                 else
                 {
                     sink.Add(node);
+                }
+                if (sink.Done())
+                {
+                    return;
                 }
             }
             if (node->children)
