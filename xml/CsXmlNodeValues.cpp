@@ -131,8 +131,19 @@ CString CsXmlNode::GetValueTextOrDefault(int* fromDefault)
     {
         return CString();
     }
-    XmlText content(xmlNodeGetContent(GetUnderlyingNode()));
-    CString text = FromXml(content.get());
+    // A value is nearly always one text node: its text is read in place instead of through a copy.
+    xmlNodePtr node = GetUnderlyingNode();
+    xmlNodePtr only = node->children;
+    CString text;
+    if (only == node->last && only->type == XML_TEXT_NODE && only->content)
+    {
+        text = FromXml(only->content);
+    }
+    else
+    {
+        XmlText content(xmlNodeGetContent(node));
+        text = FromXml(content.get());
+    }
     if (CsXmlDoc* doc = AsDocument(GetOwnerDocument()))
     {
         text = doc->ConvertValueToTargetCP(text);

@@ -568,3 +568,18 @@ TEST(CsXmlNodeTest, SamePathFollowsTheSelectionNamespacesInUse)
     EXPECT_EQ(nullptr, doc->SelectNode("/p:r").Ptr());
     EXPECT_EQ(CString("b"), doc->GetDocumentRootElement()->GetText("p:x").m_Value);
 }
+
+// A value of one text node is read in place; values of several pieces still give the whole text.
+TEST(CsXmlNodeTest, ValuesOfOneOrSeveralTextPiecesReadWhole)
+{
+    CsXmlDocPtr doc = LoadText("<r a='x&amp;y'><v>12.50</v><w>1<![CDATA[2]]>3</w><m>a<b>b</b>c</m><e>&amp;</e></r>");
+    CsXmlNodePtr root = doc->GetDocumentRootElement();
+    const std::pair<const char*, const char*> cases[] = {
+        {"v", "12.50"}, {"w", "123"}, {"m", "abc"}, {"e", "&"}, {"@a", "x&y"}};
+    for (const auto& [path, expected] : cases)
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(CString(expected), root->GetText(path).m_Value);
+    }
+    EXPECT_EQ(CString("12.5"), root->GetDecimal("v").m_Value.ToString(1033));
+}
