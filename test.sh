@@ -20,9 +20,12 @@ build() {
 build build/release
 ctest --test-dir build/release --output-on-failure -j"$jobs"
 
+# GCC 12 reports a false "may be used uninitialized" inside libstdc++'s <regex> when it is built with the
+# sanitizers; the release build above keeps that warning on for our own code.
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+sanwarn="-Wno-maybe-uninitialized"
 build build/asan -DVELMORA_BUILD_BENCH=OFF \
-    -DCMAKE_C_FLAGS="$san" -DCMAKE_CXX_FLAGS="$san" \
+    -DCMAKE_C_FLAGS="$san $sanwarn" -DCMAKE_CXX_FLAGS="$san $sanwarn" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
