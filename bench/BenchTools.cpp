@@ -170,4 +170,11 @@ double Median(std::vector<double> values)
     const std::size_t mid = values.size() / 2;
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
+
+int PairCount()
+{
+    const char* text = std::getenv("VELMORA_BENCH_PAIRS");
+    const int count = text ? std::atoi(text) : 0;
+    return count > 0 ? count : 15;
+}
 }

@@ -44,4 +44,7 @@ bool RunChildOperation(int argc, char** argv, int& exitCode);
 
 // The median of the values (0 for none).
 double Median(std::vector<double> values);
+
+// The number of paired runs of ours and the tool: VELMORA_BENCH_PAIRS, 15 by default.
+int PairCount();
 }

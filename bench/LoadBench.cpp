@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Loading a generated 10,000-line ISDOC 6.0.2 invoice completely (recognise, validate against the version's
 // schema, fill the model) beside `xmllint --noout --schema` with the same schema on the same file. Both sides
-// are also timed and measured as fresh processes: velmora_bench_load (one load, then exit) and xmllint (the
-// median of five runs; peak memory from one more run).
+// are also timed and measured as fresh processes: velmora_bench_load (one load, then exit) and xmllint, run
+// in turn (VELMORA_BENCH_PAIRS pairs), so that both see the same moments of a shared machine; peak memory
+// from one more run of each.
 #include "BenchTools.h"
 #include "InvoiceGenerator.h"
 #include "isdoc/io/CsIsDocDocumentRecognitier.h"
@@ -17,7 +18,6 @@
 namespace
 {
 constexpr int LINE_COUNT = 10000;
-constexpr int TOOL_RUNS = 5;
 
 const std::string& LargeInvoice()
 {
@@ -35,30 +35,43 @@ std::string Schema()
     return std::string(VELMORA_SHARED_DIR) + "/isdoc/schemas/6.0.2/isdoc-invoice-6.0.2.xsd";
 }
 
-// The median wall time of several runs of a command, and its own peak memory from one more run.
-struct ToolFigures
+// Both commands run in turn: the medians of their wall times, the median of the paired ratios (ours / the
+// tool's) and each one's peak memory from one more run.
+struct PairedFigures
 {
-    double dSeconds = 0;
-    long nPeakKiB = 0;
-    bool bOk = false;
+    double dOurSeconds = 0;
+    double dToolSeconds = 0;
+    double dTimeRatio = 0;
+    long nOurPeakKiB = 0;
+    long nToolPeakKiB = 0;
+    bool bOursOk = false;
+    bool bToolOk = false;
 };
 
-ToolFigures Measure(const std::vector<std::string>& argv)
+PairedFigures MeasurePairs(const std::vector<std::string>& ours, const std::vector<std::string>& tool)
 {
-    ToolFigures figures;
-    std::vector<double> times;
-    for (int i = 0; i < TOOL_RUNS; ++i)
+    PairedFigures figures;
+    std::vector<double> ourTimes, toolTimes, ratios;
+    for (int i = 0; i < BenchTools::PairCount(); ++i)
     {
-        const BenchTools::ToolRun run = BenchTools::RunTool(argv);
-        if (run.iExitCode != 0)
+        const BenchTools::ToolRun ourRun = BenchTools::RunTool(ours);
+        const BenchTools::ToolRun toolRun = BenchTools::RunTool(tool);
+        if (ourRun.iExitCode != 0 || toolRun.iExitCode != 0)
         {
+            figures.bToolOk = toolRun.iExitCode == 0;
             return figures;
         }
-        times.push_back(run.dSeconds);
+        ourTimes.push_back(ourRun.dSeconds);
+        toolTimes.push_back(toolRun.dSeconds);
+        ratios.push_back(ourRun.dSeconds / toolRun.dSeconds);
     }
-    figures.dSeconds = BenchTools::Median(times);
-    figures.nPeakKiB = BenchTools::PeakMemoryKiB(argv);
-    figures.bOk = figures.nPeakKiB > 0;
+    figures.dOurSeconds = BenchTools::Median(ourTimes);
+    figures.dToolSeconds = BenchTools::Median(toolTimes);
+    figures.dTimeRatio = BenchTools::Median(ratios);
+    figures.nOurPeakKiB = BenchTools::PeakMemoryKiB(ours);
+    figures.nToolPeakKiB = BenchTools::PeakMemoryKiB(tool);
+    figures.bOursOk = figures.nOurPeakKiB > 0;
+    figures.bToolOk = figures.nToolPeakKiB > 0;
     return figures;
 }
 
@@ -80,20 +93,21 @@ void BM_LoadISDOCDocumentComplete(benchmark::State& state)
     }
     CsLibXml2Layer::UninitializeLibrary();
 
-    const ToolFigures ours = Measure({VELMORA_BENCH_LOAD, file});
-    const ToolFigures xmllint = Measure({"xmllint", "--noout", "--schema", Schema(), file});
-    if (!ours.bOk || !xmllint.bOk)
+    const PairedFigures figures =
+        MeasurePairs({VELMORA_BENCH_LOAD, file}, {"xmllint", "--noout", "--schema", Schema(), file});
+    if (!figures.bOursOk || !figures.bToolOk)
     {
-        state.SkipWithError(ours.bOk ? "xmllint refused the invoice" : "velmora_bench_load failed");
+        state.SkipWithError(figures.bToolOk ? "velmora_bench_load failed" : "xmllint refused the invoice");
         return;
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
-    state.counters["ours_process_s"] = ours.dSeconds;
-    state.counters["ours_peak_MiB"] = static_cast<double>(ours.nPeakKiB) / 1024.0;
-    state.counters["xmllint_s"] = xmllint.dSeconds;
-    state.counters["xmllint_peak_MiB"] = static_cast<double>(xmllint.nPeakKiB) / 1024.0;
-    state.counters["time_ratio"] = ours.dSeconds / xmllint.dSeconds;
-    state.counters["memory_ratio"] = static_cast<double>(ours.nPeakKiB) / static_cast<double>(xmllint.nPeakKiB);
+    state.counters["ours_process_s"] = figures.dOurSeconds;
+    state.counters["ours_peak_MiB"] = static_cast<double>(figures.nOurPeakKiB) / 1024.0;
+    state.counters["xmllint_s"] = figures.dToolSeconds;
+    state.counters["xmllint_peak_MiB"] = static_cast<double>(figures.nToolPeakKiB) / 1024.0;
+    state.counters["time_ratio"] = figures.dTimeRatio;
+    state.counters["memory_ratio"] =
+        static_cast<double>(figures.nOurPeakKiB) / static_cast<double>(figures.nToolPeakKiB);
 }
 
 // xmllint alone, each iteration one run of the command, for a row beside ours.

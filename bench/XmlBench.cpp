@@ -166,14 +166,6 @@ void PairedAgainstTool(benchmark::State& state, const Operation& operation)
     state.counters["memory_ratio"] = toolMemory > 0 ? ourMemory / toolMemory : 0;
 }
 
-// VELMORA_BENCH_PAIRS sets the number of paired runs (15 by default).
-int PairCount()
-{
-    const char* text = std::getenv("VELMORA_BENCH_PAIRS");
-    const int count = text ? std::atoi(text) : 0;
-    return count > 0 ? count : 15;
-}
-
 const int kBenchmarks = []
 {
     for (const Operation& operation : Operations())
@@ -181,7 +173,7 @@ const int kBenchmarks = []
         benchmark::RegisterBenchmark((std::string("Xml/") + operation.pszName + "/10000_lines").c_str(),
                                      [&operation](benchmark::State& state) { PairedAgainstTool(state, operation); })
             ->UseManualTime()
-            ->Iterations(PairCount())
+            ->Iterations(BenchTools::PairCount())
             ->Unit(benchmark::kMillisecond);
     }
     return 0;
