@@ -195,18 +195,8 @@ Decimal CsIsDocXmlFillerBase::OptionalDecimal(const CsNullable<Decimal>& read)
 
 int CsIsDocXmlFillerBase::LoadChild(CsIsDocBase* child, CsXmlNodePtr node)
 {
-    if (!child || !child->HasFillerFactory())
-    {
-        return 0;
-    }
-    CsIsDocFillerPtr filler = child->GetInstanceFiller();
-    CsIsDocXmlFillerBase* xmlFiller = FromFiller(filler);
-    if (!xmlFiller)
-    {
-        return 0;
-    }
-    xmlFiller->SetCurrentNode(std::move(node));
-    return child->LoadInstance(filler);
+    CsIsDocFillerPtr filler{nullptr};
+    return LoadChild(filler, child, std::move(node));
 }
 
 int CsIsDocXmlFillerBase::LoadChild(CsIsDocFillerPtr& filler, CsIsDocBase* child, CsXmlNodePtr node)
