@@ -14,6 +14,10 @@
 #include "platform/CException.h"
 #include "xml/CsXmlDoc.h"
 
+#include <exception>
+#include <future>
+#include <system_error>
+
 CsIsDocInvoiceFactory::CsIsDocInvoiceFactory(const CsISDOCVersion& version) : CsIsDocFillFactoryBase(version) {}
 
 CsIsDocInvoiceFactory::~CsIsDocInvoiceFactory() = default;
@@ -55,19 +59,16 @@ CsIsDocDocumentPtr CsIsDocInvoiceFactory::GetDocument(ISDOCRecognizedPackage& pa
         return CsIsDocDocumentPtr();
     }
     SetCurrentSource(package.m_Detail.m_pXmlDoc);
-    DoPostLoadSteps(0);
+    CsIsDocDocumentPtr document = ValidateAndFill(package.m_Detail, 0);
     if (m_lstSchemaErrors.GetCount() != 0)
     {
         package.m_SchemaErrors = m_lstSchemaErrors;
         return CsIsDocDocumentPtr();
     }
-    CsIsDocDocumentPtr document = CsIsDocDocumentRecognitier::CreateDocument(package.m_Detail);
     if (!document.Ptr())
     {
         return document;
     }
-    document->SetFillerFactory(CsIsDocFillFactoryPtr(this));
-    document->LoadInstance();
     if (package.m_Detail.m_bPackage)
     {
         CheckSupplementsInPackage(CsIsDocInvoicePtr(document), package.m_sSourcePath);
@@ -110,23 +111,32 @@ CsIsDocInvoicePtr CsIsDocInvoiceFactory::LoadInvoiceInternal(const CString& path
     SetCurrentSource(source);
     IsDocDocumentDetail detail;
     CsIsDocDocumentRecognitier::RecognizeDocumentType(source, &detail);
-    DoPostLoadSteps(1);
-    CsIsDocDocumentPtr document = CsIsDocDocumentRecognitier::CreateDocument(detail);
+    CsIsDocDocumentPtr document = ValidateAndFill(detail, 1);
     if (!document.Ptr())
     {
         return CsIsDocInvoicePtr();
     }
-    document->SetFillerFactory(CsIsDocFillFactoryPtr(this));
-    document->LoadInstance();
     return CsIsDocInvoicePtr(document);
 }
 
 void CsIsDocInvoiceFactory::DoPostLoadSteps(int throwOnError)
 {
+    if (PrepareValidation())
+    {
+        m_lstSchemaErrors = RunValidation();
+    }
+    if (throwOnError && m_lstSchemaErrors.GetCount() != 0)
+    {
+        throw new CsXmlSchemaValidationException(m_lstSchemaErrors[0]);
+    }
+}
+
+int CsIsDocInvoiceFactory::PrepareValidation()
+{
     m_lstSchemaErrors.RemoveAll();
     if (!m_pCurrentSource.Ptr())
     {
-        return;
+        return FALSE;
     }
     SetSelectionNamespaceAlias(CsQvnISDOCConstants::ISDOC_INVOICE_SELECTION_NAMESPACE_PREFIX);
     m_pCurrentSource->SetSelectionNamespace(GetSelectionNamespace());
@@ -134,27 +144,121 @@ void CsIsDocInvoiceFactory::DoPostLoadSteps(int throwOnError)
     const CString schema = GetCurrentValidationSchema();
     // Without a usable schema the document is not known to be valid: that is reported as an error of its
     // own, never taken for a pass.
-    int valid = 0;
     if (schema.IsEmpty())
     {
         m_lstSchemaErrors.Add(CsXmlSchemaValidationException(-1, "No schema is available for ISDOC version " +
                                                                      GetDocumentVersion().ToString() + "."));
+        return FALSE;
     }
-    else
+    m_pCurrentSource->AddXsdSchema(schema);
+    return TRUE;
+}
+
+CsList<CsXmlSchemaValidationException> CsIsDocInvoiceFactory::RunValidation()
+{
+    const int valid = m_pCurrentSource->Validate();
+    CsList<CsXmlSchemaValidationException> errors = m_pCurrentSource->GetLastValidationExceptions();
+    if (!valid && errors.GetCount() == 0)
     {
-        m_pCurrentSource->AddXsdSchema(schema);
-        valid = m_pCurrentSource->Validate();
-        m_lstSchemaErrors = m_pCurrentSource->GetLastValidationExceptions();
-        if (!valid && m_lstSchemaErrors.GetCount() == 0)
+        errors.Add(CsXmlSchemaValidationException(-1, "The schema of ISDOC version " +
+                                                          GetDocumentVersion().ToString() + " cannot be used."));
+    }
+    return errors;
+}
+
+CsIsDocDocumentPtr CsIsDocInvoiceFactory::ValidateAndFill(IsDocDocumentDetail& detail, int throwOnError)
+{
+    if (!PrepareValidation())
+    {
+        if (throwOnError && m_lstSchemaErrors.GetCount() != 0)
         {
-            m_lstSchemaErrors.Add(CsXmlSchemaValidationException(
-                -1, "The schema of ISDOC version " + GetDocumentVersion().ToString() + " cannot be used."));
+            throw new CsXmlSchemaValidationException(m_lstSchemaErrors[0]);
+        }
+        if (m_lstSchemaErrors.GetCount() != 0)
+        {
+            return CsIsDocDocumentPtr();
         }
     }
-    if (throwOnError && m_lstSchemaErrors.GetCount() != 0)
+    // The schema check and the fill both only read the tree, and neither touches what the other writes: the
+    // check the source's schema list and error records, the fill the model and its node objects (no handle is
+    // shared with the check). So the check runs on a worker while this thread fills. A document that fails the
+    // check still gets no model: whatever the fill made, or threw, is dropped.
+    std::future<CsList<CsXmlSchemaValidationException>> check;
+    if (m_pCurrentSource.Ptr())
     {
-        throw new CsXmlSchemaValidationException(m_lstSchemaErrors[0]);
+        try
+        {
+            check = std::async(std::launch::async, [this] { return RunValidation(); });
+        }
+        catch (const std::system_error&)
+        {
+            m_lstSchemaErrors = RunValidation();
+            if (m_lstSchemaErrors.GetCount() != 0)
+            {
+                if (throwOnError)
+                {
+                    throw new CsXmlSchemaValidationException(m_lstSchemaErrors[0]);
+                }
+                return CsIsDocDocumentPtr();
+            }
+        }
     }
+    CsIsDocDocumentPtr document;
+    CException* fillError = nullptr;
+    std::exception_ptr otherError;
+    try
+    {
+        document = CsIsDocDocumentRecognitier::CreateDocument(detail);
+        if (document.Ptr())
+        {
+            document->SetFillerFactory(CsIsDocFillFactoryPtr(this));
+            document->LoadInstance();
+        }
+    }
+    catch (CException* e)
+    {
+        fillError = e;
+    }
+    catch (...)
+    {
+        otherError = std::current_exception();
+    }
+    if (check.valid())
+    {
+        try
+        {
+            m_lstSchemaErrors = check.get();
+        }
+        catch (...)
+        {
+            if (fillError != nullptr)
+            {
+                fillError->Delete();
+            }
+            throw;
+        }
+    }
+    if (m_lstSchemaErrors.GetCount() != 0)
+    {
+        if (fillError != nullptr)
+        {
+            fillError->Delete();
+        }
+        if (throwOnError)
+        {
+            throw new CsXmlSchemaValidationException(m_lstSchemaErrors[0]);
+        }
+        return CsIsDocDocumentPtr();
+    }
+    if (fillError != nullptr)
+    {
+        throw fillError;
+    }
+    if (otherError)
+    {
+        std::rethrow_exception(otherError);
+    }
+    return document;
 }
 
 CString CsIsDocInvoiceFactory::TransformDocument(const CString& stylesheet, int indent)

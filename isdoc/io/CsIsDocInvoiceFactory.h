@@ -17,6 +17,7 @@
 #include <functional>
 
 struct ISDOCRecognizedPackage;
+struct IsDocDocumentDetail;
 class CsIsdocManifestData;
 
 // The filler factory of ISDOC 5.1 and the base of the factories of the later versions, each of which
@@ -159,6 +160,16 @@ protected:
     template <class F> CsIsDocFillerPtr MakeFiller() { return CsIsDocFillerPtr(new F(GetCurrentSource(), this)); }
 
 private:
+    // DoPostLoadSteps in two halves. The first sets the alias, the selection namespace and this version's schema
+    // on the current source; FALSE when there is nothing to check (no source, or no schema, which is recorded).
+    int PrepareValidation();
+    // The second checks the current source against that schema and returns the errors; it reads the tree and
+    // the source's schema list only and writes nothing the fill reads.
+    CsList<CsXmlSchemaValidationException> RunValidation();
+    // The schema check of the current source and the fill of a new document of the detail's kind; no document
+    // when the check fails (with throwOnError its first error is thrown).
+    CsIsDocDocumentPtr ValidateAndFill(IsDocDocumentDetail& detail, int throwOnError);
+
     CsXmlDocPtr m_pCurrentSource;
     CsList<CsXmlSchemaValidationException> m_lstSchemaErrors;
 };

@@ -51,6 +51,14 @@ public:
 private:
     CString m_strSchema;
 };
+
+// A 6.0.2 factory whose line filler fails, as a filler meeting a shape it cannot read would.
+class FailingFillFactory : public CsIsDocInvoiceV602Factory
+{
+public:
+    FailingFillFactory() : CsIsDocInvoiceV602Factory(CsISDOCVersion(6, 0, 2)) {}
+    CsIsDocFillerPtr GetInvoiceLineFiller() override { throw new CNotSupportedException(); }
+};
 } // namespace
 
 TEST(CsIsDocInvoiceFactoryTest, EachVersionGetsItsOwnFactoryAndSchema)
@@ -128,6 +136,69 @@ TEST(CsIsDocInvoiceFactoryTest, AMissingOrBrokenSchemaIsAnErrorNotAPass)
         EXPECT_EQ(nullptr, CsIsDocInvoiceFactory::FromFactory(holder)->GetDocument(package).Ptr());
         ASSERT_EQ(1, package.m_SchemaErrors.GetCount());
         EXPECT_EQ(-1, package.m_SchemaErrors[0].GetLineNumber());
+    }
+}
+
+// The schema check runs beside the fill: its errors decide, and a fill that fails on a document the check refuses
+// is not what the caller sees; on a document the check accepts the fill's failure comes through.
+TEST(CsIsDocInvoiceFactoryTest, SchemaErrorsWinOverAFailingFill)
+{
+    IoTest::ScratchFolder folder;
+    struct Case
+    {
+        std::string text;
+        bool valid;
+    };
+    for (const Case& sample : {Case{IoTest::MinimalInvoice("6.0.2"), true},
+                               Case{IoTest::InvoiceWithForbiddenElement("6.0.2"), false}})
+    {
+        SCOPED_TRACE(sample.valid);
+        const std::string path = folder.Write("doc.isdoc", sample.text);
+        ISDOCRecognizedPackage package;
+        package.m_sSourcePath = CString(path);
+        package.m_Detail = CsIsDocDocumentRecognitier::GetDocumentInfo(CString(path));
+        ASSERT_EQ(1, package.m_Detail.m_bSupported);
+        package.m_Detail.m_pXmlDoc = CsXmlDocPtr(new CsXmlDoc(CString(path)));
+        ASSERT_EQ(1, package.m_Detail.m_pXmlDoc->Load());
+        CsIsDocFillFactoryPtr holder(new FailingFillFactory());
+        CsIsDocInvoiceFactory* factory = CsIsDocInvoiceFactory::FromFactory(holder);
+        if (sample.valid)
+        {
+            CException* thrown = nullptr;
+            try
+            {
+                factory->GetDocument(package);
+            }
+            catch (CException* e)
+            {
+                thrown = e;
+            }
+            ASSERT_NE(nullptr, dynamic_cast<CNotSupportedException*>(thrown));
+            thrown->Delete();
+            EXPECT_EQ(0, package.m_SchemaErrors.GetCount());
+        }
+        else
+        {
+            EXPECT_EQ(nullptr, factory->GetDocument(package).Ptr());
+            ASSERT_EQ(1, package.m_SchemaErrors.GetCount());
+            EXPECT_EQ(IoTest::kIdLine + 1, package.m_SchemaErrors[0].GetLineNumber());
+            // The road that throws reports the schema's first error, not the fill's.
+            try
+            {
+                factory->GetDocument(CString(path));
+                ADD_FAILURE() << "no exception";
+            }
+            catch (CException* e)
+            {
+                auto* schemaError = dynamic_cast<CsXmlSchemaValidationException*>(e);
+                EXPECT_NE(nullptr, schemaError);
+                if (schemaError != nullptr)
+                {
+                    EXPECT_EQ(IoTest::kIdLine + 1, schemaError->GetLineNumber());
+                }
+                e->Delete();
+            }
+        }
     }
 }
 
