@@ -6,6 +6,7 @@
 // the toolkit's start and, after the first iteration, the browser processes' start.
 #include "BenchTools.h"
 #include "InvoiceGenerator.h"
+#include "ScreenPaint.h"
 #include "browser/CsWebBrowser.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsISDOCView.h"
@@ -33,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -85,8 +87,13 @@ double MonotonicSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-// One start of the program on a file, timed by the trace lines it writes to standard error: each step's time after the
-// start, and whether the invoice pane loaded its page.
+// The report page's accent colour (its heading rule and the line table's head), which nothing else on the screen
+// uses: the page counts as painted once this many pixels of it show.
+constexpr unsigned ReportAccentColour = 0x0f3d68;
+constexpr long ReportAccentPixels = 800;
+
+// One start of the program on a file, timed by the trace lines it writes to standard error and by watching the screen:
+// each step's time after the start, and whether the invoice pane loaded its page.
 struct ProgramRun
 {
     bool bLoaded = false;
@@ -129,6 +136,7 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
     }
     env.push_back(nullptr);
     std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    ScreenPaint paint(ReportAccentColour, ReportAccentPixels);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -184,16 +192,28 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
         }
     }
     close(pipeFds[0]);
+    // The page may show only after the browser reports it loaded: a little longer for the first paint.
+    const auto paintDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (run.bLoaded && paint.PaintedAt() < 0 && std::chrono::steady_clock::now() < paintDeadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    paint.Stop();
+    if (paint.PaintedAt() >= 0)
+    {
+        run.steps.emplace("pane 4 painted", paint.PaintedAt() - start);
+    }
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
     return run;
 }
 
-// From the start of a fresh `velmora FILE` process to the invoice page loaded in its window, under the benchmark's own
-// display. The first run fills the program's caches (fonts, shaders) as a user's first start does; later runs find
-// them. The counters give the median time of the steps on the way.
-void BM_ViewerProcessToLoadedPage(benchmark::State& state)
+// From the start of a fresh `velmora FILE` process to the invoice page painted in its window (its first screen shows;
+// the browser reports the whole page loaded later, counter loaded_s), under the benchmark's own display. The first
+// run fills the program's caches (fonts, shaders) as a user's first start does; later runs find them. The counters
+// give the median time of the steps on the way.
+void BM_ViewerProcessToPaintedPage(benchmark::State& state)
 {
     if (std::getenv("DISPLAY") == nullptr)
     {
@@ -220,13 +240,20 @@ void BM_ViewerProcessToLoadedPage(benchmark::State& state)
         {
             steps[step].push_back(at);
         }
-        state.SetIterationTime(run.steps.at("pane 4 loaded"));
+        if (run.steps.count("pane 4 painted") == 0)
+        {
+            state.SkipWithError("the page did not show on the screen");
+            break;
+        }
+        state.SetIterationTime(run.steps.at("pane 4 painted"));
     }
     const std::map<std::string, std::string> counters = {{"toolkit started", "toolkit_s"},
                                                          {"windows made", "windows_s"},
                                                          {"reading the file", "reading_s"},
                                                          {"file opened", "opened_s"},
-                                                         {"pane 4 browser ready", "browser_s"}};
+                                                         {"pane 4 browser ready", "browser_s"},
+                                                         {"pane 4 committed", "committed_s"},
+                                                         {"pane 4 loaded", "loaded_s"}};
     for (const auto& [step, counter] : counters)
     {
         if (steps.count(step) != 0)
@@ -235,7 +262,7 @@ void BM_ViewerProcessToLoadedPage(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_ViewerProcessToLoadedPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ViewerProcessToPaintedPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
 {

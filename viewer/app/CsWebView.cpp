@@ -44,6 +44,17 @@ void CsWebView::OnBrowserCreated()
         {
             page->Bind(wxEVT_WEBVIEW_NAVIGATING, &CsWebView::OnNavigating, this);
             page->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
+            if (CsOpenTrace::IsOn())
+            {
+                page->Bind(wxEVT_WEBVIEW_NAVIGATED,
+                           [this](wxWebViewEvent& event)
+                           {
+                               event.Skip();
+                               CString step;
+                               step.Format("pane %d committed", GetViewKind());
+                               CsOpenTrace::Mark(step.GetString());
+                           });
+            }
             break;
         }
     }

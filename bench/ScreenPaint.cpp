@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#include "ScreenPaint.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+
+namespace
+{
+double MonotonicNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Pixels of the colour in a screen image of 24 or 32 bits per pixel with 8-bit channels; other layouts count none.
+long CountColour(const XImage& image, unsigned colour)
+{
+    if (image.bits_per_pixel != 32 || image.red_mask != 0xff0000 || image.green_mask != 0xff00 ||
+        image.blue_mask != 0xff)
+    {
+        return 0;
+    }
+    long count = 0;
+    for (int y = 0; y < image.height; ++y)
+    {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.data + static_cast<long>(y) * image.bytes_per_line);
+        for (int x = 0; x < image.width; ++x)
+        {
+            count += (row[x] & 0xffffffu) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+} // namespace
+
+ScreenPaint::ScreenPaint(unsigned colour, long minPixels) : m_uColour(colour), m_nMinPixels(minPixels)
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+ScreenPaint::~ScreenPaint()
+{
+    Stop();
+}
+
+void ScreenPaint::Stop()
+{
+    m_bStop = true;
+    if (m_thread.joinable())
+    {
+        m_thread.join();
+    }
+}
+
+void ScreenPaint::Run()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        return;
+    }
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    while (!m_bStop)
+    {
+        const double at = MonotonicNow();
+        XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        const long count = image != nullptr ? CountColour(*image, m_uColour) : 0;
+        if (image != nullptr)
+        {
+            XDestroyImage(image);
+        }
+        if (count >= m_nMinPixels)
+        {
+            m_dPaintedAt = at;
+            break;
+        }
+        // Each look copies the whole screen through the display server, which also draws the page: not too often.
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    XCloseDisplay(display);
+}
