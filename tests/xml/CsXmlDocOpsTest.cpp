@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 using namespace IsdocSamples;
 
@@ -212,6 +214,41 @@ TEST(CsXmlDocValidationTest, SchemaOrderAndFailures)
             EXPECT_EQ(c.valid, doc->Validate(1)) << "nothing to raise";
         }
     }
+}
+
+// Threads validating their own documents at the same time each get their own records.
+TEST(CsXmlDocValidationTest, ThreadsKeepTheirOwnRecords)
+{
+    CsXmlDocPtr layerHold; // the layer is started from this thread
+    std::atomic<int> wrong{0};
+    std::atomic<int> ready{0};
+    auto validate = [&wrong, &ready](const std::string& text, int errors)
+    {
+        CsXmlDocPtr doc;
+        if (LoadText(doc, text) != 1)
+        {
+            ++wrong;
+        }
+        doc->AddXsdSchema(kSmallSchema);
+        // Both start together, so that their validations overlap.
+        ++ready;
+        while (ready.load() < 2)
+        {
+            std::this_thread::yield();
+        }
+        for (int i = 0; i < 2000; ++i)
+        {
+            if (doc->Validate() != 0 || doc->GetLastValidationExceptions().GetCount() != errors)
+            {
+                ++wrong;
+            }
+        }
+    };
+    std::thread one(validate, "<root><n>50</n><n>60</n></root>", 2);
+    std::thread other(validate, "<root><n>70</n></root>", 1);
+    one.join();
+    other.join();
+    EXPECT_EQ(0, wrong.load());
 }
 
 TEST(CsXmlDocValidationTest, RevalidationStartsAfreshAndRegistrationRefusesEmptyInput)

@@ -12,7 +12,9 @@ namespace CsSchemaErrors
 {
 namespace
 {
-std::unique_ptr<CsList<CsXmlSchemaValidationException>> s_pValidationErrorList;
+// Each thread validates with a list of its own: a document may be checked on a worker while another thread checks
+// its own.
+thread_local std::unique_ptr<CsList<CsXmlSchemaValidationException>> s_pValidationErrorList;
 
 struct SchemaDeleter
 {

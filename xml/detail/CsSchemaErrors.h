@@ -8,10 +8,10 @@ struct _xmlDoc;
 struct _xmlError;
 struct _xmlSchemaParserCtxt;
 
-// The process-wide list of schema errors (ValidationErrorList) and the libxml2 callbacks that fill it.
+// The list of schema errors (ValidationErrorList), one per thread, and the libxml2 callbacks that fill it.
 // libxml2 reports validation errors through callbacks that carry no object of ours, so the records
 // gather here while one validation runs; the validation takes them and frees the list before it
-// returns, so the list is empty whenever no validation runs. Used on the library's one thread only.
+// returns, so the list is empty whenever no validation runs on that thread.
 namespace CsSchemaErrors
 {
 // The list, created on first use.
