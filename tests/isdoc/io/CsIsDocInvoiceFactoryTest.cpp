@@ -52,6 +52,15 @@ private:
     CString m_strSchema;
 };
 
+// The package as the loading road has it before its factory takes over: recognised, with the parsed document.
+bool RecognizedAndParsed(const std::string& path, ISDOCRecognizedPackage& package)
+{
+    package.m_sSourcePath = CString(path);
+    package.m_Detail = CsIsDocDocumentRecognitier::GetDocumentInfo(CString(path));
+    package.m_Detail.m_pXmlDoc = CsXmlDocPtr(new CsXmlDoc(CString(path)));
+    return package.m_Detail.m_bSupported == 1 && package.m_Detail.m_pXmlDoc->Load() == 1;
+}
+
 // A 6.0.2 factory whose line filler fails, as a filler meeting a shape it cannot read would.
 class FailingFillFactory : public CsIsDocInvoiceV602Factory
 {
@@ -127,11 +136,7 @@ TEST(CsIsDocInvoiceFactoryTest, AMissingOrBrokenSchemaIsAnErrorNotAPass)
     {
         SCOPED_TRACE(schema);
         ISDOCRecognizedPackage package;
-        package.m_sSourcePath = CString(path);
-        package.m_Detail = CsIsDocDocumentRecognitier::GetDocumentInfo(CString(path));
-        ASSERT_EQ(1, package.m_Detail.m_bSupported);
-        package.m_Detail.m_pXmlDoc = CsXmlDocPtr(new CsXmlDoc(CString(path)));
-        ASSERT_EQ(1, package.m_Detail.m_pXmlDoc->Load());
+        ASSERT_TRUE(RecognizedAndParsed(path, package));
         CsIsDocFillFactoryPtr holder(new SchemaFaultFactory(schema));
         EXPECT_EQ(nullptr, CsIsDocInvoiceFactory::FromFactory(holder)->GetDocument(package).Ptr());
         ASSERT_EQ(1, package.m_SchemaErrors.GetCount());
@@ -155,11 +160,7 @@ TEST(CsIsDocInvoiceFactoryTest, SchemaErrorsWinOverAFailingFill)
         SCOPED_TRACE(sample.valid);
         const std::string path = folder.Write("doc.isdoc", sample.text);
         ISDOCRecognizedPackage package;
-        package.m_sSourcePath = CString(path);
-        package.m_Detail = CsIsDocDocumentRecognitier::GetDocumentInfo(CString(path));
-        ASSERT_EQ(1, package.m_Detail.m_bSupported);
-        package.m_Detail.m_pXmlDoc = CsXmlDocPtr(new CsXmlDoc(CString(path)));
-        ASSERT_EQ(1, package.m_Detail.m_pXmlDoc->Load());
+        ASSERT_TRUE(RecognizedAndParsed(path, package));
         CsIsDocFillFactoryPtr holder(new FailingFillFactory());
         CsIsDocInvoiceFactory* factory = CsIsDocInvoiceFactory::FromFactory(holder);
         if (sample.valid)
