@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <algorithm>
 #include <filesystem>
@@ -176,5 +177,12 @@ int PairCount()
     const char* text = std::getenv("VELMORA_BENCH_PAIRS");
     const int count = text ? std::atoi(text) : 0;
     return count > 0 ? count : 15;
+}
+
+double MonotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 }

@@ -47,4 +47,7 @@ double Median(std::vector<double> values);
 
 // The number of paired runs of ours and the tool: VELMORA_BENCH_PAIRS, 15 by default.
 int PairCount();
+
+// CLOCK_MONOTONIC in seconds: the clock of the viewer's trace lines.
+double MonotonicSeconds();
 }

@@ -30,7 +30,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -79,13 +78,6 @@ void BM_ViewerReportTransform(benchmark::State& state)
     state.counters["xsltproc_s"] = tool.iExitCode == 0 ? tool.dSeconds : -1;
 }
 BENCHMARK(BM_ViewerReportTransform)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-double MonotonicSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 // The report page's accent colour (its heading rule and the line table's head), which nothing else on the screen
 // uses: the page counts as painted once this many pixels of it show.
@@ -143,7 +135,7 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     pid_t pid = 0;
-    const double start = MonotonicSeconds();
+    const double start = BenchTools::MonotonicSeconds();
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);

@@ -1,23 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "ScreenPaint.h"
 
+#include "BenchTools.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdint>
-#include <ctime>
 
 namespace
 {
-double MonotonicNow()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// Pixels of the colour in a screen image of 24 or 32 bits per pixel with 8-bit channels; other layouts count none.
+// Pixels of the colour in a screen image of 32 bits per pixel with 8-bit channels; other layouts count none.
 long CountColour(const XImage& image, unsigned colour)
 {
     if (image.bits_per_pixel != 32 || image.red_mask != 0xff0000 || image.green_mask != 0xff00 ||
@@ -69,7 +63,7 @@ void ScreenPaint::Run()
     XGetWindowAttributes(display, root, &attributes);
     while (!m_bStop)
     {
-        const double at = MonotonicNow();
+        const double at = BenchTools::MonotonicSeconds();
         XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
                                   static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
         const long count = image != nullptr ? CountColour(*image, m_uColour) : 0;

@@ -168,23 +168,21 @@ CsList<CsXmlSchemaValidationException> CsIsDocInvoiceFactory::RunValidation()
 
 CsIsDocDocumentPtr CsIsDocInvoiceFactory::ValidateAndFill(IsDocDocumentDetail& detail, int throwOnError)
 {
-    if (!PrepareValidation())
+    // A document the check refuses gets no model; with throwOnError the check's first error is thrown.
+    const auto refused = [this, throwOnError]()
     {
-        if (throwOnError && m_lstSchemaErrors.GetCount() != 0)
+        if (m_lstSchemaErrors.GetCount() != 0 && throwOnError)
         {
             throw new CsXmlSchemaValidationException(m_lstSchemaErrors[0]);
         }
-        if (m_lstSchemaErrors.GetCount() != 0)
-        {
-            return CsIsDocDocumentPtr();
-        }
-    }
+        return m_lstSchemaErrors.GetCount() != 0;
+    };
     // The schema check and the fill both only read the tree, and neither touches what the other writes: the
     // check the source's schema list and error records, the fill the model and its node objects (no handle is
     // shared with the check). So the check runs on a worker while this thread fills. A document that fails the
     // check still gets no model: whatever the fill made, or threw, is dropped.
     std::future<CsList<CsXmlSchemaValidationException>> check;
-    if (m_pCurrentSource.Ptr())
+    if (PrepareValidation())
     {
         try
         {
@@ -193,15 +191,11 @@ CsIsDocDocumentPtr CsIsDocInvoiceFactory::ValidateAndFill(IsDocDocumentDetail& d
         catch (const std::system_error&)
         {
             m_lstSchemaErrors = RunValidation();
-            if (m_lstSchemaErrors.GetCount() != 0)
-            {
-                if (throwOnError)
-                {
-                    throw new CsXmlSchemaValidationException(m_lstSchemaErrors[0]);
-                }
-                return CsIsDocDocumentPtr();
-            }
         }
+    }
+    if (refused())
+    {
+        return CsIsDocDocumentPtr();
     }
     CsIsDocDocumentPtr document;
     CException* fillError = nullptr;
@@ -238,16 +232,13 @@ CsIsDocDocumentPtr CsIsDocInvoiceFactory::ValidateAndFill(IsDocDocumentDetail& d
             throw;
         }
     }
-    if (m_lstSchemaErrors.GetCount() != 0)
+    if (m_lstSchemaErrors.GetCount() != 0 && fillError != nullptr)
     {
-        if (fillError != nullptr)
-        {
-            fillError->Delete();
-        }
-        if (throwOnError)
-        {
-            throw new CsXmlSchemaValidationException(m_lstSchemaErrors[0]);
-        }
+        fillError->Delete();
+        fillError = nullptr;
+    }
+    if (refused())
+    {
         return CsIsDocDocumentPtr();
     }
     if (fillError != nullptr)
