@@ -15,6 +15,7 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
+#include <libxml/xmlschemastypes.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 
@@ -360,6 +361,9 @@ int CsLibXml2Layer::InitializeLibrary()
         s_mainThread = std::this_thread::get_id();
         xmlInitParser();
         xmlXPathInit();
+        // libxml2 builds its built-in schema types on first use, unguarded: two schema checks starting at once on
+        // worker threads would both build them. Built here, once, before any worker runs.
+        xmlSchemaInitTypes();
         // No global DTD or entity defaults (see the class comment): every parse names its options.
         xmlSetExternalEntityLoader(SafeEntityLoader);
         xmlSetGenericErrorFunc(nullptr, SilentGenericError);
