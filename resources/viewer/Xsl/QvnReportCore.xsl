@@ -248,7 +248,9 @@ table.lines th.l { text-align: left; }
 table.lines td { padding: 3px 5px; border-bottom: 1px solid #e3e7eb; text-align: right; vertical-align: top; white-space: nowrap; }
 table.lines td:first-child { text-align: left; white-space: normal; overflow-wrap: anywhere; }
 table.lines td:nth-child(3) { text-align: left; }
-table.lines tbody.g { content-visibility: auto; contain-intrinsic-size: auto 2400px; }
+div.lines { margin: 4px 0 10px; }
+div.lines table.lines { margin: 0; }
+div.lines div.g { content-visibility: auto; contain-intrinsic-size: auto 2400px; }
 table.lines tr.x td { border-bottom: none; }
 table.lines td .sub { color: #5a6570; font-size: 8pt; }
 .num { white-space: nowrap; }
@@ -266,7 +268,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
 .section { margin-top: 10px; }
 .note { white-space: pre-wrap; }
 .foot { margin-top: 16px; color: #8a949d; font-size: 7.5pt; border-top: 1px solid #e3e7eb; padding-top: 4px; }
-@media print { html { background: #fff; } .sheet { box-shadow: none; margin: 0; padding: 0; max-width: none; } table.lines tbody.g { content-visibility: visible; } table.lines thead { display: table-header-group; } tr { page-break-inside: avoid; } }
+@media print { html { background: #fff; } .sheet { box-shadow: none; margin: 0; padding: 0; max-width: none; } div.lines div.g { content-visibility: visible; } table.lines thead { display: table-header-group; } tr { page-break-inside: avoid; } }
         </style>
       </head>
       <body>
@@ -520,39 +522,69 @@ table.grid th.l, table.grid td.l { text-align: left; }
     </div>
   </xsl:template>
 
+  <!-- The line table. A long one is cut into groups of lines, each a table of its own in a box the browser may
+       leave unlaid while it is off screen (content-visibility); the fixed layout and the shared column widths make
+       the groups one table to the eye. A single table of tens of thousands of rows would be laid out whole before
+       the first screen could be painted. -->
   <xsl:template match="*[local-name()='InvoiceLines']">
     <xsl:variable name="lines" select="i6:InvoiceLine|i5:InvoiceLine"/>
     <h2 class="section"><xsl:call-template name="t"><xsl:with-param name="k" select="'lines'"/></xsl:call-template></h2>
-    <table class="lines">
-      <colgroup>
-        <col style="width:31%"/><col style="width:9%"/><col style="width:6%"/><col style="width:11%"/>
-        <col style="width:8%"/><col style="width:12%"/><col style="width:10%"/><col style="width:13%"/>
-      </colgroup>
-      <thead>
-        <tr>
-          <th class="l"><xsl:call-template name="t"><xsl:with-param name="k" select="'desc'"/></xsl:call-template></th>
-          <th><xsl:call-template name="t"><xsl:with-param name="k" select="'qty'"/></xsl:call-template></th>
-          <th class="l"><xsl:call-template name="t"><xsl:with-param name="k" select="'unit'"/></xsl:call-template></th>
-          <th><xsl:call-template name="t"><xsl:with-param name="k" select="'price'"/></xsl:call-template></th>
-          <th><xsl:call-template name="t"><xsl:with-param name="k" select="'rate'"/></xsl:call-template></th>
-          <th><xsl:call-template name="t"><xsl:with-param name="k" select="'base'"/></xsl:call-template></th>
-          <th><xsl:call-template name="t"><xsl:with-param name="k" select="'vat'"/></xsl:call-template></th>
-          <th><xsl:call-template name="t"><xsl:with-param name="k" select="'total'"/></xsl:call-template><xsl:value-of select="concat(' ', $cur)"/></th>
-        </tr>
-      </thead>
-      <xsl:choose>
-        <xsl:when test="count($lines) &gt; $rowsPerGroup">
+    <xsl:choose>
+      <xsl:when test="count($lines) &gt; $rowsPerGroup">
+        <div class="lines">
           <xsl:for-each select="$lines[position() mod $rowsPerGroup = 1]">
-            <tbody class="g">
-              <xsl:apply-templates select=". | following-sibling::*[position() &lt; $rowsPerGroup]" mode="line"/>
-            </tbody>
+            <div class="g">
+              <table class="lines">
+                <xsl:call-template name="line-columns"/>
+                <xsl:if test="position() = 1"><xsl:call-template name="line-head"/></xsl:if>
+                <tbody><xsl:apply-templates select="." mode="group"/></tbody>
+              </table>
+            </div>
           </xsl:for-each>
-        </xsl:when>
-        <xsl:otherwise>
+        </div>
+      </xsl:when>
+      <xsl:otherwise>
+        <table class="lines">
+          <xsl:call-template name="line-columns"/>
+          <xsl:call-template name="line-head"/>
           <tbody><xsl:apply-templates select="$lines" mode="line"/></tbody>
-        </xsl:otherwise>
-      </xsl:choose>
-    </table>
+        </table>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- A group's lines, one after the other: each step asks only for the next sibling ([1] stops at the first),
+       where following-sibling::*[position() &lt; n] would walk to the end of the list for every group. -->
+  <xsl:template match="*" mode="group">
+    <xsl:param name="n" select="1"/>
+    <xsl:apply-templates select="." mode="line"/>
+    <xsl:if test="$n &lt; $rowsPerGroup">
+      <xsl:apply-templates select="following-sibling::*[1]" mode="group">
+        <xsl:with-param name="n" select="$n + 1"/>
+      </xsl:apply-templates>
+    </xsl:if>
+  </xsl:template>
+
+  <xsl:template name="line-columns">
+    <colgroup>
+      <col style="width:31%"/><col style="width:9%"/><col style="width:6%"/><col style="width:11%"/>
+      <col style="width:8%"/><col style="width:12%"/><col style="width:10%"/><col style="width:13%"/>
+    </colgroup>
+  </xsl:template>
+
+  <xsl:template name="line-head">
+    <thead>
+      <tr>
+        <th class="l"><xsl:call-template name="t"><xsl:with-param name="k" select="'desc'"/></xsl:call-template></th>
+        <th><xsl:call-template name="t"><xsl:with-param name="k" select="'qty'"/></xsl:call-template></th>
+        <th class="l"><xsl:call-template name="t"><xsl:with-param name="k" select="'unit'"/></xsl:call-template></th>
+        <th><xsl:call-template name="t"><xsl:with-param name="k" select="'price'"/></xsl:call-template></th>
+        <th><xsl:call-template name="t"><xsl:with-param name="k" select="'rate'"/></xsl:call-template></th>
+        <th><xsl:call-template name="t"><xsl:with-param name="k" select="'base'"/></xsl:call-template></th>
+        <th><xsl:call-template name="t"><xsl:with-param name="k" select="'vat'"/></xsl:call-template></th>
+        <th><xsl:call-template name="t"><xsl:with-param name="k" select="'total'"/></xsl:call-template><xsl:value-of select="concat(' ', $cur)"/></th>
+      </tr>
+    </thead>
   </xsl:template>
 
   <!-- One line of the table. Kept lean: it runs once per line of invoices with tens of thousands of lines. The

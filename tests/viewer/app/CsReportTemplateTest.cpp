@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -233,4 +234,61 @@ TEST(CsReportTemplateTest, ForeignCurrencyShowsItsCodeRateAndAmount)
     EXPECT_NE(std::string::npos, page.find("1 EUR = 25.1 CZK"));
     EXPECT_NE(std::string::npos, page.find("265,14" + Nbsp + "EUR"));
     EXPECT_NE(std::string::npos, page.find("6" + Nbsp + "655,00" + Nbsp + "CZK"));
+}
+
+TEST(CsReportTemplateTest, LongLineTableKeepsEveryLineOnceAndInOrder)
+{
+    // 250 lines: more than a group of the table holds, so the table is cut into groups of 100, 100 and 50.
+    const std::string sample = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    const std::size_t from = sample.find("<InvoiceLines>") + std::string("<InvoiceLines>").size();
+    const std::size_t to = sample.find("</InvoiceLines>");
+    const std::size_t lineEnd = sample.find("</InvoiceLine>", from) + std::string("</InvoiceLine>").size();
+    ASSERT_LT(lineEnd, to);
+    const std::size_t lineStart = sample.find("<InvoiceLine>", from);
+    const std::string line = sample.substr(lineStart, lineEnd - lineStart);
+    std::string lines;
+    for (int i = 1; i <= 250; ++i)
+    {
+        lines += Replace(line, "<Description>Fakturace zboží", "<Description>line-" + std::to_string(i) + ";");
+    }
+    AppTest::ScratchFolder scratch;
+    const std::string path = scratch.Write("long.isdoc", sample.substr(0, from) + lines + sample.substr(to));
+
+    for (const char* xsl : Templates)
+    {
+        SCOPED_TRACE(xsl);
+        const std::string page = Transform(path, xsl);
+        std::size_t at = 0;
+        std::vector<std::size_t> found;
+        for (int i = 1; i <= 250; ++i)
+        {
+            const std::string marker = "line-" + std::to_string(i) + ";";
+            const std::size_t next = page.find(marker, at);
+            ASSERT_NE(std::string::npos, next) << marker << " missing or out of order";
+            EXPECT_EQ(std::string::npos, page.find(marker, next + 1)) << marker << " shown twice";
+            found.push_back(next);
+            at = next + 1;
+        }
+        // Three groups, each a table with the same columns; only the first has the head.
+        std::vector<std::size_t> groups;
+        const std::string groupStart = "<div class=\"g\">";
+        for (std::size_t g = page.find(groupStart); g != std::string::npos; g = page.find(groupStart, g + 1))
+        {
+            groups.push_back(g);
+        }
+        ASSERT_EQ(3u, groups.size());
+        EXPECT_LT(groups[0], found[0]);
+        EXPECT_LT(found[99], groups[1]);
+        EXPECT_LT(groups[1], found[100]);
+        EXPECT_LT(found[199], groups[2]);
+        EXPECT_LT(groups[2], found[200]);
+        const std::string table = page.substr(groups[0]);
+        EXPECT_EQ(std::string::npos, table.find("<thead>", table.find("</thead>")));
+        std::size_t columns = 0;
+        for (std::size_t c = table.find("<colgroup>"); c != std::string::npos; c = table.find("<colgroup>", c + 1))
+        {
+            ++columns;
+        }
+        EXPECT_EQ(3u, columns);
+    }
 }
