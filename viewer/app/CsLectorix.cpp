@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <system_error>
 
 namespace
 {
@@ -108,7 +109,33 @@ BOOL CsLectorix::IsLoaded() const
 CsReaderResult CsLectorix::Open(const CString& path)
 {
     Reset();
-    const ISDOCRecognizedPackage package = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(path);
+    return Accept(Read(path));
+}
+
+ISDOCRecognizedPackage CsLectorix::Read(const CString& path)
+{
+    return CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(path);
+}
+
+CsReadOrder CsLectorix::PrepareRead(const CString& path)
+{
+    CsReadOrder order;
+    order.pLayerHold = CsXmlDocPtr(new CsXmlDoc());
+    try
+    {
+        order.package = std::async(std::launch::async, [file = std::string(path.GetString())]()
+                                   { return Read(CString(file)); });
+    }
+    catch (const std::system_error&)
+    {
+        order.package = std::future<ISDOCRecognizedPackage>();
+    }
+    return order;
+}
+
+CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package)
+{
+    Reset();
     const CsIsDocInvoicePtr invoice(package.m_pDocument);
     if (package.m_Detail.m_bSupported && package.m_bComplete && invoice.Ptr() != nullptr)
     {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/CsCertInfo.h"
+#include "isdoc/io/ISDOCRecognizedPackage.h"
 #include "isdoc/model/CsIsDocHandles.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -31,6 +32,14 @@ struct CsPageOrder
     std::future<CsPreparedPage> page;
 };
 
+// The reading of a file (recognition, schema check and fill by the document library) started ahead on a worker
+// thread; the reader accepts its result on the window thread. Held like a page order.
+struct CsReadOrder
+{
+    CsXmlDocPtr pLayerHold;
+    std::future<ISDOCRecognizedPackage> package;
+};
+
 // The viewer's reader: at most one opened ISDOC document with its path, package flag, signature state and
 // business-validation flag, and the status records its operations produce. The application owns one for the open
 // document; every invoice pane owns a second one for its rendering.
@@ -50,6 +59,12 @@ public:
     // text); a file that is no ISDOC document, or of a version or type this program does not read, gives a
     // message box and no records. Exceptions of the model pass; the reader is then left reset.
     CsReaderResult Open(const CString& path);
+    // The document library's reading of the file, as Open makes it; touches no reader and may run on any thread.
+    static ISDOCRecognizedPackage Read(const CString& path);
+    // Starts Read on a worker thread. The order's future is left empty when no thread can be started.
+    static CsReadOrder PrepareRead(const CString& path);
+    // The second half of Open: takes the reading's document, or gives its records and message box.
+    CsReaderResult Accept(const ISDOCRecognizedPackage& package);
     // Shares the document another reader has loaded, without reading the file again; FALSE when that reader holds
     // nothing.
     BOOL ShareDocument(const CsLectorix& other);

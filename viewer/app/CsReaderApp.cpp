@@ -106,7 +106,9 @@ BOOL CsReaderApp::InitInstance(const CString& file)
     }
     if (!path.IsEmpty())
     {
-        // The report page takes longer to make than the windows: its worker starts first.
+        // Reading the file and making its report page each take longer than making the windows: their workers
+        // start first, and the open below takes what they made.
+        m_pStartRead = std::make_unique<CsReadOrder>(CsLectorix::PrepareRead(path));
         m_pStartPage = std::make_unique<CsPageOrder>(CsLectorix::PreparePage(path, *m_pSettings, m_iLanguage));
         m_strStartPagePath = path;
     }
@@ -131,6 +133,10 @@ BOOL CsReaderApp::InitInstance(const CString& file)
     {
         OpenFile(path);
     }
+    // Whatever the open did not take is waited for and dropped here.
+    m_pStartRead.reset();
+    m_pStartPage.reset();
+    m_strStartPagePath.Empty();
     if (CsChildFrame* child = GetActiveChildFrame())
     {
         child->SetStatusRowPercent(15);
@@ -221,17 +227,24 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
 
     m_strOpeningPath = path;
     // The report page is made on a worker thread from its own reading of the file while the reader reads, checks
-    // and fills it here; the page is used only when the reader accepts the file.
+    // and fills it (here, or for the file named at start-up on a worker of its own); the page is used only when the
+    // reader accepts the file.
     CsPageOrder prepared;
+    CsReadOrder started;
     if (m_pStartPage && m_strStartPagePath == path)
     {
         prepared = std::move(*m_pStartPage);
+        if (m_pStartRead)
+        {
+            started = std::move(*m_pStartRead);
+        }
     }
     else
     {
         prepared = CsLectorix::PreparePage(path, *m_pSettings, m_iLanguage);
     }
     m_pStartPage.reset();
+    m_pStartRead.reset();
     m_strStartPagePath.Empty();
     CsReaderResult result(0);
     // The document library lets exceptions of the model through; the open then fails like any other, with the
@@ -241,7 +254,16 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     try
     {
         CsOpenTrace::Mark("reading the file");
-        result = m_pReader->Open(path);
+        if (started.package.valid())
+        {
+            // The reader is reset first, as Open does, so that a reading that threw leaves nothing loaded.
+            m_pReader->Reset();
+            result = m_pReader->Accept(started.package.get());
+        }
+        else
+        {
+            result = m_pReader->Open(path);
+        }
         CsOpenTrace::Mark("file read");
     }
     catch (CException* e)

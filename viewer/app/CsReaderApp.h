@@ -15,6 +15,7 @@ class CsLectorix;
 class CsMainFrame;
 class CsReaderSettings;
 struct CsPageOrder;
+struct CsReadOrder;
 class wxHtmlHelpController;
 class wxWindow;
 class wxMenu;
@@ -125,6 +126,8 @@ private:
     // The report page started at start-up for the file named on the command line, before the windows are made; the
     // open of that file takes it.
     std::unique_ptr<CsPageOrder> m_pStartPage;
+    // Its reading, started at the same time on a worker of its own while the windows are made.
+    std::unique_ptr<CsReadOrder> m_pStartRead;
     CString m_strStartPagePath;
     int m_iLastCommand = 0;
     std::unique_ptr<wxHtmlHelpController> m_pHelp;

@@ -321,3 +321,53 @@ TEST_F(CsLectorixTest, BusinessRuleFailuresGetTheTextOfTheirKindInFront)
         EXPECT_EQ(1, reader.IsValid());
     }
 }
+
+TEST_F(CsLectorixTest, ReadingOnAWorkerGivesWhatOpenGives)
+{
+    std::string invalid = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    invalid.insert(invalid.find("</ID>") + 5, "\n<Forbidden>x</Forbidden>");
+    const std::string paths[] = {
+        AppTest::SamplePath("isdoc-pdf_ABRAGx_ISDOC_FV-1-2021.isdoc"),
+        AppTest::SamplePath("node-isdoc-pdf_test000.isdocx"),
+        m_scratch.Write("invalid.isdoc", invalid),
+        m_scratch.Write("not-xml.isdoc", "this is no XML"),
+        m_scratch.Write("version.isdoc", "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"5.4\">"
+                                         "<DocumentType>1</DocumentType></Invoice>"),
+    };
+    const auto texts = [](const CsReaderResult& result)
+    {
+        std::vector<std::string> lines;
+        for (INT_PTR i = 0; i < result.GetRecords().GetCount(); ++i)
+        {
+            lines.emplace_back(result.GetRecords().GetAt(i).GetText().GetString());
+        }
+        return lines;
+    };
+    for (const std::string& path : paths)
+    {
+        SCOPED_TRACE(path);
+        // Both readers hold another document first: what they hold afterwards comes from the second file.
+        const CString before(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+        CsLectorix opened(m_pSettings);
+        ASSERT_TRUE(opened.Open(before).IsOk());
+        m_boxes.m_texts.clear();
+        const CsReaderResult byOpen = opened.Open(CString(path));
+        const std::vector<std::string> boxesOfOpen = m_boxes.m_texts;
+
+        m_boxes.m_texts.clear();
+        CsLectorix accepted(m_pSettings);
+        ASSERT_TRUE(accepted.Open(before).IsOk());
+        m_boxes.m_texts.clear();
+        CsReadOrder order = CsLectorix::PrepareRead(CString(path));
+        ASSERT_TRUE(order.package.valid());
+        const CsReaderResult byWorker = accepted.Accept(order.package.get());
+
+        EXPECT_EQ(byOpen.IsOk(), byWorker.IsOk());
+        EXPECT_EQ(texts(byOpen), texts(byWorker));
+        EXPECT_EQ(boxesOfOpen, m_boxes.m_texts);
+        EXPECT_EQ(opened.IsLoaded(), accepted.IsLoaded());
+        EXPECT_EQ(opened.IsPackage(), accepted.IsPackage());
+        EXPECT_EQ(opened.GetDisplayPath().Str(), accepted.GetDisplayPath().Str());
+        EXPECT_EQ(opened.RenderHtml().Str(), accepted.RenderHtml().Str());
+    }
+}
