@@ -69,9 +69,10 @@ BOOL CsChildFrame::OnCreateClient()
         return FALSE;
     }
     CsReaderViewBase* top = CreateViewForKind(CsViewKind::Wallpaper, m_pSplitter);
-    CsReaderViewBase* bottom = CreateViewForKind(CsViewKind::Status, m_pSplitter);
+    // The status row's browser is started by the application, once the first document's page is on its way.
+    auto* bottom = new CsStatusView(m_pSplitter, FALSE);
     m_pDocumentPane = top;
-    m_pStatusPane = static_cast<CsStatusView*>(bottom);
+    m_pStatusPane = bottom;
     m_pSplitter->SplitHorizontally(top, bottom);
     top->InitPane();
     bottom->InitPane();

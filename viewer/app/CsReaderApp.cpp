@@ -34,6 +34,7 @@
 #include <wx/html/helpctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/textentry.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <exception>
@@ -137,11 +138,38 @@ BOOL CsReaderApp::InitInstance(const CString& file)
     m_pStartRead.reset();
     m_pStartPage.reset();
     m_strStartPagePath.Empty();
+    StartStatusBrowser();
     if (CsChildFrame* child = GetActiveChildFrame())
     {
         child->SetStatusRowPercent(15);
     }
     return TRUE;
+}
+
+void CsReaderApp::StartStatusBrowser()
+{
+    CsChildFrame* child = GetActiveChildFrame();
+    if (child == nullptr || child->GetStatusPane() == nullptr)
+    {
+        return;
+    }
+    // Two browsers starting at once each start later, and a browser starting slows another's page: an invoice page
+    // on its way goes first, the status row's browser follows once that page has loaded.
+    CsISDOCView* invoice = child->GetISDOCPane();
+    if (invoice != nullptr && invoice == child->GetDocumentPane() && invoice->IsBrowserStarted())
+    {
+        wxWeakRef<CsStatusView> status(child->GetStatusPane());
+        invoice->CallOnFirstPage(
+            [status]()
+            {
+                if (status)
+                {
+                    status->StartBrowser();
+                }
+            });
+        return;
+    }
+    child->GetStatusPane()->StartBrowser();
 }
 
 void CsReaderApp::DetectLanguage()

@@ -90,6 +90,8 @@ public:
 
 private:
     void BindCommands();
+    // Starts the status row's browser now, or once the invoice pane's page has arrived when one is on its way.
+    void StartStatusBrowser();
     void OnFileOpen(wxCommandEvent& event);
     void OnFileClose(wxCommandEvent& event);
     void OnBrowserCommand(wxCommandEvent& event);

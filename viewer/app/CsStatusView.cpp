@@ -5,7 +5,16 @@
 #include "viewer/app/CsStatusPage.h"
 #include "viewer/app/CsTempFolder.h"
 
-CsStatusView::CsStatusView(wxWindow* parent) : CsWebView(parent) {}
+CsStatusView::CsStatusView(wxWindow* parent, BOOL startBrowser) : CsWebView(parent, startBrowser)
+{
+    if (!startBrowser)
+    {
+        // Whoever deferred the start may never get to it (its own page never arrives): the records must show.
+        m_startTimer.SetOwner(this);
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { StartBrowser(); }, m_startTimer.GetId());
+        m_startTimer.StartOnce(LatestStartMs);
+    }
+}
 
 CsStatusView::~CsStatusView()
 {

@@ -4,12 +4,15 @@
 #include "viewer/app/CsStatusRecord.h"
 #include "viewer/app/CsWebView.h"
 
+#include <wx/timer.h>
+
 // The status pane, the lower row of the document window: every record about the open document rendered into a page
 // of the private temporary folder. Every redraw writes a complete new page and deletes the previous one.
 class CsStatusView : public CsWebView
 {
 public:
-    explicit CsStatusView(wxWindow* parent);
+    // With startBrowser FALSE the browser starts when StartBrowser is called, and after a few seconds at the latest.
+    explicit CsStatusView(wxWindow* parent, BOOL startBrowser = TRUE);
     ~CsStatusView() override;
 
     int GetViewKind() const override { return 6; }
@@ -27,6 +30,9 @@ public:
     const CString& GetPagePath() const { return m_strPagePath; }
 
 private:
+    static constexpr int LatestStartMs = 2000;
+
+    wxTimer m_startTimer;
     CString m_strPagePath;
     CsStatusRecords m_lstRecords;
 };

@@ -9,13 +9,61 @@
 
 #include <wx/webview.h>
 
-CsWebView::CsWebView(wxWindow* parent) : CsReaderViewBase(parent)
+CsWebView::CsWebView(wxWindow* parent, BOOL startBrowser) : CsReaderViewBase(parent)
 {
     m_pBrowser = new CsWebBrowser();
     m_pBrowser->SetSilent(TRUE);
-    const wxRect rect = GetContentRect();
-    m_pBrowser->CreateAsync(wxBORDER_NONE, rect, this, 1, [this]() { OnBrowserCreated(); });
+    if (startBrowser)
+    {
+        StartBrowser();
+    }
     Bind(wxEVT_SIZE, &CsWebView::OnSize, this);
+}
+
+CsWebView::~CsWebView()
+{
+    // A started browser is a child window and goes with this one; an unstarted one is a plain object.
+    if (!m_bBrowserStarted)
+    {
+        delete m_pBrowser;
+    }
+}
+
+void CsWebView::StartBrowser()
+{
+    if (m_bBrowserStarted)
+    {
+        return;
+    }
+    m_bBrowserStarted = TRUE;
+    m_pBrowser->CreateAsync(wxBORDER_NONE, GetBrowserRect(), this, 1, [this]() { OnBrowserCreated(); });
+    if (GetCreateStatus() != 0)
+    {
+        FirstPageReached();
+    }
+    if (!m_strNavigated.IsEmpty())
+    {
+        NavigateTo(m_strNavigated);
+    }
+}
+
+void CsWebView::CallOnFirstPage(std::function<void()> done)
+{
+    m_onFirstPage = std::move(done);
+    if (m_bBrowserStarted && GetCreateStatus() != 0)
+    {
+        FirstPageReached();
+    }
+}
+
+void CsWebView::FirstPageReached()
+{
+    if (m_onFirstPage)
+    {
+        const std::function<void()> done = std::move(m_onFirstPage);
+        m_onFirstPage = nullptr;
+        done();
+    }
 }
 
 void CsWebView::InitPane()
@@ -44,6 +92,18 @@ void CsWebView::OnBrowserCreated()
         {
             page->Bind(wxEVT_WEBVIEW_NAVIGATING, &CsWebView::OnNavigating, this);
             page->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
+            page->Bind(wxEVT_WEBVIEW_LOADED,
+                       [this](wxWebViewEvent& event)
+                       {
+                           event.Skip();
+                           FirstPageReached();
+                       });
+            page->Bind(wxEVT_WEBVIEW_ERROR,
+                       [this](wxWebViewEvent& event)
+                       {
+                           event.Skip();
+                           FirstPageReached();
+                       });
             if (CsOpenTrace::IsOn())
             {
                 page->Bind(wxEVT_WEBVIEW_NAVIGATED,
@@ -88,6 +148,10 @@ void CsWebView::ShowFile(const CString& path)
 void CsWebView::NavigateTo(const CString& path)
 {
     m_strNavigated = path;
+    if (!m_bBrowserStarted)
+    {
+        return;
+    }
     m_pBrowser->AllowExternalDrop(FALSE);
     CsWebBrowser::CallbackFunc onLoaded;
     if (CsOpenTrace::IsOn())
@@ -109,7 +173,7 @@ wxRect CsWebView::GetBrowserRect() const
 
 void CsWebView::LayoutBrowser()
 {
-    if (m_pBrowser != nullptr)
+    if (m_bBrowserStarted)
     {
         const wxRect rect = GetBrowserRect();
         m_pBrowser->SetSize(rect);
@@ -125,40 +189,61 @@ void CsWebView::OnSize(wxSizeEvent& event)
 
 void CsWebView::Copy()
 {
-    m_pBrowser->Copy();
+    if (m_bBrowserStarted)
+    {
+        m_pBrowser->Copy();
+    }
 }
 
 void CsWebView::Cut()
 {
-    m_pBrowser->Cut();
+    if (m_bBrowserStarted)
+    {
+        m_pBrowser->Cut();
+    }
 }
 
 void CsWebView::Paste()
 {
-    m_pBrowser->Paste();
+    if (m_bBrowserStarted)
+    {
+        m_pBrowser->Paste();
+    }
 }
 
 void CsWebView::PrintDocument()
 {
-    m_pBrowser->PrintDocument();
+    if (m_bBrowserStarted)
+    {
+        m_pBrowser->PrintDocument();
+    }
 }
 
 void CsWebView::Find()
 {
-    m_pBrowser->Find();
+    if (m_bBrowserStarted)
+    {
+        m_pBrowser->Find();
+    }
 }
 
 void CsWebView::SelectAll()
 {
-    m_pBrowser->SelectAll();
+    if (m_bBrowserStarted)
+    {
+        m_pBrowser->SelectAll();
+    }
 }
 
 void CsWebView::ClearSelection()
 {
-    m_pBrowser->ClearSelection();
+    if (m_bBrowserStarted)
+    {
+        m_pBrowser->ClearSelection();
+    }
 }
 
 int CsWebView::GetCreateStatus() const
 {
-    return m_pBrowser->GetCreateStatus();
+    return m_bBrowserStarted ? m_pBrowser->GetCreateStatus() : 0;
 }

@@ -3,6 +3,8 @@
 
 #include "viewer/app/CsReaderViewBase.h"
 
+#include <functional>
+
 class CsWebBrowser;
 class wxWebViewEvent;
 
@@ -11,7 +13,10 @@ class wxWebViewEvent;
 class CsWebView : public CsReaderViewBase
 {
 public:
-    explicit CsWebView(wxWindow* parent);
+    // With startBrowser FALSE the browser waits for StartBrowser: its start launches a page process of its own, and a
+    // pane not needed at once leaves the processor to one that is. Navigations asked for meanwhile are kept.
+    explicit CsWebView(wxWindow* parent, BOOL startBrowser = TRUE);
+    ~CsWebView() override;
 
     int GetViewKind() const override { return 1; }
     void InitPane() override;
@@ -26,7 +31,13 @@ public:
     void SelectAll();
     void ClearSelection();
     int GetCreateStatus() const;
-    CsWebBrowser* GetBrowser() const { return m_pBrowser; }
+    // Null while the browser has not been started.
+    CsWebBrowser* GetBrowser() const { return m_bBrowserStarted ? m_pBrowser : nullptr; }
+    void StartBrowser();
+    BOOL IsBrowserStarted() const { return m_bBrowserStarted; }
+    // Calls done once, when the browser has loaded its next page after this call, has failed to start or has given a
+    // navigation error.
+    void CallOnFirstPage(std::function<void()> done);
     // The address the browser was last sent to.
     const CString& GetNavigatedPath() const { return m_strNavigated; }
     // TRUE when the browser may load the address: the program's own pages and blank pages.
@@ -42,7 +53,10 @@ protected:
 private:
     void OnBrowserCreated();
     void OnNavigating(wxWebViewEvent& event);
+    void FirstPageReached();
 
     CsWebBrowser* m_pBrowser = nullptr;
+    BOOL m_bBrowserStarted = FALSE;
     CString m_strNavigated;
+    std::function<void()> m_onFirstPage;
 };

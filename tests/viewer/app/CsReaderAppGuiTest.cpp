@@ -21,6 +21,7 @@
 #include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/filesys.h>
+#include <wx/frame.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpdata.h>
 #include <wx/html/helpfrm.h>
@@ -158,6 +159,8 @@ protected:
 
 TEST_F(GuiReaderApp, StartedOnASampleShowsTheRenderedInvoice)
 {
+    // The status row's browser waits until the invoice page has loaded, so that it does not slow that page.
+    EXPECT_FALSE(Child().GetStatusPane()->IsBrowserStarted());
     ASSERT_NE(nullptr, Child().GetDocumentPane());
     EXPECT_EQ(CsViewKind::Invoice, Child().GetDocumentPane()->GetViewKind());
     CsISDOCView* pane = Child().GetISDOCPane();
@@ -173,6 +176,19 @@ TEST_F(GuiReaderApp, StartedOnASampleShowsTheRenderedInvoice)
     EXPECT_EQ(0, status->GetRecords().GetAt(0).GetType());
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*status, status->GetPagePath(), "Soubor byl úspěšně otevřen."); }));
     EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(GuiReaderApp, StatusRowWhoseStartNobodyAsksForStartsByItself)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("status"));
+    auto* status = new CsStatusView(frame, FALSE);
+    frame->Show();
+    status->AddMessage(CsStatusRecord::Info, CString("Záznam čekající na prohlížeč"), TRUE);
+    EXPECT_EQ(nullptr, status->GetBrowser());
+    // The page written meanwhile is shown once the browser has started, a few seconds later at the latest.
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*status, status->GetPagePath(), "Záznam čekající na prohlížeč"); }));
+    frame->Destroy();
+    PumpUntil([] { return false; }, 100);
 }
 
 TEST_F(GuiReaderApp, SourceButtonTogglesBetweenSourceAndRendering)
