@@ -50,6 +50,28 @@ CString FromWx(const wxString& text)
 {
     return CString(text.utf8_str().data());
 }
+
+// A file named on the command line as the program starts, absolute, or empty when it does not exist.
+CString StartFilePath(const CString& file)
+{
+    if (file.IsEmpty())
+    {
+        return CString();
+    }
+    const CString path =
+        CsFileUtils::IsAbsolutePath(file) ? file : CsFileUtils::CombinePath(CsFileUtils::GetCurrentFolder(), file);
+    return CsFileUtils::FileExists(path) ? path : CString();
+}
+
+// The reading and report page started by main for the file named on the command line.
+struct CsEarlyStart
+{
+    CString strPath;
+    int iLanguage = 0;
+    CsReadOrder read;
+    CsPageOrder page;
+};
+std::unique_ptr<CsEarlyStart> g_pEarlyStart;
 } // namespace
 
 CsReaderApp* GetReaderApp()
@@ -95,17 +117,17 @@ BOOL CsReaderApp::InitInstance(const CString& file)
     DetectLanguage();
     LoadResourceLibraries();
     BindCommands();
-    CString path;
-    if (!file.IsEmpty())
+    const CString path = StartFilePath(file);
+    std::unique_ptr<CsEarlyStart> early = std::move(g_pEarlyStart);
+    if (!path.IsEmpty() && early && early->strPath == path && early->iLanguage == m_iLanguage)
     {
-        path =
-            CsFileUtils::IsAbsolutePath(file) ? file : CsFileUtils::CombinePath(CsFileUtils::GetCurrentFolder(), file);
-        if (!CsFileUtils::FileExists(path))
-        {
-            path.Empty();
-        }
+        // Started by main for this file and language; the page is used only if the template it chose is still the
+        // one the settings select.
+        m_pStartRead = std::make_unique<CsReadOrder>(std::move(early->read));
+        m_pStartPage = std::make_unique<CsPageOrder>(std::move(early->page));
+        m_strStartPagePath = path;
     }
-    if (!path.IsEmpty())
+    else if (!path.IsEmpty())
     {
         // Reading the file and making its report page each take longer than making the windows: their workers
         // start first, and the open below takes what they made.
@@ -113,6 +135,7 @@ BOOL CsReaderApp::InitInstance(const CString& file)
         m_pStartPage = std::make_unique<CsPageOrder>(CsLectorix::PreparePage(path, *m_pSettings, m_iLanguage));
         m_strStartPagePath = path;
     }
+    early.reset();
 
     CsOpenTrace::Mark("settings read");
     m_pMainFrame = new CsMainFrame();
@@ -144,6 +167,38 @@ BOOL CsReaderApp::InitInstance(const CString& file)
         child->SetStatusRowPercent(15);
     }
     return TRUE;
+}
+
+void CsReaderApp::StartEarly(int argc, char** argv)
+{
+    // Only the plain form "velmora FILE": anything else is left to the command-line parser.
+    if (argc != 2 || argv[1] == nullptr || argv[1][0] == '-')
+    {
+        return;
+    }
+    const CString path = StartFilePath(CString(argv[1]));
+    if (path.IsEmpty())
+    {
+        return;
+    }
+    CsReaderSettings settings;
+    settings.Load(CsReaderSettings::IniFilePath());
+    auto early = std::make_unique<CsEarlyStart>();
+    early->strPath = path;
+    early->iLanguage = CsReaderLanguage::DetectLanguage();
+    early->read = CsLectorix::PrepareRead(path);
+    early->page = CsLectorix::PreparePage(path, settings, early->iLanguage);
+    g_pEarlyStart = std::move(early);
+}
+
+void CsReaderApp::DropEarlyStart()
+{
+    g_pEarlyStart.reset();
+}
+
+bool CsReaderApp::HasEarlyStart()
+{
+    return g_pEarlyStart != nullptr;
 }
 
 void CsReaderApp::StartStatusBrowser()

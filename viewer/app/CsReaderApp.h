@@ -28,6 +28,13 @@ public:
     CsReaderApp();
     ~CsReaderApp() override;
 
+    // Called by main before the toolkit starts (which takes a noticeable part of a second): when the arguments are
+    // one existing file, starts its reading and its report page on workers, for InitInstance to take over.
+    static void StartEarly(int argc, char** argv);
+    // Waits for and drops what no InitInstance took over.
+    static void DropEarlyStart();
+    static bool HasEarlyStart();
+
     bool OnInit() override;
     int OnExit() override;
     // The last boundary for exceptions that escape an event handler outside the commands (a dropped file opened

@@ -122,6 +122,12 @@ protected:
         // The program finds the document library's language files beside itself; the test program lies elsewhere.
         CsISDOCResMgr::SetResourceFolder(VELMORA_FAKTURON_TEXTS_DIR);
         setenv("LANG", "cs_CZ.UTF-8", 1);
+        // As the program's main does: the file named on the command line starts being read before the toolkit.
+        static std::string sample = AppTest::SamplePath("isdoc-pdf_test001.isdoc");
+        static char program[] = "velmora";
+        char* early[] = {program, sample.data(), nullptr};
+        CsReaderApp::StartEarly(2, early);
+        ASSERT_TRUE(CsReaderApp::HasEarlyStart());
         g_pApp = new CsReaderApp;
         wxApp::SetInstance(g_pApp);
         static int argc = 1;
@@ -133,7 +139,8 @@ protected:
         wxEventLoopBase::SetActive(g_pLoop);
         g_pApp->SetMessageSink([](const CString& text) { g_messages.emplace_back(text.GetString()); });
         CQvnMsgBox::SetAnswerer(&g_answerer);
-        ASSERT_TRUE(g_pApp->InitInstance(CString(AppTest::SamplePath("isdoc-pdf_test001.isdoc"))));
+        ASSERT_TRUE(g_pApp->InitInstance(CString(sample)));
+        EXPECT_FALSE(CsReaderApp::HasEarlyStart()) << "the start-up open took it over";
     }
 
     static void TearDownTestSuite()
