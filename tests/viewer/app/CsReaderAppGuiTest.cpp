@@ -195,6 +195,13 @@ TEST_F(GuiReaderApp, StatusRowWhoseStartNobodyAsksForStartsByItself)
     // The page written meanwhile is shown once the browser has started, a few seconds later at the latest.
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*status, status->GetPagePath(), "Záznam čekající na prohlížeč"); }));
     frame->Destroy();
+
+    // A row closed before its browser started takes the unstarted browser with it.
+    auto* brief = new wxFrame(nullptr, wxID_ANY, wxS("status"));
+    auto* unstarted = new CsStatusView(brief, FALSE);
+    unstarted->AddMessage(CsStatusRecord::Info, CString("x"), TRUE);
+    EXPECT_FALSE(unstarted->IsBrowserStarted());
+    brief->Destroy();
     PumpUntil([] { return false; }, 100);
 }
 
