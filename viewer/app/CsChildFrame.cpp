@@ -69,7 +69,8 @@ BOOL CsChildFrame::OnCreateClient()
         return FALSE;
     }
     CsReaderViewBase* top = CreateViewForKind(CsViewKind::Wallpaper, m_pSplitter);
-    // The status row's browser is started by the application, once the first document's page is on its way.
+    // The status row's browser is started by the application (after the invoice page being opened has loaded, which
+    // it would slow), or by the row itself a little later.
     auto* bottom = new CsStatusView(m_pSplitter, FALSE);
     m_pDocumentPane = top;
     m_pStatusPane = bottom;
