@@ -128,7 +128,7 @@ CsReadOrder CsLectorix::PrepareRead(const CString& path)
     }
     catch (const std::system_error&)
     {
-        order.package = std::future<ISDOCRecognizedPackage>();
+        // No thread: the future stays empty and the caller reads on its own thread.
     }
     return order;
 }

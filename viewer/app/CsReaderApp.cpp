@@ -63,15 +63,32 @@ CString StartFilePath(const CString& file)
     return CsFileUtils::FileExists(path) ? path : CString();
 }
 
-// The reading and report page started by main for the file named on the command line.
-struct CsEarlyStart
+} // namespace
+
+// The reading and the report page of the file named on the command line, started on workers before the windows are
+// made (by main, before the toolkit starts, or by the application); the open of that file takes them.
+struct CsStartOrder
 {
     CString strPath;
     int iLanguage = 0;
     CsReadOrder read;
     CsPageOrder page;
+
+    static std::unique_ptr<CsStartOrder> Start(const CString& path, const CsReaderSettings& settings, int language)
+    {
+        auto order = std::make_unique<CsStartOrder>();
+        order->strPath = path;
+        order->iLanguage = language;
+        order->read = CsLectorix::PrepareRead(path);
+        order->page = CsLectorix::PreparePage(path, settings, language);
+        return order;
+    }
 };
-std::unique_ptr<CsEarlyStart> g_pEarlyStart;
+
+namespace
+{
+// Started by main; the application takes it over.
+std::unique_ptr<CsStartOrder> g_pEarlyStart;
 } // namespace
 
 CsReaderApp* GetReaderApp()
@@ -118,22 +135,14 @@ BOOL CsReaderApp::InitInstance(const CString& file)
     LoadResourceLibraries();
     BindCommands();
     const CString path = StartFilePath(file);
-    std::unique_ptr<CsEarlyStart> early = std::move(g_pEarlyStart);
-    if (!path.IsEmpty() && early && early->strPath == path && early->iLanguage == m_iLanguage)
-    {
-        // Started by main for this file and language; the page is used only if the template it chose is still the
-        // one the settings select.
-        m_pStartRead = std::make_unique<CsReadOrder>(std::move(early->read));
-        m_pStartPage = std::make_unique<CsPageOrder>(std::move(early->page));
-        m_strStartPagePath = path;
-    }
-    else if (!path.IsEmpty())
+    std::unique_ptr<CsStartOrder> early = std::move(g_pEarlyStart);
+    if (!path.IsEmpty())
     {
         // Reading the file and making its report page each take longer than making the windows: their workers
-        // start first, and the open below takes what they made.
-        m_pStartRead = std::make_unique<CsReadOrder>(CsLectorix::PrepareRead(path));
-        m_pStartPage = std::make_unique<CsPageOrder>(CsLectorix::PreparePage(path, *m_pSettings, m_iLanguage));
-        m_strStartPagePath = path;
+        // start first, unless main started them for this file and language (the page is used only if the template
+        // it chose is still the one the settings select).
+        const bool taken = early && early->strPath == path && early->iLanguage == m_iLanguage;
+        m_pStart = taken ? std::move(early) : CsStartOrder::Start(path, *m_pSettings, m_iLanguage);
     }
     early.reset();
 
@@ -158,9 +167,7 @@ BOOL CsReaderApp::InitInstance(const CString& file)
         OpenFile(path);
     }
     // Whatever the open did not take is waited for and dropped here.
-    m_pStartRead.reset();
-    m_pStartPage.reset();
-    m_strStartPagePath.Empty();
+    m_pStart.reset();
     StartStatusBrowser();
     if (CsChildFrame* child = GetActiveChildFrame())
     {
@@ -183,12 +190,7 @@ void CsReaderApp::StartEarly(int argc, char** argv)
     }
     CsReaderSettings settings;
     settings.Load(CsReaderSettings::IniFilePath());
-    auto early = std::make_unique<CsEarlyStart>();
-    early->strPath = path;
-    early->iLanguage = CsReaderLanguage::DetectLanguage();
-    early->read = CsLectorix::PrepareRead(path);
-    early->page = CsLectorix::PreparePage(path, settings, early->iLanguage);
-    g_pEarlyStart = std::move(early);
+    g_pEarlyStart = CsStartOrder::Start(path, settings, CsReaderLanguage::DetectLanguage());
 }
 
 void CsReaderApp::DropEarlyStart()
@@ -314,21 +316,16 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     // reader accepts the file.
     CsPageOrder prepared;
     CsReadOrder started;
-    if (m_pStartPage && m_strStartPagePath == path)
+    if (m_pStart && m_pStart->strPath == path)
     {
-        prepared = std::move(*m_pStartPage);
-        if (m_pStartRead)
-        {
-            started = std::move(*m_pStartRead);
-        }
+        prepared = std::move(m_pStart->page);
+        started = std::move(m_pStart->read);
     }
     else
     {
         prepared = CsLectorix::PreparePage(path, *m_pSettings, m_iLanguage);
     }
-    m_pStartPage.reset();
-    m_pStartRead.reset();
-    m_strStartPagePath.Empty();
+    m_pStart.reset();
     CsReaderResult result(0);
     // The document library lets exceptions of the model through; the open then fails like any other, with the
     // exception's text as a status record. Opens from a drop, the folder tree or the command line do not pass the

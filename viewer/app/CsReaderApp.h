@@ -14,8 +14,7 @@ class CsChildFrame;
 class CsLectorix;
 class CsMainFrame;
 class CsReaderSettings;
-struct CsPageOrder;
-struct CsReadOrder;
+struct CsStartOrder;
 class wxHtmlHelpController;
 class wxWindow;
 class wxMenu;
@@ -132,12 +131,9 @@ private:
     MessageSink m_messageSink;
     // The file an open under way reads; empty between opens.
     CString m_strOpeningPath;
-    // The report page started at start-up for the file named on the command line, before the windows are made; the
-    // open of that file takes it.
-    std::unique_ptr<CsPageOrder> m_pStartPage;
-    // Its reading, started at the same time on a worker of its own while the windows are made.
-    std::unique_ptr<CsReadOrder> m_pStartRead;
-    CString m_strStartPagePath;
+    // The reading and the report page of the file named on the command line, started before the windows are made;
+    // the open of that file takes them.
+    std::unique_ptr<CsStartOrder> m_pStart;
     int m_iLastCommand = 0;
     std::unique_ptr<wxHtmlHelpController> m_pHelp;
 };

@@ -92,18 +92,13 @@ void CsWebView::OnBrowserCreated()
         {
             page->Bind(wxEVT_WEBVIEW_NAVIGATING, &CsWebView::OnNavigating, this);
             page->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
-            page->Bind(wxEVT_WEBVIEW_LOADED,
-                       [this](wxWebViewEvent& event)
-                       {
-                           event.Skip();
-                           FirstPageReached();
-                       });
-            page->Bind(wxEVT_WEBVIEW_ERROR,
-                       [this](wxWebViewEvent& event)
-                       {
-                           event.Skip();
-                           FirstPageReached();
-                       });
+            const auto pageEnded = [this](wxWebViewEvent& event)
+            {
+                event.Skip();
+                FirstPageReached();
+            };
+            page->Bind(wxEVT_WEBVIEW_LOADED, pageEnded);
+            page->Bind(wxEVT_WEBVIEW_ERROR, pageEnded);
             if (CsOpenTrace::IsOn())
             {
                 page->Bind(wxEVT_WEBVIEW_NAVIGATED,
