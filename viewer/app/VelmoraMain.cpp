@@ -2,10 +2,21 @@
 // The program's entry point.
 #include "viewer/app/CsReaderApp.h"
 
+#include <malloc.h>
+
 wxIMPLEMENT_APP_NO_MAIN(CsReaderApp);
+
+namespace
+{
+// How far the heap grows at a time. Reading a long invoice builds two trees of many small nodes on workers; in
+// small steps every few pages of growth cost a system call that also holds up the other threads' page faults.
+// Pages that are never touched cost no memory.
+constexpr int HeapGrowthStep = 64 << 20;
+} // namespace
 
 int main(int argc, char** argv)
 {
+    mallopt(M_TOP_PAD, HeapGrowthStep);
     wxDISABLE_DEBUG_SUPPORT();
     // The file named on the command line starts being read while the toolkit starts.
     CsReaderApp::StartEarly(argc, argv);
