@@ -123,8 +123,8 @@ CsReadOrder CsLectorix::PrepareRead(const CString& path)
     order.pLayerHold = CsXmlDocPtr(new CsXmlDoc());
     try
     {
-        order.package = std::async(std::launch::async, [file = std::string(path.GetString())]()
-                                   { return Read(CString(file)); });
+        order.package =
+            std::async(std::launch::async, [file = std::string(path.GetString())]() { return Read(CString(file)); });
     }
     catch (const std::system_error&)
     {
@@ -277,38 +277,46 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsReaderSettings&
     CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
     CsPageOrder order;
     order.pLayerHold = CsXmlDocPtr(new CsXmlDoc());
-    order.page = std::async(std::launch::async,
-                            [file = std::string(path.GetString()), euroTemplate = std::string(euro.GetReportTemplate().GetString()),
-                             otherTemplate = std::string(other.GetReportTemplate().GetString())]()
-                            {
-                                CsPreparedPage page;
-                                page.strPath = CString(file);
-                                try
+    try
+    {
+        order.page = std::async(std::launch::async,
+                                [file = std::string(path.GetString()),
+                                 euroTemplate = std::string(euro.GetReportTemplate().GetString()),
+                                 otherTemplate = std::string(other.GetReportTemplate().GetString())]()
                                 {
-                                    CsXmlDocPtr pDoc(new CsXmlDoc(CString(file)));
-                                    CsXmlDoc& doc = *pDoc;
-                                    doc.Load();
-                                    if (doc.GetUnderlyingDoc() == nullptr)
+                                    CsPreparedPage page;
+                                    page.strPath = CString(file);
+                                    try
                                     {
-                                        return page;
+                                        CsXmlDocPtr pDoc(new CsXmlDoc(CString(file)));
+                                        CsXmlDoc& doc = *pDoc;
+                                        doc.Load();
+                                        if (doc.GetUnderlyingDoc() == nullptr)
+                                        {
+                                            return page;
+                                        }
+                                        const bool euroCurrency = LocalCurrencyCode(doc.GetUnderlyingDoc()) == "EUR";
+                                        page.strStylesheet = CString(euroCurrency ? euroTemplate : otherTemplate);
+                                        doc.SetConvertCodePage(0);
+                                        doc.SetIndent(0);
+                                        page.strHtml = doc.XsltTransform(page.strStylesheet);
                                     }
-                                    const bool euroCurrency = LocalCurrencyCode(doc.GetUnderlyingDoc()) == "EUR";
-                                    page.strStylesheet = CString(euroCurrency ? euroTemplate : otherTemplate);
-                                    doc.SetConvertCodePage(0);
-                                    doc.SetIndent(0);
-                                    page.strHtml = doc.XsltTransform(page.strStylesheet);
-                                }
-                                catch (CException* e)
-                                {
-                                    e->Delete();
-                                    page.strHtml.Empty();
-                                }
-                                catch (...)
-                                {
-                                    page.strHtml.Empty();
-                                }
-                                return page;
-                            });
+                                    catch (CException* e)
+                                    {
+                                        e->Delete();
+                                        page.strHtml.Empty();
+                                    }
+                                    catch (...)
+                                    {
+                                        page.strHtml.Empty();
+                                    }
+                                    return page;
+                                });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: the future stays empty and the page is made on the window thread, as for any other file.
+    }
     return order;
 }
 
