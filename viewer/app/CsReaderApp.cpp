@@ -211,10 +211,12 @@ void CsReaderApp::StartStatusBrowser()
         return;
     }
     // Two browsers starting at once each start later, and a browser starting slows another's page: an invoice page
-    // on its way goes first, the status row's browser follows once that page has loaded.
+    // on its way goes first, the status row's browser follows once that page has loaded (or a few seconds from now,
+    // not from the row's making, which a long reading may have used up).
     CsISDOCView* invoice = child->GetISDOCPane();
     if (invoice != nullptr && invoice == child->GetDocumentPane() && invoice->IsBrowserStarted())
     {
+        child->GetStatusPane()->PostponeStart();
         wxWeakRef<CsStatusView> status(child->GetStatusPane());
         invoice->CallOnFirstPage(
             [status]()

@@ -16,6 +16,14 @@ CsStatusView::CsStatusView(wxWindow* parent, BOOL startBrowser) : CsWebView(pare
     }
 }
 
+void CsStatusView::PostponeStart()
+{
+    if (!IsBrowserStarted() && m_startTimer.IsRunning())
+    {
+        m_startTimer.StartOnce(LatestStartMs);
+    }
+}
+
 CsStatusView::~CsStatusView()
 {
     CsTempFolder::DeleteFile(m_strPagePath);

@@ -15,6 +15,10 @@ public:
     explicit CsStatusView(wxWindow* parent, BOOL startBrowser = TRUE);
     ~CsStatusView() override;
 
+    // Counts the few seconds of the latest start again from now, for a start just put behind another page. Does
+    // nothing once the browser has started.
+    void PostponeStart();
+
     int GetViewKind() const override { return 6; }
     BOOL HasHeader() const override { return FALSE; }
     void ShowFile(const CString& path) override;

@@ -196,6 +196,20 @@ TEST_F(GuiReaderApp, StatusRowWhoseStartNobodyAsksForStartsByItself)
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*status, status->GetPagePath(), "Záznam čekající na prohlížeč"); }));
     frame->Destroy();
 
+    // A postponed start still comes by itself; once started, postponing changes nothing.
+    auto* later = new wxFrame(nullptr, wxID_ANY, wxS("status"));
+    auto* postponed = new CsStatusView(later, FALSE);
+    later->Show();
+    PumpUntil([] { return false; }, 1000);
+    postponed->PostponeStart();
+    PumpUntil([] { return false; }, 1400);
+    EXPECT_FALSE(postponed->IsBrowserStarted());
+    postponed->AddMessage(CsStatusRecord::Info, CString("Odložený start"), TRUE);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*postponed, postponed->GetPagePath(), "Odložený start"); }));
+    postponed->PostponeStart();
+    EXPECT_TRUE(postponed->IsBrowserStarted());
+    later->Destroy();
+
     // A row closed before its browser started takes the unstarted browser with it.
     auto* brief = new wxFrame(nullptr, wxID_ANY, wxS("status"));
     auto* unstarted = new CsStatusView(brief, FALSE);
@@ -345,8 +359,8 @@ TEST_F(GuiReaderApp, HelpShowsTheBookOfTheLanguageWithItsPages)
         EXPECT_TRUE(PumpUntil(
             [&]
             {
-                return std::string(controller->GetHelpWindow()->GetHtmlWindow()->ToText().utf8_str()).find(
-                           book.pageText) != std::string::npos;
+                return std::string(controller->GetHelpWindow()->GetHtmlWindow()->ToText().utf8_str())
+                           .find(book.pageText) != std::string::npos;
             },
             5000));
         wxHtmlHelpData* data = controller->GetHelpWindow()->GetData();
