@@ -142,6 +142,10 @@ BOOL CsReaderApp::InitInstance(const CString& file)
         // start first, unless main started them for this file and language (the page is used only if the template
         // it chose is still the one the settings select).
         const bool taken = early && early->strPath == path && early->iLanguage == m_iLanguage;
+        if (taken)
+        {
+            CsOpenTrace::Mark("start-up reading taken over");
+        }
         m_pStart = taken ? std::move(early) : CsStartOrder::Start(path, *m_pSettings, m_iLanguage);
     }
     early.reset();

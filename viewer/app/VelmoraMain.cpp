@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The program's entry point.
+// The viewer's entry point (started by the launcher `velmora`).
+#include "viewer/app/CsLaunchEnvironment.h"
 #include "viewer/app/CsReaderApp.h"
 
 #include <malloc.h>
@@ -16,6 +17,7 @@ constexpr int HeapGrowthStep = 64 << 20;
 
 int main(int argc, char** argv)
 {
+    CsLaunchEnvironment::RestoreUserSetting();
     mallopt(M_TOP_PAD, HeapGrowthStep);
     wxDISABLE_DEBUG_SUPPORT();
     // The file named on the command line starts being read while the toolkit starts.

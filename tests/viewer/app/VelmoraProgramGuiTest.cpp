@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+// The program as users start it: the launcher, which runs the viewer beside it.
+#include "AppTestSupport.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+struct ProgramRun
+{
+    std::string output;
+    int exitCode = -1;
+};
+
+// Runs the program on a file with the start-up trace on and a configuration folder of its own, collects its
+// standard error until `until` appears in it (then ends the program) or it ends by itself.
+ProgramRun RunProgram(const std::string& program, const std::string& file, const std::string& configFolder,
+                      const std::string& until)
+{
+    ProgramRun run;
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+    {
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    std::vector<std::string> settings;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+    {
+        const std::string text = *variable;
+        if (text.rfind("VELMORA_OPEN_TRACE=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0)
+        {
+            settings.push_back(text);
+        }
+    }
+    settings.push_back("VELMORA_OPEN_TRACE=1");
+    settings.push_back("XDG_CONFIG_HOME=" + configFolder);
+    std::vector<char*> env;
+    for (std::string& text : settings)
+    {
+        env.push_back(text.data());
+    }
+    env.push_back(nullptr);
+    std::string name = program;
+    std::string argument = file;
+    char* argv[] = {name.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0)
+    {
+        close(pipeFds[0]);
+        return run;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline && run.output.find(until) == std::string::npos)
+    {
+        pollfd wait{pipeFds[0], POLLIN, 0};
+        if (poll(&wait, 1, 200) > 0)
+        {
+            char buffer[4096];
+            const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+            ended = n <= 0;
+            run.output.append(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+        }
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    if (!ended || waitpid(pid, &status, WNOHANG) == 0)
+    {
+        kill(pid, SIGTERM);
+    }
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+} // namespace
+
+TEST(GuiProgram, TheLauncherRunsTheViewerOnTheFile)
+{
+    const AppTest::ScratchFolder config;
+    const ProgramRun run = RunProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora",
+                                      AppTest::SamplePath("isdoc-pdf_test001.isdoc"), config.Path(), "file opened");
+    EXPECT_NE(std::string::npos, run.output.find("start-up reading taken over")) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find("file opened")) << run.output;
+}
+
+TEST(GuiProgram, TheLauncherWithoutTheViewerSaysSoAndFails)
+{
+    const AppTest::ScratchFolder folder;
+    const std::string alone = folder.Path() + "/velmora";
+    std::filesystem::copy_file(std::string(VELMORA_PROGRAM_DIR) + "/velmora", alone);
+    const ProgramRun run =
+        RunProgram(alone, AppTest::SamplePath("isdoc-pdf_test001.isdoc"), folder.Path(), "never printed");
+    EXPECT_EQ(127, run.exitCode);
+    EXPECT_NE(std::string::npos, run.output.find("cannot be started")) << run.output;
+}
