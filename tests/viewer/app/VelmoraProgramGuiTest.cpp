@@ -25,8 +25,8 @@ struct ProgramRun
     int exitCode = -1;
 };
 
-// Runs the program on a file with the start-up trace on and a configuration folder of its own, collects its
-// standard error until `until` appears in it (then ends the program) or it ends by itself.
+// Runs the program on a file with the start-up trace on and a folder of its own for its settings and pages, collects
+// its standard error until `until` appears in it (then ends the program) or it ends by itself.
 ProgramRun RunProgram(const std::string& program, const std::string& file, const std::string& configFolder,
                       const std::string& until)
 {
@@ -43,13 +43,16 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
     for (char** variable = environ; *variable != nullptr; ++variable)
     {
         const std::string text = *variable;
-        if (text.rfind("VELMORA_OPEN_TRACE=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0)
+        if (text.rfind("VELMORA_OPEN_TRACE=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
+            text.rfind("TMPDIR=", 0) != 0)
         {
             settings.push_back(text);
         }
     }
     settings.push_back("VELMORA_OPEN_TRACE=1");
     settings.push_back("XDG_CONFIG_HOME=" + configFolder);
+    // Its pages too: the program is ended, not closed, and cannot remove them itself.
+    settings.push_back("TMPDIR=" + configFolder);
     std::vector<char*> env;
     for (std::string& text : settings)
     {
