@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The program users start: runs the viewer beside it with the allocator's huge pages on (see CsLaunchEnvironment).
+// It links none of the project's libraries (hence its own look at /proc/self/exe), so that it starts in a moment.
 #include "viewer/app/CsLaunchEnvironment.h"
 
 #include <unistd.h>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program as users start it: the launcher, which runs the viewer beside it.
 #include "AppTestSupport.h"
+#include "viewer/app/CsOpenTrace.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -39,20 +41,21 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-    std::vector<std::string> settings;
+    // The program's own settings; any of the same names in this environment are left out.
+    std::vector<std::string> settings = {std::string(CsOpenTrace::Variable) + "=1", "XDG_CONFIG_HOME=" + configFolder,
+                                         // Its pages too: the program is ended, not closed, and cannot remove them.
+                                         "TMPDIR=" + configFolder};
+    const auto own = static_cast<std::ptrdiff_t>(settings.size());
     for (char** variable = environ; *variable != nullptr; ++variable)
     {
         const std::string text = *variable;
-        if (text.rfind("VELMORA_OPEN_TRACE=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
-            text.rfind("TMPDIR=", 0) != 0)
+        const std::string name = text.substr(0, text.find('=') + 1);
+        if (std::none_of(settings.begin(), settings.begin() + own,
+                         [&](const std::string& setting) { return setting.rfind(name, 0) == 0; }))
         {
             settings.push_back(text);
         }
     }
-    settings.push_back("VELMORA_OPEN_TRACE=1");
-    settings.push_back("XDG_CONFIG_HOME=" + configFolder);
-    // Its pages too: the program is ended, not closed, and cannot remove them itself.
-    settings.push_back("TMPDIR=" + configFolder);
     std::vector<char*> env;
     for (std::string& text : settings)
     {
