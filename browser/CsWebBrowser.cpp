@@ -101,7 +101,12 @@ void CsWebBrowser::BindEvents()
 
 void CsWebBrowser::RegisterCallback(CallbackType type, CallbackFunc callback)
 {
+    const bool takesMessages = type == WebMessageReceived && callback;
     m_callbacks.Set(type, std::move(callback));
+    if (takesMessages && m_pInterfaces->settings)
+    {
+        m_pInterfaces->settings->PutIsWebMessageEnabled(TRUE);
+    }
 }
 
 void CsWebBrowser::SetSilent(BOOL silent)
@@ -187,6 +192,9 @@ HRESULT CsWebBrowser::OnCreateWebViewControllerCompleted(HRESULT result,
         if (m_pInterfaces->settings)
         {
             m_pInterfaces->settings->PutAreDevToolsEnabled(FALSE);
+            // Pages get the message channel only when this owner takes their messages (or, later, sends some): a
+            // page script nobody listens to costs every page a script run at its start and delays its first paint.
+            m_pInterfaces->settings->PutIsWebMessageEnabled(m_callbacks.Get(WebMessageReceived) ? TRUE : FALSE);
         }
         RegisterEventHandlers();
         ResizeToClientArea();

@@ -39,12 +39,7 @@ CsWebView::CsWebView(wxWebView* view) : m_pView(view), m_pNative(static_cast<Web
     // wx's own script message handler publishes a global alias and converts only objects to JSON, so the
     // message channel is set up with WebKit directly.
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(m_pNative);
-    const std::string script = CsWebMessageBridge::GetPageScript();
-    WebKitUserScript* userScript =
-        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, userScript);
-    webkit_user_script_unref(userScript);
+    AddPageScript();
     const std::string signal = std::string("script-message-received::") + CsWebMessageBridge::HandlerName;
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(OnScriptMessage), this);
     webkit_user_content_manager_register_script_message_handler(manager, CsWebMessageBridge::HandlerName);
@@ -78,6 +73,7 @@ void CsWebView::Close()
     {
         return;
     }
+    RemovePageScript();
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(m_pNative);
     g_signal_handlers_disconnect_by_data(manager, this);
     webkit_user_content_manager_unregister_script_message_handler(manager, CsWebMessageBridge::HandlerName);
@@ -100,6 +96,52 @@ void CsWebView::Close()
     m_pView = nullptr;
     m_pNative = nullptr;
     view->Destroy();
+}
+
+void CsWebView::AddPageScript()
+{
+    if (m_pPageScript != nullptr)
+    {
+        return;
+    }
+    const std::string script = CsWebMessageBridge::GetPageScript();
+    m_pPageScript = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(m_pNative), m_pPageScript);
+}
+
+void CsWebView::RemovePageScript()
+{
+    if (m_pPageScript == nullptr)
+    {
+        return;
+    }
+    webkit_user_content_manager_remove_script(webkit_web_view_get_user_content_manager(m_pNative), m_pPageScript);
+    webkit_user_script_unref(m_pPageScript);
+    m_pPageScript = nullptr;
+}
+
+void CsWebView::SetWebMessagesEnabled(bool enabled)
+{
+    m_bWebMessagesEnabled = enabled;
+    if (!GetNative())
+    {
+        return;
+    }
+    if (!enabled)
+    {
+        RemovePageScript();
+        return;
+    }
+    if (m_pPageScript == nullptr)
+    {
+        AddPageScript();
+        // The document already shown gets its side too (the script leaves a document that has it alone), so that
+        // a message sent right after enabling reaches it.
+        const std::string script = CsWebMessageBridge::GetPageScript();
+        webkit_web_view_evaluate_javascript(m_pNative, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+    }
 }
 
 WebKitWebView* CsWebView::GetNative() const

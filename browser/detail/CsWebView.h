@@ -14,6 +14,7 @@
 class CsWebResourceRequest;
 class CsWebViewSettings;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitUserScript WebKitUserScript;
 
 // The web view of the stand-in layer: navigation, scripts, history, web messages and the four page events over one
 // wxWebView (WebKitGTK), plus the find bar WebKit lacks. The wx window belongs to its parent; Close() destroys it,
@@ -70,7 +71,9 @@ public:
     void SetDevToolsEnabled(bool enabled);
     void SetContextMenusEnabled(bool enabled);
     void SetScriptDialogsEnabled(bool enabled) { m_bScriptDialogsEnabled = enabled; }
-    void SetWebMessagesEnabled(bool enabled) { m_bWebMessagesEnabled = enabled; }
+    // Off: the documents loaded after it get no page side of the message channel (window.chrome.webview), as with
+    // the setting it stands for. On: they get it again, and so does the document shown.
+    void SetWebMessagesEnabled(bool enabled);
 
 private:
     void BindEvents();
@@ -81,6 +84,8 @@ private:
     void Layout();
     void ReceiveScriptMessage(const std::string& posted);
     bool IsPostFormPage(const wxString& url) const;
+    void AddPageScript();
+    void RemovePageScript();
     HRESULT DeliverToPage(const std::string& utf8, bool isJson);
     WebKitWebView* GetNative() const;
 
@@ -93,6 +98,8 @@ private:
 
     wxWeakRef<wxWebView> m_pView;
     WebKitWebView* m_pNative = nullptr;
+    // The page's side of the message channel while it is put into new documents.
+    WebKitUserScript* m_pPageScript = nullptr;
     wxWeakRef<CsFindBar> m_pFindBar;
     std::shared_ptr<CsWebViewSettings> m_pSettings;
     CsBounds m_bounds;

@@ -286,6 +286,31 @@ TEST_F(GuiBrowserPage, NavigatePostSendsTheBody)
     g_object_unref(server);
 }
 
+TEST_F(GuiBrowserMessages, PagesGetTheChannelOnlyWhenTheOwnerTakesOrSendsMessages)
+{
+    const std::string page =
+        m_scratch.Write("channel.html", "<html><body><script>document.title = window.chrome && "
+                                        "window.chrome.webview ? 'channel' : 'none';</script></body></html>");
+    // An owner that takes no messages: its pages are left without the channel.
+    auto* browser = new CsWebBrowser;
+    browser->SetSilent(TRUE);
+    ASSERT_TRUE(browser->CreateAsync(0, wxRect(0, 0, 640, 480), m_pFrame, 1, [this] { ++m_nCreated; }));
+    ASSERT_TRUE(PumpUntil([this] { return m_nCreated > 0; }));
+    ASSERT_TRUE(NavigateAndWait(*browser, page.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return browser->GetTitle() == "none" || browser->GetTitle() == "channel"; }));
+    EXPECT_STREQ(browser->GetTitle().GetString(), "none");
+
+    // Sending one gives the channel to the page shown and to the pages after it.
+    browser->SendStringWebMessage("x");
+    browser->Reload();
+    ASSERT_TRUE(PumpUntil([&] { return browser->GetTitle() == "channel"; }));
+
+    // An owner that takes messages has it from the first page on.
+    CsWebBrowser* listening = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*listening, page.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return listening->GetTitle() == "channel"; }));
+}
+
 TEST_F(GuiBrowserMessages, JsonMessageTravelsBothWays)
 {
     CsWebBrowser* browser = CreateBrowser();
