@@ -4,6 +4,7 @@
 #include "viewer/app/CsReaderApp.h"
 
 #include <malloc.h>
+#include <stdlib.h>
 
 wxIMPLEMENT_APP_NO_MAIN(CsReaderApp);
 
@@ -13,12 +14,18 @@ namespace
 // small steps every few pages of growth cost a system call that also holds up the other threads' page faults.
 // Pages that are never touched cost no memory.
 constexpr int HeapGrowthStep = 64 << 20;
+
+// The program's pages are still documents: WebKit draws them on the CPU. That spares each page process the start of
+// a GL pipeline (shader builds, slow where GL is done in software) and shows the first screen of a long invoice
+// sooner. A value the user set is kept.
+constexpr const char* CpuRenderingVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
 } // namespace
 
 int main(int argc, char** argv)
 {
     CsLaunchEnvironment::RestoreUserSetting();
     mallopt(M_TOP_PAD, HeapGrowthStep);
+    setenv(CpuRenderingVariable, "1", 0);
     wxDISABLE_DEBUG_SUPPORT();
     // The file named on the command line starts being read while the toolkit starts.
     CsReaderApp::StartEarly(argc, argv);
