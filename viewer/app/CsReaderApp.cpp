@@ -376,6 +376,13 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
         m_pSettings->SelectReportTemplate(m_pReader->IsLocalCurrencyEur() ? 1 : 0, m_iLanguage);
         AddSignatureStatusLine(m_pReader->VerifySignature());
         child->SwitchView(CsViewKind::Invoice);
+        if (!IsMainLoopRunning())
+        {
+            // At start-up the new invoice pane's browser start waits in the queue for the event loop, which starts
+            // after this open: it is let through here, so that the browser's processes start while the report page
+            // is being finished. Whatever else is queued then comes from the start-up itself and would run next.
+            ProcessPendingEvents();
+        }
         if (child->GetDocumentPane() != nullptr)
         {
             if (child->GetISDOCPane() != nullptr && child->GetDocumentPane() == child->GetISDOCPane())
