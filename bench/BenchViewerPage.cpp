@@ -92,11 +92,12 @@ struct ProgramRun
     std::map<std::string, double> steps; // first time of each step, in seconds after the start
 };
 
-// The step of a trace line without what varies between runs (the page's name).
+// The step of a trace line without what varies between runs (the page's address).
 std::string StepName(const std::string& step)
 {
-    const std::size_t file = step.find(" file://");
-    return file == std::string::npos ? step : step.substr(0, file);
+    const std::size_t address = step.find("://");
+    const std::size_t space = address == std::string::npos ? std::string::npos : step.rfind(' ', address);
+    return space == std::string::npos ? step : step.substr(0, space);
 }
 
 // Starts the program on the file with its own settings, cache and temporary folders under home, reads its trace lines

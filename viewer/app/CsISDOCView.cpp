@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsISDOCView.h"
 
+#include "common/CsFileUtils.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsOpenTrace.h"
+#include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsTempFolder.h"
@@ -13,6 +15,7 @@
 
 CsISDOCView::CsISDOCView(wxWindow* parent) : CsWebView(parent)
 {
+    CsPageScheme::Register();
     m_pSourceButton = new wxButton(this, 1032, wxString::FromUTF8(LoadResString(ReaderText::SourceButton).GetString()));
     m_pSourceButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnToggleSource(); });
 }
@@ -34,6 +37,13 @@ wxRect CsISDOCView::GetBrowserRect() const
     const int buttonRow = m_pSourceButton != nullptr ? m_pSourceButton->GetBestSize().y + CsDPI::ScaleY(10) : 0;
     rect.height = std::max(0, rect.height - buttonRow);
     return rect;
+}
+
+CString CsISDOCView::AddressOf(const CString& path) const
+{
+    const CString folder = CsTempFolder::GetPath();
+    const CString url = CsPageScheme::UrlOfPath(path);
+    return !folder.IsEmpty() && !url.IsEmpty() && CsFileUtils::IsInFolder(path, folder) ? url : path;
 }
 
 void CsISDOCView::LayoutBrowser()

@@ -38,6 +38,9 @@ public:
 protected:
     wxRect GetBrowserRect() const override;
     void LayoutBrowser() override;
+    // The pane's pages (the report and the source page, both written into the private temporary folder) go through
+    // the page scheme, which shows the top of a long page before the rest is parsed.
+    CString AddressOf(const CString& path) const override;
 
 private:
     CString m_strRenderedPage;

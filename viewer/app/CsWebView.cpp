@@ -5,6 +5,7 @@
 #include "common/CsFileUtils.h"
 #include "common/CsText.h"
 #include "viewer/app/CsOpenTrace.h"
+#include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsTempFolder.h"
 
 #include <wx/webview.h>
@@ -77,7 +78,11 @@ BOOL CsWebView::IsAllowedAddress(const CString& url)
     {
         return TRUE;
     }
-    const CString path = CsFileUtils::PathFromUrl(url);
+    CString path = CsPageScheme::PathOfUrl(url);
+    if (path.IsEmpty())
+    {
+        path = CsFileUtils::PathFromUrl(url);
+    }
     const CString folder = CsTempFolder::GetPath();
     return !path.IsEmpty() && !folder.IsEmpty() && CsFileUtils::IsInFolder(path, folder) ? TRUE : FALSE;
 }
@@ -158,7 +163,7 @@ void CsWebView::NavigateTo(const CString& path)
             CsOpenTrace::Mark(step.GetString());
         };
     }
-    m_pBrowser->Navigate(path.IsEmpty() ? CString("about:blank") : path, onLoaded);
+    m_pBrowser->Navigate(path.IsEmpty() ? CString("about:blank") : AddressOf(path), onLoaded);
 }
 
 wxRect CsWebView::GetBrowserRect() const

@@ -48,6 +48,8 @@ protected:
     virtual wxRect GetBrowserRect() const;
     // Places the browser (and, in subclasses, the pane's own controls).
     virtual void LayoutBrowser();
+    // The address the browser is sent to for a file: the file itself here.
+    virtual CString AddressOf(const CString& path) const { return path; }
     void OnSize(wxSizeEvent& event);
 
 private:

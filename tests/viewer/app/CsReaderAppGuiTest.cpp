@@ -8,6 +8,7 @@
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsMainFrame.h"
+#include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsStatusView.h"
@@ -253,6 +254,26 @@ TEST_F(GuiReaderApp, NavigationAwayFromOwnPagesIsRefused)
     PumpUntil([] { return false; }, 1500);
     EXPECT_EQ(std::string::npos, PageUrl(*pane).find("outside.html"));
     EXPECT_EQ(std::string::npos, PageSource(*pane).find("outside"));
+}
+
+TEST_F(GuiReaderApp, ALongPageComesWholeThroughThePageScheme)
+{
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    // Far more than the part sent before the pause; the title at the very end shows that the rest arrived too.
+    std::string html = "<html><body>";
+    while (html.size() < 4 * CsPageScheme::FirstPartBytes)
+    {
+        html += "<p>Řádek faktury s textem</p>";
+    }
+    html += "<p>konec stránky</p><title>Konec</title></body></html>";
+    const CString page = CsTempFolder::WriteNewFile("html", html);
+    ASSERT_FALSE(page.IsEmpty());
+    pane->NavigateTo(page);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, page, "konec stránky"); }));
+    EXPECT_EQ(0u, PageUrl(*pane).rfind(std::string(CsPageScheme::Name) + ":", 0));
+    EXPECT_TRUE(PumpUntil([&] { return pane->GetBrowser()->GetTitle() == "Konec"; }));
+    CsTempFolder::DeleteFile(page);
 }
 
 TEST_F(GuiReaderApp, BrokenFileShowsTheStatusViewWithItsRecords)
