@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsISDOCView.h"
 
-#include "common/CsFileUtils.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsPageScheme.h"
@@ -41,9 +40,8 @@ wxRect CsISDOCView::GetBrowserRect() const
 
 CString CsISDOCView::AddressOf(const CString& path) const
 {
-    const CString folder = CsTempFolder::GetPath();
     const CString url = CsPageScheme::UrlOfPath(path);
-    return !folder.IsEmpty() && !url.IsEmpty() && CsFileUtils::IsInFolder(path, folder) ? url : path;
+    return !url.IsEmpty() && CsTempFolder::Holds(path) ? url : path;
 }
 
 void CsISDOCView::LayoutBrowser()

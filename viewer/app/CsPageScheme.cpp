@@ -96,8 +96,7 @@ void FinishWithError(WebKitURISchemeRequest* request)
 void OnRequest(WebKitURISchemeRequest* request, gpointer)
 {
     const CString path = CsPageScheme::PathOfUrl(CString(webkit_uri_scheme_request_get_uri(request)));
-    const CString folder = CsTempFolder::GetPath();
-    if (path.IsEmpty() || folder.IsEmpty() || !CsFileUtils::IsInFolder(path, folder))
+    if (!CsTempFolder::Holds(path))
     {
         FinishWithError(request);
         return;

@@ -90,10 +90,15 @@ CString CsTempFolder::WriteNewFile(const CString& extension, std::string_view co
     return CString(name);
 }
 
-void CsTempFolder::DeleteFile(const CString& path)
+BOOL CsTempFolder::Holds(const CString& path)
 {
     const CString folder = GetPath();
-    if (!path.IsEmpty() && !folder.IsEmpty() && CsFileUtils::IsInFolder(path, folder))
+    return !path.IsEmpty() && !folder.IsEmpty() && CsFileUtils::IsInFolder(path, folder) ? TRUE : FALSE;
+}
+
+void CsTempFolder::DeleteFile(const CString& path)
+{
+    if (Holds(path))
     {
         unlink(path.GetString());
     }

@@ -83,8 +83,7 @@ BOOL CsWebView::IsAllowedAddress(const CString& url)
     {
         path = CsFileUtils::PathFromUrl(url);
     }
-    const CString folder = CsTempFolder::GetPath();
-    return !path.IsEmpty() && !folder.IsEmpty() && CsFileUtils::IsInFolder(path, folder) ? TRUE : FALSE;
+    return CsTempFolder::Holds(path);
 }
 
 void CsWebView::OnBrowserCreated()
