@@ -11,7 +11,7 @@ build_pkgs=(
     libxml2-dev libxslt1-dev libxmlsec1-dev libssl-dev zlib1g-dev libminizip-dev
     libpoco-dev libwebp-dev librsvg2-dev uuid-dev
 )
-test_pkgs=(xvfb xauth xmlsec1 libxml2-utils zip openssl ca-certificates fonts-dejavu-core locales clang libclang-rt-14-dev xsltproc)
+test_pkgs=(xvfb xauth xmlsec1 libxml2-utils zip openssl ca-certificates ccache fonts-dejavu-core locales clang libclang-rt-14-dev xsltproc)
 
 missing=()
 for p in "${build_pkgs[@]}" "${test_pkgs[@]}"; do
