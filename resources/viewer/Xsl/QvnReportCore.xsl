@@ -11,7 +11,6 @@
     exclude-result-prefixes="i5 i6">
   <xsl:output method="html" encoding="UTF-8" indent="no"
       doctype-system="about:legacy-compat"/>
-  <xsl:decimal-format name="cz" decimal-separator="," grouping-separator="&#160;" NaN="" minus-sign="&#8722;"/>
 
   <xsl:param name="lang" select="'cs'"/>
   <xsl:param name="form" select="'home'"/>
@@ -22,6 +21,7 @@
   <xsl:variable name="cur" select="string($inv/*[local-name()='LocalCurrencyCode'])"/>
   <xsl:variable name="foreign" select="string($inv/*[local-name()='ForeignCurrencyCode'])"/>
   <xsl:variable name="sk" select="$lang = 'sk'"/>
+  <xsl:variable name="withVat"><xsl:call-template name="t"><xsl:with-param name="k" select="'withvat'"/></xsl:call-template></xsl:variable>
 
   <!-- Texts of the page. -->
   <xsl:template name="t">
@@ -86,6 +86,14 @@
           <xsl:when test="$k='system'">Vystavené systémom</xsl:when>
           <xsl:when test="$k='version'">Verzia ISDOC</xsl:when>
           <xsl:when test="$k='nonvat'">Dodávateľ nie je platiteľom DPH.</xsl:when>
+          <xsl:when test="$k='claimedbase'">Uplatnené na zálohách bez DPH</xsl:when>
+          <xsl:when test="$k='claimedtotal'">Uplatnené na zálohách s DPH</xsl:when>
+          <xsl:when test="$k='diffbase'">Rozdiel bez DPH</xsl:when>
+          <xsl:when test="$k='difftotal'">Rozdiel s DPH</xsl:when>
+          <xsl:when test="$k='claimed'">Uplatnené na zálohách</xsl:when>
+          <xsl:when test="$k='diff'">Rozdiel</xsl:when>
+          <xsl:when test="$k='alternate'">Ďalšie bankové účty</xsl:when>
+          <xsl:when test="$k='agreement'">Súhlas s elektronickou faktúrou</xsl:when>
         </xsl:choose>
       </xsl:when>
       <xsl:otherwise>
@@ -147,6 +155,14 @@
           <xsl:when test="$k='system'">Vystaveno systémem</xsl:when>
           <xsl:when test="$k='version'">Verze ISDOC</xsl:when>
           <xsl:when test="$k='nonvat'">Dodavatel není plátcem DPH.</xsl:when>
+          <xsl:when test="$k='claimedbase'">Uplatněno na zálohách bez DPH</xsl:when>
+          <xsl:when test="$k='claimedtotal'">Uplatněno na zálohách s DPH</xsl:when>
+          <xsl:when test="$k='diffbase'">Rozdíl bez DPH</xsl:when>
+          <xsl:when test="$k='difftotal'">Rozdíl s DPH</xsl:when>
+          <xsl:when test="$k='claimed'">Uplatněno na zálohách</xsl:when>
+          <xsl:when test="$k='diff'">Rozdíl</xsl:when>
+          <xsl:when test="$k='alternate'">Další bankovní účty</xsl:when>
+          <xsl:when test="$k='agreement'">Souhlas s elektronickou fakturou</xsl:when>
         </xsl:choose>
       </xsl:otherwise>
     </xsl:choose>
@@ -211,11 +227,85 @@
     </xsl:choose>
   </xsl:template>
 
-  <xsl:template name="money">
+  <!-- A number of the document in the page's form, made from its decimal text and never through a binary double,
+       which would round 1.255 to 1,25: a minus sign, the whole part without leading zeros and grouped by three with
+       no-break spaces, a decimal comma and the document's own decimals, at least min of them ("25.10" 25,10,
+       ".21837" 0,21837, "1000" 1 000, with min 2 "7" 7,00). A text that is no decimal number is shown as it is. -->
+  <xsl:template name="num">
     <xsl:param name="v"/>
-    <xsl:if test="string(number($v)) != 'NaN'">
-      <xsl:value-of select="format-number($v, '#&#160;##0,00', 'cz')"/>
-    </xsl:if>
+    <xsl:param name="min" select="0"/>
+    <xsl:variable name="s" select="normalize-space($v)"/>
+    <xsl:variable name="w" select="string-length(substring-before(concat($s, '.'), '.'))"/>
+    <xsl:variable name="d" select="string-length($s) - $w - 1"/>
+    <xsl:choose>
+      <!-- The usual number, which the line table has several of per line, in few steps: no sign, a whole part of
+           one to six digits without a leading zero, one decimal point and enough decimals, or none when none are
+           needed. -->
+      <xsl:when test="$w &gt; 0 and $w &lt;= 6 and (($d &gt; 0 and $d &gt;= $min) or ($d = -1 and $min = 0)) and translate($s, '0123456789.', '') = '' and not(contains(substring($s, $w + 2), '.')) and not(starts-with($s, '0') and $w &gt; 1)">
+        <xsl:choose>
+          <xsl:when test="$w &lt;= 3"><xsl:value-of select="translate($s, '.', ',')"/></xsl:when>
+          <xsl:otherwise><xsl:value-of select="concat(substring($s, 1, $w - 3), '&#160;', translate(substring($s, $w - 2), '.', ','))"/></xsl:otherwise>
+        </xsl:choose>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:call-template name="number">
+          <xsl:with-param name="s" select="$s"/>
+          <xsl:with-param name="min" select="$min"/>
+        </xsl:call-template>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- Any other number (s its text with the spaces normalised), step by step. -->
+  <xsl:template name="number">
+    <xsl:param name="s"/>
+    <xsl:param name="min"/>
+    <xsl:variable name="u" select="substring($s, 1 + (starts-with($s, '-') or starts-with($s, '+')))"/>
+    <xsl:variable name="i" select="substring-before(concat($u, '.'), '.')"/>
+    <xsl:variable name="f" select="substring-after($u, '.')"/>
+    <xsl:choose>
+      <xsl:when test="translate($u, '.', '') = '' or translate(concat($i, $f), '0123456789', '') != ''">
+        <xsl:value-of select="$s"/>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:if test="starts-with($s, '-')">&#8722;</xsl:if>
+        <xsl:variable name="n" select="string-length($i)"/>
+        <xsl:choose>
+          <xsl:when test="$n = 0">0</xsl:when>
+          <xsl:when test="starts-with($i, '0') and $n &gt; 1"><xsl:call-template name="whole"><xsl:with-param name="i" select="$i"/></xsl:call-template></xsl:when>
+          <xsl:when test="$n &lt;= 3"><xsl:value-of select="$i"/></xsl:when>
+          <xsl:otherwise><xsl:call-template name="group"><xsl:with-param name="i" select="$i"/></xsl:call-template></xsl:otherwise>
+        </xsl:choose>
+        <xsl:if test="$f != '' or $min &gt; 0">
+          <xsl:value-of select="concat(',', $f, substring('0000', 1, $min - string-length($f)))"/>
+        </xsl:if>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- The whole part of a number: leading zeros dropped (a lone zero stays), then grouped. -->
+  <xsl:template name="whole">
+    <xsl:param name="i"/>
+    <xsl:choose>
+      <xsl:when test="starts-with($i, '0') and string-length($i) &gt; 1">
+        <xsl:call-template name="whole"><xsl:with-param name="i" select="substring($i, 2)"/></xsl:call-template>
+      </xsl:when>
+      <xsl:otherwise><xsl:call-template name="group"><xsl:with-param name="i" select="$i"/></xsl:call-template></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- Digits grouped by three from the right, the groups parted by no-break spaces. -->
+  <xsl:template name="group">
+    <xsl:param name="i"/>
+    <xsl:variable name="n" select="string-length($i)"/>
+    <xsl:choose>
+      <xsl:when test="$n &lt;= 3"><xsl:value-of select="$i"/></xsl:when>
+      <xsl:otherwise>
+        <xsl:variable name="head" select="($n - 1) mod 3 + 1"/>
+        <xsl:value-of select="concat(substring($i, 1, $head), '&#160;')"/>
+        <xsl:call-template name="group"><xsl:with-param name="i" select="substring($i, $head + 1)"/></xsl:call-template>
+      </xsl:otherwise>
+    </xsl:choose>
   </xsl:template>
 
   <xsl:template match="/">
@@ -250,9 +340,11 @@ table.lines td:first-child { text-align: left; white-space: normal; overflow-wra
 table.lines td:nth-child(3) { text-align: left; }
 div.lines { margin: 4px 0 10px; }
 div.lines table.lines { margin: 0; }
-div.lines div.g { content-visibility: auto; contain-intrinsic-size: auto 2400px; }
+div.lines div.g { content-visibility: auto; contain-intrinsic-size: auto 3600px; }
 table.lines tr.x td { border-bottom: none; }
-table.lines td .sub { color: #5a6570; font-size: 8pt; }
+table.lines td .sub, table.grid td .sub { color: #5a6570; font-size: 8pt; }
+table.grid tr.sub td { color: #5a6570; }
+.box table.kv + table.kv { border-top: 1px solid #e3e7eb; margin-top: 4px; }
 .num { white-space: nowrap; }
 .bottom { display: flex; gap: 12px; align-items: flex-start; }
 .bottom .recap { flex: 1 1 0; }
@@ -291,7 +383,12 @@ table.grid th.l, table.grid td.l { text-align: left; }
                 <xsl:text>, </xsl:text>
                 <xsl:call-template name="t"><xsl:with-param name="k" select="'exrate'"/></xsl:call-template>
                 <xsl:text> </xsl:text>
-                <span class="num"><xsl:value-of select="concat($inv/*[local-name()='RefCurrRate'], ' ', $foreign, ' = ', $inv/*[local-name()='CurrRate'], ' ', $cur)"/></span>
+                <span class="num">
+                  <xsl:call-template name="num"><xsl:with-param name="v" select="$inv/*[local-name()='RefCurrRate']"/></xsl:call-template>
+                  <xsl:value-of select="concat(' ', $foreign, ' = ')"/>
+                  <xsl:call-template name="num"><xsl:with-param name="v" select="$inv/*[local-name()='CurrRate']"/></xsl:call-template>
+                  <xsl:value-of select="concat(' ', $cur)"/>
+                </span>
               </xsl:if>
             </div>
           </xsl:if>
@@ -334,19 +431,23 @@ table.grid th.l, table.grid td.l { text-align: left; }
                 </xsl:call-template>
                 <xsl:call-template name="refs">
                   <xsl:with-param name="k" select="'orders'"/>
-                  <xsl:with-param name="n" select="$inv/*[local-name()='OrderReferences']/*[local-name()='OrderReference']/*[local-name()='SalesOrderID' or local-name()='ExternalOrderID']"/>
+                  <xsl:with-param name="n" select="$inv/*[local-name()='OrderReferences']/*[local-name()='OrderReference']"/>
                 </xsl:call-template>
                 <xsl:call-template name="refs">
                   <xsl:with-param name="k" select="'notes'"/>
-                  <xsl:with-param name="n" select="$inv/*[local-name()='DeliveryNoteReferences']/*[local-name()='DeliveryNoteReference']/*[local-name()='ID']"/>
+                  <xsl:with-param name="n" select="$inv/*[local-name()='DeliveryNoteReferences']/*[local-name()='DeliveryNoteReference']"/>
                 </xsl:call-template>
                 <xsl:call-template name="refs">
                   <xsl:with-param name="k" select="'original'"/>
-                  <xsl:with-param name="n" select="$inv/*[local-name()='OriginalDocumentReferences']/*[local-name()='OriginalDocumentReference']/*[local-name()='ID']"/>
+                  <xsl:with-param name="n" select="$inv/*[local-name()='OriginalDocumentReferences']/*[local-name()='OriginalDocumentReference']"/>
                 </xsl:call-template>
                 <xsl:call-template name="refs">
                   <xsl:with-param name="k" select="'contract'"/>
-                  <xsl:with-param name="n" select="$inv/*[local-name()='ContractReferences']/*[local-name()='ContractReference']/*[local-name()='ID']"/>
+                  <xsl:with-param name="n" select="$inv/*[local-name()='ContractReferences']/*[local-name()='ContractReference']"/>
+                </xsl:call-template>
+                <xsl:call-template name="row">
+                  <xsl:with-param name="k" select="'agreement'"/>
+                  <xsl:with-param name="v" select="string($inv/*[local-name()='ElectronicPossibilityAgreementReference'])"/>
                 </xsl:call-template>
               </table>
             </div>
@@ -360,21 +461,18 @@ table.grid th.l, table.grid td.l { text-align: left; }
                     <xsl:with-param name="v"><xsl:call-template name="means"><xsl:with-param name="code" select="string(*[local-name()='PaymentMeansCode'])"/></xsl:call-template></xsl:with-param>
                   </xsl:call-template>
                   <xsl:call-template name="row">
-                    <xsl:with-param name="k" select="'account'"/>
-                    <xsl:with-param name="v" select="concat($d/*[local-name()='ID'], substring('/', 1, number(string($d/*[local-name()='BankCode']) != '')), $d/*[local-name()='BankCode'])"/>
+                    <xsl:with-param name="k" select="'amount'"/>
+                    <xsl:with-param name="v"><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="*[local-name()='PaidAmount']"/></xsl:call-template><xsl:if test="string(*[local-name()='PaidAmount']) != ''"><xsl:value-of select="concat('&#160;', $cur)"/></xsl:if></xsl:with-param>
                   </xsl:call-template>
                   <xsl:call-template name="row">
-                    <xsl:with-param name="k" select="'bank'"/>
-                    <xsl:with-param name="v" select="string($d/*[local-name()='Name'])"/>
+                    <xsl:with-param name="k" select="'due'"/>
+                    <xsl:with-param name="v"><xsl:call-template name="date"><xsl:with-param name="d" select="$d/*[local-name()='PaymentDueDate']"/></xsl:call-template></xsl:with-param>
                   </xsl:call-template>
-                  <xsl:call-template name="row">
-                    <xsl:with-param name="k" select="'IBAN'"/>
-                    <xsl:with-param name="v" select="string($d/*[local-name()='IBAN'])"/>
+                  <xsl:call-template name="refs">
+                    <xsl:with-param name="k" select="'doc'"/>
+                    <xsl:with-param name="n" select="$d[*[local-name()='DocumentID']]"/>
                   </xsl:call-template>
-                  <xsl:call-template name="row">
-                    <xsl:with-param name="k" select="'BIC'"/>
-                    <xsl:with-param name="v" select="string($d/*[local-name()='BIC'])"/>
-                  </xsl:call-template>
+                  <xsl:call-template name="account"><xsl:with-param name="a" select="$d"/></xsl:call-template>
                   <xsl:call-template name="row">
                     <xsl:with-param name="k" select="'vs'"/>
                     <xsl:with-param name="v" select="string($d/*[local-name()='VariableSymbol'])"/>
@@ -387,12 +485,17 @@ table.grid th.l, table.grid td.l { text-align: left; }
                     <xsl:with-param name="k" select="'ss'"/>
                     <xsl:with-param name="v" select="string($d/*[local-name()='SpecificSymbol'])"/>
                   </xsl:call-template>
-                  <xsl:call-template name="row">
-                    <xsl:with-param name="k" select="'amount'"/>
-                    <xsl:with-param name="v"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='PaidAmount']"/></xsl:call-template><xsl:if test="string(*[local-name()='PaidAmount']) != ''"><xsl:value-of select="concat(' ', $cur)"/></xsl:if></xsl:with-param>
-                  </xsl:call-template>
                 </table>
               </xsl:for-each>
+              <xsl:variable name="alternate" select="$inv/*[local-name()='PaymentMeans']/*[local-name()='AlternateBankAccounts']/*[local-name()='AlternateBankAccount']"/>
+              <xsl:if test="$alternate">
+                <h2 class="section"><xsl:call-template name="t"><xsl:with-param name="k" select="'alternate'"/></xsl:call-template></h2>
+                <xsl:for-each select="$alternate">
+                  <table class="kv">
+                    <xsl:call-template name="account"><xsl:with-param name="a" select="."/></xsl:call-template>
+                  </table>
+                </xsl:for-each>
+              </xsl:if>
             </div>
           </div>
 
@@ -457,13 +560,53 @@ table.grid th.l, table.grid td.l { text-align: left; }
     </xsl:if>
   </xsl:template>
 
+  <!-- A bank account's rows: number and bank code, bank, IBAN and BIC. -->
+  <xsl:template name="account">
+    <xsl:param name="a"/>
+    <xsl:call-template name="row">
+      <xsl:with-param name="k" select="'account'"/>
+      <xsl:with-param name="v" select="concat($a/*[local-name()='ID'], substring('/', 1, number(string($a/*[local-name()='BankCode']) != '')), $a/*[local-name()='BankCode'])"/>
+    </xsl:call-template>
+    <xsl:call-template name="row">
+      <xsl:with-param name="k" select="'bank'"/>
+      <xsl:with-param name="v" select="string($a/*[local-name()='Name'])"/>
+    </xsl:call-template>
+    <xsl:call-template name="row">
+      <xsl:with-param name="k" select="'IBAN'"/>
+      <xsl:with-param name="v" select="string($a/*[local-name()='IBAN'])"/>
+    </xsl:call-template>
+    <xsl:call-template name="row">
+      <xsl:with-param name="k" select="'BIC'"/>
+      <xsl:with-param name="v" select="string($a/*[local-name()='BIC'])"/>
+    </xsl:call-template>
+  </xsl:template>
+
+  <!-- References to other documents, each with its identifiers and, in brackets, its dates and UUID. -->
   <xsl:template name="refs">
     <xsl:param name="k"/>
     <xsl:param name="n"/>
     <xsl:variable name="list">
-      <xsl:for-each select="$n[normalize-space(.) != '']">
-        <xsl:if test="position() &gt; 1">, </xsl:if>
-        <xsl:value-of select="."/>
+      <xsl:for-each select="$n">
+        <xsl:variable name="ids" select="*[local-name()='SalesOrderID' or local-name()='ExternalOrderID' or local-name()='ID' or local-name()='DocumentID'][normalize-space(.) != '']"/>
+        <xsl:variable name="more" select="*[local-name()='IssueDate' or local-name()='LastValidDate' or local-name()='UUID'][normalize-space(.) != '']"/>
+        <xsl:if test="$ids or $more">
+          <xsl:if test="position() &gt; 1">, </xsl:if>
+          <xsl:for-each select="$ids">
+            <xsl:if test="position() &gt; 1"> / </xsl:if>
+            <xsl:value-of select="."/>
+          </xsl:for-each>
+          <xsl:for-each select="$more">
+            <xsl:choose>
+              <xsl:when test="position() &gt; 1">, </xsl:when>
+              <xsl:when test="$ids"> (</xsl:when>
+            </xsl:choose>
+            <xsl:choose>
+              <xsl:when test="local-name() = 'UUID'"><xsl:value-of select="."/></xsl:when>
+              <xsl:otherwise><xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template></xsl:otherwise>
+            </xsl:choose>
+            <xsl:if test="position() = last() and $ids">)</xsl:if>
+          </xsl:for-each>
+        </xsl:if>
       </xsl:for-each>
     </xsl:variable>
     <xsl:call-template name="row">
@@ -504,7 +647,15 @@ table.grid th.l, table.grid td.l { text-align: left; }
         </xsl:call-template>
         <xsl:call-template name="row">
           <xsl:with-param name="k" select="'register'"/>
-          <xsl:with-param name="v" select="string(*[local-name()='RegisterIdentification']/*[local-name()='Preformatted'])"/>
+          <xsl:with-param name="v">
+            <xsl:for-each select="*[local-name()='RegisterIdentification']/*[normalize-space(.) != '']">
+              <xsl:if test="position() &gt; 1">, </xsl:if>
+              <xsl:choose>
+                <xsl:when test="local-name() = 'RegisterDate'"><xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template></xsl:when>
+                <xsl:otherwise><xsl:value-of select="."/></xsl:otherwise>
+              </xsl:choose>
+            </xsl:for-each>
+          </xsl:with-param>
         </xsl:call-template>
         <xsl:call-template name="row">
           <xsl:with-param name="k" select="'contact'"/>
@@ -589,31 +740,116 @@ table.grid th.l, table.grid td.l { text-align: left; }
 
   <!-- One line of the table. Kept lean: it runs once per line of invoices with tens of thousands of lines. The
        children are found by their names in the two ISDOC namespaces (name tests, not local-name() calls, which
-       cost a new string per node), and the cells take their alignment from the table's style. -->
+       cost a new string per node), and the cells take their alignment from the table's style. Under the values of
+       the reader's currency stand those of the foreign one, when the document has them, and under the unit price
+       the price with VAT. -->
   <xsl:template match="*" mode="line">
     <xsl:variable name="item" select="i6:Item|i5:Item"/>
     <xsl:variable name="q" select="i6:InvoicedQuantity|i5:InvoicedQuantity"/>
+    <xsl:variable name="pv" select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive"/>
+    <xsl:variable name="bc" select="i6:LineExtensionAmountCurr|i5:LineExtensionAmountCurr"/>
+    <xsl:variable name="tc" select="i6:LineExtensionAmountTaxInclusiveCurr|i5:LineExtensionAmountTaxInclusiveCurr"/>
     <tr>
       <td>
         <xsl:value-of select="$item/i6:Description|$item/i5:Description"/>
+        <xsl:for-each select="i6:Note|i5:Note|i6:VATNote|i5:VATNote">
+          <xsl:if test="normalize-space(.) != ''"><div class="sub"><xsl:value-of select="."/></div></xsl:if>
+        </xsl:for-each>
         <xsl:if test="$detail = 1">
-          <xsl:variable name="ids" select="normalize-space(concat($item/*/i6:ID[../self::i6:SellersItemIdentification], ' ', $item/*/i5:ID[../self::i5:SellersItemIdentification], ' ', $item/i6:CatalogueItemIdentification/i6:ID, $item/i5:CatalogueItemIdentification/i5:ID))"/>
-          <xsl:if test="$ids != ''"><div class="sub"><xsl:value-of select="$ids"/></div></xsl:if>
-          <xsl:variable name="note" select="normalize-space(i6:Note|i5:Note)"/>
-          <xsl:if test="$note != ''"><div class="sub"><xsl:value-of select="$note"/></div></xsl:if>
+          <xsl:variable name="ids">
+            <xsl:for-each select="$item/*/i6:ID|$item/*/i5:ID">
+              <xsl:value-of select="concat(' ', .)"/>
+            </xsl:for-each>
+          </xsl:variable>
+          <xsl:if test="normalize-space($ids) != ''"><div class="sub"><xsl:value-of select="normalize-space($ids)"/></div></xsl:if>
+          <xsl:for-each select="$item/i6:StoreBatches/i6:StoreBatch|$item/i5:StoreBatches/i5:StoreBatch">
+            <div class="sub">
+              <xsl:for-each select="*[local-name() != 'BatchOrSerialNumber'][normalize-space(.) != '']">
+                <xsl:if test="position() &gt; 1"> · </xsl:if>
+                <xsl:choose>
+                  <xsl:when test="local-name() = 'ExpirationDate'"><xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template></xsl:when>
+                  <xsl:when test="local-name() = 'Quantity'">
+                    <xsl:call-template name="num"><xsl:with-param name="v" select="."/></xsl:call-template>
+                    <xsl:value-of select="concat('&#160;', @unitCode)"/>
+                  </xsl:when>
+                  <xsl:otherwise><xsl:value-of select="."/></xsl:otherwise>
+                </xsl:choose>
+              </xsl:for-each>
+            </div>
+          </xsl:for-each>
         </xsl:if>
       </td>
-      <td><xsl:value-of select="format-number($q, '#&#160;##0,####', 'cz')"/></td>
+      <td><xsl:call-template name="num"><xsl:with-param name="v" select="$q"/></xsl:call-template></td>
       <td><xsl:value-of select="$q/@unitCode"/></td>
-      <td><xsl:value-of select="format-number(i6:UnitPrice|i5:UnitPrice, '#&#160;##0,00', 'cz')"/></td>
-      <td><xsl:value-of select="format-number(i6:ClassifiedTaxCategory/i6:Percent|i5:ClassifiedTaxCategory/i5:Percent, '0,##', 'cz')"/></td>
-      <td><xsl:value-of select="format-number(i6:LineExtensionAmount|i5:LineExtensionAmount, '#&#160;##0,00', 'cz')"/></td>
-      <td><xsl:value-of select="format-number(i6:LineExtensionTaxAmount|i5:LineExtensionTaxAmount, '#&#160;##0,00', 'cz')"/></td>
-      <td><xsl:value-of select="format-number(i6:LineExtensionAmountTaxInclusive|i5:LineExtensionAmountTaxInclusive, '#&#160;##0,00', 'cz')"/></td>
+      <td>
+        <xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="i6:UnitPrice|i5:UnitPrice"/></xsl:call-template>
+        <xsl:if test="$pv"><div class="sub"><xsl:value-of select="concat($withVat, ' ')"/><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="$pv"/></xsl:call-template></div></xsl:if>
+      </td>
+      <td><xsl:call-template name="num"><xsl:with-param name="v" select="i6:ClassifiedTaxCategory/i6:Percent|i5:ClassifiedTaxCategory/i5:Percent"/></xsl:call-template></td>
+      <td>
+        <xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="i6:LineExtensionAmount|i5:LineExtensionAmount"/></xsl:call-template>
+        <xsl:if test="$bc"><div class="sub"><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="$bc"/></xsl:call-template><xsl:value-of select="concat('&#160;', $foreign)"/></div></xsl:if>
+      </td>
+      <td><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="i6:LineExtensionTaxAmount|i5:LineExtensionTaxAmount"/></xsl:call-template></td>
+      <td>
+        <xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="i6:LineExtensionAmountTaxInclusive|i5:LineExtensionAmountTaxInclusive"/></xsl:call-template>
+        <xsl:if test="$tc"><div class="sub"><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="$tc"/></xsl:call-template><xsl:value-of select="concat('&#160;', $foreign)"/></div></xsl:if>
+      </td>
     </tr>
   </xsl:template>
 
-  <!-- VAT recapitulation by rate. -->
+  <!-- An amount cell of the grids: the amount and, under it, the same in the foreign currency when there is one. -->
+  <xsl:template name="cell">
+    <xsl:param name="n"/>
+    <xsl:param name="c"/>
+    <td class="num">
+      <xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="$n"/></xsl:call-template>
+      <xsl:if test="normalize-space($c) != ''">
+        <div class="sub"><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="$c"/></xsl:call-template><xsl:value-of select="concat('&#160;', $foreign)"/></div>
+      </xsl:if>
+    </td>
+  </xsl:template>
+
+  <!-- Three amount cells of a grid row, named by their element names (their foreign amounts end in "Curr"). -->
+  <xsl:template name="cells">
+    <xsl:param name="a"/>
+    <xsl:param name="b"/>
+    <xsl:param name="c"/>
+    <xsl:call-template name="cell">
+      <xsl:with-param name="n" select="*[local-name() = $a]"/>
+      <xsl:with-param name="c" select="*[local-name() = concat($a, 'Curr')]"/>
+    </xsl:call-template>
+    <xsl:call-template name="cell">
+      <xsl:with-param name="n" select="*[local-name() = $b]"/>
+      <xsl:with-param name="c" select="*[local-name() = concat($b, 'Curr')]"/>
+    </xsl:call-template>
+    <xsl:call-template name="cell">
+      <xsl:with-param name="n" select="*[local-name() = $c]"/>
+      <xsl:with-param name="c" select="*[local-name() = concat($c, 'Curr')]"/>
+    </xsl:call-template>
+  </xsl:template>
+
+  <!-- Whether the amounts named a (already claimed on deposits) are not all zero, or any of the differences named d
+       differs from the amount named t it is computed from, in the local or the foreign currency: then the deposit
+       rows show. Without them each difference equals an amount shown. -->
+  <xsl:template name="claims">
+    <xsl:param name="a"/>
+    <xsl:param name="d"/>
+    <xsl:param name="t"/>
+    <xsl:variable name="claimed" select="*[starts-with(local-name(), $a)]"/>
+    <xsl:variable name="digits">
+      <xsl:for-each select="$claimed"><xsl:value-of select="translate(normalize-space(.), '0.+-', '')"/></xsl:for-each>
+    </xsl:variable>
+    <xsl:variable name="differs">
+      <xsl:for-each select="*[starts-with(local-name(), $d)]">
+        <xsl:variable name="same" select="concat($t, substring-after(local-name(), $d))"/>
+        <xsl:if test="normalize-space(.) != normalize-space(../*[local-name() = $same])">1</xsl:if>
+      </xsl:for-each>
+    </xsl:variable>
+    <xsl:if test="$digits != '' or $differs != ''">1</xsl:if>
+  </xsl:template>
+
+  <!-- VAT recapitulation by rate; with deposits, each rate's amounts already claimed on them and the differences. -->
   <xsl:template match="*[local-name()='TaxTotal']">
     <h2 class="section"><xsl:call-template name="t"><xsl:with-param name="k" select="'recap'"/></xsl:call-template></h2>
     <table class="grid">
@@ -627,15 +863,43 @@ table.grid th.l, table.grid td.l { text-align: left; }
         <xsl:variable name="cat" select="*[local-name()='TaxCategory']"/>
         <tr>
           <td class="l num">
-            <xsl:value-of select="concat(format-number($cat/*[local-name()='Percent'], '0,##', 'cz'), '&#160;%')"/>
+            <xsl:call-template name="num"><xsl:with-param name="v" select="$cat/*[local-name()='Percent']"/></xsl:call-template>
+            <xsl:text>&#160;%</xsl:text>
             <xsl:if test="string($cat/*[local-name()='LocalReverseChargeFlag']) = 'true'">
               <xsl:text> (</xsl:text><xsl:call-template name="t"><xsl:with-param name="k" select="'reverse'"/></xsl:call-template><xsl:text>)</xsl:text>
             </xsl:if>
           </td>
-          <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='TaxableAmount']"/></xsl:call-template></td>
-          <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='TaxAmount']"/></xsl:call-template></td>
-          <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='TaxInclusiveAmount']"/></xsl:call-template></td>
+          <xsl:call-template name="cells">
+            <xsl:with-param name="a" select="'TaxableAmount'"/>
+            <xsl:with-param name="b" select="'TaxAmount'"/>
+            <xsl:with-param name="c" select="'TaxInclusiveAmount'"/>
+          </xsl:call-template>
         </tr>
+        <xsl:variable name="claims">
+          <xsl:call-template name="claims">
+            <xsl:with-param name="a" select="'AlreadyClaimed'"/>
+            <xsl:with-param name="d" select="'Difference'"/>
+            <xsl:with-param name="t" select="''"/>
+          </xsl:call-template>
+        </xsl:variable>
+        <xsl:if test="$claims != ''">
+          <tr class="sub">
+            <td class="l"><xsl:call-template name="t"><xsl:with-param name="k" select="'claimed'"/></xsl:call-template></td>
+            <xsl:call-template name="cells">
+              <xsl:with-param name="a" select="'AlreadyClaimedTaxableAmount'"/>
+              <xsl:with-param name="b" select="'AlreadyClaimedTaxAmount'"/>
+              <xsl:with-param name="c" select="'AlreadyClaimedTaxInclusiveAmount'"/>
+            </xsl:call-template>
+          </tr>
+          <tr class="sub">
+            <td class="l"><xsl:call-template name="t"><xsl:with-param name="k" select="'diff'"/></xsl:call-template></td>
+            <xsl:call-template name="cells">
+              <xsl:with-param name="a" select="'DifferenceTaxableAmount'"/>
+              <xsl:with-param name="b" select="'DifferenceTaxAmount'"/>
+              <xsl:with-param name="c" select="'DifferenceTaxInclusiveAmount'"/>
+            </xsl:call-template>
+          </tr>
+        </xsl:if>
       </xsl:for-each>
     </table>
   </xsl:template>
@@ -652,7 +916,10 @@ table.grid th.l, table.grid td.l { text-align: left; }
         <tr>
           <td class="l"><xsl:value-of select="*[local-name()='ID']"/></td>
           <td class="l"><xsl:value-of select="*[local-name()='VariableSymbol']"/></td>
-          <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='DepositAmount']"/></xsl:call-template></td>
+          <xsl:call-template name="cell">
+            <xsl:with-param name="n" select="*[local-name()='DepositAmount']"/>
+            <xsl:with-param name="c" select="*[local-name()='DepositAmountCurr']"/>
+          </xsl:call-template>
         </tr>
       </xsl:for-each>
     </table>
@@ -672,46 +939,83 @@ table.grid th.l, table.grid td.l { text-align: left; }
         <tr>
           <td class="l"><xsl:value-of select="*[local-name()='ID']"/></td>
           <td class="l"><xsl:value-of select="*[local-name()='VariableSymbol']"/></td>
-          <td class="num"><xsl:value-of select="concat(format-number(*[local-name()='ClassifiedTaxCategory']/*[local-name()='Percent'], '0,##', 'cz'), '&#160;%')"/></td>
-          <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='TaxableDepositAmount']"/></xsl:call-template></td>
-          <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='TaxInclusiveDepositAmount']"/></xsl:call-template></td>
+          <td class="num">
+            <xsl:call-template name="num"><xsl:with-param name="v" select="*[local-name()='ClassifiedTaxCategory']/*[local-name()='Percent']"/></xsl:call-template>
+            <xsl:text>&#160;%</xsl:text>
+          </td>
+          <xsl:call-template name="cell">
+            <xsl:with-param name="n" select="*[local-name()='TaxableDepositAmount']"/>
+            <xsl:with-param name="c" select="*[local-name()='TaxableDepositAmountCurr']"/>
+          </xsl:call-template>
+          <xsl:call-template name="cell">
+            <xsl:with-param name="n" select="*[local-name()='TaxInclusiveDepositAmount']"/>
+            <xsl:with-param name="c" select="*[local-name()='TaxInclusiveDepositAmountCurr']"/>
+          </xsl:call-template>
         </tr>
       </xsl:for-each>
     </table>
   </xsl:template>
 
-  <!-- Totals and the payable amount; in a foreign currency its amounts follow. -->
+  <!-- Totals in the order the document computes them: the amounts without and with VAT; with deposits, what was
+       already claimed on them, the differences and the VAT of the differences (the document's total VAT); the
+       rounding, the paid non-taxed deposits and the payable amount. A foreign currency's amounts stand in a
+       column of their own. -->
   <xsl:template match="*[local-name()='LegalMonetaryTotal']">
+    <xsl:variable name="claims">
+      <xsl:call-template name="claims">
+        <xsl:with-param name="a" select="'AlreadyClaimed'"/>
+        <xsl:with-param name="d" select="'Difference'"/>
+        <xsl:with-param name="t" select="''"/>
+      </xsl:call-template>
+    </xsl:variable>
+    <xsl:variable name="vat" select="../*[local-name()='TaxTotal']"/>
     <table class="sum">
-      <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'sumbase'"/><xsl:with-param name="n" select="*[local-name()='TaxExclusiveAmount']"/></xsl:call-template>
-      <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'sumvat'"/><xsl:with-param name="n" select="../*[local-name()='TaxTotal']/*[local-name()='TaxAmount']"/></xsl:call-template>
-      <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'sumtotal'"/><xsl:with-param name="n" select="*[local-name()='TaxInclusiveAmount']"/></xsl:call-template>
-      <xsl:if test="number(*[local-name()='PaidDepositsAmount']) != 0">
-        <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'deposits'"/><xsl:with-param name="n" select="*[local-name()='PaidDepositsAmount']"/></xsl:call-template>
+      <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'sumbase'"/><xsl:with-param name="e" select="'TaxExclusiveAmount'"/></xsl:call-template>
+      <xsl:if test="$claims = ''">
+        <xsl:apply-templates select="$vat" mode="sum"/>
       </xsl:if>
-      <xsl:if test="number(*[local-name()='PayableRoundingAmount']) != 0">
-        <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'rounding'"/><xsl:with-param name="n" select="*[local-name()='PayableRoundingAmount']"/></xsl:call-template>
+      <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'sumtotal'"/><xsl:with-param name="e" select="'TaxInclusiveAmount'"/></xsl:call-template>
+      <xsl:if test="$claims != ''">
+        <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'claimedbase'"/><xsl:with-param name="e" select="'AlreadyClaimedTaxExclusiveAmount'"/></xsl:call-template>
+        <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'claimedtotal'"/><xsl:with-param name="e" select="'AlreadyClaimedTaxInclusiveAmount'"/></xsl:call-template>
+        <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'diffbase'"/><xsl:with-param name="e" select="'DifferenceTaxExclusiveAmount'"/></xsl:call-template>
+        <xsl:apply-templates select="$vat" mode="sum"/>
+        <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'difftotal'"/><xsl:with-param name="e" select="'DifferenceTaxInclusiveAmount'"/></xsl:call-template>
       </xsl:if>
-      <tr class="pay">
-        <td class="k"><xsl:call-template name="t"><xsl:with-param name="k" select="'payable'"/></xsl:call-template></td>
-        <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='PayableAmount']"/></xsl:call-template><xsl:value-of select="concat('&#160;', $cur)"/></td>
-      </tr>
-      <xsl:if test="$foreign != '' and string(*[local-name()='PayableAmountCurr']) != ''">
-        <tr>
-          <td class="k"><xsl:call-template name="t"><xsl:with-param name="k" select="'payable'"/></xsl:call-template><xsl:value-of select="concat(' (', $foreign, ')')"/></td>
-          <td class="num"><b><xsl:call-template name="money"><xsl:with-param name="v" select="*[local-name()='PayableAmountCurr']"/></xsl:call-template><xsl:value-of select="concat('&#160;', $foreign)"/></b></td>
-        </tr>
+      <xsl:if test="translate(normalize-space(concat(*[local-name()='PayableRoundingAmount'], *[local-name()='PayableRoundingAmountCurr'])), '0.+-', '') != ''">
+        <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'rounding'"/><xsl:with-param name="e" select="'PayableRoundingAmount'"/></xsl:call-template>
       </xsl:if>
+      <xsl:if test="translate(normalize-space(concat(*[local-name()='PaidDepositsAmount'], *[local-name()='PaidDepositsAmountCurr'])), '0.+-', '') != ''">
+        <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'deposits'"/><xsl:with-param name="e" select="'PaidDepositsAmount'"/></xsl:call-template>
+      </xsl:if>
+      <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'payable'"/><xsl:with-param name="e" select="'PayableAmount'"/><xsl:with-param name="class" select="'pay'"/></xsl:call-template>
     </table>
   </xsl:template>
 
+  <xsl:template match="*" mode="sum">
+    <xsl:call-template name="sumrow"><xsl:with-param name="k" select="'sumvat'"/><xsl:with-param name="e" select="'TaxAmount'"/></xsl:call-template>
+  </xsl:template>
+
+  <!-- One row of the totals: the amount of the child named e, and its foreign amount (e + "Curr") when the document
+       has a foreign currency. Nothing when the document has neither. -->
   <xsl:template name="sumrow">
     <xsl:param name="k"/>
-    <xsl:param name="n"/>
-    <xsl:if test="$n">
+    <xsl:param name="e"/>
+    <xsl:param name="class"/>
+    <xsl:variable name="n" select="*[local-name() = $e]"/>
+    <xsl:variable name="c" select="*[local-name() = concat($e, 'Curr')]"/>
+    <xsl:if test="$n or $c">
       <tr>
+        <xsl:if test="$class != ''"><xsl:attribute name="class"><xsl:value-of select="$class"/></xsl:attribute></xsl:if>
         <td class="k"><xsl:call-template name="t"><xsl:with-param name="k" select="$k"/></xsl:call-template></td>
-        <td class="num"><xsl:call-template name="money"><xsl:with-param name="v" select="$n[1]"/></xsl:call-template><xsl:value-of select="concat('&#160;', $cur)"/></td>
+        <td class="num">
+          <xsl:if test="$n"><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="$n"/></xsl:call-template><xsl:value-of select="concat('&#160;', $cur)"/></xsl:if>
+        </td>
+        <xsl:if test="$foreign != '' or $c">
+          <td class="num">
+            <xsl:if test="$c"><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="$c"/></xsl:call-template><xsl:value-of select="concat('&#160;', $foreign)"/></xsl:if>
+          </td>
+        </xsl:if>
       </tr>
     </xsl:if>
   </xsl:template>

@@ -40,47 +40,17 @@ const struct
     {"6.0.2", ""},
 };
 
-// A new factory of exactly the version.
 CsIsDocFillFactoryPtr FactoryOf(const std::string& version)
 {
-    IsDocDocumentDetail detail;
-    detail.m_iDocumentKind = 0;
-    detail.m_iDocumentType = 1;
-    detail.m_Version = CsISDOCVersion(CString(version));
-    CsIsDocDocumentRecognitier::CheckSupport(&detail);
-    return CsIsDocDocumentRecognitier::GetDocumentFactory(detail);
+    return generated_invoice::FactoryOf(version);
 }
 
-// Writes the invoice through its own factory into a new document and returns the text with the version's
-// namespace on the root (the fillers write plain element names; the namespace belongs to the saving road).
-// saved receives the invoice filler's result.
+// The invoice written through its own factory (see generated_invoice::WriteXml).
 std::string WriteBack(CsIsDocInvoiceBase* invoice, int& saved)
 {
-    CsIsDocInvoiceFactory* factory = CsIsDocInvoiceFactory::FromFactory(invoice->GetFillerFactory());
-    EXPECT_NE(nullptr, factory);
-    if (!factory)
-    {
-        return "";
-    }
-    CsXmlDocPtr previous = factory->GetCurrentSource();
-    const CString alias = factory->GetSelectionNamespaceAlias();
-    CsXmlDocPtr target;
-    target->CreateNewDocument();
-    factory->SetCurrentSource(target);
-    factory->SetSelectionNamespaceAlias("");
-    saved = invoice->WriteInstance();
-    factory->SetSelectionNamespaceAlias(alias);
-    factory->SetCurrentSource(previous);
-
-    CString text;
-    target->SaveToString(text);
-    std::string xml = text.GetString();
-    const std::size_t root = xml.find("<Invoice");
-    EXPECT_NE(std::string::npos, root);
-    if (root != std::string::npos)
-    {
-        xml.insert(root + 8, " xmlns=\"" + std::string(factory->GetDocumentNamespace().GetString()) + "\"");
-    }
+    EXPECT_NE(nullptr, CsIsDocInvoiceFactory::FromFactory(invoice->GetFillerFactory()));
+    const std::string xml = generated_invoice::WriteXml(invoice, saved);
+    EXPECT_NE(std::string::npos, xml.find("<Invoice"));
     return xml;
 }
 

@@ -8,6 +8,9 @@
 #include "isdoc/model/CsIsDocDebitNote.h"
 #include "isdoc/model/CsIsDocInvoice.h"
 #include "isdoc/model/CsIsDocTaxableAdvancePaymentNote.h"
+#include "isdoc/io/CsIsDocDocumentRecognitier.h"
+#include "isdoc/io/CsIsDocInvoiceFactory.h"
+#include "xml/CsXmlDoc.h"
 
 #include <string>
 
@@ -150,5 +153,47 @@ inline void Fill(CsIsDocInvoiceBase* invoice, int lineCount)
     SetAmount(total->GetPayableAmount(), Times(lineCount * 242, ""));
     total->SetFilled();
     invoice->SetFilled();
+}
+
+// A new factory of exactly the version.
+inline CsIsDocFillFactoryPtr FactoryOf(const std::string& version)
+{
+    IsDocDocumentDetail detail;
+    detail.m_iDocumentKind = 0;
+    detail.m_iDocumentType = 1;
+    detail.m_Version = CsISDOCVersion(CString(version));
+    CsIsDocDocumentRecognitier::CheckSupport(&detail);
+    return CsIsDocDocumentRecognitier::GetDocumentFactory(detail);
+}
+
+// Writes the invoice through its own factory into a new document and returns the text with the version's
+// namespace on the root (the fillers write plain element names; the namespace belongs to the saving road), or an
+// empty text when the invoice has no invoice factory. saved receives the invoice filler's result.
+inline std::string WriteXml(CsIsDocInvoiceBase* invoice, int& saved)
+{
+    CsIsDocInvoiceFactory* factory = CsIsDocInvoiceFactory::FromFactory(invoice->GetFillerFactory());
+    if (!factory)
+    {
+        return "";
+    }
+    CsXmlDocPtr previous = factory->GetCurrentSource();
+    const CString alias = factory->GetSelectionNamespaceAlias();
+    CsXmlDocPtr target;
+    target->CreateNewDocument();
+    factory->SetCurrentSource(target);
+    factory->SetSelectionNamespaceAlias("");
+    saved = invoice->WriteInstance();
+    factory->SetSelectionNamespaceAlias(alias);
+    factory->SetCurrentSource(previous);
+
+    CString text;
+    target->SaveToString(text);
+    std::string xml = text.GetString();
+    const std::size_t root = xml.find("<Invoice");
+    if (root != std::string::npos)
+    {
+        xml.insert(root + 8, " xmlns=\"" + std::string(factory->GetDocumentNamespace().GetString()) + "\"");
+    }
+    return xml;
 }
 } // namespace generated_invoice

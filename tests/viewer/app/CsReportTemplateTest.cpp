@@ -127,9 +127,8 @@ TEST(CsReportTemplateTest, EveryTemplateShowsWhatAReaderNeedsForEverySample)
             EXPECT_NE(std::string::npos, page.find(payable)) << payable;
             if (!rate.empty())
             {
-                char shown[32];
-                std::snprintf(shown, sizeof shown, "%g", std::strtod(rate.c_str(), nullptr));
-                EXPECT_NE(std::string::npos, page.find(Replace(shown, ".", ",") + Nbsp + "%"));
+                // The rate with the document's own decimals: "20.0" shows 20,0.
+                EXPECT_NE(std::string::npos, page.find(Replace(rate, ".", ",") + Nbsp + "%"));
             }
             const bool slovak = std::string(xsl).find("XslSk") != std::string::npos;
             EXPECT_NE(std::string::npos, page.find(slovak ? "K úhrade" : "K úhradě"));
@@ -231,7 +230,7 @@ TEST(CsReportTemplateTest, ForeignCurrencyShowsItsCodeRateAndAmount)
                   "<PayableAmount>6655</PayableAmount><PayableAmountCurr>265.14</PayableAmountCurr>");
     const std::string path = scratch.Write("eur.isdoc", xml);
     const std::string page = Transform(path, "Xsl/QvnReport.xsl");
-    EXPECT_NE(std::string::npos, page.find("1 EUR = 25.1 CZK"));
+    EXPECT_NE(std::string::npos, page.find("1 EUR = 25,1 CZK"));
     EXPECT_NE(std::string::npos, page.find("265,14" + Nbsp + "EUR"));
     EXPECT_NE(std::string::npos, page.find("6" + Nbsp + "655,00" + Nbsp + "CZK"));
 }
