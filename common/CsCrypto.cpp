@@ -106,10 +106,20 @@ const EVP_CIPHER* CipherOf(int algorithm, std::size_t secretLength)
     }
 }
 
+// Overwrites bytes that may hold a secret (a plaintext, a private key) before the list lets them go.
+void WipeList(CsList<unsigned char>& list)
+{
+    if (list.GetSize() > 0)
+    {
+        OPENSSL_cleanse(list.GetData(), static_cast<std::size_t>(list.GetSize()));
+    }
+    list.RemoveAll();
+}
+
 bool Transform(bool encrypt, const void* data, int count, const CString& passPhrase, int digestAlgorithm,
                int symmetricAlgorithm, CsList<unsigned char>& out)
 {
-    out.RemoveAll();
+    WipeList(out);
     CsSymmetricKey key;
     if (data == nullptr || count < 0 || !CreateSymmetricKey(passPhrase, digestAlgorithm, symmetricAlgorithm, key))
     {
@@ -131,16 +141,16 @@ bool Transform(bool encrypt, const void* data, int count, const CString& passPhr
          EVP_CipherUpdate(ctx.get(), buffer.data(), &updated, static_cast<const unsigned char*>(data), count) == 1 &&
          EVP_CipherFinal_ex(ctx.get(), buffer.data() + updated, &finished) == 1;
     ERR_clear_error();
-    if (!ok)
+    if (ok)
     {
-        return false;
+        out.SetSize(updated + finished);
+        if (updated + finished > 0)
+        {
+            std::memcpy(out.GetData(), buffer.data(), static_cast<std::size_t>(updated + finished));
+        }
     }
-    out.SetSize(updated + finished);
-    if (updated + finished > 0)
-    {
-        std::memcpy(out.GetData(), buffer.data(), static_cast<std::size_t>(updated + finished));
-    }
-    return true;
+    OPENSSL_cleanse(buffer.data(), buffer.size());
+    return ok;
 }
 
 void CopyBio(BIO* bio, CsList<unsigned char>& out)
@@ -197,6 +207,39 @@ std::unique_ptr<X509_STORE, StoreFree> TrustStore(CertStack& intermediates)
 X509* FindCert(const CsCertInfo& cert)
 {
     return cert.FindInStore();
+}
+
+// The content type each signer signed (its single content-type attribute) must be the message's inner content
+// type: the signature does not cover the inner type itself, so a changed one would otherwise pass. A signer
+// without signed attributes signs the content alone, which is allowed for plain data only (RFC 5652, 5.3).
+bool ContentTypesAgree(CMS_ContentInfo* cms)
+{
+    const ASN1_OBJECT* inner = CMS_get0_eContentType(cms);
+    STACK_OF(CMS_SignerInfo)* signers = CMS_get0_SignerInfos(cms);
+    if (inner == nullptr || signers == nullptr || sk_CMS_SignerInfo_num(signers) < 1)
+    {
+        return false;
+    }
+    for (int i = 0; i < sk_CMS_SignerInfo_num(signers); ++i)
+    {
+        CMS_SignerInfo* signer = sk_CMS_SignerInfo_value(signers, i);
+        if (CMS_signed_get_attr_count(signer) <= 0)
+        {
+            if (OBJ_obj2nid(inner) != NID_pkcs7_data)
+            {
+                return false;
+            }
+            continue;
+        }
+        // -3: the attribute must occur once, with one value.
+        const auto* signedType = static_cast<const ASN1_OBJECT*>(
+            CMS_signed_get0_data_by_OBJ(signer, OBJ_nid2obj(NID_pkcs9_contentType), -3, V_ASN1_OBJECT));
+        if (signedType == nullptr || OBJ_cmp(signedType, inner) != 0)
+        {
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -311,7 +354,9 @@ CString DecryptBase64Text(const CString& base64, const CString& passPhrase, int 
     {
         return CString();
     }
-    return CString(reinterpret_cast<const char*>(out.GetData()), static_cast<int>(out.GetSize()));
+    const CString text(reinterpret_cast<const char*>(out.GetData()), static_cast<int>(out.GetSize()));
+    WipeList(out);
+    return text;
 }
 
 bool EncryptMessage(X509* cert, const void* data, int count, CsList<unsigned char>& out)
@@ -342,7 +387,7 @@ bool EncryptMessage(const CsCertInfo& cert, const void* data, int count, CsList<
 
 bool DecryptMessage(const void* message, int count, CsList<unsigned char>& content)
 {
-    content.RemoveAll();
+    WipeList(content);
     LoadLegacyProvider();
     Cms cms = ReadCms(message, count);
     std::unique_ptr<CsCertStore, CertStoreClose> my(CsCertStore::Open(CsCertStore::storeMy));
@@ -401,8 +446,9 @@ bool VerifyMessage(const void* message, int count, CsList<unsigned char>& conten
     Cms cms = ReadCms(message, count);
     CertStack intermediates;
     auto store = TrustStore(intermediates);
-    if (!cms || !store)
+    if (!cms || !store || !ContentTypesAgree(cms.get()))
     {
+        ERR_clear_error();
         return false;
     }
     Bio out(BIO_new(BIO_s_mem()));
@@ -428,6 +474,11 @@ bool VerifyDetachedMessage(CMS_ContentInfo* message, const CsList<std::shared_pt
         return false;
     }
     CMS_SignerInfo* signer = sk_CMS_SignerInfo_value(signers, 0);
+    if (!ContentTypesAgree(message))
+    {
+        ERR_clear_error();
+        return false;
+    }
     CertStack intermediates;
     auto store = TrustStore(intermediates);
     if (!store)
@@ -450,9 +501,10 @@ bool VerifyDetachedMessage(CMS_ContentInfo* message, const CsList<std::shared_pt
         X509_up_ref(sk_X509_value(messageCerts, i));
         sk_X509_push(intermediates.get(), sk_X509_value(messageCerts, i));
     }
+    // The chain is checked for the purpose CMS_verify checks it for in VerifyMessage: S/MIME signing.
     if (signerCert == nullptr || !ctx ||
         X509_STORE_CTX_init(ctx.get(), store.get(), signerCert, intermediates.get()) != 1 ||
-        X509_verify_cert(ctx.get()) != 1)
+        X509_STORE_CTX_set_default(ctx.get(), "smime_sign") != 1 || X509_verify_cert(ctx.get()) != 1)
     {
         ERR_clear_error();
         return false;
@@ -587,7 +639,7 @@ bool SignData(int digestAlgorithm, const CsCertInfo& cert, const void* data, int
 
 bool ExportKey(X509* cert, int kind, CsList<unsigned char>& out)
 {
-    out.RemoveAll();
+    WipeList(out);
     unsigned char* der = nullptr;
     int length = -1;
     if (kind == 1)

@@ -82,11 +82,13 @@ COMMON_API bool DecryptMessage(const void* message, int count, CsList<unsigned c
 COMMON_API bool SignMessage(X509* cert, const void* data, int count, bool detached, CsList<unsigned char>& out);
 COMMON_API bool SignMessage(const CsCertInfo& cert, const void* data, int count, bool detached,
                             CsList<unsigned char>& out);
-// The signature with the certificate inside the message, whose chain must lead to a trusted root.
+// The signature with the certificate inside the message, whose chain must lead to a trusted root for S/MIME
+// signing. Each signer's signed content type must be the message's inner content type (without signed
+// attributes the content must be plain data).
 COMMON_API bool VerifyMessage(const void* message, int count, CsList<unsigned char>& content);
 // A detached or attached signed message checked against digests computed elsewhere (the first one of the
 // signer's digest algorithm), else against the content given, else against its own content. The signer's
-// chain must lead to a trusted root.
+// chain must lead to a trusted root for S/MIME signing, and the content types must agree, as for VerifyMessage.
 COMMON_API bool VerifyDetachedMessage(CMS_ContentInfo* message, const CsList<std::shared_ptr<CsHashData>>& digests,
                                       const void* content, int length);
 // The digest algorithm identifiers of a signed message's signers; empty for anything else.

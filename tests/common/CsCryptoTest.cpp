@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 #include <openssl/cms.h>
+#include <openssl/x509v3.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace TC = TestCertificates;
 
@@ -128,6 +130,134 @@ TEST(CsCryptoTest, MessagesRoundTripAndCheckTheSignersTrust)
     EXPECT_TRUE(CsCrypto::ExportKey(record, 1, exported));
     EXPECT_TRUE(CsCrypto::ExportKey(record, 2, exported));
     EXPECT_FALSE(CsCrypto::ExportKey(record, 3, exported));
+    unsetenv("XDG_DATA_HOME");
+}
+
+namespace
+{
+// The DER object identifier of id-data (1.2.840.113549.1.7.1); its last byte 5 makes digestedData.
+const std::string kIdData("\x06\x09\x2A\x86\x48\x86\xF7\x0D\x01\x07\x01", 11);
+
+// The message with its inner content type (the first id-data in it: the encapsulated content's type, which comes
+// before the signed attributes) turned into digestedData; the signature stays as it was.
+std::string WithInnerTypeChanged(std::string der)
+{
+    const std::size_t at = der.find(kIdData);
+    if (at != std::string::npos)
+    {
+        der[at + kIdData.size() - 1] = 0x05;
+    }
+    return der;
+}
+
+CMS_ContentInfo* ReadDer(const std::string& der)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.data());
+    return d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(der.size()));
+}
+
+// A certificate of the CA for the subject with the given extended key usage.
+TC::Pair SignerWithUsage(const std::string& name, const TC::Pair& ca, const char* usage)
+{
+    TC::Pair pair = TC::MakeCert(name, &ca, -60, 86400, false);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, ca.Cert(), pair.Cert(), nullptr, nullptr, 0);
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, NID_ext_key_usage, usage);
+    X509_add_ext(pair.Cert(), ext, -1);
+    X509_EXTENSION_free(ext);
+    X509_sign(pair.Cert(), ca.Key(), EVP_sha256());
+    return pair;
+}
+} // namespace
+
+// Messages made by the openssl command: the signed content type must be the inner one, and both verifications
+// check the signer's chain for the same purpose.
+TEST(CsCryptoTest, SignedContentTypeMustBeTheInnerTypeAndBothVerificationsAgree)
+{
+    Sandbox sandbox;
+    setenv("XDG_DATA_HOME", sandbox.Path().c_str(), 1);
+    const TC::Pair ca = TC::MakeCert("Type CA", nullptr, -60, 86400, true);
+    TC::WriteText(std::string(CsCertStore::GetFolder(CsCertStore::storeRoot).GetString()) + "/ca.pem",
+                  TC::Pem(ca.Cert()));
+    const TC::Pair signer = TC::MakeCert("Type Signer", &ca, -60, 86400, false);
+    sandbox.Write("signer.pem", TC::Pem(signer.Cert()));
+    sandbox.Write("signer.key", TC::KeyPem(signer.Key()));
+    const std::string text = "Faktura 2025/002";
+    sandbox.Write("content.txt", text);
+    auto sign = [&](const std::string& options, const std::string& name)
+    {
+        const std::string command =
+            "cd '" + sandbox.Path() + "' && openssl cms -sign -binary -md sha256 -in content.txt " +
+            "-signer signer.pem -inkey signer.key -outform DER -out " + name + " " + options + " > /dev/null 2>&1";
+        EXPECT_EQ(0, std::system(command.c_str())) << options;
+        return sandbox.Read(name);
+    };
+    std::shared_ptr<CsHashData> digest;
+    ASSERT_TRUE(CsCrypto::ComputeHash(HashAlgorithm::haSHA256, text.data(), text.size(), digest));
+    CsList<std::shared_ptr<CsHashData>> digests;
+    digests.Add(digest);
+    const CsList<std::shared_ptr<CsHashData>> none;
+
+    const std::string attached = sign("-nodetach", "attached.der");
+    const std::string detached = sign("", "detached.der");
+    const std::string noAttributes = sign("-nodetach -noattr", "plain.der");
+    // A message whose signed and inner types agree on another type than data.
+    const std::string otherType = sign("-nodetach -econtent_type 1.2.840.113549.1.7.5", "other.der");
+    ASSERT_NE(std::string::npos, attached.find(kIdData));
+    ASSERT_NE(std::string::npos, detached.find(kIdData));
+    struct Case
+    {
+        const char* name;
+        std::string der;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"attached", attached, true},
+        {"attached, inner type changed", WithInnerTypeChanged(attached), false},
+        {"detached", detached, true},
+        {"detached, inner type changed", WithInnerTypeChanged(detached), false},
+        {"no signed attributes", noAttributes, true},
+        {"no signed attributes, inner type changed", WithInnerTypeChanged(noAttributes), false},
+        {"signed and inner type agree", otherType, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.der.empty());
+        const bool isDetached = c.der.find(text) == std::string::npos;
+        CsList<unsigned char> content;
+        if (!isDetached)
+        {
+            EXPECT_EQ(c.valid, CsCrypto::VerifyMessage(c.der.data(), static_cast<int>(c.der.size()), content));
+        }
+        CMS_ContentInfo* cms = ReadDer(c.der);
+        ASSERT_NE(nullptr, cms);
+        EXPECT_EQ(c.valid, CsCrypto::VerifyDetachedMessage(cms, none, text.data(), static_cast<int>(text.size())));
+        EXPECT_EQ(c.valid, CsCrypto::VerifyDetachedMessage(cms, digests, text.data(), static_cast<int>(text.size())));
+        if (!isDetached)
+        {
+            EXPECT_EQ(c.valid, CsCrypto::VerifyDetachedMessage(cms, none, nullptr, 0));
+        }
+        CMS_ContentInfo_free(cms);
+    }
+
+    // A signer certified for servers only is refused by both, one certified for e-mail protection by neither.
+    for (const auto& [usage, valid] : {std::pair<const char*, bool>{"serverAuth", false}, {"emailProtection", true}})
+    {
+        SCOPED_TRACE(usage);
+        const TC::Pair restricted = SignerWithUsage(std::string("Usage ") + usage, ca, usage);
+        sandbox.Write("signer.pem", TC::Pem(restricted.Cert()));
+        sandbox.Write("signer.key", TC::KeyPem(restricted.Key()));
+        const std::string der = sign("-nodetach", std::string(usage) + ".der");
+        CsList<unsigned char> content;
+        EXPECT_EQ(valid, CsCrypto::VerifyMessage(der.data(), static_cast<int>(der.size()), content));
+        CMS_ContentInfo* cms = ReadDer(der);
+        ASSERT_NE(nullptr, cms);
+        EXPECT_EQ(valid, CsCrypto::VerifyDetachedMessage(cms, digests, nullptr, 0));
+        EXPECT_EQ(valid, CsCrypto::VerifyDetachedMessage(cms, none, nullptr, 0));
+        CMS_ContentInfo_free(cms);
+    }
     unsetenv("XDG_DATA_HOME");
 }
 
