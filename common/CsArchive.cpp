@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -60,21 +61,35 @@ CString FormatDouble(double value)
     return CString(buffer, static_cast<int>(result.ptr - buffer));
 }
 
-// The text as the archive reads numbers: "," taken as ".", parsed as a Decimal of US English.
+// The text as the archive reads numbers: "," taken as "."; the exact C form first ("1e-30" and every digit of
+// the shortest text of a double), then a Decimal of US English for the other forms it has always taken.
 bool ParseDouble(CString text, double& value)
 {
     text.Replace(',', '.');
-    Decimal parsed;
-    if (parsed.Parse(text, 1033) && parsed.ToDouble(value))
+    CString trimmed = text;
+    trimmed.Trim();
+    const char* begin = trimmed.GetString();
+    const char* end = begin + trimmed.GetLength();
+    double exact = 0;
+    const auto result = std::from_chars(begin, end, exact);
+    if (trimmed.GetLength() > 0 && result.ec == std::errc() && result.ptr == end)
     {
+        value = exact;
         return true;
     }
-    // Exponent forms written by older archives ("1.23457e+06").
-    text.Trim();
-    const char* begin = text.GetString();
-    const char* end = begin + text.GetLength();
-    const auto result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() && result.ptr == end && text.GetLength() > 0;
+    Decimal parsed;
+    return parsed.Parse(text, 1033) && parsed.ToDouble(value);
+}
+
+// Overwrites a text that held a secret before its memory goes back to the heap.
+void Wipe(CString& text)
+{
+    std::string& bytes = const_cast<std::string&>(text.Str());
+    if (!bytes.empty())
+    {
+        OPENSSL_cleanse(bytes.data(), bytes.size());
+    }
+    text.Empty();
 }
 } // namespace
 
@@ -145,43 +160,75 @@ void CsArchive::Store(const CString& name, const CString& text)
 
 namespace
 {
-template <class T>
-void ExchangeInteger(CsArchive& archive, T& value, const CString& name, bool storing,
-                     const std::function<bool(const CString&, CString&)>& lookup,
-                     const std::function<void(const CString&, const CString&)>& store)
+template <class T> CString IntegerText(T value)
 {
-    (void)archive;
-    if (storing)
-    {
-        CString text;
-        text.Format("%d", static_cast<int>(value));
-        store(name, text);
-    }
-    else
-    {
-        CString text;
-        if (lookup(name, text))
-        {
-            value = static_cast<T>(std::atol(text.GetString()));
-        }
-    }
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return CString(buffer, static_cast<int>(result.ptr - buffer));
 }
 } // namespace
 
+// The 32-bit types keep their "%d" text (unsigned values beyond the signed range appear negative) and are read
+// as atol reads: leading blanks, a sign, the digits up to the first other character.
 #define VELMORA_ARCHIVE_INTEGER(TYPE)                                                                                  \
     void CsArchive::Exchange(TYPE& value, const CString& name)                                                         \
     {                                                                                                                  \
-        ExchangeInteger<TYPE>(                                                                                         \
-            *this, value, name, m_bStoring != 0, [this](const CString& n, CString& t) { return Lookup(n, t); },        \
-            [this](const CString& n, const CString& t) { Store(n, t); });                                              \
+        CString text;                                                                                                  \
+        if (m_bStoring)                                                                                                \
+        {                                                                                                              \
+            Store(name, IntegerText(static_cast<int>(value)));                                                         \
+        }                                                                                                              \
+        else if (Lookup(name, text))                                                                                   \
+        {                                                                                                              \
+            value = static_cast<TYPE>(std::atol(text.GetString()));                                                    \
+        }                                                                                                              \
     }
 
 VELMORA_ARCHIVE_INTEGER(int)
-VELMORA_ARCHIVE_INTEGER(long)
 VELMORA_ARCHIVE_INTEGER(unsigned int)
-VELMORA_ARCHIVE_INTEGER(unsigned long)
 VELMORA_ARCHIVE_INTEGER(short)
 #undef VELMORA_ARCHIVE_INTEGER
+
+// long and unsigned long are 64 bits wide here: their whole value is written, in decimal. Texts within 32 bits
+// are the ones older archives hold, read the same way.
+void CsArchive::Exchange(long& value, const CString& name)
+{
+    CString text;
+    if (m_bStoring)
+    {
+        Store(name, IntegerText(value));
+    }
+    else if (Lookup(name, text))
+    {
+        value = std::strtol(text.GetString(), nullptr, 10);
+    }
+}
+
+void CsArchive::Exchange(unsigned long& value, const CString& name)
+{
+    CString text;
+    if (m_bStoring)
+    {
+        Store(name, IntegerText(value));
+        return;
+    }
+    if (!Lookup(name, text))
+    {
+        return;
+    }
+    const char* p = text.GetString();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+    {
+        ++p;
+    }
+    if (*p == '-')
+    {
+        // Older archives wrote unsigned values through a signed 32-bit "%d": 3000000000 as -1294967296.
+        value = static_cast<unsigned long>(static_cast<std::uint32_t>(std::strtol(p, nullptr, 10)));
+        return;
+    }
+    value = std::strtoul(p, nullptr, 10);
+}
 
 void CsArchive::Exchange(double& value, const CString& name)
 {
@@ -209,6 +256,20 @@ void CsArchive::Exchange(float& value, const CString& name)
         char buffer[64];
         const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
         Store(name, CString(buffer, static_cast<int>(result.ptr - buffer)));
+        return;
+    }
+    CString text;
+    if (!Lookup(name, text))
+    {
+        return;
+    }
+    // The shortest text of a float reads back exactly only as a float.
+    text.Trim();
+    float exact = 0;
+    const auto result = std::from_chars(text.GetString(), text.GetString() + text.GetLength(), exact);
+    if (text.GetLength() > 0 && result.ec == std::errc() && result.ptr == text.GetString() + text.GetLength())
+    {
+        value = exact;
         return;
     }
     double wide = value;
@@ -352,9 +413,20 @@ void CsArchive::ExchangeObject(IQvnArchivable& object, const CString& prefix, co
 
 bool CsArchive::ExchangeEncrypted(CString& value, const CString& name, const CString& passPhrase, int cipher)
 {
+    // A cipher that cannot work loses nothing silently: storing writes nothing and loading reads nothing, and
+    // both say so.
+    if (CipherByNumber(cipher) == nullptr)
+    {
+        return false;
+    }
     if (m_bStoring)
     {
-        Store(name, EncryptText(value, passPhrase, cipher));
+        const CString enciphered = EncryptText(value, passPhrase, cipher);
+        if (enciphered.IsEmpty() && !value.IsEmpty())
+        {
+            return false;
+        }
+        Store(name, enciphered);
         return true;
     }
     CString text;
@@ -367,13 +439,14 @@ bool CsArchive::ExchangeEncrypted(CString& value, const CString& name, const CSt
         value.Empty();
         return true;
     }
-    const CString plain = DecryptText(text, passPhrase, cipher);
+    CString plain = DecryptText(text, passPhrase, cipher);
     if (plain.IsEmpty())
     {
         // Wrong pass phrase or damaged text: the caller hears of it and the value is not replaced by nothing.
         return false;
     }
     value = plain;
+    Wipe(plain);
     return true;
 }
 
@@ -384,7 +457,18 @@ bool CsArchive::ExchangeEncrypted(CString& value, const CString& name)
 
 bool CsArchive::ExchangeMaybeEncrypted(CString& value, const CString& name, const CString& passPhrase, int cipher)
 {
-    int encrypted = m_bStoring ? 1 : 0;
+    if (m_bStoring)
+    {
+        // The flag is written only with a value that was enciphered.
+        if (!ExchangeEncrypted(value, name, passPhrase, cipher))
+        {
+            return false;
+        }
+        int encrypted = 1;
+        Exchange(encrypted, name + "_IsEncrypted");
+        return true;
+    }
+    int encrypted = 0;
     Exchange(encrypted, name + "_IsEncrypted");
     if (encrypted != 0)
     {
@@ -474,8 +558,13 @@ CString CsArchive::CipherText(const CString& text, const CString& passPhrase, in
             result = CString(reinterpret_cast<const char*>(out), outLength);
         }
     }
+    if (out != nullptr)
+    {
+        OPENSSL_cleanse(out, static_cast<std::size_t>(outLength));
+    }
     delete[] out;
     OPENSSL_cleanse(key.data(), key.size());
+    OPENSSL_cleanse(iv.data(), iv.size());
     ERR_clear_error();
     return result;
 }
@@ -559,11 +648,13 @@ CString CsArchive::DecryptWithKey(const std::vector<unsigned char>& cipherText, 
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_SET_TAG, GCM_TAG_LENGTH, tag.data()) == 1 &&
         EVP_DecryptFinal_ex(ctx.get(), plain.data() + updated, &finished) == 1;
     ERR_clear_error();
-    if (!ok)
+    CString result;
+    if (ok)
     {
-        return CString();
+        result = CString(reinterpret_cast<const char*>(plain.data()), updated + finished);
     }
-    return CString(reinterpret_cast<const char*>(plain.data()), updated + finished);
+    OPENSSL_cleanse(plain.data(), plain.size());
+    return result;
 }
 
 Decimal CsArchive::ParseDecimal(const CString& text, LCID locale, const Decimal& defaultValue)

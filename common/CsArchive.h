@@ -42,6 +42,7 @@ public:
     static CString ItemKey(const CString& name, int index);
 
     void Exchange(int& value, const CString& name);
+    // long and unsigned long are written whole (64 bits); the other integers as "%d", as they always were.
     void Exchange(long& value, const CString& name);
     void Exchange(unsigned int& value, const CString& name);
     void Exchange(unsigned long& value, const CString& name);
@@ -55,7 +56,9 @@ public:
     void Exchange(RECT& value, const CString& name);
     void ExchangeObject(IQvnArchivable& object, const CString& prefix, const CString& name);
 
-    // Loading: false when the stored text cannot be deciphered; the variable then keeps its value.
+    // False when the cipher number is not one of 0 to 3 or enciphering fails (storing then writes nothing, not
+    // even the flag of ExchangeMaybeEncrypted), or when a stored text cannot be deciphered (the variable then
+    // keeps its value). Deciphered texts are wiped from memory once copied to the variable.
     bool ExchangeEncrypted(CString& value, const CString& name, const CString& passPhrase, int cipher);
     bool ExchangeEncrypted(CString& value, const CString& name);
     bool ExchangeMaybeEncrypted(CString& value, const CString& name, const CString& passPhrase, int cipher);

@@ -161,6 +161,150 @@ TEST(CsArchiveTest, ValuesAreReadFromTheirTexts)
          });
 }
 
+// long and unsigned long hold 64 bits; doubles of any magnitude come back exactly; older archives, which wrote
+// every integer through a signed 32-bit "%d", still read as they were meant.
+TEST(CsArchiveTest, WideIntegersAndDoublesRoundTripExactly)
+{
+    Sandbox sandbox;
+    const long longs[] = {5000000000L, -5000000000L, 9223372036854775807L, -9223372036854775807L - 1, -5};
+    const unsigned long unsignedLongs[] = {4000000000UL, 18446744073709551615UL, 0UL, 7UL};
+    const double doubles[] = {1e-30, 4.9406564584124654e-324, 0.1 + 0.2, -1.7976931348623157e308, 1e28, 123456789.125};
+    const float floats[] = {1e-30f, 0.1f, 3.4028235e38f};
+    const auto texts = Store(sandbox,
+                             [&](CsArchive& a)
+                             {
+                                 for (int i = 0; i < 5; ++i)
+                                 {
+                                     long l = longs[i];
+                                     a.Exchange(l, CsArchive::ItemKey("l", i));
+                                 }
+                                 for (int i = 0; i < 4; ++i)
+                                 {
+                                     unsigned long u = unsignedLongs[i];
+                                     a.Exchange(u, CsArchive::ItemKey("u", i));
+                                 }
+                                 for (int i = 0; i < 6; ++i)
+                                 {
+                                     double d = doubles[i];
+                                     a.Exchange(d, CsArchive::ItemKey("d", i));
+                                 }
+                                 for (int i = 0; i < 3; ++i)
+                                 {
+                                     float f = floats[i];
+                                     a.Exchange(f, CsArchive::ItemKey("f", i));
+                                 }
+                             });
+    EXPECT_EQ("5000000000", texts.at("l_0"));
+    EXPECT_EQ("4000000000", texts.at("u_0"));
+    EXPECT_EQ("18446744073709551615", texts.at("u_1"));
+    EXPECT_EQ("1e-30", texts.at("d_0"));
+    std::map<std::string, std::string> loaded(texts.begin(), texts.end());
+    Load(sandbox, loaded,
+         [&](CsArchive& a)
+         {
+             for (int i = 0; i < 5; ++i)
+             {
+                 long l = 1;
+                 a.Exchange(l, CsArchive::ItemKey("l", i));
+                 EXPECT_EQ(longs[i], l) << i;
+             }
+             for (int i = 0; i < 4; ++i)
+             {
+                 unsigned long u = 1;
+                 a.Exchange(u, CsArchive::ItemKey("u", i));
+                 EXPECT_EQ(unsignedLongs[i], u) << i;
+             }
+             for (int i = 0; i < 6; ++i)
+             {
+                 double d = 1;
+                 a.Exchange(d, CsArchive::ItemKey("d", i));
+                 EXPECT_EQ(doubles[i], d) << i;
+             }
+             for (int i = 0; i < 3; ++i)
+             {
+                 float f = 1;
+                 a.Exchange(f, CsArchive::ItemKey("f", i));
+                 EXPECT_EQ(floats[i], f) << i;
+             }
+         });
+
+    // An archive of the older form: integers through "%d" (an unsigned 3000000000 as -1294967296), doubles
+    // through "%g" with the locale's decimal comma.
+    Load(sandbox,
+         {{"l", "-5"},
+          {"big", " 2147483647"},
+          {"u", "-1294967296"},
+          {"uSmall", "42"},
+          {"ui", "-1294967296"},
+          {"d", "1.23457e+06"},
+          {"comma", "0,5"},
+          {"tiny", "1e-30"},
+          {"junk", "12abc"}},
+         [](CsArchive& a)
+         {
+             long l = 0;
+             long big = 0;
+             unsigned long u = 0;
+             unsigned long uSmall = 0;
+             unsigned int ui = 0;
+             double d = 0;
+             double comma = 0;
+             double tiny = 0;
+             unsigned long junk = 0;
+             a.Exchange(l, "l");
+             a.Exchange(big, "big");
+             a.Exchange(u, "u");
+             a.Exchange(uSmall, "uSmall");
+             a.Exchange(ui, "ui");
+             a.Exchange(d, "d");
+             a.Exchange(comma, "comma");
+             a.Exchange(tiny, "tiny");
+             a.Exchange(junk, "junk");
+             EXPECT_EQ(-5L, l);
+             EXPECT_EQ(2147483647L, big);
+             EXPECT_EQ(3000000000UL, u);
+             EXPECT_EQ(42UL, uSmall);
+             EXPECT_EQ(3000000000U, ui);
+             EXPECT_EQ(1234570.0, d);
+             EXPECT_EQ(0.5, comma);
+             EXPECT_EQ(1e-30, tiny);
+             EXPECT_EQ(12UL, junk);
+         });
+}
+
+// A cipher that fails never loses a secret silently: storing says so and writes nothing, loading says so and
+// keeps the value.
+TEST(CsArchiveTest, AFailingCipherWritesNothingAndSaysSo)
+{
+    Sandbox sandbox;
+    const auto texts = Store(sandbox,
+                             [](CsArchive& a)
+                             {
+                                 CString secret = "Tajné";
+                                 EXPECT_FALSE(a.ExchangeEncrypted(secret, "direct", "pass", 4));
+                                 EXPECT_FALSE(a.ExchangeMaybeEncrypted(secret, "maybe", "pass", -1));
+                                 EXPECT_EQ(CString("Tajné"), secret);
+                                 CString empty;
+                                 EXPECT_TRUE(a.ExchangeMaybeEncrypted(empty, "empty", "pass", 0));
+                             });
+    const std::map<std::string, std::string> expected = {{"empty", ""}, {"empty_IsEncrypted", "1"}};
+    EXPECT_EQ(expected, texts);
+
+    const CString enciphered = CsArchive::EncryptText("Tajné", "pass", 0);
+    Load(sandbox, {{"v", enciphered.GetString()}, {"v_IsEncrypted", "1"}, {"empty", ""}, {"empty_IsEncrypted", "1"}},
+         [](CsArchive& a)
+         {
+             CString value = "before";
+             EXPECT_FALSE(a.ExchangeMaybeEncrypted(value, "v", "pass", 5));
+             EXPECT_FALSE(a.ExchangeMaybeEncrypted(value, "empty", "pass", 5));
+             EXPECT_EQ(CString("before"), value);
+             EXPECT_TRUE(a.ExchangeMaybeEncrypted(value, "v", "pass", 0));
+             EXPECT_EQ(CString("Tajné"), value);
+             EXPECT_TRUE(a.ExchangeMaybeEncrypted(value, "empty", "pass", 0));
+             EXPECT_TRUE(value.IsEmpty());
+         });
+}
+
 TEST(CsArchiveTest, EncipheredValuesRoundTripAndFailVisibly)
 {
     Sandbox sandbox;
