@@ -132,7 +132,8 @@ public:
     // An HTML fragment as plain text with CR LF line breaks; with unescape the five XML entities are
     // replaced by their characters as well.
     static CString HtmlToText(const CString& html, BOOL unescape);
-    // True when the text holds a void HTML element or a known element with its closing tag (lower case).
+    // True when the text holds a void HTML element or a known element with its closing tag (lower case) on one
+    // line. Both scan the text in time proportional to its length, whatever it holds.
     static BOOL ContainsHtml(const CString& text);
     // The pairs (character, entity) of "&", "<", ">", "'" and the double quote, in this order.
     static CsList<std::pair<CString, CString>> GetXmlEntities();

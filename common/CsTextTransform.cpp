@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Text transformations by tables and regular expressions: accent folding, search that ignores case and
-// accents, accent-insensitive patterns, HTML to plain text, HTML detection, the five XML entities and
-// wildcard patterns. Texts are UTF-8; the tables and expressions work on Unicode characters, so that the
+// Text transformations by tables and patterns: accent folding, search that ignores case and accents,
+// accent-insensitive patterns, HTML to plain text, HTML detection, the five XML entities and wildcard
+// patterns. Texts are UTF-8; the tables and expressions work on Unicode characters, so that the
 // same letters fold and the same patterns match as with the single-byte Central European code page
 // (1250) the tables were first written for.
 #include "common/CsText.h"
 
+#include <algorithm>
 #include <array>
-#include <regex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -51,7 +54,11 @@ std::u32string Decode(const std::string& text, std::vector<int>* offsets = nullp
     for (std::size_t i = 0; i < text.size();)
     {
         const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 1;
         char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k)
         {
@@ -88,19 +95,6 @@ std::string Encode(std::u32string_view text)
         Append(out, cp);
     }
     return out;
-}
-
-// The standard expressions run over wide characters (32-bit on this platform), one per code point,
-// case-sensitive, in the classic locale.
-std::wstring Wide(const CString& text)
-{
-    const std::u32string cps = Decode(text.Str());
-    return std::wstring(cps.begin(), cps.end());
-}
-
-CString Narrow(const std::wstring& text)
-{
-    return CString(Encode(std::u32string(text.begin(), text.end())).c_str());
 }
 
 // A normalised text and, for each of its bytes (and its end), the byte offset in the original.
@@ -255,38 +249,294 @@ int CsText::FindNoCase(const CString& text, const CString& search)
     return Find(text, search, 0, 1);
 }
 
+namespace
+{
+// HTML from documents is scanned by hand, each step in one pass from left to right and never backwards, so that
+// time grows with the text's length and no input can exhaust the stack, as the standard expression engine's
+// recursion did. Each pass gives what a global replacement of its expression gives (the expressions are in the
+// comments); character classes are those of the classic locale, ASCII only.
+
+bool IsAsciiSpace(char32_t c)
+{
+    return c == U' ' || (c >= U'\t' && c <= U'\r');
+}
+
+bool IsAsciiWord(char32_t c)
+{
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'_';
+}
+
+bool At(const std::u32string& text, std::size_t i, std::u32string_view what)
+{
+    return text.compare(i, what.size(), what.data(), what.size()) == 0 && i + what.size() <= text.size();
+}
+
+// One pass: at each position holding the character every match starts with, the matcher gives the length it
+// consumes (0: none) and what it writes instead; the text between is copied as it is.
+template <class Matcher> std::u32string Rewrite(const std::u32string& text, char32_t start, Matcher match)
+{
+    std::u32string out;
+    out.reserve(text.size());
+    std::u32string replacement;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const std::size_t next = std::min(text.find(start, i), text.size());
+        out.append(text, i, next - i);
+        i = next;
+        if (i == text.size())
+        {
+            break;
+        }
+        replacement.clear();
+        const std::size_t length = match(text, i, replacement);
+        if (length == 0)
+        {
+            out += text[i++];
+            continue;
+        }
+        out += replacement;
+        i += length;
+    }
+    return out;
+}
+
+// The characters a tag may hold in "<\/?[a-zA-Z =\":\/;,0-9+%\-#._\(\)&\n@ěščřžýáíéúůňťďĚŠČŘŽÝÁÍÉÚŮŇŤĎ'?!\[\]]+>".
+bool IsTagCharacter(char32_t c)
+{
+    static constexpr std::u32string_view kOthers = U" =\":/;,+%-#._()&\n@'?![]ěščřžýáíéúůňťďĚŠČŘŽÝÁÍÉÚŮŇŤĎ";
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') ||
+           kOthers.find(c) != std::u32string_view::npos;
+}
+
+// What the expression engine's "." does not match (ECMAScript line terminators).
+bool IsLineTerminator(char32_t c)
+{
+    return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029;
+}
+
+// The elements of the detection expression: "<(void).*?>" and "<(element).*?<\/\2>" (the name is matched as a
+// prefix, as the expression does).
+constexpr std::u32string_view kVoidElements[] = {U"br",     U"basefont", U"hr",   U"input", U"source",  U"frame",
+                                                 U"param",  U"area",     U"meta", U"!--",   U"col",     U"link",
+                                                 U"option", U"base",     U"img",  U"wbr",   U"!DOCTYPE"};
+constexpr std::u32string_view kElements[] = {
+    U"a",        U"abbr",     U"acronym",  U"address",    U"applet",     U"article",  U"aside",    U"audio",
+    U"b",        U"bdi",      U"bdo",      U"big",        U"blockquote", U"body",     U"button",   U"canvas",
+    U"caption",  U"center",   U"cite",     U"code",       U"colgroup",   U"command",  U"datalist", U"dd",
+    U"del",      U"details",  U"dfn",      U"dialog",     U"dir",        U"div",      U"dl",       U"dt",
+    U"em",       U"embed",    U"fieldset", U"figcaption", U"figure",     U"font",     U"footer",   U"form",
+    U"frameset", U"head",     U"header",   U"hgroup",     U"h1",         U"h2",       U"h3",       U"h4",
+    U"h5",       U"h6",       U"html",     U"i",          U"iframe",     U"ins",      U"kbd",      U"keygen",
+    U"label",    U"legend",   U"li",       U"map",        U"mark",       U"menu",     U"meter",    U"nav",
+    U"noframes", U"noscript", U"object",   U"ol",         U"optgroup",   U"output",   U"p",        U"pre",
+    U"progress", U"q",        U"rp",       U"rt",         U"ruby",       U"s",        U"samp",     U"script",
+    U"section",  U"select",   U"small",    U"span",       U"strike",     U"strong",   U"style",    U"sub",
+    U"summary",  U"sup",      U"table",    U"tbody",      U"td",         U"textarea", U"tfoot",    U"th",
+    U"thead",    U"time",     U"title",    U"tr",         U"track",      U"tt",       U"u",        U"ul",
+    U"var",      U"video"};
+constexpr std::size_t kLongestElement = 10;
+
+bool IsElementCharacter(char32_t c)
+{
+    return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9');
+}
+
+int ElementIndex(std::u32string_view name)
+{
+    static const std::unordered_map<std::u32string_view, int> index = []
+    {
+        std::unordered_map<std::u32string_view, int> map;
+        for (std::size_t k = 0; k < std::size(kElements); ++k)
+        {
+            map.emplace(kElements[k], static_cast<int>(k));
+        }
+        return map;
+    }();
+    const auto found = index.find(name);
+    return found == index.end() ? -1 : found->second;
+}
+
+// Whether one line (no terminator inside) holds a match of the detection expression.
+bool LineContainsHtml(const std::u32string& text, std::size_t begin, std::size_t end,
+                      std::vector<std::pair<std::size_t, std::size_t>>& lastClose, std::size_t line)
+{
+    // The last ">" of the line, and the start of the last "</name>" of each element in it.
+    std::size_t lastGreater = std::u32string::npos;
+    for (std::size_t i = begin; i < end; ++i)
+    {
+        if (text[i] == U'>')
+        {
+            lastGreater = i;
+        }
+        else if (text[i] == U'<' && i + 1 < end && text[i + 1] == U'/')
+        {
+            std::size_t j = i + 2;
+            while (j < end && j - (i + 2) <= kLongestElement && IsElementCharacter(text[j]))
+            {
+                ++j;
+            }
+            if (j < end && text[j] == U'>' && j > i + 2)
+            {
+                const int k = ElementIndex(std::u32string_view(text).substr(i + 2, j - (i + 2)));
+                if (k >= 0)
+                {
+                    lastClose[static_cast<std::size_t>(k)] = {line, i};
+                }
+            }
+        }
+    }
+    for (std::size_t i = begin; i < end; ++i)
+    {
+        if (text[i] != U'<')
+        {
+            continue;
+        }
+        const std::u32string_view rest = std::u32string_view(text).substr(i + 1, end - (i + 1));
+        for (const std::u32string_view name : kVoidElements)
+        {
+            if (rest.substr(0, name.size()) == name && lastGreater != std::u32string::npos &&
+                lastGreater >= i + 1 + name.size())
+            {
+                return true;
+            }
+        }
+        for (std::size_t length = 1; length <= kLongestElement && length <= rest.size(); ++length)
+        {
+            if (!IsElementCharacter(rest[length - 1]))
+            {
+                break;
+            }
+            const int k = ElementIndex(rest.substr(0, length));
+            if (k >= 0 && lastClose[static_cast<std::size_t>(k)].first == line &&
+                lastClose[static_cast<std::size_t>(k)].second >= i + 1 + length)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+} // namespace
+
 CString CsText::HtmlToText(const CString& html, BOOL unescape)
 {
-    static const std::wregex steps[] = {
-        std::wregex(L"<p><br></p>"),
-        std::wregex(LR"(<\/p>(?!<p>)([\s\w&;]+))"),
-        std::wregex(L"<p>|<br[ ]*[/]?>|<div>"),
-        std::wregex(L"</p>|</div>"),
-        std::wregex(LR"(<\/?[a-zA-Z =":\/;,0-9+%\-#._\(\)&\n@ěščřžýáíéúůňťďĚŠČŘŽÝÁÍÉÚŮŇŤĎ'?!\[\]]+>)"),
-        std::wregex(L"&nbsp;"),
-    };
-    static const wchar_t* const replacements[] = {L"\r\n", L"\r\n$1", L"\r\n", L"", L"", L" "};
-    std::wstring text = Wide(html);
-    for (std::size_t i = 0; i < std::size(steps); ++i)
-    {
-        text = std::regex_replace(text, steps[i], replacements[i]);
-    }
-    const CString result = Narrow(text);
+    std::u32string text = Decode(html.Str());
+    // "<p><br></p>" -> CR LF
+    text = Rewrite(text, U'<',
+                   [](const std::u32string& t, std::size_t i, std::u32string& out) -> std::size_t
+                   {
+                       if (!At(t, i, U"<p><br></p>"))
+                       {
+                           return 0;
+                       }
+                       out = U"\r\n";
+                       return 11;
+                   });
+    // "<\/p>(?!<p>)([\s\w&;]+)" -> CR LF "$1": a closing paragraph followed by text (a character of the class,
+    // which is never the "<" of a new paragraph) becomes a line break; the text stays.
+    text = Rewrite(text, U'<',
+                   [](const std::u32string& t, std::size_t i, std::u32string& out) -> std::size_t
+                   {
+                       if (!At(t, i, U"</p>") || i + 4 >= t.size())
+                       {
+                           return 0;
+                       }
+                       const char32_t next = t[i + 4];
+                       if (!IsAsciiSpace(next) && !IsAsciiWord(next) && next != U'&' && next != U';')
+                       {
+                           return 0;
+                       }
+                       out = U"\r\n";
+                       return 4;
+                   });
+    // "<p>|<br[ ]*[/]?>|<div>" -> CR LF
+    text = Rewrite(text, U'<',
+                   [](const std::u32string& t, std::size_t i, std::u32string& out) -> std::size_t
+                   {
+                       std::size_t length = 0;
+                       if (At(t, i, U"<p>"))
+                       {
+                           length = 3;
+                       }
+                       else if (At(t, i, U"<div>"))
+                       {
+                           length = 5;
+                       }
+                       else if (At(t, i, U"<br"))
+                       {
+                           std::size_t j = i + 3;
+                           while (j < t.size() && t[j] == U' ')
+                           {
+                               ++j;
+                           }
+                           if (j < t.size() && t[j] == U'/')
+                           {
+                               ++j;
+                           }
+                           length = j < t.size() && t[j] == U'>' ? j + 1 - i : 0;
+                       }
+                       if (length > 0)
+                       {
+                           out = U"\r\n";
+                       }
+                       return length;
+                   });
+    // "</p>|</div>" -> nothing
+    text = Rewrite(text, U'<',
+                   [](const std::u32string& t, std::size_t i, std::u32string&) -> std::size_t
+                   { return At(t, i, U"</p>") ? 4 : (At(t, i, U"</div>") ? 6 : 0); });
+    // "<\/?[class]+>" -> nothing. The class holds "/", so a tag is "<", a run of class characters and ">";
+    // a run that ends on anything else cannot be cut shorter to end on ">". A run never holds "<", so no
+    // character is looked at from two starts.
+    text = Rewrite(text, U'<',
+                   [](const std::u32string& t, std::size_t i, std::u32string&) -> std::size_t
+                   {
+                       if (t[i] != U'<')
+                       {
+                           return 0;
+                       }
+                       std::size_t j = i + 1;
+                       while (j < t.size() && IsTagCharacter(t[j]))
+                       {
+                           ++j;
+                       }
+                       return j > i + 1 && j < t.size() && t[j] == U'>' ? j + 1 - i : 0;
+                   });
+    // "&nbsp;" -> " "
+    text = Rewrite(text, U'&',
+                   [](const std::u32string& t, std::size_t i, std::u32string& out) -> std::size_t
+                   {
+                       if (!At(t, i, U"&nbsp;"))
+                       {
+                           return 0;
+                       }
+                       out = U" ";
+                       return 6;
+                   });
+    const CString result(Encode(text));
     return unescape ? UnescapeXml(result) : result;
 }
 
 BOOL CsText::ContainsHtml(const CString& text)
 {
-    static const std::wregex html(
-        LR"(<(br|basefont|hr|input|source|frame|param|area|meta|!--|col|link|option|base|img|wbr|!DOCTYPE).*?>|)"
-        LR"(<(a|abbr|acronym|address|applet|article|aside|audio|b|bdi|bdo|big|blockquote|body|button|canvas|)"
-        LR"(caption|center|cite|code|colgroup|command|datalist|dd|del|details|dfn|dialog|dir|div|dl|dt|em|embed|)"
-        LR"(fieldset|figcaption|figure|font|footer|form|frameset|head|header|hgroup|h1|h2|h3|h4|h5|h6|html|i|)"
-        LR"(iframe|ins|kbd|keygen|label|legend|li|map|mark|menu|meter|nav|noframes|noscript|object|ol|optgroup|)"
-        LR"(output|p|pre|progress|q|rp|rt|ruby|s|samp|script|section|select|small|span|strike|strong|style|sub|)"
-        LR"(summary|sup|table|tbody|td|textarea|tfoot|th|thead|time|title|tr|track|tt|u|ul|var|video).*?<\/\2>)");
-    const std::wstring wide = Wide(text);
-    return std::regex_search(wide, html) ? TRUE : FALSE;
+    const std::u32string cps = Decode(text.Str());
+    // Per element, the line and the start of its last closing tag seen; lines are numbered from 1.
+    std::vector<std::pair<std::size_t, std::size_t>> lastClose(std::size(kElements), {0, 0});
+    std::size_t line = 1;
+    for (std::size_t begin = 0; begin <= cps.size(); ++line)
+    {
+        std::size_t end = begin;
+        while (end < cps.size() && !IsLineTerminator(cps[end]))
+        {
+            ++end;
+        }
+        if (LineContainsHtml(cps, begin, end, lastClose, line))
+        {
+            return TRUE;
+        }
+        begin = end + 1;
+    }
+    return FALSE;
 }
 
 CsList<std::pair<CString, CString>> CsText::GetXmlEntities()
@@ -327,9 +577,9 @@ CString WildcardToRegex(const CString& pattern, BOOL anchorStart, BOOL anchorEnd
 {
     CString lowered = pattern;
     lowered.MakeLower();
-    const char* const escapes[][2] = {{"\\", "\\\\"}, {"^", "\\^"}, {"$", "\\$"}, {".", "\\."}, {"+", "\\+"},
-                                      {"(", "\\("},   {")", "\\)"}, {"{", "\\{"}, {"}", "\\}"}, {"|", "\\|"},
-                                      {"[!", "[^"}};
+    const char* const escapes[][2] = {{"\\", "\\\\"}, {"^", "\\^"}, {"$", "\\$"}, {".", "\\."},
+                                      {"+", "\\+"},   {"(", "\\("}, {")", "\\)"}, {"{", "\\{"},
+                                      {"}", "\\}"},   {"|", "\\|"}, {"[!", "[^"}};
     for (const auto& escape : escapes)
     {
         lowered.Replace(escape[0], escape[1]);

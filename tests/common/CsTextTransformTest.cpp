@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <regex>
 #include <string>
 
@@ -107,6 +109,98 @@ TEST(CsTextTransformTest, HtmlToTextAndDetection)
     EXPECT_TRUE(CsText::ContainsHtml("řádek<br>"));
     EXPECT_FALSE(CsText::ContainsHtml("<B>x</B>"));
     EXPECT_FALSE(CsText::ContainsHtml("a < b"));
+}
+
+namespace
+{
+// The expressions the HTML helpers are defined by, run by the standard engine: fine on short texts, which is
+// where they serve as the reference.
+std::wstring ReferenceHtmlToText(std::wstring text)
+{
+    static const std::wregex steps[] = {
+        std::wregex(L"<p><br></p>"),
+        std::wregex(LR"(<\/p>(?!<p>)([\s\w&;]+))"),
+        std::wregex(L"<p>|<br[ ]*[/]?>|<div>"),
+        std::wregex(L"</p>|</div>"),
+        std::wregex(LR"(<\/?[a-zA-Z =":\/;,0-9+%\-#._\(\)&\n@ěščřžýáíéúůňťďĚŠČŘŽÝÁÍÉÚŮŇŤĎ'?!\[\]]+>)"),
+        std::wregex(L"&nbsp;"),
+    };
+    static const wchar_t* const replacements[] = {L"\r\n", L"\r\n$1", L"\r\n", L"", L"", L" "};
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+    {
+        text = std::regex_replace(text, steps[i], replacements[i]);
+    }
+    return text;
+}
+
+bool ReferenceContainsHtml(const std::wstring& text)
+{
+    static const std::wregex html(
+        LR"(<(br|basefont|hr|input|source|frame|param|area|meta|!--|col|link|option|base|img|wbr|!DOCTYPE).*?>|)"
+        LR"(<(a|abbr|acronym|address|applet|article|aside|audio|b|bdi|bdo|big|blockquote|body|button|canvas|)"
+        LR"(caption|center|cite|code|colgroup|command|datalist|dd|del|details|dfn|dialog|dir|div|dl|dt|em|embed|)"
+        LR"(fieldset|figcaption|figure|font|footer|form|frameset|head|header|hgroup|h1|h2|h3|h4|h5|h6|html|i|)"
+        LR"(iframe|ins|kbd|keygen|label|legend|li|map|mark|menu|meter|nav|noframes|noscript|object|ol|optgroup|)"
+        LR"(output|p|pre|progress|q|rp|rt|ruby|s|samp|script|section|select|small|span|strike|strong|style|sub|)"
+        LR"(summary|sup|table|tbody|td|textarea|tfoot|th|thead|time|title|tr|track|tt|u|ul|var|video).*?<\/\2>)");
+    return std::regex_search(text, html);
+}
+
+std::string ToUtf8(const std::wstring& wide)
+{
+    const std::u16string units(wide.begin(), wide.end());
+    return CString(units.c_str(), static_cast<int>(units.size())).Str();
+}
+} // namespace
+
+// Random fragments made of the pieces the expressions care about: the scanners give what the expressions give.
+TEST(CsTextTransformTest, HtmlHelpersAgreeWithTheirExpressions)
+{
+    const char* const pieces[] = {"<",   ">",  "/", "</",   "p",   "br",   "div", "b",        " ",   "\n",
+                                  "\r",  "&",  ";", "x",    "_",   "ř",    "Ž",   "é",        "=",   "\"",
+                                  "!--", "h1", "a", "abbr", "B",   "%",    "[",   "nbsp",     "<p>", "</p>",
+                                  "<br", "\t", "?", "ß",    "<b>", "</b>", "wbr", "!DOCTYPE", "bdi", "\xE2\x80\xA8",
+                                  "0",   "-",  "@"};
+    std::mt19937 random(20251215);
+    for (int round = 0; round < 4000; ++round)
+    {
+        std::string text;
+        const int count = 1 + static_cast<int>(random() % 24);
+        for (int k = 0; k < count; ++k)
+        {
+            text += pieces[random() % std::size(pieces)];
+        }
+        SCOPED_TRACE(text);
+        const std::wstring wide = Wide(text.c_str());
+        ASSERT_EQ(ToUtf8(ReferenceHtmlToText(wide)), std::string(CsText::HtmlToText(text.c_str(), FALSE).Str()));
+        ASSERT_EQ(ReferenceContainsHtml(wide), CsText::ContainsHtml(text.c_str()) != FALSE);
+    }
+}
+
+// A megabyte of document text, of the shapes that exhausted the expression engine's stack or took quadratic
+// time, is scanned through and gives the expected text.
+TEST(CsTextTransformTest, HtmlHelpersTakeAMegabyte)
+{
+    const std::size_t size = 1 << 20;
+    const std::string letters(size, 'x');
+    EXPECT_EQ("\r\nx\r\n" + letters, std::string(CsText::HtmlToText(("<p>x</p>" + letters).c_str(), FALSE).Str()));
+    EXPECT_EQ(letters, std::string(CsText::HtmlToText(("<b>" + letters + "</b>").c_str(), FALSE).Str()));
+    // One unclosed tag over the whole text is no tag.
+    const std::string open = "<" + std::string(size, 'a');
+    EXPECT_EQ(open, std::string(CsText::HtmlToText(open.c_str(), FALSE).Str()));
+    EXPECT_EQ(std::string(size, '<'), std::string(CsText::HtmlToText(std::string(size, '<').c_str(), FALSE).Str()));
+
+    std::string repeated;
+    while (repeated.size() < size)
+    {
+        repeated += "<b>x ";
+    }
+    EXPECT_FALSE(CsText::ContainsHtml(repeated.c_str()));
+    EXPECT_TRUE(CsText::ContainsHtml((repeated + "</b>").c_str()));
+    EXPECT_FALSE(CsText::ContainsHtml(("<b>" + letters + "\n</b>").c_str())) << "the closing tag is on another line";
+    EXPECT_TRUE(CsText::ContainsHtml(("<b>" + letters + "</b>").c_str()));
+    EXPECT_FALSE(CsText::ContainsHtml(std::string(size, '<').c_str()));
+    EXPECT_TRUE(CsText::ContainsHtml((letters + "<br" + letters + ">").c_str()));
 }
 
 TEST(CsTextTransformTest, XmlEntitiesRoundTrip)
