@@ -176,10 +176,16 @@ public:
     // The file's bytes up to the first NUL byte; empty when the file cannot be opened.
     static CString ReadTextFile(const CString& path, BOOL binary);
     // Without overwrite, FALSE when anything exists at the path (nothing is written). The text goes to a new
-    // file beside the target that is renamed over it, so a failure never leaves a partial file; FALSE when any
+    // file beside the target (CreateReplacementFile, so a replaced file keeps its permissions) that is renamed
+    // over it, so a failure never leaves a partial file; FALSE when any
     // step fails, a short write included. Raises std::filesystem::filesystem_error ("exists") when the existence
     // check itself fails for another reason than a missing path.
     static BOOL WriteTextFile(const CString& path, const CString& text, BOOL overwrite, BOOL binary);
+    // Creates a new file beside the target for a replacement of it, exclusively, under the target's name
+    // followed by "." and six random letters or digits, open for reading and writing. It has the target's
+    // permissions when the target exists, else those of any new file (0666 under the process's umask, which is
+    // never changed). The descriptor, or -1 with errno set; tempPath receives the file's path.
+    static int CreateReplacementFile(const CString& target, CString& tempPath);
     // Appends, creating the file when missing; FALSE on any error.
     static BOOL AppendTextToFile(const CString& path, const CString& text, BOOL binary);
     // Each line without its line feed, in file order; FALSE when the file cannot be opened.

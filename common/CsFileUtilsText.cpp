@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,16 +112,13 @@ BOOL CsFileUtils::WriteTextFile(const CString& path, const CString& text, BOOL o
     }
 
     // A new file beside the target, renamed over it only once every byte reached the disk.
-    std::string temp = std::string(path.GetString()) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    CString tempPath;
+    const int fd = CreateReplacementFile(path, tempPath);
     if (fd < 0)
     {
         return FALSE;
     }
-    // mkstemp makes the file private; a text file gets the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    const std::string temp = tempPath.Str();
     bool ok = WriteAll(fd, text.GetString(), static_cast<size_t>(text.GetLength())) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok)
@@ -134,6 +132,58 @@ BOOL CsFileUtils::WriteTextFile(const CString& path, const CString& text, BOOL o
         ::unlink(temp.c_str());
     }
     return ok ? TRUE : FALSE;
+}
+
+int CsFileUtils::CreateReplacementFile(const CString& target, CString& tempPath)
+{
+    tempPath.Empty();
+    if (target.IsEmpty())
+    {
+        errno = EINVAL;
+        return -1;
+    }
+    struct stat existing
+    {
+    };
+    const bool replacing = ::stat(target.GetString(), &existing) == 0 && S_ISREG(existing.st_mode);
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        unsigned char random[6] = {};
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+        {
+            return -1;
+        }
+        std::string name = std::string(target.GetString()) + ".";
+        for (const unsigned char r : random)
+        {
+            name += kLetters[r % (sizeof kLetters - 1)];
+        }
+        // A file for the owner only while it replaces an existing one (whose permissions it then takes); else
+        // the kernel gives it the permissions of any new file, under the umask, without our reading it.
+        const int fd =
+            ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, replacing ? 0600 : 0666);
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+            {
+                continue;
+            }
+            return -1;
+        }
+        if (replacing && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        {
+            const int error = errno;
+            ::close(fd);
+            ::unlink(name.c_str());
+            errno = error;
+            return -1;
+        }
+        tempPath = CString(name);
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 BOOL CsFileUtils::AppendTextToFile(const CString& path, const CString& text, BOOL binary)

@@ -58,6 +58,37 @@ TEST_F(CsFileUtilsTextTest, WriteRespectsOverwriteAndReadStopsAtNul)
     EXPECT_TRUE(CsFileUtils::ReadTextFile(m_sandbox.Text("missing.txt"), FALSE).IsEmpty());
 }
 
+// A replacement takes the permissions of the file it replaces, or those of any new file under the umask, which
+// stays as it was (it is never set to 0 and back while other threads create files).
+TEST_F(CsFileUtilsTextTest, ReplacementsKeepTheTargetsModeAndLeaveTheUmask)
+{
+    const mode_t saved = ::umask(027);
+    auto modeOf = [](const std::string& path)
+    {
+        struct stat info
+        {
+        };
+        return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 07777u;
+    };
+    EXPECT_TRUE(CsFileUtils::WriteTextFile(m_sandbox.Text("new.txt"), "n", TRUE, FALSE));
+    EXPECT_EQ(0640u, modeOf(m_sandbox.Path("new.txt")));
+    m_sandbox.Write("kept.txt", "old");
+    ::chmod(m_sandbox.Path("kept.txt").c_str(), 0604);
+    EXPECT_TRUE(CsFileUtils::WriteTextFile(m_sandbox.Text("kept.txt"), "new", TRUE, FALSE));
+    EXPECT_EQ(0604u, modeOf(m_sandbox.Path("kept.txt")));
+    EXPECT_EQ("new", m_sandbox.Read("kept.txt"));
+
+    CString temp;
+    const int fd = CsFileUtils::CreateReplacementFile(m_sandbox.Text("kept.txt"), temp);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(0, temp.Find(m_sandbox.Text("kept.txt.")));
+    EXPECT_EQ(0604u, modeOf(temp.GetString()));
+    ::close(fd);
+    ::unlink(temp.GetString());
+    EXPECT_EQ(-1, CsFileUtils::CreateReplacementFile(m_sandbox.Text("no/such/folder.txt"), temp));
+    EXPECT_EQ(027u, ::umask(saved));
+}
+
 // A write that fails after the file was opened (here: the file-size limit) is reported and leaves the old content.
 TEST_F(CsFileUtilsTextTest, WriteErrorIsReportedAndKeepsTheTarget)
 {

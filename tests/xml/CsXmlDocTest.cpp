@@ -328,6 +328,13 @@ TEST(CsXmlDocTest, SavesToFileAndReplacesAnExistingOneWhole)
     EXPECT_EQ(0640u, info.st_mode & 0777);
     ASSERT_EQ(1, doc->Save(path.c_str(), 1));
     EXPECT_EQ("<r>\n  <a>1</a>\n</r>", IsdocSamples::ReadFile(path));
+    // A new file has the permissions of any new file under the umask, which the save leaves as it was.
+    const mode_t saved = umask(007);
+    ASSERT_EQ(1, doc->Save(folder.PathOf("new.xml").c_str()));
+    EXPECT_EQ(007u, umask(saved));
+    ASSERT_EQ(0, stat(folder.PathOf("new.xml").c_str(), &info));
+    EXPECT_EQ(0660u, info.st_mode & 0777);
+    std::filesystem::remove(folder.PathOf("new.xml"));
 
     // A target that cannot be replaced: nothing changes and no temporary file stays behind.
     std::filesystem::create_directory(folder.PathOf("dir"));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "xml/detail/CsReplaceFile.h"
 
+#include "common/CsFileUtils.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,31 +18,14 @@ CsReplaceFile::CsReplaceFile(std::string target) : m_strTarget(std::move(target)
     {
         return;
     }
-    std::string pattern = m_strTarget + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    m_iFd = mkstemp(name.data());
-    if (m_iFd < 0)
+    // Created exclusively beside the target with the target's permissions, or those of any new file; the
+    // process's umask is never touched (other threads create files meanwhile).
+    CString temp;
+    m_iFd = CsFileUtils::CreateReplacementFile(CString(m_strTarget), temp);
+    if (m_iFd >= 0)
     {
-        return;
+        m_strTemp = temp.Str();
     }
-    m_strTemp = name.data();
-    // mkstemp creates the file for the owner only; give it the target's mode, or the usual one of a new file.
-    struct stat existing
-    {
-    };
-    mode_t mode = 0;
-    if (stat(m_strTarget.c_str(), &existing) == 0)
-    {
-        mode = existing.st_mode & 07777;
-    }
-    else
-    {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(m_iFd, mode);
 }
 
 CsReplaceFile::~CsReplaceFile()
@@ -87,8 +72,8 @@ bool CsReplaceFile::Commit()
     // The rename lives in the folder: until the folder reaches the disk, a crash can bring back the old
     // file or none at all.
     const std::size_t slash = m_strTarget.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                                                          : (slash == 0 ? std::string("/") : m_strTarget.substr(0, slash));
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : m_strTarget.substr(0, slash));
     const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
     {
