@@ -8,7 +8,6 @@
 #include "xml/CsXmlDoc.h"
 
 #include <Poco/Exception.h>
-#include <libxml/tree.h>
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPBasicCredentials.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -20,8 +19,15 @@
 #include <Poco/Net/SSLManager.h>
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
+#include <iconv.h>
+#include <libxml/tree.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <istream>
 #include <memory>
 #include <mutex>
@@ -46,6 +52,7 @@ constexpr int kErrorInvalidCa = 12045;
 constexpr int kErrorTooManyRedirects = 12156;
 constexpr int kErrorSecureChannel = 12157;
 constexpr int kErrorDecodingFailed = 12175;
+constexpr int kErrorRedirectNeedsConfirmation = 12168;
 constexpr int kMaxRedirects = 5;
 constexpr int kMaxAttempts = 5;
 
@@ -109,6 +116,260 @@ std::string ReadBounded(std::istream& in, std::size_t limit, bool& tooLarge)
     return body;
 }
 
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
+    return text;
+}
+
+std::string TrimBlanks(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+    {
+        return std::string();
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A "deflate" answer (RFC 9110: the zlib format, RFC 1950; some servers send the bare deflate data of RFC 1951,
+// which the zlib header's check tells apart), decoded within the same limit as gzip.
+bool Inflate(const std::string& in, std::size_t limit, std::string& out)
+{
+    out.clear();
+    if (in.empty())
+    {
+        return true;
+    }
+    const auto cmf = static_cast<unsigned char>(in[0]);
+    const auto flg = in.size() > 1 ? static_cast<unsigned char>(in[1]) : 0;
+    const bool zlibHeader = in.size() > 1 && (cmf & 0x0F) == 8 && (cmf >> 4) <= 7 && ((cmf << 8) | flg) % 31 == 0;
+    z_stream stream{};
+    if (inflateInit2(&stream, zlibHeader ? MAX_WBITS : -MAX_WBITS) != Z_OK)
+    {
+        return false;
+    }
+    std::array<unsigned char, 16384> work{};
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    stream.avail_in = static_cast<uInt>(std::min<std::size_t>(in.size(), UINT_MAX));
+    int result = Z_OK;
+    bool ok = true;
+    while (result != Z_STREAM_END)
+    {
+        stream.next_out = work.data();
+        stream.avail_out = static_cast<uInt>(work.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        const std::size_t produced = work.size() - stream.avail_out;
+        if ((result != Z_OK && result != Z_STREAM_END) || out.size() + produced > limit ||
+            (result == Z_OK && produced == 0 && stream.avail_in == 0))
+        {
+            // Damaged data, more than the limit, or the data ended inside the stream.
+            ok = false;
+            break;
+        }
+        out.append(reinterpret_cast<const char*>(work.data()), produced);
+    }
+    // Nothing may follow the stream.
+    ok = ok && stream.avail_in == 0 && in.size() <= UINT_MAX;
+    inflateEnd(&stream);
+    if (!ok)
+    {
+        out.clear();
+    }
+    return ok;
+}
+
+// Undoes the content codings the answer names, the last applied first. False for damaged or oversized data
+// and for a coding that is not understood, which is never delivered as if it were the text.
+bool DecodeContent(const std::string& codings, std::string& body, std::size_t limit)
+{
+    const CsList<CString> names = CsText::Split(CString(codings.c_str()), ",", CsText::splitRemoveEmpty);
+    for (int i = names.GetCount() - 1; i >= 0; --i)
+    {
+        const std::string name = Lower(TrimBlanks(names[i].Str()));
+        if (name.empty() || name == "identity")
+        {
+            continue;
+        }
+        if (name == "gzip" || name == "x-gzip")
+        {
+            CsUnGZIP gunzip(limit);
+            if (!gunzip.Decompress(body.data(), static_cast<int>(body.size())) ||
+                (gunzip.IsTransparent() && !body.empty()))
+            {
+                return false;
+            }
+            body.assign(reinterpret_cast<const char*>(gunzip.GetData()), static_cast<std::size_t>(gunzip.GetLength()));
+        }
+        else if (name == "deflate")
+        {
+            std::string inflated;
+            if (!Inflate(body, limit, inflated))
+            {
+                return false;
+            }
+            body.swap(inflated);
+        }
+        else
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The value of the charset parameter of a content type, lower case; empty when there is none.
+std::string CharsetOf(const std::string& contentType)
+{
+    const std::string lowered = Lower(contentType);
+    std::size_t at = lowered.find("charset");
+    while (at != std::string::npos)
+    {
+        std::size_t p = at + 7;
+        while (p < lowered.size() && (lowered[p] == ' ' || lowered[p] == '\t'))
+        {
+            ++p;
+        }
+        if (p < lowered.size() && lowered[p] == '=')
+        {
+            std::string value = TrimBlanks(lowered.substr(p + 1, lowered.find(';', p) - (p + 1)));
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            {
+                value = value.substr(1, value.size() - 2);
+            }
+            return value;
+        }
+        at = lowered.find("charset", at + 7);
+    }
+    return std::string();
+}
+
+// The encoding pseudo-attribute of an XML declaration at the start of ASCII-compatible text: the value's
+// position and length, or npos.
+std::pair<std::size_t, std::size_t> DeclaredEncoding(const std::string& text)
+{
+    const std::size_t none = std::string::npos;
+    const std::size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (text.compare(start, 5, "<?xml") != 0)
+    {
+        return {none, 0};
+    }
+    const std::size_t end = text.find("?>", start);
+    if (end == none || end > start + 1024)
+    {
+        return {none, 0};
+    }
+    std::size_t at = text.find("encoding", start);
+    if (at == none || at > end)
+    {
+        return {none, 0};
+    }
+    at += 8;
+    while (at < end && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n' || text[at] == '='))
+    {
+        ++at;
+    }
+    if (at >= end || (text[at] != '"' && text[at] != '\''))
+    {
+        return {none, 0};
+    }
+    const std::size_t close = text.find(text[at], at + 1);
+    if (close == none || close > end)
+    {
+        return {none, 0};
+    }
+    return {at + 1, close - at - 1};
+}
+
+bool IsUtf8Name(const std::string& name)
+{
+    return name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii";
+}
+
+// The answer as UTF-8 text, decoded from the encoding it declares: a byte-order mark first, then the content
+// type's charset, then the XML declaration (RFC 7303); UTF-16 without a mark is recognised from its first "<"
+// as the XML specification's appendix F describes. A declaration naming another encoding is changed to UTF-8,
+// so that the text parses as what it now is. False for an encoding that is unknown or bytes that are not in it.
+bool DecodeText(std::string& body, const std::string& contentType, std::size_t limit)
+{
+    std::string encoding;
+    std::size_t skip = 0;
+    const auto byte = [&](std::size_t i) { return i < body.size() ? static_cast<unsigned char>(body[i]) : 0x100u; };
+    if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
+    {
+        encoding = "utf-8";
+        skip = 3;
+    }
+    else if (byte(0) == 0xFF && byte(1) == 0xFE)
+    {
+        encoding = "utf-16le";
+        skip = 2;
+    }
+    else if (byte(0) == 0xFE && byte(1) == 0xFF)
+    {
+        encoding = "utf-16be";
+        skip = 2;
+    }
+    else
+    {
+        encoding = CharsetOf(contentType);
+        const bool littleEndian = byte(0) == '<' && byte(1) == 0 && byte(2) == '?' && byte(3) == 0;
+        const bool bigEndian = byte(0) == 0 && byte(1) == '<' && byte(2) == 0 && byte(3) == '?';
+        if (encoding.empty() && (littleEndian || bigEndian))
+        {
+            encoding = littleEndian ? "utf-16le" : "utf-16be";
+        }
+        else if (encoding == "utf-16" || encoding == "unicode")
+        {
+            encoding = littleEndian ? "utf-16le" : "utf-16be";
+        }
+        else if (encoding.empty())
+        {
+            const auto [at, length] = DeclaredEncoding(body);
+            if (at != std::string::npos)
+            {
+                encoding = Lower(body.substr(at, length));
+            }
+        }
+    }
+    if (IsUtf8Name(encoding))
+    {
+        body.erase(0, skip);
+        return true;
+    }
+    iconv_t converter = iconv_open("UTF-8", encoding.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1))
+    {
+        return false;
+    }
+    std::string out;
+    std::array<char, 16384> work{};
+    char* in = body.data() + skip;
+    std::size_t left = body.size() - skip;
+    bool ok = true;
+    while (ok && left > 0)
+    {
+        char* next = work.data();
+        std::size_t room = work.size();
+        const std::size_t done = iconv(converter, &in, &left, &next, &room);
+        out.append(work.data(), static_cast<std::size_t>(next - work.data()));
+        ok = (done != static_cast<std::size_t>(-1) || errno == E2BIG) && out.size() <= limit;
+    }
+    iconv_close(converter);
+    if (!ok)
+    {
+        return false;
+    }
+    const auto [at, length] = DeclaredEncoding(out);
+    if (at != std::string::npos)
+    {
+        out.replace(at, length, "UTF-8");
+    }
+    body.swap(out);
+    return true;
+}
+
 struct Request
 {
     std::string strUrl;
@@ -153,7 +414,9 @@ void AddHeaders(Poco::Net::HTTPRequest& request, const Request& r)
     }
 }
 
-Outcome ExchangeOnce(const Poco::URI& uri, const Request& r, const std::string& body)
+// requestOut is set once the connection stands and the request starts going out: from then on the server may
+// receive it, and it is never sent again.
+Outcome ExchangeOnce(const Poco::URI& uri, const Request& r, const std::string& body, bool& requestOut)
 {
     const bool secure = uri.getScheme() == "https";
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
@@ -180,6 +443,7 @@ Outcome ExchangeOnce(const Poco::URI& uri, const Request& r, const std::string& 
         request.setContentLength(static_cast<std::streamsize>(body.size()));
     }
     std::ostream& out = session->sendRequest(request);
+    requestOut = true;
     out.write(body.data(), static_cast<std::streamsize>(body.size()));
     Poco::Net::HTTPResponse response;
     std::istream& in = session->receiveResponse(response);
@@ -190,14 +454,13 @@ Outcome ExchangeOnce(const Poco::URI& uri, const Request& r, const std::string& 
     {
         return Failure(kErrorDecodingFailed, "The answer is larger than the limit.");
     }
-    if (response.has("Content-Encoding") && response.get("Content-Encoding").find("gzip") != std::string::npos)
+    if (!DecodeContent(response.get("Content-Encoding", ""), outcome.strBody, s_maxResponseSize.load()))
     {
-        CsUnGZIP gunzip(s_maxResponseSize.load());
-        if (!gunzip.Decompress(outcome.strBody.data(), static_cast<int>(outcome.strBody.size())))
-        {
-            return Failure(kErrorDecodingFailed, "The compressed answer is damaged or too large.");
-        }
-        outcome.strBody.assign(reinterpret_cast<const char*>(gunzip.GetData()), static_cast<std::size_t>(gunzip.GetLength()));
+        return Failure(kErrorDecodingFailed, "The compressed answer is damaged, too large or of an unknown kind.");
+    }
+    if (!DecodeText(outcome.strBody, response.getContentType(), s_maxResponseSize.load()))
+    {
+        return Failure(kErrorDecodingFailed, "The answer's text is not in the encoding it declares.");
     }
     const int status = static_cast<int>(response.getStatus());
     if (status >= 300 && status < 400 && response.has("Location"))
@@ -259,9 +522,11 @@ Outcome MapException(const Poco::Exception& e)
     return Failure(kErrorInternal, "The request failed.");
 }
 
-bool IsRetryable(int result)
+// Only a connection that broke before the request went out is tried again: a request that may have reached
+// the server (an invoice submitted) is never sent twice.
+bool IsRetryable(int result, bool requestOut)
 {
-    return result == -kErrorConnectionAborted;
+    return result == -kErrorConnectionAborted && !requestOut;
 }
 
 constexpr const char* kWsseNamespace =
@@ -341,9 +606,10 @@ Outcome Exchange(Request r)
                 }
                 body.assign(reinterpret_cast<const char*>(gzip.GetData()), static_cast<std::size_t>(gzip.GetLength()));
             }
+            bool requestOut = false;
             try
             {
-                outcome = ExchangeOnce(uri, r, body);
+                outcome = ExchangeOnce(uri, r, body, requestOut);
             }
             catch (const Poco::Exception& e)
             {
@@ -354,7 +620,7 @@ Outcome Exchange(Request r)
                 outcome = Failure(kErrorInternal, "The request failed.");
             }
             // When every attempt fails, the last failure is the result.
-            if (!IsRetryable(outcome.iResult))
+            if (!IsRetryable(outcome.iResult, requestOut))
             {
                 break;
             }
@@ -380,10 +646,13 @@ Outcome Exchange(Request r)
         {
             return Failure(kErrorHttpsToHttpRedirect, "A redirect from https to http was refused.");
         }
-        // Credentials go only to the host they were given for.
-        if (next.getHost() != uri.getHost() || next.getPort() != uri.getPort())
+        // Credentials go only to the server they were given for: a request that carries them (basic
+        // authentication, or a WS-Security password in its body) does not follow a redirect to another one.
+        if ((r.bCredentials || r.bPasswordInBody) &&
+            (next.getHost() != uri.getHost() || next.getPort() != uri.getPort()))
         {
-            r.bCredentials = false;
+            return Failure(kErrorRedirectNeedsConfirmation,
+                           "A redirect to another server was not followed: the request carries credentials.");
         }
         if (outcome.iResult != 307 && outcome.iResult != 308)
         {
@@ -404,7 +673,7 @@ int CsXmlHttpSender::Send(CString url, int mode, CString request, CString& respo
     r.strBody = request.Str();
     r.iEncoding = encoding;
     Outcome outcome = Exchange(r);
-    CString text(outcome.strBody.c_str());
+    CString text(outcome.strBody);
     response = TrimBOM(text);
     if (outcome.iResult < 0 && error != nullptr && !outcome.strMessage.empty())
     {
@@ -429,7 +698,7 @@ int CsXmlHttpSender::SendBasicHttpAuth(CString url, int mode, CString request, C
     Outcome outcome = Exchange(r);
     if (outcome.iResult == iResponseOK)
     {
-        CString text(outcome.strBody.c_str());
+        CString text(outcome.strBody);
         response = TrimBOM(text);
     }
     return outcome.iResult;
@@ -449,7 +718,8 @@ int LoadAnswer(const CString& text, CsXmlDocPtr& response)
     {
         response = CsXmlDocPtr();
     }
-    // Parsed as received: libxml2 decodes the answer once, from the encoding its declaration names.
+    // The text is UTF-8 already, decoded once from the encoding the answer declared, and its declaration says
+    // so: it is parsed as it is.
     return response->Load(text, 1) ? CsXmlHttpSender::iResponseOK : CsXmlHttpSender::iBadResponseDocument;
 }
 } // namespace

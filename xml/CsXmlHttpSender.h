@@ -9,7 +9,11 @@
 
 // Sends an XML request to an http or https URL and returns the XML answer, as texts or as documents.
 // HTTPS is always verified: the chain against the trusted roots, the host name and the dates. Basic
-// authentication is sent only over HTTPS; a redirect from HTTPS to HTTP is refused. Results: 0 for
+// authentication is sent only over HTTPS; a redirect from HTTPS to HTTP is refused, and so is a redirect to
+// another server for a request that carries credentials (-12168). Answers compressed with gzip or deflate are
+// decoded within the size limit; answer texts are UTF-8, decoded from the encoding the answer declares. A
+// request is sent again only when its connection broke before the request went out, never once the server
+// may have received it. Results: 0 for
 // status 200 with an XML content type, a positive HTTP status for any other answer, the negative
 // constants below, or the negated number of the matching internet error (for example -12002 for a
 // time-out, -12045 for an untrusted certificate).

@@ -5,6 +5,7 @@
 
 #include "IsdocSamples.h"
 #include "xml/CsGZIP.h"
+#include "xml/CsLibXml2Layer.h"
 #include "xml/CsUnGZIP.h"
 #include "xml/CsXmlDoc.h"
 #include "xml/CsXmlDocPtr.h"
@@ -16,13 +17,14 @@
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequest.h>
 #include <Poco/Net/HTTPServerResponse.h>
-#include <Poco/ThreadPool.h>
 #include <Poco/Net/SSLManager.h>
 #include <Poco/Net/SecureServerSocket.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/StreamCopier.h>
+#include <Poco/ThreadPool.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -102,8 +104,46 @@ public:
             CsGZIP gzip;
             gzip.Compress(CString(answer.c_str()));
             response.set("Content-Encoding", "gzip");
+            Reply(
+                response, 200, "text/xml",
+                std::string(reinterpret_cast<const char*>(gzip.GetData()), static_cast<std::size_t>(gzip.GetLength())));
+        }
+        else if (uri == "/deflate" || uri == "/raw-deflate")
+        {
+            response.set("Content-Encoding", "deflate");
+            Reply(response, 200, "text/xml", Deflate(answer, uri == "/raw-deflate"));
+        }
+        else if (uri == "/deflate-damaged")
+        {
+            response.set("Content-Encoding", "deflate");
+            Reply(response, 200, "text/xml", Deflate(answer, false).substr(0, 20));
+        }
+        else if (uri == "/deflate-bomb")
+        {
+            response.set("Content-Encoding", "deflate");
+            Reply(response, 200, "text/xml", Deflate("<a>" + std::string(4 << 20, ' ') + "</a>", false));
+        }
+        else if (uri == "/unknown-coding")
+        {
+            response.set("Content-Encoding", "br");
+            Reply(response, 200, "text/xml", answer);
+        }
+        else if (uri == "/utf-16" || uri == "/utf-16-no-mark")
+        {
+            // UTF-16 little-endian, with or without its byte-order mark; the declaration names the encoding.
+            const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><odpoved>Přijato: ano</odpoved>";
+            Reply(response, 200, uri == "/utf-16" ? "text/xml" : "text/xml; charset=utf-16le",
+                  (uri == "/utf-16" ? std::string("\xFF\xFE") : std::string()) + Utf16Le(text));
+        }
+        else if (uri == "/windows-1250")
+        {
+            // "Přijato" in code page 1250, named only by the declaration.
             Reply(response, 200, "text/xml",
-                  std::string(reinterpret_cast<const char*>(gzip.GetData()), static_cast<std::size_t>(gzip.GetLength())));
+                  "<?xml version=\"1.0\" encoding=\"windows-1250\"?><odpoved>P\xF8ijato: ano</odpoved>");
+        }
+        else if (uri == "/unknown-charset")
+        {
+            Reply(response, 200, "text/xml; charset=x-unknown", answer);
         }
         else if (uri == "/slow")
         {
@@ -122,6 +162,33 @@ public:
     }
 
 private:
+    // The zlib form of RFC 1950, or the bare deflate data of RFC 1951.
+    static std::string Deflate(const std::string& text, bool raw)
+    {
+        z_stream stream{};
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, raw ? -MAX_WBITS : MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        std::string out(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        stream.avail_in = static_cast<uInt>(text.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = static_cast<uInt>(out.size());
+        deflate(&stream, Z_FINISH);
+        out.resize(stream.total_out);
+        deflateEnd(&stream);
+        return out;
+    }
+
+    static std::string Utf16Le(const std::string& utf8)
+    {
+        std::string out;
+        for (const char16_t unit : PlatformUtf8ToUtf16(utf8))
+        {
+            out += static_cast<char>(unit & 0xFF);
+            out += static_cast<char>(unit >> 8);
+        }
+        return out;
+    }
+
     static void Reply(Poco::Net::HTTPServerResponse& response, int status, const std::string& type,
                       const std::string& body)
     {
@@ -164,12 +231,12 @@ public:
         else
         {
             Poco::Net::initializeSSL();
-            Poco::Net::Context::Ptr context(new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, keyFile, certFile,
-                                                                   "", Poco::Net::Context::VERIFY_NONE));
+            Poco::Net::Context::Ptr context(new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, keyFile,
+                                                                   certFile, "", Poco::Net::Context::VERIFY_NONE));
             m_socket = std::make_unique<Poco::Net::SecureServerSocket>(address, 64, context);
         }
-        m_strBase = std::string(keyFile.empty() ? "http" : "https") + "://127.0.0.1:" +
-                    std::to_string(m_socket->address().port());
+        m_strBase = std::string(keyFile.empty() ? "http" : "https") +
+                    "://127.0.0.1:" + std::to_string(m_socket->address().port());
         m_server = std::make_unique<Poco::Net::HTTPServer>(new Factory(seen, otherBase), m_pool, *m_socket,
                                                            new Poco::Net::HTTPServerParams);
         m_server->start();
@@ -200,12 +267,14 @@ public:
     {
         const std::string dir = m_scratch.Path().string();
         const std::string script =
-            "cd '" + dir + "' && "
+            "cd '" + dir +
+            "' && "
             "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj '/CN=Velmora Test CA' "
             "-addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign && "
             "for name in good:127.0.0.1 wrong:192.0.2.1; do n=${name%%:*}; h=${name#*:}; "
             "openssl req -newkey rsa:2048 -nodes -keyout $n.key -out $n.csr -subj \"/CN=$h\" && "
-            "printf 'subjectAltName=IP:%s,DNS:%s\\nbasicConstraints=CA:FALSE\\nextendedKeyUsage=serverAuth\\n' $h $h > $n.ext && "
+            "printf 'subjectAltName=IP:%s,DNS:%s\\nbasicConstraints=CA:FALSE\\nextendedKeyUsage=serverAuth\\n' $h $h > "
+            "$n.ext && "
             "openssl x509 -req -in $n.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out $n.pem -days 2 -extfile $n.ext "
             "|| exit 1; done && "
             "openssl req -x509 -newkey rsa:2048 -nodes -keyout self.key -out self.pem -days 2 -subj '/CN=127.0.0.1' "
@@ -275,6 +344,60 @@ TEST(CsXmlHttpSenderTest, PlainHttpStatusesContentTypesAndGzip)
               CsXmlHttpSender::Send("nothing", CsXmlHttpSender::hrmPost, request, response, nullptr, 0));
 }
 
+// Every content coding the requests offer is decoded (deflate in its zlib and its bare form, within the size
+// limit), and answer texts are decoded from the encoding they declare, UTF-16 included.
+TEST(CsXmlHttpSenderTest, AnswersAreDecodedFromWhatTheyDeclare)
+{
+    Seen seen;
+    TestServer server(seen);
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        int result;
+        const char* responsePart; // null: the response text is empty
+    };
+    const Case cases[] = {
+        {"deflate, zlib form", "/deflate", 0, "<odpoved>Přijato: <a/></odpoved>"},
+        {"deflate, bare form", "/raw-deflate", 0, "<odpoved>Přijato: <a/></odpoved>"},
+        {"deflate, damaged", "/deflate-damaged", -12175, nullptr},
+        {"deflate, larger than the limit", "/deflate-bomb", -12175, nullptr},
+        {"unknown content coding", "/unknown-coding", -12175, nullptr},
+        {"UTF-16 with a byte-order mark", "/utf-16", 0, "<odpoved>Přijato: ano</odpoved>"},
+        {"UTF-16 named by the content type", "/utf-16-no-mark", 0, "<odpoved>Přijato: ano</odpoved>"},
+        {"code page 1250 named by the declaration", "/windows-1250", 0, "<odpoved>Přijato: ano</odpoved>"},
+        {"unknown character set", "/unknown-charset", -12175, nullptr},
+    };
+    CsXmlHttpSender::SetMaxResponseSize(1 << 20);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CString response;
+        CString error;
+        EXPECT_EQ(c.result, CsXmlHttpSender::Send(CString(server.Url(c.path).c_str()), CsXmlHttpSender::hrmPost, "<a/>",
+                                                  response, &error, CsXmlHttpSender::ceAcceptGzip));
+        if (c.responsePart == nullptr)
+        {
+            EXPECT_TRUE(response.IsEmpty());
+            EXPECT_FALSE(error.IsEmpty());
+            continue;
+        }
+        EXPECT_NE(-1, response.Find(c.responsePart)) << response.GetString();
+        // A declaration of another encoding now says what the text is.
+        EXPECT_EQ(-1, response.Find("UTF-16"));
+        EXPECT_EQ(-1, response.Find("windows-1250"));
+        CsXmlDocPtr request;
+        ASSERT_EQ(1, request->Load(CString("<a/>"), 1));
+        CsXmlDocPtr document;
+        ASSERT_EQ(0, CsXmlHttpSender::Send(CString(server.Url(c.path).c_str()), CsXmlHttpSender::hrmPost, request,
+                                           document, CsXmlHttpSender::ceAcceptGzip));
+        document->SetConvertCodePage(0);
+        EXPECT_EQ(0, document->GetText("/odpoved").m_Value.Find("Přijato: "))
+            << document->GetText("/odpoved").m_Value.GetString();
+    }
+    CsXmlHttpSender::SetMaxResponseSize(CsLibXml2Layer::DEFAULT_MAX_DOCUMENT_SIZE);
+}
+
 TEST(CsXmlHttpSenderTest, DocumentsAreParsedSafelyAndUnparsableAnswersFail)
 {
     Seen seen;
@@ -308,24 +431,47 @@ TEST(CsXmlHttpSenderTest, TimeOutsAndDroppedConnectionsAreFailures)
     EXPECT_FALSE(error.IsEmpty());
     CsXmlHttpSender::SetTimeoutMs(old);
 
-    // A server that reads each request and closes the connection without an answer: every attempt fails,
-    // and so does the send.
+    // A server that reads the request and closes the connection without an answer: the server may have acted
+    // on it (an invoice submitted), so it is not sent again and the send fails.
     Poco::Net::ServerSocket dropping(Poco::Net::SocketAddress("127.0.0.1", 0));
     int accepted = 0;
-    std::thread dropper([&] {
-        // A send that gives up early leaves no connection to wait for.
-        for (; accepted < 5 && dropping.poll(Poco::Timespan(5, 0), Poco::Net::Socket::SELECT_READ); ++accepted)
+    std::string received;
+    std::thread dropper(
+        [&]
         {
-            Poco::Net::StreamSocket connection = dropping.acceptConnection();
-            char buffer[4096];
-            connection.receiveBytes(buffer, sizeof buffer);
-            connection.close();
-        }
-    });
+            // Connections are taken until none came for a while.
+            while (dropping.poll(Poco::Timespan(2, 0), Poco::Net::Socket::SELECT_READ))
+            {
+                Poco::Net::StreamSocket connection = dropping.acceptConnection();
+                ++accepted;
+                connection.setReceiveTimeout(Poco::Timespan(2, 0));
+                std::string request;
+                char buffer[4096];
+                while (request.find("<faktura/>") == std::string::npos)
+                {
+                    const int n = connection.receiveBytes(buffer, sizeof buffer);
+                    if (n <= 0)
+                    {
+                        break;
+                    }
+                    request.append(buffer, static_cast<std::size_t>(n));
+                }
+                received += request;
+                connection.close();
+            }
+        });
     const std::string url = "http://127.0.0.1:" + std::to_string(dropping.address().port()) + "/";
-    EXPECT_EQ(-12030, CsXmlHttpSender::Send(CString(url.c_str()), CsXmlHttpSender::hrmPost, "<a/>", response, &error, 0));
+    EXPECT_EQ(-12030,
+              CsXmlHttpSender::Send(CString(url.c_str()), CsXmlHttpSender::hrmPost, "<faktura/>", response, &error, 0));
     dropper.join();
-    EXPECT_EQ(5, accepted) << "every attempt was made";
+    EXPECT_EQ(1, accepted) << "the request was sent once";
+    std::size_t bodies = 0;
+    for (std::size_t at = received.find("<faktura/>"); at != std::string::npos;
+         at = received.find("<faktura/>", at + 1))
+    {
+        ++bodies;
+    }
+    EXPECT_EQ(1u, bodies);
     EXPECT_TRUE(response.IsEmpty());
 }
 
@@ -356,37 +502,63 @@ TEST(CsXmlHttpSenderTest, HttpsIsVerifiedAndCredentialsNeverGoOverPlainHttp)
     }
     // Without the test authority the good server is not trusted either.
     CsXmlHttpSender::SetExtraTrustedCaFile(CString());
-    EXPECT_LT(CsXmlHttpSender::Send(CString(good.Url("/ok").c_str()), CsXmlHttpSender::hrmPost, "<a/>", response, nullptr,
-                                    0),
-              0);
+    EXPECT_LT(
+        CsXmlHttpSender::Send(CString(good.Url("/ok").c_str()), CsXmlHttpSender::hrmPost, "<a/>", response, nullptr, 0),
+        0);
     CsXmlHttpSender::SetExtraTrustedCaFile(CString(certificates.Path("ca.pem").c_str()));
 
     // Credentials are never sent in the clear, neither asked for nor after a redirect to http.
-    const int requestsBefore = [&] {
+    const int requestsBefore = [&]
+    {
         std::lock_guard<std::mutex> lock(seen.mutex);
         return seen.iRequests;
     }();
     EXPECT_EQ(CsXmlHttpSender::iCredentialsNeedHttps,
               CsXmlHttpSender::SendBasicHttpAuth(CString(plain.Url("/ok").c_str()), CsXmlHttpSender::hrmPost, "<a/>",
                                                  response, "uzivatel", "heslo", "", 0, 0));
-    EXPECT_EQ(-12040, CsXmlHttpSender::SendBasicHttpAuth(CString(good.Url("/redirect").c_str()),
-                                                         CsXmlHttpSender::hrmPost, "<a/>", response, "uzivatel",
-                                                         "heslo", "", 0, 0));
+    EXPECT_EQ(-12040,
+              CsXmlHttpSender::SendBasicHttpAuth(CString(good.Url("/redirect").c_str()), CsXmlHttpSender::hrmPost,
+                                                 "<a/>", response, "uzivatel", "heslo", "", 0, 0));
     // A SOAP username token carries its password in the body: it goes over https only.
     const CString soap = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header>"
                          "<wsse:Security xmlns:wsse=\"http://docs.oasis-open.org/wss/2004/01/"
                          "oasis-200401-wss-wssecurity-secext-1.0.xsd\"><wsse:UsernameToken><wsse:Username>u"
                          "</wsse:Username><wsse:Password>heslo</wsse:Password></wsse:UsernameToken></wsse:Security>"
                          "</s:Header><s:Body/></s:Envelope>";
-    EXPECT_EQ(CsXmlHttpSender::iCredentialsNeedHttps,
-              CsXmlHttpSender::Send(CString(plain.Url("/ok").c_str()), CsXmlHttpSender::hrmPost, soap, response,
-                                    nullptr, 0));
+    EXPECT_EQ(
+        CsXmlHttpSender::iCredentialsNeedHttps,
+        CsXmlHttpSender::Send(CString(plain.Url("/ok").c_str()), CsXmlHttpSender::hrmPost, soap, response, nullptr, 0));
     {
         std::lock_guard<std::mutex> lock(seen.mutex);
         EXPECT_EQ(requestsBefore + 1, seen.iRequests) << "only the https request reached a server";
     }
     EXPECT_EQ(0, CsXmlHttpSender::Send(CString(good.Url("/ok").c_str()), CsXmlHttpSender::hrmPost, soap, response,
                                        nullptr, 0));
+
+    // A redirect to another server (here another port of the same address) is followed by a request without
+    // credentials, and refused for one that carries them in its header or in its body; the other server
+    // hears nothing of those.
+    TestServer elsewhere(seen, certificates.Path("good.key"), certificates.Path("good.pem"), good.Url(""));
+    auto requests = [&]
+    {
+        std::lock_guard<std::mutex> lock(seen.mutex);
+        return seen.iRequests;
+    };
+    EXPECT_EQ(0, CsXmlHttpSender::Send(CString(elsewhere.Url("/redirect").c_str()), CsXmlHttpSender::hrmPost, "<a/>",
+                                       response, nullptr, 0));
+    EXPECT_NE(-1, response.Find("Přijato"));
+    int before = requests();
+    CString error;
+    EXPECT_EQ(-12168,
+              CsXmlHttpSender::SendBasicHttpAuth(CString(elsewhere.Url("/redirect").c_str()), CsXmlHttpSender::hrmPost,
+                                                 "<a/>", response, "uzivatel", "heslo", "", 0, 0));
+    EXPECT_EQ(before + 1, requests());
+    EXPECT_TRUE(response.IsEmpty());
+    before = requests();
+    EXPECT_EQ(-12168, CsXmlHttpSender::Send(CString(elsewhere.Url("/redirect").c_str()), CsXmlHttpSender::hrmPost, soap,
+                                            response, &error, 0));
+    EXPECT_EQ(before + 1, requests());
+    EXPECT_FALSE(error.IsEmpty());
     std::lock_guard<std::mutex> lock(seen.mutex);
     CsXmlHttpSender::SetExtraTrustedCaFile(CString());
 }
