@@ -3,12 +3,16 @@
 
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsSignaturePresentation.h"
 #include "viewer/app/ReaderCommandTexts.h"
 #include "viewer/app/ReaderResources.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/sizer.h>
-#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -19,10 +23,15 @@ wxString ToWx(const CString& text)
 } // namespace
 
 CsCertificateDlg::CsCertificateDlg(CsLectorix* reader, wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, ToWx(LoadResString(ReaderText::CertificateTitle))), m_pReader(reader)
+    : wxDialog(parent, wxID_ANY, ToWx(LoadResString(ReaderText::CertificateTitle)), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_pReader(reader)
 {
-    m_pText = new wxStaticText(this, kTextId, wxString(), wxDefaultPosition, ConvertDialogToPixels(wxSize(274, 115)),
-                               wxALIGN_LEFT | wxBORDER_SUNKEN | wxST_NO_AUTORESIZE);
+    // A real qualified certificate's subject and issuer run to several lines: the text scrolls, and the dialog grows
+    // with it up to a part of the screen (OnInitDialog), so that the trust line at its end stays within reach.
+    m_pText = new wxTextCtrl(this, kTextId, wxString(), wxDefaultPosition, ConvertDialogToPixels(wxSize(274, 115)),
+                             wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP | wxBORDER_SUNKEN);
+    m_pText->SetMinSize(ConvertDialogToPixels(wxSize(274, 115)));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pText, 1, wxEXPAND | wxALL, FromDIP(7));
     auto* ok = new wxButton(this, wxID_OK, ToWx(LoadResString(ReaderText::ButtonOk)));
@@ -40,13 +49,52 @@ void CsCertificateDlg::OnInitDialogEvent(wxInitDialogEvent& event)
 
 BOOL CsCertificateDlg::OnInitDialog()
 {
-    m_strText = BuildCertificateText();
-    // The text is plain: no mnemonics, and the control breaks lines at "\n".
+    SetText(BuildCertificateText());
+    return TRUE;
+}
+
+void CsCertificateDlg::SetText(const CString& text)
+{
+    m_strText = text;
+    // The control breaks lines at "\n".
     CString shown = m_strText;
     shown.Replace("\r\n", "\n");
-    m_pText->SetLabelText(ToWx(shown));
-    m_pText->Wrap(m_pText->GetClientSize().GetWidth());
-    return TRUE;
+    m_pText->ChangeValue(ToWx(shown));
+    m_pText->SetInsertionPoint(0);
+    FitText();
+}
+
+void CsCertificateDlg::FitText()
+{
+    // The lines the text takes at the control's width, each of them broken where it is wider.
+    const int width = std::max(1, m_pText->GetClientSize().GetWidth() - FromDIP(8));
+    const wxArrayString lines = wxSplit(m_pText->GetValue(), '\n', '\0');
+    int rows = 0;
+    for (const wxString& line : lines)
+    {
+        const int extent = line.empty() ? 0 : m_pText->GetTextExtent(line).GetWidth();
+        rows += std::max(1, (extent + width - 1) / width);
+    }
+    const int lineHeight = m_pText->GetCharHeight();
+    const int wanted = (rows + 1) * lineHeight + FromDIP(8);
+    const int found = wxDisplay::GetFromWindow(GetParent() != nullptr ? GetParent() : this);
+    const unsigned display = found != wxNOT_FOUND ? static_cast<unsigned>(found) : 0;
+    const int screen = wxDisplay(display).GetClientArea().GetHeight();
+    const int ceiling = std::max(m_pText->GetMinSize().GetHeight(), screen * 2 / 3);
+    const int height = std::clamp(wanted, m_pText->GetMinSize().GetHeight(), ceiling);
+    if (height != m_pText->GetSize().GetHeight())
+    {
+        m_pText->SetMinSize(wxSize(m_pText->GetMinSize().GetWidth(), height));
+        GetSizer()->SetSizeHints(this);
+        m_pText->SetMinSize(ConvertDialogToPixels(wxSize(274, 115)));
+        // Placed again for its new size, and kept within the screen.
+        CentreOnParent();
+        const wxRect area = wxDisplay(display).GetClientArea();
+        wxRect rect = GetScreenRect();
+        rect.x = std::clamp(rect.x, area.x, std::max(area.x, area.GetRight() - rect.width));
+        rect.y = std::clamp(rect.y, area.y, std::max(area.y, area.GetBottom() - rect.height));
+        Move(rect.GetPosition());
+    }
 }
 
 CString CsCertificateDlg::BuildCertificateText()
@@ -56,13 +104,18 @@ CString CsCertificateDlg::BuildCertificateText()
         return BuildCertificateText(-1, CsCertInfo());
     }
     const int state = m_pReader->VerifySignature();
-    // The signer of the signed document itself: for a package that is its main document, not the ZIP file.
-    return BuildCertificateText(state, m_pReader->GetSignatureCertInfo());
+    // The signer of the signed document itself: for a package that is its main document, not the ZIP file. A valid
+    // signature's check read it already, with its chain.
+    const CsSignatureVerdict& verdict = m_pReader->GetSignatureVerdict();
+    return BuildCertificateText(state, verdict.signer.IsLoaded() ? verdict.signer : m_pReader->GetSignatureCertInfo());
 }
 
 CString CsCertificateDlg::BuildCertificateText(int state, const CsCertInfo& certificate)
 {
-    CString text = SignatureStateText(state) + "\r\n\r\n";
+    CsSignatureVerdict verdict;
+    verdict.iState = state;
+    verdict.signer = certificate;
+    CString text = CsSignaturePresentation::DialogHead(verdict) + "\r\n\r\n";
     if (certificate.IsLoaded())
     {
         text += certificate.Describe(CertificateLabels());
@@ -74,28 +127,7 @@ CString CsCertificateDlg::BuildCertificateText(int state, const CsCertInfo& cert
 
 CString CsCertificateDlg::SignatureStateText(int state)
 {
-    UINT id = 1521;
-    switch (state)
-    {
-    case 0:
-        id = 1518;
-        break;
-    case 1:
-        id = 1519;
-        break;
-    case 2:
-        id = 1516;
-        break;
-    case 3:
-        id = 1520;
-        break;
-    case 4:
-        id = 1517;
-        break;
-    default:
-        break;
-    }
-    return CsISDOCResMgr::LoadStringA(id);
+    return CsSignaturePresentation::StateText(state);
 }
 
 CsCertInfoLabels CsCertificateDlg::CertificateLabels()

@@ -74,7 +74,7 @@ CsLectorix::~CsLectorix()
 void CsLectorix::Reset()
 {
     m_iPackage = 0;
-    m_iSignatureState = -1;
+    m_Verdict = CsSignatureVerdict();
     m_iValid = 0;
     m_iSelectedSupplement = -1;
     m_pInvoice = nullptr;
@@ -188,22 +188,27 @@ BOOL CsLectorix::ShareDocument(const CsLectorix& other)
     m_pFactory = other.m_pFactory;
     m_iPackage = other.m_iPackage;
     m_strPath = other.m_strPath;
-    m_iSignatureState = other.m_iSignatureState;
+    m_Verdict = other.m_Verdict;
     m_iValid = other.m_iValid;
     return TRUE;
 }
 
 int CsLectorix::VerifySignature()
 {
-    m_iSignatureState = -1;
+    m_Verdict = CsSignatureVerdict();
     if (IsLoaded())
     {
         if (CsIsDocInvoiceFactory* factory = CsIsDocInvoiceFactory::FromFactory(m_pFactory))
         {
-            m_iSignatureState = factory->AuthenticateCurrentDocument();
+            m_Verdict.iState = factory->AuthenticateCurrentDocument();
+            // A valid signature proves only that its certificate's key signed: who that is, is what the chain says.
+            if (m_Verdict.iState == 2)
+            {
+                m_Verdict.signer = factory->GetSignatureCertInfo();
+            }
         }
     }
-    return m_iSignatureState;
+    return m_Verdict.iState;
 }
 
 CsReaderResult CsLectorix::ValidateBusinessRules()

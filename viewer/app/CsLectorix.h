@@ -6,6 +6,7 @@
 #include "isdoc/model/CsIsDocHandles.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "viewer/app/CsSignaturePresentation.h"
 #include "viewer/app/CsStatusRecord.h"
 #include "viewer/app/CsSupplementPlaceholders.h"
 #include "viewer/app/CsSupplementSaver.h"
@@ -68,7 +69,8 @@ public:
     // Shares the document another reader has loaded, without reading the file again; FALSE when that reader holds
     // nothing.
     BOOL ShareDocument(const CsLectorix& other);
-    // The signature state (values of CsSignatureValidationResult), -1 when nothing is loaded; stored as well.
+    // The signature state (values of CsSignatureValidationResult), -1 when nothing is loaded; stored as well, with
+    // the signer's record and its chain check for a valid signature (GetSignatureVerdict).
     int VerifySignature();
     // The invoice's business rules; one error record per failed rule, with the text of its kind in front.
     CsReaderResult ValidateBusinessRules();
@@ -76,7 +78,9 @@ public:
     BOOL IsLoaded() const;
     BOOL IsPackage() const { return IsLoaded() && m_iPackage != 0; }
     CsIsDocInvoicePtr GetInvoice() const;
-    int GetSignatureState() const { return m_iSignatureState; }
+    int GetSignatureState() const { return m_Verdict.iState; }
+    // The last check's state and, for a valid signature, its signer and whether a trusted authority vouches for it.
+    const CsSignatureVerdict& GetSignatureVerdict() const { return m_Verdict; }
     int IsValid() const { return m_iValid; }
     int GetSelectedSupplement() const { return m_iSelectedSupplement; }
     CString GetLocalCurrencyCode() const;
@@ -139,7 +143,7 @@ private:
     CString m_strPath;
     CString m_strSupplementTemp;
     int m_iSelectedSupplement = -1;
-    int m_iSignatureState = -1;
+    CsSignatureVerdict m_Verdict;
     int m_iValid = 0;
     std::shared_ptr<CsReaderSettings> m_pSettings;
 };

@@ -461,6 +461,8 @@ void FillDocumentTree()
     CsLectorix* reader = app->GetReader();
     CsDocumentTreeFiller filler(reader->GetInvoice());
     CsDocumentTreeNode root = filler.Build(reader->GetSignatureState());
+    // The signer's trust as well as the state: an untrusted signer gets the warning.
+    root.m_iImage = CsSignaturePresentation::TreeImage(reader->GetSignatureVerdict());
     if (root.m_strText.IsEmpty())
     {
         root.m_strText = CsFileUtils::GetFileName(reader->GetDisplayPath());

@@ -454,31 +454,15 @@ void CsReaderApp::AddSignatureStatusLine(int state)
     {
         return;
     }
-    int type = CsStatusRecord::Error;
-    UINT text = 1521;
-    switch (state)
+    // The reader's verdict carries the signer of the state just checked; a state given alone is shown as it is.
+    CsSignatureVerdict verdict = m_pReader->GetSignatureVerdict();
+    if (verdict.iState != state)
     {
-    case 0:
-        text = 1518;
-        break;
-    case 1:
-        text = 1519;
-        break;
-    case 2:
-        type = CsStatusRecord::Info;
-        text = 1516;
-        break;
-    case 3:
-        text = 1520;
-        break;
-    case 4:
-        type = CsStatusRecord::Warning;
-        text = 1517;
-        break;
-    default:
-        break;
+        verdict = CsSignatureVerdict();
+        verdict.iState = state;
     }
-    child->GetStatusPane()->AddMessage(type, CsISDOCResMgr::LoadStringA(text), FALSE);
+    const CsStatusRecord line = CsSignaturePresentation::StatusRecord(verdict);
+    child->GetStatusPane()->AddMessage(line.GetType(), line.GetText(), FALSE);
 }
 
 CsReaderCommandState CsReaderApp::GetCommandState() const

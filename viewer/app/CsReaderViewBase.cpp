@@ -2,6 +2,7 @@
 #include "viewer/app/CsReaderViewBase.h"
 
 #include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsSignaturePresentation.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CsDPI.h"
 
@@ -15,6 +16,11 @@ const CsLectorix* g_pHeaderReader = nullptr;
 wxString FromCString(const CString& text)
 {
     return wxString::FromUTF8(text.GetString());
+}
+
+CsSignatureVerdict HeaderVerdict()
+{
+    return g_pHeaderReader != nullptr ? g_pHeaderReader->GetSignatureVerdict() : CsSignatureVerdict();
 }
 } // namespace
 
@@ -59,22 +65,26 @@ BOOL CsReaderViewBase::HasHeader() const
 
 void CsReaderViewBase::GetHeaderColors(wxColour& start, wxColour& end) const
 {
-    const int state = g_pHeaderReader != nullptr ? g_pHeaderReader->GetSignatureState() : -1;
     const int valid = g_pHeaderReader != nullptr ? g_pHeaderReader->IsValid() : 0;
-    if (state == 2 && valid == 1)
+    BandColors(CsSignaturePresentation::BandOf(HeaderVerdict(), valid), start, end);
+}
+
+void CsReaderViewBase::BandColors(int band, wxColour& start, wxColour& end)
+{
+    switch (band)
     {
+    case CsSignaturePresentation::BandGreen:
         start = wxColour(0, 160, 0);
         end = wxColour(125, 250, 125);
-    }
-    else if (state == 2 || state == 0)
-    {
+        break;
+    case CsSignaturePresentation::BandOrange:
         start = wxColour(255, 128, 64);
         end = wxColour(255, 247, 114);
-    }
-    else
-    {
+        break;
+    default:
         start = wxColour(160, 0, 0);
         end = wxColour(250, 125, 125);
+        break;
     }
 }
 
@@ -86,12 +96,7 @@ CString CsReaderViewBase::GetValidationText() const
 
 CString CsReaderViewBase::GetSignatureText() const
 {
-    const int state = g_pHeaderReader != nullptr ? g_pHeaderReader->GetSignatureState() : -1;
-    if (state == 2)
-    {
-        return LoadResString(ReaderText::SignatureOk);
-    }
-    return LoadResString(state == 0 ? ReaderText::SignatureUnchecked : ReaderText::SignatureInvalid);
+    return CsSignaturePresentation::BandText(HeaderVerdict());
 }
 
 void CsReaderViewBase::ShowFile(const CString&) {}

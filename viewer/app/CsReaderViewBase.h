@@ -23,6 +23,8 @@ public:
     virtual BOOL HasHeader() const;
     virtual void DrawHeader(wxDC& dc);
     virtual void GetHeaderColors(wxColour& start, wxColour& end) const;
+    // The start and end colour of a band (CsSignaturePresentation::Band).
+    static void BandColors(int band, wxColour& start, wxColour& end);
     virtual CString GetValidationText() const;
     virtual CString GetSignatureText() const;
     virtual void InitPane() {}

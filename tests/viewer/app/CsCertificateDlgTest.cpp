@@ -60,9 +60,12 @@ TEST_F(CsCertificateDlgTest, SignedDocumentShowsSignerValidityAndTrust)
     ASSERT_TRUE(signer.IsLoaded());
     const std::string text = CsCertificateDlg::BuildCertificateText(2, signer).Str();
 
-    // The sample's signer is a self-signed test certificate: its chain leads to no trusted root, which is reported
-    // apart from the signature's own state, on the last line.
-    EXPECT_EQ(0u, text.find("Elektronický podpis je platný.\r\n\r\nDržitel certifikátu: Jan Novák\r\n"));
+    // The sample's signer is a self-signed test certificate: its chain leads to no trusted root, which the first
+    // lines say (with the folder of trusted authorities) and the trust line says why.
+    EXPECT_EQ(0u, text.find("Podpis dokumentu je neporušený, ale certifikát podepisujícího nevede k důvěryhodné "
+                            "certifikační autoritě.\r\nCertifikační autoritě začnete důvěřovat, když její certifikát "
+                            "(PEM nebo DER) uložíte do složky "));
+    EXPECT_NE(std::string::npos, text.find("/velmora/certificates/Root.\r\n\r\nDržitel certifikátu: Jan Novák\r\n"));
     EXPECT_NE(std::string::npos, text.find("\r\nPlatnost: 13.10.2014 - 31.12.2039\r\n"));
     EXPECT_NE(std::string::npos, text.find("\r\nVydavatel: Jan Novák\r\n"));
     EXPECT_NE(std::string::npos, text.find("\r\nSériové číslo: 0b 6c f5 78"));

@@ -4,10 +4,12 @@
 // calculator, and the command boundary that catches what a command lets through. Dialogs are answered by a modal
 // hook, file and folder pickers by an answerer and the launcher by a fake.
 #include "AppTestSupport.h"
+#include "SignedDocuments.h"
 #include "viewer/app/CAboutDlg.h"
 #include "viewer/app/CsCertificateDlg.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsListBar.h"
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderSettings.h"
@@ -27,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -34,6 +37,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/treectrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -435,14 +439,14 @@ TEST_F(GuiReaderCommands, CertificateDialogShowsTheSignerOfTheSignedSample)
     OnDialogShown(
         [&](wxDialog* dialog)
         {
-            auto* text = dynamic_cast<wxStaticText*>(dialog->FindWindow(CsCertificateDlg::kTextId));
-            shown = text != nullptr ? Utf8(text->GetLabel()) : "no text control";
+            auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CsCertificateDlg::kTextId));
+            shown = text != nullptr ? Utf8(text->GetValue()) : "no text control";
             Click(dialog, wxID_OK);
         });
     Command(ReaderCommand::CertificateInfo);
     ASSERT_EQ(1u, g_pHook->m_lstEntered.size());
-    // The signature was verified again for the dialog (valid, or valid with an expired certificate).
-    EXPECT_EQ(0u, shown.find("Elektronický podpis je platný"));
+    // The signature was verified again for the dialog; its self-signed signer is named untrusted first.
+    EXPECT_EQ(0u, shown.find("Podpis dokumentu je neporušený, ale certifikát podepisujícího nevede"));
     EXPECT_TRUE(g_pApp->GetReader()->GetSignatureState() == 2 || g_pApp->GetReader()->GetSignatureState() == 4);
     EXPECT_NE(std::string::npos, shown.find("\n\nDržitel certifikátu: Jan Novák\n"));
     EXPECT_NE(std::string::npos, shown.find("\nPlatnost: 13.10.2014 - 31.12.2039\n"));
@@ -455,7 +459,7 @@ TEST_F(GuiReaderCommands, CertificateDialogShowsTheSignerOfTheSignedSample)
     shown.clear();
     Command(ReaderCommand::CertificateInfo);
     ASSERT_EQ(2u, g_pHook->m_lstEntered.size());
-    EXPECT_EQ(0u, shown.find("Elektronický podpis je platný"));
+    EXPECT_EQ(0u, shown.find("Podpis dokumentu je neporušený"));
     EXPECT_NE(std::string::npos, shown.find("\n\nDržitel certifikátu: Jan Novák\n"));
     EXPECT_TRUE(g_messages.empty());
 }
@@ -673,4 +677,124 @@ TEST_F(GuiReaderCommands, ClosedDocumentIsNotReopenedByALanguageSwitch)
     EXPECT_EQ(CsViewKind::Wallpaper, Child().GetDocumentPane()->GetViewKind());
     Command(ReaderCommand::LanguageCzech);
     EXPECT_EQ(CsViewKind::Wallpaper, Child().GetDocumentPane()->GetViewKind());
+}
+
+TEST_F(GuiReaderCommands, WhoSignedIsShownInTheBandTheStatusAndTheTree)
+{
+    // Documents signed here: the authority of the trusted signer sits in the trusted folder of this test's data.
+    AppTest::SignedDocuments documents(*g_pScratch);
+    struct Case
+    {
+        AppTest::Signer signer;
+        const char* name;
+        wxColour start;
+        wxColour end;
+        const char* bandText;
+        int recordType;
+        const char* record; // its start
+        int image;
+    };
+    const wxColour green(0, 160, 0), lightGreen(125, 250, 125);
+    const wxColour orange(255, 128, 64), lightYellow(255, 247, 114);
+    const wxColour red(160, 0, 0), lightRed(250, 125, 125);
+    const char* const untrusted =
+        "Podpis dokumentu je neporušený, ale certifikát podepisujícího nevede k důvěryhodné certifikační autoritě.";
+    const char* const untrustedRecord = "Elektronický podpis je neporušený, ale certifikát podepisujícího nevede k "
+                                        "důvěryhodné certifikační autoritě. Podepsal: O=Velmora Dodavatel, "
+                                        "CN=Velmora Dodavatel s.r.o.; vydavatel certifikátu: ";
+    const Case cases[] = {
+        {AppTest::Signer::Trusted, "trusted.isdoc", green, lightGreen, "Podpis dokumentu je v pořádku.", 1,
+         "Elektronický podpis je platný.", 4},
+        {AppTest::Signer::Impostor, "impostor.isdoc", orange, lightYellow, untrusted, 2, untrustedRecord, 6},
+        {AppTest::Signer::UntrustedIssuer, "foreign.isdoc", orange, lightYellow, untrusted, 2, untrustedRecord, 6},
+        {AppTest::Signer::Expired, "expired.isdoc", red, lightRed,
+         "Podpis dokumentu není platný. Detail naleznete v informačním panelu.", 2,
+         "Elektronický podpis je platný, ale certifikát podpisu v době kontroly neplatí.", 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = documents.Sign(c.signer, c.name);
+        ASSERT_FALSE(path.empty());
+        OpenSample(path);
+        CsReaderViewBase* pane = Child().GetDocumentPane();
+        ASSERT_TRUE(pane->HasHeader());
+        wxColour start;
+        wxColour end;
+        pane->GetHeaderColors(start, end);
+        EXPECT_EQ(c.start, start);
+        EXPECT_EQ(c.end, end);
+        EXPECT_STREQ("Dokument byl úspěšně zvalidován a je v pořádku.", pane->GetValidationText().GetString());
+        EXPECT_STREQ(c.bandText, pane->GetSignatureText().GetString());
+
+        // The signature's line follows the open's trace line.
+        const auto& records = Child().GetStatusPane()->GetRecords();
+        ASSERT_GE(records.GetCount(), 2);
+        EXPECT_EQ(c.recordType, records.GetAt(1).GetType());
+        EXPECT_EQ(0u, std::string(records.GetAt(1).GetText().GetString()).find(c.record))
+            << records.GetAt(1).GetText().GetString();
+
+        wxTreeCtrl* tree = GetDocumentTree();
+        ASSERT_NE(nullptr, tree);
+        wxTreeItemIdValue cookie;
+        const wxTreeItemId root = tree->GetFirstChild(tree->GetRootItem(), cookie);
+        ASSERT_TRUE(root.IsOk());
+        EXPECT_EQ(c.image, tree->GetItemImage(root));
+    }
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(GuiReaderCommands, CertificateDialogKeepsTheTrustLineOfALongSubjectWithinReach)
+{
+    AppTest::SignedDocuments documents(*g_pScratch);
+    const std::string path = documents.Sign(AppTest::Signer::LongSubject, "long-subject.isdoc");
+    ASSERT_FALSE(path.empty());
+    OpenSample(path);
+    const std::string trustLine = "Důvěryhodnost: certifikát vede k důvěryhodné kořenové autoritě";
+    std::string shown;
+    wxRect dialogRect;
+    wxRect screen;
+    int textHeight = 0;
+    int minimumHeight = 0;
+    long trustLineNumber = -1;
+    long bottomLineNumber = -1;
+    OnDialogShown(
+        [&](wxDialog* dialog)
+        {
+            auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CsCertificateDlg::kTextId));
+            ASSERT_NE(nullptr, text);
+            PumpUntil([&] { return dialog->IsShownOnScreen(); }, 5000);
+            PumpUntil([] { return false; }, 300);
+            shown = Utf8(text->GetValue());
+            dialogRect = dialog->GetScreenRect();
+            screen = wxDisplay(wxDisplay::GetFromWindow(dialog) != wxNOT_FOUND ? wxDisplay::GetFromWindow(dialog) : 0)
+                         .GetGeometry();
+            textHeight = text->GetSize().GetHeight();
+            minimumHeight = dialog->ConvertDialogToPixels(wxSize(274, 115)).GetHeight();
+            // Scrolled to its end, the bottom of the text shows the trust line's line.
+            const long trustPosition = static_cast<long>(text->GetValue().find(wxString::FromUTF8("Důvěryhodnost")));
+            long column = 0;
+            text->PositionToXY(trustPosition, &column, &trustLineNumber);
+            text->ShowPosition(text->GetLastPosition());
+            PumpUntil([] { return false; }, 300);
+            long position = -1;
+            const wxSize client = text->GetClientSize();
+            if (text->HitTest(wxPoint(4, client.GetHeight() - 8), &position) != wxTE_HT_UNKNOWN && position >= 0)
+            {
+                text->PositionToXY(position, &column, &bottomLineNumber);
+            }
+            Click(dialog, wxID_OK);
+        });
+    Command(ReaderCommand::CertificateInfo);
+    ASSERT_EQ(1u, g_pHook->m_lstEntered.size());
+    // The whole text, trust line last, none of it cut.
+    EXPECT_NE(std::string::npos, shown.find("OU=Oddělení 39 "));
+    EXPECT_EQ(shown.size() - trustLine.size(), shown.find(trustLine));
+    // The dialog grew with its text but stays on the screen; the rest scrolls, the trust line within reach.
+    EXPECT_GT(textHeight, minimumHeight);
+    EXPECT_TRUE(screen.Contains(dialogRect))
+        << dialogRect.x << "," << dialogRect.y << " " << dialogRect.width << "x" << dialogRect.height << " in "
+        << screen.width << "x" << screen.height << " text " << textHeight;
+    EXPECT_GE(trustLineNumber, 0);
+    EXPECT_EQ(trustLineNumber, bottomLineNumber);
 }

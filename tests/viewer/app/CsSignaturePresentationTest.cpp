@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: MIT
+// What the viewer shows of who signed: the band, the status line, the tree's image and the certificate dialog's first
+// lines, from verdicts and from documents signed in the test by a trusted signer, an impostor with its name, a signer
+// of an unknown authority and an expired signer.
+#include "viewer/app/CsSignaturePresentation.h"
+
+#include "AppTestSupport.h"
+#include "SignedDocuments.h"
+#include "viewer/app/CsCertificateDlg.h"
+#include "viewer/app/CsDocumentTreeFiller.h"
+#include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsReaderSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+namespace SP = CsSignaturePresentation;
+
+const char* const kUntrustedBand =
+    "Podpis dokumentu je neporušený, ale certifikát podepisujícího nevede k důvěryhodné certifikační autoritě.";
+
+CsSignatureVerdict Verdict(int state, int chainTrust)
+{
+    CsSignatureVerdict verdict;
+    verdict.iState = state;
+    if (chainTrust != -2)
+    {
+        verdict.signer.bLoaded = 1;
+        verdict.signer.sIssuedFor = "CN=Velmora Dodavatel s.r.o.";
+        verdict.signer.sIssuer = "CN=Velmora Dodavatel s.r.o.";
+        verdict.signer.iChainTrust = chainTrust;
+    }
+    return verdict;
+}
+
+class CsSignaturePresentationTest : public ::testing::Test
+{
+protected:
+    CsSignaturePresentationTest()
+        : m_config("XDG_CONFIG_HOME", m_scratch.Path().c_str()),
+          m_data("XDG_DATA_HOME", (m_scratch.Path() + "/data").c_str())
+    {
+        CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
+        m_pSettings = std::make_shared<CsReaderSettings>();
+    }
+    ~CsSignaturePresentationTest() override { CsReaderSettings::SetProgramFolder(CString()); }
+
+    AppTest::ScratchFolder m_scratch;
+    AppTest::ScopedEnv m_config;
+    AppTest::ScopedEnv m_data;
+    std::shared_ptr<CsReaderSettings> m_pSettings;
+};
+} // namespace
+
+TEST_F(CsSignaturePresentationTest, OnlyATrustedSignerIsInOrder)
+{
+    // -2: no signer record at all.
+    struct Case
+    {
+        int state;
+        int chainTrust;
+        int valid;
+        SP::Band band;
+        const char* bandText;
+        int recordType;
+        const char* recordStart;
+        int image;
+    };
+    const char* const ok = "Podpis dokumentu je v pořádku.";
+    const char* const invalid = "Podpis dokumentu není platný. Detail naleznete v informačním panelu.";
+    const char* const unchecked = "Podpis dokumentu nelze ověřit. Detail naleznete v informačním panelu.";
+    const char* const untrustedLine = "Elektronický podpis je neporušený, ale certifikát podepisujícího nevede k "
+                                      "důvěryhodné certifikační autoritě. Podepsal: ";
+    const Case cases[] = {
+        {2, CsCertInfo::ChainTrusted, 1, SP::BandGreen, ok, 1, "Elektronický podpis je platný.", 4},
+        {2, CsCertInfo::ChainTrusted, 0, SP::BandOrange, ok, 1, "Elektronický podpis je platný.", 4},
+        {2, CsCertInfo::ChainUntrusted, 1, SP::BandOrange, kUntrustedBand, 2, untrustedLine, 6},
+        {2, CsCertInfo::ChainNotChecked, 1, SP::BandOrange, kUntrustedBand, 2, untrustedLine, 6},
+        {2, -2, 1, SP::BandOrange, kUntrustedBand, 2, "Elektronický podpis je neporušený", 6},
+        {0, -2, 1, SP::BandOrange, unchecked, 3, "Doklad není elektronicky podepsán.", 6},
+        {4, CsCertInfo::ChainTrusted, 1, SP::BandRed, invalid, 2, "Elektronický podpis je platný, ale certifikát", 6},
+        {1, CsCertInfo::ChainTrusted, 1, SP::BandRed, invalid, 3, "Elektronický podpis není platný", 5},
+        {3, -2, 1, SP::BandRed, invalid, 3, "Certifikát podpisu nelze načíst.", 5},
+        {-1, -2, 1, SP::BandRed, invalid, 3, "Elektronický podpis se nepodařilo ověřit.", 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.state) + " chain " + std::to_string(c.chainTrust) + " valid " +
+                     std::to_string(c.valid));
+        const CsSignatureVerdict verdict = Verdict(c.state, c.chainTrust);
+        EXPECT_EQ(c.band, SP::BandOf(verdict, c.valid));
+        EXPECT_STREQ(c.bandText, SP::BandText(verdict).GetString());
+        const CsStatusRecord record = SP::StatusRecord(verdict);
+        EXPECT_EQ(c.recordType, record.GetType());
+        EXPECT_EQ(0u, std::string(record.GetText().GetString()).find(c.recordStart)) << record.GetText().GetString();
+        EXPECT_EQ(c.image, SP::TreeImage(verdict));
+    }
+    // Without a record the names are said to be unknown, never left blank.
+    EXPECT_NE(std::string::npos,
+              std::string(SP::StatusRecord(Verdict(2, -2)).GetText().GetString()).find("Podepsal: neznámý;"));
+}
+
+TEST_F(CsSignaturePresentationTest, SignedDocumentsAreShownByWhoSigned)
+{
+    AppTest::SignedDocuments documents(m_scratch);
+    struct Case
+    {
+        AppTest::Signer signer;
+        const char* name;
+        int state;
+        int chainTrust;
+        const char* chainError; // part of it
+        SP::Band band;
+        int recordType;
+        int image;
+    };
+    const Case cases[] = {
+        {AppTest::Signer::Trusted, "trusted.isdoc", 2, CsCertInfo::ChainTrusted, "", SP::BandGreen, 1, 4},
+        {AppTest::Signer::Impostor, "impostor.isdoc", 2, CsCertInfo::ChainUntrusted, "self-signed", SP::BandOrange, 2,
+         6},
+        {AppTest::Signer::UntrustedIssuer, "foreign.isdoc", 2, CsCertInfo::ChainUntrusted, "issuer", SP::BandOrange, 2,
+         6},
+        {AppTest::Signer::Expired, "expired.isdoc", 4, CsCertInfo::ChainNotChecked, "", SP::BandRed, 2, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = documents.Sign(c.signer, c.name);
+        ASSERT_FALSE(path.empty());
+        CsLectorix reader(m_pSettings);
+        ASSERT_TRUE(reader.Open(CString(path.c_str())).IsOk());
+        // The business rules of the sample hold: only the signature decides the colour.
+        ASSERT_TRUE(reader.ValidateBusinessRules().IsOk());
+        EXPECT_EQ(c.state, reader.VerifySignature());
+        const CsSignatureVerdict& verdict = reader.GetSignatureVerdict();
+        if (c.state == 2)
+        {
+            ASSERT_TRUE(verdict.signer.IsLoaded());
+            EXPECT_EQ(c.chainTrust, verdict.signer.GetChainTrust());
+            EXPECT_NE(std::string::npos, std::string(verdict.signer.GetChainError().GetString()).find(c.chainError))
+                << verdict.signer.GetChainError().GetString();
+            EXPECT_EQ(CString(AppTest::SignedDocuments::SignerName()), verdict.signer.GetCertificateName());
+        }
+        EXPECT_EQ(c.band, SP::BandOf(verdict, reader.IsValid()));
+        const CsStatusRecord record = SP::StatusRecord(verdict);
+        EXPECT_EQ(c.recordType, record.GetType());
+        EXPECT_EQ(c.image, SP::TreeImage(verdict));
+        if (c.recordType == 2 && c.state == 2)
+        {
+            // The warning names the signer and who issued its certificate.
+            const std::string text = record.GetText().GetString();
+            EXPECT_NE(std::string::npos, text.find("Podepsal: O=Velmora Dodavatel, CN=Velmora Dodavatel s.r.o.;"))
+                << text;
+            const std::string issuer = c.signer == AppTest::Signer::Impostor
+                                           ? "O=Velmora Dodavatel, CN=Velmora Dodavatel s.r.o."
+                                           : "CN=Velmora Foreign CA";
+            EXPECT_EQ(text.size(), text.find("vydavatel certifikátu: " + issuer) +
+                                       std::string("vydavatel certifikátu: ").size() + issuer.size())
+                << text;
+        }
+
+        // The certificate dialog says it in its first lines and names the folder of trusted authorities.
+        const std::string dialog =
+            CsCertificateDlg::BuildCertificateText(reader.VerifySignature(), reader.GetSignatureCertInfo()).Str();
+        const std::string folder = std::string(SP::TrustedRootFolder().GetString());
+        if (c.band == SP::BandOrange)
+        {
+            EXPECT_EQ(0u, dialog.find(std::string(kUntrustedBand) + "\r\n")) << dialog;
+            EXPECT_NE(std::string::npos, dialog.find(folder + ".\r\n\r\n")) << dialog;
+        }
+        else
+        {
+            EXPECT_EQ(std::string::npos, dialog.find(kUntrustedBand));
+            EXPECT_EQ(std::string::npos, dialog.find(folder));
+        }
+    }
+}
+
+TEST_F(CsSignaturePresentationTest, TrustedRootFolderIsTheStoresRootUnderTheDataFolder)
+{
+    EXPECT_EQ(CString((m_scratch.Path() + "/data/velmora/certificates/Root").c_str()), SP::TrustedRootFolder());
+}

@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+#include "SignedDocuments.h"
+
+#include "../../common/TestCertificates.h"
+#include "common/CsCertInfo.h"
+#include "common/CsCertStore.h"
+#include "xml/CsXmlDSignature.h"
+
+#include <filesystem>
+#include <map>
+
+namespace AppTest
+{
+namespace TC = TestCertificates;
+
+namespace
+{
+// A certificate issued by the authority whose subject holds every kind of entry a real qualified certificate's does,
+// with the organisational units repeated at the longest value each may have (64 characters): a subject of a few
+// thousand characters.
+TC::Pair MakeLongSubjectCert(const TC::Pair& issuer)
+{
+    TC::Pair pair = TC::MakeCert("placeholder", &issuer, -3600, 365L * 86400, false);
+    X509* cert = pair.Cert();
+    X509_NAME* name = X509_NAME_new();
+    const std::string longest(64, 'x');
+    auto add = [name](const char* field, const std::string& value)
+    {
+        X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value.c_str()),
+                                   -1, -1, 0);
+    };
+    add("C", "CZ");
+    add("ST", "Hlavní město Praha - " + std::string(40, 'P'));
+    add("L", "Praha 1 - Staré Město, " + std::string(40, 'L'));
+    add("street", "Dlouhá ulice 1234/56, " + std::string(40, 'S'));
+    add("O", "Velmora Dlouhá Organizace s.r.o., " + std::string(30, 'O'));
+    for (int i = 0; i < 40; ++i)
+    {
+        add("OU", "Oddělení " + std::to_string(i) + " " + std::string(50, static_cast<char>('a' + i % 26)));
+    }
+    add("serialNumber", "ICA - " + std::string(50, '7'));
+    add("emailAddress", std::string(50, 'e') + "@velmora.example");
+    add("CN", "Velmora Dlouhý Podepisující " + std::string(30, 'N'));
+    X509_set_subject_name(cert, name);
+    X509_NAME_free(name);
+    X509_sign(cert, issuer.Key(), EVP_sha256());
+    return pair;
+}
+} // namespace
+
+struct SignedDocuments::Keys
+{
+    TC::Pair authority;
+    TC::Pair foreignAuthority;
+    std::map<Signer, TC::Pair> signers;
+};
+
+SignedDocuments::SignedDocuments(const ScratchFolder& folder) : m_folder(folder), m_pKeys(std::make_unique<Keys>())
+{
+    Keys& keys = *m_pKeys;
+    keys.authority = TC::MakeCert(AuthorityName(), nullptr, -3600, 3650L * 86400, true);
+    keys.foreignAuthority = TC::MakeCert("Velmora Foreign CA", nullptr, -3600, 3650L * 86400, true);
+    keys.signers[Signer::Trusted] =
+        TC::MakeCert(SignerName(), &keys.authority, -3600, 365L * 86400, false, "Velmora Dodavatel");
+    keys.signers[Signer::Impostor] =
+        TC::MakeCert(SignerName(), nullptr, -3600, 365L * 86400, false, "Velmora Dodavatel");
+    keys.signers[Signer::UntrustedIssuer] =
+        TC::MakeCert(SignerName(), &keys.foreignAuthority, -3600, 365L * 86400, false, "Velmora Dodavatel");
+    keys.signers[Signer::Expired] =
+        TC::MakeCert(SignerName(), &keys.authority, -400L * 86400, -30L * 86400, false, "Velmora Dodavatel");
+    keys.signers[Signer::LongSubject] = MakeLongSubjectCert(keys.authority);
+    const std::string root = std::string(CsCertStore::GetFolder(CsCertStore::storeRoot).GetString()) +
+                             "/velmora-test-authority-" + std::to_string(getpid()) + ".pem";
+    TC::WriteText(root, TC::Pem(keys.authority.Cert()));
+    m_lstStoreFiles.push_back(root);
+}
+
+SignedDocuments::~SignedDocuments()
+{
+    for (const std::string& file : m_lstStoreFiles)
+    {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
+}
+
+std::string SignedDocuments::Sign(Signer signer, const std::string& name) const
+{
+    const std::string path = m_folder.Path() + "/" + name;
+    std::error_code error;
+    std::filesystem::copy_file(SamplePath("isdoc-pdf_test001.isdoc"), path,
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+    {
+        return std::string();
+    }
+    // The personal store holds this signer alone while it signs, so that the record found is its own.
+    const TC::Pair& pair = m_pKeys->signers.at(signer);
+    const std::string personal = std::string(CsCertStore::GetFolder(CsCertStore::storeMy).GetString()) +
+                                 "/velmora-test-signer-" + std::to_string(getpid()) + ".p12";
+    TC::WriteP12(personal, pair);
+    CsCertInfo record = CsCertInfo::FindBySubject(CsCertInfo(pair.Cert()).GetCertificateName(),
+                                                  CsCertInfo(pair.Cert()).GetIssuerName(), CsCertStore::storeMy);
+    record.bHasPrivateKey = 1;
+    const int signedOk = record.IsLoaded()
+                             ? CsXmlDSignature::SignXmlFileX509(HashAlgorithm::haSHA256, record, CString(path.c_str()))
+                             : 0;
+    std::filesystem::remove(personal, error);
+    return signedOk == 1 ? path : std::string();
+}
+} // namespace AppTest

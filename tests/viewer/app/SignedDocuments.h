@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "AppTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Documents signed in the test itself, for what the viewer shows of who signed: an authority placed in the trusted
+// "Root" folder of the current $XDG_DATA_HOME, and signers made with OpenSSL at test time. The files put into the
+// certificate stores are removed again at the end.
+namespace AppTest
+{
+enum class Signer
+{
+    Trusted,         // issued by the trusted authority, valid now
+    Impostor,        // self-signed, with the trusted signer's very name
+    UntrustedIssuer, // the signer's name, issued by an authority nobody trusts
+    Expired,         // issued by the trusted authority, validity ended a month ago
+    LongSubject,     // issued by the trusted authority, a subject of the most entries a name can carry
+};
+
+class SignedDocuments
+{
+public:
+    explicit SignedDocuments(const ScratchFolder& folder);
+    ~SignedDocuments();
+    SignedDocuments(const SignedDocuments&) = delete;
+    SignedDocuments& operator=(const SignedDocuments&) = delete;
+
+    // A copy of an unsigned sample invoice signed by the signer, written to the scratch folder under the name; empty
+    // when it could not be signed.
+    std::string Sign(Signer signer, const std::string& name) const;
+    // The common name every signer but the long one carries.
+    static const char* SignerName() { return "Velmora Dodavatel s.r.o."; }
+    static const char* AuthorityName() { return "Velmora Test CA"; }
+
+private:
+    struct Keys;
+    const ScratchFolder& m_folder;
+    std::unique_ptr<Keys> m_pKeys;
+    std::vector<std::string> m_lstStoreFiles;
+};
+} // namespace AppTest

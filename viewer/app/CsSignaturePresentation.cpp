@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/app/CsSignaturePresentation.h"
+
+#include "common/CsCertStore.h"
+#include "isdoc/io/CsISDOCResMgr.h"
+#include "platform/StringTable.h"
+#include "viewer/app/CsDocumentTreeFiller.h"
+#include "viewer/app/ReaderResources.h"
+
+#include <iterator>
+
+namespace
+{
+const StringTableEntry CzechTable[] = {
+    {ReaderText::SignatureUntrusted,
+     "Podpis dokumentu je neporušený, ale certifikát podepisujícího nevede k důvěryhodné certifikační autoritě."},
+    {ReaderText::SignatureUntrustedSigner,
+     "Elektronický podpis je neporušený, ale certifikát podepisujícího nevede k důvěryhodné certifikační autoritě. "
+     "Podepsal: %s; vydavatel certifikátu: %s"},
+    {ReaderText::SignerUnknown, "neznámý"},
+    {ReaderText::TrustedRootFolderHint,
+     "Certifikační autoritě začnete důvěřovat, když její certifikát (PEM nebo DER) uložíte do složky %s."},
+};
+
+const StringTableRegistrar CzechTableRegistrar(CzechTable, std::size(CzechTable));
+
+CString OrUnknown(const CString& text)
+{
+    return text.IsEmpty() ? LoadResString(ReaderText::SignerUnknown) : text;
+}
+} // namespace
+
+namespace CsSignaturePresentation
+{
+Band BandOf(const CsSignatureVerdict& verdict, int valid)
+{
+    if (verdict.iState == 2)
+    {
+        return verdict.IsTrustedValid() && valid == 1 ? BandGreen : BandOrange;
+    }
+    return verdict.iState == 0 ? BandOrange : BandRed;
+}
+
+CString BandText(const CsSignatureVerdict& verdict)
+{
+    switch (verdict.iState)
+    {
+    case 2:
+        return LoadResString(verdict.IsTrustedValid() ? ReaderText::SignatureOk : ReaderText::SignatureUntrusted);
+    case 0:
+        return LoadResString(ReaderText::SignatureUnchecked);
+    default:
+        return LoadResString(ReaderText::SignatureInvalid);
+    }
+}
+
+CsStatusRecord StatusRecord(const CsSignatureVerdict& verdict)
+{
+    switch (verdict.iState)
+    {
+    case 2:
+        if (verdict.IsTrustedValid())
+        {
+            return CsStatusRecord(CsStatusRecord::Info, StateText(2));
+        }
+        {
+            CString text;
+            text.Format(LoadResString(ReaderText::SignatureUntrustedSigner).GetString(),
+                        OrUnknown(verdict.signer.GetIssuedFor()).GetString(),
+                        OrUnknown(verdict.signer.GetIssuer()).GetString());
+            return CsStatusRecord(CsStatusRecord::Warning, text);
+        }
+    case 4:
+        return CsStatusRecord(CsStatusRecord::Warning, StateText(4));
+    default:
+        return CsStatusRecord(CsStatusRecord::Error, StateText(verdict.iState));
+    }
+}
+
+int TreeImage(const CsSignatureVerdict& verdict)
+{
+    return verdict.IsUntrustedValid() ? CsDocumentTreeImage::SignatureWarning
+                                      : CsDocumentTreeFiller::RootImage(verdict.iState);
+}
+
+CString DialogHead(const CsSignatureVerdict& verdict)
+{
+    if (!verdict.IsUntrustedValid())
+    {
+        return StateText(verdict.iState);
+    }
+    CString hint;
+    hint.Format(LoadResString(ReaderText::TrustedRootFolderHint).GetString(), TrustedRootFolder().GetString());
+    return LoadResString(ReaderText::SignatureUntrusted) + "\r\n" + hint;
+}
+
+CString StateText(int state)
+{
+    UINT id = 1521;
+    switch (state)
+    {
+    case 0:
+        id = 1518;
+        break;
+    case 1:
+        id = 1519;
+        break;
+    case 2:
+        id = 1516;
+        break;
+    case 3:
+        id = 1520;
+        break;
+    case 4:
+        id = 1517;
+        break;
+    default:
+        break;
+    }
+    return CsISDOCResMgr::LoadStringA(id);
+}
+
+CString TrustedRootFolder()
+{
+    return CsCertStore::GetFolder(CsCertStore::storeRoot);
+}
+} // namespace CsSignaturePresentation

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "common/CsCertInfo.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+#include "viewer/app/CsStatusRecord.h"
+
+// What the last signature check of the open document found: the library's state (values of
+// CsSignatureValidationResult), and for a signature that verified, the signer's certificate with the result of its
+// chain check, which the state does not include.
+struct CsSignatureVerdict
+{
+    int iState = -1;
+    // The signer's record (loaded only when the check read one); its chain trust is ChainNotChecked otherwise.
+    CsCertInfo signer;
+
+    // A valid signature (state 2) whose signer's chain leads to a trusted root. Anything short of a checked,
+    // trusted chain is not trusted.
+    bool IsTrustedValid() const { return iState == 2 && signer.IsLoaded() && signer.IsChainTrusted(); }
+    // A valid signature whose signer nobody vouches for: anyone can make one in any name.
+    bool IsUntrustedValid() const { return iState == 2 && !IsTrustedValid(); }
+};
+
+// How the viewer presents a signature verdict: the colour and second line of the header band, the status records,
+// the document tree's root image and the opening lines of the certificate dialog. Kept apart from the windows so
+// that every place shows the same judgement.
+namespace CsSignaturePresentation
+{
+enum Band
+{
+    BandGreen,  // valid, trusted signer and a document without rule errors
+    BandOrange, // a warning: no signature, rule errors, or a valid signature by an untrusted signer
+    BandRed,    // the signature is not valid, or its certificate is outside its validity
+};
+
+// The band of a verdict and the business validation's flag (1 no rule failed).
+Band BandOf(const CsSignatureVerdict& verdict, int valid);
+// The band's second line.
+CString BandText(const CsSignatureVerdict& verdict);
+// The status line of the check: its type and text (the document library's text of the state, or the warning of an
+// untrusted signer naming its subject and issuer).
+CsStatusRecord StatusRecord(const CsSignatureVerdict& verdict);
+// The document tree's root image (CsDocumentTreeImage).
+int TreeImage(const CsSignatureVerdict& verdict);
+// The first lines of the certificate dialog, without a line break at their end: the state's text, or for an
+// untrusted signer the warning and where trusted authorities are placed. Lines are separated by CR LF.
+CString DialogHead(const CsSignatureVerdict& verdict);
+// The document library's text of a signature state.
+CString StateText(int state);
+// The folder whose certificates the program trusts as roots (beside the system's).
+CString TrustedRootFolder();
+} // namespace CsSignaturePresentation
