@@ -427,3 +427,36 @@ TEST(CsReportValuesTest, TotalsOfTheStandardsExampleAddUpInTheDocumentsOrder)
         EXPECT_NE(std::string::npos, page.find(shown)) << shown;
     }
 }
+
+TEST(CsReportValuesTest, NumbersBeyondADoubleAndOddTextsShowAsWritten)
+{
+    // A unit price of the line table, each time another text: the template's formatter against the form above.
+    const struct
+    {
+        const char* text;
+        std::string shown;
+    } cases[] = {
+        {"1234567.891", "1" + Nbsp + "234" + Nbsp + "567,891"},
+        {"-0012345678.5", Minus + "12" + Nbsp + "345" + Nbsp + "678,50"},
+        {"123456789012345678901.123456789",
+         "123" + Nbsp + "456" + Nbsp + "789" + Nbsp + "012" + Nbsp + "345" + Nbsp + "678" + Nbsp + "901,123456789"},
+        {".5", "0,50"},
+        {"+7", "7,00"},
+        {"000", "0,00"},
+        {"1e3", "1e3"},
+        {"12.3.4", "12.3.4"},
+    };
+    AppTest::ScratchFolder scratch;
+    const std::string sample = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    const std::string price = "<UnitPrice>100</UnitPrice>";
+    ASSERT_NE(std::string::npos, sample.find(price));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::string xml = sample;
+        xml.replace(xml.find(price), price.size(), std::string("<UnitPrice>") + c.text + "</UnitPrice>");
+        const std::string page = PageText(Transform(scratch.Write("odd.isdoc", xml), DataDir + "/Xsl/QvnReport.xsl"));
+        EXPECT_EQ(c.shown, PageNumber(c.text, 2));
+        EXPECT_TRUE(HasNumber(page, c.shown));
+    }
+}
