@@ -14,6 +14,7 @@
 #include <openssl/objects.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 #include <strings.h>
 
 #include <ctime>
@@ -108,18 +109,42 @@ CString X500Text(const X509_NAME* name)
     return CString(data, static_cast<int>(length));
 }
 
-// The certificate's UTC time as a local date; an invalid date when it cannot be read.
+// The certificate's UTC time in seconds since 1970; false when it cannot be read.
+bool UtcSeconds(const ASN1_TIME* time, long long& seconds)
+{
+    std::tm tm{};
+    if (time == nullptr || ASN1_TIME_to_tm(time, &tm) != 1)
+    {
+        return false;
+    }
+    seconds = static_cast<long long>(timegm(&tm));
+    return true;
+}
+
+// The certificate's UTC time as a local date; an invalid date when it cannot be read. A time whose local form
+// leaves the dates a record can hold (9999-12-31 23:59:59 UTC is already in the year 10000 east of Greenwich)
+// is shown as the last, or first, representable moment.
 COleDateTime LocalDate(const ASN1_TIME* time)
 {
     COleDateTime date;
-    std::tm tm{};
-    if (time == nullptr || ASN1_TIME_to_tm(time, &tm) != 1)
+    long long utc = 0;
+    if (!UtcSeconds(time, utc))
     {
         date.SetStatus(COleDateTime::invalid);
         return date;
     }
-    const std::time_t utc = timegm(&tm);
-    date = COleDateTime(utc);
+    date = COleDateTime(static_cast<std::time_t>(utc));
+    if (date.GetStatus() != COleDateTime::valid)
+    {
+        if (utc > 0)
+        {
+            date.SetDateTime(9999, 12, 31, 23, 59, 59);
+        }
+        else
+        {
+            date.SetDateTime(100, 1, 1, 0, 0, 0);
+        }
+    }
     return date;
 }
 
@@ -132,12 +157,9 @@ CString SerialText(const X509* cert)
     }
     // The number's own bytes, without the redundant leading bytes of its DER encoding, so that the text is the
     // same whichever way the certificate was encoded.
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(BN_num_bytes(bn.get())));
-    if (bytes.empty())
-    {
-        bytes.push_back(0);
-    }
-    else
+    const int length = BN_num_bytes(bn.get());
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(length > 0 ? length : 1), 0);
+    if (length > 0)
     {
         BN_bn2bin(bn.get(), bytes.data());
     }
@@ -221,6 +243,10 @@ void CsCertInfo::Clear()
     bLoaded = 0;
     iChainTrust = ChainNotChecked;
     sChainError.Empty();
+    iTrustReason = TrustReasonNone;
+    tValidFromUtc = 0;
+    tValidToUtc = 0;
+    bUtcValidity = 0;
 }
 
 void CsCertInfo::LoadFromContext(X509* cert)
@@ -238,6 +264,10 @@ void CsCertInfo::LoadFromContext(X509* cert)
     sIssuer = X500Text(issuer);
     dtValidFrom = LocalDate(X509_get0_notBefore(cert));
     dtValidToIncl = LocalDate(X509_get0_notAfter(cert));
+    bUtcValidity = UtcSeconds(X509_get0_notBefore(cert), tValidFromUtc) &&
+                           UtcSeconds(X509_get0_notAfter(cert), tValidToUtc)
+                       ? 1
+                       : 0;
     sCertificateName = SimpleDisplayName(subject);
     sOwnerOrganizationName = EntryText(subject, NID_organizationName);
     const EVP_PKEY* key = X509_get0_pubkey(cert);
@@ -308,6 +338,34 @@ CString SignatureAlgorithmName(const CString& oid)
     {
         return "RsaSHA512";
     }
+    if (oid == "1.2.840.113549.1.1.10")
+    {
+        return "RsaPSS";
+    }
+    if (oid == "1.2.840.10045.4.1")
+    {
+        return "EcdsaSHA1";
+    }
+    if (oid == "1.2.840.10045.4.3.1")
+    {
+        return "EcdsaSHA224";
+    }
+    if (oid == "1.2.840.10045.4.3.2")
+    {
+        return "EcdsaSHA256";
+    }
+    if (oid == "1.2.840.10045.4.3.3")
+    {
+        return "EcdsaSHA384";
+    }
+    if (oid == "1.2.840.10045.4.3.4")
+    {
+        return "EcdsaSHA512";
+    }
+    if (oid == "1.3.101.112")
+    {
+        return "Ed25519";
+    }
     return CString();
 }
 
@@ -321,6 +379,11 @@ bool CsCertInfo::IsValidNow() const
     if (!bLoaded)
     {
         return false;
+    }
+    if (bUtcValidity)
+    {
+        const long long now = static_cast<long long>(std::time(nullptr));
+        return tValidFromUtc <= now && now <= tValidToUtc;
     }
     // A certificate whose validity dates could not be read is not valid: an unreadable date must not lift the
     // bound it stands for.
@@ -503,6 +566,17 @@ bool CsCertInfo::CheckChain(X509* cert, CStringArray& names, bool freeContext)
 
 bool CsCertInfo::CheckChain(X509* cert, CStringArray& names, bool freeContext, STACK_OF_X509* extra, CString* error)
 {
+    const bool result = CheckChainDetailed(cert, names, extra, error, nullptr, nullptr);
+    if (freeContext)
+    {
+        X509_free(cert);
+    }
+    return result;
+}
+
+bool CsCertInfo::CheckChainDetailed(X509* cert, CStringArray& names, STACK_OF_X509* extra, CString* error,
+                                    int* code, STACK_OF_X509** built)
+{
     names.RemoveAll();
     if (cert == nullptr)
     {
@@ -534,6 +608,14 @@ bool CsCertInfo::CheckChain(X509* cert, CStringArray& names, bool freeContext, S
             {
                 *error = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
             }
+            if (code != nullptr)
+            {
+                *code = X509_STORE_CTX_get_error(ctx.get());
+            }
+            if (built != nullptr && X509_STORE_CTX_get0_chain(ctx.get()) != nullptr)
+            {
+                *built = X509_chain_up_ref(X509_STORE_CTX_get0_chain(ctx.get()));
+            }
             GetChainNames(X509_STORE_CTX_get0_chain(ctx.get()), names, false);
             if (result && names.GetSize() == 0)
             {
@@ -542,10 +624,6 @@ bool CsCertInfo::CheckChain(X509* cert, CStringArray& names, bool freeContext, S
                 names.Add(info.sIssuerName);
             }
         }
-    }
-    if (freeContext)
-    {
-        X509_free(cert);
     }
     ERR_clear_error();
     return result;
@@ -558,10 +636,121 @@ bool CsCertInfo::CheckChainOfBase64Certificate(const CString& base64, CStringArr
 
 void CsCertInfo::CheckTrust(X509* cert, STACK_OF_X509* extra)
 {
+    // The chain as far as it could be built: a certificate of KeyInfo that is not part of it plays no part.
     CStringArray names;
     CString error;
-    iChainTrust = CheckChain(cert, names, false, extra, &error) ? ChainTrusted : ChainUntrusted;
-    sChainError = iChainTrust == ChainTrusted ? CString() : error;
+    int code = X509_V_OK;
+    STACK_OF(X509)* chain = nullptr;
+    const bool chained = CheckChainDetailed(cert, names, extra, &error, &code, &chain);
+    iChainTrust = chained ? ChainTrusted : ChainUntrusted;
+    sChainError = chained ? CString() : error;
+    iTrustReason = TrustReasonNone;
+    if (IsDisallowed(cert, chain))
+    {
+        iChainTrust = ChainUntrusted;
+        iTrustReason = TrustReasonDisallowed;
+        sChainError = "certificate is in the Disallowed store";
+    }
+    else if (!chained)
+    {
+        const bool noRoot = code == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT ||
+                            code == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN ||
+                            code == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT ||
+                            code == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ||
+                            code == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE;
+        iTrustReason = noRoot ? TrustReasonNoTrustedRoot : TrustReasonChainInvalid;
+    }
+    else if (!AllowsSigning(cert))
+    {
+        iChainTrust = ChainUntrusted;
+        iTrustReason = TrustReasonKeyUsage;
+        sChainError = "key usage does not allow signing";
+    }
+    sk_X509_pop_free(chain, X509_free);
+}
+
+bool CsCertInfo::AllowsSigning(X509* cert)
+{
+    if (cert == nullptr)
+    {
+        return false;
+    }
+    const uint32_t flags = X509_get_extension_flags(cert);
+    if ((flags & EXFLAG_KUSAGE) != 0 && (X509_get_key_usage(cert) & (KU_DIGITAL_SIGNATURE | KU_NON_REPUDIATION)) == 0)
+    {
+        return false;
+    }
+    if ((flags & EXFLAG_XKUSAGE) != 0)
+    {
+        // Usages under which documents are signed: e-mail protection (the usage of the Czech qualified and
+        // commercial certificates), client authentication, code and document signing, and any usage.
+        const uint32_t extended = X509_get_extended_key_usage(cert);
+        const bool known = (extended & (XKU_SMIME | XKU_SSL_CLIENT | XKU_CODE_SIGN | XKU_ANYEKU)) != 0;
+        bool documentSigning = false;
+        auto* usages =
+            static_cast<EXTENDED_KEY_USAGE*>(X509_get_ext_d2i(cert, NID_ext_key_usage, nullptr, nullptr));
+        for (int i = 0; usages != nullptr && i < sk_ASN1_OBJECT_num(usages) && !documentSigning; ++i)
+        {
+            char text[80];
+            OBJ_obj2txt(text, sizeof text, sk_ASN1_OBJECT_value(usages, i), 1);
+            const CString oid(text);
+            // Document signing (RFC 9336), Microsoft document signing, Adobe authentic documents.
+            documentSigning = oid == "1.3.6.1.5.5.7.3.36" || oid == "1.3.6.1.4.1.311.10.3.12" ||
+                              oid == "1.2.840.113583.1.1.5";
+        }
+        sk_ASN1_OBJECT_pop_free(usages, ASN1_OBJECT_free);
+        ERR_clear_error();
+        if (!known && !documentSigning)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CsCertInfo::IsDisallowed(X509* cert, STACK_OF_X509* chain)
+{
+    StoreHolder disallowed(CsCertStore::Open(CsCertStore::storeDisallowed));
+    if (!disallowed || disallowed->GetCertificates().empty())
+    {
+        return false;
+    }
+    std::vector<X509*> candidates;
+    if (cert != nullptr)
+    {
+        candidates.push_back(cert);
+    }
+    for (int i = 0; chain != nullptr && i < sk_X509_num(chain); ++i)
+    {
+        candidates.push_back(sk_X509_value(chain, i));
+    }
+    bool found = false;
+    for (X509* candidate : candidates)
+    {
+        for (X509* bad : disallowed->GetCertificates())
+        {
+            if (X509_cmp(candidate, bad) == 0)
+            {
+                found = true;
+            }
+            // Issued by a disallowed certificate: its name and its key (the signature checks).
+            else if (X509_check_issued(bad, candidate) == X509_V_OK)
+            {
+                EVP_PKEY* key = X509_get0_pubkey(bad);
+                found = key != nullptr && X509_verify(candidate, key) == 1;
+            }
+            if (found)
+            {
+                break;
+            }
+        }
+        if (found)
+        {
+            break;
+        }
+    }
+    ERR_clear_error();
+    return found;
 }
 
 CString CsCertInfo::Describe(CsCertInfoLabels labels) const

@@ -44,6 +44,19 @@ public:
         ChainUntrusted = 0,
         ChainTrusted = 1
     };
+    // Why a checked chain is untrusted (TrustReasonNone when trusted or not checked).
+    enum TrustReason
+    {
+        TrustReasonNone = 0,
+        // Self-signed, or its issuer is unknown: the chain does not lead to a trusted root.
+        TrustReasonNoTrustedRoot = 1,
+        // The certificate, or a certificate of its chain or its issuer, is in the "Disallowed" store.
+        TrustReasonDisallowed = 2,
+        // Its key usage or extended key usage does not allow signing documents (a TLS server certificate).
+        TrustReasonKeyUsage = 3,
+        // Another fault of the chain (an expired or damaged issuer ...): GetChainError says which.
+        TrustReasonChainInvalid = 4
+    };
 
     CsCertInfo();
     // Cleared, then filled from the certificate when it is not null (the certificate is not taken over).
@@ -79,10 +92,12 @@ public:
     int GetChainTrust() const { return iChainTrust; }
     // True only when the chain was checked and leads to a trusted root.
     bool IsChainTrusted() const { return iChainTrust == ChainTrusted; }
-    // Why the chain check said no (OpenSSL's verification error text); empty otherwise.
+    // Why the chain check said no (OpenSSL's verification error text, in English); empty otherwise.
     CString GetChainError() const { return sChainError; }
+    TrustReason GetTrustReason() const { return static_cast<TrustReason>(iTrustReason); }
 
-    // False unless loaded; a validity date that is not valid imposes no bound.
+    // False unless loaded. Compared in UTC with the certificate's own times when the record was filled from a
+    // certificate; a record read from an archive compares its local dates. An unreadable date is not valid.
     bool IsValidNow() const;
     // Both loaded, and the same name, issuer name and serial number (case-sensitive).
     bool IsSameCertificate(const CsCertInfo& other) const;
@@ -112,11 +127,21 @@ public:
     static bool CheckChain(X509* cert, CStringArray& names, bool freeContext);
     static bool CheckChain(X509* cert, CStringArray& names, bool freeContext, STACK_OF_X509* extra, CString* error);
     static bool CheckChainOfBase64Certificate(const CString& base64, CStringArray& names);
+    // CheckChain without freeing; code receives OpenSSL's verification error and built (when not null) the chain
+    // as far as it was built (the caller frees it with sk_X509_pop_free).
+    static bool CheckChainDetailed(X509* cert, CStringArray& names, STACK_OF_X509* extra, CString* error, int* code,
+                                   STACK_OF_X509** built);
     // The names of a chain in order (the chain freed when freeChain is set); true when one was added.
     static bool GetChainNames(STACK_OF_X509* chain, CStringArray& names, bool freeChain);
-    // Runs CheckChain for the certificate this record describes and records the result in iChainTrust and
-    // sChainError.
+    // Runs CheckChain for the certificate this record describes and records the result in iChainTrust,
+    // iTrustReason and sChainError: a chain through a certificate of the "Disallowed" store (or issued by
+    // one there) is untrusted, and so is a certificate whose key usage does not allow signing.
     void CheckTrust(X509* cert, STACK_OF_X509* extra);
+    // True when the certificate's key usage and extended key usage (where present) allow signing documents.
+    static bool AllowsSigning(X509* cert);
+    // True when the certificate, or a certificate of the list, is in the "Disallowed" store or was issued by
+    // one there.
+    static bool IsDisallowed(X509* cert, STACK_OF_X509* chain);
 
     // An empty text when not loaded; otherwise ten lines separated by CR LF.
     CString Describe(CsCertInfoLabels labels) const;
@@ -148,6 +173,11 @@ public:
     // Not persisted: set by CheckTrust.
     int iChainTrust;
     CString sChainError;
+    int iTrustReason;
+    // Not persisted: the validity bounds in seconds since 1970 UTC, set with bUtcValidity by LoadFromContext.
+    long long tValidFromUtc;
+    long long tValidToUtc;
+    int bUtcValidity;
 };
 
 // The display name of a signature algorithm identifier ("RsaSHA256"); empty for unknown ones.

@@ -4,17 +4,20 @@
 #include "xml/MarkoraExport.h"
 
 // The verdict of every signature verification. The trust of the signer's certificate chain is not part of it:
-// the signer's record (CsCertInfo::GetChainTrust) carries that.
+// the signer's record (CsCertInfo::GetChainTrust, CsCertInfo::GetTrustReason) carries that, and
+// CsSignatureReport gathers verdict, reason, signer and warnings.
 class MARKORA_API CsSignatureValidationResult
 {
 public:
     enum ValidationResult : int
     {
-        // No verdict: the file or its signature could not be processed (or the engine did not start).
+        // No verdict: the file or its signature could not be processed, the engine did not start, or the
+        // signature has a form this system does not verify (the reason says which).
         Error = -1,
         // The document holds no ds:Signature.
         NoSignature = 0,
-        // The signature was checked and is invalid, or its form is one this system does not accept.
+        // The signature was checked and does not match the document: changed after signing, or no certificate
+        // of its KeyInfo verifies it.
         Invalid = 1,
         // Valid, and the signer's certificate is within its validity period now.
         Valid = 2,
@@ -22,5 +25,36 @@ public:
         BadCertificate = 3,
         // Valid, but the signer's certificate is outside its validity period now (or its dates cannot be read).
         ValidCertificateExpired = 4
+    };
+
+    // Why a verdict is what it is, beyond its standard text. ReasonNone for Valid, NoSignature and for a
+    // signature that was checked and does not match. The policy's refusals come with the verdict Error: the
+    // signature was not verified because of its form, which is not the same as changed content.
+    enum Reason : int
+    {
+        ReasonNone = 0,
+        // KeyInfo holds no X509Certificate (in any of its X509Data).
+        ReasonNoKey = 1,
+        // The signature is not a child of the document's root element (for example inside Extensions).
+        ReasonNotChildOfRoot = 2,
+        // An MD5 digest or signature method.
+        ReasonMd5 = 3,
+        // A canonicalisation, signature or digest method off the accepted list (detail: its URI).
+        ReasonAlgorithm = 4,
+        // A transform off the accepted list, XSLT above all (detail: its URI).
+        ReasonTransform = 5,
+        // A reference to a file, another element or anything but the whole document (detail: its URI).
+        ReasonForeignReference = 6,
+        // Not exactly one reference to the whole document.
+        ReasonReferenceCount = 7,
+        // No SignedInfo, or a transform after canonicalisation.
+        ReasonStructure = 8,
+        // The signature engine did not start.
+        ReasonEngine = 9,
+        // Signing only: the document already holds a signature that a further one would break (one whose
+        // digest covers the rest of the document, other signatures included); nothing was signed.
+        ReasonExistingSignature = 10,
+        // Signing only: the signed document did not verify when read back; nothing was written.
+        ReasonSignedNotVerified = 11
     };
 };

@@ -46,6 +46,8 @@ private:
     bool m_bStarted;
 };
 
+thread_local CsSignatureValidationResult::Reason t_LastSigningReason = CsSignatureValidationResult::ReasonNone;
+
 DocHolder ParseText(const CString& xml)
 {
     return DocHolder(
@@ -114,6 +116,39 @@ int CsXmlDSignature::SignXmlMemoryX509(HashAlgorithm::HashAlgorithmEnum algorith
     }
     xml = signedText;
     return 1;
+}
+
+CsSignatureValidationResult::Reason CsXmlDSignature::GetLastSigningReason()
+{
+    return t_LastSigningReason;
+}
+
+CsSignatureReport CsXmlDSignature::VerifyXmlFileX509SignatureReport(const CString& path)
+{
+    CsSignatureReport report;
+    if (!CsFileUtils::FileExists(path))
+    {
+        return report;
+    }
+    LayerScope layer;
+    if (!layer.IsStarted())
+    {
+        return report;
+    }
+    DocHolder doc(CsLibXml2Layer::ParseFile(path));
+    return doc ? VerifyX509SignatureReport(doc.get()) : report;
+}
+
+CsSignatureReport CsXmlDSignature::VerifyXmlMemoryX509SignatureReport(const CString& xml)
+{
+    CsSignatureReport report;
+    LayerScope layer;
+    if (!layer.IsStarted())
+    {
+        return report;
+    }
+    DocHolder doc(ParseText(xml));
+    return doc ? VerifyX509SignatureReport(doc.get()) : report;
 }
 
 CsSignatureValidationResult::ValidationResult CsXmlDSignature::VerifyXmlFileX509Signature(const CString& path)
@@ -255,10 +290,21 @@ int CsXmlDSignature::SignDocumentX509(_xmlDoc* doc, CsCertInfo cert, HashAlgorit
 int CsXmlDSignature::SignDocumentX509(_xmlDoc* doc, CsCertInfo cert, HashAlgorithm::HashAlgorithmEnum algorithm,
                                       TemplateForm form)
 {
+    t_LastSigningReason = CsSignatureValidationResult::ReasonNone;
     CsXmlDSignatureExecutorBase* executor = GetBestFitExecutor(algorithm, cert);
     if (executor == nullptr || doc == nullptr)
     {
         return 0;
+    }
+    // A signature whose digest covers the rest of the document (other signatures included) would no longer
+    // verify once ours is added: such a document is refused rather than its signature broken or removed.
+    for (xmlNodePtr existing : CsXmlDSignaturePolicy::FindAllSignatures(doc))
+    {
+        if (!CsXmlDSignaturePolicy::ToleratesFurtherSignatures(existing))
+        {
+            t_LastSigningReason = CsSignatureValidationResult::ReasonExistingSignature;
+            return 0;
+        }
     }
     if (!AddSignatureNode(doc, algorithm, executor, form))
     {
@@ -266,7 +312,11 @@ int CsXmlDSignature::SignDocumentX509(_xmlDoc* doc, CsCertInfo cert, HashAlgorit
     }
     if (executor->Sign(doc, cert, algorithm) == 1)
     {
-        return 1;
+        if (VerifyWritten(doc))
+        {
+            return 1;
+        }
+        t_LastSigningReason = CsSignatureValidationResult::ReasonSignedNotVerified;
     }
     // A failed signing leaves no unsigned template behind in the caller's document.
     if (xmlNodePtr signature = LastRootSignature(doc))
@@ -293,9 +343,40 @@ CsSignatureValidationResult::ValidationResult CsXmlDSignature::VerifyX509Signatu
     return executor->VerifyX509Signature(doc);
 }
 
+CsSignatureReport CsXmlDSignature::VerifyX509SignatureReport(_xmlDoc* doc)
+{
+    CsXmlDSignatureOpenSSLExecutor* shared = dynamic_cast<CsXmlDSignatureOpenSSLExecutor*>(GetLastExecutor());
+    CsXmlDSignatureOpenSSLExecutor temporary;
+    return (shared != nullptr ? shared : &temporary)->VerifyX509SignatureReport(doc);
+}
+
 CsCertInfo CsXmlDSignature::GetX509CertInfo(_xmlDoc* doc)
 {
-    return CsXmlDSignaturePolicy::ReadSigner(doc, true);
+    return VerifyX509SignatureReport(doc).GetSigner();
+}
+
+bool CsXmlDSignature::VerifyWritten(_xmlDoc* doc)
+{
+    xmlDocPtr raw = doc;
+    CString text;
+    if (!CsLibXml2Layer::SaveToString(&raw, text))
+    {
+        return false;
+    }
+    DocHolder written(ParseText(text));
+    if (!written)
+    {
+        return false;
+    }
+    CsXmlDSignatureOpenSSLExecutor executor;
+    const std::vector<xmlNodePtr> all = CsXmlDSignaturePolicy::FindAllSignatures(written.get());
+    if (all.empty() || !executor.VerifyX509SignatureReport(written.get(), all.front()).IsSignatureValid())
+    {
+        return false;
+    }
+    xmlNodePtr last = LastRootSignature(written.get());
+    return last == nullptr || last == all.front() ||
+           executor.VerifyX509SignatureReport(written.get(), last).IsSignatureValid();
 }
 
 CsXmlDSignatureExecutorBase* CsXmlDSignature::GetBestFitExecutor(HashAlgorithm::HashAlgorithmEnum algorithm,

@@ -4,6 +4,7 @@
 #include "common/CsCertInfo.h"
 #include "common/HashAlgorithm.h"
 #include "platform/CString.h"
+#include "xml/CsSignatureReport.h"
 #include "xml/CsSignatureValidationResult.h"
 #include "xml/MarkoraExport.h"
 
@@ -26,6 +27,7 @@ class CsXmlDoc;
 class MARKORA_API CsXmlDSignature
 {
     friend class CsXmlDoc;
+    friend class CsXmlDSignatureExecutorBase;
 
 public:
     // The signature template a signing builds: the enveloped form with exclusive canonicalisation, or the form
@@ -39,13 +41,21 @@ public:
 
     CsXmlDSignature() = delete;
 
-    // Sign in place; 1 on success, 0 on any failure (the file or text is then unchanged).
+    // Sign in place; 1 on success, 0 on any failure (the file or text is then unchanged). A document that holds
+    // a signature a further one would break (one without the ISDOC filter that leaves other signatures out)
+    // is refused; the signed document is read back and verified before it is written or returned.
+    // GetLastSigningReason tells why the last signing of this thread gave 0 (ReasonNone otherwise).
     static int SignXmlFileX509(HashAlgorithm::HashAlgorithmEnum algorithm, CsCertInfo cert, const CString& path);
     static int SignXmlMemoryX509(HashAlgorithm::HashAlgorithmEnum algorithm, CsCertInfo cert, CString& xml);
     static int SignXmlMemoryX509(HashAlgorithm::HashAlgorithmEnum algorithm, CsCertInfo cert, CString& xml,
                                  TemplateForm form);
+    static CsSignatureValidationResult::Reason GetLastSigningReason();
     static CsSignatureValidationResult::ValidationResult VerifyXmlFileX509Signature(const CString& path);
     static CsSignatureValidationResult::ValidationResult VerifyXmlMemoryX509Signature(const CString& xml);
+    // The whole report (verdict, reason, signer, warnings) of the first signature; the verdict is the one the
+    // two operations above give.
+    static CsSignatureReport VerifyXmlFileX509SignatureReport(const CString& path);
+    static CsSignatureReport VerifyXmlMemoryX509SignatureReport(const CString& xml);
     // The first ds:Signature of the text verified as a signature over one element, as a SOAP message signs
     // its body from its security header: the document's only element of that name and namespace, referenced
     // by its Id attribute (unique in the document), canonicalisation as the reference's only transform, the
@@ -53,8 +63,9 @@ public:
     // here, nor element signatures by the operations above.
     static CsSignatureValidationResult::ValidationResult VerifyXmlMemoryX509ElementSignature(
         const CString& xml, const CString& elementNamespace, const CString& elementName);
-    // The signer's record, with its chain check done (CsCertInfo::GetChainTrust); a cleared record when the
-    // document has no embedded certificate.
+    // The signer's record (the certificate whose key verifies the first signature; without one, the end of the
+    // chain KeyInfo's certificates form), with its chain check done (CsCertInfo::GetChainTrust); a cleared
+    // record when the document has no embedded certificate.
     static CsCertInfo GetX509FileSignatureCert(const CString& path);
     static CsCertInfo GetX509MemorySignatureCert(const CString& xml);
     // Ends the engine and deletes the shared executor; called by the XML layer when its last user goes.
@@ -65,7 +76,11 @@ private:
     static int SignDocumentX509(_xmlDoc* doc, CsCertInfo cert, HashAlgorithm::HashAlgorithmEnum algorithm,
                                 TemplateForm form);
     static CsSignatureValidationResult::ValidationResult VerifyX509Signature(_xmlDoc* doc);
+    static CsSignatureReport VerifyX509SignatureReport(_xmlDoc* doc);
     static CsCertInfo GetX509CertInfo(_xmlDoc* doc);
+    // The signed document as it will be written, read back: its first signature and the last one (just made)
+    // must verify.
+    static bool VerifyWritten(_xmlDoc* doc);
     static CsXmlDSignatureExecutorBase* GetBestFitExecutor(HashAlgorithm::HashAlgorithmEnum algorithm, CsCertInfo cert);
     static _xmlNode* CreateSignatureTemplateNode(_xmlDoc* doc, HashAlgorithm::HashAlgorithmEnum algorithm,
                                                  CsXmlDSignatureExecutorBase* executor, CString uri);

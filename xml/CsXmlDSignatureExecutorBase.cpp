@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "xml/CsXmlDSignatureExecutorBase.h"
 
-#include "xml/detail/CsXmlDSignaturePolicy.h"
+#include "xml/CsXmlDSignature.h"
 
 int CsXmlDSignatureExecutorBase::Sign(_xmlDoc* doc, CsCertInfo cert, HashAlgorithm::HashAlgorithmEnum algorithm)
 {
@@ -36,5 +36,5 @@ CsSignatureValidationResult::ValidationResult CsXmlDSignatureExecutorBase::Verif
 
 CsCertInfo CsXmlDSignatureExecutorBase::GetX509CertInfo(_xmlDoc* doc)
 {
-    return CsXmlDSignaturePolicy::ReadSigner(doc, true);
+    return CsXmlDSignature::VerifyX509SignatureReport(doc).GetSigner();
 }

@@ -384,28 +384,107 @@ int CsXmlDSignatureOpenSSLExecutor::SignInternal(_xmlDoc* doc, CsCertInfo cert, 
 
 CsSignatureValidationResult::ValidationResult CsXmlDSignatureOpenSSLExecutor::VerifyX509SignatureInternal(_xmlDoc* doc)
 {
-    xmlNodePtr signature = CsXmlDSignaturePolicy::FindFirstSignature(doc);
-    const std::vector<xmlNodePtr> certs = CsXmlDSignaturePolicy::FindCertificates(signature);
-    DSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
-    if (!ctx)
+    // The engine is already started by VerifyX509Signature; the report's own start-up only counts once more.
+    return VerifyX509SignatureReport(doc).GetState();
+}
+
+CsSignatureReport CsXmlDSignatureOpenSSLExecutor::VerifyX509SignatureReport(_xmlDoc* doc, _xmlNode* signature)
+{
+    CsSignatureReport report;
+    if (doc == nullptr)
     {
-        return CsSignatureValidationResult::Error;
+        return report;
     }
     if (signature == nullptr)
     {
-        return CsSignatureValidationResult::NoSignature;
+        signature = CsXmlDSignaturePolicy::FindFirstSignature(doc);
     }
+    if (signature == nullptr)
+    {
+        report.m_eState = CsSignatureValidationResult::NoSignature;
+        return report;
+    }
+    report.m_strSignatureMethod = CsXmlDSignaturePolicy::SignatureMethodOf(signature);
+    report.m_strDigestMethod = CsXmlDSignaturePolicy::DigestMethodOf(signature);
+    const std::vector<xmlNodePtr> certs = CsXmlDSignaturePolicy::FindCertificates(signature);
     if (certs.empty())
     {
-        return CsSignatureValidationResult::Error;
+        report.m_eReason = CsSignatureValidationResult::ReasonNoKey;
+        return report;
     }
-    CString reason;
-    if (!CsXmlDSignaturePolicy::IsAcceptedForm(signature, reason))
+    CsSignatureValidationResult::Reason code = CsSignatureValidationResult::ReasonNone;
+    CString detail;
+    if (!CsXmlDSignaturePolicy::IsAcceptedForm(signature, code, detail))
     {
-        return CsSignatureValidationResult::Invalid;
+        // Not verified: a form this system does not verify is no proof of changed content.
+        report.m_eReason = code;
+        report.m_strReasonDetail = detail;
     }
-    RegisterSignatureIds(signature);
-    return VerifyAccepted(signature);
+    else if (!InitializeCryptoEngine())
+    {
+        report.m_eReason = CsSignatureValidationResult::ReasonEngine;
+    }
+    else
+    {
+        RegisterSignatureIds(signature);
+        VerifyAccepted(signature, report);
+        UninitializeCryptoEngine();
+    }
+    // Without a key that verified, the record shown is the end of the chain the certificates form.
+    if (!report.m_Signer.IsLoaded())
+    {
+        const int likely = CsXmlDSignaturePolicy::LikelySigner(certs);
+        if (X509* cert = likely >= 0 ? CertContextFromBase64(CsXmlDSignaturePolicy::CertificateText(
+                                           certs[static_cast<std::size_t>(likely)]))
+                                     : nullptr)
+        {
+            report.m_Signer.LoadFromContext(cert);
+            X509_free(cert);
+        }
+    }
+    // The chain, with every other certificate of KeyInfo as an intermediate.
+    if (report.m_Signer.IsLoaded())
+    {
+        X509* signer = nullptr;
+        STACK_OF(X509)* extra = sk_X509_new_null();
+        for (xmlNodePtr node : certs)
+        {
+            X509* cert = CertContextFromBase64(CsXmlDSignaturePolicy::CertificateText(node));
+            if (cert == nullptr)
+            {
+                continue;
+            }
+            if (signer == nullptr && CsCertInfo(cert).GetCryptHash() == report.m_Signer.GetCryptHash())
+            {
+                signer = cert;
+            }
+            else if (extra == nullptr || sk_X509_push(extra, cert) <= 0)
+            {
+                X509_free(cert);
+            }
+        }
+        if (signer != nullptr)
+        {
+            report.m_Signer.CheckTrust(signer, extra);
+            const EVP_PKEY* key = X509_get0_pubkey(signer);
+            if (key != nullptr && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA && EVP_PKEY_get_bits(key) < 2048)
+            {
+                report.m_iWarnings |= CsSignatureReport::WarningShortKey;
+            }
+        }
+        X509_free(signer);
+        sk_X509_pop_free(extra, X509_free);
+        ERR_clear_error();
+    }
+    if (report.m_strSignatureMethod.Find("sha1") >= 0)
+    {
+        report.m_iWarnings |= CsSignatureReport::WarningSha1Signature;
+    }
+    if (report.m_strDigestMethod.Find("#sha1") >= 0)
+    {
+        report.m_iWarnings |= CsSignatureReport::WarningSha1Digest;
+    }
+    return report;
 }
 
 CsSignatureValidationResult::ValidationResult CsXmlDSignatureOpenSSLExecutor::VerifyX509ElementSignature(
@@ -436,24 +515,15 @@ CsSignatureValidationResult::ValidationResult CsXmlDSignatureOpenSSLExecutor::Ve
     {
         return CsSignatureValidationResult::Error;
     }
-    const CsSignatureValidationResult::ValidationResult result = VerifyAccepted(signature);
+    CsSignatureReport report;
+    VerifyAccepted(signature, report);
     UninitializeCryptoEngine();
-    return result;
+    return report.GetState();
 }
 
-CsSignatureValidationResult::ValidationResult CsXmlDSignatureOpenSSLExecutor::VerifyAccepted(_xmlNode* signature)
+int CsXmlDSignatureOpenSSLExecutor::TryKey(_xmlNode* signature, const CString& base64)
 {
-    const std::vector<xmlNodePtr> certs = CsXmlDSignaturePolicy::FindCertificates(signature);
-    if (certs.empty())
-    {
-        return CsSignatureValidationResult::Error;
-    }
-    DSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
-    if (!ctx)
-    {
-        return CsSignatureValidationResult::Error;
-    }
-    const CsList<unsigned char> der(CsXmlDSignaturePolicy::CertificateText(certs.front()));
+    const CsList<unsigned char> der(base64);
     KeyHolder key(der.GetSize() > 0
                       ? xmlSecOpenSSLAppKeyLoadMemory(der.GetData(), static_cast<xmlSecSize>(der.GetSize()),
                                                       xmlSecKeyDataFormatCertDer, nullptr, nullptr, nullptr)
@@ -461,30 +531,68 @@ CsSignatureValidationResult::ValidationResult CsXmlDSignatureOpenSSLExecutor::Ve
     ERR_clear_error();
     if (!key)
     {
-        return CsSignatureValidationResult::BadCertificate;
+        return 3;
     }
-    if (!EnableTransforms(ctx.get()))
+    DSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
+    if (!ctx || !EnableTransforms(ctx.get()))
     {
-        return CsSignatureValidationResult::Error;
+        return -1;
     }
     ctx->signKey = key.release();
     const int ran = xmlSecDSigCtxVerify(ctx.get(), signature);
     ERR_clear_error();
     if (ran < 0)
     {
-        return CsSignatureValidationResult::Error;
+        return -1;
     }
-    if (ctx->status != xmlSecDSigStatusSucceeded)
+    return ctx->status == xmlSecDSigStatusSucceeded ? 1 : 0;
+}
+
+void CsXmlDSignatureOpenSSLExecutor::VerifyAccepted(_xmlNode* signature, CsSignatureReport& report)
+{
+    // XML Signature implies no order among the certificates of KeyInfo: the signer is the one whose key
+    // verifies SignatureValue, wherever it stands.
+    const std::vector<xmlNodePtr> certs = CsXmlDSignaturePolicy::FindCertificates(signature);
+    if (certs.empty())
     {
-        return CsSignatureValidationResult::Invalid;
+        report.m_eState = CsSignatureValidationResult::Error;
+        report.m_eReason = CsSignatureValidationResult::ReasonNoKey;
+        return;
     }
-    // The validity period only; the chain's trust is reported with the signer's record.
-    CsCertInfo signer;
-    if (X509* certificate = CertContextFromBase64(CsXmlDSignaturePolicy::CertificateText(certs.front())))
+    int loaded = 0;
+    bool ran = false;
+    for (xmlNodePtr node : certs)
     {
-        signer.LoadFromContext(certificate);
-        X509_free(certificate);
+        const CString text = CsXmlDSignaturePolicy::CertificateText(node);
+        const int result = TryKey(signature, text);
+        if (result == 3)
+        {
+            continue;
+        }
+        ++loaded;
+        if (result < 0)
+        {
+            continue;
+        }
+        ran = true;
+        if (result == 1)
+        {
+            if (X509* certificate = CertContextFromBase64(text))
+            {
+                report.m_Signer.LoadFromContext(certificate);
+                X509_free(certificate);
+            }
+            report.m_eState = report.m_Signer.IsValidNow() ? CsSignatureValidationResult::Valid
+                                                           : CsSignatureValidationResult::ValidCertificateExpired;
+            return;
+        }
     }
-    return signer.IsValidNow() ? CsSignatureValidationResult::Valid
-                               : CsSignatureValidationResult::ValidCertificateExpired;
+    if (loaded == 0)
+    {
+        report.m_eState = CsSignatureValidationResult::BadCertificate;
+    }
+    else
+    {
+        report.m_eState = ran ? CsSignatureValidationResult::Invalid : CsSignatureValidationResult::Error;
+    }
 }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "xml/CsSignatureReport.h"
 #include "xml/CsXmlDSignatureExecutorBase.h"
+
+#include <vector>
 
 struct _xmlNode;
 struct _xmlSecKey;
@@ -32,6 +35,10 @@ public:
     // is started and ended around it.
     CsSignatureValidationResult::ValidationResult VerifyX509ElementSignature(_xmlDoc* doc, _xmlNode* signature,
                                                                              _xmlNode* element);
+    // The whole report on the given whole-document signature (the document's first one when null): the policy,
+    // then each certificate of KeyInfo tried as the key until one verifies; that one is the signer. The engine
+    // is started and ended around it.
+    CsSignatureReport VerifyX509SignatureReport(_xmlDoc* doc, _xmlNode* signature = nullptr);
 
 protected:
     int SignInternal(_xmlDoc* doc, CsCertInfo cert, HashAlgorithm::HashAlgorithmEnum algorithm) override;
@@ -41,8 +48,11 @@ protected:
     virtual int GetInitializeCounter();
 
 private:
-    // The verification of a signature whose form is already accepted.
-    CsSignatureValidationResult::ValidationResult VerifyAccepted(_xmlNode* signature);
+    // The verification of a signature whose form is already accepted; fills state and signer.
+    void VerifyAccepted(_xmlNode* signature, CsSignatureReport& report);
+    // Runs the engine's verification with the certificate's key: -1 when it could not run, 0 when it does not
+    // verify, 1 when it does; 3 when the certificate does not load as a key.
+    int TryKey(_xmlNode* signature, const CString& base64);
     _xmlSecKey* FindKey(x509_st* cert, _xmlSecKeyReq* requirement, const CString& name);
 
     // Start-ups this instance holds, so that its destruction releases exactly those.

@@ -6,6 +6,7 @@
 #include "common/CsList.h"
 #include "common/HashAlgorithm.h"
 #include "platform/CString.h"
+#include "xml/CsSignatureReport.h"
 #include "xml/CsSignatureValidationResult.h"
 #include "xml/CsXmlAttributePtr.h"
 #include "xml/CsXmlDocPtr.h"
@@ -160,6 +161,9 @@ public:
     virtual CsCertInfo GetX509CertInfo();
     // The verdict on the document's first signature (CsXmlDSignature); the chain's trust is not part of it.
     virtual CsSignatureValidationResult::ValidationResult ValidateX509Signature();
+    // The whole report on the document's first signature: verdict, the policy's reason, the signer (the
+    // certificate whose key verifies it) with its chain checked, weak-algorithm warnings.
+    CsSignatureReport ValidateX509SignatureReport();
     // A read-only copy of the document as it would be saved, signed with an enveloped signature over the
     // whole document (exclusive canonicalisation). An empty handle when the signing fails (no private key,
     // MD5, a certificate not found in its store): an unsigned copy is never passed off as signed.

@@ -26,6 +26,11 @@ CsSignatureValidationResult::ValidationResult CsXmlDoc::ValidateX509Signature()
     return CsXmlDSignature::VerifyX509Signature(m_pDoc);
 }
 
+CsSignatureReport CsXmlDoc::ValidateX509SignatureReport()
+{
+    return CsXmlDSignature::VerifyX509SignatureReport(m_pDoc);
+}
+
 CsXmlDocPtr CsXmlDoc::SignX509(HashAlgorithm::HashAlgorithmEnum algorithm, CsCertInfo cert)
 {
     if (m_pDoc == nullptr)

@@ -10,6 +10,7 @@
 #include "isdoc/model/CsIsDocFillFactoryBase.h"
 #include "isdoc/model/CsIsDocHandles.h"
 #include "platform/CString.h"
+#include "xml/CsSignatureReport.h"
 #include "xml/CsSignatureValidationResult.h"
 #include "xml/CsXmlDocPtr.h"
 #include "xml/CsXmlSchemaValidationException.h"
@@ -57,8 +58,12 @@ public:
     virtual CsSignatureValidationResult::ValidationResult AuthenticateDocument(const CString& path);
     // The verdict on the current source's signature; Error without a current source.
     virtual CsSignatureValidationResult::ValidationResult AuthenticateCurrentDocument();
-    // The certificate embedded in the current source's signature; an empty record without a current source.
+    // The signer of the current source's signature (the certificate whose key verifies it), chain checked; an
+    // empty record without a current source.
     virtual CsCertInfo GetSignatureCertInfo();
+    // The whole report on the current source's signature (verdict, the policy's reason, signer, warnings;
+    // CsSignatureTexts makes its texts); state Error without a current source.
+    CsSignatureReport GetSignatureReport();
     // The current source transformed by the stylesheet file, as text; "" without a current source.
     virtual CString TransformDocument(const CString& stylesheet, int indent);
     // The identifier of this version's embedded schema (CsLibraryResources::SchemaType).

@@ -43,3 +43,9 @@ CsCertInfo CsIsDocInvoiceFactory::GetSignatureCertInfo()
     CsXmlDocPtr source = GetCurrentSource();
     return source.Ptr() ? source->GetX509CertInfo() : CsCertInfo();
 }
+
+CsSignatureReport CsIsDocInvoiceFactory::GetSignatureReport()
+{
+    CsXmlDocPtr source = GetCurrentSource();
+    return source.Ptr() ? source->ValidateX509SignatureReport() : CsSignatureReport();
+}

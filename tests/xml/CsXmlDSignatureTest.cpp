@@ -215,10 +215,10 @@ TEST_F(CsXmlDSignatureTest, VerdictsOfDamagedAndHostileSignatures)
          VR::BadCertificate},
         {"certificate does not match the signing key", Replace(good, certificate, otherCert), VR::Invalid},
         // Still correct for the enveloped transform, which removes the signature wherever it is: only a
-        // signature that is a child of the root counts.
+        // signature that is a child of the root is verified; this one is not (no verdict, with the reason).
         {"signature wrapped inside the extensions",
          Replace(Replace(good, signature, ""), "<Extensions/>", "<Extensions>" + signature + "</Extensions>"),
-         VR::Invalid},
+         VR::Error},
         {"expired signer", Sign(s_Expired, kInvoice), VR::ValidCertificateExpired},
     };
     for (const Case& c : cases)
@@ -228,9 +228,16 @@ TEST_F(CsXmlDSignatureTest, VerdictsOfDamagedAndHostileSignatures)
     }
     // The wrapped signature is one the standard tool still calls valid.
     EXPECT_TRUE(Xmlsec1Verifies(s_pScratch->Write("wrapped.xml", cases[6].xml)));
+    EXPECT_EQ(VR::ReasonNotChildOfRoot,
+              CsXmlDSignature::VerifyXmlMemoryX509SignatureReport(CString(cases[6].xml.c_str())).GetReason());
+    EXPECT_EQ(VR::ReasonNoKey,
+              CsXmlDSignature::VerifyXmlMemoryX509SignatureReport(CString(cases[3].xml.c_str())).GetReason());
+    // A tampered document has no reason beyond its verdict.
+    EXPECT_EQ(VR::ReasonNone,
+              CsXmlDSignature::VerifyXmlMemoryX509SignatureReport(CString(cases[2].xml.c_str())).GetReason());
 }
 
-TEST_F(CsXmlDSignatureTest, ForeignReferencesAndTransformsAreInvalidEvenWhenTheSignatureChecks)
+TEST_F(CsXmlDSignatureTest, ForeignReferencesAndTransformsAreNotVerifiedAndSayWhy)
 {
     const std::string head = "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
                              "<CanonicalizationMethod Algorithm=\"http://www.w3.org/2001/10/xml-exc-c14n#\"/>"
@@ -246,28 +253,30 @@ TEST_F(CsXmlDSignatureTest, ForeignReferencesAndTransformsAreInvalidEvenWhenTheS
         const char* name;
         std::string references;
         std::string xmlsec1Options;
+        VR::Reason reason;
     };
     const Case cases[] = {
-        {"reference to a local file", "<Reference URI=\"file://" + local + "\">" + sha256 + "</Reference>", ""},
+        {"reference to a local file", "<Reference URI=\"file://" + local + "\">" + sha256 + "</Reference>", "",
+         VR::ReasonForeignReference},
         {"XSLT transform",
          "<Reference URI=\"\"><Transforms>" + enveloped +
              "<Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xslt-19991116\">"
              "<xsl:stylesheet xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" version=\"1.0\">"
              "<xsl:template match=\"/\"><x/></xsl:template></xsl:stylesheet></Transform></Transforms>" +
              sha256 + "</Reference>",
-         ""},
+         "", VR::ReasonTransform},
         {"reference to a sub-element by id",
          "<Reference URI=\"#inv\"><Transforms>" + enveloped + "</Transforms>" + sha256 + "</Reference>",
-         "--id-attr:id Invoice"},
+         "--id-attr:id Invoice", VR::ReasonForeignReference},
         {"MD5 digest",
          "<Reference URI=\"\"><Transforms>" + enveloped +
              "</Transforms><DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#md5\"/><DigestValue/>"
              "</Reference>",
-         ""},
+         "", VR::ReasonMd5},
         {"whole document and a second reference",
          "<Reference URI=\"\"><Transforms>" + enveloped + "</Transforms>" + sha256 +
              "</Reference><Reference URI=\"file://" + local + "\">" + sha256 + "</Reference>",
-         ""},
+         "", VR::ReasonForeignReference},
     };
     int checked = 0;
     for (const Case& c : cases)
@@ -282,7 +291,11 @@ TEST_F(CsXmlDSignatureTest, ForeignReferencesAndTransformsAreInvalidEvenWhenTheS
         }
         ++checked;
         EXPECT_TRUE(Xmlsec1Verifies(s_pScratch->Write("foreign.xml", signedXml), c.xmlsec1Options));
-        EXPECT_EQ(VR::Invalid, Verify(signedXml));
+        // Intact, but of a form that is not verified: no verdict (not "changed after signing"), and why.
+        const CsSignatureReport report = CsXmlDSignature::VerifyXmlMemoryX509SignatureReport(CString(signedXml.c_str()));
+        EXPECT_EQ(VR::Error, report.GetState());
+        EXPECT_EQ(c.reason, report.GetReason());
+        EXPECT_EQ(VR::Error, Verify(signedXml));
     }
     EXPECT_GE(checked, 4);
 }
@@ -298,10 +311,24 @@ TEST_F(CsXmlDSignatureTest, TwoSignaturesOfEachForm)
     EXPECT_EQ(CString("Velmora Signer"),
               CsXmlDSignature::GetX509MemorySignatureCert(CString(xpathTwice.c_str())).GetCertificateName());
 
-    // The plain enveloped form covers what follows it: the second signature changes what the first signed.
-    const std::string envelopedTwice = Sign(s_Second, Sign(s_Signer, kInvoice));
-    ASSERT_FALSE(envelopedTwice.empty());
-    EXPECT_EQ(VR::Invalid, Verify(envelopedTwice));
+    // The plain enveloped form covers what follows it: a second signature would break the first, so signing
+    // such a document is refused, in memory and in a file, and the file stays as it was.
+    const std::string envelopedOnce = Sign(s_Signer, kInvoice);
+    ASSERT_FALSE(envelopedOnce.empty());
+    EXPECT_EQ("", Sign(s_Second, envelopedOnce));
+    EXPECT_EQ(VR::ReasonExistingSignature, CsXmlDSignature::GetLastSigningReason());
+    EXPECT_EQ("", Sign(s_Second, envelopedOnce, HashAlgorithm::haSHA256, CsXmlDSignature::FormIsdocXPath));
+    const std::string path = s_pScratch->Write("signed-once.xml", envelopedOnce);
+    EXPECT_EQ(0, CsXmlDSignature::SignXmlFileX509(HashAlgorithm::haSHA256, Record(s_Second), CString(path.c_str())));
+    EXPECT_EQ(VR::ReasonExistingSignature, CsXmlDSignature::GetLastSigningReason());
+    EXPECT_EQ(envelopedOnce, IsdocSamples::ReadFile(path));
+    EXPECT_EQ(VR::Valid, CsXmlDSignature::VerifyXmlFileX509Signature(CString(path.c_str())));
+    EXPECT_TRUE(Xmlsec1Verifies(path));
+    // After the ISDOC form, the exclusive form may follow: both verify.
+    const std::string mixed = Sign(s_Second, xpathOnce);
+    ASSERT_FALSE(mixed.empty());
+    EXPECT_EQ(VR::ReasonNone, CsXmlDSignature::GetLastSigningReason());
+    EXPECT_EQ(VR::Valid, Verify(mixed));
 }
 
 TEST_F(CsXmlDSignatureTest, SignerChainIsCheckedApartFromTheVerdict)
@@ -426,8 +453,9 @@ TEST_F(CsXmlDSignatureTest, PartSignatureCoversTheReferencedElement)
     EXPECT_NE(xml.find("URI=\"#SoapBody\""), std::string::npos);
     EXPECT_NE(xml.find("rsa-sha256"), std::string::npos);
     EXPECT_NE(xml.find("xmlenc#sha512"), std::string::npos);
-    // A signature of a part is not a signature of the whole document.
-    EXPECT_EQ(VR::Invalid, signedDoc->ValidateX509Signature());
+    // A signature of a part is not a signature of the whole document: not verified as one.
+    EXPECT_EQ(VR::Error, signedDoc->ValidateX509Signature());
+    EXPECT_EQ(VR::ReasonNotChildOfRoot, signedDoc->ValidateX509SignatureReport().GetReason());
     EXPECT_TRUE(Xmlsec1Verifies(s_pScratch->Write("part.xml", xml), "--id-attr:Id Body"));
 }
 

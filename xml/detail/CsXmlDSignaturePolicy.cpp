@@ -3,6 +3,7 @@
 
 #include <libxml/tree.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <array>
 #include <cstring>
@@ -141,15 +142,76 @@ bool HasIdWithin(xmlNode* signature, const std::string& id)
     return found;
 }
 
-bool CheckDigest(xmlNode* reference, CString& reason)
+// A text read from the document, fit for a reason: at most 200 bytes (not cut inside a UTF-8 sequence),
+// control characters as blanks.
+CString Bounded(const std::string& text)
+{
+    std::string result = text;
+    if (result.size() > 200)
+    {
+        std::size_t cut = 200;
+        while (cut > 0 && (static_cast<unsigned char>(result[cut]) & 0xC0) == 0x80)
+        {
+            --cut;
+        }
+        result = result.substr(0, cut) + "...";
+    }
+    for (char& c : result)
+    {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        {
+            c = ' ';
+        }
+    }
+    return CString(result.c_str());
+}
+
+bool IsMd5(const std::string& uri)
+{
+    return uri.find("md5") != std::string::npos || uri.find("MD5") != std::string::npos;
+}
+
+using Reason = CsSignatureValidationResult::Reason;
+
+bool Refuse(Reason& code, CString& detail, Reason reason, const std::string& text = std::string())
+{
+    code = reason;
+    detail = Bounded(text);
+    return false;
+}
+
+bool CheckDigest(xmlNode* reference, Reason& code, CString& detail)
 {
     const std::string digest = Algorithm(FirstDsigChild(reference, "DigestMethod"));
     if (!OneOf(digest, DIGESTS))
     {
-        reason = CString("digest method not accepted: ") + digest.c_str();
-        return false;
+        return Refuse(code, detail, IsMd5(digest) ? CsSignatureValidationResult::ReasonMd5
+                                                  : CsSignatureValidationResult::ReasonAlgorithm,
+                      digest);
     }
     return true;
+}
+
+// The reference to the whole document: URI="" or no URI at all.
+bool IsWholeDocument(xmlNode* reference)
+{
+    bool hasUri = false;
+    const std::string uri = Attribute(reference, "URI", hasUri);
+    return !hasUri || uri.empty();
+}
+
+xmlNode* WholeDocumentReference(xmlNode* signature)
+{
+    xmlNode* signedInfo = FirstDsigChild(signature, "SignedInfo");
+    for (xmlNode* reference = signedInfo != nullptr ? signedInfo->children : nullptr; reference != nullptr;
+         reference = reference->next)
+    {
+        if (IsDsig(reference, "Reference") && IsWholeDocument(reference))
+        {
+            return reference;
+        }
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -188,12 +250,19 @@ std::vector<_xmlNode*> FindAllSignatures(_xmlDoc* doc)
 std::vector<_xmlNode*> FindCertificates(_xmlNode* signature)
 {
     std::vector<_xmlNode*> certs;
-    xmlNode* data = FirstDsigChild(FirstDsigChild(signature, "KeyInfo"), "X509Data");
-    for (xmlNode* child = data != nullptr ? data->children : nullptr; child != nullptr; child = child->next)
+    xmlNode* keyInfo = FirstDsigChild(signature, "KeyInfo");
+    for (xmlNode* data = keyInfo != nullptr ? keyInfo->children : nullptr; data != nullptr; data = data->next)
     {
-        if (IsDsig(child, "X509Certificate"))
+        if (!IsDsig(data, "X509Data"))
         {
-            certs.push_back(child);
+            continue;
+        }
+        for (xmlNode* child = data->children; child != nullptr; child = child->next)
+        {
+            if (IsDsig(child, "X509Certificate"))
+            {
+                certs.push_back(child);
+            }
         }
     }
     return certs;
@@ -236,30 +305,32 @@ XPathFilter RecognizeXPathFilter(_xmlNode* transform)
     return FilterUnknown;
 }
 
-bool IsAcceptedForm(_xmlNode* signature, CString& reason)
+bool IsAcceptedForm(_xmlNode* signature, Reason& code, CString& detail)
 {
+    code = CsSignatureValidationResult::ReasonNone;
+    detail.Empty();
     xmlNode* root = signature != nullptr ? xmlDocGetRootElement(signature->doc) : nullptr;
     if (root == nullptr || signature->parent != root)
     {
-        reason = "the signature is not a child of the document's root element";
-        return false;
+        return Refuse(code, detail, CsSignatureValidationResult::ReasonNotChildOfRoot);
     }
     xmlNode* signedInfo = FirstDsigChild(signature, "SignedInfo");
     if (signedInfo == nullptr)
     {
-        reason = "no SignedInfo";
-        return false;
+        return Refuse(code, detail, CsSignatureValidationResult::ReasonStructure, "no SignedInfo");
     }
-    if (!OneOf(Algorithm(FirstDsigChild(signedInfo, "CanonicalizationMethod")), CANONICALIZATION))
+    const std::string canonicalization = Algorithm(FirstDsigChild(signedInfo, "CanonicalizationMethod"));
+    if (!OneOf(canonicalization, CANONICALIZATION))
     {
-        reason = "canonicalisation method not accepted";
-        return false;
+        return Refuse(code, detail, CsSignatureValidationResult::ReasonAlgorithm, canonicalization);
     }
     const std::string method = Algorithm(FirstDsigChild(signedInfo, "SignatureMethod"));
     if (!OneOf(method, SIGNATURE_METHODS))
     {
-        reason = CString("signature method not accepted: ") + method.c_str();
-        return false;
+        return Refuse(code, detail,
+                      IsMd5(method) ? CsSignatureValidationResult::ReasonMd5
+                                    : CsSignatureValidationResult::ReasonAlgorithm,
+                      method);
     }
     int wholeDocument = 0;
     for (xmlNode* reference = signedInfo->children; reference != nullptr; reference = reference->next)
@@ -272,12 +343,12 @@ bool IsAcceptedForm(_xmlNode* signature, CString& reason)
         bool hasType = false;
         const std::string uri = Attribute(reference, "URI", hasUri);
         const std::string type = Attribute(reference, "Type", hasType);
-        if (!CheckDigest(reference, reason))
+        if (!CheckDigest(reference, code, detail))
         {
             return false;
         }
         xmlNode* transforms = FirstDsigChild(reference, "Transforms");
-        if (hasUri && uri.empty())
+        if (IsWholeDocument(reference))
         {
             ++wholeDocument;
             bool canonicalised = false;
@@ -291,8 +362,8 @@ bool IsAcceptedForm(_xmlNode* signature, CString& reason)
                 // Canonicalisation turns the node set into bytes: only the last transform may do it.
                 if (!IsDsig(t, "Transform") || canonicalised)
                 {
-                    reason = "transform after canonicalisation";
-                    return false;
+                    return Refuse(code, detail, CsSignatureValidationResult::ReasonStructure,
+                                  "transform after canonicalisation");
                 }
                 if (algorithm == ENVELOPED)
                 {
@@ -307,8 +378,7 @@ bool IsAcceptedForm(_xmlNode* signature, CString& reason)
                     canonicalised = true;
                     continue;
                 }
-                reason = CString("transform not accepted: ") + algorithm.c_str();
-                return false;
+                return Refuse(code, detail, CsSignatureValidationResult::ReasonTransform, algorithm);
             }
             continue;
         }
@@ -320,22 +390,44 @@ bool IsAcceptedForm(_xmlNode* signature, CString& reason)
             {
                 if (t->type == XML_ELEMENT_NODE && !OneOf(Algorithm(t), CANONICALIZATION))
                 {
-                    reason = "transform of the signed properties not accepted";
-                    return false;
+                    return Refuse(code, detail, CsSignatureValidationResult::ReasonTransform, Algorithm(t));
                 }
             }
             continue;
         }
-        reason = CString("reference not accepted: URI \"") + uri.c_str() + "\"";
-        return false;
+        return Refuse(code, detail, CsSignatureValidationResult::ReasonForeignReference, uri);
     }
     if (wholeDocument != 1)
     {
-        reason = "the signature must have exactly one reference to the whole document";
-        return false;
+        return Refuse(code, detail, CsSignatureValidationResult::ReasonReferenceCount);
     }
     return true;
 }
+
+bool ToleratesFurtherSignatures(_xmlNode* signature)
+{
+    xmlNode* reference = WholeDocumentReference(signature);
+    xmlNode* transforms = FirstDsigChild(reference, "Transforms");
+    for (xmlNode* t = transforms != nullptr ? transforms->children : nullptr; t != nullptr; t = t->next)
+    {
+        if (IsDsig(t, "Transform") && Algorithm(t) == XPATH_FILTER && RecognizeXPathFilter(t) != FilterUnknown)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+CString SignatureMethodOf(_xmlNode* signature)
+{
+    return CString(Algorithm(FirstDsigChild(FirstDsigChild(signature, "SignedInfo"), "SignatureMethod")).c_str());
+}
+
+CString DigestMethodOf(_xmlNode* signature)
+{
+    return CString(Algorithm(FirstDsigChild(WholeDocumentReference(signature), "DigestMethod")).c_str());
+}
+
 _xmlAttr* IdAttribute(_xmlNode* element)
 {
     for (xmlAttr* attribute = element != nullptr ? element->properties : nullptr; attribute != nullptr;
@@ -419,8 +511,11 @@ bool IsAcceptedElementForm(_xmlNode* signature, _xmlNode* element, CString& reas
             reason = "the reference does not name the signed element";
             return false;
         }
-        if (!CheckDigest(reference, reason))
+        Reason code = CsSignatureValidationResult::ReasonNone;
+        CString detail;
+        if (!CheckDigest(reference, code, detail))
         {
+            reason = CString("digest method not accepted: ") + detail;
             return false;
         }
         xmlNode* transforms = FirstDsigChild(reference, "Transforms");
@@ -456,34 +551,36 @@ CString CertificateText(_xmlNode* certificate)
     return text;
 }
 
-CsCertInfo ReadSigner(_xmlDoc* doc, bool checkTrust)
+int LikelySigner(const std::vector<_xmlNode*>& certificates)
 {
-    CsCertInfo info;
-    const std::vector<_xmlNode*> certs = FindCertificates(FindFirstSignature(doc));
-    if (certs.empty())
+    std::vector<X509*> parsed;
+    for (xmlNode* node : certificates)
     {
-        return info;
+        parsed.push_back(CertContextFromBase64(CertificateText(node)));
     }
-    X509* signer = CertContextFromBase64(CertificateText(certs.front()));
-    if (signer == nullptr)
+    int found = parsed.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < parsed.size(); ++i)
     {
-        return info;
-    }
-    info.LoadFromContext(signer);
-    if (checkTrust)
-    {
-        STACK_OF(X509)* extra = sk_X509_new_null();
-        for (std::size_t i = 1; extra != nullptr && i < certs.size(); ++i)
+        if (parsed[i] == nullptr)
         {
-            if (X509* other = CertContextFromBase64(CertificateText(certs[i])))
-            {
-                sk_X509_push(extra, other);
-            }
+            continue;
         }
-        info.CheckTrust(signer, extra);
-        sk_X509_pop_free(extra, X509_free);
+        bool issuedAnother = false;
+        for (std::size_t j = 0; j < parsed.size() && !issuedAnother; ++j)
+        {
+            issuedAnother = j != i && parsed[j] != nullptr && X509_check_issued(parsed[i], parsed[j]) == X509_V_OK &&
+                            X509_cmp(parsed[i], parsed[j]) != 0;
+        }
+        if (!issuedAnother)
+        {
+            found = static_cast<int>(i);
+            break;
+        }
     }
-    X509_free(signer);
-    return info;
+    for (X509* cert : parsed)
+    {
+        X509_free(cert);
+    }
+    return found;
 }
 } // namespace CsXmlDSignaturePolicy

@@ -3,6 +3,7 @@
 
 #include "common/CsCertInfo.h"
 #include "platform/CString.h"
+#include "xml/CsSignatureValidationResult.h"
 
 #include <vector>
 
@@ -30,15 +31,22 @@ enum XPathFilter
 _xmlNode* FindFirstSignature(_xmlDoc* doc);
 // Every ds:Signature element of the document, in document order.
 std::vector<_xmlNode*> FindAllSignatures(_xmlDoc* doc);
-// The X509Certificate elements of the signature's own KeyInfo/X509Data, in order.
+// The X509Certificate elements of every X509Data of the signature's own KeyInfo, in document order.
 std::vector<_xmlNode*> FindCertificates(_xmlNode* signature);
 // The filter an XPath transform element (ds:Transform) holds; the namespace prefix of the expression must be
 // bound to the XML-DSig namespace at its ds:XPath element. Whitespace in the expression plays no part.
 XPathFilter RecognizeXPathFilter(_xmlNode* transform);
-// True when the signature is a child of the root element, has one Reference with URI="" (besides XAdES
-// signed-properties references to its own elements), uses only the accepted transforms, digests and
-// signature methods (never MD5). reason tells why not.
-bool IsAcceptedForm(_xmlNode* signature, CString& reason);
+// True when the signature is a child of the root element, has one Reference to the whole document (URI="" or
+// no URI attribute at all, which XML Signature leaves to the application and which means the same here;
+// besides XAdES signed-properties references to its own elements), uses only the accepted transforms, digests
+// and signature methods (never MD5). code and detail tell why not (detail: the refused URI, bounded).
+bool IsAcceptedForm(_xmlNode* signature, CsSignatureValidationResult::Reason& code, CString& detail);
+// True when the signature's transforms leave every other signature out of its digest (the ISDOC XPath
+// filters), so that a further signature of the document does not change what it signed.
+bool ToleratesFurtherSignatures(_xmlNode* signature);
+// The SignatureMethod's URI and the DigestMethod's URI of the whole-document reference ("" when missing).
+CString SignatureMethodOf(_xmlNode* signature);
+CString DigestMethodOf(_xmlNode* signature);
 // True when the signature covers exactly one element of the document, as a SOAP message signs its body
 // from its security header: SignedInfo as above, one Reference whose URI is "#" and the value of element's
 // Id attribute (of any namespace; no other element of the document may carry that value), and
@@ -48,8 +56,7 @@ bool IsAcceptedElementForm(_xmlNode* signature, _xmlNode* element, CString& reas
 _xmlAttr* IdAttribute(_xmlNode* element);
 // The Base64 text of a certificate element, without whitespace.
 CString CertificateText(_xmlNode* certificate);
-// The record of the first certificate of the first signature's X509Data; with checkTrust, its chain is checked
-// against the trusted roots with the other certificates of that X509Data as intermediates. Cleared when the
-// document has none.
-CsCertInfo ReadSigner(_xmlDoc* doc, bool checkTrust);
+// Of several certificates, the one that issued none of the others (the end of the chain they form); the first
+// when every one issued another. -1 for an empty list. Used where no key could be tried.
+int LikelySigner(const std::vector<_xmlNode*>& certificates);
 } // namespace CsXmlDSignaturePolicy

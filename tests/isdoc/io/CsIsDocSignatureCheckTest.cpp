@@ -2,7 +2,11 @@
 #include "IoTestSupport.h"
 #include "ZipTestSupport.h"
 #include "isdoc/io/CsIsDocDocumentRecognitier.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
+#include "isdoc/io/CsSignatureTexts.h"
+#include "xml/CsXmlDoc.h"
+#include "xml/CsXmlDocPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +84,89 @@ TEST(CsIsDocSignatureCheckTest, CurrentDocumentVerdictAndCertificate)
         if (c.certificate)
         {
             EXPECT_NE(-1, info.GetIssuedFor().Find("Jan Nov"));
+        }
+    }
+}
+
+// The report of the current document and its texts in both languages: the policy's reason of a signature that
+// is not verified, the chain of a self-signed signer, the signer's names, the SHA-1 warnings.
+TEST(CsIsDocSignatureCheckTest, ReportAndItsTextsInBothLanguages)
+{
+    struct ResMgrReset
+    {
+        ~ResMgrReset() { CsISDOCResMgr::UninitializeManager(); }
+    } reset;
+    IoTest::ScratchFolder folder;
+    std::string wrapped = IoTest::ReadFile(IoTest::SamplePath(kSigned));
+    const std::size_t start = wrapped.find("<Signature ");
+    const std::size_t end = wrapped.find("</Signature>");
+    ASSERT_NE(std::string::npos, start);
+    ASSERT_NE(std::string::npos, end);
+    const std::string signature = wrapped.substr(start, end + 12 - start);
+    wrapped.erase(start, signature.size());
+    const std::size_t extensions = wrapped.find("</Invoice>");
+    wrapped.insert(extensions, "<Extensions>" + signature + "</Extensions>");
+
+    const struct
+    {
+        const char* name;
+        std::string path;
+        CsSignatureValidationResult::ValidationResult state;
+        bool reason;
+        bool trustText;
+    } cases[] = {
+        {"self-signed sample", IoTest::SamplePath(kSigned), CsSignatureValidationResult::Valid, false, true},
+        {"changed after signing", folder.Write("tampered.isdoc", Tampered()), CsSignatureValidationResult::Invalid,
+         false, false},
+        {"signature inside extensions", folder.Write("wrapped.isdoc", wrapped), CsSignatureValidationResult::Error,
+         true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CsIsDocFillFactoryPtr factory = CsIsDocDocumentRecognitier::GetDocumentFactory(CString(c.path.c_str()));
+        ASSERT_NE(nullptr, factory.Ptr());
+        CsIsDocInvoiceFactory* invoiceFactory = CsIsDocInvoiceFactory::FromFactory(factory);
+        CsXmlDocPtr source;
+        ASSERT_EQ(1, source->Load(CString(IoTest::ReadFile(c.path).c_str()), 1));
+        invoiceFactory->SetCurrentSource(source);
+        const CsSignatureReport report = invoiceFactory->GetSignatureReport();
+        EXPECT_EQ(c.state, report.GetState());
+        EXPECT_EQ(c.state, invoiceFactory->AuthenticateCurrentDocument());
+        EXPECT_EQ(report.GetSigner().GetCryptHash(), invoiceFactory->GetSignatureCertInfo().GetCryptHash());
+        for (auto language : {CsISDOCResMgr::Czech, CsISDOCResMgr::Slovak})
+        {
+            ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(language));
+            const CString reason = CsSignatureTexts::ReasonText(report);
+            const CString trust = CsSignatureTexts::TrustText(report);
+            EXPECT_EQ(c.reason, !reason.IsEmpty());
+            EXPECT_EQ(c.trustText, !trust.IsEmpty());
+            if (c.reason)
+            {
+                EXPECT_EQ(CsISDOCResMgr::LoadStringA(1601), reason);
+            }
+            if (c.trustText)
+            {
+                EXPECT_EQ(CsISDOCResMgr::LoadStringA(1611), trust);
+                EXPECT_NE(-1, CsSignatureTexts::SignerText(report).Find("Jan Nov"));
+            }
+        }
+    }
+    // The signature texts exist in both languages and keep their format arguments.
+    for (unsigned int id : {1601u, 1602u, 1603u, 1604u, 1605u, 1606u, 1607u, 1608u, 1609u, 1610u, 1611u, 1612u, 1613u,
+                            1614u, 1615u, 1616u, 1621u, 1622u})
+    {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(CsISDOCResMgr::Czech));
+        const CString czech = CsISDOCResMgr::LoadStringA(id);
+        ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(CsISDOCResMgr::Slovak));
+        const CString slovak = CsISDOCResMgr::LoadStringA(id);
+        EXPECT_FALSE(czech.IsEmpty());
+        EXPECT_FALSE(slovak.IsEmpty());
+        EXPECT_NE(czech, slovak);
+        for (const CString& text : {czech, slovak})
+        {
+            EXPECT_EQ(id == 1615 ? 2 : (id == 1621 || id == 1622) ? 1 : 0, text.Find('%') < 0 ? 0 : (text.Find('%', text.Find('%') + 1) < 0 ? 1 : 2));
         }
     }
 }
