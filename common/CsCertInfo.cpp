@@ -380,16 +380,17 @@ bool CsCertInfo::IsValidNow() const
     {
         return false;
     }
-    if (bUtcValidity)
-    {
-        const long long now = static_cast<long long>(std::time(nullptr));
-        return tValidFromUtc <= now && now <= tValidToUtc;
-    }
     // A certificate whose validity dates could not be read is not valid: an unreadable date must not lift the
     // bound it stands for.
     if (dtValidFrom.GetStatus() != COleDateTime::valid || dtValidToIncl.GetStatus() != COleDateTime::valid)
     {
         return false;
+    }
+    // The certificate's own UTC times where they are known: local dates may be clamped or shifted by the zone.
+    if (bUtcValidity)
+    {
+        const long long now = static_cast<long long>(std::time(nullptr));
+        return tValidFromUtc <= now && now <= tValidToUtc;
     }
     const COleDateTime now = COleDateTime::GetCurrentTime();
     return !(dtValidToIncl < now) && !(now < dtValidFrom);
