@@ -258,6 +258,20 @@ TEST_F(CsXmlDSignatureSignerTest, SignerStateChainAndReasonForEachCertificateAnd
     }
 }
 
+TEST_F(CsXmlDSignatureSignerTest, OnlyABoundedNumberOfCertificatesIsTriedAsTheKey)
+{
+    std::string data = "<X509Data>";
+    for (int i = 0; i < 500; ++i)
+    {
+        data += CertElement(s_Ca);
+    }
+    const std::string xml = Signed(s_Signer, data + CertElement(s_Signer) + "</X509Data>");
+    ASSERT_FALSE(xml.empty());
+    const SR report = CsXmlDSignature::VerifyXmlMemoryX509SignatureReport(CString(xml.c_str()));
+    EXPECT_EQ(VR::Invalid, report.GetState());
+    EXPECT_EQ(CString("Velmora Test CA"), report.GetSigner().GetCertificateName());
+}
+
 TEST_F(CsXmlDSignatureSignerTest, ReferenceWithoutUriIsTheWholeDocument)
 {
     // The form of the ISDOC 5.1 example: no URI attribute, enveloped-signature only, RSA-SHA1, C14N 1.0.

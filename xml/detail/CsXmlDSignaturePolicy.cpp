@@ -23,6 +23,8 @@ constexpr std::array<const char*, 6> CANONICALIZATION = {
     "http://www.w3.org/2001/10/xml-exc-c14n#",
     "http://www.w3.org/2001/10/xml-exc-c14n#WithComments",
 };
+// The certificates of KeyInfo that are looked at (a real chain has three or four).
+constexpr std::size_t MAX_CERTIFICATES = 16;
 constexpr const char* ENVELOPED = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
 
 constexpr std::array<const char*, 5> DIGESTS = {
@@ -259,7 +261,8 @@ std::vector<_xmlNode*> FindCertificates(_xmlNode* signature)
         }
         for (xmlNode* child = data->children; child != nullptr; child = child->next)
         {
-            if (IsDsig(child, "X509Certificate"))
+            // Each one may be tried as the key: a bounded number, whatever the document holds.
+            if (IsDsig(child, "X509Certificate") && certs.size() < MAX_CERTIFICATES)
             {
                 certs.push_back(child);
             }

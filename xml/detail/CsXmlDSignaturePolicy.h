@@ -31,7 +31,8 @@ enum XPathFilter
 _xmlNode* FindFirstSignature(_xmlDoc* doc);
 // Every ds:Signature element of the document, in document order.
 std::vector<_xmlNode*> FindAllSignatures(_xmlDoc* doc);
-// The X509Certificate elements of every X509Data of the signature's own KeyInfo, in document order.
+// The X509Certificate elements of every X509Data of the signature's own KeyInfo, in document order; at most
+// the first 16.
 std::vector<_xmlNode*> FindCertificates(_xmlNode* signature);
 // The filter an XPath transform element (ds:Transform) holds; the namespace prefix of the expression must be
 // bound to the XML-DSig namespace at its ds:XPath element. Whitespace in the expression plays no part.
