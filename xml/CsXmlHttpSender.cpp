@@ -336,6 +336,12 @@ bool DecodeText(std::string& body, const std::string& contentType, std::size_t l
     if (IsUtf8Name(encoding))
     {
         body.erase(0, skip);
+        // A mark or the content type said UTF-8: a declaration naming another encoding is corrected.
+        const auto [at, length] = DeclaredEncoding(body);
+        if (at != std::string::npos && !IsUtf8Name(Lower(body.substr(at, length))))
+        {
+            body.replace(at, length, "UTF-8");
+        }
         return true;
     }
     iconv_t converter = iconv_open("UTF-8", encoding.c_str());

@@ -141,6 +141,12 @@ public:
             Reply(response, 200, "text/xml",
                   "<?xml version=\"1.0\" encoding=\"windows-1250\"?><odpoved>P\xF8ijato: ano</odpoved>");
         }
+        else if (uri == "/utf-8-mislabelled")
+        {
+            // The content type's charset overrides the declaration.
+            Reply(response, 200, "text/xml; charset=utf-8",
+                  "<?xml version=\"1.0\" encoding=\"windows-1250\"?><odpoved>Přijato: ano</odpoved>");
+        }
         else if (uri == "/unknown-charset")
         {
             Reply(response, 200, "text/xml; charset=x-unknown", answer);
@@ -366,6 +372,7 @@ TEST(CsXmlHttpSenderTest, AnswersAreDecodedFromWhatTheyDeclare)
         {"UTF-16 with a byte-order mark", "/utf-16", 0, "<odpoved>Přijato: ano</odpoved>"},
         {"UTF-16 named by the content type", "/utf-16-no-mark", 0, "<odpoved>Přijato: ano</odpoved>"},
         {"code page 1250 named by the declaration", "/windows-1250", 0, "<odpoved>Přijato: ano</odpoved>"},
+        {"UTF-8 named by the content type", "/utf-8-mislabelled", 0, "<odpoved>Přijato: ano</odpoved>"},
         {"unknown character set", "/unknown-charset", -12175, nullptr},
     };
     CsXmlHttpSender::SetMaxResponseSize(1 << 20);
