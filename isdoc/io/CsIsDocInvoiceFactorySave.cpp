@@ -20,6 +20,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -301,13 +304,32 @@ ts_ZipFileDef CsIsDocInvoiceFactory::GetAddFileStruct(CString entryName, CString
 
 int CsIsDocInvoiceFactory::SignInvoice(const CString& path, CsCertInfo cert, HashAlgorithm::HashAlgorithmEnum algorithm)
 {
-    if (!CsLib2Xml::IndentDocument(path))
+    if (!WantsSignature(cert))
+    {
+        return CsLib2Xml::IndentDocument(path) ? TRUE : FALSE;
+    }
+    if (!CsFileUtils::FileExists(path))
     {
         return FALSE;
     }
-    if (!WantsSignature(cert))
+    // Indented and signed as a copy beside the file, which replaces it only when both worked: a refused
+    // signing (a signature the new one would break) or a failed one leaves the file exactly as it was.
+    std::string copy = std::string(path.GetString()) + ".signing-XXXXXX";
+    const int fd = mkstemp(copy.data());
+    if (fd < 0)
     {
-        return TRUE;
+        return FALSE;
     }
-    return CsXmlDSignature::SignXmlFileX509(algorithm, cert, path) ? TRUE : FALSE;
+    close(fd);
+    std::error_code error;
+    std::filesystem::copy_file(path.GetString(), copy, std::filesystem::copy_options::overwrite_existing, error);
+    const CString copyPath(copy.c_str());
+    const bool done = !error && CsLib2Xml::IndentDocument(copyPath) &&
+                      CsXmlDSignature::SignXmlFileX509(algorithm, cert, copyPath) &&
+                      std::rename(copy.c_str(), path.GetString()) == 0;
+    if (!done)
+    {
+        std::filesystem::remove(copy, error);
+    }
+    return done ? TRUE : FALSE;
 }

@@ -498,5 +498,16 @@ TEST_F(CsIsDocInvoiceFactorySaveTest, SignInvoiceSignsAFileInPlace)
     EXPECT_EQ(VR::NoSignature, CsXmlDSignature::VerifyXmlFileX509Signature(ctx.GetDocumentPath()));
     EXPECT_EQ(TRUE, factory->SignInvoice(ctx.GetDocumentPath(), Signer(), HashAlgorithm::haSHA512));
     EXPECT_EQ(VR::Valid, CsXmlDSignature::VerifyXmlFileX509Signature(ctx.GetDocumentPath()));
+    // Signing it again would break the signature it holds: refused, and the file is left byte for byte.
+    const std::string path = ctx.GetDocumentPath().GetString();
+    const std::string before = IoTest::ReadFile(path);
+    EXPECT_EQ(FALSE, factory->SignInvoice(ctx.GetDocumentPath(), Signer(), HashAlgorithm::haSHA256));
+    EXPECT_EQ(CsSignatureValidationResult::ReasonExistingSignature, CsXmlDSignature::GetLastSigningReason());
+    EXPECT_EQ(before, IoTest::ReadFile(path));
+    EXPECT_EQ(VR::Valid, CsXmlDSignature::VerifyXmlFileX509Signature(ctx.GetDocumentPath()));
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+    {
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find(".signing-"));
+    }
     EXPECT_EQ(FALSE, factory->SignInvoice(m_Scratch.TextOf("missing.isdoc"), Signer(), HashAlgorithm::haSHA512));
 }
