@@ -103,11 +103,10 @@ CString CsCertificateDlg::BuildCertificateText()
     {
         return BuildCertificateText(-1, CsCertInfo());
     }
-    const int state = m_pReader->VerifySignature();
-    // The signer of the signed document itself: for a package that is its main document, not the ZIP file. A valid
-    // signature's check read it already, with its chain.
-    const CsSignatureVerdict& verdict = m_pReader->GetSignatureVerdict();
-    return BuildCertificateText(state, verdict.signer.IsLoaded() ? verdict.signer : m_pReader->GetSignatureCertInfo());
+    // The signer of the signed document itself (for a package its main document, not the ZIP file): the certificate
+    // whose key verifies the signature, with its chain checked.
+    m_pReader->VerifySignature();
+    return BuildCertificateText(m_pReader->GetSignatureVerdict());
 }
 
 CString CsCertificateDlg::BuildCertificateText(int state, const CsCertInfo& certificate)
@@ -115,12 +114,17 @@ CString CsCertificateDlg::BuildCertificateText(int state, const CsCertInfo& cert
     CsSignatureVerdict verdict;
     verdict.iState = state;
     verdict.signer = certificate;
+    return BuildCertificateText(verdict);
+}
+
+CString CsCertificateDlg::BuildCertificateText(const CsSignatureVerdict& verdict)
+{
     CString text = CsSignaturePresentation::DialogHead(verdict) + "\r\n\r\n";
-    if (certificate.IsLoaded())
+    if (verdict.signer.IsLoaded())
     {
-        text += certificate.Describe(CertificateLabels());
+        text += verdict.signer.Describe(CertificateLabels());
         text += "\r\n";
-        text += TrustText(certificate);
+        text += TrustText(verdict.signer);
     }
     return text;
 }

@@ -8,6 +8,7 @@
 #include <wx/dialog.h>
 
 class CsLectorix;
+struct CsSignatureVerdict;
 class wxInitDialogEvent;
 class wxTextCtrl;
 
@@ -29,6 +30,8 @@ public:
     // the warning and the folder of trusted authorities) and a blank line, then, when the record is loaded, its ten
     // described fields and the trust line. Lines are separated by CR LF.
     static CString BuildCertificateText(int state, const CsCertInfo& certificate);
+    // The same of a whole verdict: its reasons and warnings join the first lines.
+    static CString BuildCertificateText(const CsSignatureVerdict& verdict);
     // The document library's text of a signature state (CsSignatureValidationResult values).
     static CString SignatureStateText(int state);
     // The certificate captions in the current language.

@@ -200,12 +200,9 @@ int CsLectorix::VerifySignature()
     {
         if (CsIsDocInvoiceFactory* factory = CsIsDocInvoiceFactory::FromFactory(m_pFactory))
         {
-            m_Verdict.iState = factory->AuthenticateCurrentDocument();
-            // A valid signature proves only that its certificate's key signed: who that is, is what the chain says.
-            if (m_Verdict.iState == 2)
-            {
-                m_Verdict.signer = factory->GetSignatureCertInfo();
-            }
+            // A valid signature proves only that its certificate's key signed: who that is, is what the chain says,
+            // which the report carries beside the state.
+            m_Verdict = CsSignatureVerdict::FromReport(factory->GetSignatureReport());
         }
     }
     return m_Verdict.iState;

@@ -70,7 +70,7 @@ public:
     // nothing.
     BOOL ShareDocument(const CsLectorix& other);
     // The signature state (values of CsSignatureValidationResult), -1 when nothing is loaded; stored as well, with
-    // the signer's record and its chain check for a valid signature (GetSignatureVerdict).
+    // the signer's record, its chain check and the texts of the check (GetSignatureVerdict).
     int VerifySignature();
     // The invoice's business rules; one error record per failed rule, with the text of its kind in front.
     CsReaderResult ValidateBusinessRules();
@@ -79,7 +79,7 @@ public:
     BOOL IsPackage() const { return IsLoaded() && m_iPackage != 0; }
     CsIsDocInvoicePtr GetInvoice() const;
     int GetSignatureState() const { return m_Verdict.iState; }
-    // The last check's state and, for a valid signature, its signer and whether a trusted authority vouches for it.
+    // The last check's state, its signer and whether a trusted authority vouches for it, and the reasons and warnings.
     const CsSignatureVerdict& GetSignatureVerdict() const { return m_Verdict; }
     int IsValid() const { return m_iValid; }
     int GetSelectedSupplement() const { return m_iSelectedSupplement; }

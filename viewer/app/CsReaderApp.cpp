@@ -461,8 +461,11 @@ void CsReaderApp::AddSignatureStatusLine(int state)
         verdict = CsSignatureVerdict();
         verdict.iState = state;
     }
-    const CsStatusRecord line = CsSignaturePresentation::StatusRecord(verdict);
-    child->GetStatusPane()->AddMessage(line.GetType(), line.GetText(), FALSE);
+    const CsStatusRecords lines = CsSignaturePresentation::StatusRecords(verdict);
+    for (int i = 0; i < lines.GetCount(); ++i)
+    {
+        child->GetStatusPane()->AddMessage(lines.GetAt(i).GetType(), lines.GetAt(i).GetText(), FALSE);
+    }
 }
 
 CsReaderCommandState CsReaderApp::GetCommandState() const

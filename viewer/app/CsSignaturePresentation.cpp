@@ -3,9 +3,11 @@
 
 #include "common/CsCertStore.h"
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsSignatureTexts.h"
 #include "platform/StringTable.h"
 #include "viewer/app/CsDocumentTreeFiller.h"
 #include "viewer/app/ReaderResources.h"
+#include "xml/CsSignatureReport.h"
 
 #include <iterator>
 
@@ -15,8 +17,8 @@ const StringTableEntry CzechTable[] = {
     {ReaderText::SignatureUntrusted,
      "Podpis dokumentu je neporušený, ale certifikát podepisujícího nevede k důvěryhodné certifikační autoritě."},
     {ReaderText::SignatureUntrustedSigner,
-     "Elektronický podpis je neporušený, ale certifikát podepisujícího nevede k důvěryhodné certifikační autoritě. "
-     "Podepsal: %s; vydavatel certifikátu: %s"},
+     "Elektronický podpis je neporušený, ale certifikátu podepisujícího nelze důvěřovat. %s Podepsal: %s; vydavatel "
+     "certifikátu: %s"},
     {ReaderText::SignerUnknown, "neznámý"},
     {ReaderText::TrustedRootFolderHint,
      "Certifikační autoritě začnete důvěřovat, když její certifikát (PEM nebo DER) uložíte do složky %s."},
@@ -28,7 +30,31 @@ CString OrUnknown(const CString& text)
 {
     return text.IsEmpty() ? LoadResString(ReaderText::SignerUnknown) : text;
 }
+
+// Why an untrusted signer is not trusted; without a reason from the check, that no trusted authority vouches for it.
+CString TrustReason(const CsSignatureVerdict& verdict)
+{
+    return verdict.strTrust.IsEmpty() ? CsISDOCResMgr::LoadStringA(1611) : verdict.strTrust;
+}
+
+// The state's standard text with the policy's reason beside it.
+CString StateWithReason(const CsSignatureVerdict& verdict, const char* separator)
+{
+    const CString text = CsSignaturePresentation::StateText(verdict.iState);
+    return verdict.strReason.IsEmpty() ? text : text + separator + verdict.strReason;
+}
 } // namespace
+
+CsSignatureVerdict CsSignatureVerdict::FromReport(const CsSignatureReport& report)
+{
+    CsSignatureVerdict verdict;
+    verdict.iState = report.GetState();
+    verdict.signer = report.GetSigner();
+    verdict.strReason = CsSignatureTexts::ReasonText(report);
+    verdict.strTrust = CsSignatureTexts::TrustText(report);
+    verdict.lstWarnings = CsSignatureTexts::WarningTexts(report);
+    return verdict;
+}
 
 namespace CsSignaturePresentation
 {
@@ -66,15 +92,26 @@ CsStatusRecord StatusRecord(const CsSignatureVerdict& verdict)
         {
             CString text;
             text.Format(LoadResString(ReaderText::SignatureUntrustedSigner).GetString(),
-                        OrUnknown(verdict.signer.GetIssuedFor()).GetString(),
+                        TrustReason(verdict).GetString(), OrUnknown(verdict.signer.GetIssuedFor()).GetString(),
                         OrUnknown(verdict.signer.GetIssuer()).GetString());
             return CsStatusRecord(CsStatusRecord::Warning, text);
         }
     case 4:
         return CsStatusRecord(CsStatusRecord::Warning, StateText(4));
     default:
-        return CsStatusRecord(CsStatusRecord::Error, StateText(verdict.iState));
+        return CsStatusRecord(CsStatusRecord::Error, StateWithReason(verdict, " "));
     }
+}
+
+CsStatusRecords StatusRecords(const CsSignatureVerdict& verdict)
+{
+    CsStatusRecords records;
+    records.Add(StatusRecord(verdict));
+    for (int i = 0; i < verdict.lstWarnings.GetCount(); ++i)
+    {
+        records.Add(CsStatusRecord(CsStatusRecord::Warning, verdict.lstWarnings.GetAt(i)));
+    }
+    return records;
 }
 
 int TreeImage(const CsSignatureVerdict& verdict)
@@ -85,13 +122,28 @@ int TreeImage(const CsSignatureVerdict& verdict)
 
 CString DialogHead(const CsSignatureVerdict& verdict)
 {
-    if (!verdict.IsUntrustedValid())
+    CString head;
+    if (verdict.IsUntrustedValid())
     {
-        return StateText(verdict.iState);
+        CString hint;
+        hint.Format(LoadResString(ReaderText::TrustedRootFolderHint).GetString(), TrustedRootFolder().GetString());
+        // The opening line says already that no trusted authority vouches for the signer; another reason follows.
+        head = LoadResString(ReaderText::SignatureUntrusted) + "\r\n";
+        if (TrustReason(verdict) != CsISDOCResMgr::LoadStringA(1611))
+        {
+            head += verdict.strTrust + "\r\n";
+        }
+        head += hint;
     }
-    CString hint;
-    hint.Format(LoadResString(ReaderText::TrustedRootFolderHint).GetString(), TrustedRootFolder().GetString());
-    return LoadResString(ReaderText::SignatureUntrusted) + "\r\n" + hint;
+    else
+    {
+        head = StateWithReason(verdict, "\r\n");
+    }
+    for (int i = 0; i < verdict.lstWarnings.GetCount(); ++i)
+    {
+        head += "\r\n" + verdict.lstWarnings.GetAt(i);
+    }
+    return head;
 }
 
 CString StateText(int state)

@@ -2,18 +2,30 @@
 #pragma once
 
 #include "common/CsCertInfo.h"
+#include "common/CsList.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 #include "viewer/app/CsStatusRecord.h"
 
+class CsSignatureReport;
+
 // What the last signature check of the open document found: the library's state (values of
-// CsSignatureValidationResult), and for a signature that verified, the signer's certificate with the result of its
-// chain check, which the state does not include.
+// CsSignatureValidationResult), the signer's certificate with the result of its chain check (which the state does
+// not include), and the document library's texts of the report in the user's language.
 struct CsSignatureVerdict
 {
     int iState = -1;
-    // The signer's record (loaded only when the check read one); its chain trust is ChainNotChecked otherwise.
+    // The signer's record (loaded only when the check found one); its chain trust is ChainNotChecked otherwise.
     CsCertInfo signer;
+    // Why a signature was not verified (state -1); empty otherwise, a changed document among them.
+    CString strReason;
+    // Why the signer of a valid signature is not trusted; empty otherwise.
+    CString strTrust;
+    // Weak algorithms and short keys, one text each; they change no verdict.
+    CsList<CString> lstWarnings;
+
+    // The verdict of a report, with its texts in the current language.
+    static CsSignatureVerdict FromReport(const CsSignatureReport& report);
 
     // A valid signature (state 2) whose signer's chain leads to a trusted root. Anything short of a checked,
     // trusted chain is not trusted.
@@ -38,13 +50,16 @@ enum Band
 Band BandOf(const CsSignatureVerdict& verdict, int valid);
 // The band's second line.
 CString BandText(const CsSignatureVerdict& verdict);
-// The status line of the check: its type and text (the document library's text of the state, or the warning of an
-// untrusted signer naming its subject and issuer).
+// The status line of the check: its type and text (the document library's text of the state with the policy's
+// reason beside it, or the warning of an untrusted signer with why and naming its subject and issuer).
 CsStatusRecord StatusRecord(const CsSignatureVerdict& verdict);
+// The status line, then one warning record per weak algorithm or short key.
+CsStatusRecords StatusRecords(const CsSignatureVerdict& verdict);
 // The document tree's root image (CsDocumentTreeImage).
 int TreeImage(const CsSignatureVerdict& verdict);
-// The first lines of the certificate dialog, without a line break at their end: the state's text, or for an
-// untrusted signer the warning and where trusted authorities are placed. Lines are separated by CR LF.
+// The first lines of the certificate dialog, without a line break at their end: the state's text and the policy's
+// reason, or for an untrusted signer the warning, why and where trusted authorities are placed; then the warnings.
+// Lines are separated by CR LF.
 CString DialogHead(const CsSignatureVerdict& verdict);
 // The document library's text of a signature state.
 CString StateText(int state);

@@ -31,7 +31,7 @@ constexpr UINT SignatureInvalid = 57363;
 constexpr UINT SignatureUnchecked = 57364;
 // A valid signature by a signer whose chain leads to no trusted authority (CsSignaturePresentation).
 constexpr UINT SignatureUntrusted = 3300;       // the band's line
-constexpr UINT SignatureUntrustedSigner = 3301; // the status line (%s: the signer's subject, %s: its issuer)
+constexpr UINT SignatureUntrustedSigner = 3301; // the status line (%s: why, %s: the signer's subject, %s: issuer)
 constexpr UINT SignerUnknown = 3302;            // in place of a name the certificate does not give
 constexpr UINT TrustedRootFolderHint = 3303;    // where trusted authorities are placed (%s: the folder)
 constexpr UINT OpenSucceeded = 57608;   // "Soubor byl úspěšně otevřen."

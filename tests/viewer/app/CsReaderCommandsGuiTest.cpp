@@ -699,9 +699,10 @@ TEST_F(GuiReaderCommands, WhoSignedIsShownInTheBandTheStatusAndTheTree)
     const wxColour red(160, 0, 0), lightRed(250, 125, 125);
     const char* const untrusted =
         "Podpis dokumentu je neporušený, ale certifikát podepisujícího nevede k důvěryhodné certifikační autoritě.";
-    const char* const untrustedRecord = "Elektronický podpis je neporušený, ale certifikát podepisujícího nevede k "
-                                        "důvěryhodné certifikační autoritě. Podepsal: O=Velmora Dodavatel, "
-                                        "CN=Velmora Dodavatel s.r.o.; vydavatel certifikátu: ";
+    const char* const untrustedRecord = "Elektronický podpis je neporušený, ale certifikátu podepisujícího nelze "
+                                        "důvěřovat. Certifikát podpisu nevede k důvěryhodné certifikační autoritě. "
+                                        "Podepsal: O=Velmora Dodavatel, CN=Velmora Dodavatel s.r.o.; vydavatel "
+                                        "certifikátu: ";
     const Case cases[] = {
         {AppTest::Signer::Trusted, "trusted.isdoc", green, lightGreen, "Podpis dokumentu je v pořádku.", 1,
          "Elektronický podpis je platný.", 4},
@@ -741,6 +742,13 @@ TEST_F(GuiReaderCommands, WhoSignedIsShownInTheBandTheStatusAndTheTree)
         ASSERT_TRUE(root.IsOk());
         EXPECT_EQ(c.image, tree->GetItemImage(root));
     }
+    // A weak algorithm keeps the verdict and adds a warning line below the signature's.
+    OpenSample(documents.Sign(AppTest::Signer::Trusted, "sha1.isdoc", HashAlgorithm::haSHA1));
+    const auto& records = Child().GetStatusPane()->GetRecords();
+    ASSERT_GE(records.GetCount(), 3);
+    EXPECT_STREQ("Elektronický podpis je platný.", records.GetAt(1).GetText().GetString());
+    EXPECT_EQ(CsStatusRecord::Warning, records.GetAt(2).GetType());
+    EXPECT_EQ(0u, std::string(records.GetAt(2).GetText().GetString()).find("Podpis používá slabý algoritmus "));
     EXPECT_TRUE(g_messages.empty());
 }
 

@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 #include "SignedDocuments.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "viewer/app/CsCertificateDlg.h"
 #include "viewer/app/CsDocumentTreeFiller.h"
 #include "viewer/app/CsLectorix.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -73,8 +75,9 @@ TEST_F(CsSignaturePresentationTest, OnlyATrustedSignerIsInOrder)
     const char* const ok = "Podpis dokumentu je v pořádku.";
     const char* const invalid = "Podpis dokumentu není platný. Detail naleznete v informačním panelu.";
     const char* const unchecked = "Podpis dokumentu nelze ověřit. Detail naleznete v informačním panelu.";
-    const char* const untrustedLine = "Elektronický podpis je neporušený, ale certifikát podepisujícího nevede k "
-                                      "důvěryhodné certifikační autoritě. Podepsal: ";
+    const char* const untrustedLine = "Elektronický podpis je neporušený, ale certifikátu podepisujícího nelze "
+                                      "důvěřovat. Certifikát podpisu nevede k důvěryhodné certifikační autoritě. "
+                                      "Podepsal: ";
     const Case cases[] = {
         {2, CsCertInfo::ChainTrusted, 1, SP::BandGreen, ok, 1, "Elektronický podpis je platný.", 4},
         {2, CsCertInfo::ChainTrusted, 0, SP::BandOrange, ok, 1, "Elektronický podpis je platný.", 4},
@@ -99,6 +102,14 @@ TEST_F(CsSignaturePresentationTest, OnlyATrustedSignerIsInOrder)
         EXPECT_EQ(0u, std::string(record.GetText().GetString()).find(c.recordStart)) << record.GetText().GetString();
         EXPECT_EQ(c.image, SP::TreeImage(verdict));
     }
+    // A reason other than the missing authority (here the Disallowed store) is said in the dialog's first lines too.
+    CsSignatureVerdict disallowed = Verdict(2, CsCertInfo::ChainUntrusted);
+    disallowed.strTrust = CsISDOCResMgr::LoadStringA(1612);
+    EXPECT_EQ(0u, std::string(SP::DialogHead(disallowed).GetString())
+                      .find(std::string(kUntrustedBand) + "\r\n" + disallowed.strTrust.GetString() +
+                            "\r\nCertifikační autoritě začnete důvěřovat"));
+    EXPECT_NE(std::string::npos,
+              std::string(SP::StatusRecord(disallowed).GetText().GetString()).find(disallowed.strTrust.GetString()));
     // Without a record the names are said to be unknown, never left blank.
     EXPECT_NE(std::string::npos,
               std::string(SP::StatusRecord(Verdict(2, -2)).GetText().GetString()).find("Podepsal: neznámý;"));
@@ -183,4 +194,93 @@ TEST_F(CsSignaturePresentationTest, SignedDocumentsAreShownByWhoSigned)
 TEST_F(CsSignaturePresentationTest, TrustedRootFolderIsTheStoresRootUnderTheDataFolder)
 {
     EXPECT_EQ(CString((m_scratch.Path() + "/data/velmora/certificates/Root").c_str()), SP::TrustedRootFolder());
+}
+
+TEST_F(CsSignaturePresentationTest, ReasonsAndWarningsStandBesideTheStatesText)
+{
+    AppTest::SignedDocuments documents(m_scratch);
+    const std::string trusted = documents.Sign(AppTest::Signer::Trusted, "trusted.isdoc");
+    ASSERT_FALSE(trusted.empty());
+    // Changed after signing: a party's name in the signed document.
+    std::string text = AppTest::ReadFile(trusted);
+    const std::size_t name = text.find("<Name>");
+    ASSERT_NE(std::string::npos, name);
+    text.insert(name + std::string("<Name>").size(), "Jiný ");
+    const std::string changed = m_scratch.Write("changed.isdoc", text);
+    // A form the policy refuses: the reference names an element instead of the whole document.
+    text = AppTest::ReadFile(trusted);
+    const std::size_t uri = text.find("URI=\"\"");
+    ASSERT_NE(std::string::npos, uri);
+    text.replace(uri, 6, "URI=\"#elsewhere\"");
+    const std::string refused = m_scratch.Write("refused.isdoc", text);
+
+    struct Case
+    {
+        std::string path;
+        int state;
+        SP::Band band;
+        std::vector<std::pair<int, std::string>> records; // type and start of each status record
+    };
+    const Case cases[] = {
+        {trusted, 2, SP::BandGreen, {{1, "Elektronický podpis je platný."}}},
+        {changed,
+         1,
+         SP::BandRed,
+         {{3, "Elektronický podpis není platný: doklad byl po podpisu změněn, nebo podpis nepatří k dokladu."}}},
+        {refused,
+         -1,
+         SP::BandRed,
+         {{3, "Elektronický podpis se nepodařilo ověřit. Podpis nebyl ověřen: odkazuje na soubor nebo na jinou část "
+              "dokumentu místo celého dokladu."}}},
+        {documents.Sign(AppTest::Signer::Trusted, "sha1.isdoc", HashAlgorithm::haSHA1),
+         2,
+         SP::BandGreen,
+         {{1, "Elektronický podpis je platný."}, {2, "Podpis používá slabý algoritmus "}}},
+        {documents.Sign(AppTest::Signer::ShortKey, "short-key.isdoc"),
+         2,
+         SP::BandGreen,
+         {{1, "Elektronický podpis je platný."},
+          {2, "Klíč certifikátu podpisu je krátký (1024 bitů); bezpečná délka je nejméně 2048 bitů."}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        ASSERT_FALSE(c.path.empty());
+        CsLectorix reader(m_pSettings);
+        ASSERT_TRUE(reader.Open(CString(c.path.c_str())).IsOk());
+        ASSERT_TRUE(reader.ValidateBusinessRules().IsOk());
+        EXPECT_EQ(c.state, reader.VerifySignature());
+        const CsSignatureVerdict& verdict = reader.GetSignatureVerdict();
+        EXPECT_EQ(c.band, SP::BandOf(verdict, reader.IsValid()));
+        const CsStatusRecords records = SP::StatusRecords(verdict);
+        std::string all;
+        for (int i = 0; i < records.GetCount(); ++i)
+        {
+            all += std::to_string(records.GetAt(i).GetType()) + " " + records.GetAt(i).GetText().GetString() + "\n";
+        }
+        // A weak digest is named in a warning of its own, after the signature method's.
+        const int expected = static_cast<int>(c.records.size());
+        ASSERT_GE(records.GetCount(), expected) << all;
+        for (int i = 0; i < expected; ++i)
+        {
+            EXPECT_EQ(c.records[i].first, records.GetAt(i).GetType()) << all;
+            EXPECT_EQ(0u, std::string(records.GetAt(i).GetText().GetString()).find(c.records[i].second)) << all;
+        }
+        if (c.state != 2 || c.records.size() == 1)
+        {
+            EXPECT_EQ(expected, records.GetCount()) << all;
+        }
+        // The certificate dialog opens with the same lines.
+        const std::string dialog = CsCertificateDlg::BuildCertificateText(verdict).Str();
+        std::string head;
+        for (int i = 0; i < records.GetCount(); ++i)
+        {
+            head += (i ? "\r\n" : "") + std::string(records.GetAt(i).GetText().GetString());
+        }
+        if (c.state == -1)
+        {
+            head.replace(head.find(". Podpis nebyl") + 1, 1, "\r\n");
+        }
+        EXPECT_EQ(0u, dialog.find(head + "\r\n\r\n")) << dialog;
+    }
 }

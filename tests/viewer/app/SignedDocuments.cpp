@@ -69,6 +69,8 @@ SignedDocuments::SignedDocuments(const ScratchFolder& folder) : m_folder(folder)
     keys.signers[Signer::Expired] =
         TC::MakeCert(SignerName(), &keys.authority, -400L * 86400, -30L * 86400, false, "Velmora Dodavatel");
     keys.signers[Signer::LongSubject] = MakeLongSubjectCert(keys.authority);
+    keys.signers[Signer::ShortKey] = TC::MakeCert(SignerName(), &keys.authority, -3600, 365L * 86400, false,
+                                                  "Velmora Dodavatel", 0, TC::MakeKey(1024));
     const std::string root = std::string(CsCertStore::GetFolder(CsCertStore::storeRoot).GetString()) +
                              "/velmora-test-authority-" + std::to_string(getpid()) + ".pem";
     TC::WriteText(root, TC::Pem(keys.authority.Cert()));
@@ -84,7 +86,8 @@ SignedDocuments::~SignedDocuments()
     }
 }
 
-std::string SignedDocuments::Sign(Signer signer, const std::string& name) const
+std::string SignedDocuments::Sign(Signer signer, const std::string& name,
+                                  HashAlgorithm::HashAlgorithmEnum algorithm) const
 {
     const std::string path = m_folder.Path() + "/" + name;
     std::error_code error;
@@ -102,9 +105,8 @@ std::string SignedDocuments::Sign(Signer signer, const std::string& name) const
     CsCertInfo record = CsCertInfo::FindBySubject(CsCertInfo(pair.Cert()).GetCertificateName(),
                                                   CsCertInfo(pair.Cert()).GetIssuerName(), CsCertStore::storeMy);
     record.bHasPrivateKey = 1;
-    const int signedOk = record.IsLoaded()
-                             ? CsXmlDSignature::SignXmlFileX509(HashAlgorithm::haSHA256, record, CString(path.c_str()))
-                             : 0;
+    const int signedOk =
+        record.IsLoaded() ? CsXmlDSignature::SignXmlFileX509(algorithm, record, CString(path.c_str())) : 0;
     std::filesystem::remove(personal, error);
     return signedOk == 1 ? path : std::string();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AppTestSupport.h"
+#include "common/HashAlgorithm.h"
 
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ enum class Signer
     UntrustedIssuer, // the signer's name, issued by an authority nobody trusts
     Expired,         // issued by the trusted authority, validity ended a month ago
     LongSubject,     // issued by the trusted authority, a subject of the most entries a name can carry
+    ShortKey,        // issued by the trusted authority, an RSA key of 1024 bits
 };
 
 class SignedDocuments
@@ -31,7 +33,8 @@ public:
 
     // A copy of an unsigned sample invoice signed by the signer, written to the scratch folder under the name; empty
     // when it could not be signed.
-    std::string Sign(Signer signer, const std::string& name) const;
+    std::string Sign(Signer signer, const std::string& name,
+                     HashAlgorithm::HashAlgorithmEnum algorithm = HashAlgorithm::haSHA256) const;
     // The common name every signer but the long one carries.
     static const char* SignerName() { return "Velmora Dodavatel s.r.o."; }
     static const char* AuthorityName() { return "Velmora Test CA"; }
