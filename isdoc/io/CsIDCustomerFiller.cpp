@@ -7,7 +7,7 @@
 CsXmlNodePtr CsIDCustomerFiller::SelectElement()
 {
     CsXmlDocPtr document = GetXmlDoc();
-    return document.Ptr() ? document->SelectNode(FormatXPath("//%1Invoice")) : CsXmlNodePtr();
+    return document.Ptr() ? document->SelectNode(FormatXPath("/%1Invoice")) : CsXmlNodePtr();
 }
 
 CsXmlNodePtr CsIDCustomerFiller::CreateElement()

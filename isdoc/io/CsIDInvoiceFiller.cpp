@@ -32,14 +32,7 @@
 
 namespace
 {
-// A part that its own filler selects and creates (tax total, legal monetary total, payment means).
-void LoadOwnPart(CsIsDocBase* part)
-{
-    if (part && part->HasFillerFactory())
-    {
-        part->LoadInstance();
-    }
-}
+// A part that its own filler creates when writing (tax total, legal monetary total, payment means).
 
 void WriteOwnPart(CsIsDocBase* part)
 {
@@ -107,6 +100,17 @@ int CsIDInvoiceFiller::Fill(CsIsDocBase* object, CsXmlNodePtr node)
             invoice->SetFilled();
             return 1;
         });
+}
+
+void CsIDInvoiceFiller::LoadPart(CsXmlNodePtr& node, CsIsDocBase* part, const char* elementTemplate)
+{
+    // The part is read from the invoice element's own child only: never from an element of the same name
+    // elsewhere in the document, such as a copy of an invoice inside "Extensions".
+    CsXmlNodePtr element = node->SelectNode(FormatXPathOnce(elementTemplate));
+    if (element.Ptr())
+    {
+        LoadChild(part, element);
+    }
 }
 
 int CsIDInvoiceFiller::Save(CsIsDocBase* object, CsXmlNodePtr node)
@@ -376,9 +380,9 @@ void CsIDInvoiceFiller::SaveTaxedDeposits(CsXmlNodePtr node, CsIsDocInvoiceBase*
     InvoiceLists::SaveList(this, node, invoice->GetTaxedDeposits(), "%1TaxedDeposits");
 }
 
-void CsIDInvoiceFiller::FillTaxTotal(CsXmlNodePtr, CsIsDocInvoiceBase* invoice)
+void CsIDInvoiceFiller::FillTaxTotal(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    LoadOwnPart(invoice->GetTaxTotal().Ptr());
+    LoadPart(node, invoice->GetTaxTotal().Ptr(), "%1TaxTotal");
 }
 
 void CsIDInvoiceFiller::SaveTaxTotal(CsXmlNodePtr, CsIsDocInvoiceBase* invoice)
@@ -386,9 +390,9 @@ void CsIDInvoiceFiller::SaveTaxTotal(CsXmlNodePtr, CsIsDocInvoiceBase* invoice)
     WriteOwnPart(invoice->GetTaxTotal().Ptr());
 }
 
-void CsIDInvoiceFiller::FillLegalMonetaryTotal(CsXmlNodePtr, CsIsDocInvoiceBase* invoice)
+void CsIDInvoiceFiller::FillLegalMonetaryTotal(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    LoadOwnPart(invoice->GetLegalMonetaryTotal().Ptr());
+    LoadPart(node, invoice->GetLegalMonetaryTotal().Ptr(), "%1LegalMonetaryTotal");
 }
 
 void CsIDInvoiceFiller::SaveLegalMonetaryTotal(CsXmlNodePtr, CsIsDocInvoiceBase* invoice)
@@ -396,9 +400,9 @@ void CsIDInvoiceFiller::SaveLegalMonetaryTotal(CsXmlNodePtr, CsIsDocInvoiceBase*
     WriteOwnPart(invoice->GetLegalMonetaryTotal().Ptr());
 }
 
-void CsIDInvoiceFiller::FillPaymentMeans(CsXmlNodePtr, CsIsDocInvoiceBase* invoice)
+void CsIDInvoiceFiller::FillPaymentMeans(CsXmlNodePtr node, CsIsDocInvoiceBase* invoice)
 {
-    LoadOwnPart(invoice->GetPaymentMeans().Ptr());
+    LoadPart(node, invoice->GetPaymentMeans().Ptr(), "%1PaymentMeans");
 }
 
 void CsIDInvoiceFiller::SavePaymentMeans(CsXmlNodePtr, CsIsDocInvoiceBase* invoice)

@@ -76,4 +76,7 @@ protected:
     void SaveOriginalDocumentReferenceItems(CsXmlNodePtr& parent, CsIsDocInvoiceBase* invoice);
     // Reads every "OriginalDocumentReference" under the list element "OriginalDocumentReferences".
     void FillOriginalDocumentReferenceList(CsXmlNodePtr& node, CsIsDocInvoiceBase* invoice);
+    // Reads part through its filler from the child element of node the template names; nothing when the
+    // invoice element has no such child.
+    void LoadPart(CsXmlNodePtr& node, CsIsDocBase* part, const char* elementTemplate);
 };

@@ -32,7 +32,7 @@ CsIDLegalMonetaryTotalFiller::CsIDLegalMonetaryTotalFiller(CsXmlDocPtr document,
 
 CsXmlNodePtr CsIDLegalMonetaryTotalFiller::SelectElement()
 {
-    return GetXmlDoc()->SelectNode(FormatXPath("//%1Invoice/%1LegalMonetaryTotal"));
+    return GetXmlDoc()->SelectNode(FormatXPath("/%1Invoice/%1LegalMonetaryTotal"));
 }
 
 CsXmlNodePtr CsIDLegalMonetaryTotalFiller::CreateElement()

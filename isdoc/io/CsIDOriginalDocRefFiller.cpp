@@ -12,7 +12,7 @@ CsXmlNodePtr CsIDOriginalDocRefFiller::SelectElement()
     {
         return CsXmlNodePtr();
     }
-    return document->SelectNode(FormatXPath("//%1Invoice/%1OriginalDocumentReference"));
+    return document->SelectNode(FormatXPath("/%1Invoice/%1OriginalDocumentReference"));
 }
 
 CsXmlNodePtr CsIDOriginalDocRefFiller::CreateElement()

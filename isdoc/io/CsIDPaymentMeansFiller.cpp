@@ -11,7 +11,7 @@
 CsXmlNodePtr CsIDPaymentMeansFiller::SelectElement()
 {
     CsXmlDocPtr document = GetXmlDoc();
-    return document.Ptr() ? document->SelectNode(FormatXPath("//%1Invoice/%1PaymentMeans")) : CsXmlNodePtr();
+    return document.Ptr() ? document->SelectNode(FormatXPath("/%1Invoice/%1PaymentMeans")) : CsXmlNodePtr();
 }
 
 CsXmlNodePtr CsIDPaymentMeansFiller::CreateElement()

@@ -7,7 +7,7 @@
 CsXmlNodePtr CsIDSupplierFiller::SelectElement()
 {
     CsXmlDocPtr document = GetXmlDoc();
-    return document.Ptr() ? document->SelectNode(FormatXPath("//%1Invoice")) : CsXmlNodePtr();
+    return document.Ptr() ? document->SelectNode(FormatXPath("/%1Invoice")) : CsXmlNodePtr();
 }
 
 CsXmlNodePtr CsIDSupplierFiller::CreateElement()

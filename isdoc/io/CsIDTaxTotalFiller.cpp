@@ -17,7 +17,7 @@ CsIDTaxTotalFiller::CsIDTaxTotalFiller(CsXmlDocPtr document, CsIsDocFillFactoryB
 
 CsXmlNodePtr CsIDTaxTotalFiller::SelectElement()
 {
-    return GetXmlDoc()->SelectNode(FormatXPath("//%1Invoice/%1TaxTotal"));
+    return GetXmlDoc()->SelectNode(FormatXPath("/%1Invoice/%1TaxTotal"));
 }
 
 CsXmlNodePtr CsIDTaxTotalFiller::CreateElement()

@@ -40,7 +40,7 @@ void CsIsDocDocumentRecognitier::RecognizeDocumentType(CsXmlDocPtr document, IsD
 
 void CsIsDocDocumentRecognitier::RecognizeInvoiceSubType(CsXmlDocPtr document, IsDocDocumentDetail* detail)
 {
-    const CString xpath = FormatXPathWithPrefix("//%Invoice/%DocumentType",
+    const CString xpath = FormatXPathWithPrefix("/%Invoice/%DocumentType",
                                                 CsQvnISDOCConstants::ISDOC_INVOICE_SELECTION_NAMESPACE_PREFIX);
     for (const CString& selection : {CsQvnISDOCConstants::ISDOC_INVOICE_SELECTION_NAMESPACE,
                                      CsQvnISDOCConstants::ISDOC_INVOICE_SELECTION_NAMESPACE_6})

@@ -19,9 +19,11 @@
 // the filler works on (the factory's current source when the filler was made), the current element, and the
 // options the amount filler reads (target name and currency order), and implements the model's read and
 // write dispatch over them: the current node when the parent set one, else the element SelectElement finds,
-// else (writing) the one CreateElement makes.
+// else (writing) the one CreateElement makes. Every selection starts at the document's root element or at the
+// node the parent filler gave, so that nothing inside "Extensions" (of the header or of a line) or inside a
+// nested "Invoice" (a wrapped copy) is ever read.
 //
-// XPath templates put "%1" before every element name ("//%1Invoice/%1UUID"); FormatXPath replaces it by the
+// XPath templates put "%1" before every element name ("/%1Invoice/%1UUID"); FormatXPath replaces it by the
 // factory's namespace alias and a colon ("inv:" while reading) or by nothing (while writing, when elements
 // are created without a namespace). Values are written in the fixed forms of the ISDOC format: dates by
 // their pattern (every filler passes "yyyy-MM-dd"), numbers with "." and no grouping, never in the process

@@ -19,7 +19,7 @@ int ReadFrom(CsXmlDocPtr doc, int loaded, CsIsdocManifestData& data)
         return FALSE;
     }
     doc->SetSelectionNamespace(CsQvnISDOCConstants::ISDOC_MANIFEST_SELECTION_NAMESPACE);
-    data.SetMainDocumentFileName(doc->GetText("//m:manifest/m:maindocument/@filename").m_Value);
+    data.SetMainDocumentFileName(doc->GetText("/m:manifest/m:maindocument/@filename").m_Value);
     return TRUE;
 }
 } // namespace
