@@ -62,7 +62,8 @@ protected:
 public:
     // Typed getters: by XPath relative to this node (nothing selected reads as no node), of this node, and
     // (protected) of a given node. Missing, empty, nil and unconvertible values are told apart by the status
-    // and the null flag of the result, never by an exception.
+    // and the null flag of the result, never by an exception. Numbers, booleans and dates are read as the
+    // schema reads them: after the whitespace around the value is collapsed.
     virtual CsNullable<Decimal> GetDecimal(CString xpath);
     virtual CsNullable<Decimal> GetDecimal();
 

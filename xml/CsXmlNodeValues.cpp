@@ -41,6 +41,23 @@ CsXmlDoc* AsDocument(const CsXmlNodePtr& node)
     return static_cast<CsXmlDoc*>(node.Ptr());
 }
 
+// The value as the schema reads a boolean, number or date: whitespace collapsed, so without the spaces, tabs and
+// line ends around it (a run inside such a value leaves it invalid either way).
+CString Collapsed(const CString& text)
+{
+    const std::string& s = text.Str();
+    const std::size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+    {
+        return CString();
+    }
+    if (first == 0 && s.find_last_not_of(" \t\r\n") == s.size() - 1)
+    {
+        return text;
+    }
+    return CString(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1).c_str());
+}
+
 // The OLE text-to-integer rules: the text is read as a US English number and rounded half to even into the
 // signed 32-bit range.
 bool ParseInt(const CString& text, int& value)
@@ -164,7 +181,7 @@ CsNullable<Decimal> CsXmlNode::GetDecimalValueInternal(CsXmlNodePtr node)
         try
         {
             int fromDefault = 0;
-            CString text = node->GetValueTextOrDefault(&fromDefault);
+            const CString text = Collapsed(node->GetValueTextOrDefault(&fromDefault));
             result.m_Value.Parse(text, LOCALE_EN_US);
             result.m_bNull = 0;
             result.m_iStatus = result.m_Value.IsValid() ? (fromDefault ? 1 : 0) : 2;
@@ -223,7 +240,7 @@ CsNullable<int> CsXmlNode::GetInt(CsXmlNodePtr node)
         try
         {
             int fromDefault = 0;
-            text = node->GetValueTextOrDefault(&fromDefault);
+            text = Collapsed(node->GetValueTextOrDefault(&fromDefault));
             result.m_bNull = 0;
             result.m_iStatus = fromDefault ? 1 : 0;
         }
@@ -307,7 +324,7 @@ CsNullable<int> CsXmlNode::GetBool(CsXmlNodePtr node)
     result.m_bNull = text.m_bNull;
     if (!text.m_bNull)
     {
-        CString upper = text.m_Value;
+        CString upper = Collapsed(text.m_Value);
         upper.MakeUpper();
         result.m_Value = (upper == "1" || upper == "TRUE") ? 1 : 0;
     }
@@ -440,7 +457,7 @@ CsNullable<COleDateTime> CsXmlNode::GetDateTime(CsXmlNodePtr node)
         {
             CsNullable<CString> text = GetText(node);
             // A plain date and a full date and time are both accepted.
-            result.m_Value = CsDateTime::ParseEx(text.m_Value, "yyyy-MM-ddThh:mm:ss", TRUE);
+            result.m_Value = CsDateTime::ParseEx(Collapsed(text.m_Value), "yyyy-MM-ddThh:mm:ss", TRUE);
             result.m_iStatus = result.m_Value.GetStatus() == COleDateTime::valid ? 0 : 2;
         }
         catch (CException* e)

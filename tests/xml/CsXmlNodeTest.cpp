@@ -265,7 +265,7 @@ TEST(CsXmlNodeTest, TypedReadingReportsStatusAndNullFlagForEveryCase)
         {"bool true any case", boolean, "/r/true", {0, 0, "1"}},
         {"bool one", boolean, "/r/one", {0, 0, "1"}},
         {"bool yes is false", boolean, "/r/yes", {0, 0, "0"}},
-        {"bool blank before one is false", boolean, "/r/oneblank", {0, 0, "0"}},
+        {"bool blank before one is one", boolean, "/r/oneblank", {0, 0, "1"}},
         {"bool nil", boolean, "/r/nil", {0, 1, "0"}},
         {"bool missing", boolean, "/r/missing", {0, 1, "0"}},
         {"text read", text, "/r/spaced", {0, 0, " 42 "}},
@@ -293,6 +293,48 @@ TEST(CsXmlNodeTest, TypedReadingReportsStatusAndNullFlagForEveryCase)
     if (locale)
     {
         std::setlocale(LC_ALL, "C");
+    }
+}
+
+TEST(CsXmlNodeTest, TypedReadsCollapseTheWhiteSpaceAroundTheValueAsTheSchemaDoes)
+{
+    // Spaces, tabs, line ends and carriage returns around a value are not part of a boolean, number or
+    // date; inside it they leave it unreadable.
+    const struct
+    {
+        const char* text;
+        const char* boolean; // GetBool
+        const char* decimal; // GetDecimal: value, or "" when invalid
+        const char* integer; // GetInt: value, or "" when invalid
+        const char* date;    // GetDateTime: value, or "" when invalid
+    } cases[] = {
+        {" true ", "1", "", "", ""},
+        {"\n\ttrue\r\n", "1", "", "", ""},
+        {"  false\t", "0", "", "", ""},
+        {" 1 ", "1", "1", "1", ""},
+        {"\t0\n", "0", "0", "0", ""},
+        {"  -12.50\n  ", "0", "-12.5", "-12", ""},
+        {"\r\n 2024-03-15 \r\n", "0", "", "", "2024-03-15 00:00:00"},
+        {" 2024-03-15T10:20:30\t", "0", "", "", "2024-03-15 10:20:30"},
+        {"1 2", "0", "", "", ""},
+        {"tr ue", "0", "", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string("[") + c.text + "]");
+        CsXmlDocPtr doc;
+        ASSERT_NE(nullptr, doc->AppendChild(doc->CreateFreeElement("v", CString(c.text))).Ptr());
+        EXPECT_EQ(c.boolean, std::to_string(doc->GetBool("/v").m_Value));
+        const CsNullable<Decimal> decimal = doc->GetDecimal("/v");
+        EXPECT_EQ(c.decimal, DecimalText(decimal.m_Value));
+        EXPECT_EQ(*c.decimal ? 0 : 2, decimal.m_iStatus);
+        const CsNullable<int> integer = doc->GetInt("/v");
+        EXPECT_EQ(c.integer, integer.m_iStatus == 0 ? std::to_string(integer.m_Value) : "");
+        const CsNullable<double> real = doc->GetDouble("/v");
+        EXPECT_EQ(*c.decimal ? 0 : 2, real.m_iStatus);
+        EXPECT_EQ(c.date, DateText(doc->GetDateTime("/v").m_Value));
+        // The text itself keeps every character.
+        EXPECT_STREQ(c.text, doc->GetText("/v").m_Value.GetString());
     }
 }
 

@@ -92,7 +92,8 @@ public:
 
     // Typed reads: an empty XPath means the node itself. The getters throw code 6 when the value is
     // missing or does not convert; the TryGet forms return FALSE for a missing value and leave the
-    // out argument unchanged.
+    // out argument unchanged. Every value but a string is read after the white space around it is collapsed,
+    // as the schema reads it.
     virtual double GetFloat(const CString& xpath);
     virtual int GetInt(const CString& xpath);
     virtual CString GetString(const CString& xpath);

@@ -96,8 +96,9 @@ CsXmlVariant& CsXmlNode::SelectTypedValue(CsXmlVariant& value, const CString& ty
 
 namespace
 {
-BOOL BoolOf(const CString& text)
+BOOL BoolOf(const CString& value)
 {
+    const CString text = detail::CollapsedText(value);
     return (text.CompareNoCase("true") == 0 || text == "1") ? TRUE : FALSE;
 }
 
@@ -113,7 +114,7 @@ COleCurrency CurrencyOf(double value)
 
 COleDateTime DateTimeOf(const CString& text)
 {
-    COleDateTime result = CsDateTime::ParseEx(text, "yyyy-MM-ddThh:mm:ss", TRUE);
+    COleDateTime result = CsDateTime::ParseEx(detail::CollapsedText(text), "yyyy-MM-ddThh:mm:ss", TRUE);
     if (result.GetStatus() != COleDateTime::valid)
     {
         detail::ThrowCode(6);
@@ -124,7 +125,7 @@ COleDateTime DateTimeOf(const CString& text)
 COleDateTime DateTimeWithZoneOf(const CString& text, COleDateTimeSpan& zone)
 {
     COleDateTime result;
-    if (!CsDateTime::ParseXmlDateTime(text, result, zone))
+    if (!CsDateTime::ParseXmlDateTime(detail::CollapsedText(text), result, zone))
     {
         detail::ThrowCode(6);
     }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 namespace
@@ -181,4 +182,39 @@ TEST(CsIsDocWholeDocumentTest, ThousandLinesRoundTripInOrder)
     ASSERT_EQ(1000, again->GetInvoiceLines()->GetCount());
     EXPECT_STREQ("1000", again->GetInvoiceLines()->GetAt(999)->GetId().GetString());
     EXPECT_EQ("", trip.differences);
+}
+
+TEST(CsIsDocWholeDocumentTest, PaddedNumbersBooleansAndDatesReadAsTheSchemaReadsThem)
+{
+    // Every number and boolean of a real sample padded with white space, which the schema collapses: the
+    // document stays valid and loads the model of the unpadded one ("VATApplicable" true, the document type,
+    // the percentages, every amount). Padded dates are read the same way (the XML layer's test), but the schema
+    // check of libxml2 refuses them in the ISDOC date types.
+    const std::string original = IoTest::ReadFile(IoTest::SamplePath("dsig-demo_priklad.isdoc"));
+    const std::regex typed(
+        "<(DocumentType|VATApplicable|Percent|VATCalculationMethod|PaymentMeansCode|CurrRate|RefCurrRate|"
+        "UnitPrice|UnitPriceTaxInclusive|"
+        "InvoicedQuantity|Quantity|[A-Za-z]*Amount(Curr)?)((?: [^>]*)?)>([^<]+)</\\1>");
+    const std::string padded = std::regex_replace(original, typed, "<$1$3>\n\t $4 \r\n</$1>");
+    ASSERT_NE(original, padded);
+    ASSERT_NE(std::string::npos, padded.find("<VATApplicable>\n\t true \r\n</VATApplicable>"));
+    ASSERT_NE(std::string::npos, padded.find("<DocumentType>\n\t 1 \r\n</DocumentType>"));
+
+    IoTest::ScratchFolder folder;
+    ISDOCRecognizedPackage plain =
+        CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(folder.Write("plain.isdoc", original)));
+    ISDOCRecognizedPackage read =
+        CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(folder.Write("padded.isdoc", padded)));
+    for (int i = 0; i < read.m_SchemaErrors.GetCount(); ++i)
+    {
+        ADD_FAILURE() << "line " << read.m_SchemaErrors[i].GetLineNumber() << ": "
+                      << read.m_SchemaErrors[i].GetMessage().GetString();
+    }
+    ASSERT_EQ(1, plain.m_bComplete);
+    ASSERT_EQ(1, read.m_bComplete);
+    EXPECT_EQ(1, read.m_Detail.m_iDocumentType);
+    CsIsDocInvoicePtr expected(plain.m_pDocument);
+    CsIsDocInvoicePtr got(read.m_pDocument);
+    EXPECT_EQ(1, got->IsVATApplicable());
+    EXPECT_EQ("", model_compare::Differences(expected.Ptr(), got.Ptr()));
 }

@@ -100,6 +100,52 @@ TEST(CsXmlValuesTest, TypedReadsReportNullAndUnparsableValues)
     EXPECT_FALSE(v->TryGetDateTime("@none", when));
 }
 
+TEST(CsXmlValuesTest, EveryTypedReadCollapsesTheWhiteSpaceAroundTheValue)
+{
+    // Each value padded with spaces, tabs, line ends and carriage returns (kept by character references),
+    // as a schema-valid document may hold it; each typed read sees the value the schema sees.
+    auto doc = LoadDocument("<v><bt>&#13;&#10;\ttrue </bt><bf> false&#9;</bf><b1>  1</b1><b0>0&#10;</b0>"
+                            "<f> 2.5&#13;&#10;</f><i>&#9;-42 </i><d> 2024-05-01&#10;</d><t>&#9;10:20:30 </t>"
+                            "<dt>&#10;  2024-05-01T10:20:30&#13;&#10;</dt><dtz> 2024-05-01T10:20:30+01:00 </dtz>"
+                            "<c>&#9;12.34567&#10;</c><inner>1 2</inner><word>tr ue</word></v>");
+    auto v = doc->GetDocumentElement();
+
+    EXPECT_TRUE(v->GetBool("bt"));
+    EXPECT_FALSE(v->GetBool("bf"));
+    EXPECT_TRUE(v->GetBool("b1"));
+    EXPECT_FALSE(v->GetBool("b0"));
+    EXPECT_FALSE(v->GetBool("word"));
+    BOOL flag = FALSE;
+    EXPECT_TRUE(v->TryGetBool("bt", flag));
+    EXPECT_TRUE(flag);
+    EXPECT_TRUE(v->TryGetBool("b0", flag));
+    EXPECT_FALSE(flag);
+
+    EXPECT_DOUBLE_EQ(v->GetFloat("f"), 2.5);
+    EXPECT_EQ(v->GetInt("i"), -42);
+    EXPECT_EQ(v->GetShort("i"), -42);
+    EXPECT_EQ(v->GetCurrency("c").Format(0, 1033), "12.3457");
+    EXPECT_EQ(CodeOf([&] { v->GetInt("inner"); }), 6);
+
+    const COleDateTime date = v->GetDate("d");
+    EXPECT_EQ(date.GetStatus(), COleDateTime::valid);
+    EXPECT_EQ(date.GetDay(), 1);
+    EXPECT_EQ(v->GetTime("t").GetSecond(), 30);
+    const COleDateTime both = v->GetDateTime("dt");
+    EXPECT_EQ(both.GetStatus(), COleDateTime::valid);
+    EXPECT_EQ(both.GetHour(), 10);
+    COleDateTime when;
+    EXPECT_TRUE(v->TryGetDateTime("dt", when));
+    EXPECT_EQ(when.GetMinute(), 20);
+    COleDateTimeSpan zone;
+    EXPECT_EQ(v->GetDateTimeWithZone("dtz", zone).GetMinute(), 20);
+    EXPECT_NEAR(zone.GetTotalDays(), 1.0 / 24.0, 1e-9);
+    EXPECT_TRUE(v->TryGetDateTimeWithZone("dtz", when, zone));
+
+    // Text is read as it stands.
+    EXPECT_EQ(v->GetString("b1"), "  1");
+}
+
 TEST(CsXmlValuesTest, TypedWritesUseFixedTextForms)
 {
     CzechLocale czech;

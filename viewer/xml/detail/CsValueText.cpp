@@ -231,4 +231,9 @@ bool ParseXsdTime(const CString& text, COleDateTime& value)
     value = time;
     return true;
 }
+
+CString CollapsedText(const CString& text)
+{
+    return CString(Trimmed(text).c_str());
+}
 } // namespace CsXml::detail

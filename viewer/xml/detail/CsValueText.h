@@ -21,6 +21,9 @@ CString TimeText(const COleDateTime& value);
 CString ZoneText(const COleDateTimeSpan& zone);
 CString CurrencyText(const COleCurrency& value);
 
+// The text as the schema reads a boolean, number or date value: the white space around it collapsed away.
+CString CollapsedText(const CString& text);
+
 // XML Schema lexical forms, surrounding white space ignored; false when the text does not fit.
 bool ParseXsdFloat(const CString& text, double& value);
 bool ParseXsdInteger(const CString& text, long long minimum, long long maximum, long long& value);
