@@ -460,6 +460,15 @@ Outcome ExchangeOnce(const Poco::URI& uri, const Request& r, const std::string& 
     {
         return Failure(kErrorDecodingFailed, "The answer is larger than the limit.");
     }
+    const int status = static_cast<int>(response.getStatus());
+    if (status >= 300 && status < 400 && response.has("Location"))
+    {
+        // Reported to the caller as a redirect: the location goes in the message. Its body is never delivered,
+        // so it is not decoded.
+        outcome.iResult = status;
+        outcome.strMessage = response.get("Location");
+        return outcome;
+    }
     if (!DecodeContent(response.get("Content-Encoding", ""), outcome.strBody, s_maxResponseSize.load()))
     {
         return Failure(kErrorDecodingFailed, "The compressed answer is damaged, too large or of an unknown kind.");
@@ -467,14 +476,6 @@ Outcome ExchangeOnce(const Poco::URI& uri, const Request& r, const std::string& 
     if (!DecodeText(outcome.strBody, response.getContentType(), s_maxResponseSize.load()))
     {
         return Failure(kErrorDecodingFailed, "The answer's text is not in the encoding it declares.");
-    }
-    const int status = static_cast<int>(response.getStatus());
-    if (status >= 300 && status < 400 && response.has("Location"))
-    {
-        // Reported to the caller as a redirect: the location goes in the message.
-        outcome.iResult = status;
-        outcome.strMessage = response.get("Location");
-        return outcome;
     }
     if (status != Poco::Net::HTTPResponse::HTTP_OK)
     {
