@@ -24,7 +24,7 @@ ctest --test-dir build/release --output-on-failure -j"$jobs"
 # sanitizers; the release build above keeps that warning on for our own code.
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 sanwarn="-Wno-maybe-uninitialized"
-build build/asan -DVELMORA_BUILD_BENCH=OFF \
+build build/asan -DVELMORA_BUILD_BENCH=OFF -DVELMORA_GUI_TESTS=OFF \
     -DCMAKE_C_FLAGS="$san $sanwarn" -DCMAKE_CXX_FLAGS="$san $sanwarn" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
