@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
-#include <vector>
 
 namespace
 {
@@ -32,16 +31,82 @@ std::uint32_t LittleEndian(const unsigned char* p, int bytes)
     return value;
 }
 
+// A JPEG's size from its frame header. The segments before it (EXIF with a thumbnail, ICC profiles, XMP) may take
+// far more than a first block of the file, so the walk reads each segment's marker and length and skips its body,
+// up to a bounded number of segments. FALSE when no frame header comes.
+bool ReadJpegSize(std::ifstream& in, long long& width, long long& height)
+{
+    // A real file has a few dozen segments before its frame header; ICC profiles use at most 255.
+    constexpr int MaxSegments = 4096;
+    in.clear();
+    in.seekg(2);
+    for (int segment = 0; segment < MaxSegments; ++segment)
+    {
+        int byte = in.get();
+        if (byte != 0xFF)
+        {
+            return false;
+        }
+        // Any number of fill bytes may come before a marker.
+        int fill = 0;
+        do
+        {
+            byte = in.get();
+        } while (byte == 0xFF && ++fill < 64 * 1024);
+        if (byte == std::char_traits<char>::eof() || byte == 0xFF)
+        {
+            return false;
+        }
+        const auto marker = static_cast<unsigned char>(byte);
+        // Markers without a length: TEM and the restart markers.
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+        {
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA)
+        {
+            // Another image start, the end or the scan before any frame header.
+            return false;
+        }
+        std::array<unsigned char, 7> field{};
+        if (!in.read(reinterpret_cast<char*>(field.data()), 2))
+        {
+            return false;
+        }
+        const std::uint32_t length = BigEndian(field.data(), 2);
+        if (length < 2)
+        {
+            return false;
+        }
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+        {
+            // Precision, height, width.
+            if (length < 7 || !in.read(reinterpret_cast<char*>(field.data()), 5))
+            {
+                return false;
+            }
+            height = BigEndian(field.data() + 1, 2);
+            width = BigEndian(field.data() + 3, 2);
+            return true;
+        }
+        if (!in.seekg(static_cast<std::streamoff>(length) - 2, std::ios::cur))
+        {
+            return false;
+        }
+    }
+    return false;
+}
+} // namespace
+
 // The picture's size from its header (PNG, GIF, BMP, JPEG), so that a small file that would decode into gigabytes is
 // refused before it is decoded. FALSE when the header gives no size.
-bool ReadPictureSize(const CString& path, long long& width, long long& height)
+bool CsImageView::ReadPictureSize(const CString& path, long long& width, long long& height)
 {
     std::ifstream in(path.GetString(), std::ios::binary);
-    std::vector<unsigned char> head(64 * 1024);
+    std::array<unsigned char, 26> head{};
     in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
     const unsigned char* p = head.data();
-    const std::size_t n = head.size();
+    const auto n = static_cast<std::size_t>(in.gcount());
     if (n >= 24 && BigEndian(p, 4) == 0x89504E47u)
     {
         width = BigEndian(p + 16, 4);
@@ -64,37 +129,10 @@ bool ReadPictureSize(const CString& path, long long& width, long long& height)
     }
     if (n >= 4 && p[0] == 0xFF && p[1] == 0xD8)
     {
-        // Walk the JPEG segments to the first start-of-frame marker.
-        std::size_t i = 2;
-        while (i + 9 < n)
-        {
-            if (p[i] != 0xFF)
-            {
-                return false;
-            }
-            const unsigned char marker = p[i + 1];
-            if (marker == 0xFF)
-            {
-                ++i;
-                continue;
-            }
-            const std::size_t length = BigEndian(p + i + 2, 2);
-            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-            {
-                height = BigEndian(p + i + 5, 2);
-                width = BigEndian(p + i + 7, 2);
-                return true;
-            }
-            if (length < 2)
-            {
-                return false;
-            }
-            i += 2 + length;
-        }
+        return ReadJpegSize(in, width, height);
     }
     return false;
 }
-} // namespace
 
 CsImageView::CsImageView(wxWindow* parent) : CsReaderViewBase(parent)
 {

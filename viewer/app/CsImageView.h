@@ -38,6 +38,9 @@ public:
     static wxRect FitImage(int width, int height, const wxRect& content);
     // The most pixels a picture may have (width times height), read from its header before it is decoded.
     static constexpr long long MaxPixels = 64LL * 1024 * 1024;
+    // The size a PNG, GIF, BMP or JPEG file's header gives (a JPEG's segments are walked to its frame header,
+    // however much metadata comes first); FALSE when the file has no such header.
+    static bool ReadPictureSize(const CString& path, long long& width, long long& height);
 
 protected:
     void OnPaintPane(wxPaintEvent& event) override;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Attachments without windows: the document tree's items, the folder pattern's placeholders, the pane of a file,
 // the names attachments are saved under and what may be handed to the desktop's opener.
+#include "AppTestSupport.h"
 #include "isdoc/model/CsIDSupplement.h"
 #include "isdoc/model/CsIsDocInvoice.h"
 #include "isdoc/model/CsSupplements.h"
@@ -11,6 +12,8 @@
 #include "viewer/app/ReaderCommandIds.h"
 
 #include <gtest/gtest.h>
+#include <wx/imagjpeg.h>
+#include <wx/mstream.h>
 
 #include <string>
 #include <tuple>
@@ -246,6 +249,88 @@ TEST(CsImageView, PicturesAreFittedWithoutEnlargingAndCentred)
     for (const auto& [width, height, expected] : cases)
     {
         EXPECT_EQ(expected, CsImageView::FitImage(width, height, area)) << width << "x" << height;
+    }
+}
+
+// A JPEG whose metadata segments (EXIF with a thumbnail, an ICC profile in parts) come before its frame header and
+// take far more than a first block of the file; the picture is still sized from its frame header and decodes.
+TEST(CsImageView, PictureSizeComesFromTheHeaderWhateverMetadataComesFirst)
+{
+    AppTest::ScratchFolder folder;
+    const bool addJpeg = wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr;
+    if (addJpeg)
+    {
+        wxImage::AddHandler(new wxJPEGHandler);
+    }
+    wxImage picture(167, 117);
+    picture.SetRGB(wxRect(0, 0, 80, 117), 200, 30, 30);
+    wxMemoryOutputStream encoded;
+    ASSERT_TRUE(picture.SaveFile(encoded, wxBITMAP_TYPE_JPEG));
+    std::string jpeg(encoded.GetLength(), '\0');
+    encoded.CopyTo(jpeg.data(), jpeg.size());
+    const auto segment = [](unsigned char marker, const std::string& tag, std::size_t size)
+    {
+        std::string body = tag + std::string(size - tag.size(), '\x5A');
+        const std::size_t length = body.size() + 2;
+        return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+                           static_cast<char>(length & 0xFF)} +
+               body;
+    };
+    std::string metadata = segment(0xE1, std::string("Exif\0\0", 6), 65000) + "\xFF\xFF" +
+                           segment(0xE1, "http://ns.adobe.com/xap/1.0/", 60000);
+    for (int part = 0; part < 3; ++part)
+    {
+        metadata += segment(0xE2, "ICC_PROFILE", 65000);
+    }
+    const std::string large = jpeg.substr(0, 2) + metadata + jpeg.substr(2);
+    ASSERT_GT(large.size(), 256u * 1024);
+
+    const auto png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x01\x2C\0\0\0\xC8", 24) + std::string(16, '\0');
+    const auto gif = std::string("GIF89a\x40\x01\xF0\x00", 10) + std::string(16, '\0');
+    std::string bmp(54, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[18] = '\x20'; // width 800
+    bmp[19] = '\x03';
+    bmp.replace(22, 4, "\x38\xFF\xFF\xFF"); // height -200: stored top down
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        bool sized;
+        long long width;
+        long long height;
+    };
+    const std::vector<Case> cases = {
+        {"plain.jpg", jpeg, true, 167, 117},
+        {"metadata.jpg", large, true, 167, 117},
+        {"cut.jpg", large.substr(0, 200000), false, 0, 0},
+        {"bad-length.jpg", std::string("\xFF\xD8\xFF\xE1\x00\x01", 6) + std::string(32, '\0'), false, 0, 0},
+        {"picture.png", png, true, 300, 200},
+        {"picture.gif", gif, true, 320, 240},
+        {"picture.bmp", bmp, true, 800, 200},
+        {"text.png", "not a picture at all", false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        long long width = 0;
+        long long height = 0;
+        const std::string path = folder.Write(c.name, c.content);
+        EXPECT_EQ(c.sized, CsImageView::ReadPictureSize(CString(path.c_str()), width, height)) << c.name;
+        if (c.sized)
+        {
+            EXPECT_EQ(c.width, width) << c.name;
+            EXPECT_EQ(c.height, height) << c.name;
+        }
+    }
+    // What the pane decodes after the size check.
+    wxImage decoded;
+    wxMemoryInputStream stream(large.data(), large.size());
+    EXPECT_TRUE(decoded.LoadFile(stream, wxBITMAP_TYPE_JPEG));
+    EXPECT_EQ(wxSize(167, 117), decoded.GetSize());
+    if (addJpeg)
+    {
+        wxImage::RemoveHandler(wxS("JPEG file"));
     }
 }
 
