@@ -8,8 +8,10 @@
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/imaglist.h>
+#include <wx/time.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -43,6 +45,7 @@ CsDirTreeCtrl::CsDirTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos
 {
     Bind(wxEVT_TREE_ITEM_EXPANDING, &CsDirTreeCtrl::OnItemExpanding, this);
     Bind(wxEVT_TREE_SEL_CHANGED, &CsDirTreeCtrl::OnSelChanged, this);
+    Bind(wxEVT_CHAR, &CsDirTreeCtrl::OnChar, this);
     Reset();
 }
 
@@ -175,6 +178,11 @@ void CsDirTreeCtrl::ApplyTree(const CsDirTreeNode& tree)
     const wxTreeItemId hidden = AddRoot(wxString());
     InsertNode(hidden, tree);
     Thaw();
+    // The current folder's item, selected by the fill, is scrolled into view.
+    if (const wxTreeItemId selected = GetFocusedItem(); selected.IsOk() && selected != hidden)
+    {
+        EnsureVisible(selected);
+    }
     Refresh();
     m_bInternal = internal;
 }
@@ -231,8 +239,13 @@ void CsDirTreeCtrl::ClearSelection()
 {
     if (GetFocusedItem().IsOk())
     {
+        // The generic tree reports the deselection as a selection change of the item, which is still the caret
+        // then: it is the control's own change, not the user's choice of that item.
+        const bool internal = m_bInternal;
+        m_bInternal = true;
         UnselectAll();
         ClearFocusedItem();
+        m_bInternal = internal;
     }
 }
 
@@ -240,6 +253,16 @@ void CsDirTreeCtrl::SelectWalk(const CString& path)
 {
     const bool internal = m_bInternal;
     m_bInternal = true;
+    // The caret item is the path already (an open that came from the tree): it is only selected again.
+    if (const wxTreeItemId focused = GetFocusedItem();
+        focused.IsOk() && focused != GetRootItem() && !path.IsEmpty() && GetItemPath(focused) == path)
+    {
+        SelectItem(focused);
+        RefillItem(focused);
+        EnsureVisible(focused);
+        m_bInternal = internal;
+        return;
+    }
     wxTreeItemIdValue cookie;
     wxTreeItemId item = GetFirstChild(GetRootItem(), cookie);
     while (item.IsOk())
@@ -362,15 +385,33 @@ void CsDirTreeCtrl::Reload()
 void CsDirTreeCtrl::OnItemExpanding(wxTreeEvent& event)
 {
     event.Skip();
-    if (m_bInternal || !event.GetItem().IsOk())
+    const wxTreeItemId item = event.GetItem();
+    if (m_bInternal || !item.IsOk())
     {
         return;
     }
-    // Expanding makes the item the caret, which lists it.
+    // Expanding makes the item the caret, which lists it. The listing waits until the expansion is over: the
+    // generic tree may be expanding the item on the way to one of its children (making that child visible), and
+    // listing now would delete the child under it.
     m_bInternal = true;
-    RefillItem(event.GetItem());
-    SelectItem(event.GetItem());
+    SelectItem(item);
     m_bInternal = false;
+    std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
+    CallAfter(
+        [alive, item]()
+        {
+            const auto control = alive.lock();
+            if (control == nullptr || *control == nullptr)
+            {
+                return;
+            }
+            // The item may have gone with a refill since: only an item still shown is listed.
+            const std::vector<wxTreeItemId> shown = (*control)->ShownItems();
+            if (std::find(shown.begin(), shown.end(), item) != shown.end())
+            {
+                (*control)->RefillItem(item);
+            }
+        });
 }
 
 void CsDirTreeCtrl::OnSelChanged(wxTreeEvent& event)
@@ -392,4 +433,90 @@ void CsDirTreeCtrl::OnSelChanged(wxTreeEvent& event)
                 (*control)->RefillItem(item);
             }
         });
+}
+
+std::vector<wxTreeItemId> CsDirTreeCtrl::ShownItems() const
+{
+    std::vector<wxTreeItemId> items;
+    const wxTreeItemId root = GetRootItem();
+    if (!root.IsOk())
+    {
+        return items;
+    }
+    // The hidden root's children are always shown; below them only the children of expanded items.
+    std::vector<wxTreeItemId> pending;
+    const auto pushChildren = [&](const wxTreeItemId& parent)
+    {
+        std::vector<wxTreeItemId> children;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk(); child = GetNextChild(parent, cookie))
+        {
+            children.push_back(child);
+        }
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    };
+    pushChildren(root);
+    while (!pending.empty())
+    {
+        const wxTreeItemId item = pending.back();
+        pending.pop_back();
+        items.push_back(item);
+        if (IsExpanded(item))
+        {
+            pushChildren(item);
+        }
+    }
+    return items;
+}
+
+void CsDirTreeCtrl::OnChar(wxKeyEvent& event)
+{
+    const wxChar typed = event.GetUnicodeKey();
+    if (event.HasModifiers() || typed == WXK_NONE || typed <= wxChar(' ') || typed == wxChar('*') ||
+        typed == wxChar('+') || typed == wxChar('-') || typed == WXK_DELETE)
+    {
+        // Navigation, the expand and collapse keys and the frame's shortcuts take their usual road.
+        event.Skip();
+        return;
+    }
+    // The generic tree's own type-ahead walks every item, collapsed folders included, and makes the one it finds
+    // visible by expanding its folders: it is replaced by a search of what the tree shows.
+    const long long now = wxGetLocalTimeMillis().GetValue();
+    if (now - m_llLastKeyMs > 1000)
+    {
+        m_strTyped.clear();
+    }
+    m_llLastKeyMs = now;
+    const wxString letter = wxString(typed).Lower();
+    // The same letter again goes on to the next item that starts with it; more letters narrow the current one.
+    const bool repeat = m_strTyped == letter || m_strTyped.empty();
+    const wxString prefix = m_strTyped == letter ? letter : m_strTyped + letter;
+    const std::vector<wxTreeItemId> shown = ShownItems();
+    if (shown.empty())
+    {
+        return;
+    }
+    const wxTreeItemId current = GetFocusedItem();
+    const auto at = std::find(shown.begin(), shown.end(), current);
+    std::size_t start = at == shown.end() ? shown.size() - 1 : static_cast<std::size_t>(at - shown.begin());
+    if (!repeat && at != shown.end())
+    {
+        // A longer prefix may still match the current item.
+        start = start == 0 ? shown.size() - 1 : start - 1;
+    }
+    for (std::size_t step = 1; step <= shown.size(); ++step)
+    {
+        const wxTreeItemId item = shown[(start + step) % shown.size()];
+        if (GetItemText(item).Lower().StartsWith(prefix))
+        {
+            m_strTyped = prefix;
+            if (item != current)
+            {
+                SelectItem(item);
+            }
+            EnsureVisible(item);
+            return;
+        }
+    }
+    m_strTyped = prefix;
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <vector>
 
 class wxImageList;
 
@@ -50,6 +51,9 @@ public:
     int GetIconSize() const { return m_iIconSize; }
     int GetFillDepth() const { return m_options.GetFillDepth(); }
     BOOL IsBusy() const { return m_bBusy.load(); }
+    // TRUE while the control changes its own items (a fill, a walk to a path, a folder listed afresh): the selection
+    // events this raises are not the user's.
+    BOOL IsChangingItself() const { return m_bInternal ? TRUE : FALSE; }
 
     // Lists on a worker thread; dropped while busy.
     void Populate();
@@ -81,6 +85,10 @@ private:
     void PrepareReload();
     void OnItemExpanding(wxTreeEvent& event);
     void OnSelChanged(wxTreeEvent& event);
+    // Type-ahead over the items shown now (every ancestor expanded); it never expands or lists a folder.
+    void OnChar(wxKeyEvent& event);
+    // The items shown now, in tree order.
+    std::vector<wxTreeItemId> ShownItems() const;
 
     CString m_strRootFolder;
     CsDirTreeOptions m_options;
@@ -91,6 +99,9 @@ private:
     // Set while the control changes its own items: the selection and expansion events this causes are ours,
     // and the generic tree must not be changed again from inside them.
     bool m_bInternal = false;
+    // What has been typed for the type-ahead, and when the last key came.
+    wxString m_strTyped;
+    long long m_llLastKeyMs = 0;
     // Cleared when the control goes: a worker's result that arrives later is dropped.
     std::shared_ptr<CsDirTreeCtrl*> m_pAlive;
 };
