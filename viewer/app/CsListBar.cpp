@@ -283,7 +283,9 @@ void CsListBar::SelectPathInFolderTree(const CString& path)
 {
     if (m_pFolderTree != nullptr)
     {
-        m_strPendingSelection = path;
+        // The file is the tree's current folder too: a later fill opens down to it, and the show-all mode lists it
+        // and the folders on its way even where the filter or the hidden rule would leave them out.
+        m_pFolderTree->SetCurrentFolder(path);
         m_pFolderTree->SelectPathAsync(path);
     }
 }
@@ -320,13 +322,13 @@ void CsListBar::OnFolderTreeSelChanged(wxTreeEvent& event)
     {
         return;
     }
-    const CsDirTreeItem item = m_pFolderTree->GetSelectedItem();
-    if (!m_strPendingSelection.IsEmpty() && item.m_strPath == m_strPendingSelection)
+    // A selection the tree makes itself (a fill opening down to its current folder, a walk to the file of an open)
+    // opens nothing: the file is open already, or its open has just failed.
+    if (m_pFolderTree->IsChangingItself())
     {
-        // The selection the bar asked for after an open: the file is open already.
-        m_strPendingSelection.Empty();
         return;
     }
+    const CsDirTreeItem item = m_pFolderTree->GetSelectedItem();
     if (!item.m_bFolder && !item.m_strPath.IsEmpty() && CsFileUtils::FileExists(item.m_strPath))
     {
         const CString path = item.m_strPath;

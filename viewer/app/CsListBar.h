@@ -41,7 +41,8 @@ public:
     int GetItemData(const wxTreeItemId& item) const;
     // Selects the document-tree item that carries the data (the first in tree order); FALSE when none does.
     BOOL SelectItemByData(int data);
-    // The folder tree opens down to the path in the background; the selection this makes opens nothing.
+    // The folder tree opens down to the path in the background and keeps it as its current folder; the selection
+    // this makes opens nothing.
     void SelectPathInFolderTree(const CString& path);
 
     // A width the bar may take: at least 200 and at most 600 pixels, scaled.
@@ -76,8 +77,6 @@ private:
     wxImageList m_images;
     // Set while the bar changes the document tree itself: the selection events this causes are not the user's.
     bool m_bFilling = false;
-    // The file the bar asked the folder tree to select; its selection event opens nothing.
-    CString m_strPendingSelection;
 };
 
 // The list bar of the program's main window and its trees; null without a main window.

@@ -161,6 +161,16 @@ BOOL CsReaderApp::InitInstance(const CString& file)
     SetTopWindow(m_pMainFrame);
     ShowListBar(TRUE);
     ShowDocumentTree(TRUE);
+    // The folder tree shows the file of the command line, with its folder open, even where its filter would leave
+    // it out; its fill opens down to it.
+    if (CsDirTreeCtrl* tree = GetFolderTree())
+    {
+        tree->SetShowAllInCurrentFolder(TRUE);
+        if (!path.IsEmpty())
+        {
+            tree->SetCurrentFolder(path);
+        }
+    }
     PopulateFolderTree();
     m_pMainFrame->Maximize();
     m_pMainFrame->Show();
@@ -413,10 +423,10 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     status->SetRecords(result.GetRecords());
     m_strOpeningPath.Empty();
     CsOpenTrace::Mark("file opened");
-    if (moveFolderTree && result.IsOk())
-    {
-        SelectPathInFolderTree(path);
-    }
+    // The folder tree follows the file after every open, a failed one too, so the flag no longer decides it; for an
+    // open that came from the tree the walk only selects its item again.
+    static_cast<void>(moveFolderTree);
+    SelectPathInFolderTree(path);
 }
 
 void CsReaderApp::CloseDocument(BOOL clearStatus)
@@ -623,11 +633,22 @@ void CsReaderApp::OnFileOpen(wxCommandEvent&)
                [this]()
                {
                    CsOpenFileDialog dialog(CsISDOCResMgr::LoadStringA(1501), CsISDOCResMgr::LoadStringA(1502));
+                   dialog.SetInitialFolder(GetOpenDialogFolder());
                    if (dialog.DoModal() == IDOK)
                    {
+                       m_strLastOpenFolder = CsFileUtils::GetFolderPart(dialog.GetPathName());
                        OpenInvoiceFile(dialog.GetPathName(), TRUE);
                    }
                });
+}
+
+CString CsReaderApp::GetOpenDialogFolder() const
+{
+    if (!m_strLastOpenFolder.IsEmpty() && CsFileUtils::FolderExists(m_strLastOpenFolder))
+    {
+        return m_strLastOpenFolder;
+    }
+    return ExistingFolderOf(m_pSettings->GetDocumentStorage());
 }
 
 void CsReaderApp::OnFileClose(wxCommandEvent&)

@@ -90,9 +90,14 @@ public:
     void SaveSelectedSupplement();
     // Asks for a folder and saves every attachment of the package into it.
     void SaveAllSupplements();
-    // The attachments folder of the settings with the open invoice's facts in place of its placeholders, made when it
-    // is absolute.
+    // The attachments folder of the settings with the open invoice's facts in place of its placeholders. Nothing is
+    // made here: a folder is made only when an attachment is written into it.
     CString PrepareSupplementFolder() const;
+    // The folder, or its nearest ancestor that exists, where a dialog can start; empty for a relative path.
+    static CString ExistingFolderOf(const CString& folder);
+    // The folder File > Open starts in: the folder of the file last chosen in it, else the documents folder of the
+    // settings.
+    CString GetOpenDialogFolder() const;
 
 private:
     void BindCommands();
@@ -129,6 +134,8 @@ private:
     CString m_strCurrentPath;
     CString m_strHelpFilePath;
     MessageSink m_messageSink;
+    // The folder of the file last chosen in File > Open.
+    CString m_strLastOpenFolder;
     // The file an open under way reads; empty between opens.
     CString m_strOpeningPath;
     // The reading and the report page of the file named on the command line, started before the windows are made;

@@ -150,11 +150,26 @@ CString CsReaderApp::PrepareSupplementFolder() const
     {
         folder = ReplacePlaceholders(folder, m_pReader->GetDocumentFacts());
     }
-    if (CsFileUtils::IsAbsolutePath(folder))
-    {
-        CsFileUtils::CreateFolderTree(folder);
-    }
     return folder;
+}
+
+CString CsReaderApp::ExistingFolderOf(const CString& folder)
+{
+    if (!CsFileUtils::IsAbsolutePath(folder))
+    {
+        return CString();
+    }
+    CString existing = CsFileUtils::ExcludeTrailingBackslash(folder);
+    while (!existing.IsEmpty() && !CsFileUtils::FolderExists(existing))
+    {
+        const CString parent = CsFileUtils::GetFolderPart(existing);
+        if (parent == existing)
+        {
+            return CString();
+        }
+        existing = parent;
+    }
+    return existing;
 }
 
 void CsReaderApp::SaveSupplementAs(int index)
@@ -164,7 +179,8 @@ void CsReaderApp::SaveSupplementAs(int index)
     {
         return;
     }
-    const CString folder = PrepareSupplementFolder();
+    // Nothing is made for the dialog: it starts in the attachments folder, or as near to it as folders exist.
+    const CString folder = ExistingFolderOf(PrepareSupplementFolder());
     CsSaveFileDialog dialog(Formatted(ReaderText::SaveSupplementTitle, name),
                             LoadResString(ReaderText::SaveSupplementFilter));
     dialog.SetInitialFolder(folder);
@@ -190,7 +206,9 @@ void CsReaderApp::SaveSupplementAs(int index)
             replace = TRUE;
         }
     }
+    // The target's folder is made only now that something is written into it.
     if (!CsSupplementSaver::LiesDirectlyIn(target, CsFileUtils::GetFolderPart(target)) ||
+        !CsFileUtils::CreateFolderTree(CsFileUtils::GetFolderPart(target)) ||
         !m_pReader->ExtractSupplementTo(index, target, replace))
     {
         ShowMessage(Formatted(ReaderText::SupplementNotSaved, name, target));
@@ -214,12 +232,13 @@ void CsReaderApp::SaveSelectedSupplement()
 
 void CsReaderApp::SaveAllSupplements()
 {
-    const CString folder = PrepareSupplementFolder();
+    const CString folder = ExistingFolderOf(PrepareSupplementFolder());
     CsDirDialog dialog(LoadResString(ReaderText::ChooseSupplementFolder), folder);
     if (dialog.DoModal() != IDOK || dialog.GetPath().IsEmpty())
     {
         return;
     }
+    CsFileUtils::CreateFolderTree(dialog.GetPath());
     const CsSupplementSaver::Result result = m_pReader->SaveAllSupplements(dialog.GetPath());
     if (result.m_lstFailed.GetCount() > 0)
     {

@@ -3,6 +3,7 @@
 // dropped file, the folder tree, and a package's attachments shown, opened with a fake launcher and saved through
 // answered dialogs.
 #include "AppTestSupport.h"
+#include "browser/CsWebBrowser.h"
 #include "common/CsFileUtils.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsZipHelper.h"
@@ -19,7 +20,6 @@
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/CsUnsupportedSupplementView.h"
 #include "viewer/app/CsWebView.h"
-#include "browser/CsWebBrowser.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDPI.h"
@@ -324,7 +324,14 @@ TEST_F(GuiListBar, SelectingAFileInTheFolderTreeOpensIt)
     const std::string sample = AppTest::SamplePath("dsig-demo_priklad.isdoc");
     CsDirTreeCtrl* tree = GetFolderTree();
     ASSERT_TRUE(PumpUntil([&] { return !tree->IsBusy(); }));
+    // The tree's own walk to the file opens nothing; the user's selection of it does.
     tree->SelectPathSync(CString(sample.c_str()));
+    const wxTreeItemId item = tree->GetFocusedItem();
+    ASSERT_STREQ(sample.c_str(), tree->GetItemPath(item));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
+    tree->Unselect();
+    tree->SelectItem(item);
     ASSERT_TRUE(PumpUntil([&] { return g_pApp->GetCurrentPath() == sample.c_str(); }));
     EXPECT_TRUE(g_pApp->GetReader()->IsLoaded());
     EXPECT_EQ(CsViewKind::Invoice, PaneKind());

@@ -1,0 +1,380 @@
+// SPDX-License-Identifier: MIT
+// Browsing as a user does, on a display (run under Xvfb): the program started on a file in a folder of good and
+// broken invoices, the folder tree's keys and clicks, failed opens, the open dialog's folder and the shortcuts while
+// the invoice page has the focus. Message boxes are answered after the events queued behind them have run, as a
+// modal box's own loop runs them.
+#include "AppTestSupport.h"
+#include "browser/CsWebBrowser.h"
+#include "isdoc/io/CsISDOCResMgr.h"
+#include "viewer/app/CsChildFrame.h"
+#include "viewer/app/CsISDOCView.h"
+#include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsListBar.h"
+#include "viewer/app/CsMainFrame.h"
+#include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderSettings.h"
+#include "viewer/app/CsStatusView.h"
+#include "viewer/app/ReaderCommandIds.h"
+#include "viewer/toolkit/CQvnMsgBox.h"
+#include "viewer/toolkit/CsDirTreeCtrl.h"
+#include "viewer/toolkit/CsFileDialogBase.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/evtloop.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
+#include <wx/webview.h>
+
+#include <chrono>
+#include <csignal>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+extern "C" void OnBrowsingWatchdog(int)
+{
+    static const char message[] = "velmora_app_tests: watchdog: a browsing GUI test hung and was ended\n";
+    [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
+    _exit(3);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            return false;
+        }
+        if (wxTheApp != nullptr)
+        {
+            wxTheApp->ProcessPendingEvents();
+        }
+        if (!g_main_context_iteration(nullptr, FALSE))
+        {
+            g_usleep(1000);
+        }
+    }
+    return true;
+}
+
+void Pump(int ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
+// Every message, the program's and the reader's, in order; each answered once what was queued behind it has run.
+std::vector<std::string> g_messages;
+
+class ModalAnswerer : public ICsMsgBoxAnswerer
+{
+public:
+    int Answer(CsMsgBoxRequest& request) override
+    {
+        g_messages.emplace_back(request.strText.GetString());
+        Pump(150);
+        return IDOK;
+    }
+};
+
+class PickerAnswerer : public ICsFileDialogAnswerer
+{
+public:
+    int Answer(const CsFileDialogRequest& request, CString& path) override
+    {
+        m_lstRequests.push_back(request);
+        if (m_lstAnswers.empty())
+        {
+            return IDCANCEL;
+        }
+        path = CString(m_lstAnswers.front());
+        m_lstAnswers.pop_front();
+        return IDOK;
+    }
+    std::deque<std::string> m_lstAnswers;
+    std::vector<CsFileDialogRequest> m_lstRequests;
+};
+
+ModalAnswerer g_boxes;
+PickerAnswerer g_picker;
+CsReaderApp* g_pApp = nullptr;
+wxGUIEventLoop* g_pLoop = nullptr;
+AppTest::ScratchFolder* g_pFolder = nullptr;
+std::string g_strGood;
+std::string g_strBroken;
+std::string g_strOther;
+std::string g_strBox;
+std::string g_strDocuments;
+
+class GuiBrowsing : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::signal(SIGALRM, OnBrowsingWatchdog);
+        alarm(110);
+        // Files sort by name below the folder: qxbox (holding one invoice), a-good, b-broken, c-good.
+        g_pFolder = new AppTest::ScratchFolder;
+        const std::string sample = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+        g_strBox = g_pFolder->Path() + "/qxbox";
+        std::filesystem::create_directories(g_strBox);
+        g_pFolder->Write("qxbox/qxinner.isdoc", sample);
+        g_strGood = g_pFolder->Write("a-good.isdoc", sample);
+        g_strBroken = g_pFolder->Write("b-broken.isdoc", "");
+        g_strOther = g_pFolder->Write("c-good.isdoc", sample);
+        g_strDocuments = g_pFolder->Path() + "/documents";
+        std::filesystem::create_directories(g_strDocuments);
+
+        CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
+        setenv("LANG", "cs_CZ.UTF-8", 1);
+        g_pApp = new CsReaderApp;
+        wxApp::SetInstance(g_pApp);
+        static int argc = 1;
+        static char name[] = "velmora";
+        static char* argv[] = {name, nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        g_pLoop = new wxGUIEventLoop;
+        wxEventLoopBase::SetActive(g_pLoop);
+        g_pApp->SetMessageSink(
+            [](const CString& text)
+            {
+                g_messages.emplace_back(text.GetString());
+                Pump(150);
+            });
+        CQvnMsgBox::SetAnswerer(&g_boxes);
+        CsFileDialogBase::SetAnswerer(&g_picker);
+        // Started as from the command line on the good file.
+        ASSERT_TRUE(g_pApp->InitInstance(CString(g_strGood.c_str())));
+        g_pApp->GetSettings()->SetDocumentStorage(CString(g_strDocuments.c_str()));
+    }
+
+    static void TearDownTestSuite()
+    {
+        CsFileDialogBase::SetAnswerer(nullptr);
+        CQvnMsgBox::SetAnswerer(nullptr);
+        if (g_pApp != nullptr && g_pApp->GetMainFrame() != nullptr)
+        {
+            g_pApp->GetMainFrame()->Destroy();
+            Pump(200);
+        }
+        delete g_pLoop;
+        g_pLoop = nullptr;
+        wxEntryCleanup();
+        delete g_pFolder;
+    }
+
+    void SetUp() override
+    {
+        g_messages.clear();
+        g_picker.m_lstAnswers.clear();
+        g_picker.m_lstRequests.clear();
+    }
+
+    static CsChildFrame& Child() { return *g_pApp->GetActiveChildFrame(); }
+    static CsDirTreeCtrl& Tree() { return *GetFolderTree(); }
+    static int PaneKind()
+    {
+        return Child().GetDocumentPane() != nullptr ? Child().GetDocumentPane()->GetViewKind() : -1;
+    }
+    static std::string Selected() { return Tree().GetSelectedItem().m_strPath.GetString(); }
+    static bool TreeIsOn(const std::string& path)
+    {
+        const wxTreeItemId item = Tree().GetFocusedItem();
+        return !Tree().IsBusy() && item.IsOk() && Tree().IsSelected(item) && Selected() == path;
+    }
+
+    // The tree's item of the path among the items shown, or an invalid one.
+    static wxTreeItemId ShownItem(const std::string& path)
+    {
+        for (const wxTreeItemId& item : ShownItems())
+        {
+            if (Tree().GetItemPath(item) == path.c_str())
+            {
+                return item;
+            }
+        }
+        return wxTreeItemId();
+    }
+    // The items shown now (every ancestor expanded), in tree order.
+    static std::vector<wxTreeItemId> ShownItems()
+    {
+        std::vector<wxTreeItemId> items;
+        std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& parent)
+        {
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId item = Tree().GetFirstChild(parent, cookie); item.IsOk();
+                 item = Tree().GetNextChild(parent, cookie))
+            {
+                items.push_back(item);
+                if (Tree().IsExpanded(item))
+                {
+                    walk(item);
+                }
+            }
+        };
+        walk(Tree().GetRootItem());
+        return items;
+    }
+    static std::set<std::string> ExpandedPaths()
+    {
+        std::set<std::string> paths;
+        for (const wxTreeItemId& item : ShownItems())
+        {
+            if (Tree().IsExpanded(item))
+            {
+                paths.insert(Tree().GetItemPath(item).GetString());
+            }
+        }
+        return paths;
+    }
+
+    // A key as the tree gets it from the keyboard: navigation keys have no character, letters have theirs.
+    static void TreeKey(int code)
+    {
+        wxKeyEvent key(wxEVT_CHAR);
+        key.m_keyCode = code;
+        key.m_uniChar = code >= ' ' && code < WXK_START ? static_cast<wxChar>(code) : static_cast<wxChar>(WXK_NONE);
+        key.SetEventObject(&Tree());
+        Tree().GetEventHandler()->ProcessEvent(key);
+    }
+
+    static int Count(const std::string& text)
+    {
+        int count = 0;
+        for (const std::string& message : g_messages)
+        {
+            count += message == text ? 1 : 0;
+        }
+        return count;
+    }
+    static std::string FailureText(const std::string& path)
+    {
+        CString text;
+        text.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), path.c_str());
+        return text.GetString();
+    }
+
+    // A failed open: one message per kind, the wallpaper pane, nothing loaded, the status page of this open only,
+    // and the tree on the file.
+    static void ExpectFailedOpenOf(const std::string& path)
+    {
+        ASSERT_TRUE(PumpUntil([&] { return TreeIsOn(path); })) << Selected();
+        Pump(300);
+        EXPECT_EQ(1, Count(FailureText(path)));
+        std::map<std::string, int> seen;
+        for (const std::string& message : g_messages)
+        {
+            EXPECT_EQ(1, ++seen[message]) << "shown more than once: " << message;
+        }
+        EXPECT_EQ(CsViewKind::Wallpaper, PaneKind());
+        EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
+        EXPECT_TRUE(g_pApp->GetCurrentPath().IsEmpty());
+        const CsStatusRecords& records = Child().GetStatusPane()->GetRecords();
+        ASSERT_GE(records.GetCount(), 2);
+        EXPECT_NE(-1, records.GetAt(0).GetText().Find(path.c_str()));
+        EXPECT_STREQ(FailureText(path).c_str(), records.GetAt(records.GetCount() - 1).GetText());
+        EXPECT_TRUE(TreeIsOn(path));
+    }
+};
+} // namespace
+
+TEST_F(GuiBrowsing, StartedOnAFileTheTreeShowsItInItsOpenFolder)
+{
+    ASSERT_TRUE(PumpUntil([] { return TreeIsOn(g_strGood); })) << Selected();
+    EXPECT_STREQ(g_strGood.c_str(), g_pApp->GetCurrentPath());
+    EXPECT_EQ(CsViewKind::Invoice, PaneKind());
+    EXPECT_EQ(1u, ExpandedPaths().count(g_pFolder->Path()));
+    EXPECT_TRUE(g_messages.empty());
+}
+
+// The crash: a good file opened from the dialog (the tree moves to it), Up onto a broken file, its messages
+// dismissed, then letters typed. Type-ahead finds only what the tree shows and never opens a folder.
+TEST_F(GuiBrowsing, TypingAfterAFailedOpenSearchesOnlyWhatTheTreeShows)
+{
+    g_picker.m_lstAnswers.push_back(g_strOther);
+    wxCommandEvent open(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::FileOpen));
+    g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(open);
+    // The dialog's first start is in the documents folder of the settings.
+    ASSERT_EQ(1u, g_picker.m_lstRequests.size());
+    EXPECT_STREQ(g_strDocuments.c_str(), g_picker.m_lstRequests[0].strInitialFolder);
+    ASSERT_TRUE(PumpUntil([] { return TreeIsOn(g_strOther); })) << Selected();
+    EXPECT_STREQ(g_strOther.c_str(), g_pApp->GetCurrentPath());
+
+    TreeKey(WXK_UP);
+    ExpectFailedOpenOf(g_strBroken);
+
+    const std::set<std::string> expanded = ExpandedPaths();
+    ASSERT_FALSE(Tree().IsExpanded(ShownItem(g_strBox)));
+    TreeKey('q');
+    TreeKey('x');
+    Pump(300);
+    EXPECT_EQ(g_strBox, Selected());
+    EXPECT_FALSE(Tree().IsExpanded(ShownItem(g_strBox)));
+    EXPECT_EQ(expanded, ExpandedPaths());
+    // A letter nothing shown starts with moves nothing.
+    TreeKey(WXK_DOWN);
+    ASSERT_TRUE(PumpUntil([] { return g_pApp->GetCurrentPath() == g_strGood.c_str(); }));
+    Pump(1100);
+    TreeKey(0x17E); // ž
+    Pump(200);
+    EXPECT_EQ(g_strGood, Selected());
+    EXPECT_EQ(expanded, ExpandedPaths());
+}
+
+TEST_F(GuiBrowsing, EachFailedOpenShowsItsMessagesOnce)
+{
+    // From the folder tree, after a good invoice was shown.
+    ASSERT_TRUE(PumpUntil([] { return ShownItem(g_strGood).IsOk() && !Tree().IsBusy(); }));
+    Tree().SelectItem(ShownItem(g_strGood));
+    ASSERT_TRUE(PumpUntil([] { return g_pApp->GetReader()->IsLoaded(); }));
+    Pump(300);
+    g_messages.clear();
+    Tree().SelectItem(ShownItem(g_strBroken));
+    ExpectFailedOpenOf(g_strBroken);
+
+    // From the open dialog, which then starts in the folder last chosen in it.
+    g_messages.clear();
+    g_picker.m_lstAnswers.push_back(g_strBroken);
+    wxCommandEvent open(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::FileOpen));
+    g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(open);
+    ExpectFailedOpenOf(g_strBroken);
+    g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(open);
+    ASSERT_EQ(2u, g_picker.m_lstRequests.size());
+    EXPECT_STREQ(g_pFolder->Path().c_str(), g_picker.m_lstRequests[1].strInitialFolder);
+}
+
+// A click on a file the tree was asked to select while it was still filling opens it at once.
+TEST_F(GuiBrowsing, AClickAfterADroppedSelectionOpensTheFile)
+{
+    g_pApp->CloseDocument(TRUE);
+    ASSERT_TRUE(PumpUntil([] { return !Tree().IsBusy(); }));
+    Tree().Populate();
+    ASSERT_TRUE(Tree().IsBusy());
+    SelectPathInFolderTree(CString(g_strOther.c_str())); // dropped: the tree is filling
+    ASSERT_TRUE(PumpUntil([] { return !Tree().IsBusy() && ShownItem(g_strOther).IsOk(); }));
+    Pump(200);
+
+    wxRect rect;
+    ASSERT_TRUE(Tree().GetBoundingRect(ShownItem(g_strOther), rect, true));
+    Tree().EnsureVisible(ShownItem(g_strOther));
+    Pump(200);
+    ASSERT_TRUE(Tree().GetBoundingRect(ShownItem(g_strOther), rect, true));
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(Tree().ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2)));
+    Pump(100);
+    mouse.MouseClick();
+    ASSERT_TRUE(PumpUntil([] { return g_pApp->GetCurrentPath() == g_strOther.c_str(); }, 5000)) << Selected();
+    EXPECT_EQ(CsViewKind::Invoice, PaneKind());
+}
