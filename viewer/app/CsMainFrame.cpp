@@ -3,6 +3,7 @@
 
 #include "common/CsFileUtils.h"
 #include "viewer/app/CsChildFrame.h"
+#include "viewer/app/CsFrameShortcuts.h"
 #include "viewer/app/CsListBar.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/ReaderCommandIds.h"
@@ -58,6 +59,7 @@ CsMainFrame::CsMainFrame()
 BOOL CsMainFrame::Create()
 {
     RebuildMenus();
+    CsFrameShortcuts::Attach(this);
     CreateToolBarButtons();
     // The list bar at the left, the document window beside it; the sash between them sets the bar's width.
     m_pBarSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,

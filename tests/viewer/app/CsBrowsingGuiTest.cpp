@@ -378,3 +378,84 @@ TEST_F(GuiBrowsing, AClickAfterADroppedSelectionOpensTheFile)
     ASSERT_TRUE(PumpUntil([] { return g_pApp->GetCurrentPath() == g_strOther.c_str(); }, 5000)) << Selected();
     EXPECT_EQ(CsViewKind::Invoice, PaneKind());
 }
+
+// Every key of the accelerator table and every key a menu item shows becomes its command while the invoice page has
+// the focus. The frame takes the commands here, so that none of them runs.
+TEST_F(GuiBrowsing, EveryShortcutWorksWhileTheInvoicePageHasTheFocus)
+{
+    g_pApp->OpenFile(CString(g_strGood.c_str()));
+    ASSERT_EQ(CsViewKind::Invoice, PaneKind());
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            return pane->GetBrowser() != nullptr && !pane->GetBrowser()->IsNavigating() &&
+                   !pane->GetBrowser()->GetChildren().empty();
+        }));
+    wxWindow* page = pane->GetBrowser()->GetChildren().front();
+    ASSERT_NE(nullptr, dynamic_cast<wxWebView*>(page));
+
+    std::vector<wxAcceleratorEntry> keys = CsMainFrame::AcceleratorEntries();
+    std::function<void(wxMenu*)> walk = [&](wxMenu* menu)
+    {
+        for (wxMenuItem* item : menu->GetMenuItems())
+        {
+            if (item->IsSubMenu())
+            {
+                walk(item->GetSubMenu());
+            }
+            else if (const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel()); accel)
+            {
+                keys.emplace_back(accel->GetFlags(), accel->GetKeyCode(), item->GetId());
+            }
+        }
+    };
+    wxMenuBar* bar = g_pApp->GetMainFrame()->GetMenuBar();
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+    {
+        walk(bar->GetMenu(i));
+    }
+    std::set<int> commands;
+    for (const wxAcceleratorEntry& key : keys)
+    {
+        commands.insert(key.GetCommand() - ReaderCommand::WxId(ReaderCommand::FileOpen) + ReaderCommand::FileOpen);
+    }
+    for (int command : {ReaderCommand::FileOpen, ReaderCommand::FileClose, ReaderCommand::Print, ReaderCommand::Find,
+                        ReaderCommand::ImportToAccounting, ReaderCommand::Calculator, ReaderCommand::HelpTopics,
+                        ReaderCommand::RefreshView, ReaderCommand::Copy, ReaderCommand::SelectAll})
+    {
+        EXPECT_EQ(1u, commands.count(command)) << command << " has no key";
+    }
+
+    std::vector<int> received;
+    const auto record = [&](wxCommandEvent& event) { received.push_back(event.GetId()); };
+    wxFrame* frame = g_pApp->GetMainFrame();
+    frame->Bind(wxEVT_MENU, record);
+    frame->Raise();
+    wxUIActionSimulator keyboard;
+    for (const wxAcceleratorEntry& key : keys)
+    {
+        SCOPED_TRACE(std::string(key.ToString().utf8_str()));
+        page->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == page; }, 3000));
+        received.clear();
+        int modifiers = wxMOD_NONE;
+        modifiers |= (key.GetFlags() & wxACCEL_CTRL) != 0 ? wxMOD_CONTROL : 0;
+        modifiers |= (key.GetFlags() & wxACCEL_SHIFT) != 0 ? wxMOD_SHIFT : 0;
+        modifiers |= (key.GetFlags() & wxACCEL_ALT) != 0 ? wxMOD_ALT : 0;
+        const int code =
+            key.GetKeyCode() >= 'A' && key.GetKeyCode() <= 'Z' ? key.GetKeyCode() - 'A' + 'a' : key.GetKeyCode();
+        keyboard.Char(code, modifiers);
+        EXPECT_TRUE(PumpUntil([&] { return !received.empty(); }, 3000));
+        Pump(50);
+        EXPECT_EQ(std::vector<int>{key.GetCommand()}, received);
+    }
+    frame->Unbind(wxEVT_MENU, record);
+    // And for real: the page's document is closed.
+    page->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == page; }, 3000));
+    keyboard.Char('w', wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return PaneKind() == CsViewKind::Wallpaper; }, 3000));
+    EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
+}
