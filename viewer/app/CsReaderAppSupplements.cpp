@@ -207,8 +207,8 @@ void CsReaderApp::SaveSupplementAs(int index)
         }
     }
     // The target's folder is made only now that something is written into it.
-    if (!CsSupplementSaver::LiesDirectlyIn(target, CsFileUtils::GetFolderPart(target)) ||
-        !CsFileUtils::CreateFolderTree(CsFileUtils::GetFolderPart(target)) ||
+    if (!CsFileUtils::CreateFolderTree(CsFileUtils::GetFolderPart(target)) ||
+        !CsSupplementSaver::LiesDirectlyIn(target, CsFileUtils::GetFolderPart(target)) ||
         !m_pReader->ExtractSupplementTo(index, target, replace))
     {
         ShowMessage(Formatted(ReaderText::SupplementNotSaved, name, target));

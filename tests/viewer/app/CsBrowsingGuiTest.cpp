@@ -5,7 +5,9 @@
 // modal box's own loop runs them.
 #include "AppTestSupport.h"
 #include "browser/CsWebBrowser.h"
+#include "common/HashAlgorithm.h"
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsZipHelper.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
@@ -458,4 +460,43 @@ TEST_F(GuiBrowsing, EveryShortcutWorksWhileTheInvoicePageHasTheFocus)
     keyboard.Char('w', wxMOD_CONTROL);
     EXPECT_TRUE(PumpUntil([&] { return PaneKind() == CsViewKind::Wallpaper; }, 3000));
     EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
+}
+
+// Saving an attachment: the dialog starts as near to the attachments folder as folders exist, nothing is made when
+// it is cancelled, and the folder of the chosen file is made only when the attachment is written into it.
+TEST_F(GuiBrowsing, AttachmentFoldersAreMadeOnlyWhenSomethingIsWritten)
+{
+    const std::string sample = AppTest::SamplePath("node-isdoc-pdf_test000.isdocx");
+    LONG length = 0;
+    const auto bytes = CsZipHelper::UnzipEntryByNameToMemory(CString(sample.c_str()), "FV-1_2021.isdoc", length);
+    ASSERT_TRUE(bytes);
+    std::string document(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(length));
+    const std::size_t end = document.rfind("</PaymentMeans>");
+    ASSERT_NE(std::string::npos, end);
+    document.insert(end + std::string("</PaymentMeans>").size(),
+                    "<SupplementsList><Supplement><Filename>note.txt</Filename><DigestMethod Algorithm=\"" +
+                        std::string(HashAlgorithm::UriSHA256) +
+                        "\"/><DigestValue>AAAA</DigestValue></Supplement></SupplementsList>");
+    AppTest::ScratchFolder parts;
+    CArray<ts_ZipFileDef> files;
+    files.Add(ts_ZipFileDef{CString(parts.Write("main.isdoc", document).c_str()), "FV-1_2021.isdoc"});
+    files.Add(ts_ZipFileDef{CString(parts.Write("note.txt", "poznámka").c_str()), "note.txt"});
+    const std::string package = parts.Path() + "/balík.isdocx";
+    ASSERT_TRUE(CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE));
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+
+    const std::string storage = parts.Path() + "/prilohy";
+    g_pApp->GetSettings()->SetSupplementStorage(CString((storage + "/%DOCUMENT_ID%").c_str()));
+    g_pApp->SaveSupplementAs(0);
+    ASSERT_EQ(1u, g_picker.m_lstRequests.size());
+    EXPECT_STREQ(parts.Path().c_str(), g_picker.m_lstRequests[0].strInitialFolder);
+    EXPECT_FALSE(std::filesystem::exists(storage)) << "made for a cancelled dialog";
+
+    const std::string target = storage + "/nova/note.txt";
+    g_picker.m_lstAnswers.push_back(target);
+    g_pApp->SaveSupplementAs(0);
+    EXPECT_EQ("poznámka", AppTest::ReadFile(target));
+    EXPECT_TRUE(g_messages.empty());
+    g_pApp->CloseDocument(TRUE);
 }
