@@ -319,8 +319,10 @@ TEST_F(GuiBrowsing, TypingAfterAFailedOpenSearchesOnlyWhatTheTreeShows)
 
     const std::set<std::string> expanded = ExpandedPaths();
     ASSERT_FALSE(Tree().IsExpanded(ShownItem(g_strBox)));
+    // "qx" is the folder; "qxi" would be the invoice inside it, which the tree does not show.
     TreeKey('q');
     TreeKey('x');
+    TreeKey('i');
     Pump(300);
     EXPECT_EQ(g_strBox, Selected());
     EXPECT_FALSE(Tree().IsExpanded(ShownItem(g_strBox)));
