@@ -11,6 +11,20 @@
 
 namespace CsXml
 {
+namespace
+{
+// Buffers give their sizes as int: a size beyond it is refused (code 65) instead of being cut or turned
+// negative.
+int CheckedSize(std::size_t size)
+{
+    if (size > static_cast<std::size_t>(INT32_MAX))
+    {
+        detail::ThrowCode(65);
+    }
+    return static_cast<int>(size);
+}
+} // namespace
+
 std::size_t CsByteStream::Read(void* data, std::size_t size)
 {
     const std::size_t count = std::min(size, m_lstBytes.size() - std::min(m_iPosition, m_lstBytes.size()));
@@ -106,7 +120,7 @@ BYTE* CsCByteArrayBuffer::GetData(int size)
 
 int CsCByteArrayBuffer::GetSize()
 {
-    return static_cast<int>(m_pBytes->GetSize());
+    return CheckedSize(static_cast<std::size_t>(m_pBytes->GetSize()));
 }
 
 BYTE* CsInputStreamBuffer::GetData(int size)
@@ -116,13 +130,29 @@ BYTE* CsInputStreamBuffer::GetData(int size)
         return nullptr;
     }
     m_lstBytes.clear();
-    m_lstBytes.assign(std::istreambuf_iterator<char>(*m_pStream), std::istreambuf_iterator<char>());
+    // Read in pieces up to the largest size a buffer can give, and refused beyond it.
+    char piece[65536];
+    while (*m_pStream)
+    {
+        m_pStream->read(piece, sizeof(piece));
+        const std::streamsize got = m_pStream->gcount();
+        if (got <= 0)
+        {
+            break;
+        }
+        if (m_lstBytes.size() + static_cast<std::size_t>(got) > static_cast<std::size_t>(INT32_MAX))
+        {
+            m_lstBytes.clear();
+            detail::ThrowCode(65);
+        }
+        m_lstBytes.insert(m_lstBytes.end(), piece, piece + got);
+    }
     return m_lstBytes.empty() ? nullptr : m_lstBytes.data();
 }
 
 int CsInputStreamBuffer::GetSize()
 {
-    return static_cast<int>(m_lstBytes.size());
+    return CheckedSize(m_lstBytes.size());
 }
 
 BYTE* CsOutputStreamBuffer::GetData(int size)
@@ -146,6 +176,6 @@ void CsOutputStreamBuffer::Commit()
 
 int CsOutputStreamBuffer::GetSize()
 {
-    return static_cast<int>(m_lstBytes.size());
+    return CheckedSize(m_lstBytes.size());
 }
 } // namespace CsXml

@@ -31,7 +31,7 @@ class CsBuffer
 {
 public:
     virtual ~CsBuffer() = default;
-    // Takes the stream's whole content; code 65 for a stream of 4 GiB or more.
+    // Takes the stream's whole content; code 65 for a stream of 2 GiB or more.
     virtual void ReadFromStream(CsByteStream& stream);
     // Writes the buffer's bytes into the stream and rewinds it.
     virtual void WriteToStream(CsByteStream& stream);
@@ -40,6 +40,7 @@ public:
     virtual BYTE* GetData(int size) = 0;
     // Ends a write to the area or a read of it.
     virtual void Commit() = 0;
+    // Code 65 for a size of 2 GiB or more, which an int cannot give: never a cut or negative size.
     virtual int GetSize() = 0;
 };
 

@@ -29,7 +29,8 @@ public:
     explicit CsXmlDocument(const detail::CsNodeRef& ref);
     ~CsXmlDocument() override;
 
-    // FALSE when the file cannot be read or does not parse (GetParseError says why).
+    // FALSE when the path is no regular file, the file is larger than 256 MiB, cannot be read or does not
+    // parse (GetParseError says why).
     BOOL LoadFile(const CString& path);
     // The text is Unicode (UTF-8) whatever its declaration says; FALSE when it does not parse.
     BOOL LoadXmlText(const CString& text);

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -216,13 +217,59 @@ TEST(CsXmlDocumentTest, PropertiesAndSelectionNamespaces)
 
 TEST(CsXmlDocumentTest, DocumentTypesOnlyWhenAllowed)
 {
-    const char* const withDtd = "<!DOCTYPE a [<!ENTITY x \"y\">]>\n<a>&x;</a>";
+    const char* const withDtd = "<!DOCTYPE a [<!ELEMENT a (#PCDATA)>]>\n<a>x</a>";
     auto doc = CreateDocument();
     EXPECT_FALSE(doc->LoadXmlText(withDtd));
     EXPECT_EQ(doc->GetParseError().GetLine(), 1);
     doc->SetProperty("ProhibitDTD", FALSE);
-    ASSERT_TRUE(doc->LoadXmlText(withDtd));
+    ASSERT_TRUE(doc->LoadXmlText(withDtd)) << doc->GetParseError().GetReason().GetString();
     EXPECT_EQ(doc->GetDocTypeName(), "a");
+}
+
+TEST(CsXmlDocumentTest, DocumentsDeclaringEntitiesAreRefusedNotReadWithoutTheirText)
+{
+    // An internal entity's text would be dropped ("x&n;y" read as "xy"), an external one not read: a document
+    // that declares any is refused with its reason, also where a DTD is allowed.
+    const char* const cases[] = {
+        "<!DOCTYPE a [<!ENTITY n \"N\">]>\n<a>x&n;y</a>",
+        "<!DOCTYPE a [\n<!ELEMENT a ANY>\n<!ENTITY n SYSTEM \"n.xml\">]>\n<a>x&n;y</a>",
+        "<!DOCTYPE a [<!ENTITY % p \"<!ENTITY n 'N'>\">]>\n<a>xy</a>",
+        "<!DOCTYPE a [<!NOTATION g SYSTEM \"g\"><!ENTITY u SYSTEM \"u\" NDATA g>]>\n<a>xy</a>",
+        "<!DOCTYPE a [<!ENTITY n \"N\">]>\n<a>xy</a>",
+    };
+    for (const char* text : cases)
+    {
+        SCOPED_TRACE(text);
+        auto doc = CreateDocument();
+        doc->SetProperty("ProhibitDTD", FALSE);
+        EXPECT_FALSE(doc->LoadXmlText(text));
+        EXPECT_NE(doc->GetParseError().GetReason().Find("entities"), -1);
+        EXPECT_EQ(doc->GetParseError().GetLine(), 1 + (text[13] == '\n' ? 2 : 0));
+    }
+}
+
+TEST(CsXmlDocumentTest, LoadFileReadsOnlyARegularFileWithinTheLimit)
+{
+    Sandbox box;
+    box.Write("ok.xml", "<a>fine</a>");
+    auto doc = CreateDocument();
+    ASSERT_TRUE(doc->LoadFile(CString(box.File("ok.xml"))));
+    EXPECT_EQ(doc->GetDocumentElement()->GetText(), "fine");
+
+    // A FIFO nobody writes to would block the read, /dev/zero would fill the memory, a folder is no document:
+    // each is refused at once, with its reason, and the document keeps what it held.
+    ASSERT_EQ(mkfifo(box.File("fifo").c_str(), 0600), 0);
+    box.Write("big.xml", "");
+    ASSERT_EQ(truncate(box.File("big.xml").c_str(), 256LL * 1024 * 1024 + 1), 0);
+    const std::string refused[] = {box.File("fifo"), "/dev/zero", box.File(""), box.File("missing.xml"),
+                                   box.File("big.xml")};
+    for (const std::string& path : refused)
+    {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(doc->LoadFile(CString(path)));
+        EXPECT_FALSE(doc->GetParseError().GetReason().IsEmpty());
+        EXPECT_EQ(doc->GetDocumentElement()->GetText(), "fine");
+    }
 }
 
 TEST(CsXmlDocumentTest, RefusesHostileDocuments)

@@ -165,6 +165,20 @@ TEST(CsXmlValuesTest, TypedWritesUseFixedTextForms)
         v->SetFloat(c.value, "x", c.precision);
         EXPECT_EQ(v->GetString("x"), c.expected);
     }
+    // Large values and precisions are written whole, never cut to nothing: the digits of 1e300 (301 before
+    // the point), and the exact tail of the smallest subnormal, however large the precision asked for.
+    v->SetFloat(1e300, "x", 250);
+    const CString large = v->GetString("x");
+    EXPECT_EQ(large.GetLength(), 303);
+    EXPECT_EQ(large.Left(2), "10");
+    EXPECT_EQ(large.Right(2), ".0");
+    EXPECT_DOUBLE_EQ(v->GetFloat("x"), 1e300);
+    v->SetFloat(-1.7976931348623157e308, "x", 2000);
+    EXPECT_DOUBLE_EQ(v->GetFloat("x"), -1.7976931348623157e308);
+    v->SetFloat(4.9406564584124654e-324, "x", 100000);
+    const CString tiny = v->GetString("x");
+    EXPECT_EQ(tiny.GetLength(), 2 + 1074);
+    EXPECT_EQ(tiny.Right(3), "625");
     v->SetInt(-5, "x");
     EXPECT_EQ(v->GetString("x"), "-5");
     v->SetString(CString("a\vb"), "x");

@@ -3,6 +3,7 @@
 
 #include "common/CsDateTime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,15 +13,21 @@ namespace CsXml::detail
 {
 CString FloatText(double value, int precision)
 {
-    char buffer[512];
-    const std::to_chars_result result =
-        precision < 0 ? std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 6)
-                      : std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, precision);
+    // The exact decimal form of a double has at most 1074 digits after the point (the smallest subnormal), so
+    // a larger precision only adds zeros that are dropped below; before the point there are at most 309.
+    constexpr int kMaxFractionDigits = 1074;
+    const int digits = std::min(precision, kMaxFractionDigits);
+    std::string buffer(static_cast<std::size_t>(std::max(digits, 0)) + 330, '\0');
+    char* const begin = buffer.data();
+    char* const end = begin + buffer.size();
+    const std::to_chars_result result = precision < 0
+                                            ? std::to_chars(begin, end, value, std::chars_format::general, 6)
+                                            : std::to_chars(begin, end, value, std::chars_format::fixed, digits);
     if (result.ec != std::errc())
     {
         return CString();
     }
-    std::string text(buffer, result.ptr);
+    std::string text(begin, result.ptr);
     const std::size_t point = text.find('.');
     if (point != std::string::npos && text.find_first_of("eE") == std::string::npos)
     {

@@ -60,6 +60,7 @@ struct ParseState
     const char* pData;
     std::size_t nSize;
     bool bHasError = false;
+    bool bEntityDeclared = false;
 };
 
 // libxml2 asks this for every external entity and for the external DTD subset: nothing is loaded.
@@ -84,6 +85,34 @@ CString LineOf(const char* data, std::size_t size, long line)
         ++end;
     }
     return start < size ? CString(data + start, static_cast<int>(end - start)) : CString();
+}
+
+// A document that declares entities is refused while its DTD is read, before any entity can be referenced
+// (whose text would otherwise be dropped without a word, or expand without bound): the rule of the
+// program's XML layer.
+void RefuseEntityDeclaration(void* ctx, const xmlChar* /*name*/, int /*type*/, const xmlChar* /*publicId*/,
+                             const xmlChar* /*systemId*/, xmlChar* /*content*/)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    auto* state = ctxt != nullptr ? static_cast<ParseState*>(ctxt->_private) : nullptr;
+    if (state != nullptr && !state->bHasError)
+    {
+        state->bEntityDeclared = true;
+        state->bHasError = true;
+        CsParseErrorRecord& record = *state->pError;
+        record.errorCode = XML_ERR_ENTITY_BOUNDARY;
+        record.reason = "The document declares entities in its DTD, which is not accepted.";
+        record.line = ctxt->input != nullptr ? ctxt->input->line : 0;
+        record.linepos = ctxt->input != nullptr ? ctxt->input->col : 0;
+        record.srcText = LineOf(state->pData, state->nSize, record.line);
+    }
+    xmlStopParser(ctxt);
+}
+
+void RefuseUnparsedEntityDeclaration(void* ctx, const xmlChar* name, const xmlChar* publicId, const xmlChar* systemId,
+                                     const xmlChar* /*notationName*/)
+{
+    RefuseEntityDeclaration(ctx, name, 0, publicId, systemId, nullptr);
 }
 
 void RecordError(void* userData, xmlErrorPtr error)
@@ -136,10 +165,12 @@ xmlDocPtr ParseSafe(const void* data, std::size_t size, const char* url, const c
     ctxt->_private = &state;
     ctxt->sax->resolveEntity = RefuseEntity;
     ctxt->sax->serror = RecordError;
+    ctxt->sax->entityDecl = RefuseEntityDeclaration;
+    ctxt->sax->unparsedEntityDecl = RefuseUnparsedEntityDeclaration;
     ctxt->userData = ctxt.get();
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt.get(), static_cast<const char*>(data), static_cast<int>(size), url,
                                       forcedEncoding, SafeParseOptions(keepBlanks));
-    if (doc == nullptr || !ctxt->wellFormed)
+    if (doc == nullptr || !ctxt->wellFormed || state.bEntityDeclared)
     {
         xmlFreeDoc(doc);
         if (!state.bHasError)
