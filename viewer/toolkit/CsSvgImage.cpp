@@ -41,6 +41,9 @@ struct CairoDeleter
 // The SVG namespace of the W3C SVG recommendation.
 constexpr const char* SvgNamespace = "http://www.w3.org/2000/svg";
 
+// The largest width or height of a document, in pixels (the largest side of an X11 pixmap).
+constexpr double kMaxSide = 32767;
+
 int RoundHalfAway(double value)
 {
     return static_cast<int>(std::round(value));
@@ -98,7 +101,8 @@ BOOL CsSvgImage::ReadGroupIds(const CString& text)
         for (const auto& group : doc->SelectNodes("/svgns:svg/svgns:g"))
         {
             CString id;
-            if (group->TryGetString("@id", id) && !id.IsEmpty() && id[0] != '#')
+            // Every id present that does not start with "#" names a cell, an empty one included.
+            if (group->TryGetString("@id", id) && (id.IsEmpty() || id[0] != '#'))
             {
                 m_lstGroupIds.Add(id);
             }
@@ -157,6 +161,14 @@ BOOL CsSvgImage::LoadFromText(const CString& text, BOOL strip)
             width = viewBox.width;
             height = viewBox.height;
         }
+    }
+    // A size that is no finite number or lies beyond what any image can have is refused: it would overflow
+    // the integer sizes of the cells and the images made from them.
+    if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0 || width > kMaxSide ||
+        height > kMaxSide)
+    {
+        Clear();
+        return FALSE;
     }
     document->width = width;
     document->height = height;

@@ -58,7 +58,8 @@ public:
     CsSvgImage(const CsSvgImage&) = delete;
     CsSvgImage& operator=(const CsSvgImage&) = delete;
 
-    // FALSE for an empty text, a strip without readable ids or a text librsvg cannot load.
+    // FALSE for an empty text, a strip without readable ids, a text librsvg cannot load, or a document whose
+    // width or height is not a number from 0 to 32767 pixels.
     BOOL LoadFromText(const CString& text, BOOL strip);
     BOOL LoadFromFile(const CString& path, BOOL strip);
     // The resource's bytes as SVG text (through CsImage's resource loader; null module: the program).

@@ -121,6 +121,39 @@ TEST(CsSvgImageTest, SizeFromTheViewBoxWithoutAnAbsoluteSize)
     EXPECT_EQ(image.GetDocumentHeight(), 20);
 }
 
+TEST(CsSvgImageTest, AGroupWithAnEmptyIdIsACell)
+{
+    CsSvgImage image;
+    ASSERT_TRUE(image.LoadFromText(R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="16">
+        <g id="first"/><g id=""/><g id="#skipped"/><g/></svg>)",
+                                   TRUE));
+    ASSERT_EQ(image.GetGroupIds().GetSize(), 2);
+    EXPECT_EQ(image.GetGroupIds()[1], "");
+    EXPECT_EQ(image.GetCellSize(0, nullptr).cx, 16);
+}
+
+TEST(CsSvgImageTest, ASizeNoImageCanHaveIsRefused)
+{
+    // Sizes beyond the integer range gave negative cell sizes (a float-to-int overflow).
+    const char* const texts[] = {
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="1e12" height="16"/>)",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="1e12"/>)",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1e12 1e12"/>)",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="32768" height="16"/>)",
+    };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        CsSvgImage image;
+        EXPECT_FALSE(image.LoadFromText(text, FALSE));
+        EXPECT_FALSE(image.IsLoaded());
+        EXPECT_EQ(image.GetDocumentWidth(), 0);
+    }
+    CsSvgImage largest;
+    ASSERT_TRUE(largest.LoadFromText(R"(<svg xmlns="http://www.w3.org/2000/svg" width="32767" height="1"/>)", FALSE));
+    EXPECT_EQ(largest.GetCellSize(0, nullptr).cx, 32767);
+}
+
 TEST(CsSvgImageTest, LoadsSheetsFromTheProgramsResources)
 {
     CsImage::SetResourceLoader([](HINSTANCE, LPCSTR name, LPCSTR, CByteArray& bytes) {
