@@ -40,12 +40,18 @@ Decimal Apply(const Decimal& a, const Decimal& b, DecimalRoutine routine)
     return result;
 }
 
+// The routine on the stored value; a value that is not valid keeps its status (the routine alone would call
+// the zero left by an overflow a valid result).
 Decimal Unary(const Decimal& a, HRESULT (*routine)(const DECIMAL*, DECIMAL*))
 {
     DECIMAL value{};
     const HRESULT hr = routine(&a.GetDecimal(), &value);
     Decimal result(value);
     result.SetStatusFromResult(hr);
+    if (!a.IsValid())
+    {
+        result.SetStatus(a.GetStatus());
+    }
     return result;
 }
 
@@ -87,15 +93,28 @@ void Unscale(Decimal& value, int position)
     }
 }
 
+// After a rounding step that overflowed (the scaling of a value too large for the position, or a step after
+// it): the value as it was before the rounding, with the status invalid, never a zero taken for a result.
+void KeepOverflow(Decimal& value, const Decimal& before)
+{
+    if (!value.IsValid())
+    {
+        value = before;
+        value.SetStatus(Decimal::invalid);
+    }
+}
+
 void Truncate(Decimal& value, int position)
 {
     if (!value.IsValid() || std::abs(position) > 10)
     {
         return;
     }
+    const Decimal before = value;
     Scale(value, position);
     value = Unary(value, VarDecFix);
     Unscale(value, position);
+    KeepOverflow(value, before);
 }
 
 // The fixed rule of the text forms.
@@ -144,6 +163,7 @@ Decimal& Decimal::RoundToFiveHundredths()
     {
         return *this;
     }
+    const Decimal before = *this;
     const BOOL negative = IsNegative();
     const Decimal twentieth(0.05);
     if (!IsZero() && VarDecCmp(&Unary(*this, VarDecAbs).GetDecimal(), &twentieth.GetDecimal()) == VARCMP_LT)
@@ -165,6 +185,7 @@ Decimal& Decimal::RoundToFiveHundredths()
         *this += sign * Fraction(5, 10);
     }
     *this /= Decimal(10);
+    KeepOverflow(*this, before);
     return *this;
 }
 
@@ -174,6 +195,7 @@ Decimal& Decimal::RoundHalfAwayFromZero(int position)
     {
         return *this;
     }
+    const Decimal before = *this;
     Scale(*this, position);
     const Decimal half = Fraction(5, 10);
     if (IsNegative())
@@ -187,6 +209,7 @@ Decimal& Decimal::RoundHalfAwayFromZero(int position)
         *this = Unary(*this, VarDecInt);
     }
     Unscale(*this, position);
+    KeepOverflow(*this, before);
     return *this;
 }
 
@@ -196,6 +219,7 @@ Decimal& Decimal::RoundUp(int position)
     {
         return *this;
     }
+    const Decimal before = *this;
     Scale(*this, position);
     const BOOL negative = IsNegative();
     const Decimal whole = Unary(*this, VarDecFix);
@@ -206,6 +230,7 @@ Decimal& Decimal::RoundUp(int position)
         *this += Decimal(negative ? -1 : 1);
     }
     Unscale(*this, position);
+    KeepOverflow(*this, before);
     return *this;
 }
 

@@ -163,6 +163,65 @@ TEST(DecimalArithmeticTest, RoundingRulesForEveryCase)
     EXPECT_STREQ("1.23", invalid.ToString().GetString());
 }
 
+TEST(DecimalArithmeticTest, AnOverflowInTheRoundingStepLeavesTheValueInvalid)
+{
+    // Scaling the value to the position overflows: the status says so, and the value is the one given, never a
+    // zero taken for the rounded result.
+    const char* const maximum = "79228162514264337593543950335";
+    struct Case
+    {
+        const char* name;
+        const char* input;
+        char rule; // 'f' five hundredths, 'h' half away from zero, 'u' up, 't' truncating Format
+        int position;
+    };
+    const Case cases[] = {
+        {"1e20 half away from zero at -10", "100000000000000000000", 'h', -10},
+        {"-1e20 half away from zero at -10", "-100000000000000000000", 'h', -10},
+        {"1e20 up at -10", "100000000000000000000", 'u', -10},
+        {"maximum to five hundredths", maximum, 'f', 0},
+        {"negative maximum to five hundredths", "-79228162514264337593543950335", 'f', 0},
+        {"maximum half away from zero at units", maximum, 'h', 0},
+        {"maximum up at tenths", maximum, 'u', -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Decimal value = D(c.input);
+        switch (c.rule)
+        {
+        case 'f':
+            value.RoundToFiveHundredths();
+            break;
+        case 'h':
+            value.RoundHalfAwayFromZero(c.position);
+            break;
+        default:
+            value.RoundUp(c.position);
+            break;
+        }
+        EXPECT_EQ(Decimal::invalid, value.GetStatus());
+        EXPECT_STREQ(c.input, value.ToString(1033).GetString());
+    }
+
+    // The text forms built on the same step never show a zero for a value that could not be rounded.
+    CString out;
+    for (int mode : {-1, 0, 1})
+    {
+        SCOPED_TRACE(mode);
+        D("100000000000000000000").Format(out, -10, -10, mode, FALSE, TRUE, 0, ' ');
+        EXPECT_STREQ("100000000000000000000.0000000000", out.GetString());
+    }
+    D(maximum).Format(out, 0, 0, 2, FALSE, TRUE, 0, ' ');
+    EXPECT_STREQ(maximum, out.GetString());
+
+    // A value that can be scaled still rounds as before at the same position.
+    Decimal fits = D("12345678.123456789012");
+    fits.RoundHalfAwayFromZero(-10);
+    EXPECT_TRUE(fits.IsValid());
+    EXPECT_STREQ("12345678.123456789", fits.ToString(1033).GetString());
+}
+
 TEST(DecimalArithmeticTest, TextFormsFollowOneFixedRule)
 {
     CzechNumericLocale czech;
