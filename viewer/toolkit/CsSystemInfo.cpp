@@ -7,6 +7,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <wx/fileconf.h>
+#include <wx/log.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -36,7 +37,9 @@ CString RootName(HKEY root)
 }
 
 // "Software\Quorvane\Velmora" under a root becomes the group "/HKEY_CURRENT_USER/Software/Quorvane/Velmora".
-wxString GroupPath(HKEY root, const CString& subkey)
+// A key name "." or ".." would lead the file's path out of the key, even out of the root: such a subkey names no
+// key, and the result is false.
+bool GroupPath(HKEY root, const CString& subkey, wxString& group)
 {
     std::string path = "/" + RootName(root).Str();
     std::string part;
@@ -44,6 +47,10 @@ wxString GroupPath(HKEY root, const CString& subkey)
     {
         if (c == '\\' || c == '/')
         {
+            if (part == "." || part == "..")
+            {
+                return false;
+            }
             if (!part.empty())
             {
                 path += "/" + part;
@@ -55,9 +62,24 @@ wxString GroupPath(HKEY root, const CString& subkey)
             part += c;
         }
     }
-    return wxString::FromUTF8(path);
+    group = wxString::FromUTF8(path);
+    return true;
 }
 
+// The entry of a value under its key; false for a value name that would be read as a path ("/", ".", "..").
+bool EntryPath(HKEY root, const CString& subkey, const CString& value, wxString& entry)
+{
+    const std::string& name = value.Str();
+    if (name.find('/') != std::string::npos || name == "." || name == ".." || !GroupPath(root, subkey, entry))
+    {
+        return false;
+    }
+    entry += wxS("/") + wxString::FromUTF8(name);
+    return true;
+}
+
+// Every registry call runs under a wxLogNull: a damaged file (or one the file cannot be written to) makes the
+// call fail quietly, as every toolkit call does, instead of a logged error that a GUI process shows as a box.
 std::unique_ptr<wxFileConfig> OpenRegistry()
 {
     const CString path = GetRegistryFilePath();
@@ -122,9 +144,14 @@ CString GetRegistryFilePath()
 BOOL DeleteRegistryKey(HKEY parent, const CString& subkey, BOOL closeParent)
 {
     (void)closeParent;
+    wxString group;
+    if (!GroupPath(parent, subkey, group))
+    {
+        return FALSE;
+    }
+    wxLogNull quiet;
     std::lock_guard<std::mutex> lock(g_registryLock);
     auto config = OpenRegistry();
-    const wxString group = GroupPath(parent, subkey);
     if (!config->HasGroup(group))
     {
         return FALSE;
@@ -142,9 +169,14 @@ BOOL DeleteRegistryKey(HKEY parent, const CString& subkey, BOOL closeParent)
 BOOL DeleteRegistryTree(HKEY parent, const CString& subkey, BOOL closeParent)
 {
     (void)closeParent;
+    wxString group;
+    if (!GroupPath(parent, subkey, group))
+    {
+        return FALSE;
+    }
+    wxLogNull quiet;
     std::lock_guard<std::mutex> lock(g_registryLock);
     auto config = OpenRegistry();
-    const wxString group = GroupPath(parent, subkey);
     if (!config->HasGroup(group))
     {
         return TRUE;
@@ -154,10 +186,16 @@ BOOL DeleteRegistryTree(HKEY parent, const CString& subkey, BOOL closeParent)
 
 DWORD ReadRegistryDword(const CString& subkey, const CString& value, DWORD defaultValue, HKEY root)
 {
+    wxString entry;
+    if (!EntryPath(root, subkey, value, entry))
+    {
+        return defaultValue;
+    }
+    wxLogNull quiet;
     std::lock_guard<std::mutex> lock(g_registryLock);
     auto config = OpenRegistry();
     wxString text;
-    if (!config->Read(GroupPath(root, subkey) + wxS("/") + wxString::FromUTF8(value.GetString()), &text))
+    if (!config->Read(entry, &text))
     {
         return defaultValue;
     }
@@ -172,10 +210,16 @@ DWORD ReadRegistryDword(const CString& subkey, const CString& value, DWORD defau
 CString ReadRegistryString(const CString& subkey, const CString& value, HKEY root, BOOL view64)
 {
     (void)view64;
+    wxString entry;
+    if (!EntryPath(root, subkey, value, entry))
+    {
+        return CString();
+    }
+    wxLogNull quiet;
     std::lock_guard<std::mutex> lock(g_registryLock);
     auto config = OpenRegistry();
     wxString text;
-    if (!config->Read(GroupPath(root, subkey) + wxS("/") + wxString::FromUTF8(value.GetString()), &text))
+    if (!config->Read(entry, &text))
     {
         return CString();
     }
@@ -184,20 +228,30 @@ CString ReadRegistryString(const CString& subkey, const CString& value, HKEY roo
 
 BOOL WriteRegistryDword(const CString& subkey, const CString& value, DWORD data, HKEY root)
 {
+    wxString entry;
+    if (!EntryPath(root, subkey, value, entry))
+    {
+        return FALSE;
+    }
+    wxLogNull quiet;
     std::lock_guard<std::mutex> lock(g_registryLock);
     auto config = OpenRegistry();
-    const bool ok = config->Write(GroupPath(root, subkey) + wxS("/") + wxString::FromUTF8(value.GetString()),
-                                  wxString::Format(wxS("%u"), static_cast<unsigned>(data)));
+    const bool ok = config->Write(entry, wxString::Format(wxS("%u"), static_cast<unsigned>(data)));
     return ok && config->Flush() ? TRUE : FALSE;
 }
 
 BOOL WriteRegistryString(const CString& subkey, const CString& value, const CString& text, HKEY root, BOOL view64)
 {
     (void)view64;
+    wxString entry;
+    if (!EntryPath(root, subkey, value, entry))
+    {
+        return FALSE;
+    }
+    wxLogNull quiet;
     std::lock_guard<std::mutex> lock(g_registryLock);
     auto config = OpenRegistry();
-    const bool ok = config->Write(GroupPath(root, subkey) + wxS("/") + wxString::FromUTF8(value.GetString()),
-                                  wxString::FromUTF8(text.GetString()));
+    const bool ok = config->Write(entry, wxString::FromUTF8(text.GetString()));
     return ok && config->Flush() ? TRUE : FALSE;
 }
 

@@ -8,7 +8,9 @@
 
 // Registry roots. The registry is a settings file of the program under $XDG_CONFIG_HOME (default ~/.config):
 // "velmora/registry.ini", one group per key ("HKEY_CURRENT_USER/Software/..."), written through a temporary
-// file and a rename.
+// file and a rename. A subkey with a part "." or "..", or a value name with "/" or that is "." or "..", names
+// nothing: reads give the default, writes and deletions FALSE. Every call fails quietly (nothing is logged),
+// also on a damaged file.
 using HKEY = std::uintptr_t;
 constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000u;
 constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;

@@ -10,7 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <wx/log.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 
 namespace
@@ -72,6 +77,64 @@ TEST_F(CsRegistryTest, ValuesRoundTripAndTreesAreDeletedWhole)
     EXPECT_EQ(3u, ReadRegistryDword(key, "Language", 3, HKEY_LOCAL_MACHINE));
 }
 
+TEST_F(CsRegistryTest, SubkeysAndValueNamesThatWouldLeaveTheirKeyAreRefused)
+{
+    // ".." as a part of the subkey would lead out of the key and out of its root.
+    const CString escapes[] = {"Software\\..\\..\\HKEY_LOCAL_MACHINE\\Evil", "..\\HKEY_LOCAL_MACHINE", "Software\\.\\X",
+                               "Software/../../HKEY_USERS"};
+    for (const CString& subkey : escapes)
+    {
+        SCOPED_TRACE(subkey.GetString());
+        EXPECT_FALSE(WriteRegistryDword(subkey, "Value", 1));
+        EXPECT_FALSE(WriteRegistryString(subkey, "Value", "x"));
+        EXPECT_EQ(9u, ReadRegistryDword(subkey, "Value", 9));
+        EXPECT_TRUE(ReadRegistryString(subkey, "Value").IsEmpty());
+        EXPECT_FALSE(DeleteRegistryKey(HKEY_CURRENT_USER, subkey));
+        EXPECT_FALSE(DeleteRegistryTree(HKEY_CURRENT_USER, subkey));
+    }
+    EXPECT_FALSE(WriteRegistryDword("Software", "../../HKEY_LOCAL_MACHINE/Evil", 1));
+    EXPECT_FALSE(WriteRegistryDword("Software", "..", 1));
+    // Nothing was written anywhere, the machine root least of all.
+    EXPECT_FALSE(std::filesystem::exists(m_strFolder + "/velmora/registry.ini") &&
+                 std::filesystem::file_size(m_strFolder + "/velmora/registry.ini") > 0);
+    EXPECT_EQ(0u, ReadRegistryDword("Evil", "Value", 0, HKEY_LOCAL_MACHINE));
+    // Names with dots that are not "." or ".." are ordinary names.
+    EXPECT_TRUE(WriteRegistryDword("Software\\Quorvane\\v1.2", "a.b", 3));
+    EXPECT_EQ(3u, ReadRegistryDword("Software\\Quorvane\\v1.2", "a.b", 0));
+}
+
+TEST_F(CsRegistryTest, ADamagedFileFailsQuietly)
+{
+    // Every message the calls log is counted: a GUI process would show each one in a box.
+    class Counting : public wxLog
+    {
+    public:
+        int m_iCount = 0;
+
+    protected:
+        void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override { ++m_iCount; }
+    };
+    auto* counting = new Counting;
+    wxLog* previous = wxLog::SetActiveTarget(counting);
+    std::filesystem::create_directories(m_strFolder + "/velmora");
+    {
+        std::ofstream(m_strFolder + "/velmora/registry.ini") << "[HKEY_CURRENT_USER/Software\nno equals sign\n]]\n"
+                                                             << "=value without name\n[unclosed\n";
+    }
+    EXPECT_EQ(4u, ReadRegistryDword("Software", "Language", 4));
+    EXPECT_TRUE(ReadRegistryString("Software", "Folder").IsEmpty());
+    WriteRegistryDword("Software", "Language", 1029);
+    DeleteRegistryTree(HKEY_CURRENT_USER, "Software\\Layout");
+    // A folder where the file should be: nothing can be read or written.
+    std::filesystem::remove(m_strFolder + "/velmora/registry.ini");
+    std::filesystem::create_directories(m_strFolder + "/velmora/registry.ini");
+    EXPECT_EQ(4u, ReadRegistryDword("Software", "Language", 4));
+    EXPECT_FALSE(WriteRegistryDword("Software", "Language", 1029));
+    wxLog::FlushActive();
+    EXPECT_EQ(0, counting->m_iCount);
+    delete wxLog::SetActiveTarget(previous);
+}
+
 TEST(CsProcessInfoTest, FindsAChildByNameIgnoringCase)
 {
     const pid_t child = fork();
@@ -107,10 +170,22 @@ TEST(CsSystemInfoTest, VersionOsReleaseAndRights)
 {
     CFileVersionInfo program;
     ASSERT_TRUE(program.CreateFromModule(nullptr));
-    CString text;
-    text.Format("%d.%d.%d.%d", program.GetFileVersion(3), program.GetFileVersion(2), program.GetFileVersion(1),
-                program.GetFileVersion(0));
-    EXPECT_STREQ(program.GetFileVersionText().GetString(), text.GetString());
+    // The version the program reports is the one the project declares (read from its build file here, not
+    // from the constants the program was compiled with).
+    const std::string build = [] {
+        // The test data folder need not exist: its path is resolved by name.
+        const std::filesystem::path data(VELMORA_TEST_DATA_DIR);
+        std::ifstream in(data.parent_path().parent_path() / "CMakeLists.txt");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    std::smatch declared;
+    ASSERT_TRUE(std::regex_search(build, declared, std::regex(R"(project\(Velmora VERSION (\d+)\.(\d+)\.(\d+))")));
+    EXPECT_EQ(std::stoi(declared[1].str()), program.GetFileVersion(3));
+    EXPECT_EQ(std::stoi(declared[2].str()), program.GetFileVersion(2));
+    EXPECT_EQ(std::stoi(declared[3].str()), program.GetFileVersion(1));
+    EXPECT_EQ(0, program.GetFileVersion(0));
+    EXPECT_EQ(program.GetFileVersionText().Str(),
+              declared[1].str() + "." + declared[2].str() + "." + declared[3].str() + ".0");
     EXPECT_FALSE(program.GetLegalCopyright().IsEmpty());
     CFileVersionInfo other;
     EXPECT_FALSE(other.Create("/bin/sh"));
