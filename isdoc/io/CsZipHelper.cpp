@@ -56,36 +56,16 @@ class ZipBuilder
 public:
     explicit ZipBuilder(const CString& target)
     {
-        CString folder = CsFileUtils::GetFolderPart(target);
-        if (folder.IsEmpty())
-        {
-            folder = ".";
-        }
-        std::string pattern = folder.Str() + "/.velmora-XXXXXX.part";
-        const int fd = ::mkstemps(pattern.data(), 5);
+        // The new file has the mode of the file it replaces, or the usual one of a new file; the process's
+        // umask is never changed for it (other threads create files meanwhile).
+        CString tempPath;
+        const int fd = CsFileUtils::CreateReplacementFile(target, tempPath);
         if (fd < 0)
         {
             return;
         }
-        // mkstemps makes the file for its owner only: the archive keeps the mode of the file it replaces, or
-        // takes the usual one of a new file.
-        struct stat existing
-        {
-        };
-        mode_t mode = 0;
-        if (::stat(target.GetString(), &existing) == 0)
-        {
-            mode = existing.st_mode & 07777;
-        }
-        else
-        {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        ::fchmod(fd, mode);
         ::close(fd);
-        m_strTemp = pattern;
+        m_strTemp = tempPath.Str();
         m_hZip = zipOpen64(m_strTemp.c_str(), APPEND_STATUS_CREATE);
     }
 

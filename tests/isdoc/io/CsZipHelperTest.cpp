@@ -6,6 +6,7 @@
 #include "common/HashAlgorithm.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <filesystem>
@@ -218,6 +219,16 @@ TEST(CsZipHelperTest, WritesNewArchivesAndAppendsWithoutRepeatingNames)
     EXPECT_EQ(before, ZipTest::ReadBytes(zip));
     // Sources, the archive and nothing else.
     EXPECT_EQ(4u, folder.CountEntries());
+
+    // A new archive has a new file's mode under the umask, which stays as it was; a replaced one keeps its own.
+    const mode_t mask = ::umask(027);
+    const std::string fresh = folder.PathOf("fresh.isdocx");
+    ASSERT_EQ(TRUE, CsZipHelper::CreateZipFromFileList(second, CString(fresh), TRUE));
+    EXPECT_EQ(0640u, static_cast<unsigned>(std::filesystem::status(fresh).permissions()) & 0777u);
+    std::filesystem::permissions(zip, static_cast<std::filesystem::perms>(0604));
+    ASSERT_EQ(TRUE, CsZipHelper::CreateZipFromFileList(second, CString(zip), TRUE));
+    EXPECT_EQ(0604u, static_cast<unsigned>(std::filesystem::status(zip).permissions()) & 0777u);
+    EXPECT_EQ(027u, static_cast<unsigned>(::umask(mask)));
 }
 
 TEST(CsZipHelperTest, Crc32OfTextInBothByteOrders)
