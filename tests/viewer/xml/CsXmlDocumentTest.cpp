@@ -327,3 +327,66 @@ TEST(CsXmlDocumentTest, RefusesHostileDocuments)
     EXPECT_LT(accept(server, nullptr, nullptr), 0);
     close(server);
 }
+
+TEST(CsXmlDocumentTest, DocumentFunctionReadsOnlyWhenAllowedAndNeverTheNetwork)
+{
+    Sandbox box;
+    box.Write("secret.txt", "SECRET-CONTENT");
+    // A local server that counts on being called: nothing may connect to it.
+    const int server = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    socklen_t length = sizeof(address);
+    getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+    ASSERT_EQ(listen(server, 4), 0);
+    fcntl(server, F_SETFL, O_NONBLOCK);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    box.Write("plain.xml", "<p>PLAIN-TEXT</p>");
+    box.Write("entity.xml", "<!DOCTYPE p [<!ENTITY e SYSTEM \"" + box.File("secret.txt") + "\">]><p>&e;</p>");
+    box.Write("remote.xml", "<!DOCTYPE p SYSTEM \"" + url + "/p.dtd\"><p>&e;REMOTE</p>");
+    auto source = CreateDocument();
+    ASSERT_TRUE(source->LoadXmlText("<r/>"));
+    // The text the stylesheet makes of document(uri), or "<refused>" when the transformation fails.
+    const auto transform = [&](BOOL allow, const std::string& uri)
+    {
+        auto style = CreateDocument();
+        if (allow)
+        {
+            style->SetProperty("AllowDocumentFunction", TRUE);
+        }
+        const std::string text = "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                                 "<xsl:output method='text'/><xsl:template match='/'>[<xsl:value-of select=\""
+                                 "document('" + uri + "')\"/>]</xsl:template></xsl:stylesheet>";
+        EXPECT_TRUE(style->LoadXmlText(CString(text)));
+        try
+        {
+            return std::string(source->TransformNode(style).GetString());
+        }
+        catch (CsXmlException* e)
+        {
+            e->Delete();
+            return std::string("<refused>");
+        }
+    };
+    // Not allowed (the default): no file is read.
+    for (const std::string& uri : {box.File("plain.xml"), "file://" + box.File("plain.xml")})
+    {
+        SCOPED_TRACE(uri);
+        EXPECT_EQ(transform(FALSE, uri).find("PLAIN"), std::string::npos);
+    }
+    // Allowed: a local file is read, as every document is parsed: no entity, no DTD, no network.
+    EXPECT_NE(transform(TRUE, box.File("plain.xml")).find("PLAIN-TEXT"), std::string::npos);
+    EXPECT_EQ(transform(TRUE, box.File("entity.xml")).find("SECRET"), std::string::npos);
+    transform(TRUE, box.File("remote.xml"));
+    // The network never, allowed or not.
+    for (BOOL allow : {FALSE, TRUE})
+    {
+        EXPECT_EQ(transform(allow, url + "/x.xml").find("x"), std::string::npos);
+    }
+    EXPECT_LT(accept(server, nullptr, nullptr), 0);
+    close(server);
+}
