@@ -135,6 +135,42 @@ TEST(CsXmlNodeTest, BuildsAndChangesTrees)
     EXPECT_EQ(clone->GetXml(), doc->GetXml());
 }
 
+TEST(CsXmlNodeTest, AttributesIncludeNamespaceDeclarations)
+{
+    auto doc = LoadDocument(Sheet);
+    auto root = doc->GetDocumentElement();
+    {
+        CsXmlNamedNodeMap attributes = root->GetAttributes();
+        ASSERT_EQ(attributes.GetLength(), 4);
+        // Declarations first, then the other attributes, each in document order.
+        const char* const names[] = {"xmlns", "xmlns:x", "width", "height"};
+        const char* const texts[] = {"http://www.w3.org/2000/svg", "urn:extra", "64", "16"};
+        for (long i = 0; i < 4; ++i)
+        {
+            auto item = attributes.GetItem(i);
+            ASSERT_TRUE(item) << i;
+            EXPECT_EQ(item->GetNodeKind(), NodeKindAttribute) << i;
+            EXPECT_EQ(item->GetNodeName(), names[i]) << i;
+            EXPECT_EQ(item->GetText(), texts[i]) << i;
+        }
+        EXPECT_FALSE(attributes.GetItem(4));
+        EXPECT_FALSE(attributes.GetItem(-1));
+        EXPECT_EQ(attributes.GetNamedItem("xmlns:x")->GetText(), "urn:extra");
+        EXPECT_EQ(attributes.GetNamedItem("xmlns")->GetText(), "http://www.w3.org/2000/svg");
+    }
+    // An element declaring nothing shows only its attributes (a prefixed one by its qualified name);
+    // asking again gives the same declarations, and they outlive the map.
+    auto meta = root->SelectSingleElement("//*[local-name()='meta']");
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->GetAttributes().GetLength(), 1);
+    EXPECT_EQ(meta->GetAttributes().GetItem(0)->GetNodeName(), "x:kind");
+    auto declaration = root->GetAttributes().GetItem(1);
+    EXPECT_EQ(root->GetAttributes().GetItem(1)->GetComNode(), declaration->GetComNode());
+    doc.reset();
+    root.reset();
+    EXPECT_EQ(declaration->GetText(), "urn:extra");
+}
+
 TEST(CsXmlNodeTest, NodesKeepTheirDocumentAlive)
 {
     std::shared_ptr<CsXmlNode> kept;

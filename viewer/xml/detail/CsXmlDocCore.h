@@ -70,6 +70,9 @@ public:
     std::map<std::string, CsPropertyValue> m_lstProperties;
     std::shared_ptr<CsSchemaCache> m_pSchemas;
     std::shared_ptr<CsParseErrorRecord> m_pParseError;
+    // The attribute nodes that stand for namespace declarations (libxml2 keeps those apart from
+    // attributes), one per declaration, made when first asked for and kept as orphans.
+    std::map<const xmlNs*, xmlNodePtr> m_mapNsDeclarations;
 
 private:
     xmlDocPtr m_pDoc = nullptr;
