@@ -196,6 +196,7 @@ HRESULT CsWebBrowser::OnCreateWebViewControllerCompleted(HRESULT result,
             // page script nobody listens to costs every page a script run at its start and delays its first paint.
             m_pInterfaces->settings->PutIsWebMessageEnabled(m_callbacks.Get(WebMessageReceived) ? TRUE : FALSE);
         }
+        controller->PutAllowExternalDrop(m_bAllowExternalDrop);
         RegisterEventHandlers();
         ResizeToClientArea();
     }

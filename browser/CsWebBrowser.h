@@ -100,6 +100,8 @@ public:
     // The page's address; "" before the browser exists and for a blank page.
     CString GetLocationURL() const;
 
+    // Whether files and data dragged from other programs may be dropped on the page (TRUE by default). Without,
+    // the page is no drop target and such drags reach the windows it lies in. Kept for a browser not made yet.
     void AllowExternalDrop(BOOL allow);
     void EnableDefaultContextMenu(BOOL enable);
     // Turns the page's alert, confirm and prompt dialogs off.
@@ -160,6 +162,7 @@ private:
     CString m_strWebMessage;
     CString m_strPendingUrl;
     BOOL m_bSilent = FALSE;
+    BOOL m_bAllowExternalDrop = TRUE;
     CsWebBrowserCreateStatus m_eCreateStatus = CreateStatusFailed;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(CsWebBrowser);

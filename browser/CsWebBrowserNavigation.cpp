@@ -210,6 +210,7 @@ CString CsWebBrowser::GetLocationURL() const
 
 void CsWebBrowser::AllowExternalDrop(BOOL allow)
 {
+    m_bAllowExternalDrop = allow;
     if (m_pInterfaces->controller)
     {
         m_pInterfaces->controller->PutAllowExternalDrop(allow);

@@ -48,8 +48,6 @@ CsWebView::CsWebView(wxWebView* view) : m_pView(view), m_pNative(static_cast<Web
     // page, a load of its own that would cancel a navigation the owner starts from the failure's callback.
     g_signal_connect(m_pNative, "load-failed", G_CALLBACK(OnLoadFailed), this);
     g_signal_connect(m_pNative, "script-dialog", G_CALLBACK(OnScriptDialog), this);
-    g_signal_connect(m_pNative, "drag-motion", G_CALLBACK(OnDragMotion), this);
-    g_signal_connect(m_pNative, "drag-drop", G_CALLBACK(OnDragDrop), this);
     g_signal_connect(m_pNative, "focus-out-event", G_CALLBACK(OnFocusOut), this);
     BindEvents();
 }
@@ -57,6 +55,10 @@ CsWebView::CsWebView(wxWebView* view) : m_pView(view), m_pNative(static_cast<Web
 CsWebView::~CsWebView()
 {
     Close();
+    if (m_pDropTargets != nullptr)
+    {
+        gtk_target_list_unref(static_cast<GtkTargetList*>(m_pDropTargets));
+    }
 }
 
 void CsWebView::BindEvents()
@@ -540,27 +542,32 @@ int CsWebView::OnScriptDialog(void*, void*, void* self)
     return static_cast<CsWebView*>(self)->m_bScriptDialogsEnabled ? FALSE : TRUE;
 }
 
-// A drag from another program has no source widget in this process.
-int CsWebView::OnDragMotion(void*, void* context, int, int, unsigned time, void* self)
+void CsWebView::SetAllowExternalDrop(bool allow)
 {
-    auto* dragContext = static_cast<GdkDragContext*>(context);
-    if (static_cast<CsWebView*>(self)->m_bAllowExternalDrop || gtk_drag_get_source_widget(dragContext))
+    if (allow == m_bAllowExternalDrop || m_pNative == nullptr)
     {
-        return FALSE;
+        m_bAllowExternalDrop = allow;
+        return;
     }
-    gdk_drag_status(dragContext, static_cast<GdkDragAction>(0), time);
-    return TRUE;
-}
-
-int CsWebView::OnDragDrop(void*, void* context, int, int, unsigned time, void* self)
-{
-    auto* dragContext = static_cast<GdkDragContext*>(context);
-    if (static_cast<CsWebView*>(self)->m_bAllowExternalDrop || gtk_drag_get_source_widget(dragContext))
+    m_bAllowExternalDrop = allow;
+    GtkWidget* widget = GTK_WIDGET(m_pNative);
+    if (!allow)
     {
-        return FALSE;
+        GtkTargetList* targets = gtk_drag_dest_get_target_list(widget);
+        m_pDropTargets = targets != nullptr ? gtk_target_list_ref(targets) : nullptr;
+        gtk_drag_dest_unset(widget);
+        return;
     }
-    gtk_drag_finish(dragContext, FALSE, FALSE, time);
-    return TRUE;
+    // WebKit's own registration: no default handling, its formats, every action.
+    gtk_drag_dest_set(widget, static_cast<GtkDestDefaults>(0), nullptr, 0,
+                      static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK |
+                                                 GDK_ACTION_PRIVATE));
+    if (m_pDropTargets != nullptr)
+    {
+        gtk_drag_dest_set_target_list(widget, static_cast<GtkTargetList*>(m_pDropTargets));
+        gtk_target_list_unref(static_cast<GtkTargetList*>(m_pDropTargets));
+        m_pDropTargets = nullptr;
+    }
 }
 
 int CsWebView::OnFocusOut(void*, void*, void* self)

@@ -61,7 +61,9 @@ public:
     // For the controller: the rectangle of the host window given to the browser, focus and closing.
     void SetBounds(const CsBounds& bounds);
     CsBounds GetBounds() const { return m_bounds; }
-    void SetAllowExternalDrop(bool allow) { m_bAllowExternalDrop = allow; }
+    // Without external drops the page is no drop target at all: GTK then offers a drag over it to the windows the
+    // page lies in, so the owner's window takes files dropped on the page and WebKit never loads them.
+    void SetAllowExternalDrop(bool allow);
     void SetLostFocusHandler(std::function<void()> handler) { m_onLostFocus = std::move(handler); }
     void Close();
     bool IsClosed() const { return !m_pView; }
@@ -92,8 +94,6 @@ private:
     static void OnScriptMessage(void* manager, void* result, void* self);
     static int OnLoadFailed(void* view, int loadEvent, void* uri, void* error, void* self);
     static int OnScriptDialog(void* view, void* dialog, void* self);
-    static int OnDragMotion(void* widget, void* context, int x, int y, unsigned time, void* self);
-    static int OnDragDrop(void* widget, void* context, int x, int y, unsigned time, void* self);
     static int OnFocusOut(void* widget, void* event, void* self);
 
     wxWeakRef<wxWebView> m_pView;
@@ -122,4 +122,6 @@ private:
     bool m_bScriptDialogsEnabled = true;
     bool m_bWebMessagesEnabled = true;
     bool m_bAllowExternalDrop = true;
+    // WebKit's drop formats, kept while the page is no drop target (GtkTargetList).
+    void* m_pDropTargets = nullptr;
 };
