@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/toolkit/CQvnMsgBox.h"
 
+#include "viewer/toolkit/CsDialogTexts.h"
+
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -44,6 +46,11 @@ std::vector<int> ButtonsOfType(UINT type)
 
 wxString ButtonLabel(int id)
 {
+    // The program's language first; the toolkit's stock labels where the program set none.
+    if (const CString own = CsDialogTexts::ButtonLabel(id); !own.IsEmpty())
+    {
+        return wxString::FromUTF8(own.GetString());
+    }
     switch (id)
     {
     case IDOK:
@@ -196,7 +203,10 @@ int CQvnMsgBox::ShowBox(const CString& text, UINT type, UINT helpId)
         style |= wxCLOSE_BOX;
     }
     wxWindow* parent = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
-    const wxString title = wxTheApp != nullptr ? wxTheApp->GetAppDisplayName() : wxString();
+    const CString& caption = CsDialogTexts::Get().strCaption;
+    const wxString title = !caption.IsEmpty()       ? wxString::FromUTF8(caption.GetString())
+                           : wxTheApp != nullptr ? wxTheApp->GetAppDisplayName()
+                                                 : wxString();
     Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style);
     SetEscapeId(escapeId);
 
@@ -293,7 +303,8 @@ void CQvnMsgBox::OnInitMsgBox()
     }
     if (cancel != nullptr && count > 1)
     {
-        cancel->SetLabel(wxString::FromUTF8("Storno"));
+        const CString own = CsDialogTexts::ButtonLabel(IDCANCEL);
+        cancel->SetLabel(wxString::FromUTF8(own.IsEmpty() ? "Storno" : own.GetString()));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/CsFileUtils.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
+#include "viewer/toolkit/CsDialogTexts.h"
 #include "viewer/toolkit/CsFileDialogBase.h"
 
 #include <wx/app.h>
@@ -85,6 +86,7 @@ int CsDirDialog::DoModal()
         wxDirDialog dialog(
             owner, wxString::FromUTF8(m_strTitle.GetString()),
             wxString::FromUTF8((m_strStartFolder.IsEmpty() ? m_strRootFolder : m_strStartFolder).GetString()), style);
+        CsDialogTexts::LabelFileDialog(dialog, CsDialogTexts::Get().strChoose);
         if (dialog.ShowModal() == wxID_OK)
         {
             path = CString(dialog.GetPath().utf8_str().data());

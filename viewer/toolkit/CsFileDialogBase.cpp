@@ -4,6 +4,7 @@
 #include "common/CsFileUtils.h"
 #include "common/CsText.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
+#include "viewer/toolkit/CsDialogTexts.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -131,6 +132,7 @@ int CsFileDialogBase::DoModal()
         {
             dialog.SetFilterIndex(request.iFilterIndex);
         }
+        CsDialogTexts::LabelFileDialog(dialog, m_bOpen ? CsDialogTexts::Get().strOpen : CsDialogTexts::Get().strSave);
         if (dialog.ShowModal() == wxID_OK)
         {
             path = CString(dialog.GetPath().utf8_str().data());

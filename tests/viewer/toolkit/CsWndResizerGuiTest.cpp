@@ -89,12 +89,31 @@ TEST_F(GuiWndResizer, ResizingMovesControlsToTheirPanels)
     ToolkitGui::Pump(100);
 }
 
+// A resizer that outlives its window leaves it when the window is destroyed: it is no longer attached, its panels
+// are gone, and it can serve another window.
 TEST_F(GuiWndResizer, DestroyingTheDialogDetaches)
 {
-    auto* dialog = new TestDialog;
+    CsWndResizer resizer;
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, wxString::FromUTF8("Okno"));
+    new wxButton(dialog, kOk, wxString::FromUTF8("OK"), wxPoint(10, 10), wxSize(80, 30));
+    ASSERT_TRUE(resizer.Attach(dialog));
+    ASSERT_TRUE(resizer.SetAnchor(CsWndResizer::MemberRef(kOk), CsWndResizer::ANCHOR_RIGHT | CsWndResizer::ANCHOR_BOTTOM));
+    ASSERT_NE(nullptr, resizer.FindPanel(CsWndResizer::GetControlPanelName(kOk)));
+    EXPECT_NE(static_cast<wxEvtHandler*>(dialog), dialog->GetEventHandler());
     dialog->Show();
     ToolkitGui::Pump(50);
-    dialog->Destroy();
-    ToolkitGui::Pump(100);
-    SUCCEED(); // a handler left in the dialog's chain would trip wx's check on destruction
+    // Gone at once (Destroy waits for the application's idle time); wx also checks on the way that no handler of the
+    // resizer is left in the window's chain.
+    delete dialog;
+    EXPECT_FALSE(resizer.IsAttached());
+    EXPECT_EQ(nullptr, resizer.FindPanel(CsWndResizer::GetControlPanelName(kOk))) << "the panels went with it";
+
+    // Another window takes the resizer; detaching by hand leaves that window's own handler in place.
+    auto* next = new wxDialog(nullptr, wxID_ANY, wxString::FromUTF8("Další"));
+    ASSERT_TRUE(resizer.Attach(next));
+    EXPECT_TRUE(resizer.IsAttached());
+    resizer.Detach();
+    EXPECT_FALSE(resizer.IsAttached());
+    EXPECT_EQ(static_cast<wxEvtHandler*>(next), next->GetEventHandler());
+    delete next;
 }
