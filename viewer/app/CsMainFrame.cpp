@@ -171,6 +171,20 @@ void CsMainFrame::RebuildMenus()
 
     const std::vector<wxAcceleratorEntry> entries = AcceleratorEntries();
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+
+    // The toolbar's tips and prompts come from the same texts as the menus' and follow a language switch with them.
+    if (wxToolBar* tools = GetToolBar())
+    {
+        for (int command : ToolBarCommands())
+        {
+            if (command != 0)
+            {
+                const CsCommandPrompt prompt = Prompt(command);
+                tools->SetToolShortHelp(ReaderCommand::WxId(command), ToWxText(prompt.strTooltip));
+                tools->SetToolLongHelp(ReaderCommand::WxId(command), ToWxText(prompt.strPrompt));
+            }
+        }
+    }
 }
 
 void CsMainFrame::ShowListBar(BOOL show)

@@ -26,18 +26,18 @@
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDPI.h"
+#include "viewer/toolkit/CsDialogTexts.h"
 #include "viewer/toolkit/CsDirTreeCtrl.h"
 #include "viewer/toolkit/CsFileDialogBase.h"
 
-#include <wx/cmdline.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
-#include <wx/msgdlg.h>
 #include <wx/textentry.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
 #include <exception>
+#include <vector>
 
 namespace
 {
@@ -110,14 +110,12 @@ CsReaderApp::~CsReaderApp()
 bool CsReaderApp::OnInit()
 {
     CsOpenTrace::Mark("toolkit started");
-    wxCmdLineParser parser(argc, argv);
-    parser.AddParam(wxS("file"), wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
-    if (parser.Parse(true) != 0)
+    std::vector<CString> arguments;
+    for (int index = 1; index < argc; ++index)
     {
-        return false;
+        arguments.push_back(FromWx(argv[index]));
     }
-    const CString file = parser.GetParamCount() > 0 ? FromWx(parser.GetParam(0)) : CString();
-    return InitInstance(file) != FALSE;
+    return InitInstance(CommandLineFile(arguments)) != FALSE;
 }
 
 int CsReaderApp::OnExit()
@@ -187,17 +185,18 @@ BOOL CsReaderApp::InitInstance(const CString& file)
     {
         child->SetStatusRowPercent(15);
     }
+    CsOpenTrace::Mark("start-up done");
     return TRUE;
 }
 
 void CsReaderApp::StartEarly(int argc, char** argv)
 {
-    // Only the plain form "velmora FILE": anything else is left to the command-line parser.
-    if (argc != 2 || argv[1] == nullptr || argv[1][0] == '-')
+    std::vector<CString> arguments;
+    for (int index = 1; index < argc && argv[index] != nullptr; ++index)
     {
-        return;
+        arguments.push_back(CString(argv[index]));
     }
-    const CString path = StartFilePath(CString(argv[1]));
+    const CString path = StartFilePath(CommandLineFile(arguments));
     if (path.IsEmpty())
     {
         return;
@@ -205,6 +204,18 @@ void CsReaderApp::StartEarly(int argc, char** argv)
     CsReaderSettings settings;
     settings.Load(CsReaderSettings::IniFilePath());
     g_pEarlyStart = CsStartOrder::Start(path, settings, CsReaderLanguage::DetectLanguage());
+}
+
+CString CsReaderApp::CommandLineFile(const std::vector<CString>& arguments)
+{
+    // The program takes no options: every argument names a file, a name beginning with "-" too. A leading "--" is
+    // the usual end of options and is passed over.
+    std::size_t first = 0;
+    if (!arguments.empty() && arguments[0] == "--")
+    {
+        first = 1;
+    }
+    return first < arguments.size() ? arguments[first] : CString();
 }
 
 void CsReaderApp::DropEarlyStart()
@@ -263,6 +274,18 @@ void CsReaderApp::LoadResourceLibraries()
     // language files; its built-in Czech table answers when a file is missing.
     CsISDOCResMgr::InitManager(m_iLanguage == CsReaderLanguage::Slovak ? CsISDOCResMgr::Slovak : CsISDOCResMgr::Czech);
     CsReaderLanguage::WriteStoredLanguage(m_iLanguage);
+    // The toolkit's dialogs follow the program's language, not the system's: the message boxes' caption and
+    // buttons, and the buttons of the file and folder dialogs.
+    CsDialogTexts texts;
+    texts.strCaption = LoadResString(ReaderText::AppTitle);
+    for (int id = IDOK; id <= IDCONTINUE; ++id)
+    {
+        texts.strButtons[id] = LoadResString(ReaderText::DialogButtons + static_cast<UINT>(id));
+    }
+    texts.strOpen = LoadResString(ReaderText::DialogOpen);
+    texts.strSave = LoadResString(ReaderText::DialogSave);
+    texts.strChoose = LoadResString(ReaderText::DialogChoose);
+    CsDialogTexts::Set(texts);
     m_strHelpFilePath = CsFileUtils::CombinePath(CsReaderSettings::ProgramFolder(), GetHelpFileName());
 }
 
@@ -303,7 +326,7 @@ void CsReaderApp::ShowMessage(const CString& text)
         m_messageSink(text);
         return;
     }
-    wxMessageBox(ToWx(text), ToWx(LoadResString(ReaderText::AppTitle)), wxOK, m_pMainFrame);
+    CQvnMsgBox::ShowAppMessageBox(text, MB_OK, 0);
 }
 
 void CsReaderApp::ReportPageNotWritten()
@@ -555,11 +578,11 @@ void CsReaderApp::OnUpdateCommand(wxUpdateUIEvent& event)
 
 void CsReaderApp::RunCommand(int command, const std::function<void()>& function)
 {
-    m_iLastCommand = command;
     if (!IsCommandEnabled(command))
     {
         return;
     }
+    m_iLastCommand = command;
     try
     {
         function();

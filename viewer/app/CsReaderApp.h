@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CsChildFrame;
 class CsLectorix;
@@ -30,6 +31,9 @@ public:
     // Called by main before the toolkit starts (which takes a noticeable part of a second): when the arguments are
     // one existing file, starts its reading and its report page on workers, for InitInstance to take over.
     static void StartEarly(int argc, char** argv);
+    // The file named by the command line's arguments (after the program's name): the first one, after a leading
+    // "--"; the others are ignored (a file manager passes every file the user selected). Empty when none is named.
+    static CString CommandLineFile(const std::vector<CString>& arguments);
     // Waits for and drops what no InitInstance took over.
     static void DropEarlyStart();
     static bool HasEarlyStart();
@@ -80,7 +84,8 @@ public:
     // instead of the invoice pane: the frame's keys reach the commands before the field sees them. TRUE when the
     // window is such a field and the command was done there.
     static BOOL ForwardToTextField(wxWindow* focus, int command);
-    // The last command that reached its handler (the program's command number), 0 before the first.
+    // The last command that ran: it reached its handler and its rule enabled it (the program's command number), 0
+    // before the first.
     int GetLastCommand() const { return m_iLastCommand; }
     // Attachments: the menu bar with the File menu's attachment popups while a package is open, and the commands
     // that open and save them.

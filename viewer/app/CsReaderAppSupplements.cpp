@@ -177,6 +177,13 @@ void CsReaderApp::SaveSupplementAs(int index)
     const CString name = m_pReader->GetSupplementFileName(index);
     if (name.IsEmpty())
     {
+        // An attachment whose name gives no file name ("..", a trailing "/", control characters) cannot be saved
+        // under it: told as "Uložit vše..." tells it, with the attachments folder the dialog would have offered.
+        if (m_pReader->IsPackage() && index >= 0 && index < m_pReader->GetSupplementCount())
+        {
+            ShowMessage(Formatted(ReaderText::SupplementsNotSaved, PrepareSupplementFolder(),
+                                  m_pReader->GetSupplementName(index)));
+        }
         return;
     }
     // Nothing is made for the dialog: it starts in the attachments folder, or as near to it as folders exist.

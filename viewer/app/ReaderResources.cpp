@@ -84,6 +84,20 @@ const StringTableEntry CzechTable[] = {
     {ReaderText::SupplementsNotSaved, "Do složky %s se nepodařilo uložit tyto přílohy:\n%s"},
     {ReaderText::SupplementReplace, "Soubor %s již existuje. Chcete jej nahradit?"},
     {ReaderText::SupplementNotExtracted, "Přílohu %s se nepodařilo z balíčku vybalit."},
+    {ReaderText::DialogButtons + 1, "OK"},
+    {ReaderText::DialogButtons + 2, "Storno"},
+    {ReaderText::DialogButtons + 3, "&Přerušit"},
+    {ReaderText::DialogButtons + 4, "&Opakovat"},
+    {ReaderText::DialogButtons + 5, "&Ignorovat"},
+    {ReaderText::DialogButtons + 6, "&Ano"},
+    {ReaderText::DialogButtons + 7, "&Ne"},
+    {ReaderText::DialogButtons + 8, "&Zavřít"},
+    {ReaderText::DialogButtons + 9, "Nápo&věda"},
+    {ReaderText::DialogButtons + 10, "&Zkusit znovu"},
+    {ReaderText::DialogButtons + 11, "&Pokračovat"},
+    {ReaderText::DialogOpen, "&Otevřít"},
+    {ReaderText::DialogSave, "&Uložit"},
+    {ReaderText::DialogChoose, "&Vybrat"},
 };
 
 const StringTableRegistrar CzechTableRegistrar(CzechTable, std::size(CzechTable));

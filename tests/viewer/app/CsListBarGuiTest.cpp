@@ -42,6 +42,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -144,7 +145,8 @@ std::string SupplementXml(const char* name, const CString& digest)
            HashAlgorithm::UriSHA256 + "\"/><DigestValue>" + digest.GetString() + "</DigestValue></Supplement>";
 }
 
-std::string MakePackage(const AppTest::ScratchFolder& folder)
+// extra: further attachments the document lists (as XML text) that the package does not hold.
+std::string MakePackage(const AppTest::ScratchFolder& folder, const std::vector<std::string>& extra = {})
 {
     const std::string sample = AppTest::SamplePath("node-isdoc-pdf_test000.isdocx");
     const std::string pdfPath = folder.Write("FV-1_2021.pdf", Entry(sample, "FV-1_2021.pdf"));
@@ -162,6 +164,9 @@ std::string MakePackage(const AppTest::ScratchFolder& folder)
                     "<SupplementsList>" + SupplementXml("FV-1_2021.pdf", digest.GetDigestValue()) +
                         SupplementXml("missing.txt", "AAAA") + SupplementXml("docs/notes.txt", "AAAA") +
                         SupplementXml("page.html", "AAAA") +
+                        std::accumulate(extra.begin(), extra.end(), std::string(),
+                                        [](const std::string& list, const std::string& name)
+                                        { return list + SupplementXml(name.c_str(), "AAAA"); }) +
                         "</SupplementsList>");
     CArray<ts_ZipFileDef> files;
     files.Add(ts_ZipFileDef{CString(folder.Write("main.isdoc", document).c_str()), "FV-1_2021.isdoc"});
@@ -361,10 +366,7 @@ TEST_F(GuiListBar, APackagesAttachmentsAreShownOpenedAndSaved)
     const std::string package = MakePackage(fixtures);
     ASSERT_FALSE(package.empty());
     g_pApp->OpenFile(CString(package.c_str()));
-    if (!g_pApp->GetReader()->IsPackage())
-    {
-        GTEST_SKIP() << "this reader does not read packages";
-    }
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage()) << "the package fixture was not read as a package";
     EXPECT_EQ((std::vector<std::string>{"FV-1/2021[-1]", "FV-1_2021.pdf[0]", "missing.txt[-3]", "docs[-2]",
                                         "notes.txt[2]", "page.html[3]"}),
               TreeItems());
@@ -455,4 +457,38 @@ TEST_F(GuiListBar, APackagesAttachmentsAreShownOpenedAndSaved)
     g_pApp->CloseDocument(TRUE);
     EXPECT_TRUE(g_pApp->GetReader()->GetSupplementTempPath().IsEmpty());
     EXPECT_EQ(nullptr, g_pApp->GetMainFrame()->GetMenuBar()->FindItem(ReaderCommand::OpenSupplementBase + 0));
+}
+
+// An attachment whose name gives no usable file name is not saved "as" either, and the user is told so, as saving all
+// tells it; no dialog is offered.
+TEST_F(GuiListBar, SaveAsToldWhenTheAttachmentsNameIsUnusable)
+{
+    // Whatever the folder tree still has to do with the earlier tests' files is done first.
+    g_pApp->CloseDocument(TRUE);
+    ASSERT_TRUE(PumpUntil([&] { return !GetFolderTree()->IsBusy(); }));
+    PumpUntil([] { return false; }, 300);
+    AppTest::ScratchFolder fixtures;
+    const std::vector<std::string> names = {"..", "docs/", "a&#9;b.txt", "sub/."};
+    const std::string package = MakePackage(fixtures, names);
+    ASSERT_FALSE(package.empty());
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    ASSERT_EQ(8, g_pApp->GetReader()->GetSupplementCount());
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(names[static_cast<std::size_t>(i)]);
+        g_messages.clear();
+        const std::size_t requests = g_picker.m_lstRequests.size();
+        g_pApp->SaveSupplementAs(4 + i);
+        EXPECT_EQ(requests, g_picker.m_lstRequests.size());
+        ASSERT_EQ(1u, g_messages.size());
+        EXPECT_NE(std::string::npos, g_messages[0].find("se nepodařilo uložit tyto přílohy"));
+        EXPECT_NE(std::string::npos,
+                  g_messages[0].find(std::string(g_pApp->GetReader()->GetSupplementName(4 + i).GetString())));
+    }
+    // Indexes beyond the list stay silent.
+    g_messages.clear();
+    g_pApp->SaveSupplementAs(8);
+    EXPECT_TRUE(g_messages.empty());
+    g_pApp->CloseDocument(TRUE);
 }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The program's windows on a display (run under Xvfb): started on a sample, the source toggle, a broken file and
 // the language switch.
+#include "AppTestDrag.h"
 #include "AppTestSupport.h"
 #include "browser/CsWebBrowser.h"
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsListBar.h"
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsReaderApp.h"
@@ -14,9 +16,13 @@
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/ReaderCommandIds.h"
+#include "viewer/app/ReaderCommandTexts.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
+#include "viewer/toolkit/CsDirTreeCtrl.h"
+#include "viewer/toolkit/CsFileDialogBase.h"
 
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/button.h>
@@ -28,7 +34,10 @@
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
+#include <wx/filedlg.h>
 #include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/toolbar.h>
 #include <wx/webview.h>
 
 #include <chrono>
@@ -276,6 +285,104 @@ TEST_F(GuiReaderApp, ALongPageComesWholeThroughThePageScheme)
     CsTempFolder::DeleteFile(page);
 }
 
+namespace
+{
+// Looks at each modal dialog as it would be shown and closes it at once with Cancel.
+class DialogWatcher : public wxModalDialogHook
+{
+public:
+    std::string title;
+    std::vector<std::string> labels;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        title = std::string(dialog->GetTitle().utf8_str());
+        labels.clear();
+        if (auto* handle = static_cast<GtkWidget*>(dialog->GetHandle());
+            handle != nullptr && dynamic_cast<wxFileDialog*>(dialog) != nullptr)
+        {
+            for (int response : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT})
+            {
+                GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(handle), response);
+                labels.emplace_back(button != nullptr ? gtk_button_get_label(GTK_BUTTON(button)) : "");
+            }
+            return wxID_CANCEL;
+        }
+        for (wxWindow* child : dialog->GetChildren())
+        {
+            if (auto* button = dynamic_cast<wxButton*>(child))
+            {
+                labels.emplace_back(button->GetLabel().utf8_str());
+            }
+        }
+        return IDCANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+} // namespace
+
+// The program's boxes and the buttons of its file dialogs speak the language chosen in the program, whatever the
+// system's, under the program's title.
+TEST_F(GuiReaderApp, DialogsSpeakTheProgramsLanguage)
+{
+    const struct
+    {
+        int language;
+        std::vector<std::string> yesNoCancel;
+        std::vector<std::string> cancelTryContinue;
+        std::vector<std::string> save;
+    } languages[] = {
+        {1, {"Án&o", "&Nie", "Zrušiť"}, {"Zrušiť", "&Skúsiť znova", "&Pokračovať"}, {"Zrušiť", "_Uložiť"}},
+        {0, {"&Ano", "&Ne", "Storno"}, {"Storno", "&Zkusit znovu", "&Pokračovat"}, {"Storno", "_Uložit"}},
+    };
+    DialogWatcher watcher;
+    watcher.Register();
+    CQvnMsgBox::SetAnswerer(nullptr);
+    g_pApp->SetMessageSink(nullptr);
+    for (const auto& language : languages)
+    {
+        SCOPED_TRACE(language.language);
+        g_pApp->SetLanguage(language.language);
+        EXPECT_EQ(IDCANCEL, CQvnMsgBox::ShowAppMessageBox(CString("Otázka"), MB_YESNOCANCEL | MB_ICONQUESTION, 0));
+        EXPECT_EQ("QUORVANE Lectorix", watcher.title);
+        EXPECT_EQ(language.yesNoCancel, watcher.labels);
+        CQvnMsgBox::ShowAppMessageBox(CString("Chyba"), MB_CANCELTRYCONTINUE, 0);
+        EXPECT_EQ(language.cancelTryContinue, watcher.labels);
+        // The application's own notices are such boxes too.
+        watcher.labels.clear();
+        g_pApp->ShowMessage(CString("Oznámení"));
+        EXPECT_EQ("QUORVANE Lectorix", watcher.title);
+        EXPECT_EQ(std::vector<std::string>{"OK"}, watcher.labels);
+        CsSaveFileDialog dialog(CString("Uložit"));
+        EXPECT_EQ(IDCANCEL, dialog.DoModal());
+        EXPECT_EQ(language.save, watcher.labels);
+    }
+    watcher.Unregister();
+    CQvnMsgBox::SetAnswerer(&g_answerer);
+    g_pApp->SetMessageSink([](const CString& text) { g_messages.emplace_back(text.GetString()); });
+    EXPECT_TRUE(g_messages.empty());
+}
+
+// The toolbar's tips follow a language switch, as the menus do.
+TEST_F(GuiReaderApp, ToolbarTipsFollowTheLanguage)
+{
+    wxToolBar* tools = g_pApp->GetMainFrame()->GetToolBar();
+    ASSERT_NE(nullptr, tools);
+    const int open = ReaderCommand::WxId(ReaderCommand::FileOpen);
+    const int find = ReaderCommand::WxId(ReaderCommand::Find);
+    g_pApp->SetLanguage(1);
+    EXPECT_EQ("Otvoriť súbor", std::string(tools->GetToolShortHelp(open).utf8_str()));
+    const std::string slovakFind(tools->GetToolShortHelp(find).utf8_str());
+    g_pApp->SetLanguage(0);
+    EXPECT_EQ(std::string(LoadCommandPrompt(ReaderCommand::FileOpen).strTooltip.GetString()),
+              std::string(tools->GetToolShortHelp(open).utf8_str()));
+    EXPECT_NE("Otvoriť súbor", std::string(tools->GetToolShortHelp(open).utf8_str()));
+    EXPECT_NE(slovakFind, std::string(tools->GetToolShortHelp(find).utf8_str()));
+    EXPECT_EQ(std::string(LoadCommandPrompt(ReaderCommand::Find).strPrompt.GetString()),
+              std::string(tools->GetToolLongHelp(find).utf8_str()));
+}
+
 TEST_F(GuiReaderApp, BrokenFileShowsTheStatusViewWithItsRecords)
 {
     const std::string broken = g_pScratch->Write("broken.isdoc", "<Invoice><DocumentType>1</Invoice>");
@@ -421,4 +528,101 @@ TEST_F(GuiReaderApp, HelpShowsTheBookOfTheLanguageWithItsPages)
     ASSERT_EQ(1u, g_messages.size());
     EXPECT_NE(std::string::npos, g_messages[0].find("VelmoraCZ.htb"));
     EXPECT_EQ(nullptr, g_pApp->GetHelpController());
+}
+
+namespace
+{
+wxWebView* PageWindow(CsWebView& pane)
+{
+    CsWebBrowser* browser = pane.GetBrowser();
+    return browser != nullptr && !browser->GetChildren().empty() ? dynamic_cast<wxWebView*>(browser->GetChildren().front())
+                                                                 : nullptr;
+}
+
+} // namespace
+
+// A file dropped on the invoice page or on the status row is opened by the program; neither page ever goes to it.
+// Last of the suite: the folder tree follows a dropped file later, and a later test's open must not meet that.
+TEST_F(GuiReaderApp, AFileDroppedOnAPageIsOpened)
+{
+    g_pApp->OpenFile(CString(AppTest::SamplePath("isdoc-pdf_test001.isdoc")));
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
+    CsStatusView* status = Child().GetStatusPane();
+    ASSERT_TRUE(PumpUntil([&] { return PageWindow(*status) != nullptr && !status->GetBrowser()->IsNavigating(); }));
+    // The pages outlive the test: what their handlers write to outlives it too.
+    const auto visited = std::make_shared<std::vector<std::string>>();
+    const auto watch = [visited](wxWebView* page)
+    {
+        ASSERT_NE(nullptr, page);
+        page->Bind(wxEVT_WEBVIEW_NAVIGATING,
+                   [visited](wxWebViewEvent& event)
+                   {
+                       visited->emplace_back(event.GetURL().utf8_str());
+                       event.Skip();
+                   });
+    };
+    watch(PageWindow(*status));
+
+    const struct
+    {
+        const char* name;
+        bool statusRow;
+    } drops[] = {{"dropped-on-page.isdoc", false}, {"dropped-on-status.isdoc", true}};
+    std::string lastDropped;
+    for (const auto& drop : drops)
+    {
+        SCOPED_TRACE(drop.name);
+        const std::string file = lastDropped = g_pScratch->Write(drop.name, AppTest::ReadFile(AppTest::SamplePath("czreg_invoice.isdoc")));
+        CsWebView* target = drop.statusRow ? static_cast<CsWebView*>(status) : Child().GetISDOCPane();
+        ASSERT_NE(nullptr, target);
+        ASSERT_NE(nullptr, PageWindow(*target));
+        if (!drop.statusRow)
+        {
+            watch(PageWindow(*target));
+        }
+        const wxRect area = PageWindow(*target)->GetScreenRect();
+        AppTest::DragFileTo(file, area.x + area.width / 2, area.y + area.height / 2);
+        EXPECT_TRUE(PumpUntil([&] { return std::string(g_pApp->GetCurrentPath().GetString()) == file; }, 5000))
+            << g_pApp->GetCurrentPath().GetString();
+        CsISDOCView* shown = Child().GetISDOCPane();
+        ASSERT_NE(nullptr, shown);
+        EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*shown, shown->GetRenderedPage(), "K úhradě"); }));
+        EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*status, status->GetPagePath(), drop.name); }))
+            << PageUrl(*status) << " " << status->GetPagePath().GetString() << " " << status->GetBrowser()->IsNavigating();
+    }
+    // A drop moves the folder tree to the file, which the tree does once it has filled: that is waited for here, so
+    // that no later test sees it.
+    CsDirTreeCtrl* tree = GetFolderTree();
+    ASSERT_NE(nullptr, tree);
+    EXPECT_TRUE(PumpUntil(
+        [&] { return !tree->IsBusy() && std::string(tree->GetSelectedItem().m_strPath.GetString()) == lastDropped; }));
+    for (const std::string& url : *visited)
+    {
+        EXPECT_EQ(std::string::npos, url.find("dropped-on")) << url;
+    }
+    EXPECT_TRUE(g_messages.empty());
+}
+
+// The program takes no options: the first argument (after a leading "--") is the file, whatever it begins with.
+TEST(ReaderAppCommandLine, TheFirstArgumentIsTheFile)
+{
+    const struct
+    {
+        std::vector<CString> arguments;
+        const char* file;
+    } cases[] = {
+        {{}, ""},
+        {{"--"}, ""},
+        {{"a.isdoc", "b.isdoc"}, "a.isdoc"},
+        {{"-a.isdoc", "b.isdoc"}, "-a.isdoc"},
+        {{"--", "--", "b.isdoc"}, "--"},
+        {{"--", "-a.isdoc"}, "-a.isdoc"},
+        {{"a.isdoc", "--", "b.isdoc"}, "a.isdoc"},
+    };
+    for (const auto& test : cases)
+    {
+        EXPECT_STREQ(test.file, CsReaderApp::CommandLineFile(test.arguments).GetString());
+    }
 }

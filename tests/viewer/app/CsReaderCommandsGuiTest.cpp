@@ -357,24 +357,39 @@ TEST_F(GuiReaderCommands, EveryCommandOfMenusToolbarAndKeysReachesItsHandler)
     const std::set<int> withoutHandler = {ReaderCommand::ShowSupplement, ReaderCommand::SaveSupplements,
                                           ReaderCommand::StandardView, ReaderCommand::DetailedView};
     Frame().Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) { event.CanVeto() ? event.Veto() : event.Skip(); });
+    // With an invoice open every command with a handler is enabled, so each one must run: a command counts only
+    // when it ran, not when a disabled one was merely sent.
+    const std::string sample = AppTest::SamplePath("isdoc-pdf_test001.isdoc");
     int last = g_pApp->GetLastCommand();
     for (int command : commands)
     {
         SCOPED_TRACE(command);
-        Command(command);
+        if (!g_pApp->GetReader()->IsLoaded())
+        {
+            OpenSample(sample);
+        }
         if (withoutHandler.count(command) != 0)
         {
+            Command(command);
             EXPECT_EQ(last, g_pApp->GetLastCommand());
             EXPECT_FALSE(IsEnabled(command));
             continue;
         }
+        EXPECT_TRUE(IsEnabled(command));
+        Command(command);
         EXPECT_EQ(command, g_pApp->GetLastCommand());
         last = command;
     }
+    // A disabled command sent anyway (an accelerator reaches commands the menu shows disabled) does not count.
+    g_pApp->CloseDocument(TRUE);
+    ASSERT_FALSE(IsEnabled(ReaderCommand::Print));
+    Command(ReaderCommand::Print);
+    EXPECT_EQ(last, g_pApp->GetLastCommand());
     Command(ReaderCommand::LanguageCzech);
     EXPECT_EQ(0, g_pApp->GetLanguage());
-    // The dialogs came up (and were answered with Cancel); the exit was asked for and refused by the test.
-    EXPECT_EQ(2u, g_pHook->m_lstEntered.size());
+    // The dialogs came up (settings, certificate, about; answered with Cancel); the exit was asked for and refused by
+    // the test.
+    EXPECT_EQ(3u, g_pHook->m_lstEntered.size());
     EXPECT_EQ(1u, g_picker.m_lstRequests.size());
     EXPECT_STREQ("Otevřít doklad ISDOC", g_picker.m_lstRequests[0].strTitle.GetString());
     EXPECT_TRUE(Frame().IsShown());

@@ -27,10 +27,11 @@ struct ProgramRun
     int exitCode = -1;
 };
 
-// Runs the program on a file with the start-up trace on and a folder of its own for its settings and pages, collects
-// its standard error until `until` appears in it (then ends the program) or it ends by itself.
-ProgramRun RunProgram(const std::string& program, const std::string& file, const std::string& configFolder,
-                      const std::string& until)
+// Runs the program with these arguments, the start-up trace on and a folder of its own for its settings and pages
+// (also its working folder), collects its standard error until `until` appears in it (then ends the program) or it
+// ends by itself.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& configFolder, const std::string& until)
 {
     ProgramRun run;
     int pipeFds[2];
@@ -41,6 +42,7 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, configFolder.c_str());
     // The program's own settings; any of the same names in this environment are left out.
     std::vector<std::string> settings = {std::string(CsOpenTrace::Variable) + "=1", "XDG_CONFIG_HOME=" + configFolder,
                                          // Its pages too: the program is ended, not closed, and cannot remove them.
@@ -62,11 +64,16 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
         env.push_back(text.data());
     }
     env.push_back(nullptr);
-    std::string name = program;
-    std::string argument = file;
-    char* argv[] = {name.data(), argument.data(), nullptr};
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+    {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0)
@@ -103,7 +110,7 @@ TEST(GuiProgram, TheLauncherRunsTheViewerOnTheFile)
 {
     const AppTest::ScratchFolder config;
     const ProgramRun run = RunProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora",
-                                      AppTest::SamplePath("isdoc-pdf_test001.isdoc"), config.Path(), "file opened");
+                                      {AppTest::SamplePath("isdoc-pdf_test001.isdoc")}, config.Path(), "file opened");
     EXPECT_NE(std::string::npos, run.output.find("start-up reading taken over")) << run.output;
     EXPECT_NE(std::string::npos, run.output.find("file opened")) << run.output;
 }
@@ -114,7 +121,41 @@ TEST(GuiProgram, TheLauncherWithoutTheViewerSaysSoAndFails)
     const std::string alone = folder.Path() + "/velmora";
     std::filesystem::copy_file(std::string(VELMORA_PROGRAM_DIR) + "/velmora", alone);
     const ProgramRun run =
-        RunProgram(alone, AppTest::SamplePath("isdoc-pdf_test001.isdoc"), folder.Path(), "never printed");
+        RunProgram(alone, {AppTest::SamplePath("isdoc-pdf_test001.isdoc")}, folder.Path(), "never printed");
     EXPECT_EQ(127, run.exitCode);
     EXPECT_NE(std::string::npos, run.output.find("cannot be started")) << run.output;
+}
+
+// A file manager opening several selected invoices passes them all: the first is opened, the others are ignored, and
+// the program does not stop at the arguments (names beginning with "-" and a leading "--" included).
+TEST(GuiProgram, TheFirstOfSeveralFilesIsOpened)
+{
+    const std::string program = std::string(VELMORA_PROGRAM_DIR) + "/velmora";
+    const std::string invoice = AppTest::SamplePath("isdoc-pdf_test001.isdoc");
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        bool opened;
+    };
+    const Case cases[] = {
+        {{invoice, "missing.isdoc"}, true},
+        {{"missing.isdoc", invoice}, false},
+        {{"-dash.isdoc"}, true},
+        {{"--", "-dash.isdoc", "missing.isdoc"}, true},
+    };
+    for (const Case& run : cases)
+    {
+        const AppTest::ScratchFolder folder;
+        std::filesystem::copy_file(invoice, folder.Path() + "/-dash.isdoc");
+        std::string line;
+        for (const std::string& argument : run.arguments)
+        {
+            line += " " + argument;
+        }
+        SCOPED_TRACE(line);
+        const ProgramRun result = RunProgram(program, run.arguments, folder.Path(), "start-up done");
+        ASSERT_NE(std::string::npos, result.output.find("start-up done")) << result.output;
+        EXPECT_EQ(run.opened, result.output.find("file opened") != std::string::npos) << result.output;
+        EXPECT_EQ(run.opened, result.output.find("start-up reading taken over") != std::string::npos) << result.output;
+    }
 }
