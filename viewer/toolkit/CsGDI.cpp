@@ -2,6 +2,8 @@
 #include "viewer/toolkit/CsGDI.h"
 
 #include <wx/dc.h>
+#include <wx/dcprint.h>
+#include <wx/dcps.h>
 #include <wx/icon.h>
 #include <wx/imaglist.h>
 #include <wx/renderer.h>
@@ -176,6 +178,21 @@ wxImage MakeDisabledBitmap(const wxImage& source)
     CenterValueProc centre(0.3);
     LightnessProc light(0.1);
     return ApplyPixelProcs(source, {&grey, &centre, &light});
+}
+
+BOOL IsPrinting(const wxDC& dc)
+{
+    return dc.IsKindOf(wxCLASSINFO(wxPrinterDC)) || dc.IsKindOf(wxCLASSINFO(wxPostScriptDC)) ? TRUE : FALSE;
+}
+
+BOOL CanDrawAlpha(const wxDC& dc)
+{
+    if (IsPrinting(dc))
+    {
+        return FALSE;
+    }
+    const int depth = dc.GetDepth();
+    return depth > 0 && depth < 32 ? FALSE : TRUE;
 }
 
 void DrawAlphaBitmap(const wxImage& image, wxDC& target, const RECT& dest, BOOL premultiply)

@@ -85,6 +85,12 @@ std::vector<BYTE> ToBgra(const wxImage& image);
 // From packed rows of width x 4 bytes; a null bgra gives an empty image.
 wxImage FromBgra(int width, int height, const BYTE* bgra);
 
+// Whether dc prints (a printer's or a PostScript context): printers get no alpha blending and no grey
+// look. A print preview draws on a memory context and is not printing.
+BOOL IsPrinting(const wxDC& dc);
+// Whether blending by alpha may be used on dc: not when it prints, nor below 32 bits per pixel.
+BOOL CanDrawAlpha(const wxDC& dc);
+
 // Draws the image blended by its alpha into dest (zero width or height: the image's own). With
 // premultiply FALSE the pixels are taken as already multiplied by their alpha.
 void DrawAlphaBitmap(const wxImage& image, wxDC& target, const RECT& dest, BOOL premultiply);

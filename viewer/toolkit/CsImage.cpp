@@ -12,7 +12,6 @@
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/dcclient.h>
-#include <wx/dcprint.h>
 #include <wx/icon.h>
 #include <wx/imagbmp.h>
 #include <wx/log.h>
@@ -579,7 +578,7 @@ wxImage CsImage::RenderForBox(const RECT& box, RECT* placed)
 void CsImage::Draw(wxDC& dc, const RECT& box)
 {
     const BOOL grey = m_bGrey;
-    if (dc.IsKindOf(wxCLASSINFO(wxPrinterDC)))
+    if (CsGDI::IsPrinting(dc))
     {
         m_bGrey = FALSE;
     }

@@ -384,7 +384,7 @@ BOOL CsSvgImage::Draw(wxDC& dc, const RECT& box, int cell, COLORREF background, 
     {
         return FALSE;
     }
-    if (dc.GetDepth() > 0 && dc.GetDepth() < 32)
+    if (!CsGDI::CanDrawAlpha(dc))
     {
         useAlpha = FALSE;
     }

@@ -11,12 +11,15 @@
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/button.h>
+#include <wx/cmndata.h>
 #include <wx/dcmemory.h>
+#include <wx/dcps.h>
 #include <wx/frame.h>
 #include <wx/imaglist.h>
 #include <wx/statbmp.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -138,4 +141,34 @@ TEST(GuiDrawing, SvgResourcesFillImageListsAndPictureControls)
     frame->Destroy();
     CsImage::SetResourceLoader({});
     CsDPI::SetDpiSource({});
+}
+
+TEST(GuiDrawing, PrintingContextsGetNoAlphaBlending)
+{
+    ToolkitGui::EnsureStarted();
+    // A PostScript context prints without a printer: its pages go to a file.
+    const std::string path = testing::TempDir() + "velmora-print-test.ps";
+    wxPrintData print;
+    print.SetPrintMode(wxPRINT_MODE_FILE);
+    print.SetFilename(wxString::FromUTF8(path));
+    wxPostScriptDC printer(print);
+    ASSERT_TRUE(printer.IsOk());
+    EXPECT_TRUE(CsGDI::IsPrinting(printer));
+    EXPECT_FALSE(CsGDI::CanDrawAlpha(printer));
+
+    // Screen memory (where a print preview draws too) blends.
+    wxBitmap deep(10, 10, 32);
+    wxMemoryDC deepDc(deep);
+    EXPECT_FALSE(CsGDI::IsPrinting(deepDc));
+    EXPECT_TRUE(CsGDI::CanDrawAlpha(deepDc));
+
+    // An SVG asked to blend still draws on the printer (opaque, over its background).
+    CsSvgImage svg;
+    ASSERT_TRUE(svg.LoadFromText(CString(Sheet), TRUE));
+    ASSERT_TRUE(printer.StartDoc(wxString::FromUTF8("velmora")));
+    printer.StartPage();
+    EXPECT_TRUE(svg.Draw(printer, RECT{0, 0, 64, 32}, 1, RGB(255, 255, 255), TRUE, 0));
+    printer.EndPage();
+    printer.EndDoc();
+    std::remove(path.c_str());
 }
