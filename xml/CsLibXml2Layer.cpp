@@ -137,9 +137,12 @@ CsXmlSchemaValidationException NoParseError()
 
 thread_local CsXmlSchemaValidationException t_lastParseError = NoParseError();
 
-void SetLastParseError(int code, const std::string& message, int line = -1, int column = -1)
+using Reason = CsXmlSchemaValidationException;
+
+void SetLastParseError(int code, int reason, const std::string& message, int line = -1, int column = -1)
 {
     t_lastParseError = CsXmlSchemaValidationException(code, line, column, CString(message.c_str()));
+    t_lastParseError.m_iReason = reason;
 }
 
 // What one parse found besides libxml2's own result: refusals of ours and the parser's first error.
@@ -149,8 +152,29 @@ struct ParseWatch
     bool bHaveError = false;
     int iLine = -1;
     int iColumn = -1;
+    int iCode = 0;
     std::string strMessage;
 };
+
+// libxml2 2.9 reports its depth and text-size limits under generic codes (an internal error, out of
+// memory), so they are told apart by the fixed wording of its own messages. A document without a root
+// element (nothing, or text, where the root's start tag belongs) has a code of its own.
+int ParseErrorReason(const ParseWatch& watch)
+{
+    if (watch.iCode == XML_ERR_DOCUMENT_EMPTY)
+    {
+        return Reason::lrEmpty;
+    }
+    if (watch.strMessage.find("Excessive depth") != std::string::npos)
+    {
+        return Reason::lrTooDeep;
+    }
+    if (watch.strMessage.find("huge text node") != std::string::npos)
+    {
+        return Reason::lrHugeText;
+    }
+    return Reason::lrNotWellFormed;
+}
 
 thread_local ParseWatch* t_parseWatch = nullptr;
 
@@ -183,6 +207,7 @@ void RecordParseError(void* /*userData*/, xmlErrorPtr error)
     t_parseWatch->bHaveError = true;
     t_parseWatch->iLine = error->line;
     t_parseWatch->iColumn = error->int2;
+    t_parseWatch->iCode = error->code;
     std::string message = error->message != nullptr ? error->message : "";
     while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
     {
@@ -260,18 +285,18 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     source.nLimit = CsLibXml2Layer::GetMaxDocumentSize();
     if (source.nSize > source.nLimit)
     {
-        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, SizeLimitMessage(source.nLimit));
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrTooLarge, SizeLimitMessage(source.nLimit));
         return nullptr;
     }
     if (source.nSize == 0)
     {
-        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, "The document is empty.");
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrEmpty, "The document is empty.");
         return nullptr;
     }
     std::unique_ptr<xmlParserCtxt, ParserContextDeleter> context(xmlNewParserCtxt());
     if (!context || context->sax == nullptr)
     {
-        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, "Out of memory.");
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrUnreadable, "Out of memory.");
         return nullptr;
     }
     if (dictionary != nullptr)
@@ -302,25 +327,27 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     xmlFreeDoc(doc);
     if (source.bOverLimit)
     {
-        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, SizeLimitMessage(source.nLimit));
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrTooLarge, SizeLimitMessage(source.nLimit));
     }
     else if (source.bReadFailed)
     {
-        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, "The file cannot be read.");
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrUnreadable, "The file cannot be read.");
     }
     else if (watch.bEntityDeclared)
     {
-        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED,
+        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, Reason::lrEntities,
                           "The document declares entities in its DTD, which is not accepted.", watch.iLine,
                           watch.iColumn);
     }
     else if (watch.bHaveError)
     {
-        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, watch.strMessage, watch.iLine, watch.iColumn);
+        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, ParseErrorReason(watch), watch.strMessage,
+                          watch.iLine, watch.iColumn);
     }
     else
     {
-        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, "The document is not well-formed XML.");
+        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, Reason::lrNotWellFormed,
+                          "The document is not well-formed XML.");
     }
     return nullptr;
 }
@@ -574,7 +601,7 @@ _xmlDoc* CsLibXml2Layer::ParseWithDictionary(const void* data, std::size_t size,
     t_lastParseError = NoParseError();
     if (data == nullptr)
     {
-        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, "There is no document to read.");
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrUnreadable, "There is no document to read.");
         return nullptr;
     }
     ParseSource source;
@@ -595,7 +622,7 @@ _xmlDoc* CsLibXml2Layer::ParseFileWithDictionary(const CString& path, int extraO
     const int fd = open(path.GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
     {
-        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, "The file cannot be opened.");
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrUnreadable, "The file cannot be opened.");
         return nullptr;
     }
     struct FdCloser
@@ -608,7 +635,8 @@ _xmlDoc* CsLibXml2Layer::ParseFileWithDictionary(const CString& path, int extraO
     };
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
-        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, "The path does not name a readable file.");
+        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrUnreadable,
+                          "The path does not name a readable file.");
         return nullptr;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -39,4 +39,5 @@ void CsXmlSchemaValidationException::Copy(const CsXmlSchemaValidationException& 
     CsGenericXmlException::Copy(other);
     m_iLineNumber = other.m_iLineNumber;
     m_iColumnNumber = other.m_iColumnNumber;
+    m_iReason = other.m_iReason;
 }

@@ -11,6 +11,27 @@ class MARKORA_API CsXmlSchemaValidationException : public CsGenericXmlException
 {
     DECLARE_DYNAMIC(CsXmlSchemaValidationException)
 public:
+    // Why a document did not load (records of code XML_FILE_PARSE_FAILED or LOAD_FAILED), so that a caller
+    // can say it in its own words; lrNone for every other record.
+    enum LoadReason
+    {
+        lrNone = 0,
+        // The DTD declares entities, which are refused before any can be referenced.
+        lrEntities = 1,
+        // Elements nested deeper than the parser's limit.
+        lrTooDeep = 2,
+        // One text node larger than the parser's limit.
+        lrHugeText = 3,
+        // No bytes, or no root element.
+        lrEmpty = 4,
+        // Larger than the layer's document size limit.
+        lrTooLarge = 5,
+        // The file cannot be opened or read.
+        lrUnreadable = 6,
+        // Any other parse error: the record's line and column say where.
+        lrNotWellFormed = 7
+    };
+
     CsXmlSchemaValidationException();
     CsXmlSchemaValidationException(int line, const CString& message);
     CsXmlSchemaValidationException(int code, int line, int column, const CString& message);
@@ -23,6 +44,7 @@ public:
 
     int m_iLineNumber;
     int m_iColumnNumber = -1;
+    int m_iReason = lrNone;
 
 protected:
     using CsGenericXmlException::Copy;

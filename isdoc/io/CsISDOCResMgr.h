@@ -4,12 +4,12 @@
 #include "isdoc/FakturonExport.h"
 #include "platform/CString.h"
 
-// The document library's user-facing texts (identifiers 1501 to 1538) in the chosen language. The texts of
-// a language are a string-table file ("FakturonResCZ.txt", "FakturonResSK.txt": one line per text, the
-// decimal identifier, a tab, the text) looked up at run time in the resource folder when one is set, else
-// beside the program, then beside this library. The Czech table is also compiled into the library: it
-// answers every identifier the loaded file lacks, and all of them while no file is loaded.
-// Process-wide state for the user-interface thread; not thread-safe.
+// The document library's user-facing texts (identifiers 1501 to 1538 and 1560 to 1584) in the chosen language. The
+// texts of a language are a string-table file ("FakturonResCZ.txt", "FakturonResSK.txt": one line per text, the decimal
+// identifier, a tab, the text) looked up at run time in the resource folder when one is set, else beside the program,
+// then beside this library. The Czech table is also compiled into the library: it answers every identifier the loaded
+// file lacks, and all of them while no file is loaded. Process-wide state for the user-interface thread; not
+// thread-safe.
 class FAKTURON_API CsISDOCResMgr
 {
 public:

@@ -44,8 +44,11 @@ public:
 
 private:
     static IsDocDocumentDetail CreateDetail();
-    static IsDocDocumentDetail GetDocumentInfoInternal(const CString& path, int keepXml);
-    static void RecognizeDocument(const CString& path, IsDocDocumentDetail& detail);
+    // With reasons, why the file was not read as XML (the package's refusal, the parser's) is added to it.
+    static IsDocDocumentDetail GetDocumentInfoInternal(const CString& path, int keepXml,
+                                                       CsList<CsXmlSchemaValidationException>* reasons = nullptr);
+    static void RecognizeDocument(const CString& path, IsDocDocumentDetail& detail,
+                                  CsList<CsXmlSchemaValidationException>* reasons = nullptr);
     static void RecognizeInvoiceSubType(CsXmlDocPtr document, IsDocDocumentDetail* detail);
     static CsIsDocDocumentPtr CreateInvoice(IsDocDocumentDetail detail);
     static CsIsDocFillFactoryPtr GetInvoiceFactory(IsDocDocumentDetail detail);

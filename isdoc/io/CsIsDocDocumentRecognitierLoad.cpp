@@ -18,6 +18,7 @@
 #include "isdoc/model/CsQvnISDOCConstants.h"
 #include "platform/CException.h"
 #include "xml/CsXmlDoc.h"
+#include "xml/XmlExceptionCodes.h"
 
 #include <filesystem>
 #include <system_error>
@@ -27,7 +28,8 @@ ISDOCRecognizedPackage CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(con
     ISDOCRecognizedPackage package;
     package.Init();
     package.m_sSourcePath = path;
-    package.m_Detail = GetDocumentInfoInternal(path, TRUE);
+    // A file that is not read as XML keeps its reason in the error list, where schema errors go too.
+    package.m_Detail = GetDocumentInfoInternal(path, TRUE, &package.m_SchemaErrors);
     if (package.m_Detail.m_bSupported)
     {
         package.m_pFactory = GetDocumentFactory(package.m_Detail);
@@ -102,7 +104,8 @@ CsIsDocFillFactoryPtr CsIsDocDocumentRecognitier::GetInvoiceFactory(IsDocDocumen
     return CsIsDocFillFactoryPtr();
 }
 
-IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfoInternal(const CString& path, int keepXml)
+IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfoInternal(const CString& path, int keepXml,
+                                                                        CsList<CsXmlSchemaValidationException>* reasons)
 {
     IsDocDocumentDetail detail = CreateDetail();
     if (path.IsEmpty() || !CsFileUtils::FileExists(path))
@@ -115,16 +118,22 @@ IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfoInternal(const CS
         // copy whatever happens below.
         CsPrivateTempFolder temp;
         const CString mainDocument = temp.NewFile(CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION);
-        if (mainDocument.IsEmpty() || !CsPackageExtractor::ExtractIsDocDocumentTo(path, mainDocument))
+        CsPackageExtractor::Refusal refusal = CsPackageExtractor::prUnreadable;
+        if (mainDocument.IsEmpty() || !CsPackageExtractor::ExtractIsDocDocumentTo(path, mainDocument, refusal))
         {
+            if (reasons != nullptr)
+            {
+                // The record names no entry: a name read from the archive is not ours to repeat.
+                reasons->Add(CsXmlSchemaValidationException(refusal, -1, -1, CString()));
+            }
             return detail;
         }
-        RecognizeDocument(mainDocument, detail);
+        RecognizeDocument(mainDocument, detail, reasons);
         detail.m_bPackage = 1;
     }
     else
     {
-        RecognizeDocument(path, detail);
+        RecognizeDocument(path, detail, reasons);
     }
     if (!keepXml)
     {
@@ -133,7 +142,8 @@ IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfoInternal(const CS
     return detail;
 }
 
-void CsIsDocDocumentRecognitier::RecognizeDocument(const CString& path, IsDocDocumentDetail& detail)
+void CsIsDocDocumentRecognitier::RecognizeDocument(const CString& path, IsDocDocumentDetail& detail,
+                                                   CsList<CsXmlSchemaValidationException>* reasons)
 {
     try
     {
@@ -142,6 +152,15 @@ void CsIsDocDocumentRecognitier::RecognizeDocument(const CString& path, IsDocDoc
         const std::uintmax_t size = std::filesystem::file_size(path.Str(), error);
         if (error || size > CsZipHelper::GetMaxDocumentSize())
         {
+            if (reasons != nullptr)
+            {
+                CsXmlSchemaValidationException reason(
+                    XmlExceptionCodes::LOAD_FAILED, -1, -1,
+                    CString(error ? "The file cannot be read." : "The document is larger than the size limit."));
+                reason.m_iReason =
+                    error ? CsXmlSchemaValidationException::lrUnreadable : CsXmlSchemaValidationException::lrTooLarge;
+                reasons->Add(reason);
+            }
             detail.Init();
             return;
         }
@@ -153,6 +172,22 @@ void CsIsDocDocumentRecognitier::RecognizeDocument(const CString& path, IsDocDoc
         }
         else
         {
+            if (reasons != nullptr)
+            {
+                const CsList<CsXmlSchemaValidationException> found = document->GetLastValidationExceptions();
+                for (int i = 0; i < found.GetCount(); ++i)
+                {
+                    reasons->Add(found.GetAt(i));
+                }
+                if (found.GetCount() == 0 && document->GetUnderlyingDoc() != nullptr)
+                {
+                    // Parsed, but without a root element.
+                    CsXmlSchemaValidationException reason(XmlExceptionCodes::LOAD_FAILED, -1, -1,
+                                                          CString("The document has no root element."));
+                    reason.m_iReason = CsXmlSchemaValidationException::lrEmpty;
+                    reasons->Add(reason);
+                }
+            }
             detail.Init();
         }
     }

@@ -21,16 +21,31 @@ int VerifyingAlgorithm(const CString& digestMethod)
     return algorithm == HashAlgorithm::haMD5 ? -1 : algorithm;
 }
 
-// TRUE when the entry's digest, computed in chunks as it is inflated, equals the stated digest exactly. An
-// empty entry is not a confirmed attachment, even when its digest matches the digest of empty data.
-int CheckEntryDigest(CsZipReader& reader, int index, CsIDSupplement* supplement)
+// What the attachment's entry shows, checked in the order that reads the least: an entry over the size limit or
+// one that cannot be read safely is never inflated, a digest method that proves nothing is not computed, and the
+// digest of the rest is computed in chunks as it is inflated, never past the declared size. An empty entry is not
+// a confirmed attachment, even when its digest matches the digest of empty data.
+CsIDSupplement::CheckState CheckEntry(CsZipReader& reader, int index, CsIDSupplement* supplement)
 {
-    const int algorithm = VerifyingAlgorithm(supplement->GetDigestMethod());
-    const CString stated = supplement->GetDigestValue();
-    CsCrypto::CsIncrementalHash hash;
-    if (index < 0 || algorithm < 0 || stated.IsEmpty() || !hash.Open(algorithm))
+    const CsZipReader::Entry* entry = reader.GetEntry(index);
+    if (entry == nullptr)
     {
-        return FALSE;
+        return CsIDSupplement::csMissing;
+    }
+    supplement->SetEntrySize(entry->nUncompressedSize);
+    if (entry->nUncompressedSize > CsZipHelper::GetMaxEntrySize())
+    {
+        return CsIDSupplement::csTooLarge;
+    }
+    if (!reader.IsReadable(index))
+    {
+        return CsIDSupplement::csUnreadable;
+    }
+    const int algorithm = VerifyingAlgorithm(supplement->GetDigestMethod());
+    CsCrypto::CsIncrementalHash hash;
+    if (algorithm < 0 || !hash.Open(algorithm))
+    {
+        return CsIDSupplement::csMethodUnsupported;
     }
     std::uint64_t size = 0;
     const bool read = reader.ReadEntry(index, CsZipHelper::GetMaxEntrySize(),
@@ -39,11 +54,17 @@ int CheckEntryDigest(CsZipReader& reader, int index, CsIDSupplement* supplement)
                                            size += count;
                                            return hash.Update(data, count);
                                        });
-    if (!read || size == 0 || !hash.Finish() || !hash.GetResult())
+    if (!read)
     {
-        return FALSE;
+        return CsIDSupplement::csUnreadable;
     }
-    return hash.GetResult()->ToText(CsHashData::tfBase64) == stated ? TRUE : FALSE;
+    const CString stated = supplement->GetDigestValue();
+    if (size == 0 || stated.IsEmpty() || !hash.Finish() || !hash.GetResult() ||
+        hash.GetResult()->ToText(CsHashData::tfBase64) != stated)
+    {
+        return CsIDSupplement::csDigestMismatch;
+    }
+    return CsIDSupplement::csDigestValid;
 }
 } // namespace
 
@@ -60,7 +81,10 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         CsSupplementPtr supplement = supplements->GetAt(i);
         const int index = reader.FindEntry(supplement->GetFileName());
         supplement->SetExistsInArchive(index >= 0 ? TRUE : FALSE);
-        supplement->SetIsDigestValid(CheckEntryDigest(reader, index, supplement.Ptr()));
+        supplement->SetEntrySize(0);
+        const CsIDSupplement::CheckState state = CheckEntry(reader, index, supplement.Ptr());
+        supplement->SetCheckState(state);
+        supplement->SetIsDigestValid(state == CsIDSupplement::csDigestValid ? TRUE : FALSE);
     }
 }
 

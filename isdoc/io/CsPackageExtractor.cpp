@@ -18,13 +18,51 @@ bool IsPackagePath(const CString& path)
 
 int CsPackageExtractor::ExtractIsDocDocumentTo(const CString& package, const CString& target)
 {
-    const int index = GetIsDocDocumentZipIndex(package);
-    if (index < 0)
+    Refusal refusal = prNone;
+    return ExtractIsDocDocumentTo(package, target, refusal);
+}
+
+int CsPackageExtractor::ExtractIsDocDocumentTo(const CString& package, const CString& target, Refusal& refusal)
+{
+    refusal = prNone;
+    CsZipReader reader(package);
+    switch (reader.GetOpenError())
     {
+    case CsZipReader::oeNone:
+        break;
+    case CsZipReader::oeNotZip:
+        refusal = prNotZip;
+        return FALSE;
+    case CsZipReader::oeDuplicateName:
+        refusal = prDuplicateName;
+        return FALSE;
+    default:
+        refusal = prDamaged;
         return FALSE;
     }
-    CsZipReader reader(package);
-    return reader.ExtractToFile(index, target, TRUE, CsZipHelper::GetMaxDocumentSize()) ? TRUE : FALSE;
+    const int index = GetIsDocDocumentZipIndex(package);
+    const CsZipReader::Entry* entry = reader.GetEntry(index);
+    if (entry == nullptr)
+    {
+        refusal = prNoMainDocument;
+        return FALSE;
+    }
+    if (entry->nUncompressedSize > CsZipHelper::GetMaxDocumentSize())
+    {
+        refusal = prTooLarge;
+        return FALSE;
+    }
+    if (entry->bEncrypted)
+    {
+        refusal = prEncrypted;
+        return FALSE;
+    }
+    if (!reader.ExtractToFile(index, target, TRUE, CsZipHelper::GetMaxDocumentSize()))
+    {
+        refusal = prUnreadable;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 int CsPackageExtractor::GetIsDocDocumentZipIndex(const CString& package)

@@ -10,10 +10,34 @@
 class FAKTURON_API CsPackageExtractor
 {
 public:
+    // Why a package gave no main document. The values are the codes of the load records that carry them
+    // (ISDOCRecognizedPackage::m_SchemaErrors), so they never change.
+    enum Refusal
+    {
+        prNone = 0,
+        // The file is not a ZIP archive at all.
+        prNotZip = 301,
+        // A ZIP archive whose directory is damaged or cut short.
+        prDamaged = 302,
+        // Two entries of one name (ignoring case, "\" as "/").
+        prDuplicateName = 303,
+        // The main document is encrypted.
+        prEncrypted = 304,
+        // The main document declares more than CsZipHelper::GetMaxDocumentSize.
+        prTooLarge = 305,
+        // No entry with the extension isdoc.
+        prNoMainDocument = 306,
+        // The main document's entry cannot be inflated safely (a link, an unknown compression method, a size
+        // or CRC-32 that does not match what the directory declares), or the target cannot be written.
+        prUnreadable = 307
+    };
+
     // Extracts the main document to target (an existing file is replaced once the entry has been read
     // whole and checked). FALSE when the package has no main document or extraction fails; the main
     // document is bounded by CsZipHelper::GetMaxDocumentSize.
     static int ExtractIsDocDocumentTo(const CString& package, const CString& target);
+    // The same; on FALSE refusal says why (prNone on TRUE).
+    static int ExtractIsDocDocumentTo(const CString& package, const CString& target, Refusal& refusal);
 
 private:
     static int GetIsDocDocumentZipIndex(const CString& package);

@@ -29,7 +29,8 @@
 namespace
 {
 std::atomic<std::uint64_t> g_nMaxDocumentSize{256ull * 1024 * 1024};
-std::atomic<std::uint64_t> g_nMaxEntrySize{4ull * 1024 * 1024 * 1024};
+// Attachments: large enough for real scans and documents, small enough that a deflate bomb cannot fill a disk.
+std::atomic<std::uint64_t> g_nMaxEntrySize{256ull * 1024 * 1024};
 
 constexpr std::size_t ChunkSize = 64 * 1024;
 // ZIP application note 4.4.2 and 4.4.4: made by UNIX (3), needing version 2.0 to extract; names in UTF-8 (bit 11).

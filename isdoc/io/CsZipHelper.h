@@ -35,7 +35,8 @@ public:
     // 256 MB unless set.
     static std::uint64_t GetMaxDocumentSize();
     static void SetMaxDocumentSize(std::uint64_t size);
-    // Limit for every other entry extracted to a file or digested: 4 GB unless set.
+    // Limit for every other entry (attachments) extracted to a file or digested: 256 MB unless set. An entry
+    // declaring more is refused before anything is inflated.
     static std::uint64_t GetMaxEntrySize();
     static void SetMaxEntrySize(std::uint64_t size);
 

@@ -22,7 +22,7 @@ CsIDSupplement::CsIDSupplement(const CsIDSupplement& other)
     : CsIsDocBase(other), m_strFileName(other.m_strFileName), m_strDigestMethod(other.m_strDigestMethod),
       m_strDigestValue(other.m_strDigestValue), m_bIsPreview(other.m_bIsPreview),
       m_strFullDiskPath(other.m_strFullDiskPath), m_bIsDigestValid(other.m_bIsDigestValid),
-      m_bExistsInArchive(other.m_bExistsInArchive)
+      m_bExistsInArchive(other.m_bExistsInArchive), m_eCheckState(other.m_eCheckState), m_nEntrySize(other.m_nEntrySize)
 {
 }
 
@@ -41,6 +41,8 @@ void CsIDSupplement::operator=(const CsIDSupplement& other)
     m_strFullDiskPath = other.m_strFullDiskPath;
     m_bIsDigestValid = other.m_bIsDigestValid;
     m_bExistsInArchive = other.m_bExistsInArchive;
+    m_eCheckState = other.m_eCheckState;
+    m_nEntrySize = other.m_nEntrySize;
 }
 
 CsIsDocFillerPtr CsIDSupplement::GetInstanceFiller()
@@ -61,6 +63,7 @@ int CsIDSupplement::IsAssignableTo(CsIsDocBase*)
 void CsIDSupplement::SetDirty()
 {
     m_bIsDigestValid = 0;
+    m_eCheckState = csUnchecked;
     CsIsDocBase::SetDirty();
 }
 
@@ -136,6 +139,26 @@ int CsIDSupplement::ExistsInArchive()
 void CsIDSupplement::SetExistsInArchive(int value)
 {
     m_bExistsInArchive = value;
+}
+
+CsIDSupplement::CheckState CsIDSupplement::GetCheckState()
+{
+    return m_eCheckState;
+}
+
+void CsIDSupplement::SetCheckState(CheckState value)
+{
+    m_eCheckState = value;
+}
+
+std::uint64_t CsIDSupplement::GetEntrySize()
+{
+    return m_nEntrySize;
+}
+
+void CsIDSupplement::SetEntrySize(std::uint64_t value)
+{
+    m_nEntrySize = value;
 }
 
 HashAlgorithm::HashAlgorithmEnum CsIDSupplement::GetDigestAlgorithmOrDefault()

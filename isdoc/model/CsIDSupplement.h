@@ -6,6 +6,8 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <cstdint>
+
 // One attachment of an invoice (ISDOC Supplement): the file name, digest method and digest value that
 // the document states, and what the reader and the viewer learn about the file: where its bytes lie
 // on disk, whether the package holds it and whether its digest matched. It computes and checks the
@@ -13,10 +15,27 @@
 class FAKTURON_API CsIDSupplement : public CsIsDocBase
 {
 public:
+    // What checking the attachment in its package found, so that a refusal keeps its reason.
+    enum CheckState
+    {
+        csUnchecked = 0,
+        csDigestValid = 1,
+        // The package has no entry of the name.
+        csMissing = 2,
+        // The bytes were read in full and their digest differs from DigestValue (or the entry is empty).
+        csDigestMismatch = 3,
+        // DigestMethod names MD5 or an algorithm this library does not compute: nothing can be confirmed.
+        csMethodUnsupported = 4,
+        // The entry declares more than the attachment size limit: refused before anything was inflated.
+        csTooLarge = 5,
+        // The entry cannot be read safely (encrypted, damaged, a link, an unknown compression method).
+        csUnreadable = 6
+    };
+
     CsIDSupplement();
     CsIDSupplement(const CsIDSupplement& other);
     ~CsIDSupplement() override;
-    // Takes the seven values only: the parent link and the flags stay, and the object is not marked dirty.
+    // Takes the nine values only: the parent link and the flags stay, and the object is not marked dirty.
     void operator=(const CsIDSupplement& other);
 
     CsIsDocFillerPtr GetInstanceFiller() override;
@@ -39,6 +58,11 @@ public:
     void SetIsDigestValid(int value);
     int ExistsInArchive();
     void SetExistsInArchive(int value);
+    CheckState GetCheckState();
+    void SetCheckState(CheckState value);
+    // The entry's declared uncompressed size in bytes; 0 when not known.
+    std::uint64_t GetEntrySize();
+    void SetEntrySize(std::uint64_t value);
 
     // Digests the file at FullDiskPath and stores the digest; DigestMethod then names the algorithm
     // used (SHA-1 when it named none). A missing, unreadable or empty file stores an empty digest.
@@ -70,4 +94,6 @@ private:
     CString m_strFullDiskPath;
     int m_bIsDigestValid = 0;
     int m_bExistsInArchive = 0;
+    CheckState m_eCheckState = csUnchecked;
+    std::uint64_t m_nEntrySize = 0;
 };

@@ -83,6 +83,22 @@ CString NormalisedKey(const CString& name)
     return CsText::ToLower(key);
 }
 
+// ZIP application note 4.3.7 and 4.3.16: an archive starts with a local file header, or, when it holds no
+// entry, with the end of central directory record.
+bool StartsAsZip(const CString& path)
+{
+    unsigned char magic[4] = {};
+    std::FILE* file = std::fopen(path.GetString(), "rb");
+    if (file == nullptr)
+    {
+        return false;
+    }
+    const std::size_t read = std::fread(magic, 1, sizeof magic, file);
+    std::fclose(file);
+    return read == sizeof magic && magic[0] == 'P' && magic[1] == 'K' &&
+           ((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6));
+}
+
 struct TempFileGuard
 {
     std::string path;
@@ -111,8 +127,10 @@ void CsZipReader::Open(const CString& path)
     unzFile zip = unzOpen64(path.GetString());
     if (zip == nullptr)
     {
+        m_eOpenError = StartsAsZip(path) ? oeDamaged : oeNotZip;
         return;
     }
+    m_eOpenError = oeDamaged;
     std::set<std::string> keys;
     int status = unzGoToFirstFile(zip);
     while (status == UNZ_OK)
@@ -136,6 +154,7 @@ void CsZipReader::Open(const CString& path)
         if (!keys.insert(NormalisedKey(entry.strName).Str()).second)
         {
             // Two entries answering to one name: the package is ambiguous and refused as a whole.
+            m_eOpenError = oeDuplicateName;
             break;
         }
         m_lstEntries.push_back(entry);
@@ -147,6 +166,7 @@ void CsZipReader::Open(const CString& path)
         unzClose(zip);
         return;
     }
+    m_eOpenError = oeNone;
     m_hZip = zip;
 }
 
@@ -180,12 +200,17 @@ int CsZipReader::FindEntry(const CString& name) const
     return -1;
 }
 
+bool CsZipReader::IsReadable(int index) const
+{
+    const Entry* entry = GetEntry(index);
+    return entry != nullptr && IsOpen() && !entry->bFolder && !(entry->bEncrypted && m_strPassword.empty()) &&
+           !entry->bSymlink && (entry->iMethod == MethodStored || entry->iMethod == MethodDeflated);
+}
+
 bool CsZipReader::ReadEntry(int index, std::uint64_t maxSize, const std::function<bool(const BYTE*, std::size_t)>& sink)
 {
     const Entry* entry = GetEntry(index);
-    if (entry == nullptr || !IsOpen() || entry->bFolder || (entry->bEncrypted && m_strPassword.empty()) ||
-        entry->bSymlink ||
-        (entry->iMethod != MethodStored && entry->iMethod != MethodDeflated) || entry->nUncompressedSize > maxSize)
+    if (!IsReadable(index) || entry->nUncompressedSize > maxSize)
     {
         return false;
     }

@@ -40,13 +40,29 @@ public:
     CsZipReader(const CsZipReader&) = delete;
     CsZipReader& operator=(const CsZipReader&) = delete;
 
+    // Why the archive did not open.
+    enum OpenError
+    {
+        oeNone = 0,
+        // The file does not begin as a ZIP archive does (a local header or an empty archive's end record).
+        oeNotZip,
+        // It begins as one, but its central directory is missing, cut short or unreadable.
+        oeDamaged,
+        // Two entries answer to one name.
+        oeDuplicateName
+    };
+
     bool IsOpen() const { return m_hZip != nullptr; }
+    OpenError GetOpenError() const { return m_eOpenError; }
     int GetCount() const { return static_cast<int>(m_lstEntries.size()); }
     // Null for an index outside the list.
     const Entry* GetEntry(int index) const;
     // "\" in the name counts as "/"; the comparison ignores case. -1 when there is no such entry.
     int FindEntry(const CString& name) const;
 
+    // True when the entry is a file this reader may inflate: not encrypted (without a password), not a link,
+    // stored or deflated. The size limit is the caller's.
+    bool IsReadable(int index) const;
     // Streams the entry's bytes to sink in chunks. False (sink may have received part of the bytes) when the
     // entry cannot be read safely: see the class comment; maxSize bounds the declared size.
     bool ReadEntry(int index, std::uint64_t maxSize, const std::function<bool(const BYTE*, std::size_t)>& sink);
@@ -68,6 +84,7 @@ private:
     bool ReadEncryptedEntry(const Entry& entry, const std::function<bool(const BYTE*, std::size_t)>& sink);
 
     void* m_hZip = nullptr;
+    OpenError m_eOpenError = oeNone;
     std::string m_strPassword;
     std::vector<Entry> m_lstEntries;
 };

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 namespace
 {
 // Restores the default search and unloads the table whatever a test did.
@@ -45,6 +48,42 @@ TEST(CsISDOCResMgrTest, LoadsBothLanguagesFromBesideTheLibrary)
             {
                 EXPECT_NE(-1, text.Find(argument));
             }
+        }
+    }
+    // The refusal and attachment texts: both languages take the same arguments in the same order.
+    const struct
+    {
+        unsigned first;
+        unsigned last;
+    } ranges[] = {{1560, 1567}, {1570, 1584}};
+    const std::map<unsigned, std::string> arguments = {{1560, "%s%d"},   {1561, "%s"}, {1562, "%s%s"},
+                                                       {1563, "%s%s%s"}, {1564, "%s"}, {1565, "%s"},
+                                                       {1566, "%s"},     {1567, "%s"}, {1574, "%d%d"}};
+    auto specifiers = [](const CString& text)
+    {
+        std::string found;
+        const std::string value = text.Str();
+        for (std::size_t at = value.find('%'); at != std::string::npos; at = value.find('%', at + 2))
+        {
+            found += value.substr(at, 2);
+        }
+        return found;
+    };
+    for (const auto& range : ranges)
+    {
+        for (unsigned id = range.first; id <= range.last; ++id)
+        {
+            SCOPED_TRACE(id);
+            ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(CsISDOCResMgr::Czech));
+            const CString czech = CsISDOCResMgr::LoadStringA(id);
+            ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(CsISDOCResMgr::Slovak));
+            const CString slovak = CsISDOCResMgr::LoadStringA(id);
+            EXPECT_FALSE(czech.IsEmpty());
+            EXPECT_FALSE(slovak.IsEmpty());
+            EXPECT_NE(czech, slovak);
+            const auto expected = arguments.find(id);
+            EXPECT_EQ(expected != arguments.end() ? expected->second : std::string(), specifiers(czech));
+            EXPECT_EQ(specifiers(czech), specifiers(slovak));
         }
     }
     CString line;

@@ -5,9 +5,12 @@
 #include "ZipTestSupport.h"
 #include "common/CsCPConverter.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
+#include "isdoc/io/CsPackageExtractor.h"
+#include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIsDocDocumentBase.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "xml/CsXmlDoc.h"
+#include "xml/XmlExceptionCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -244,4 +247,93 @@ TEST(CsIsDocDocumentRecognitierTest, PackagesLeaveNoTemporaryFileBehind)
     const std::string text = folder.Write("text.isdocx", IoTest::MinimalInvoice("6.0.2"));
     EXPECT_EQ(0, CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(text)).m_bComplete);
     EXPECT_EQ(0u, temp.CountEntries());
+}
+
+// A file that is not read as a document keeps the XML layer's or the package's reason in the load's error list,
+// with the line and column where the parser gives them; nothing of another file is quoted.
+TEST(CsIsDocDocumentRecognitierTest, RefusalsCarryTheirReasonInTheErrorList)
+{
+    using Record = CsXmlSchemaValidationException;
+    IoTest::ScratchFolder folder;
+    const std::string invoice = IoTest::MinimalInvoice("6.0.2");
+    std::string deep = "<Invoice>";
+    for (int i = 0; i < 300; ++i)
+    {
+        deep += "<a>";
+    }
+    const std::string hugeText = "<Invoice>" + std::string(10'000'001, 'x') + "</Invoice>";
+    const std::string encryptedPath = folder.PathOf("encrypted.isdocx");
+    ASSERT_TRUE(ZipTest::Write(encryptedPath, {{"doc.isdoc", invoice, false, "secret"}}));
+    const std::string truncatedPath = folder.PathOf("truncated.isdocx");
+    ASSERT_TRUE(ZipTest::Write(truncatedPath, {{"doc.isdoc", invoice}}));
+    const std::string whole = ZipTest::ReadBytes(truncatedPath);
+    ZipTest::WriteBytes(truncatedPath, whole.substr(0, whole.size() - 30));
+    const std::string duplicatePath = folder.PathOf("duplicate.isdocx");
+    ASSERT_TRUE(ZipTest::Write(duplicatePath, {{"doc.isdoc", invoice}, {"DOC.ISDOC", invoice}}));
+    const std::string noMainPath = folder.PathOf("nomain.isdocx");
+    ASSERT_TRUE(ZipTest::Write(noMainPath, {{"doc.pdf", "%PDF"}}));
+    const std::string largePath = folder.PathOf("large.isdocx");
+    ASSERT_TRUE(ZipTest::Write(largePath, {{"doc.isdoc", invoice + std::string(4096, ' ')}}));
+    const struct
+    {
+        const char* name;
+        std::string path;
+        int code;
+        int reason;
+        // The parser's line: -1 none, -2 any, -3 not checked.
+        int line;
+    } cases[] = {
+        {"entities in the DTD",
+         folder.Write("entities.isdoc", "<?xml version=\"1.0\"?>\n<!DOCTYPE Invoice [<!ENTITY e \"x\">]>\n<Invoice/>"),
+         XmlExceptionCodes::XML_FILE_PARSE_FAILED, Record::lrEntities, -3},
+        {"too deep", folder.Write("deep.isdoc", deep), XmlExceptionCodes::XML_FILE_PARSE_FAILED, Record::lrTooDeep, 1},
+        {"huge text node", folder.Write("huge.isdoc", hugeText), XmlExceptionCodes::XML_FILE_PARSE_FAILED,
+         Record::lrHugeText, -3},
+        {"empty file", folder.Write("empty.isdoc", ""), XmlExceptionCodes::LOAD_FAILED, Record::lrEmpty, -1},
+        {"declaration only", folder.Write("blank.isdoc", "<?xml version=\"1.0\"?>\n"),
+         XmlExceptionCodes::XML_FILE_PARSE_FAILED, Record::lrEmpty,
+         -2},
+        {"not well-formed at line 3", folder.Write("broken.isdoc", "<Invoice>\n<a>\n</b>\n</Invoice>"),
+         XmlExceptionCodes::XML_FILE_PARSE_FAILED, Record::lrNotWellFormed, 3},
+        {"package that is no ZIP", folder.Write("text.isdocx", "Faktura"), CsPackageExtractor::prNotZip, Record::lrNone,
+         -1},
+        {"truncated package", truncatedPath, CsPackageExtractor::prDamaged, Record::lrNone, -1},
+        {"two entries of one name", duplicatePath, CsPackageExtractor::prDuplicateName, Record::lrNone, -1},
+        {"encrypted main document", encryptedPath, CsPackageExtractor::prEncrypted, Record::lrNone, -1},
+        {"no main document", noMainPath, CsPackageExtractor::prNoMainDocument, Record::lrNone, -1},
+        {"main document over the limit", largePath, CsPackageExtractor::prTooLarge, Record::lrNone, -1},
+    };
+    const std::uint64_t limit = CsZipHelper::GetMaxDocumentSize();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The package's main document limit, lowered for the one case that goes over it.
+        CsZipHelper::SetMaxDocumentSize(c.code == CsPackageExtractor::prTooLarge ? invoice.size() + 1024 : limit);
+        const ISDOCRecognizedPackage package = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(c.path));
+        EXPECT_EQ(0, package.m_bComplete);
+        EXPECT_EQ(0, package.m_Detail.m_bSupported);
+        ASSERT_EQ(1, package.m_SchemaErrors.GetCount());
+        const Record& record = package.m_SchemaErrors[0];
+        EXPECT_EQ(c.code, record.m_iErrorCode);
+        EXPECT_EQ(c.reason, record.m_iReason) << record.GetMessage().GetString();
+        if (c.line == -2)
+        {
+            EXPECT_GT(record.GetLineNumber(), 0);
+        }
+        else if (c.line != -3)
+        {
+            EXPECT_EQ(c.line, record.GetLineNumber());
+        }
+        if (c.reason == Record::lrNotWellFormed)
+        {
+            EXPECT_GT(record.GetColumnNumber(), 0);
+            EXPECT_FALSE(record.GetMessage().IsEmpty());
+        }
+    }
+    CsZipHelper::SetMaxDocumentSize(limit);
+    // A supported document that loads has no record at all.
+    const ISDOCRecognizedPackage fine =
+        CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(folder.Write("fine.isdoc", invoice)));
+    EXPECT_EQ(1, fine.m_bComplete);
+    EXPECT_EQ(0, fine.m_SchemaErrors.GetCount());
 }

@@ -6,6 +6,7 @@
 #include "isdoc/io/CsIsDocDocumentRecognitier.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsIsDocInvoiceV601Factory.h"
+#include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
 #include "isdoc/model/CsIsDocInvoice.h"
 #include "isdoc/model/CsSupplements.h"
@@ -27,6 +28,9 @@ TEST(CsPackageReadingTest, ChecksAttachmentsByTheirStatedDigests)
 {
     IoTest::ScratchFolder folder;
     const std::string pdf = "%PDF-1.4 attachment";
+    using State = CsIDSupplement::CheckState;
+    // An attachment bomb: far more inflated than the (lowered) attachment limit allows, listed with its right digest.
+    const std::string bomb(3 * 1024 * 1024, '\0');
     struct Case
     {
         const char* name;
@@ -35,30 +39,47 @@ TEST(CsPackageReadingTest, ChecksAttachmentsByTheirStatedDigests)
         CString digest;
         int exists;
         int valid;
+        State state;
     };
     const Case cases[] = {
-        {"sha1", "a.pdf", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, pdf), 1, 1},
-        {"sha256", "a.pdf", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, pdf), 1, 1},
-        {"sha384", "a.pdf", HashAlgorithm::UriSHA384, Digest(HashAlgorithm::haSHA384, pdf), 1, 1},
-        {"sha512", "a.pdf", HashAlgorithm::UriSHA512, Digest(HashAlgorithm::haSHA512, pdf), 1, 1},
+        {"sha1", "a.pdf", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, pdf), 1, 1, State::csDigestValid},
+        {"sha256", "a.pdf", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, pdf), 1, 1, State::csDigestValid},
+        {"sha384", "a.pdf", HashAlgorithm::UriSHA384, Digest(HashAlgorithm::haSHA384, pdf), 1, 1, State::csDigestValid},
+        {"sha512", "a.pdf", HashAlgorithm::UriSHA512, Digest(HashAlgorithm::haSHA512, pdf), 1, 1, State::csDigestValid},
         {"rsa-sha256 as digest", "a.pdf", "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256",
-         Digest(HashAlgorithm::haSHA256, pdf), 1, 1},
+         Digest(HashAlgorithm::haSHA256, pdf), 1, 1, State::csDigestValid},
         {"rsa-sha512 as digest", "a.pdf", "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512",
-         Digest(HashAlgorithm::haSHA512, pdf), 1, 1},
-        {"wrong digest", "a.pdf", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, "other"), 1, 0},
-        {"digest in other case", "a.pdf", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, pdf).MakeLower(), 1, 0},
-        {"md5 is not proof", "a.pdf", HashAlgorithm::UriMD5, Digest(HashAlgorithm::haMD5, pdf), 1, 0},
-        {"unknown method is not sha1", "a.pdf", "urn:unknown", Digest(HashAlgorithm::haSHA1, pdf), 1, 0},
-        {"no stated digest", "a.pdf", HashAlgorithm::UriSHA1, "", 1, 0},
-        {"empty attachment", "empty.txt", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, ""), 1, 0},
-        {"missing attachment with empty digest", "missing.pdf", HashAlgorithm::UriSHA1, "", 0, 0},
-        {"backslash and capitals", "SUB\\A.PDF", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, pdf), 1, 1},
+         Digest(HashAlgorithm::haSHA512, pdf), 1, 1, State::csDigestValid},
+        {"wrong digest", "a.pdf", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, "other"), 1, 0,
+         State::csDigestMismatch},
+        {"digest in other case", "a.pdf", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, pdf).MakeLower(), 1, 0,
+         State::csDigestMismatch},
+        {"md5 is not proof", "a.pdf", HashAlgorithm::UriMD5, Digest(HashAlgorithm::haMD5, pdf), 1, 0,
+         State::csMethodUnsupported},
+        {"unknown method is not sha1", "a.pdf", "urn:unknown", Digest(HashAlgorithm::haSHA1, pdf), 1, 0,
+         State::csMethodUnsupported},
+        {"no stated digest", "a.pdf", HashAlgorithm::UriSHA1, "", 1, 0, State::csDigestMismatch},
+        {"empty attachment", "empty.txt", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, ""), 1, 0,
+         State::csDigestMismatch},
+        {"missing attachment with empty digest", "missing.pdf", HashAlgorithm::UriSHA1, "", 0, 0, State::csMissing},
+        {"backslash and capitals", "SUB\\A.PDF", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, pdf), 1, 1,
+         State::csDigestValid},
+        {"bomb over the limit", "bomb.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, bomb), 1, 0,
+         State::csTooLarge},
+        {"encrypted attachment", "locked.pdf", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, pdf), 1, 0,
+         State::csUnreadable},
     };
     const std::string package = folder.PathOf("p.isdocx");
-    ASSERT_TRUE(ZipTest::Write(
-        package,
-        {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.pdf", pdf}, {"empty.txt", ""}, {"sub/a.pdf", pdf}}));
-    CsIsDocInvoicePtr invoice(CsIsDocDocumentPtr(new CsIsDocInvoice()));
+    ASSERT_TRUE(ZipTest::Write(package, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")},
+                                         {"a.pdf", pdf},
+                                         {"empty.txt", ""},
+                                         {"sub/a.pdf", pdf},
+                                         {"bomb.bin", bomb},
+                                         {"locked.pdf", pdf, false, "secret"}}));
+    // The package file stays small; only the inflated size is over the limit.
+    ASSERT_LT(std::filesystem::file_size(package), 64u * 1024);
+    CsIsDocDocumentPtr document(new CsIsDocInvoice());
+    CsIsDocInvoicePtr invoice(document);
     for (const Case& c : cases)
     {
         CsSupplementPtr supplement;
@@ -71,6 +92,9 @@ TEST(CsPackageReadingTest, ChecksAttachmentsByTheirStatedDigests)
     }
     CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
     CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    const std::uint64_t limit = CsZipHelper::GetMaxEntrySize();
+    EXPECT_EQ(256u * 1024 * 1024, limit);
+    CsZipHelper::SetMaxEntrySize(1024 * 1024);
     factory.CheckSupplementsInPackage(invoice, CString(package));
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
     {
@@ -78,7 +102,26 @@ TEST(CsPackageReadingTest, ChecksAttachmentsByTheirStatedDigests)
         CsSupplementPtr supplement = invoice->GetSupplementList()->GetAt(i);
         EXPECT_EQ(cases[i].exists, supplement->ExistsInArchive());
         EXPECT_EQ(cases[i].valid, supplement->IsDigestValid());
+        EXPECT_EQ(cases[i].state, supplement->GetCheckState());
     }
+    CsSupplementPtr refused = invoice->GetSupplementList()->GetAt(static_cast<int>(std::size(cases)) - 2);
+    EXPECT_EQ(bomb.size(), refused->GetEntrySize());
+
+    // Neither the folder nor the chosen file gets the refused bomb, not even in part.
+    const CString out = folder.TextOf("out");
+    std::filesystem::create_directories(out.Str());
+    EXPECT_EQ(FALSE, factory.ExtractSupplementsTo(CString(package), out, document));
+    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("out/bomb.bin")));
+    refused->SetFullDiskPath(folder.TextOf("bomb.bin"));
+    EXPECT_EQ(FALSE, factory.ExtractSupplement(CString(package), refused));
+    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("bomb.bin")));
+    // Nothing beside the target either: the package and the folder are all there is.
+    EXPECT_EQ(2,
+              std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()));
+    CsZipHelper::SetMaxEntrySize(limit);
+    // Under the default limit the same bomb-sized attachment is an ordinary one.
+    factory.CheckSupplementsInPackage(invoice, CString(package));
+    EXPECT_EQ(State::csDigestValid, refused->GetCheckState());
 }
 
 TEST(CsPackageReadingTest, ExtractsAttachmentsOnlyAsPlainNamesIntoTheFolder)
