@@ -5,6 +5,7 @@
 #include "isdoc/model/CsIDSupplement.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "isdoc/model/CsSupplements.h"
+#include "viewer/app/CsRefusalTexts.h"
 
 CsDocumentTreeFiller::CsDocumentTreeFiller(CsIsDocInvoicePtr invoice) : m_pInvoice(std::move(invoice)) {}
 
@@ -39,13 +40,13 @@ CsDocumentTreeNode CsDocumentTreeFiller::Build(int signatureState)
     {
         CsSupplementPtr supplement = supplements->GetAt(i);
         AddSupplement(root, i, supplement->GetFileName(), supplement->IsPreview(), supplement->ExistsInArchive(),
-                      supplement->IsDigestValid());
+                      supplement->IsDigestValid(), CsRefusalTexts::SupplementProblem(supplement));
     }
     return root;
 }
 
 void CsDocumentTreeFiller::AddSupplement(CsDocumentTreeNode& root, int index, const CString& fileName, BOOL preview,
-                                         BOOL exists, BOOL digestValid)
+                                         BOOL exists, BOOL digestValid, const CString& toolTip)
 {
     // Empty pieces (a leading separator, doubled separators) name no folder.
     CsList<CString> pieces;
@@ -83,6 +84,7 @@ void CsDocumentTreeFiller::AddSupplement(CsDocumentTreeNode& root, int index, co
     CsDocumentTreeNode item;
     item.m_strText = pieces.GetAt(pieces.GetCount() - 1);
     item.m_bBold = preview ? TRUE : FALSE;
+    item.m_strToolTip = toolTip;
     if (exists)
     {
         item.m_iData = index;

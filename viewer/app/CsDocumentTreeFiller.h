@@ -37,6 +37,8 @@ struct CsDocumentTreeNode
     int m_iImage = CsDocumentTreeImage::Folder;
     BOOL m_bBold = FALSE;
     BOOL m_bExpanded = FALSE;
+    // Shown when the pointer rests on the item: why an attachment did not check.
+    CString m_strToolTip;
     // A list, so that an item stays where it is while siblings are added.
     std::list<CsDocumentTreeNode> m_lstChildren;
 };
@@ -55,9 +57,10 @@ public:
     static int RootImage(int signatureState);
     // The whole tree; a root alone when the invoice has no attachments, an empty text when there is no invoice.
     CsDocumentTreeNode Build(int signatureState);
-    // Adds the attachment at index (its name, preview flag, presence and digest state) below the root.
+    // Adds the attachment at index (its name, preview flag, presence and digest state, and the tooltip saying
+    // why it did not check) below the root.
     void AddSupplement(CsDocumentTreeNode& root, int index, const CString& fileName, BOOL preview, BOOL exists,
-                       BOOL digestValid);
+                       BOOL digestValid, const CString& toolTip = CString());
 
 private:
     CsIsDocInvoicePtr m_pInvoice;

@@ -10,6 +10,7 @@
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "viewer/app/CsAccountingHandOver.h"
 #include "viewer/app/CsReaderSettings.h"
+#include "viewer/app/CsRefusalTexts.h"
 #include "viewer/app/CsSourcePage.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/ReaderResources.h"
@@ -163,15 +164,17 @@ CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package)
     }
 
     // Not an ISDOC document, or one of a version or type this program does not read. The file is left as it
-    // is, also when it lies in the documents folder: nothing is deleted without the user's consent.
-    CString message;
-    if (package.m_Detail.m_iDocumentKind == -1)
+    // is, also when it lies in the documents folder: nothing is deleted without the user's consent. Why the file
+    // was not read as a document (the package's or the parser's reason) follows the statement.
+    const CString message = CsRefusalTexts::Unsupported(package.m_Detail);
+    result.AddRecord(CsStatusRecord::Error, message);
+    for (INT_PTR i = 0; i < package.m_SchemaErrors.GetCount(); ++i)
     {
-        message = CsISDOCResMgr::LoadStringA(1511);
-    }
-    else
-    {
-        message.Format(CsISDOCResMgr::LoadStringA(1538).GetString(), package.m_Detail.m_Version.ToString().GetString());
+        const CString reason = CsRefusalTexts::LoadRefusal(package.m_SchemaErrors.GetAt(i));
+        if (!reason.IsEmpty())
+        {
+            result.AddRecord(CsStatusRecord::Error, reason);
+        }
     }
     CQvnMsgBox::ShowAppMessageBox(message, MB_OK, 0);
     return result;

@@ -14,6 +14,7 @@
 
 #include <future>
 #include <memory>
+#include <set>
 
 class CsReaderSettings;
 
@@ -58,7 +59,8 @@ public:
     // Recognises, validates and loads the file (an .isdoc document or an .isdocx package) through the document
     // library. Success with no records; schema errors give three error records each (line, message, closing
     // text); a file that is no ISDOC document, or of a version or type this program does not read, gives a
-    // message box and no records. Exceptions of the model pass; the reader is then left reset.
+    // message box with that statement, and error records of it and of each reason the library gave (the
+    // package's, the parser's). Exceptions of the model pass; the reader is then left reset.
     CsReaderResult Open(const CString& path);
     // The document library's reading of the file, as Open makes it; touches no reader and may run on any thread.
     static ISDOCRecognizedPackage Read(const CString& path);
@@ -128,8 +130,16 @@ public:
     void SelectSupplement(int index);
     const CString& GetSupplementTempPath() const { return m_strSupplementTemp; }
     void DeleteSupplementTemp();
-    // Every attachment the package holds into the folder; taken names get a free one, nothing is replaced.
-    CsSupplementSaver::Result SaveAllSupplements(const CString& folder);
+    // Every attachment the package holds into the folder, but those whose index is in skipped; taken names get a
+    // free one, nothing is replaced.
+    CsSupplementSaver::Result SaveAllSupplements(const CString& folder, const std::set<int>& skipped = {});
+    // What checking the attachment in the package found, naming it; empty when it checked or there is none.
+    CString GetSupplementProblem(int index) const;
+    // TRUE when the package holds the attachment and its digest does not match the document's: changed after
+    // sending, or damaged.
+    BOOL IsSupplementChanged(int index) const;
+    // One warning record per attachment that did not check, in the document's order.
+    CsReaderResult GetSupplementRecords() const;
     CsDocumentFacts GetDocumentFacts() const;
 
 private:

@@ -11,6 +11,7 @@
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "isdoc/model/CsSupplements.h"
 #include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsRefusalTexts.h"
 #include "viewer/app/CsSupplementFiles.h"
 #include "viewer/app/CsTempFolder.h"
 
@@ -123,12 +124,37 @@ void CsLectorix::SelectSupplement(int index)
     }
 }
 
-CsSupplementSaver::Result CsLectorix::SaveAllSupplements(const CString& folder)
+CString CsLectorix::GetSupplementProblem(int index) const
+{
+    return IsPackage() ? CsRefusalTexts::SupplementProblem(SupplementAt(GetInvoice(), index)) : CString();
+}
+
+BOOL CsLectorix::IsSupplementChanged(int index) const
+{
+    const CsSupplementPtr supplement = SupplementAt(GetInvoice(), index);
+    return SupplementExists(index) && supplement->GetCheckState() == CsIDSupplement::csDigestMismatch ? TRUE : FALSE;
+}
+
+CsReaderResult CsLectorix::GetSupplementRecords() const
+{
+    CsReaderResult result(1);
+    for (int i = 0; i < GetSupplementCount(); ++i)
+    {
+        const CString problem = GetSupplementProblem(i);
+        if (!problem.IsEmpty())
+        {
+            result.AddRecord(CsStatusRecord::Warning, problem);
+        }
+    }
+    return result;
+}
+
+CsSupplementSaver::Result CsLectorix::SaveAllSupplements(const CString& folder, const std::set<int>& skipped)
 {
     CsList<CsSupplementSaver::Item> items;
     for (int i = 0; i < GetSupplementCount(); ++i)
     {
-        if (SupplementExists(i))
+        if (SupplementExists(i) && skipped.count(i) == 0)
         {
             items.Add(CsSupplementSaver::Item{i, GetSupplementName(i)});
         }

@@ -29,8 +29,9 @@ namespace
 class ItemData : public wxTreeItemData
 {
 public:
-    explicit ItemData(int data) : m_iData(data) {}
+    ItemData(int data, const CString& toolTip) : m_iData(data), m_strToolTip(toolTip) {}
     int m_iData;
+    CString m_strToolTip;
 };
 
 wxString Text(UINT id)
@@ -86,6 +87,7 @@ BOOL CsListBar::OnInitDialogBar()
     m_pFolderTree->SetShowFiles(TRUE);
     m_pFolderTree->SetFileFilter("isdoc|isdocx");
     m_pDocumentTree->Bind(wxEVT_TREE_SEL_CHANGED, &CsListBar::OnDocumentTreeSelChanged, this);
+    m_pDocumentTree->Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &CsListBar::OnDocumentTreeToolTip, this);
     m_pDocumentTree->Bind(wxEVT_TREE_ITEM_MENU, [this](wxTreeEvent& event) { ShowContextMenu(event.GetPoint()); });
     m_pFolderTree->Bind(wxEVT_TREE_SEL_CHANGED, &CsListBar::OnFolderTreeSelChanged, this);
     ClearDocumentTree();
@@ -194,8 +196,9 @@ void CsListBar::OnPaint(wxPaintEvent&)
 
 void CsListBar::InsertNode(const wxTreeItemId& parent, const CsDocumentTreeNode& node)
 {
-    const wxTreeItemId item = m_pDocumentTree->AppendItem(parent, wxString::FromUTF8(node.m_strText.GetString()),
-                                                          node.m_iImage, node.m_iImage, new ItemData(node.m_iData));
+    const wxTreeItemId item =
+        m_pDocumentTree->AppendItem(parent, wxString::FromUTF8(node.m_strText.GetString()), node.m_iImage,
+                                    node.m_iImage, new ItemData(node.m_iData, node.m_strToolTip));
     m_pDocumentTree->SetItemBold(item, node.m_bBold != FALSE);
     for (const CsDocumentTreeNode& child : node.m_lstChildren)
     {
@@ -307,12 +310,28 @@ void CsListBar::OnDocumentTreeSelChanged(wxTreeEvent& event)
     reader->SelectSupplement(data);
     if (data >= 0 && reader->GetSupplementTempPath().IsEmpty())
     {
-        CString message;
-        message.Format(LoadResString(ReaderText::SupplementNotExtracted).GetString(),
-                       reader->GetSupplementFileName(data).GetString());
+        // An attachment refused by its check (over the size limit, say) says why.
+        CString message = reader->GetSupplementProblem(data);
+        if (message.IsEmpty())
+        {
+            message.Format(LoadResString(ReaderText::SupplementNotExtracted).GetString(),
+                           reader->GetSupplementFileName(data).GetString());
+        }
         app->ShowMessage(message);
     }
     ShowSelectedItem(app->GetActiveChildFrame());
+}
+
+void CsListBar::OnDocumentTreeToolTip(wxTreeEvent& event)
+{
+    const wxTreeItemId item = event.GetItem();
+    const auto* data = m_pDocumentTree != nullptr && item.IsOk()
+                           ? dynamic_cast<const ItemData*>(m_pDocumentTree->GetItemData(item))
+                           : nullptr;
+    if (data != nullptr && !data->m_strToolTip.IsEmpty())
+    {
+        event.SetToolTip(wxString::FromUTF8(data->m_strToolTip.GetString()));
+    }
 }
 
 void CsListBar::OnFolderTreeSelChanged(wxTreeEvent& event)
@@ -376,7 +395,8 @@ void CsListBar::OnOpenSupplement(wxCommandEvent&)
         return;
     }
     CsLectorix* reader = app->GetReader();
-    if (!reader->GetSupplementTempPath().IsEmpty())
+    if (!reader->GetSupplementTempPath().IsEmpty() &&
+        app->ConfirmChangedSupplement(reader->GetSelectedSupplement(), FALSE))
     {
         CsSupplementOpener::Open(reader->GetSupplementTempPath(),
                                  reader->GetSupplementFileName(reader->GetSelectedSupplement()));

@@ -70,6 +70,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void InsertNode(const wxTreeItemId& parent, const CsDocumentTreeNode& node);
+    void OnDocumentTreeToolTip(wxTreeEvent& event);
 
     BOOL m_bDocumentTreeShown = TRUE;
     wxTreeCtrl* m_pDocumentTree = nullptr;

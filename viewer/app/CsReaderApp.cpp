@@ -426,6 +426,7 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
         }
         ClearDocumentTree();
         FillDocumentTree();
+        result.Append(m_pReader->GetSupplementRecords().GetRecords());
         const CsReaderResult rules = m_pReader->ValidateBusinessRules();
         result.Append(rules.GetRecords());
         if (child->GetDocumentPane() != nullptr)

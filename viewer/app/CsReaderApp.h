@@ -93,8 +93,12 @@ public:
     void SaveSupplementAs(int index);
     // The attachment selected in the document tree (not the root, not a folder node).
     void SaveSelectedSupplement();
-    // Asks for a folder and saves every attachment of the package into it.
+    // Asks for a folder and saves every attachment of the package into it; a changed one only when the user
+    // confirms it.
     void SaveAllSupplements();
+    // For an attachment whose digest does not match, asks whether to open it (or save it, with save set) anyway;
+    // the default answer is No. TRUE for every other attachment and when the user answers Yes.
+    BOOL ConfirmChangedSupplement(int index, BOOL save) const;
     // The attachments folder of the settings with the open invoice's facts in place of its placeholders. Nothing is
     // made here: a folder is made only when an attachment is written into it.
     CString PrepareSupplementFolder() const;

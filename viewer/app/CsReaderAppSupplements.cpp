@@ -2,6 +2,7 @@
 // The application's attachment commands: the File menu's popups, opening a copy with the desktop's opener, saving
 // one attachment under a name the user chooses, and saving all into a folder.
 #include "common/CsFileUtils.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsListBar.h"
 #include "viewer/app/CsMainFrame.h"
@@ -18,11 +19,11 @@
 #include "viewer/toolkit/CsDirDialog.h"
 #include "viewer/toolkit/CsFileDialogBase.h"
 
+#include <sys/stat.h>
 #include <wx/menu.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -122,10 +123,15 @@ void CsReaderApp::OnOpenSupplement(wxCommandEvent& event)
         [this, index]()
         {
             const CString name = m_pReader->GetSupplementFileName(index);
+            if (!ConfirmChangedSupplement(index, FALSE))
+            {
+                return;
+            }
             const CString copy = m_pReader->OpenSupplementTemp(index);
             if (copy.IsEmpty())
             {
-                ShowMessage(Formatted(ReaderText::SupplementNotExtracted, name));
+                const CString problem = m_pReader->GetSupplementProblem(index);
+                ShowMessage(problem.IsEmpty() ? Formatted(ReaderText::SupplementNotExtracted, name) : problem);
                 return;
             }
             CsSupplementOpener::Open(copy, name);
@@ -172,6 +178,19 @@ CString CsReaderApp::ExistingFolderOf(const CString& folder)
     return existing;
 }
 
+BOOL CsReaderApp::ConfirmChangedSupplement(int index, BOOL save) const
+{
+    if (!m_pReader->IsSupplementChanged(index))
+    {
+        return TRUE;
+    }
+    CString question;
+    question.Format(CsISDOCResMgr::LoadStringA(save ? 1567 : 1566).GetString(),
+                    m_pReader->GetSupplementName(index).GetString());
+    return CQvnMsgBox::ShowAppMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, 0) == IDYES ? TRUE
+                                                                                                          : FALSE;
+}
+
 void CsReaderApp::SaveSupplementAs(int index)
 {
     const CString name = m_pReader->GetSupplementFileName(index);
@@ -184,6 +203,10 @@ void CsReaderApp::SaveSupplementAs(int index)
             ShowMessage(Formatted(ReaderText::SupplementsNotSaved, PrepareSupplementFolder(),
                                   m_pReader->GetSupplementName(index)));
         }
+        return;
+    }
+    if (!ConfirmChangedSupplement(index, TRUE))
+    {
         return;
     }
     // Nothing is made for the dialog: it starts in the attachments folder, or as near to it as folders exist.
@@ -218,7 +241,8 @@ void CsReaderApp::SaveSupplementAs(int index)
         !CsSupplementSaver::LiesDirectlyIn(target, CsFileUtils::GetFolderPart(target)) ||
         !m_pReader->ExtractSupplementTo(index, target, replace))
     {
-        ShowMessage(Formatted(ReaderText::SupplementNotSaved, name, target));
+        const CString problem = m_pReader->GetSupplementProblem(index);
+        ShowMessage(problem.IsEmpty() ? Formatted(ReaderText::SupplementNotSaved, name, target) : problem);
     }
 }
 
@@ -246,7 +270,15 @@ void CsReaderApp::SaveAllSupplements()
         return;
     }
     CsFileUtils::CreateFolderTree(dialog.GetPath());
-    const CsSupplementSaver::Result result = m_pReader->SaveAllSupplements(dialog.GetPath());
+    std::set<int> skipped;
+    for (int i = 0; i < m_pReader->GetSupplementCount(); ++i)
+    {
+        if (m_pReader->SupplementExists(i) && !ConfirmChangedSupplement(i, TRUE))
+        {
+            skipped.insert(i);
+        }
+    }
+    const CsSupplementSaver::Result result = m_pReader->SaveAllSupplements(dialog.GetPath(), skipped);
     if (result.m_lstFailed.GetCount() > 0)
     {
         CString names;

@@ -81,9 +81,10 @@ TEST_F(CsLectorixTest, OpensEveryInvoiceSampleAndRendersIt)
         m_boxes.m_texts.clear();
         CsLectorix reader(m_pSettings);
         const CsReaderResult result = reader.Open(CString(AppTest::SamplePath(sample.file)));
-        EXPECT_EQ(0, result.GetRecords().GetCount());
+        EXPECT_EQ(sample.invoice ? 0 : 1, result.GetRecords().GetCount());
         if (!sample.invoice)
         {
+            EXPECT_EQ(Text(1511), result.GetRecords().GetAt(0).GetText().GetString());
             EXPECT_FALSE(result.IsOk());
             EXPECT_FALSE(reader.IsLoaded());
             EXPECT_EQ(nullptr, reader.GetInvoice().Ptr());
@@ -171,28 +172,44 @@ TEST_F(CsLectorixTest, SchemaErrorsGiveThreeRecordsEachAndNoMessageBox)
 
 TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
 {
+    // The reason, where the library gives one, follows the statement as a record of its own: our sentence first,
+    // then the parser's words in quotes (shown here up to the quote).
+    std::string deep = "<Invoice>";
+    for (int i = 0; i < 300; ++i)
+    {
+        deep += "<a>";
+    }
     const struct
     {
         const char* name;
-        const char* content;
+        std::string content;
         std::string message;
+        std::string reason;
     } cases[] = {
-        {"not XML", "this is no XML", Text(1511)},
-        {"empty", "", Text(1511)},
+        {"not XML", "this is no XML", Text(1511), Text(1573) + " \xE2\x80\x9EStart tag expected"},
+        {"not well-formed at line 3", "<Invoice>\n<a>\n</b>", Text(1511),
+         "Soubor není správně utvořený dokument XML: chyba na řádku 3,"},
+        {"empty", "", Text(1511), Text(1573)},
+        {"too deep", deep, Text(1511), Text(1571) + " \xE2\x80\x9E"},
         {"other root", "<Order xmlns=\"http://isdoc.cz/namespace/2013\"><DocumentType>1</DocumentType></Order>",
-         Text(1511)},
+         Text(1511), ""},
         {"lower-case root",
          "<invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"><DocumentType>1</DocumentType></invoice>",
-         Text(1511)},
+         Text(1511), ""},
         {"unsupported version",
          "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"5.4\"><DocumentType>1</DocumentType></Invoice>",
-         "Verze ISDOC 5.4 není podporována."},
+         "Verze ISDOC 5.4 není podporována.", ""},
+        {"unsupported document type",
+         "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"><DocumentType>7</DocumentType></Invoice>",
+         "Doklad ISDOC 6.0.2 s druhem dokladu 7 (DocumentType) tento program nepodporuje; podporované druhy dokladu "
+         "jsou 1 až 6.",
+         ""},
         {"external entity",
          "<!DOCTYPE Invoice [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
          "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"><DocumentType>&e;</DocumentType>"
          "</Invoice>",
-         // A document that declares an external entity is refused as it is parsed.
-         Text(1511)},
+         // A document that declares an external entity is refused as it is parsed; nothing of the entity is read.
+         Text(1511), Text(1570)},
     };
     for (const auto& c : cases)
     {
@@ -202,7 +219,16 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
         const std::string path = m_scratch.Write("broken.isdoc", c.content);
         const CsReaderResult result = reader.Open(CString(path));
         EXPECT_FALSE(result.IsOk());
-        EXPECT_EQ(0, result.GetRecords().GetCount());
+        const CsStatusRecords& records = result.GetRecords();
+        ASSERT_EQ(c.reason.empty() ? 1 : 2, records.GetCount());
+        EXPECT_EQ(c.message, records.GetAt(0).GetText().GetString());
+        if (!c.reason.empty())
+        {
+            EXPECT_EQ(CsStatusRecord::Error, records.GetAt(1).GetType());
+            const std::string reason = records.GetAt(1).GetText().GetString();
+            EXPECT_EQ(0u, reason.find(c.reason)) << reason;
+            EXPECT_EQ(std::string::npos, reason.find("passwd")) << reason;
+        }
         EXPECT_FALSE(reader.IsLoaded());
         ASSERT_EQ(1u, m_boxes.m_texts.size());
         EXPECT_EQ(c.message, m_boxes.m_texts[0]);

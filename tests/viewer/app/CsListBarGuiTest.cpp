@@ -6,6 +6,7 @@
 #include "browser/CsWebBrowser.h"
 #include "common/CsFileUtils.h"
 #include "common/HashAlgorithm.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
 #include "viewer/app/CsChildFrame.h"
@@ -490,5 +491,106 @@ TEST_F(GuiListBar, SaveAsToldWhenTheAttachmentsNameIsUnusable)
     g_messages.clear();
     g_pApp->SaveSupplementAs(8);
     EXPECT_TRUE(g_messages.empty());
+}
+
+// Attachments that did not check say why in the status pane and in their tooltips; a changed one is opened or saved
+// only when the user says Yes to the question (default No); one over the size limit is never written anywhere.
+TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
+{
+    AppTest::ScratchFolder fixtures;
+    const std::string package = MakePackage(fixtures);
+    ASSERT_FALSE(package.empty());
+    g_pApp->OpenFile(CString(package.c_str()));
+    if (!g_pApp->GetReader()->IsPackage())
+    {
+        GTEST_SKIP() << "this reader does not read packages";
+    }
+    auto text = [](unsigned id, const char* name)
+    {
+        CString formatted;
+        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(), name);
+        return std::string(formatted.GetString());
+    };
+    std::vector<std::string> warnings;
+    const CsStatusRecords& records = Child().GetStatusPane()->GetRecords();
+    for (INT_PTR i = 0; i < records.GetCount(); ++i)
+    {
+        if (records.GetAt(i).GetType() == CsStatusRecord::Warning)
+        {
+            warnings.emplace_back(records.GetAt(i).GetText().GetString());
+        }
+    }
+    EXPECT_EQ(
+        (std::vector<std::string>{text(1564, "missing.txt"), text(1561, "docs/notes.txt"), text(1561, "page.html")}),
+        warnings);
+    auto toolTip = [&](int data)
+    {
+        EXPECT_TRUE(Bar().SelectItemByData(data));
+        wxTreeCtrl* tree = GetDocumentTree();
+        wxTreeEvent event(wxEVT_TREE_ITEM_GETTOOLTIP, tree, tree->GetSelection());
+        tree->GetEventHandler()->ProcessEvent(event);
+        return std::string(event.GetToolTip().utf8_str());
+    };
+    EXPECT_EQ(text(1561, "docs/notes.txt"), toolTip(2));
+    EXPECT_EQ("", toolTip(0));
+
+    // Opening the changed text file asks first, with No as the default answer; No opens nothing.
+    g_boxes.m_lstTexts.clear();
+    g_launcher.m_lstOpened.clear();
+    g_boxes.m_iAnswer = IDNO;
+    wxCommandEvent open(wxEVT_MENU, ReaderCommand::OpenSupplementBase + 2);
+    g_pApp->ProcessEvent(open);
+    ASSERT_EQ(1u, g_boxes.m_lstTexts.size());
+    EXPECT_EQ(text(1566, "docs/notes.txt"), g_boxes.m_lstTexts[0]);
+    EXPECT_TRUE(g_launcher.m_lstOpened.empty());
+    g_boxes.m_iAnswer = IDYES;
+    g_pApp->ProcessEvent(open);
+    EXPECT_EQ(1u, g_launcher.m_lstOpened.size());
+    // Saving it asks too; No shows no file dialog.
+    g_boxes.m_lstTexts.clear();
+    g_boxes.m_iAnswer = IDNO;
+    const std::size_t requests = g_picker.m_lstRequests.size();
+    g_pApp->SaveSupplementAs(2);
+    ASSERT_EQ(1u, g_boxes.m_lstTexts.size());
+    EXPECT_EQ(text(1567, "docs/notes.txt"), g_boxes.m_lstTexts[0]);
+    EXPECT_EQ(requests, g_picker.m_lstRequests.size());
+    // Save all leaves out the changed ones the user does not confirm.
+    AppTest::ScratchFolder target;
+    g_picker.m_lstAnswers.push_back(target.Path());
+    wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+    g_pApp->ProcessEvent(saveAll);
+    EXPECT_EQ(0, AppTest::ReadFile(target.Path() + "/FV-1_2021.pdf").rfind("%PDF", 0));
+    EXPECT_NE(0, access((target.Path() + "/notes.txt").c_str(), F_OK));
+    EXPECT_NE(0, access((target.Path() + "/page.html").c_str(), F_OK));
+
+    // Under a limit below the PDF's size the PDF is refused before it is inflated: its record and tooltip name it and
+    // its size, selecting it says so, and neither the private folder nor save all gets any part of it.
+    const std::uint64_t limit = CsZipHelper::GetMaxEntrySize();
+    CsZipHelper::SetMaxEntrySize(1000);
+    g_pApp->OpenFile(CString(package.c_str()));
+    const std::string refused = g_pApp->GetReader()->GetSupplementProblem(0).GetString();
+    EXPECT_EQ(0u, refused.find("Příloha FV-1_2021.pdf: velikost ")) << refused;
+    EXPECT_NE(std::string::npos, refused.find("limit 1000 bajtů")) << refused;
+    const CString temp = CsTempFolder::GetPath();
+    const auto countTemp = [&] {
+        return std::distance(std::filesystem::directory_iterator(temp.GetString()),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = countTemp();
+    g_messages.clear();
+    EXPECT_EQ(refused, toolTip(0));
+    EXPECT_TRUE(g_pApp->GetReader()->GetSupplementTempPath().IsEmpty());
+    ASSERT_EQ(1u, g_messages.size());
+    EXPECT_EQ(refused, g_messages[0]);
+    EXPECT_EQ(before, countTemp());
+    AppTest::ScratchFolder second;
+    g_picker.m_lstAnswers.push_back(second.Path());
+    g_boxes.m_iAnswer = IDYES;
+    g_pApp->ProcessEvent(saveAll);
+    EXPECT_NE(0, access((second.Path() + "/FV-1_2021.pdf").c_str(), F_OK));
+    EXPECT_EQ(2,
+              std::distance(std::filesystem::directory_iterator(second.Path()), std::filesystem::directory_iterator()))
+        << "the other attachments only";
+    CsZipHelper::SetMaxEntrySize(limit);
     g_pApp->CloseDocument(TRUE);
 }

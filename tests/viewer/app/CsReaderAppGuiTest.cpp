@@ -399,6 +399,12 @@ TEST_F(GuiReaderApp, BrokenFileShowsTheStatusViewWithItsRecords)
     ASSERT_GE(status->GetRecords().GetCount(), 2);
     EXPECT_EQ(0, status->GetRecords().GetAt(0).GetType());
     EXPECT_EQ(3, status->GetRecords().GetAt(status->GetRecords().GetCount() - 1).GetType());
+    // Below the statement that the file is no ISDOC document, the parser's reason in our words, then its own.
+    ASSERT_EQ(4, status->GetRecords().GetCount());
+    EXPECT_EQ(CsISDOCResMgr::LoadStringA(1511), status->GetRecords().GetAt(1).GetText());
+    const std::string reason = status->GetRecords().GetAt(2).GetText().GetString();
+    EXPECT_EQ(0u, reason.find("Soubor není správně utvořený dokument XML: chyba na řádku 1,")) << reason;
+    EXPECT_NE(std::string::npos, reason.find("\xE2\x80\x9E")) << reason;
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*status, status->GetPagePath(), "broken.isdoc"); }));
 
     // Opening a good file afterwards, here a package, brings an invoice back.

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/app/CsRefusalTexts.h"
+
+#include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsIsDocDocumentRecognitier.h"
+#include "isdoc/io/CsPackageExtractor.h"
+#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/model/CsIDSupplement.h"
+#include "xml/CsXmlSchemaValidationException.h"
+#include "xml/XmlExceptionCodes.h"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+CString Text(unsigned id)
+{
+    return CsISDOCResMgr::LoadStringA(id);
+}
+
+// A parser's message after our sentence, in the quotes of the program's languages.
+CString Quoted(const CString& sentence, const CString& message)
+{
+    return message.IsEmpty() ? sentence : sentence + " \xE2\x80\x9E" + message + "\xE2\x80\x9C";
+}
+
+CString XmlRefusal(const CsXmlSchemaValidationException& record)
+{
+    using Reason = CsXmlSchemaValidationException;
+    // Our own messages (entities, sizes, an unreadable file) are English restatements of the sentence: only the
+    // parser's own words are worth quoting.
+    const CString parser = record.m_iErrorCode == XmlExceptionCodes::XML_FILE_PARSE_FAILED &&
+                                   record.m_iReason != Reason::lrEntities
+                               ? record.GetMessage()
+                               : CString();
+    switch (record.m_iReason)
+    {
+    case Reason::lrEntities:
+        return Text(1570);
+    case Reason::lrTooDeep:
+        return Quoted(Text(1571), parser);
+    case Reason::lrHugeText:
+        return Quoted(Text(1572), parser);
+    case Reason::lrEmpty:
+        return Quoted(Text(1573), parser);
+    case Reason::lrTooLarge:
+        return Text(1576);
+    case Reason::lrUnreadable:
+        return Text(1577);
+    default:
+        break;
+    }
+    if (record.GetLineNumber() > 0)
+    {
+        CString sentence;
+        sentence.Format(Text(1574).GetString(), record.GetLineNumber(), std::max(record.GetColumnNumber(), 1));
+        return Quoted(sentence, parser);
+    }
+    return Quoted(Text(1575), parser);
+}
+} // namespace
+
+CString CsRefusalTexts::LoadRefusal(const CsXmlSchemaValidationException& record)
+{
+    switch (record.m_iErrorCode)
+    {
+    case XmlExceptionCodes::XML_FILE_PARSE_FAILED:
+    case XmlExceptionCodes::LOAD_FAILED:
+        return XmlRefusal(record);
+    case CsPackageExtractor::prNotZip:
+        return Text(1578);
+    case CsPackageExtractor::prDamaged:
+        return Text(1579);
+    case CsPackageExtractor::prDuplicateName:
+        return Text(1580);
+    case CsPackageExtractor::prEncrypted:
+        return Text(1581);
+    case CsPackageExtractor::prTooLarge:
+        return Text(1582);
+    case CsPackageExtractor::prNoMainDocument:
+        return Text(1583);
+    case CsPackageExtractor::prUnreadable:
+        return Text(1584);
+    default:
+        return CString();
+    }
+}
+
+CString CsRefusalTexts::Unsupported(const IsDocDocumentDetail& detail)
+{
+    if (detail.m_iDocumentKind == IsDocDocumentTypes::None)
+    {
+        return Text(1511);
+    }
+    CsList<CsISDOCVersion> versions;
+    CsIsDocDocumentRecognitier::GetSupportedVersionsArray(&versions, IsDocDocumentTypes::Invoice);
+    bool knownVersion = false;
+    for (const CsISDOCVersion& version : versions)
+    {
+        knownVersion = knownVersion || version == detail.m_Version;
+    }
+    CString text;
+    if (knownVersion && (detail.m_iDocumentType < 1 || detail.m_iDocumentType > 6))
+    {
+        text.Format(Text(1560).GetString(), detail.m_Version.ToString().GetString(), detail.m_iDocumentType);
+    }
+    else
+    {
+        text.Format(Text(1538).GetString(), detail.m_Version.ToString().GetString());
+    }
+    return text;
+}
+
+CString CsRefusalTexts::SupplementProblem(const CsSupplementPtr& supplement)
+{
+    if (!supplement.Ptr())
+    {
+        return CString();
+    }
+    CsIDSupplement& item = *supplement.Ptr();
+    const CString name = item.GetFileName();
+    CString text;
+    switch (item.GetCheckState())
+    {
+    case CsIDSupplement::csMissing:
+        text.Format(Text(1564).GetString(), name.GetString());
+        break;
+    case CsIDSupplement::csDigestMismatch:
+        text.Format(Text(1561).GetString(), name.GetString());
+        break;
+    case CsIDSupplement::csMethodUnsupported:
+        text.Format(Text(1562).GetString(), name.GetString(), item.GetDigestMethod().GetString());
+        break;
+    case CsIDSupplement::csTooLarge:
+        text.Format(Text(1563).GetString(), name.GetString(), std::to_string(item.GetEntrySize()).c_str(),
+                    std::to_string(CsZipHelper::GetMaxEntrySize()).c_str());
+        break;
+    case CsIDSupplement::csUnreadable:
+        text.Format(Text(1565).GetString(), name.GetString());
+        break;
+    default:
+        break;
+    }
+    return text;
+}
