@@ -36,6 +36,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <csignal>
 #include <exception>
 #include <vector>
 
@@ -115,7 +116,29 @@ bool CsReaderApp::OnInit()
     {
         arguments.push_back(FromWx(argv[index]));
     }
+    // A logout, kill or Ctrl+C ends the program through its normal exit, which removes the private folder. The
+    // toolkit runs these handlers from its event loop, not inside the signal.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+    {
+        SetSignalHandler(signal, &CsReaderApp::OnEndSignal);
+    }
+    // Folders of earlier runs that were ended without their exit (a crash, SIGKILL) go now.
+    CsTempFolder::RemoveLeftovers();
     return InitInstance(CommandLineFile(arguments)) != FALSE;
+}
+
+void CsReaderApp::OnEndSignal(int /*signal*/)
+{
+    auto* app = dynamic_cast<CsReaderApp*>(wxTheApp);
+    if (app == nullptr)
+    {
+        return;
+    }
+    if (app->m_pMainFrame != nullptr)
+    {
+        app->m_pMainFrame->Close(true);
+    }
+    app->ExitMainLoop();
 }
 
 int CsReaderApp::OnExit()

@@ -40,6 +40,9 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    // SIGTERM, SIGINT and SIGHUP, delivered by the toolkit on the event loop: the main frame is closed and the loop
+    // ended, as the Exit command does.
+    static void OnEndSignal(int signal);
     // The last boundary for exceptions that escape an event handler outside the commands (a dropped file opened
     // after the drop, a timer): reported as a failed command is, and the program goes on.
     bool OnExceptionInMainLoop() override;

@@ -8,7 +8,9 @@
 
 // The program's private temporary folder: made once per process with mkdtemp (mode 0700) under $TMPDIR or /tmp and
 // removed with everything in it when the process ends. Pages and attachment copies are created in it exclusively
-// (mkstemps, mode 0600), never under a name chosen first and opened later.
+// (mkstemps, mode 0600), never under a name chosen first and opened later. The folder holds an owner record (the
+// file "owner", with the process id) that the process keeps locked (flock) while it lives, so that a later run can
+// tell a folder left behind by a process that is gone from a live instance's folder.
 class CsTempFolder
 {
 public:
@@ -23,4 +25,9 @@ public:
     static void DeleteFile(const CString& path);
     // Removes the folder now (also done at exit); the next use makes a new one.
     static void Remove();
+    // Removes the private folders of this program and user under $TMPDIR or /tmp whose owner record nobody holds
+    // locked any more: their process ended without removing them. A live instance's folder, a folder without an
+    // owner record (one whose owner has not locked it yet), another user's folder and anything that is not a real
+    // folder are left alone. Returns how many were removed.
+    static int RemoveLeftovers();
 };

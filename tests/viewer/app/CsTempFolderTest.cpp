@@ -3,7 +3,9 @@
 
 #include "AppTestSupport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,4 +41,58 @@ TEST(CsTempFolderTest, PagesAreNewPrivateFilesOfOneFolder)
     CsTempFolder::Remove();
     EXPECT_NE(0, access(folder.GetString(), F_OK));
     EXPECT_NE(folder, CsTempFolder::GetPath());
+}
+
+// Folders left by runs that ended without their exit are removed at start-up; a live run's folder (its owner record
+// locked), a folder without a record, another program's folder and a link are kept.
+TEST(CsTempFolderTest, LeftoversOfEndedRunsGoAndLiveFoldersStay)
+{
+    AppTest::ScratchFolder scratch;
+    CsTempFolder::Remove();
+    AppTest::ScopedEnv tmp("TMPDIR", scratch.Path().c_str());
+    const std::string base = scratch.Path();
+    auto makeFolder = [&](const std::string& name, bool record)
+    {
+        const std::string folder = base + "/" + name;
+        EXPECT_EQ(0, mkdir(folder.c_str(), 0700));
+        if (record)
+        {
+            scratch.Write(name + "/owner", "12345\n");
+            scratch.Write(name + "/page-abc.html", "<p>invoice</p>");
+        }
+        return folder;
+    };
+    const std::string ended = makeFolder("velmora-ended", true);
+    const std::string live = makeFolder("velmora-live", true);
+    const std::string unrecorded = makeFolder("velmora-new", false);
+    const std::string other = makeFolder("other-ended", true);
+    ASSERT_EQ(0, symlink(ended.c_str(), (base + "/velmora-link").c_str()));
+    // A live run holds its record locked; a lock on another open description of the file conflicts with it.
+    const int liveLock = open((live + "/owner").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(liveLock, 0);
+    ASSERT_EQ(0, flock(liveLock, LOCK_EX | LOCK_NB));
+
+    // This run's own folder is recorded and locked too, so another run leaves it alone.
+    const CString own = CsTempFolder::GetPath();
+    ASSERT_EQ(0u, std::string(own.GetString()).rfind(base + "/velmora-", 0));
+    const int ownRecord = open((std::string(own.GetString()) + "/owner").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(ownRecord, 0);
+    EXPECT_NE(0, flock(ownRecord, LOCK_EX | LOCK_NB));
+    EXPECT_EQ(std::to_string(getpid()) + "\n", AppTest::ReadFile(std::string(own.GetString()) + "/owner"));
+    close(ownRecord);
+
+    EXPECT_EQ(1, CsTempFolder::RemoveLeftovers());
+    EXPECT_NE(0, access(ended.c_str(), F_OK));
+    for (const std::string& kept : {live, unrecorded, other, std::string(own.GetString())})
+    {
+        EXPECT_EQ(0, access(kept.c_str(), F_OK)) << kept;
+    }
+    struct stat info = {};
+    EXPECT_EQ(0, lstat((base + "/velmora-link").c_str(), &info));
+
+    // Once the live run has ended, its folder goes as well.
+    close(liveLock);
+    EXPECT_EQ(1, CsTempFolder::RemoveLeftovers());
+    EXPECT_NE(0, access(live.c_str(), F_OK));
+    CsTempFolder::Remove();
 }

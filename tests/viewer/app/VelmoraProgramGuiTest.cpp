@@ -28,10 +28,10 @@ struct ProgramRun
 };
 
 // Runs the program with these arguments, the start-up trace on and a folder of its own for its settings and pages
-// (also its working folder), collects its standard error until `until` appears in it (then ends the program) or it
-// ends by itself.
+// (also its working folder), collects its standard error until `until` appears in it (then ends the program with
+// endSignal) or it ends by itself.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& configFolder, const std::string& until)
+                      const std::string& configFolder, const std::string& until, int endSignal = SIGTERM)
 {
     ProgramRun run;
     int pipeFds[2];
@@ -45,7 +45,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     posix_spawn_file_actions_addchdir_np(&actions, configFolder.c_str());
     // The program's own settings; any of the same names in this environment are left out.
     std::vector<std::string> settings = {std::string(CsOpenTrace::Variable) + "=1", "XDG_CONFIG_HOME=" + configFolder,
-                                         // Its pages too: the program is ended, not closed, and cannot remove them.
+                                         // Its pages too, where a test can see that they are gone.
                                          "TMPDIR=" + configFolder};
     const auto own = static_cast<std::ptrdiff_t>(settings.size());
     for (char** variable = environ; *variable != nullptr; ++variable)
@@ -98,7 +98,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     int status = 0;
     if (!ended || waitpid(pid, &status, WNOHANG) == 0)
     {
-        kill(pid, SIGTERM);
+        kill(pid, endSignal);
     }
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -157,5 +157,35 @@ TEST(GuiProgram, TheFirstOfSeveralFilesIsOpened)
         ASSERT_NE(std::string::npos, result.output.find("start-up done")) << result.output;
         EXPECT_EQ(run.opened, result.output.find("file opened") != std::string::npos) << result.output;
         EXPECT_EQ(run.opened, result.output.find("start-up reading taken over") != std::string::npos) << result.output;
+    }
+}
+
+// A logout (SIGHUP), kill (SIGTERM) or Ctrl+C (SIGINT) ends the viewer through its normal exit, which removes its
+// private folder with the pages in it; a folder left by a run that is gone is removed when the next one starts.
+TEST(GuiProgram, EndingSignalsLeaveNoPrivateFolderAndLeftoversGoAtStartUp)
+{
+    for (const int endSignal : {SIGTERM, SIGINT, SIGHUP})
+    {
+        SCOPED_TRACE(endSignal);
+        const AppTest::ScratchFolder config;
+        // The folder of a run that was killed: its owner record is there, but no process holds it locked.
+        std::filesystem::create_directory(config.Path() + "/velmora-killed");
+        config.Write("velmora-killed/owner", "1\n");
+        config.Write("velmora-killed/page-abcdef.html", "<p>invoice</p>");
+        const ProgramRun run =
+            RunProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {AppTest::SamplePath("isdoc-pdf_test001.isdoc")},
+                       config.Path(), "file opened", endSignal);
+        ASSERT_NE(std::string::npos, run.output.find("file opened")) << run.output;
+        EXPECT_EQ(0, run.exitCode) << run.output;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(config.Path()))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("velmora-", 0) == 0)
+            {
+                left.push_back(name);
+            }
+        }
+        EXPECT_TRUE(left.empty()) << left.front();
     }
 }
