@@ -329,6 +329,7 @@ BOOL CsSvgImage::RenderPixels(int w, int h, BYTE** out, DWORD rgba, BOOL clearAl
         }
     }
     cairo_surface_flush(surface.get());
+    ++m_nRenders;
     const unsigned char* data = cairo_image_surface_get_data(surface.get());
     const int stride = cairo_image_surface_get_stride(surface.get());
     auto* pixels = new BYTE[size];

@@ -84,6 +84,8 @@ public:
     // straight alpha (alpha cleared to 0 with clearAlpha). *out is a new array the caller frees with
     // delete[]. The last rendering is cached.
     BOOL RenderPixels(int w, int h, BYTE** out, DWORD rgba, BOOL clearAlpha);
+    // How many times this object has drawn its document, a copy from the cache not counted.
+    int GetRenderCount() const { return m_nRenders; }
     // Cell cell (-1: the whole image) at w x h per cell.
     template <class T>
     T RenderCell(int w, int h, int cell, DWORD rgba, BOOL clearAlpha, CsBitmapFromDataGenerator<T>& generator);
@@ -117,6 +119,7 @@ private:
     BOOL m_bStrip = FALSE;
     CsList<CString> m_lstGroupIds;
     std::unique_ptr<Cache> m_pCache;
+    int m_nRenders = 0;
 };
 
 // Helpers over a temporary CsSvgImage loaded from a resource (a strip when cell >= 0).

@@ -101,16 +101,44 @@ TEST(CsSvgImageTest, RendersOneCellAtAnySize)
     EXPECT_EQ(blue->GetRed(12, 12), 0);
     EXPECT_EQ(blue->GetAlpha(12, 12), 255);
 
-    // The same size again comes from the cache; another size replaces it.
+    EXPECT_EQ(image.GetRenderCount(), 1);
+
+    // The same size, background and alpha again come from the cache, drawn once only.
     BYTE* again = nullptr;
     ASSERT_TRUE(image.RenderPixels(96, 24, &again, 0, FALSE));
     std::unique_ptr<BYTE[]> owned(again);
     EXPECT_EQ(At(again, 96, 60, 12).b, 255);
+    EXPECT_EQ(image.GetRenderCount(), 1);
+    std::unique_ptr<wxImage> red(image.RenderHBITMAP(24, 24, 0, static_cast<COLORREF>(-1), FALSE));
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->GetRed(12, 12), 255);
+    EXPECT_EQ(image.GetRenderCount(), 1);
 
+    // A change of size, background or alpha clearing draws again and replaces the cache.
     std::unique_ptr<wxImage> whole(image.RenderHBITMAP(32, 8, -1, RGB(0, 0, 0), TRUE));
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->GetWidth(), 32);
     EXPECT_EQ(whole->GetRed(2, 4), 255);
+    EXPECT_EQ(image.GetRenderCount(), 2);
+    const struct
+    {
+        int width;
+        DWORD background;
+        BOOL clearAlpha;
+    } misses[] = {{96, 0, FALSE}, {96, 0x000000FF, FALSE}, {96, 0x000000FF, TRUE}, {32, 0x000000FF, TRUE}};
+    int expected = 2;
+    for (const auto& miss : misses)
+    {
+        BYTE* pixels = nullptr;
+        ASSERT_TRUE(image.RenderPixels(miss.width, 24, &pixels, miss.background, miss.clearAlpha));
+        delete[] pixels;
+        EXPECT_EQ(image.GetRenderCount(), ++expected) << miss.width << " " << miss.background << " " << miss.clearAlpha;
+    }
+    // The last one is cached.
+    BYTE* last = nullptr;
+    ASSERT_TRUE(image.RenderPixels(32, 24, &last, 0x000000FF, TRUE));
+    delete[] last;
+    EXPECT_EQ(image.GetRenderCount(), expected);
 }
 
 TEST(CsSvgImageTest, SizeFromTheViewBoxWithoutAnAbsoluteSize)
