@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/toolkit/CsDPI.h"
 
+#include <gdk/gdk.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
 #include <wx/settings.h>
@@ -48,21 +48,23 @@ bool ReadDpiFromWx(int& dpiX, int& dpiY)
     {
         return false;
     }
-    wxScreenDC screen;
-    if (!screen.IsOk())
+    // wx sizes are GTK's logical pixels: GTK itself multiplies every window by its scale factor (2 on
+    // a doubled screen), so that factor must not be applied again here. What is left to meet is GTK's
+    // logical resolution, which follows the text scaling (a scale of 1.5 is 144 logical dpi at a factor
+    // of 1, or 72 under a factor of 2). wx's screen density counts device pixels, the factor included.
+    GdkScreen* screen = gdk_screen_get_default();
+    if (screen == nullptr)
     {
         return false;
     }
-    // GTK reports logical pixels at 96 dpi and scales whole windows by the content scale factor;
-    // together they are the physical density the layouts must meet.
-    const wxSize ppi = screen.GetPPI();
-    const double factor = screen.GetContentScaleFactor();
-    if (ppi.x <= 0 || ppi.y <= 0)
+    const double resolution = gdk_screen_get_resolution(screen);
+    if (!(resolution > 0) || resolution > 96.0 * 16)
     {
-        return false;
+        // No text scaling set: 96 logical dpi.
+        dpiX = dpiY = 96;
+        return true;
     }
-    dpiX = static_cast<int>(std::lround(ppi.x * factor));
-    dpiY = static_cast<int>(std::lround(ppi.y * factor));
+    dpiX = dpiY = static_cast<int>(std::lround(resolution));
     return true;
 }
 

@@ -13,7 +13,8 @@ class wxImageList;
 // screen, and loads bitmaps in the best of up to three variants (100 %, 200 %, 400 %) stretched to the
 // screen's exact scale. Everything is static; the screen DPI is read once and kept until Invalidate().
 //
-// The screen is asked through a DPI source (by default wx's screen DC and content scale factor) which
+// The screen is asked through a DPI source (by default GTK's logical resolution: GTK applies its own
+// window scale factor to every size, so that factor is left out) which
 // tests replace; until the source answers, or when it cannot (no display), 96 dpi holds.
 class CsDPI
 {
