@@ -8,6 +8,7 @@
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsZipHelper.h"
+#include "isdoc/model/CsIDSupplement.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
@@ -475,14 +476,21 @@ TEST_F(GuiBrowsing, AttachmentFoldersAreMadeOnlyWhenSomethingIsWritten)
     std::string document(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(length));
     const std::size_t end = document.rfind("</PaymentMeans>");
     ASSERT_NE(std::string::npos, end);
+    AppTest::ScratchFolder parts;
+    const std::string note = parts.Write("note.txt", "poznámka");
+    // The attachment's stated digest is right: a changed one would be saved only after a question.
+    CsIDSupplement digest;
+    digest.SetFullDiskPath(CString(note.c_str()));
+    digest.SetDigestMethod(HashAlgorithm::UriSHA256);
+    digest.CalculateDigestValue();
+    ASSERT_FALSE(digest.GetDigestValue().IsEmpty());
     document.insert(end + std::string("</PaymentMeans>").size(),
                     "<SupplementsList><Supplement><Filename>note.txt</Filename><DigestMethod Algorithm=\"" +
-                        std::string(HashAlgorithm::UriSHA256) +
-                        "\"/><DigestValue>AAAA</DigestValue></Supplement></SupplementsList>");
-    AppTest::ScratchFolder parts;
+                        std::string(HashAlgorithm::UriSHA256) + "\"/><DigestValue>" +
+                        digest.GetDigestValue().GetString() + "</DigestValue></Supplement></SupplementsList>");
     CArray<ts_ZipFileDef> files;
     files.Add(ts_ZipFileDef{CString(parts.Write("main.isdoc", document).c_str()), "FV-1_2021.isdoc"});
-    files.Add(ts_ZipFileDef{CString(parts.Write("note.txt", "poznámka").c_str()), "note.txt"});
+    files.Add(ts_ZipFileDef{CString(note.c_str()), "note.txt"});
     const std::string package = parts.Path() + "/balík.isdocx";
     ASSERT_TRUE(CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE));
     g_pApp->OpenFile(CString(package.c_str()));
