@@ -2,6 +2,8 @@
 // The X and GTK side of the drop tests, apart from the test framework, whose names clash with X's macros.
 #include "AppTestDrag.h"
 
+#include "AppGuiPump.h"
+
 #include <wx/app.h>
 // X's headers last: their macros would change the names of the others.
 #include <gtk/gtk.h>
@@ -20,22 +22,7 @@ void OfferFile(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint
     g_free(uri);
 }
 
-// Lets the toolkit handle its events for the time.
-void Pump(int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (wxTheApp != nullptr)
-        {
-            wxTheApp->ProcessPendingEvents();
-        }
-        if (!g_main_context_iteration(nullptr, FALSE))
-        {
-            g_usleep(1000);
-        }
-    }
-}
+using AppGuiTest::Pump;
 } // namespace
 
 namespace AppTest

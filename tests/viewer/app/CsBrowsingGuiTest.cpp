@@ -3,6 +3,7 @@
 // broken invoices, the folder tree's keys and clicks, failed opens, the open dialog's folder and the shortcuts while
 // the invoice page has the focus. Message boxes are answered after the events queued behind them have run, as a
 // modal box's own loop runs them.
+#include "AppGuiPump.h"
 #include "AppTestSupport.h"
 #include "browser/CsWebBrowser.h"
 #include "common/HashAlgorithm.h"
@@ -51,31 +52,8 @@ extern "C" void OnBrowsingWatchdog(int)
     _exit(3);
 }
 
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            return false;
-        }
-        if (wxTheApp != nullptr)
-        {
-            wxTheApp->ProcessPendingEvents();
-        }
-        if (!g_main_context_iteration(nullptr, FALSE))
-        {
-            g_usleep(1000);
-        }
-    }
-    return true;
-}
-
-void Pump(int ms)
-{
-    PumpUntil([] { return false; }, ms);
-}
+using AppGuiTest::PumpUntil;
+using AppGuiTest::Pump;
 
 // Every message, the program's and the reader's, in order; each answered once what was queued behind it has run.
 std::vector<std::string> g_messages;

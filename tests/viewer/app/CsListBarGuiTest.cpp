@@ -2,6 +2,7 @@
 // The list bar and the attachments on a display (run under Xvfb): every sample opened as from the command line, a
 // dropped file, the folder tree, and a package's attachments shown, opened with a fake launcher and saved through
 // answered dialogs.
+#include "AppGuiPump.h"
 #include "AppTestSupport.h"
 #include "browser/CsWebBrowser.h"
 #include "common/CsFileUtils.h"
@@ -55,26 +56,7 @@ extern "C" void OnListBarWatchdog(int)
     _exit(3);
 }
 
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            return false;
-        }
-        if (wxTheApp != nullptr)
-        {
-            wxTheApp->ProcessPendingEvents();
-        }
-        if (!g_main_context_iteration(nullptr, FALSE))
-        {
-            g_usleep(1000);
-        }
-    }
-    return true;
-}
+using AppGuiTest::PumpUntil;
 
 class PickerAnswerer : public ICsFileDialogAnswerer
 {

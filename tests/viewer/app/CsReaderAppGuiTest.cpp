@@ -2,6 +2,7 @@
 // The program's windows on a display (run under Xvfb): started on a sample, the source toggle, a broken file and
 // the language switch.
 #include "AppTestDrag.h"
+#include "AppGuiPump.h"
 #include "AppTestSupport.h"
 #include "browser/CsWebBrowser.h"
 #include "isdoc/io/CsISDOCResMgr.h"
@@ -57,26 +58,7 @@ extern "C" void OnWatchdog(int)
     _exit(3);
 }
 
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            return false;
-        }
-        if (wxTheApp != nullptr)
-        {
-            wxTheApp->ProcessPendingEvents();
-        }
-        if (!g_main_context_iteration(nullptr, FALSE))
-        {
-            g_usleep(1000);
-        }
-    }
-    return true;
-}
+using AppGuiTest::PumpUntil;
 
 std::string PageSource(CsWebView& pane)
 {

@@ -3,6 +3,7 @@
 // and follows its enable rule, the settings, certificate and about dialogs, the accounting hand-over, the
 // calculator, and the command boundary that catches what a command lets through. Dialogs are answered by a modal
 // hook, file and folder pickers by an answerer and the launcher by a fake.
+#include "AppGuiPump.h"
 #include "AppTestSupport.h"
 #include "SignedDocuments.h"
 #include "viewer/app/CAboutDlg.h"
@@ -61,26 +62,7 @@ extern "C" void OnCommandsWatchdog(int)
     _exit(3);
 }
 
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            return false;
-        }
-        if (wxTheApp != nullptr)
-        {
-            wxTheApp->ProcessPendingEvents();
-        }
-        if (!g_main_context_iteration(nullptr, FALSE))
-        {
-            g_usleep(1000);
-        }
-    }
-    return true;
-}
+using AppGuiTest::PumpUntil;
 
 std::string Utf8(const wxString& text)
 {
