@@ -289,7 +289,7 @@ bool IsUtf8Name(const std::string& name)
 
 // The answer as UTF-8 text, decoded from the encoding it declares: a byte-order mark first, then the content
 // type's charset, then the XML declaration (RFC 7303); UTF-16 without a mark is recognised from its first "<"
-// as the XML specification's appendix F describes. A declaration naming another encoding is changed to UTF-8,
+// as appendix F of XML 1.0 describes. A declaration naming another encoding is changed to UTF-8,
 // so that the text parses as what it now is. False for an encoding that is unknown or bytes that are not in it.
 bool DecodeText(std::string& body, const std::string& contentType, std::size_t limit)
 {
