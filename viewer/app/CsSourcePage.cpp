@@ -6,38 +6,143 @@
 
 namespace
 {
-void AppendEscaped(std::string& out, std::string_view text)
+// The colours of the page's text; Plain is the page's own.
+enum class CsRun
 {
-    for (const char c : text)
+    Plain,
+    Tag,
+    Attribute,
+    Value,
+    Comment,
+    Declaration,
+    CData
+};
+
+const char* ClassOf(CsRun run)
+{
+    switch (run)
     {
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
+    case CsRun::Tag:
+        return "tag";
+    case CsRun::Attribute:
+        return "att";
+    case CsRun::Value:
+        return "val";
+    case CsRun::Comment:
+        return "com";
+    case CsRun::Declaration:
+        return "pi";
+    case CsRun::CData:
+        return "cdata";
+    case CsRun::Plain:
+        break;
     }
+    return "";
 }
 
-void AppendSpan(std::string& out, const char* cls, std::string_view text)
+// Writes the page's body: the text escaped, in coloured runs, in blocks of lines. A run of one colour is one element
+// however many tokens it holds (blanks, line breaks and "=" stand in the run around them), so a line of a long
+// document costs the browser one or two elements, not one per token. About every BlockLines lines a new block starts,
+// which the browser lays out and paints only near the screen. Blocks end only in text between markup, so no run is
+// split over two blocks.
+class CsSourceWriter
 {
-    out += "<span class=\"";
-    out += cls;
-    out += "\">";
-    AppendEscaped(out, text);
-    out += "</span>";
-}
+public:
+    explicit CsSourceWriter(std::string& out) : m_out(out) { m_out += BlockStart; }
+
+    // Text of a colour.
+    void Run(CsRun run, std::string_view text)
+    {
+        if (m_eOpen != run)
+        {
+            Close();
+            m_out += "<span class=\"";
+            m_out += ClassOf(run);
+            m_out += "\">";
+            m_eOpen = run;
+        }
+        Escape(text);
+    }
+
+    // Blanks and "=" inside markup: in the open run, if any.
+    void Joiner(std::string_view text) { Escape(text); }
+
+    // Text between markup: plain where it is not blank, blanks in the open run; a block may end after a line break.
+    void Text(std::string_view text)
+    {
+        std::size_t start = 0;
+        while (start < text.size())
+        {
+            const std::size_t newline = text.find('\n', start);
+            const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+            const std::string_view piece = text.substr(start, end - start);
+            if (piece.find_first_not_of(" \t\r\n") != std::string_view::npos)
+            {
+                Close();
+            }
+            Escape(piece);
+            if (newline != std::string_view::npos && m_nLines >= BlockLines)
+            {
+                Close();
+                m_out += "</div>";
+                m_out += BlockStart;
+                m_nLines = 0;
+            }
+            start = end;
+        }
+    }
+
+    void Finish()
+    {
+        Close();
+        m_out += "</div>";
+    }
+
+private:
+    static constexpr int BlockLines = 200;
+    static constexpr const char* BlockStart = "<div class=\"b\">";
+
+    void Close()
+    {
+        if (m_eOpen != CsRun::Plain)
+        {
+            m_out += "</span>";
+            m_eOpen = CsRun::Plain;
+        }
+    }
+
+    void Escape(std::string_view text)
+    {
+        for (const char c : text)
+        {
+            switch (c)
+            {
+            case '&':
+                m_out += "&amp;";
+                break;
+            case '<':
+                m_out += "&lt;";
+                break;
+            case '>':
+                m_out += "&gt;";
+                break;
+            case '"':
+                m_out += "&quot;";
+                break;
+            case '\n':
+                ++m_nLines;
+                m_out += c;
+                break;
+            default:
+                m_out += c;
+            }
+        }
+    }
+
+    std::string& m_out;
+    CsRun m_eOpen = CsRun::Plain;
+    int m_nLines = 0;
+};
 
 bool IsNameChar(char c)
 {
@@ -45,7 +150,7 @@ bool IsNameChar(char c)
 }
 
 // One start or end tag from "<" to ">": the name, then attribute names and quoted values.
-std::size_t AppendTag(std::string& out, std::string_view xml, std::size_t at)
+std::size_t WriteTag(CsSourceWriter& out, std::string_view xml, std::size_t at)
 {
     std::size_t i = at + 1;
     if (i < xml.size() && xml[i] == '/')
@@ -56,7 +161,7 @@ std::size_t AppendTag(std::string& out, std::string_view xml, std::size_t at)
     {
         ++i;
     }
-    AppendSpan(out, "tag", xml.substr(at, i - at));
+    out.Run(CsRun::Tag, xml.substr(at, i - at));
     while (i < xml.size() && xml[i] != '>')
     {
         const char c = xml[i];
@@ -64,7 +169,7 @@ std::size_t AppendTag(std::string& out, std::string_view xml, std::size_t at)
         {
             const std::size_t close = xml.find(c, i + 1);
             const std::size_t end = close == std::string_view::npos ? xml.size() : close + 1;
-            AppendSpan(out, "val", xml.substr(i, end - i));
+            out.Run(CsRun::Value, xml.substr(i, end - i));
             i = end;
         }
         else if (IsNameChar(c))
@@ -74,33 +179,34 @@ std::size_t AppendTag(std::string& out, std::string_view xml, std::size_t at)
             {
                 ++i;
             }
-            AppendSpan(out, "att", xml.substr(start, i - start));
+            out.Run(CsRun::Attribute, xml.substr(start, i - start));
         }
         else if (c == '/')
         {
-            AppendSpan(out, "tag", "/");
+            out.Run(CsRun::Tag, "/");
             ++i;
         }
         else
         {
-            AppendEscaped(out, xml.substr(i, 1));
+            out.Joiner(xml.substr(i, 1));
             ++i;
         }
     }
     if (i < xml.size())
     {
-        AppendSpan(out, "tag", ">");
+        out.Run(CsRun::Tag, ">");
         ++i;
     }
     return i;
 }
 
 // A construct from its opening to the end marker (comment, CDATA section, declaration), in one colour.
-std::size_t AppendBlock(std::string& out, std::string_view xml, std::size_t at, std::string_view end, const char* cls)
+std::size_t WriteBlock(CsSourceWriter& out, std::string_view xml, std::size_t at, std::string_view end,
+                       CsRun run)
 {
     const std::size_t close = xml.find(end, at);
     const std::size_t stop = close == std::string_view::npos ? xml.size() : close + end.size();
-    AppendSpan(out, cls, xml.substr(at, stop - at));
+    out.Run(run, xml.substr(at, stop - at));
     return stop;
 }
 } // namespace
@@ -110,12 +216,13 @@ CString CsSourcePage::Highlight(const CString& xmlText)
     const std::string_view xml(xmlText.Str());
     std::string out;
     out.reserve(xml.size() * 2);
+    CsSourceWriter writer(out);
     std::size_t i = 0;
     while (i < xml.size())
     {
         const std::size_t lt = xml.find('<', i);
         const std::size_t textEnd = lt == std::string_view::npos ? xml.size() : lt;
-        AppendEscaped(out, xml.substr(i, textEnd - i));
+        writer.Text(xml.substr(i, textEnd - i));
         i = textEnd;
         if (i >= xml.size())
         {
@@ -124,30 +231,34 @@ CString CsSourcePage::Highlight(const CString& xmlText)
         const std::string_view rest = xml.substr(i);
         if (rest.starts_with("<!--"))
         {
-            i = AppendBlock(out, xml, i, "-->", "com");
+            i = WriteBlock(writer, xml, i, "-->", CsRun::Comment);
         }
         else if (rest.starts_with("<![CDATA["))
         {
-            i = AppendBlock(out, xml, i, "]]>", "cdata");
+            i = WriteBlock(writer, xml, i, "]]>", CsRun::CData);
         }
         else if (rest.starts_with("<?"))
         {
-            i = AppendBlock(out, xml, i, "?>", "pi");
+            i = WriteBlock(writer, xml, i, "?>", CsRun::Declaration);
         }
         else if (rest.starts_with("<!"))
         {
-            i = AppendBlock(out, xml, i, ">", "pi");
+            i = WriteBlock(writer, xml, i, ">", CsRun::Declaration);
         }
         else
         {
-            i = AppendTag(out, xml, i);
+            i = WriteTag(writer, xml, i);
         }
     }
+    writer.Finish();
     return CString(out);
 }
 
 CString CsSourcePage::Build(const CString& xmlText)
 {
+    // The text is in blocks of lines; a block off the screen is neither laid out nor painted (its height is guessed
+    // from its lines until it first shows), so the first screen of a long document shows at once and scrolling stays
+    // light.
     std::string page =
         "<!DOCTYPE html>\n"
         "<html>\n"
@@ -157,15 +268,17 @@ CString CsSourcePage::Build(const CString& xmlText)
         "<title>ISDOC</title>\n"
         "<style>\n"
         "body { margin: 0; background: #fbfbfb; }\n"
-        "pre { margin: 0; padding: 12px 16px; font: 10pt/1.35 'DejaVu Sans Mono', monospace; color: #222;"
+        "#quine { margin: 0; padding: 12px 16px; font: 10pt/1.35 'DejaVu Sans Mono', monospace; color: #222;"
         " white-space: pre-wrap; word-break: break-all; }\n"
+        ".b { content-visibility: auto; contain-intrinsic-height: auto 3600px; }\n"
+        "@media print { .b { content-visibility: visible; } }\n"
         ".tag { color: #1a4f9c; } .att { color: #8a3b00; } .val { color: #0a7a3a; }\n"
         ".com { color: #888; font-style: italic; } .pi { color: #7a2d8f; } .cdata { color: #6b5800; }\n"
         "</style>\n"
         "</head>\n"
         "<body>\n"
-        "<pre id=\"quine\">";
+        "<div id=\"quine\">";
     page += CsSourcePage::Highlight(xmlText).Str();
-    page += "</pre>\n</body>\n</html>\n";
+    page += "</div>\n</body>\n</html>\n";
     return CString(page);
 }

@@ -9,6 +9,6 @@ class CsSourcePage
 {
 public:
     static CString Build(const CString& xmlText);
-    // The highlighted, escaped body text alone.
+    // The highlighted, escaped body text alone: the text in blocks of lines, each block an element of its own.
     static CString Highlight(const CString& xmlText);
 };

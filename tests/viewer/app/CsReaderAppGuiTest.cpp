@@ -27,6 +27,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/evtloop.h>
 #include <wx/filesys.h>
 #include <wx/frame.h>
@@ -233,6 +237,76 @@ TEST_F(GuiReaderApp, SourceButtonTogglesBetweenSourceAndRendering)
     EXPECT_EQ(rendered, pane->GetRenderedPage());
     EXPECT_EQ(source, pane->GetSourcePage());
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, rendered, "FV-1/2021"); }));
+}
+
+// The source page of a long document shows its first screen at once and leaves the rest unlaid until it comes near
+// the screen: the rest is still there for the find bar and for copying.
+TEST_F(GuiReaderApp, TheWholeSourceOfALongDocumentIsFoundAndCopied)
+{
+    std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    std::string lines;
+    for (int line = 1; line <= 3000; ++line)
+    {
+        lines += "<!-- řádek " + std::to_string(line) + " -->\n";
+    }
+    const std::size_t end = xml.rfind("</Invoice>");
+    ASSERT_NE(std::string::npos, end);
+    xml.insert(end, lines + "<!-- konec zdroje -->\n");
+    g_pApp->OpenFile(CString(g_pScratch->Write("long-source.isdoc", xml)));
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
+    wxCommandEvent click(wxEVT_BUTTON, pane->GetSourceButton()->GetId());
+    click.SetEventObject(pane->GetSourceButton());
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "konec zdroje"); }));
+
+    pane->Find();
+    auto* bar = wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindBar"), pane);
+    auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), pane));
+    auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), pane));
+    ASSERT_TRUE(bar && text && count);
+    text->SetValue(wxString::FromUTF8("konec zdroje"));
+    EXPECT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); }, 5000)) << count->GetLabel().utf8_str();
+    text->SetValue(wxString::FromUTF8("řádek 2999 "));
+    EXPECT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); }, 5000)) << count->GetLabel().utf8_str();
+    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+    escape.m_keyCode = WXK_ESCAPE;
+    bar->GetEventHandler()->ProcessEvent(escape);
+
+    pane->SelectAll();
+    pane->Copy();
+    wxString copied;
+    const auto copiedAll = [&copied]
+    {
+        wxTextDataObject data;
+        if (wxTheClipboard->Open())
+        {
+            if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data))
+            {
+                copied = data.GetText();
+            }
+            wxTheClipboard->Close();
+        }
+        return copied.Contains(wxS("konec zdroje"));
+    };
+    EXPECT_TRUE(PumpUntil(copiedAll, 5000));
+    const std::string all(copied.utf8_str());
+    EXPECT_EQ(0u, all.find("<?xml")) << all.substr(0, 100);
+    for (int line = 1; line <= 3000; line += 1)
+    {
+        if (all.find("<!-- řádek " + std::to_string(line) + " -->\n") == std::string::npos)
+        {
+            ADD_FAILURE() << "line " << line << " was not copied";
+            break;
+        }
+    }
+    EXPECT_NE(std::string::npos, all.find("</Invoice>"));
+
+    g_pApp->OpenFile(CString(AppTest::SamplePath("isdoc-pdf_test001.isdoc")));
+    pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
 }
 
 TEST_F(GuiReaderApp, NavigationAwayFromOwnPagesIsRefused)
