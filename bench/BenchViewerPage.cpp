@@ -10,6 +10,7 @@
 #include "browser/CsWebBrowser.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsISDOCView.h"
+#include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderApp.h"
@@ -17,6 +18,7 @@
 #include "xml/CsXmlDoc.h"
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <glib.h>
 #include <poll.h>
@@ -25,13 +27,18 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/log.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +85,32 @@ void BM_ViewerReportTransform(benchmark::State& state)
     state.counters["xsltproc_s"] = tool.iExitCode == 0 ? tool.dSeconds : -1;
 }
 BENCHMARK(BM_ViewerReportTransform)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The XML source page's text of the large invoice, made by the reader from the document it holds (the copy template,
+// then escaping and colouring), beside xsltproc running the copy template on the same file.
+void BM_ViewerSourcePageText(benchmark::State& state)
+{
+    CsReaderSettings::SetProgramFolder(VELMORA_PROGRAM_DIR);
+    CsLectorix reader(std::make_shared<CsReaderSettings>());
+    if (!reader.Open(CString(LargeInvoice())).IsOk())
+    {
+        state.SkipWithError("the invoice did not open");
+        return;
+    }
+    std::size_t bytes = 0;
+    for (auto _ : state)
+    {
+        const CString page = reader.BuildSourcePage();
+        bytes = static_cast<std::size_t>(page.GetLength());
+        benchmark::DoNotOptimize(page.GetString());
+    }
+    const BenchTools::ToolRun tool =
+        BenchTools::RunTool({"xsltproc", "--nonet", "-o", BenchTools::ScratchFolder() + "/xsltproc-source.xml",
+                             CsReaderSettings::CopyXslPath().GetString(), LargeInvoice()});
+    state.counters["page_bytes"] = static_cast<double>(bytes);
+    state.counters["xsltproc_s"] = tool.iExitCode == 0 ? tool.dSeconds : -1;
+}
+BENCHMARK(BM_ViewerSourcePageText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The report page's accent colour (its heading rule and the line table's head), which nothing else on the screen
 // uses: the page counts as painted once this many pixels of it show.
@@ -275,13 +308,14 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
-// From the application object's start on a file to the rendered page loaded and laid out in the window's browser.
-void BM_ViewerOpenToRenderedPage(benchmark::State& state)
+// The application object of this process, started once for the rows that run the program inside it; null (and the
+// row skipped) without a display.
+CsReaderApp* StartedApp(benchmark::State& state)
 {
     if (std::getenv("DISPLAY") == nullptr)
     {
         state.SkipWithError("no display: run under xvfb-run");
-        return;
+        return nullptr;
     }
     static CsReaderApp* app = nullptr;
     static wxGUIEventLoop* loop = nullptr;
@@ -296,12 +330,24 @@ void BM_ViewerOpenToRenderedPage(benchmark::State& state)
         if (!wxEntryStart(argc, argv))
         {
             state.SkipWithError("wx cannot start");
-            return;
+            app = nullptr;
+            return nullptr;
         }
         delete wxLog::SetActiveTarget(new wxLogStderr);
         loop = new wxGUIEventLoop;
         wxEventLoopBase::SetActive(loop);
         app->SetMessageSink([](const CString&) {});
+    }
+    return app;
+}
+
+// From the application object's start on a file to the rendered page loaded and laid out in the window's browser.
+void BM_ViewerOpenToRenderedPage(benchmark::State& state)
+{
+    CsReaderApp* app = StartedApp(state);
+    if (app == nullptr)
+    {
+        return;
     }
     const std::string file = LargeInvoice();
     for (auto _ : state)
@@ -338,4 +384,174 @@ void BM_ViewerOpenToRenderedPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ViewerOpenToRenderedPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The browser's page processes (WebKit's web processes) started by this process, by id.
+std::vector<pid_t> PageProcesses()
+{
+    std::vector<pid_t> found;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+    {
+        return found;
+    }
+    const std::string self = std::to_string(getpid());
+    while (const dirent* entry = readdir(proc))
+    {
+        const std::string name = entry->d_name;
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+        {
+            continue;
+        }
+        const std::string status = ReadText("/proc/" + name + "/status");
+        if (status.rfind("Name:\tWebKitWebProces", 0) == 0 && status.find("\nPPid:\t" + self + "\n") != std::string::npos)
+        {
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+    }
+    closedir(proc);
+    return found;
+}
+
+// A figure of /proc/PID/status in MB (VmRSS now, VmHWM the peak); 0 when it cannot be read.
+double StatusMegabytes(pid_t pid, const std::string& field)
+{
+    const std::string status = ReadText("/proc/" + std::to_string(pid) + "/status");
+    const std::size_t at = status.find("\n" + field + ":");
+    return at == std::string::npos ? 0.0 : std::strtod(status.c_str() + at + field.size() + 2, nullptr) / 1024.0;
+}
+
+// The page process that holds the most memory now: the invoice page's, beside the status row's small one.
+pid_t LargestPageProcess()
+{
+    pid_t largest = 0;
+    for (pid_t pid : PageProcesses())
+    {
+        if (largest == 0 || StatusMegabytes(pid, "VmRSS") > StatusMegabytes(largest, "VmRSS"))
+        {
+            largest = pid;
+        }
+    }
+    return largest;
+}
+
+void Click(wxButton* button)
+{
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+constexpr unsigned SourceBackground = 0xfbfbfb;
+constexpr long SourceBackgroundPixels = 100000;
+
+// Runs the wx loop until the pane's browser has finished loading the page it was sent to after this call (or failed),
+// at most timeoutMs; the time of that end in seconds, or -1.
+double LoadedAfter(CsISDOCView* pane, const std::function<void()>& send, int timeoutMs)
+{
+    const auto loadedAt = std::make_shared<double>(-1.0);
+    pane->CallOnFirstPage([loadedAt] { *loadedAt = BenchTools::MonotonicSeconds(); });
+    send();
+    PumpUntil([loadedAt] { return *loadedAt >= 0; }, timeoutMs);
+    return *loadedAt;
+}
+
+// The XML source page of the long invoice after a click on "Zobrazit zdroj" (iteration time: until its first screen is
+// painted, watched on the display as the start-up row watches the report), the whole page loaded (loaded_s), the
+// page process's peak memory with the source page beside its peak with the report page alone (source_peak_mb,
+// report_peak_mb), and the way back: the report page painted again after the second click (back_painted_s) and
+// whether the browser loaded a page for it (back_loads: 0 when it showed the page it kept).
+void BM_ViewerSourcePage(benchmark::State& state)
+{
+    CsReaderApp* app = StartedApp(state);
+    if (app == nullptr)
+    {
+        return;
+    }
+    const std::string file = LargeInvoice();
+    std::vector<double> loaded;
+    std::vector<double> back;
+    std::vector<double> backLoaded;
+    std::vector<double> reportPeak;
+    std::vector<double> sourcePeak;
+    for (auto _ : state)
+    {
+        if (app->GetMainFrame() != nullptr)
+        {
+            app->GetMainFrame()->Destroy();
+            PumpUntil([] { return false; }, 300);
+        }
+        ScreenPaint report(ReportAccentColour, ReportAccentPixels);
+        app->InitInstance(CString(file));
+        CsISDOCView* pane = app->GetActiveChildFrame()->GetISDOCPane();
+        const auto reportLoaded = std::make_shared<bool>(false);
+        if (pane != nullptr)
+        {
+            pane->GetBrowser()->RegisterCallback(CsWebBrowser::NavigationCompleted,
+                                                 [pane, reportLoaded]
+                                                 {
+                                                     const CString url = pane->GetBrowser()->GetLocationURL();
+                                                     *reportLoaded = *reportLoaded ||
+                                                                     (!pane->GetRenderedPage().IsEmpty() &&
+                                                                      url.Find(pane->GetRenderedPage()) >= 0);
+                                                 });
+        }
+        if (pane == nullptr || !PumpUntil([&] { return *reportLoaded && report.PaintedAt() >= 0; }, 60000))
+        {
+            state.SkipWithError("the report page did not show");
+            break;
+        }
+        report.Stop();
+        // Whatever the report page still lays out after it showed belongs to its peak.
+        PumpUntil([] { return false; }, 1000);
+        const pid_t page = LargestPageProcess();
+        reportPeak.push_back(StatusMegabytes(page, "VmHWM"));
+        // From here the peak counts anew (5: reset the peak resident size).
+        std::ofstream("/proc/" + std::to_string(page) + "/clear_refs") << "5";
+
+        ScreenPaint source(SourceBackground, SourceBackgroundPixels);
+        const double clicked = BenchTools::MonotonicSeconds();
+        const double loadedAt = LoadedAfter(pane, [pane] { Click(pane->GetSourceButton()); }, 60000);
+        PumpUntil([&] { return source.PaintedAt() >= 0; }, 10000);
+        source.Stop();
+        if (loadedAt < 0 || source.PaintedAt() < 0 || pane->GetBrowser()->GetLocationURL().Find(pane->GetSourcePage()) < 0)
+        {
+            state.SkipWithError("the source page did not show");
+            break;
+        }
+        state.SetIterationTime(source.PaintedAt() - clicked);
+        loaded.push_back(loadedAt - clicked);
+        PumpUntil([] { return false; }, 1000);
+        const pid_t sourcePage = LargestPageProcess();
+        sourcePeak.push_back(std::max(StatusMegabytes(page, "VmHWM"),
+                                      sourcePage != page ? StatusMegabytes(sourcePage, "VmHWM") : 0.0));
+
+        ScreenPaint again(ReportAccentColour, ReportAccentPixels);
+        const double backAt = BenchTools::MonotonicSeconds();
+        const double backLoadedAt = LoadedAfter(pane, [pane] { Click(pane->GetSourceButton()); }, 60000);
+        if (!PumpUntil([&] { return again.PaintedAt() >= 0; }, 60000) || backLoadedAt < 0)
+        {
+            state.SkipWithError("the report page did not show again");
+            break;
+        }
+        back.push_back(again.PaintedAt() - backAt);
+        backLoaded.push_back(backLoadedAt - backAt);
+    }
+    if (!loaded.empty())
+    {
+        state.counters["loaded_s"] = BenchTools::Median(loaded);
+        state.counters["back_painted_s"] = BenchTools::Median(back);
+        state.counters["back_loaded_s"] = BenchTools::Median(backLoaded);
+        state.counters["report_peak_mb"] = BenchTools::Median(reportPeak);
+        state.counters["source_peak_mb"] = BenchTools::Median(sourcePeak);
+    }
+}
+BENCHMARK(BM_ViewerSourcePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 } // namespace
