@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -375,6 +376,8 @@ CString::CString(const char16_t* pwch, int nLength)
 CString::CString(std::string_view sv) : m_str(sv) {}
 
 CString::CString(const std::string& s) : m_str(s) {}
+
+CString::CString(std::string&& s) noexcept : m_str(std::move(s)) {}
 
 CString& CString::operator=(LPCSTR psz)
 {

@@ -29,6 +29,7 @@ public:
     CString(const char16_t* pwch, int nLength);
     explicit CString(std::string_view sv);
     explicit CString(const std::string& s);
+    explicit CString(std::string&& s) noexcept;
     ~CString() = default;
 
     CString& operator=(const CString&) = default;

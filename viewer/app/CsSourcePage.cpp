@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace
 {
@@ -211,11 +212,11 @@ std::size_t WriteBlock(CsSourceWriter& out, std::string_view xml, std::size_t at
 }
 } // namespace
 
-CString CsSourcePage::Highlight(const CString& xmlText)
+namespace
 {
-    const std::string_view xml(xmlText.Str());
-    std::string out;
-    out.reserve(xml.size() * 2);
+// Appends the highlighted text to the page being written; a long document's page is written once, in place.
+void AppendHighlighted(std::string& out, std::string_view xml)
+{
     CsSourceWriter writer(out);
     std::size_t i = 0;
     while (i < xml.size())
@@ -251,7 +252,15 @@ CString CsSourcePage::Highlight(const CString& xmlText)
         }
     }
     writer.Finish();
-    return CString(out);
+}
+} // namespace
+
+CString CsSourcePage::Highlight(const CString& xmlText)
+{
+    std::string out;
+    out.reserve(xmlText.Str().size() * 2);
+    AppendHighlighted(out, xmlText.Str());
+    return CString(std::move(out));
 }
 
 CString CsSourcePage::Build(const CString& xmlText)
@@ -278,7 +287,8 @@ CString CsSourcePage::Build(const CString& xmlText)
         "</head>\n"
         "<body>\n"
         "<div id=\"quine\">";
-    page += CsSourcePage::Highlight(xmlText).Str();
+    page.reserve(page.size() + xmlText.Str().size() * 2);
+    AppendHighlighted(page, xmlText.Str());
     page += "</div>\n</body>\n</html>\n";
-    return CString(page);
+    return CString(std::move(page));
 }
