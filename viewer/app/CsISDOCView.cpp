@@ -83,6 +83,7 @@ CString CsISDOCView::ShowDocument(const CString& path)
         return CString();
     }
     m_pReader = std::move(reader);
+    m_sourceOrder = CsSourceOrder();
     DeleteTempFiles();
     m_bSourceMode = FALSE;
     SetSourceButtonText(FALSE);
@@ -117,7 +118,17 @@ void CsISDOCView::OnToggleSource()
         {
             return;
         }
-        m_strSourcePage = CsTempFolder::WriteNewFile("html", m_pReader->BuildSourcePage().Str());
+        CString page;
+        if (m_sourceOrder.page.valid() && m_sourceOrder.strPath == m_pReader->GetDisplayPath())
+        {
+            page = m_sourceOrder.page.get();
+        }
+        m_sourceOrder = CsSourceOrder();
+        if (page.IsEmpty())
+        {
+            page = m_pReader->BuildSourcePage();
+        }
+        m_strSourcePage = CsTempFolder::WriteNewFile("html", page.Str());
         if (m_strSourcePage.IsEmpty())
         {
             if (GetReaderApp() != nullptr)
@@ -130,6 +141,17 @@ void CsISDOCView::OnToggleSource()
     m_bSourceMode = !m_bSourceMode;
     NavigateTo(m_bSourceMode ? m_strSourcePage : m_strRenderedPage);
     SetSourceButtonText(m_bSourceMode);
+}
+
+void CsISDOCView::OnPageLoaded(const CString& path)
+{
+    // A plain file only: the worker reads the file itself, which for a package is not the document shown.
+    if (!m_bSourceMode && m_strSourcePage.IsEmpty() && !m_sourceOrder.page.valid() && m_pReader &&
+        m_pReader->IsLoaded() && !m_pReader->IsPackage() && !m_strRenderedPage.IsEmpty() &&
+        path == m_strRenderedPage)
+    {
+        m_sourceOrder = CsLectorix::PrepareSourcePage(m_pReader->GetDisplayPath());
+    }
 }
 
 void CsISDOCView::SetSourceButtonText(BOOL sourceMode)

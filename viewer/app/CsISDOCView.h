@@ -41,12 +41,16 @@ protected:
     // The pane's pages (the report and the source page, both written into the private temporary folder) go through
     // the page scheme, which shows the top of a long page before the rest is parsed.
     CString AddressOf(const CString& path) const override;
+    // Once the report page has loaded, the source page starts being made on a worker thread, so that a click on
+    // the button finds it ready.
+    void OnPageLoaded(const CString& path) override;
 
 private:
     CString m_strRenderedPage;
     CString m_strSourcePage;
     std::unique_ptr<CsLectorix> m_pReader;
     CsPageOrder m_preparedPage;
+    CsSourceOrder m_sourceOrder;
     BOOL m_bSourceMode = FALSE;
     wxButton* m_pSourceButton = nullptr;
 };

@@ -344,6 +344,54 @@ BOOL CsLectorix::WriteHtml(const CString& path) const
     return WriteWholeFile(path, html.Str());
 }
 
+CsSourceOrder CsLectorix::PrepareSourcePage(const CString& path)
+{
+    CsSourceOrder order;
+    order.strPath = path;
+    order.pLayerHold = CsXmlDocPtr(new CsXmlDoc());
+    try
+    {
+        order.page = std::async(std::launch::async,
+                                [file = std::string(path.GetString()),
+                                 copyTemplate = std::string(CsReaderSettings::CopyXslPath().GetString())]()
+                                {
+                                    try
+                                    {
+                                        // What the factory's TransformDocument does with the document it read, and
+                                        // BuildSourcePage with the result.
+                                        CsXmlDocPtr pDoc(new CsXmlDoc(CString(file)));
+                                        CsXmlDoc& doc = *pDoc;
+                                        doc.Load();
+                                        if (doc.GetUnderlyingDoc() == nullptr)
+                                        {
+                                            return CString();
+                                        }
+                                        doc.SetConvertCodePage(0);
+                                        doc.SetIndent(1);
+                                        CString xml = doc.XsltTransform(CString(copyTemplate));
+                                        if (xml.IsEmpty())
+                                        {
+                                            doc.SaveToString(xml);
+                                        }
+                                        return CsSourcePage::Build(xml);
+                                    }
+                                    catch (CException* e)
+                                    {
+                                        e->Delete();
+                                    }
+                                    catch (...)
+                                    {
+                                    }
+                                    return CString();
+                                });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: the page is made on the window thread when it is asked for.
+    }
+    return order;
+}
+
 CString CsLectorix::BuildSourcePage() const
 {
     if (!IsLoaded())

@@ -34,6 +34,16 @@ struct CsPageOrder
     std::future<CsPreparedPage> page;
 };
 
+// The XML source page of a file made ahead on a worker thread from a reading of its own (the invoice pane starts it
+// once its report page has loaded). It serves only for the same file read as a plain XML document. Held like a page
+// order: dropping it waits for the worker.
+struct CsSourceOrder
+{
+    CsXmlDocPtr pLayerHold;
+    CString strPath;
+    std::future<CString> page; // empty when the file is no plain XML document
+};
+
 // The reading of a file (recognition, schema check and fill by the document library) started ahead on a worker
 // thread; the reader accepts its result on the window thread. Held like a page order.
 struct CsReadOrder
@@ -100,6 +110,9 @@ public:
     // The page that shows the document's XML text, escaped and highlighted by this program; empty when nothing is
     // loaded.
     CString BuildSourcePage() const;
+    // Starts making on a worker thread the page BuildSourcePage gives for the file when it is read as a plain XML
+    // document (not a package).
+    static CsSourceOrder PrepareSourcePage(const CString& path);
 
     // The certificate embedded in the signature of the signed document itself (the main document of a package,
     // not the package file), with its chain check done; a cleared record when nothing is loaded or there is none.

@@ -102,6 +102,18 @@ void CsWebView::OnBrowserCreated()
                 FirstPageReached();
             };
             page->Bind(wxEVT_WEBVIEW_LOADED, pageEnded);
+            page->Bind(wxEVT_WEBVIEW_LOADED,
+                       [this](wxWebViewEvent& event)
+                       {
+                           event.Skip();
+                           const CString url(event.GetURL().utf8_str().data());
+                           CString path = CsPageScheme::PathOfUrl(url);
+                           if (path.IsEmpty() && url.Left(5) == "file:")
+                           {
+                               path = CsFileUtils::PathFromUrl(url);
+                           }
+                           OnPageLoaded(path);
+                       });
             page->Bind(wxEVT_WEBVIEW_ERROR, pageEnded);
             if (CsOpenTrace::IsOn())
             {

@@ -50,6 +50,8 @@ protected:
     virtual void LayoutBrowser();
     // The address the browser is sent to for a file: the file itself here.
     virtual CString AddressOf(const CString& path) const { return path; }
+    // Called when the browser has loaded a page, with the file of the page (empty for a page that is no file).
+    virtual void OnPageLoaded(const CString& path) { (void)path; }
     void OnSize(wxSizeEvent& event);
 
 private:

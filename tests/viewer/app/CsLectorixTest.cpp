@@ -145,6 +145,55 @@ TEST_F(CsLectorixTest, PagePreparedAlongsideTheReaderIsTheReadersOwnPage)
     }
 }
 
+// The source page made ahead from a reading of its own is, byte for byte, the page the reader makes from the document
+// it read: every sample, a document in another encoding with a declaration of its own, comments and CDATA, and no page
+// from a package or a broken file.
+TEST_F(CsLectorixTest, SourcePagePreparedOnAWorkerIsTheReadersOwnPage)
+{
+    AppTest::ScratchFolder folder;
+    std::string sample = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    const std::size_t rootEnd = sample.find('>', sample.find("<Invoice"));
+    ASSERT_NE(std::string::npos, rootEnd);
+    sample.insert(rootEnd + 1, "\n<!-- poznámka -->\n<?pokyn a=\"<b>\"?>\n");
+    const std::size_t id = sample.find("<ID>");
+    ASSERT_NE(std::string::npos, id);
+    sample.insert(sample.find("</ID>", id), "<![CDATA[ & <b>]]>");
+    const std::size_t declarationEnd = sample.find("?>");
+    ASSERT_NE(std::string::npos, declarationEnd);
+    const std::string windows1250 = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<!-- o\x9Ar -->" +
+                                    sample.substr(sample.find('<', declarationEnd + 2)) ;
+    // The samples the reader opens (one has no document reference and is refused), then the two made here.
+    std::vector<std::string> files = AppTest::SampleFiles();
+    const std::size_t samples = files.size();
+    files.push_back(folder.Write("commented.isdoc", sample));
+    files.push_back(folder.Write("windows-1250.isdoc", windows1250));
+    std::size_t compared = 0;
+    for (std::size_t i = 0; i < files.size(); ++i)
+    {
+        const std::string& file = files[i];
+        SCOPED_TRACE(file);
+        CsSourceOrder order = CsLectorix::PrepareSourcePage(CString(file));
+        EXPECT_EQ(CString(file), order.strPath);
+        const CString prepared = order.page.get();
+        CsLectorix reader(m_pSettings);
+        if (!reader.Open(CString(file)).IsOk())
+        {
+            ASSERT_LT(i, samples);
+            continue;
+        }
+        ++compared;
+        ASSERT_FALSE(prepared.IsEmpty());
+        EXPECT_EQ(reader.BuildSourcePage().Str(), prepared.Str());
+    }
+    EXPECT_GE(compared, samples - 1);
+    for (const std::string& file : {AppTest::SamplePath("node-isdoc-pdf_test000.isdocx"),
+                                    folder.Write("broken.isdoc", "<Invoice><DocumentType>1</Invoice>")})
+    {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(CsLectorix::PrepareSourcePage(CString(file)).page.get().IsEmpty());
+    }
+}
+
 TEST_F(CsLectorixTest, SchemaErrorsGiveThreeRecordsEachAndNoMessageBox)
 {
     // An element the schema does not know, on a line of its own right after the invoice's ID (line 6).
