@@ -464,10 +464,10 @@ double LoadedAfter(CsISDOCView* pane, const std::function<void()>& send, int tim
 }
 
 // The XML source page of the long invoice after a click on "Zobrazit zdroj" (iteration time: until its first screen is
-// painted, watched on the display as the start-up row watches the report), the whole page loaded (loaded_s), the
-// page process's peak memory with the source page beside its peak with the report page alone (source_peak_mb,
-// report_peak_mb), and the way back: the report page painted again after the second click (back_painted_s) and
-// whether the browser loaded a page for it (back_loads: 0 when it showed the page it kept).
+// painted, watched on the display as the start-up row watches the report; first_click_s: the process's first click
+// alone), the whole page loaded (loaded_s), the page process's peak memory with the source page beside its peak with
+// the report page alone (source_peak_mb, report_peak_mb), and the way back after the second click: the report page's
+// first screen painted again (back_painted_s) and the whole page loaded (back_loaded_s).
 void BM_ViewerSourcePage(benchmark::State& state)
 {
     CsReaderApp* app = StartedApp(state);
@@ -476,6 +476,7 @@ void BM_ViewerSourcePage(benchmark::State& state)
         return;
     }
     const std::string file = LargeInvoice();
+    std::vector<double> painted;
     std::vector<double> loaded;
     std::vector<double> back;
     std::vector<double> backLoaded;
@@ -527,6 +528,7 @@ void BM_ViewerSourcePage(benchmark::State& state)
             break;
         }
         state.SetIterationTime(source.PaintedAt() - clicked);
+        painted.push_back(source.PaintedAt() - clicked);
         loaded.push_back(loadedAt - clicked);
         PumpUntil([] { return false; }, 1000);
         const pid_t sourcePage = LargestPageProcess();
@@ -546,6 +548,8 @@ void BM_ViewerSourcePage(benchmark::State& state)
     }
     if (!loaded.empty())
     {
+        // The first click of the process makes the page in memory the process has not used yet; later clicks reuse it.
+        state.counters["first_click_s"] = painted.front();
         state.counters["loaded_s"] = BenchTools::Median(loaded);
         state.counters["back_painted_s"] = BenchTools::Median(back);
         state.counters["back_loaded_s"] = BenchTools::Median(backLoaded);
