@@ -10,4 +10,6 @@ mkdir -p "$home/cache" "$home/data" "$home/config"
 export XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config"
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 GDK_BACKEND=x11 NO_AT_BRIDGE=1
 # The tests end themselves through their own watchdog; this guards against a hang outside them (the X server).
-exec timeout -k 10 110 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "$@"
+# Without -noreset the server starts anew each time its last client goes, and a program a test starts just after
+# another ended can find no display ("Unable to initialize GTK+").
+exec timeout -k 10 110 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" "$@"
