@@ -40,7 +40,7 @@ int CsPackageExtractor::ExtractIsDocDocumentTo(const CString& package, const CSt
         refusal = prDamaged;
         return FALSE;
     }
-    const int index = GetIsDocDocumentZipIndex(package);
+    const int index = IsPackagePath(package) ? GetIsDocDocumentZipIndex(reader) : -1;
     const CsZipReader::Entry* entry = reader.GetEntry(index);
     if (entry == nullptr)
     {
@@ -65,14 +65,9 @@ int CsPackageExtractor::ExtractIsDocDocumentTo(const CString& package, const CSt
     return TRUE;
 }
 
-int CsPackageExtractor::GetIsDocDocumentZipIndex(const CString& package)
+int CsPackageExtractor::GetIsDocDocumentZipIndex(CsZipReader& reader)
 {
-    if (!IsPackagePath(package))
-    {
-        return -1;
-    }
-    CsZipReader reader(package);
-    const CString preferred = GetPreferredIsdocFileNameFromManifest(package);
+    const CString preferred = GetPreferredIsdocFileNameFromManifest(reader);
     if (!preferred.IsEmpty())
     {
         const int index = reader.FindEntry(preferred);
@@ -93,13 +88,8 @@ int CsPackageExtractor::GetIsDocDocumentZipIndex(const CString& package)
     return -1;
 }
 
-CString CsPackageExtractor::GetPreferredIsdocFileNameFromManifest(const CString& package)
+CString CsPackageExtractor::GetPreferredIsdocFileNameFromManifest(CsZipReader& reader)
 {
-    if (!IsPackagePath(package))
-    {
-        return CString();
-    }
-    CsZipReader reader(package);
     for (int i = 0; i < reader.GetCount(); ++i)
     {
         if (reader.GetEntry(i)->strName.CompareNoCase(CsQvnISDOCConstants::ISDOC_MANIFEST_FILE_NAME) != 0)

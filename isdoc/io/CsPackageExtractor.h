@@ -4,6 +4,8 @@
 #include "isdoc/FakturonExport.h"
 #include "platform/CString.h"
 
+class CsZipReader;
+
 // Finds and extracts the main document of an .isdocx package: the entry the manifest ("manifest.xml" at the
 // archive root) names when that entry exists and has the extension isdoc, else the first entry with the
 // extension isdoc. Names are compared ignoring case.
@@ -40,6 +42,7 @@ public:
     static int ExtractIsDocDocumentTo(const CString& package, const CString& target, Refusal& refusal);
 
 private:
-    static int GetIsDocDocumentZipIndex(const CString& package);
-    static CString GetPreferredIsdocFileNameFromManifest(const CString& package);
+    // Both read the package the caller opened, so that one extraction reads the archive's directory once.
+    static int GetIsDocDocumentZipIndex(CsZipReader& reader);
+    static CString GetPreferredIsdocFileNameFromManifest(CsZipReader& reader);
 };
