@@ -46,6 +46,30 @@ BOOL WriteWholeFile(const CString& path, std::string_view bytes)
     return ok ? TRUE : FALSE;
 }
 
+// Reads the file into a document of its own and hands it to use, on a worker that makes a page ahead of the reader;
+// nothing is used when the file is no readable XML document, and what use throws ends it quietly (the page is then
+// made on the window thread).
+template <class Use>
+void WithOwnReading(const std::string& file, Use use)
+{
+    try
+    {
+        CsXmlDocPtr pDoc(new CsXmlDoc(CString(file)));
+        pDoc->Load();
+        if (pDoc->GetUnderlyingDoc() != nullptr)
+        {
+            use(*pDoc);
+        }
+    }
+    catch (CException* e)
+    {
+        e->Delete();
+    }
+    catch (...)
+    {
+    }
+}
+
 // The text of the document element's LocalCurrencyCode child, read from the tree alone (no node objects are made on
 // a worker thread).
 std::string LocalCurrencyCode(_xmlDoc* doc)
@@ -291,30 +315,17 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsReaderSettings&
                                 {
                                     CsPreparedPage page;
                                     page.strPath = CString(file);
-                                    try
-                                    {
-                                        CsXmlDocPtr pDoc(new CsXmlDoc(CString(file)));
-                                        CsXmlDoc& doc = *pDoc;
-                                        doc.Load();
-                                        if (doc.GetUnderlyingDoc() == nullptr)
-                                        {
-                                            return page;
-                                        }
-                                        const bool euroCurrency = LocalCurrencyCode(doc.GetUnderlyingDoc()) == "EUR";
-                                        page.strStylesheet = CString(euroCurrency ? euroTemplate : otherTemplate);
-                                        doc.SetConvertCodePage(0);
-                                        doc.SetIndent(0);
-                                        page.strHtml = doc.XsltTransform(page.strStylesheet);
-                                    }
-                                    catch (CException* e)
-                                    {
-                                        e->Delete();
-                                        page.strHtml.Empty();
-                                    }
-                                    catch (...)
-                                    {
-                                        page.strHtml.Empty();
-                                    }
+                                    WithOwnReading(file,
+                                                   [&](CsXmlDoc& doc)
+                                                   {
+                                                       const bool euroCurrency =
+                                                           LocalCurrencyCode(doc.GetUnderlyingDoc()) == "EUR";
+                                                       page.strStylesheet =
+                                                           CString(euroCurrency ? euroTemplate : otherTemplate);
+                                                       doc.SetConvertCodePage(0);
+                                                       doc.SetIndent(0);
+                                                       page.strHtml = doc.XsltTransform(page.strStylesheet);
+                                                   });
                                     return page;
                                 });
     }
@@ -355,34 +366,22 @@ CsSourceOrder CsLectorix::PrepareSourcePage(const CString& path)
                                 [file = std::string(path.GetString()),
                                  copyTemplate = std::string(CsReaderSettings::CopyXslPath().GetString())]()
                                 {
-                                    try
-                                    {
-                                        // What the factory's TransformDocument does with the document it read, and
-                                        // BuildSourcePage with the result.
-                                        CsXmlDocPtr pDoc(new CsXmlDoc(CString(file)));
-                                        CsXmlDoc& doc = *pDoc;
-                                        doc.Load();
-                                        if (doc.GetUnderlyingDoc() == nullptr)
-                                        {
-                                            return CString();
-                                        }
-                                        doc.SetConvertCodePage(0);
-                                        doc.SetIndent(1);
-                                        CString xml = doc.XsltTransform(CString(copyTemplate));
-                                        if (xml.IsEmpty())
-                                        {
-                                            doc.SaveToString(xml);
-                                        }
-                                        return CsSourcePage::Build(xml);
-                                    }
-                                    catch (CException* e)
-                                    {
-                                        e->Delete();
-                                    }
-                                    catch (...)
-                                    {
-                                    }
-                                    return CString();
+                                    CString page;
+                                    WithOwnReading(file,
+                                                   [&](CsXmlDoc& doc)
+                                                   {
+                                                       // What the factory's TransformDocument does with the
+                                                       // document it read, and BuildSourcePage with the result.
+                                                       doc.SetConvertCodePage(0);
+                                                       doc.SetIndent(1);
+                                                       CString xml = doc.XsltTransform(CString(copyTemplate));
+                                                       if (xml.IsEmpty())
+                                                       {
+                                                           doc.SaveToString(xml);
+                                                       }
+                                                       page = CsSourcePage::Build(xml);
+                                                   });
+                                    return page;
                                 });
     }
     catch (const std::system_error&)
