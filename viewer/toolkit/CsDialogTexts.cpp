@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/toolkit/CsDialogTexts.h"
 
+#include "viewer/toolkit/CQvnMsgBox.h"
+
 #include <gtk/gtk.h>
 #include <wx/dialog.h>
 
@@ -75,6 +77,6 @@ void CsDialogTexts::LabelFileDialog(wxDialog& dialog, const CString& accept)
     {
         return;
     }
-    Relabel(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL, ButtonLabel(2));
+    Relabel(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL, ButtonLabel(IDCANCEL));
     Relabel(GTK_DIALOG(widget), GTK_RESPONSE_ACCEPT, accept);
 }
