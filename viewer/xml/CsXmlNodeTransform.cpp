@@ -68,9 +68,21 @@ DocPtr SourceDocument(xmlNodePtr node)
     return doc;
 }
 
+// Whether the stylesheet's document lets document() read local files ("AllowDocumentFunction", FALSE by default).
+bool AllowsDocumentFunction(const std::shared_ptr<CsXmlNode>& stylesheet)
+{
+    if (!stylesheet || !stylesheet->GetNodeRef().pCore)
+    {
+        return false;
+    }
+    const auto& properties = stylesheet->GetNodeRef().pCore->m_lstProperties;
+    const auto found = properties.find("AllowDocumentFunction");
+    return found != properties.end() && found->second.iValue != 0;
+}
+
 // Stylesheets never write files, create folders or use the network; document() reads local files only when
 // allowed.
-Transformed Run(xmlNodePtr source, const std::shared_ptr<CsXmlNode>& stylesheet, bool allowDocument, int code)
+Transformed Run(xmlNodePtr source, const std::shared_ptr<CsXmlNode>& stylesheet, int code)
 {
     if (!stylesheet || stylesheet->GetComNode() == nullptr)
     {
@@ -106,7 +118,7 @@ Transformed Run(xmlNodePtr source, const std::shared_ptr<CsXmlNode>& stylesheet,
     }
     // document() reads files only where the stylesheet's document allows it ("AllowDocumentFunction", FALSE by
     // default), and what it reads is parsed as every document is: no network, no entity substitution, no DTD.
-    if (!allowDocument)
+    if (!AllowsDocumentFunction(stylesheet))
     {
         xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_READ_FILE, xsltSecurityForbid);
     }
@@ -139,20 +151,9 @@ std::string ResultText(const Transformed& transformed, int code)
 }
 } // namespace
 
-static bool AllowsDocumentFunction(const std::shared_ptr<CsXmlNode>& stylesheet)
-{
-    if (!stylesheet || !stylesheet->GetNodeRef().pCore)
-    {
-        return false;
-    }
-    const auto& properties = stylesheet->GetNodeRef().pCore->m_lstProperties;
-    const auto found = properties.find("AllowDocumentFunction");
-    return found != properties.end() && found->second.iValue != 0;
-}
-
 CString CsXmlNode::TransformNode(const std::shared_ptr<CsXmlNode>& stylesheet)
 {
-    return CString(ResultText(Run(RequireNode(61), stylesheet, AllowsDocumentFunction(stylesheet), 61), 61));
+    return CString(ResultText(Run(RequireNode(61), stylesheet, 61), 61));
 }
 
 void CsXmlNode::TransformNodeToObject(const std::shared_ptr<CsXmlNode>& stylesheet,
@@ -164,13 +165,13 @@ void CsXmlNode::TransformNodeToObject(const std::shared_ptr<CsXmlNode>& styleshe
     {
         Throw(60, E_INVALIDARG, CString("The output must be a document."));
     }
-    Transformed transformed = Run(source, stylesheet, AllowsDocumentFunction(stylesheet), 60);
+    Transformed transformed = Run(source, stylesheet, 60);
     document->GetNodeRef().pCore->ReplaceDoc(transformed.result.release());
 }
 
 void CsXmlNode::TransformNodeToFile(const std::shared_ptr<CsXmlNode>& stylesheet, const CString& path)
 {
-    const std::string text = ResultText(Run(RequireNode(68), stylesheet, AllowsDocumentFunction(stylesheet), 68), 68);
+    const std::string text = ResultText(Run(RequireNode(68), stylesheet, 68), 68);
     if (!detail::WriteFileReplacing(path, text))
     {
         Throw(68, E_FAIL, CString("The file could not be written: ") + path);
