@@ -21,7 +21,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -314,16 +313,16 @@ int CsIsDocInvoiceFactory::SignInvoice(const CString& path, CsCertInfo cert, Has
     }
     // Indented and signed as a copy beside the file, which replaces it only when both worked: a refused
     // signing (a signature the new one would break) or a failed one leaves the file exactly as it was.
-    std::string copy = std::string(path.GetString()) + ".signing-XXXXXX";
-    const int fd = mkstemp(copy.data());
+    CString copyPath;
+    const int fd = CsFileUtils::CreateReplacementFile(path, copyPath);
     if (fd < 0)
     {
         return FALSE;
     }
     close(fd);
+    const std::string copy = copyPath.Str();
     std::error_code error;
     std::filesystem::copy_file(path.GetString(), copy, std::filesystem::copy_options::overwrite_existing, error);
-    const CString copyPath(copy.c_str());
     const bool done = !error && CsLib2Xml::IndentDocument(copyPath) &&
                       CsXmlDSignature::SignXmlFileX509(algorithm, cert, copyPath) &&
                       std::rename(copy.c_str(), path.GetString()) == 0;
