@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Typed reading of node values.
 #include "common/CsDateTime.h"
+#include "common/CsText.h"
 #include "platform/CException.h"
 #include "xml/CsXmlDoc.h"
 #include "xml/CsXmlNode.h"
@@ -45,17 +46,7 @@ CsXmlDoc* AsDocument(const CsXmlNodePtr& node)
 // line ends around it (a run inside such a value leaves it invalid either way).
 CString Collapsed(const CString& text)
 {
-    const std::string& s = text.Str();
-    const std::size_t first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-    {
-        return CString();
-    }
-    if (first == 0 && s.find_last_not_of(" \t\r\n") == s.size() - 1)
-    {
-        return text;
-    }
-    return CString(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1).c_str());
+    return CsText::Trim(text, " \t\r\n");
 }
 
 // The OLE text-to-integer rules: the text is read as a US English number and rounded half to even into the
