@@ -29,3 +29,12 @@ CString CsSignatureReport::GetDigestMethodName() const
     }
     return name;
 }
+
+int CsSignatureReport::GetSignerKeyMinimum() const
+{
+    if (m_strSignerKeyType == "RSA" || m_strSignerKeyType == "DSA")
+    {
+        return 2048;
+    }
+    return m_strSignerKeyType == "EC" ? 256 : 0;
+}

@@ -21,7 +21,8 @@ public:
         WarningSha1Signature = 1,
         // A DigestMethod of a reference is SHA-1.
         WarningSha1Digest = 2,
-        // The signer's RSA key has fewer than 2048 bits (m_Signer.lPublicKeyLength).
+        // The signer's key is shorter than its type needs to be relied on (GetSignerKeyMinimum): RSA and DSA below
+        // 2048 bits, EC below 256 (m_Signer.lPublicKeyLength). A valid signature's reason is then ReasonWeakKey.
         WarningShortKey = 4
     };
 
@@ -33,14 +34,17 @@ public:
     // The signer's record with its chain checked (CsCertInfo::GetChainTrust, GetTrustReason); not loaded when the
     // signature has no usable certificate. Only for Invalid it may be the first certificate found instead.
     const CsCertInfo& GetSigner() const { return m_Signer; }
-    // True for a valid signature (state 2 or 4) whose signer's chain leads to a trusted root and passes every
-    // trust rule (not disallowed, key usage allows signing).
     bool IsSignatureValid() const
     {
         return m_eState == CsSignatureValidationResult::Valid ||
                m_eState == CsSignatureValidationResult::ValidCertificateExpired;
     }
-    bool IsSignerTrusted() const { return IsSignatureValid() && m_Signer.IsChainTrusted(); }
+    // True for a valid signature (state 2 or 4) whose signer's chain leads to a trusted root and passes every
+    // trust rule (not disallowed, key usage allows signing), made with a key that is not weak.
+    bool IsSignerTrusted() const
+    {
+        return IsSignatureValid() && m_Signer.IsChainTrusted() && !HasWarning(WarningShortKey);
+    }
     int GetWarnings() const { return m_iWarnings; }
     bool HasWarning(Warning warning) const { return (m_iWarnings & warning) != 0; }
     // The URIs of the SignatureMethod and of the whole-document reference's DigestMethod, as written.
@@ -49,6 +53,12 @@ public:
     // Short names of the weak algorithms the warnings are about ("RSA-SHA1", "SHA-1"), for the warning texts.
     CString GetSignatureMethodName() const;
     CString GetDigestMethodName() const;
+    // The type of the signer's key ("RSA", "DSA", "EC", or OpenSSL's short name of another type); empty without a
+    // signer record.
+    CString GetSignerKeyType() const { return m_strSignerKeyType; }
+    // The least length in bits a key of the signer's type needs to be relied on: 2048 for RSA and DSA (NIST
+    // SP 800-57 Part 1, 112 bits of security), 256 for EC; 0 for a type without such a bound.
+    int GetSignerKeyMinimum() const;
 
     CsSignatureValidationResult::ValidationResult m_eState = CsSignatureValidationResult::Error;
     CsSignatureValidationResult::Reason m_eReason = CsSignatureValidationResult::ReasonNone;
@@ -57,4 +67,5 @@ public:
     int m_iWarnings = WarningNone;
     CString m_strSignatureMethod;
     CString m_strDigestMethod;
+    CString m_strSignerKeyType;
 };

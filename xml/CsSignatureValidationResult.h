@@ -27,9 +27,9 @@ public:
         ValidCertificateExpired = 4
     };
 
-    // Why a verdict is what it is, beyond its standard text. ReasonNone for Valid, NoSignature and for a
-    // signature that was checked and does not match. The policy's refusals come with the verdict Error: the
-    // signature was not verified because of its form, which is not the same as changed content.
+    // Why a verdict is what it is, beyond its standard text. ReasonNone for NoSignature, for a signature that
+    // was checked and does not match, and for Valid unless its key is weak. The policy's refusals come with the verdict
+    // Error: the signature was not verified because of its form, which is not the same as changed content.
     enum Reason : int
     {
         ReasonNone = 0,
@@ -55,6 +55,9 @@ public:
         // digest covers the rest of the document, other signatures included); nothing was signed.
         ReasonExistingSignature = 10,
         // Signing only: the signed document did not verify when read back; nothing was written.
-        ReasonSignedNotVerified = 11
+        ReasonSignedNotVerified = 11,
+        // With the verdict Valid, which stays: the signer's key is so short that it can be broken and the signature
+        // forged (CsSignatureReport::WarningShortKey), so the signer is not to be trusted, whatever its chain.
+        ReasonWeakKey = 12
     };
 };

@@ -11,6 +11,7 @@
 #include <libxml/valid.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/objects.h>
 #include <openssl/x509.h>
 // xmlsec.h first: errors.h uses its size type without including it.
 // clang-format off
@@ -163,6 +164,30 @@ xmlNodePtr FindTemplate(xmlDocPtr doc)
         }
     }
     return found;
+}
+
+// The name of a key's type that CsSignatureReport::GetSignerKeyMinimum knows; RSA-PSS keys are RSA keys.
+CString KeyTypeName(const EVP_PKEY* key)
+{
+    if (key == nullptr)
+    {
+        return CString();
+    }
+    switch (EVP_PKEY_get_base_id(key))
+    {
+    case EVP_PKEY_RSA:
+    case EVP_PKEY_RSA_PSS:
+        return "RSA";
+    case EVP_PKEY_DSA:
+        return "DSA";
+    case EVP_PKEY_EC:
+        return "EC";
+    default:
+    {
+        const char* name = OBJ_nid2sn(EVP_PKEY_get_base_id(key));
+        return name != nullptr ? CString(name) : CString();
+    }
+    }
 }
 } // namespace
 
@@ -466,10 +491,17 @@ CsSignatureReport CsXmlDSignatureOpenSSLExecutor::VerifyX509SignatureReport(_xml
         if (signer != nullptr)
         {
             report.m_Signer.CheckTrust(signer, extra);
-            const EVP_PKEY* key = X509_get0_pubkey(signer);
-            if (key != nullptr && EVP_PKEY_get_base_id(key) == EVP_PKEY_RSA && EVP_PKEY_get_bits(key) < 2048)
+            report.m_strSignerKeyType = KeyTypeName(X509_get0_pubkey(signer));
+            const int minimum = report.GetSignerKeyMinimum();
+            if (minimum > 0 && report.m_Signer.GetPublicKeyLength() < minimum)
             {
                 report.m_iWarnings |= CsSignatureReport::WarningShortKey;
+                // Whoever factors the key signs in the signer's name: the signature matches, but proves nothing of
+                // who made it.
+                if (report.m_eState == CsSignatureValidationResult::Valid)
+                {
+                    report.m_eReason = CsSignatureValidationResult::ReasonWeakKey;
+                }
             }
         }
         X509_free(signer);

@@ -103,13 +103,24 @@ CsList<CString> CsSignatureTexts::WarningTexts(const CsSignatureReport& report)
         text.Format(CsISDOCResMgr::LoadStringA(1621).GetString(), report.GetDigestMethodName().GetString());
         texts.Add(text);
     }
-    if (report.HasWarning(CsSignatureReport::WarningShortKey))
+    if (report.HasWarning(CsSignatureReport::WarningShortKey) &&
+        report.GetReason() != CsSignatureValidationResult::ReasonWeakKey)
     {
-        text.Format(CsISDOCResMgr::LoadStringA(1622).GetString(),
-                    static_cast<int>(report.GetSigner().GetPublicKeyLength()));
-        texts.Add(text);
+        texts.Add(WeakKeyText(report));
     }
     return texts;
+}
+
+CString CsSignatureTexts::WeakKeyText(const CsSignatureReport& report)
+{
+    if (!report.HasWarning(CsSignatureReport::WarningShortKey))
+    {
+        return CString();
+    }
+    CString text;
+    text.Format(CsISDOCResMgr::LoadStringA(1622).GetString(), report.GetSignerKeyType().GetString(),
+                static_cast<int>(report.GetSigner().GetPublicKeyLength()), report.GetSignerKeyMinimum());
+    return text;
 }
 
 CString CsSignatureTexts::SigningReasonText(CsSignatureValidationResult::Reason reason)

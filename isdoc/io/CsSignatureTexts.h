@@ -20,8 +20,12 @@ public:
     static CString TrustText(const CsSignatureReport& report);
     // "Podepsal: <subject>; vydavatel: <issuer>" of the signer; "" without one.
     static CString SignerText(const CsSignatureReport& report);
-    // One text per warning: a weak algorithm named, a short key with its length.
+    // One text per warning: a weak algorithm named, a weak key (WeakKeyText) unless it is the reason of a valid
+    // signature (ReasonWeakKey), which a caller says where it says who signed.
     static CsList<CString> WarningTexts(const CsSignatureReport& report);
+    // For a weak signer's key (CsSignatureReport::WarningShortKey): its type, its length and the least safe
+    // length; "" otherwise.
+    static CString WeakKeyText(const CsSignatureReport& report);
     // The reason of a signing that gave 0 (CsXmlDSignature::GetLastSigningReason); "" when there is none.
     static CString SigningReasonText(CsSignatureValidationResult::Reason reason);
 };

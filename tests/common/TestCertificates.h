@@ -5,6 +5,8 @@
 // yet valid, and the files of the user's certificate stores. Each call makes a fresh key.
 
 #include <openssl/bio.h>
+#include <openssl/dsa.h>
+#include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
@@ -31,6 +33,33 @@ struct Pair
 inline std::shared_ptr<EVP_PKEY> MakeKey(int bits = 2048)
 {
     return std::shared_ptr<EVP_PKEY>(EVP_RSA_gen(static_cast<unsigned int>(bits)), EVP_PKEY_free);
+}
+
+// An EC key on the named curve ("P-256", "P-192", "secp160r1"); null when OpenSSL does not offer the curve.
+inline std::shared_ptr<EVP_PKEY> MakeEcKey(const char* curve)
+{
+    return std::shared_ptr<EVP_PKEY>(EVP_EC_gen(curve), EVP_PKEY_free);
+}
+
+// A DSA key of the given bits, with fresh domain parameters; null when they cannot be made.
+inline std::shared_ptr<EVP_PKEY> MakeDsaKey(int bits)
+{
+    EVP_PKEY* params = nullptr;
+    EVP_PKEY* key = nullptr;
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_from_name(nullptr, "DSA", nullptr);
+    if (ctx != nullptr && EVP_PKEY_paramgen_init(ctx) > 0 && EVP_PKEY_CTX_set_dsa_paramgen_bits(ctx, bits) > 0)
+    {
+        EVP_PKEY_paramgen(ctx, &params);
+    }
+    EVP_PKEY_CTX_free(ctx);
+    ctx = params != nullptr ? EVP_PKEY_CTX_new_from_pkey(nullptr, params, nullptr) : nullptr;
+    if (ctx != nullptr && EVP_PKEY_keygen_init(ctx) > 0)
+    {
+        EVP_PKEY_keygen(ctx, &key);
+    }
+    EVP_PKEY_CTX_free(ctx);
+    EVP_PKEY_free(params);
+    return std::shared_ptr<EVP_PKEY>(key, EVP_PKEY_free);
 }
 
 // RSA key generation is slow (above all under the sanitizers): certificates made one after another take

@@ -239,13 +239,15 @@ TEST_F(CsXmlDSignatureSignerTest, SignerStateChainAndReasonForEachCertificateAnd
         const SR report = CsXmlDSignature::VerifyXmlMemoryX509SignatureReport(CString(c.xml.c_str()));
         EXPECT_EQ(c.state, report.GetState());
         EXPECT_EQ(c.state, CsXmlDSignature::VerifyXmlMemoryX509Signature(CString(c.xml.c_str())));
-        EXPECT_EQ(VR::ReasonNone, report.GetReason());
+        const bool weakKey = (c.warnings & SR::WarningShortKey) != 0;
+        EXPECT_EQ(weakKey ? VR::ReasonWeakKey : VR::ReasonNone, report.GetReason());
         const CsCertInfo& signer = report.GetSigner();
         ASSERT_TRUE(signer.IsLoaded());
         EXPECT_NE(-1, signer.GetIssuedFor().Find(c.signer)) << signer.GetIssuedFor().GetString();
         EXPECT_EQ(c.chain, signer.GetChainTrust());
         EXPECT_EQ(c.trust, signer.GetTrustReason()) << signer.GetChainError().GetString();
-        EXPECT_EQ(c.chain == CsCertInfo::ChainTrusted && report.IsSignatureValid(), report.IsSignerTrusted());
+        EXPECT_EQ(c.chain == CsCertInfo::ChainTrusted && report.IsSignatureValid() && !weakKey,
+                  report.IsSignerTrusted());
         EXPECT_EQ(c.warnings, report.GetWarnings());
         // The same signer through the record operations the viewer uses.
         EXPECT_EQ(signer.GetCryptHash(),
@@ -255,6 +257,53 @@ TEST_F(CsXmlDSignatureSignerTest, SignerStateChainAndReasonForEachCertificateAnd
         {
             EXPECT_EQ(report.IsSignatureValid(), Xmlsec1Verifies(c.xml));
         }
+    }
+}
+
+TEST_F(CsXmlDSignatureSignerTest, WeakKeyKeepsTheStateAndSaysWhyItsSignerIsNotTrusted)
+{
+    const char* const kDsaSha1 = "http://www.w3.org/2000/09/xmldsig#dsa-sha1";
+    struct Case
+    {
+        const char* name;
+        std::shared_ptr<EVP_PKEY> key;
+        const char* method;
+        VR::ValidationResult state;
+        VR::Reason reason;
+        bool weak;
+        const char* type;
+        int bits;
+        int minimum;
+    };
+    const Case cases[] = {
+        {"RSA 512", TC::MakeKey(512), kRsaSha256, VR::Valid, VR::ReasonWeakKey, true, "RSA", 512, 2048},
+        {"RSA 1024", TC::MakeKey(1024), kRsaSha256, VR::Valid, VR::ReasonWeakKey, true, "RSA", 1024, 2048},
+        {"RSA 2048", TC::MakeKey(2048), kRsaSha256, VR::Valid, VR::ReasonNone, false, "RSA", 2048, 2048},
+        {"EC P-256", TC::MakeEcKey("P-256"), kEcdsaSha256, VR::Valid, VR::ReasonNone, false, "EC", 256, 256},
+        {"EC P-192", TC::MakeEcKey("P-192"), kEcdsaSha256, VR::Valid, VR::ReasonWeakKey, true, "EC", 192, 256},
+        {"EC secp160r1", TC::MakeEcKey("secp160r1"), kEcdsaSha256, VR::Valid, VR::ReasonWeakKey, true, "EC", 161, 256},
+        // The policy refuses DSA before any key is judged: its reason stays, the short key is a warning.
+        {"DSA 1024", TC::MakeDsaKey(1024), kDsaSha1, VR::Error, VR::ReasonAlgorithm, true, "DSA", 1024, 2048},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(nullptr, c.key);
+        const TC::Pair pair = TC::MakeCert("Velmora Key", &s_Ca, -3600, 365L * 86400, false, "", 0, c.key);
+        const std::string xml = SignWithKey(pair, Template(c.method, kSha256, " URI=\"\""),
+                                            "<X509Data>" + CertElement(pair) + "</X509Data>");
+        ASSERT_FALSE(xml.empty());
+        // Nothing is wrong with the signature itself: xmlsec1 verifies each.
+        EXPECT_TRUE(Xmlsec1Verifies(xml));
+        const SR report = CsXmlDSignature::VerifyXmlMemoryX509SignatureReport(CString(xml.c_str()));
+        EXPECT_EQ(c.state, report.GetState());
+        EXPECT_EQ(c.reason, report.GetReason());
+        EXPECT_EQ(c.weak, report.HasWarning(SR::WarningShortKey));
+        EXPECT_EQ(CsCertInfo::ChainTrusted, report.GetSigner().GetChainTrust());
+        EXPECT_EQ(c.state == VR::Valid && !c.weak, report.IsSignerTrusted());
+        EXPECT_EQ(CString(c.type), report.GetSignerKeyType());
+        EXPECT_EQ(c.bits, report.GetSigner().GetPublicKeyLength());
+        EXPECT_EQ(c.minimum, report.GetSignerKeyMinimum());
     }
 }
 

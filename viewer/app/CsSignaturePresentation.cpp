@@ -22,6 +22,8 @@ const StringTableEntry CzechTable[] = {
     {ReaderText::SignerUnknown, "neznámý"},
     {ReaderText::TrustedRootFolderHint,
      "Certifikační autoritě začnete důvěřovat, když její certifikát (PEM nebo DER) uložíte do složky %s."},
+    {ReaderText::SignatureWeakKey,
+     "Podpis dokumentu je neporušený, ale klíč podepisujícího je příliš slabý na to, aby mu bylo možné důvěřovat."},
 };
 
 const StringTableRegistrar CzechTableRegistrar(CzechTable, std::size(CzechTable));
@@ -31,10 +33,27 @@ CString OrUnknown(const CString& text)
     return text.IsEmpty() ? LoadResString(ReaderText::SignerUnknown) : text;
 }
 
-// Why an untrusted signer is not trusted; without a reason from the check, that no trusted authority vouches for it.
-CString TrustReason(const CsSignatureVerdict& verdict)
+// Why the chain does not make the signer trusted; without a reason from the check, that no trusted authority vouches
+// for it.
+CString ChainReason(const CsSignatureVerdict& verdict)
 {
     return verdict.strTrust.IsEmpty() ? CsISDOCResMgr::LoadStringA(1611) : verdict.strTrust;
+}
+
+// A valid signature whose signer would be trusted by its chain but for its weak key.
+bool IsOnlyTheKeyWeak(const CsSignatureVerdict& verdict)
+{
+    return verdict.iState == 2 && verdict.bWeakKey && verdict.signer.IsLoaded() && verdict.signer.IsChainTrusted();
+}
+
+// Why an untrusted signer is not trusted: its chain, its weak key, or both.
+CString TrustReason(const CsSignatureVerdict& verdict)
+{
+    if (IsOnlyTheKeyWeak(verdict))
+    {
+        return verdict.strWeakKey;
+    }
+    return verdict.bWeakKey ? ChainReason(verdict) + " " + verdict.strWeakKey : ChainReason(verdict);
 }
 
 // The state's standard text with the policy's reason beside it.
@@ -53,6 +72,8 @@ CsSignatureVerdict CsSignatureVerdict::FromReport(const CsSignatureReport& repor
     verdict.strReason = CsSignatureTexts::ReasonText(report);
     verdict.strTrust = CsSignatureTexts::TrustText(report);
     verdict.lstWarnings = CsSignatureTexts::WarningTexts(report);
+    verdict.bWeakKey = report.GetReason() == CsSignatureValidationResult::ReasonWeakKey;
+    verdict.strWeakKey = verdict.bWeakKey ? CsSignatureTexts::WeakKeyText(report) : CString();
     return verdict;
 }
 
@@ -72,6 +93,10 @@ CString BandText(const CsSignatureVerdict& verdict)
     switch (verdict.iState)
     {
     case 2:
+        if (IsOnlyTheKeyWeak(verdict))
+        {
+            return LoadResString(ReaderText::SignatureWeakKey);
+        }
         return LoadResString(verdict.IsTrustedValid() ? ReaderText::SignatureOk : ReaderText::SignatureUntrusted);
     case 0:
         return LoadResString(ReaderText::SignatureUnchecked);
@@ -123,15 +148,24 @@ int TreeImage(const CsSignatureVerdict& verdict)
 CString DialogHead(const CsSignatureVerdict& verdict)
 {
     CString head;
-    if (verdict.IsUntrustedValid())
+    if (IsOnlyTheKeyWeak(verdict))
+    {
+        // A trusted authority vouches for the signer already: the folder of authorities does not help.
+        head = LoadResString(ReaderText::SignatureWeakKey) + "\r\n" + verdict.strWeakKey;
+    }
+    else if (verdict.IsUntrustedValid())
     {
         CString hint;
         hint.Format(LoadResString(ReaderText::TrustedRootFolderHint).GetString(), TrustedRootFolder().GetString());
         // The opening line says already that no trusted authority vouches for the signer; another reason follows.
         head = LoadResString(ReaderText::SignatureUntrusted) + "\r\n";
-        if (TrustReason(verdict) != CsISDOCResMgr::LoadStringA(1611))
+        if (ChainReason(verdict) != CsISDOCResMgr::LoadStringA(1611))
         {
             head += verdict.strTrust + "\r\n";
+        }
+        if (verdict.bWeakKey)
+        {
+            head += verdict.strWeakKey + "\r\n";
         }
         head += hint;
     }

@@ -23,13 +23,17 @@ struct CsSignatureVerdict
     CString strTrust;
     // Weak algorithms and short keys, one text each; they change no verdict.
     CsList<CString> lstWarnings;
+    // A valid signature made with a key that can be broken (the report's ReasonWeakKey): its signer is not
+    // trusted, whatever its chain; strWeakKey names the key and its length, and is not among the warnings.
+    bool bWeakKey = false;
+    CString strWeakKey;
 
     // The verdict of a report, with its texts in the current language.
     static CsSignatureVerdict FromReport(const CsSignatureReport& report);
 
-    // A valid signature (state 2) whose signer's chain leads to a trusted root. Anything short of a checked,
-    // trusted chain is not trusted.
-    bool IsTrustedValid() const { return iState == 2 && signer.IsLoaded() && signer.IsChainTrusted(); }
+    // A valid signature (state 2) whose signer's chain leads to a trusted root, made with a key that is not weak.
+    // Anything short of a checked, trusted chain is not trusted.
+    bool IsTrustedValid() const { return iState == 2 && signer.IsLoaded() && signer.IsChainTrusted() && !bWeakKey; }
     // A valid signature whose signer nobody vouches for: anyone can make one in any name.
     bool IsUntrustedValid() const { return iState == 2 && !IsTrustedValid(); }
 };
@@ -42,7 +46,7 @@ namespace CsSignaturePresentation
 enum Band
 {
     BandGreen,  // valid, trusted signer and a document without rule errors
-    BandOrange, // a warning: no signature, rule errors, or a valid signature by an untrusted signer
+    BandOrange, // a warning: no signature, rule errors, or a valid signature by an untrusted signer or weak key
     BandRed,    // the signature is not valid, or its certificate is outside its validity
 };
 

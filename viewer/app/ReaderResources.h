@@ -34,6 +34,8 @@ constexpr UINT SignatureUntrusted = 3300;       // the band's line
 constexpr UINT SignatureUntrustedSigner = 3301; // the status line (%s: why, %s: the signer's subject, %s: issuer)
 constexpr UINT SignerUnknown = 3302;            // in place of a name the certificate does not give
 constexpr UINT TrustedRootFolderHint = 3303;    // where trusted authorities are placed (%s: the folder)
+// A valid signature by a trusted signer whose key is too weak to be relied on: the band's line.
+constexpr UINT SignatureWeakKey = 3310;
 constexpr UINT OpenSucceeded = 57608;   // "Soubor byl úspěšně otevřen."
 constexpr UINT HelpFileMissing = 57615; // "Soubor nápovědy %s nenalezen."
 constexpr UINT AppTitle = 57616;        // "QUORVANE Lectorix"

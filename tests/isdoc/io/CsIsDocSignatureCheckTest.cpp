@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -166,7 +167,8 @@ TEST(CsIsDocSignatureCheckTest, ReportAndItsTextsInBothLanguages)
         EXPECT_NE(czech, slovak);
         for (const CString& text : {czech, slovak})
         {
-            EXPECT_EQ(id == 1615 ? 2 : (id == 1621 || id == 1622) ? 1 : 0, text.Find('%') < 0 ? 0 : (text.Find('%', text.Find('%') + 1) < 0 ? 1 : 2));
+            const int arguments = id == 1615 ? 2 : id == 1621 ? 1 : id == 1622 ? 3 : 0;
+            EXPECT_EQ(arguments, static_cast<int>(std::count(text.Str().begin(), text.Str().end(), '%')));
         }
     }
 }

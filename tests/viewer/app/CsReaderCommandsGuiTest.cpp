@@ -708,6 +708,13 @@ TEST_F(GuiReaderCommands, WhoSignedIsShownInTheBandTheStatusAndTheTree)
         {AppTest::Signer::Expired, "expired.isdoc", red, lightRed,
          "Podpis dokumentu není platný. Detail naleznete v informačním panelu.", 2,
          "Elektronický podpis je platný, ale certifikát podpisu v době kontroly neplatí.", 6},
+        // A trusted signer's key that can be broken: shown like an untrusted signer, the key named.
+        {AppTest::Signer::ShortKey, "short-key.isdoc", orange, lightYellow,
+         "Podpis dokumentu je neporušený, ale klíč podepisujícího je příliš slabý na to, aby mu bylo možné důvěřovat.",
+         2,
+         "Elektronický podpis je neporušený, ale certifikátu podepisujícího nelze důvěřovat. Klíč certifikátu podpisu "
+         "(RSA, 1024 bitů) je příliš slabý",
+         6},
     };
     for (const Case& c : cases)
     {
@@ -731,6 +738,13 @@ TEST_F(GuiReaderCommands, WhoSignedIsShownInTheBandTheStatusAndTheTree)
         EXPECT_EQ(c.recordType, records.GetAt(1).GetType());
         EXPECT_EQ(0u, std::string(records.GetAt(1).GetText().GetString()).find(c.record))
             << records.GetAt(1).GetText().GetString();
+        if (c.signer != AppTest::Signer::Trusted)
+        {
+            for (int i = 0; i < records.GetCount(); ++i)
+            {
+                EXPECT_NE(CString("Elektronický podpis je platný."), records.GetAt(i).GetText());
+            }
+        }
 
         wxTreeCtrl* tree = GetDocumentTree();
         ASSERT_NE(nullptr, tree);
@@ -739,6 +753,21 @@ TEST_F(GuiReaderCommands, WhoSignedIsShownInTheBandTheStatusAndTheTree)
         ASSERT_TRUE(root.IsOk());
         EXPECT_EQ(c.image, tree->GetItemImage(root));
     }
+    // The certificate dialog of the last document, the weak key's, opens with the same judgement.
+    std::string shown;
+    OnDialogShown(
+        [&](wxDialog* dialog)
+        {
+            auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CsCertificateDlg::kTextId));
+            shown = text != nullptr ? Utf8(text->GetValue()) : "no text control";
+            Click(dialog, wxID_OK);
+        });
+    Command(ReaderCommand::CertificateInfo);
+    EXPECT_EQ(0u, shown.find("Podpis dokumentu je neporušený, ale klíč podepisujícího je příliš slabý na to, aby mu "
+                             "bylo možné důvěřovat.\nKlíč certifikátu podpisu (RSA, 1024 bitů) je příliš slabý"))
+        << shown;
+    EXPECT_EQ(std::string::npos, shown.find("Elektronický podpis je platný")) << shown;
+
     // A weak algorithm keeps the verdict and adds a warning line below the signature's.
     OpenSample(documents.Sign(AppTest::Signer::Trusted, "sha1.isdoc", HashAlgorithm::haSHA1));
     const auto& records = Child().GetStatusPane()->GetRecords();

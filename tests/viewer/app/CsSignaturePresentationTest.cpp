@@ -11,6 +11,7 @@
 #include "viewer/app/CsDocumentTreeFiller.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsReaderSettings.h"
+#include "xml/CsXmlDSignature.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,114 @@ TEST_F(CsSignaturePresentationTest, SignedDocumentsAreShownByWhoSigned)
     }
 }
 
+TEST_F(CsSignaturePresentationTest, WeakKeyIsShownLikeAnUntrustedSigner)
+{
+    AppTest::SignedDocuments documents(m_scratch);
+    using VR = CsSignatureValidationResult;
+    const char* const weakBand =
+        "Podpis dokumentu je neporušený, ale klíč podepisujícího je příliš slabý na to, aby mu bylo možné důvěřovat.";
+    const std::string weakLine =
+        "Elektronický podpis je neporušený, ale certifikátu podepisujícího nelze důvěřovat. Klíč certifikátu podpisu ";
+    struct Case
+    {
+        AppTest::Signer signer;
+        const char* name;
+        int state;
+        VR::Reason reason;
+        SP::Band band;
+        std::string bandText;
+        int recordType;
+        std::string record; // its start
+        const char* key;    // the key named in the lines, or nullptr
+        int image;
+    };
+    const Case cases[] = {
+        {AppTest::Signer::Rsa512, "rsa-512.isdoc", 2, VR::ReasonWeakKey, SP::BandOrange, weakBand, 2, weakLine,
+         "(RSA, 512 bitů) je příliš slabý: lze jej prolomit a podpis padělat; bezpečná délka je nejméně 2048 bitů.", 6},
+        {AppTest::Signer::ShortKey, "rsa-1024.isdoc", 2, VR::ReasonWeakKey, SP::BandOrange, weakBand, 2, weakLine,
+         "(RSA, 1024 bitů)", 6},
+        {AppTest::Signer::Trusted, "rsa-2048.isdoc", 2, VR::ReasonNone, SP::BandGreen, "Podpis dokumentu je v pořádku.",
+         1, "Elektronický podpis je platný.", nullptr, 4},
+        {AppTest::Signer::EcP256, "ec-256.isdoc", 2, VR::ReasonNone, SP::BandGreen, "Podpis dokumentu je v pořádku.", 1,
+         "Elektronický podpis je platný.", nullptr, 4},
+        {AppTest::Signer::EcP192, "ec-192.isdoc", 2, VR::ReasonWeakKey, SP::BandOrange, weakBand, 2, weakLine,
+         "(EC, 192 bitů) je příliš slabý: lze jej prolomit a podpis padělat; bezpečná délka je nejméně 256 bitů.", 6},
+        // DSA is refused before its key is judged: red for the refusal, the key a warning line of its own.
+        {AppTest::Signer::Dsa1024, "dsa-1024.isdoc", -1, VR::ReasonAlgorithm, SP::BandRed,
+         "Podpis dokumentu není platný. Detail naleznete v informačním panelu.", 3,
+         "Elektronický podpis se nepodařilo ověřit. Podpis nebyl ověřen: používá nepodporovaný algoritmus.",
+         "(DSA, 1024 bitů)", 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = documents.Sign(c.signer, c.name);
+        ASSERT_FALSE(path.empty());
+        // The library keeps the state and says why.
+        const CsSignatureReport report =
+            CsXmlDSignature::VerifyXmlMemoryX509SignatureReport(CString(AppTest::ReadFile(path).c_str()));
+        EXPECT_EQ(c.state, report.GetState());
+        EXPECT_EQ(c.reason, report.GetReason());
+        EXPECT_EQ(c.key != nullptr, report.HasWarning(CsSignatureReport::WarningShortKey));
+        EXPECT_EQ(CsCertInfo::ChainTrusted, report.GetSigner().GetChainTrust());
+
+        CsLectorix reader(m_pSettings);
+        ASSERT_TRUE(reader.Open(CString(path.c_str())).IsOk());
+        ASSERT_TRUE(reader.ValidateBusinessRules().IsOk());
+        EXPECT_EQ(c.state, reader.VerifySignature());
+        const CsSignatureVerdict& verdict = reader.GetSignatureVerdict();
+        EXPECT_EQ(c.band, SP::BandOf(verdict, reader.IsValid()));
+        EXPECT_EQ(c.bandText, SP::BandText(verdict).Str());
+        EXPECT_EQ(c.image, SP::TreeImage(verdict));
+        const CsStatusRecords records = SP::StatusRecords(verdict);
+        std::string all;
+        int keyLines = 0;
+        for (int i = 0; i < records.GetCount(); ++i)
+        {
+            const std::string text = records.GetAt(i).GetText().Str();
+            all += text + "\n";
+            keyLines += c.key != nullptr && text.find(c.key) != std::string::npos ? 1 : 0;
+            // A weak key never reads as a valid signature.
+            if (c.key != nullptr)
+            {
+                EXPECT_EQ(std::string::npos, text.find("Elektronický podpis je platný")) << all;
+            }
+        }
+        ASSERT_GE(records.GetCount(), 1);
+        EXPECT_EQ(c.recordType, records.GetAt(0).GetType()) << all;
+        EXPECT_EQ(0u, records.GetAt(0).GetText().Str().find(c.record)) << all;
+        // The key is named once: in the signer's line of a valid signature, or as a warning below a refusal.
+        EXPECT_EQ(c.key != nullptr ? 1 : 0, keyLines) << all;
+        if (c.state == 2 && c.key != nullptr)
+        {
+            EXPECT_EQ(c.record.size(), records.GetAt(0).GetText().Str().find(c.key)) << all;
+            EXPECT_NE(std::string::npos, records.GetAt(0).GetText().Str().find("Podepsal: O=Velmora Dodavatel")) << all;
+        }
+        // The certificate dialog opens with the band's line and the key, and does not send the user to the folder
+        // of trusted authorities, which already holds the signer's.
+        const std::string dialog = CsCertificateDlg::BuildCertificateText(verdict).Str();
+        if (c.state == 2 && c.key != nullptr)
+        {
+            EXPECT_EQ(0u, dialog.find(c.bandText + "\r\nKlíč certifikátu podpisu " + c.key)) << dialog;
+            EXPECT_EQ(std::string::npos, dialog.find(SP::TrustedRootFolder().Str())) << dialog;
+        }
+    }
+
+    // A weak key and a chain nobody vouches for: both reasons, and where trusted authorities go.
+    CsSignatureVerdict both = Verdict(2, CsCertInfo::ChainUntrusted);
+    both.bWeakKey = true;
+    both.strWeakKey = "Klíč certifikátu podpisu (RSA, 1024 bitů) je příliš slabý.";
+    EXPECT_EQ(SP::BandOrange, SP::BandOf(both, 1));
+    EXPECT_STREQ(kUntrustedBand, SP::BandText(both).GetString());
+    EXPECT_NE(std::string::npos,
+              SP::StatusRecord(both).GetText().Str().find(CsISDOCResMgr::LoadStringA(1611).Str() + " " +
+                                                          both.strWeakKey.Str() + " Podepsal: "));
+    const std::string head = SP::DialogHead(both).Str();
+    EXPECT_EQ(0u, head.find(std::string(kUntrustedBand) + "\r\n" + both.strWeakKey.Str() +
+                            "\r\nCertifikační autoritě začnete důvěřovat"))
+        << head;
+}
+
 TEST_F(CsSignaturePresentationTest, TrustedRootFolderIsTheStoresRootUnderTheDataFolder)
 {
     EXPECT_EQ(CString((m_scratch.Path() + "/data/velmora/certificates/Root").c_str()), SP::TrustedRootFolder());
@@ -236,11 +345,6 @@ TEST_F(CsSignaturePresentationTest, ReasonsAndWarningsStandBesideTheStatesText)
          2,
          SP::BandGreen,
          {{1, "Elektronický podpis je platný."}, {2, "Podpis používá slabý algoritmus "}}},
-        {documents.Sign(AppTest::Signer::ShortKey, "short-key.isdoc"),
-         2,
-         SP::BandGreen,
-         {{1, "Elektronický podpis je platný."},
-          {2, "Klíč certifikátu podpisu je krátký (1024 bitů); bezpečná délka je nejméně 2048 bitů."}}},
     };
     for (const Case& c : cases)
     {

@@ -6,6 +6,7 @@
 #include "common/CsCertStore.h"
 #include "xml/CsXmlDSignature.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -71,6 +72,15 @@ SignedDocuments::SignedDocuments(const ScratchFolder& folder) : m_folder(folder)
     keys.signers[Signer::LongSubject] = MakeLongSubjectCert(keys.authority);
     keys.signers[Signer::ShortKey] = TC::MakeCert(SignerName(), &keys.authority, -3600, 365L * 86400, false,
                                                   "Velmora Dodavatel", 0, TC::MakeKey(1024));
+    const std::pair<Signer, std::shared_ptr<EVP_PKEY>> others[] = {{Signer::Rsa512, TC::MakeKey(512)},
+                                                                   {Signer::EcP256, TC::MakeEcKey("P-256")},
+                                                                   {Signer::EcP192, TC::MakeEcKey("P-192")},
+                                                                   {Signer::Dsa1024, TC::MakeDsaKey(1024)}};
+    for (const auto& [signer, key] : others)
+    {
+        keys.signers[signer] =
+            TC::MakeCert(SignerName(), &keys.authority, -3600, 365L * 86400, false, "Velmora Dodavatel", 0, key);
+    }
     const std::string root = std::string(CsCertStore::GetFolder(CsCertStore::storeRoot).GetString()) +
                              "/velmora-test-authority-" + std::to_string(getpid()) + ".pem";
     TC::WriteText(root, TC::Pem(keys.authority.Cert()));
@@ -97,8 +107,12 @@ std::string SignedDocuments::Sign(Signer signer, const std::string& name,
     {
         return std::string();
     }
-    // The personal store holds this signer alone while it signs, so that the record found is its own.
     const TC::Pair& pair = m_pKeys->signers.at(signer);
+    if (EVP_PKEY_get_base_id(pair.Key()) != EVP_PKEY_RSA)
+    {
+        return SignWithXmlsec1(signer, path);
+    }
+    // The personal store holds this signer alone while it signs, so that the record found is its own.
     const std::string personal = std::string(CsCertStore::GetFolder(CsCertStore::storeMy).GetString()) +
                                  "/velmora-test-signer-" + std::to_string(getpid()) + ".p12";
     TC::WriteP12(personal, pair);
@@ -109,5 +123,44 @@ std::string SignedDocuments::Sign(Signer signer, const std::string& name,
         record.IsLoaded() ? CsXmlDSignature::SignXmlFileX509(algorithm, record, CString(path.c_str())) : 0;
     std::filesystem::remove(personal, error);
     return signedOk == 1 ? path : std::string();
+}
+
+std::string SignedDocuments::SignWithXmlsec1(Signer signer, const std::string& path) const
+{
+    // The form the program's own signatures have: the whole document, enveloped, exclusive canonicalisation, the
+    // signer's certificate in KeyInfo.
+    const TC::Pair& pair = m_pKeys->signers.at(signer);
+    const char* method = EVP_PKEY_get_base_id(pair.Key()) == EVP_PKEY_EC
+                             ? "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256"
+                             : "http://www.w3.org/2000/09/xmldsig#dsa-sha1";
+    std::string xml = ReadFile(path);
+    const std::size_t end = xml.rfind("</Invoice>");
+    if (end == std::string::npos)
+    {
+        return std::string();
+    }
+    xml.insert(end, std::string("<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo>"
+                                "<ds:CanonicalizationMethod Algorithm=\"http://www.w3.org/2001/10/xml-exc-c14n#\"/>"
+                                "<ds:SignatureMethod Algorithm=\"") +
+                        method +
+                        "\"/><ds:Reference URI=\"\"><ds:Transforms><ds:Transform "
+                        "Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/></ds:Transforms>"
+                        "<ds:DigestMethod Algorithm=\"http://www.w3.org/2001/04/xmlenc#sha256\"/><ds:DigestValue/>"
+                        "</ds:Reference></ds:SignedInfo><ds:SignatureValue/><ds:KeyInfo><ds:X509Data/>"
+                        "</ds:KeyInfo></ds:Signature>");
+    const std::string base = path + ".xmlsec1";
+    TC::WriteText(base + ".xml", xml);
+    TC::WriteText(base + ".key", TC::KeyPem(pair.Key()));
+    TC::WriteText(base + ".crt", TC::Pem(pair.Cert()));
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    const std::string command = "xmlsec1 --sign --privkey-pem '" + base + ".key," + base + ".crt' --output '" + path +
+                                "' '" + base + ".xml' >/dev/null 2>&1";
+    const bool signedOk = std::system(command.c_str()) == 0;
+    for (const char* extension : {".xml", ".key", ".crt"})
+    {
+        std::filesystem::remove(base + extension, error);
+    }
+    return signedOk ? path : std::string();
 }
 } // namespace AppTest

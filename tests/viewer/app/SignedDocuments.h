@@ -21,6 +21,12 @@ enum class Signer
     Expired,         // issued by the trusted authority, validity ended a month ago
     LongSubject,     // issued by the trusted authority, a subject of the most entries a name can carry
     ShortKey,        // issued by the trusted authority, an RSA key of 1024 bits
+    // Issued by the trusted authority with keys of other types and lengths; the EC and DSA ones sign through the
+    // xmlsec1 command, since the program signs with RSA keys only.
+    Rsa512,
+    EcP256,
+    EcP192,
+    Dsa1024,
 };
 
 class SignedDocuments
@@ -32,7 +38,7 @@ public:
     SignedDocuments& operator=(const SignedDocuments&) = delete;
 
     // A copy of an unsigned sample invoice signed by the signer, written to the scratch folder under the name; empty
-    // when it could not be signed.
+    // when it could not be signed. The algorithm is the digest of an RSA signer's signature (SHA-256 for the others).
     std::string Sign(Signer signer, const std::string& name,
                      HashAlgorithm::HashAlgorithmEnum algorithm = HashAlgorithm::haSHA256) const;
     // The common name every signer but the long one carries.
@@ -40,6 +46,8 @@ public:
     static const char* AuthorityName() { return "Velmora Test CA"; }
 
 private:
+    std::string SignWithXmlsec1(Signer signer, const std::string& path) const;
+
     struct Keys;
     const ScratchFolder& m_folder;
     std::unique_ptr<Keys> m_pKeys;
