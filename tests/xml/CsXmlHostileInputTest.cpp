@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Hostile and unusual documents: every refusal comes with its reason, sizes are bounded, stylesheets read
 // only from their own folder, and ordinary documents in other encodings still load.
+#include "../common/StderrCapture.h"
 #include "IsdocSamples.h"
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
@@ -292,6 +293,47 @@ TEST(CsXsltRunnerTest, StylesheetReadsOnlyFromItsOwnFolder)
     }
     // An ordinary stylesheet still works.
     EXPECT_NE(std::string::npos, Transform(scratch.Write("templates/report.xsl", kReportXsl)).find("obsah faktury"));
+}
+
+TEST(CsXsltRunnerTest, DocumentFunctionParsesWhatItReadsAsEveryDocumentIsParsed)
+{
+    ScratchFolder scratch;
+    std::filesystem::create_directory(scratch.Path() / "templates");
+    scratch.Write("templates/plain.xml", "<d>PLAIN-DATA</d>");
+    scratch.Write("templates/entity.xml", "<!DOCTYPE d [<!ENTITY e \"EXPANDED-ENTITY\">]><d>&e;</d>");
+    scratch.Write("templates/malformed.xml", "<d>BROKEN<d></d>");
+    struct Case
+    {
+        const char* file;
+        // Null when the transformation must give nothing: what document() may not read stops it, as a refused read.
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plain.xml", "PLAIN-DATA"},
+        {"entity.xml", nullptr},
+        {"malformed.xml", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string xsl =
+            scratch.Write("templates/page.xsl",
+                          std::string(R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="/"><html><body>BODY <xsl:value-of select="document(')") +
+                              c.file + R"(')/d"/></body></html></xsl:template></xsl:stylesheet>)");
+        TestSupport::StderrCapture stderrCapture;
+        const std::string result = Transform(xsl);
+        EXPECT_EQ("", stderrCapture.Text());
+        EXPECT_EQ(std::string::npos, result.find("EXPANDED")) << result;
+        if (c.expected != nullptr)
+        {
+            EXPECT_NE(std::string::npos, result.find(c.expected)) << result;
+        }
+        else
+        {
+            EXPECT_TRUE(result.empty()) << result;
+        }
+    }
 }
 
 TEST(CsXsltRunnerTest, StylesheetInsideARegisteredRootReadsFromTheWholeRoot)

@@ -15,11 +15,6 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -28,12 +23,6 @@ namespace CsXml
 {
 using detail::CsNodeRef;
 using detail::Throw;
-
-namespace
-{
-// The largest file LoadFile reads, as the program's XML layer bounds its documents.
-constexpr unsigned long long kMaxFileSize = 256ULL * 1024 * 1024;
-} // namespace
 
 std::shared_ptr<CsXmlDocument> CreateDocument()
 {
@@ -158,46 +147,12 @@ BOOL CsXmlDocument::LoadFile(const CString& path)
         Core(40).m_pParseError = error;
         return FALSE;
     };
-    // Read here, never by libxml2 from a name that could also be a URL; only a regular file, opened without
-    // waiting (a FIFO must not hang the open), and only up to the size limit, checked before anything is read.
-    const int fd = open(path.GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    std::string bytes;
+    const char* refusal = nullptr;
+    if (!detail::ReadDocumentFile(path, bytes, refusal))
     {
-        return refuse("The file cannot be read.");
+        return refuse(refusal);
     }
-    struct FdCloser
-    {
-        int fd;
-        ~FdCloser() { close(fd); }
-    } closer{fd};
-    struct stat info
-    {
-    };
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        return refuse("The path does not name a regular file.");
-    }
-    if (static_cast<unsigned long long>(info.st_size) > kMaxFileSize)
-    {
-        return refuse("The file is larger than the limit for documents.");
-    }
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR)
-        {
-            continue;
-        }
-        if (got <= 0)
-        {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    // A file that shrank while it was read is read as far as it goes; one that grew is read up to its size.
-    bytes.resize(done);
     return ParseInto(bytes.data(), bytes.size(), path, nullptr);
 }
 

@@ -6,12 +6,15 @@
 #include "viewer/xml/detail/CsXmlLib.h"
 
 #include <libxml/tree.h>
+#include <libxml/uri.h>
+#include <libxslt/documents.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace CsXml
@@ -80,6 +83,87 @@ bool AllowsDocumentFunction(const std::shared_ptr<CsXmlNode>& stylesheet)
     return found != properties.end() && found->second.iValue != 0;
 }
 
+// The transformation running on this thread, the only one whose document() DocumentLoader serves.
+thread_local xsltTransformContextPtr t_pRunning = nullptr;
+
+// The local path a document() URI names (a path, or a file: URI of this host); empty for anything else.
+std::string LocalPath(const char* uri)
+{
+    struct UriDeleter
+    {
+        void operator()(xmlURIPtr parsed) const { xmlFreeURI(parsed); }
+    };
+    std::unique_ptr<xmlURI, UriDeleter> parsed(xmlParseURI(uri));
+    if (!parsed || parsed->path == nullptr)
+    {
+        return std::string();
+    }
+    if (parsed->scheme != nullptr)
+    {
+        const bool localHost =
+            parsed->server == nullptr || *parsed->server == '\0' || std::string(parsed->server) == "localhost";
+        if (std::string(parsed->scheme) != "file" || !localHost)
+        {
+            return std::string();
+        }
+    }
+    return parsed->path;
+}
+
+// libxslt's loader while a transformation runs: what document() reads is read and parsed as every document of this
+// layer (a regular file within the size limit, no entity declarations, no DTD, no network, errors kept, not
+// printed). A file that may not be read stops the transformation instead of reading as an empty node-set. The loader
+// is process-wide: anything but the document() of this thread's transformation is refused.
+xmlDocPtr DocumentLoader(const xmlChar* uri, xmlDictPtr dictionary, int /*options*/, void* context, xsltLoadType type)
+{
+    if (type != XSLT_LOAD_DOCUMENT || context == nullptr)
+    {
+        return nullptr;
+    }
+    auto* transform = static_cast<xsltTransformContextPtr>(context);
+    xmlDocPtr doc = nullptr;
+    const std::string path =
+        transform == t_pRunning && uri != nullptr ? LocalPath(reinterpret_cast<const char*>(uri)) : std::string();
+    std::string bytes;
+    const char* refusal = nullptr;
+    if (!path.empty() && detail::ReadDocumentFile(CString(path), bytes, refusal))
+    {
+        detail::CsParseErrorRecord error;
+        doc = detail::ParseSafe(bytes.data(), bytes.size(), reinterpret_cast<const char*>(uri), nullptr, true, error,
+                                dictionary);
+    }
+    if (doc == nullptr)
+    {
+        xsltTransformError(transform, nullptr, nullptr, "The document cannot be read under the parse rules.\n");
+    }
+    return doc;
+}
+
+// Holds libxslt's one document loader for a transformation, and gives the slot back only when no one took it over
+// meanwhile (the program's XML layer installs its own loader while it transforms).
+class LoaderScope
+{
+public:
+    explicit LoaderScope(xsltTransformContextPtr transform) : m_pPrevious(xsltDocDefaultLoader)
+    {
+        t_pRunning = transform;
+        xsltSetLoaderFunc(DocumentLoader);
+    }
+    ~LoaderScope()
+    {
+        if (xsltDocDefaultLoader == DocumentLoader)
+        {
+            xsltDocDefaultLoader = m_pPrevious;
+        }
+        t_pRunning = nullptr;
+    }
+    LoaderScope(const LoaderScope&) = delete;
+    LoaderScope& operator=(const LoaderScope&) = delete;
+
+private:
+    xsltDocLoaderFunc m_pPrevious;
+};
+
 // Stylesheets never write files, create folders or use the network; document() reads local files only when
 // allowed.
 Transformed Run(xmlNodePtr source, const std::shared_ptr<CsXmlNode>& stylesheet, int code)
@@ -117,7 +201,7 @@ Transformed Run(xmlNodePtr source, const std::shared_ptr<CsXmlNode>& stylesheet,
         xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
     }
     // document() reads files only where the stylesheet's document allows it ("AllowDocumentFunction", FALSE by
-    // default), and what it reads is parsed as every document is: no network, no entity substitution, no DTD.
+    // default), and what it reads is parsed as every document is (DocumentLoader).
     if (!AllowsDocumentFunction(stylesheet))
     {
         xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_READ_FILE, xsltSecurityForbid);
@@ -127,7 +211,14 @@ Transformed Run(xmlNodePtr source, const std::shared_ptr<CsXmlNode>& stylesheet,
     {
         Throw(code, E_FAIL);
     }
-    out.result.reset(xsltApplyStylesheetUser(out.style.get(), input.get(), nullptr, nullptr, nullptr, ctxt.get()));
+    xsltSetTransformErrorFunc(ctxt.get(), nullptr, IgnoreGeneric);
+    {
+        // One transformation of this layer at a time holds the loader.
+        static std::mutex loading;
+        std::lock_guard<std::mutex> lock(loading);
+        LoaderScope loader(ctxt.get());
+        out.result.reset(xsltApplyStylesheetUser(out.style.get(), input.get(), nullptr, nullptr, nullptr, ctxt.get()));
+    }
     if (!out.result || ctxt->state != XSLT_STATE_OK)
     {
         Throw(code, E_FAIL, CString("The transformation failed."));

@@ -101,16 +101,20 @@ std::string ConfinedPath(const char* uri)
 }
 
 // libxslt's loader for the stylesheet's includes and imports and for document(): only files inside the
-// stylesheet's folder, parsed under the same rules as documents (no entities, no DTD, no network).
-xmlDocPtr ConfinedLoader(const xmlChar* uri, xmlDictPtr dictionary, int options, void* /*context*/,
-                         xsltLoadType /*type*/)
+// stylesheet's folder, parsed under the same rules as documents (no entities, no DTD, no network, errors kept).
+xmlDocPtr ConfinedLoader(const xmlChar* uri, xmlDictPtr dictionary, int options, void* context, xsltLoadType type)
 {
     const std::string path = ConfinedPath(reinterpret_cast<const char*>(uri));
-    if (path.empty())
+    xmlDocPtr doc =
+        path.empty() ? nullptr : CsLibXml2Layer::ParseFileWithDictionary(CString(path.c_str()), options, dictionary);
+    if (doc == nullptr && type == XSLT_LOAD_DOCUMENT && context != nullptr)
     {
-        return nullptr;
+        // libxslt would go on with an empty node-set, and the page would show a value missing without a word: a file
+        // that may not be read stops the transformation, as a refused read does.
+        xsltTransformError(static_cast<xsltTransformContextPtr>(context), nullptr, nullptr,
+                           "The document cannot be read under the parse rules.\n");
     }
-    return CsLibXml2Layer::ParseFileWithDictionary(CString(path.c_str()), options, dictionary);
+    return doc;
 }
 
 int AllowReadInStylesheetFolder(xsltSecurityPrefsPtr /*prefs*/, xsltTransformContextPtr /*context*/,
@@ -119,13 +123,24 @@ int AllowReadInStylesheetFolder(xsltSecurityPrefsPtr /*prefs*/, xsltTransformCon
     return ConfinedPath(value).empty() ? 0 : 1;
 }
 
+// libxslt has one loader for the whole process: it is given back only when no one took it over meanwhile (the
+// viewer's own XML classes install theirs while they transform), so that no transformation runs with the default.
 class LoaderScope
 {
 public:
-    LoaderScope() { xsltSetLoaderFunc(ConfinedLoader); }
-    ~LoaderScope() { xsltSetLoaderFunc(nullptr); }
+    LoaderScope() : m_pPrevious(xsltDocDefaultLoader) { xsltSetLoaderFunc(ConfinedLoader); }
+    ~LoaderScope()
+    {
+        if (xsltDocDefaultLoader == ConfinedLoader)
+        {
+            xsltDocDefaultLoader = m_pPrevious;
+        }
+    }
     LoaderScope(const LoaderScope&) = delete;
     LoaderScope& operator=(const LoaderScope&) = delete;
+
+private:
+    xsltDocLoaderFunc m_pPrevious;
 };
 
 std::unique_ptr<xsltSecurityPrefs, SecurityPrefsDeleter> MakeSecurityPrefs()

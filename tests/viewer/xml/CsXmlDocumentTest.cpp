@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
+#include "../../common/StderrCapture.h"
 #include "XmlTestSupport.h"
 #include "viewer/xml/CsBuffer.h"
 #include "viewer/xml/CsXmlElement.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -389,4 +390,58 @@ TEST(CsXmlDocumentTest, DocumentFunctionReadsOnlyWhenAllowedAndNeverTheNetwork)
     }
     EXPECT_LT(accept(server, nullptr, nullptr), 0);
     close(server);
+}
+
+TEST(CsXmlDocumentTest, DocumentFunctionParsesWhatItReadsAsEveryDocumentIsParsed)
+{
+    Sandbox box;
+    box.Write("plain.xml", "<p>PLAIN-TEXT</p>");
+    box.Write("entity.xml", "<!DOCTYPE p [<!ENTITY e \"EXPANDED-ENTITY\">]><p>&e;</p>");
+    box.Write("malformed.xml", "<p>BROKEN<p></p>");
+    // A FIFO would hold the transformation until someone writes to it.
+    ASSERT_EQ(0, mkfifo(box.File("fifo.xml").c_str(), 0600));
+    auto source = CreateDocument();
+    ASSERT_TRUE(source->LoadXmlText("<r/>"));
+    struct Case
+    {
+        const char* file;
+        // Null when the transformation must fail: a file document() may not read stops it, as a refused read does.
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plain.xml", "[PLAIN-TEXT]"},
+        {"entity.xml", nullptr},
+        {"malformed.xml", nullptr},
+        {"fifo.xml", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        auto style = CreateDocument();
+        style->SetProperty("AllowDocumentFunction", TRUE);
+        ASSERT_TRUE(style->LoadXmlText(CString(
+            "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'><xsl:output method='text'/>"
+            "<xsl:template match='/'>[<xsl:value-of select=\"document('" +
+            box.File(c.file) + "')\"/>]</xsl:template></xsl:stylesheet>")));
+        TestSupport::StderrCapture stderrCapture;
+        std::string result;
+        bool failed = false;
+        try
+        {
+            result = source->TransformNode(style).Str();
+        }
+        catch (CsXmlException* e)
+        {
+            failed = true;
+            EXPECT_EQ(CString("The transformation failed."), e->GetDescription());
+            e->Delete();
+        }
+        EXPECT_EQ("", stderrCapture.Text());
+        EXPECT_EQ(std::string::npos, result.find("EXPANDED")) << result;
+        EXPECT_EQ(c.expected == nullptr, failed) << result;
+        if (c.expected != nullptr)
+        {
+            EXPECT_EQ(c.expected, result);
+        }
+    }
 }

@@ -5,13 +5,16 @@
 #include "viewer/xml/CsXmlException.h"
 #include "viewer/xml/CsXmlNode.h"
 
+#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,7 +147,7 @@ struct ParserDeleter
 } // namespace
 
 xmlDocPtr ParseSafe(const void* data, std::size_t size, const char* url, const char* forcedEncoding, bool keepBlanks,
-                    CsParseErrorRecord& error)
+                    CsParseErrorRecord& error, xmlDictPtr dictionary)
 {
     error = CsParseErrorRecord();
     error.url = CString(url != nullptr ? url : "");
@@ -160,6 +163,12 @@ xmlDocPtr ParseSafe(const void* data, std::size_t size, const char* url, const c
         error.errorCode = XML_ERR_NO_MEMORY;
         error.reason = "Out of memory.";
         return nullptr;
+    }
+    if (dictionary != nullptr)
+    {
+        xmlDictFree(ctxt->dict);
+        ctxt->dict = dictionary;
+        xmlDictReference(dictionary);
     }
     ParseState state{&error, static_cast<const char*>(data), size};
     ctxt->_private = &state;
@@ -181,6 +190,53 @@ xmlDocPtr ParseSafe(const void* data, std::size_t size, const char* url, const c
         return nullptr;
     }
     return doc;
+}
+
+bool ReadDocumentFile(const CString& path, std::string& bytes, const char*& refusal)
+{
+    bytes.clear();
+    const int fd = open(path.GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+    {
+        refusal = "The file cannot be read.";
+        return false;
+    }
+    struct FdCloser
+    {
+        int fd;
+        ~FdCloser() { close(fd); }
+    } closer{fd};
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        refusal = "The path does not name a regular file.";
+        return false;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > kMaxDocumentFileSize)
+    {
+        refusal = "The file is larger than the limit for documents.";
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (got <= 0)
+        {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    // A file that shrank while it was read is read as far as it goes; one that grew is read up to its size.
+    bytes.resize(done);
+    return true;
 }
 
 int KindOf(const xmlNode* node)

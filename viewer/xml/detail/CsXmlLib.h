@@ -42,9 +42,16 @@ CString TakeXml(xmlChar* text);
 int SafeParseOptions(bool keepBlanks);
 // Parses bytes with the safe options; entity resolution is refused for every entity, so nothing
 // outside the bytes is ever read. forcedEncoding (may be null) overrides the declaration. Null on
-// failure, with the first error in error.
+// failure, with the first error in error. A dictionary given is shared with the document (libxslt
+// wants the documents of one transformation to share its names).
 xmlDocPtr ParseSafe(const void* data, std::size_t size, const char* url, const char* forcedEncoding, bool keepBlanks,
-                    CsParseErrorRecord& error);
+                    CsParseErrorRecord& error, xmlDictPtr dictionary = nullptr);
+// The largest file ReadDocumentFile reads, as the program's XML layer bounds its documents.
+constexpr unsigned long long kMaxDocumentFileSize = 256ULL * 1024 * 1024;
+// Reads a document file whole, never by libxml2 from a name that could also be a URL: only a regular file, opened
+// without waiting (a FIFO must not hang the read), and only up to kMaxDocumentFileSize, checked before anything is
+// read. False with the reason in refusal otherwise.
+bool ReadDocumentFile(const CString& path, std::string& bytes, const char*& refusal);
 
 // The kind of a node (CsXmlNodeKind values).
 int KindOf(const xmlNode* node);
