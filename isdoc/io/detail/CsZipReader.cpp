@@ -14,7 +14,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <set>
 #include <string>
 
 namespace
@@ -124,6 +123,7 @@ CsZipReader::CsZipReader(const CString& path, const CString& password) : m_strPa
 
 void CsZipReader::Open(const CString& path)
 {
+    m_strPath = path;
     unzFile zip = unzOpen64(path.GetString());
     if (zip == nullptr)
     {
@@ -131,14 +131,14 @@ void CsZipReader::Open(const CString& path)
         return;
     }
     m_eOpenError = oeDamaged;
-    std::set<std::string> keys;
     int status = unzGoToFirstFile(zip);
     while (status == UNZ_OK)
     {
         unz_file_info64 info{};
         char name[4096];
+        unz64_file_pos position{};
         if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.size_filename >= sizeof name)
+            info.size_filename >= sizeof name || unzGetFilePos64(zip, &position) != UNZ_OK)
         {
             break;
         }
@@ -151,18 +151,21 @@ void CsZipReader::Open(const CString& path)
         entry.bSymlink = ((info.version >> 8) & 0xFF) == HostUnix && (((info.external_fa >> 16) & S_IFMT) == S_IFLNK);
         entry.iMethod = static_cast<int>(info.compression_method);
         entry.nDosDate = static_cast<std::uint32_t>(info.dosDate);
-        if (!keys.insert(NormalisedKey(entry.strName).Str()).second)
+        if (!m_mapIndex.emplace(NormalisedKey(entry.strName).Str(), static_cast<int>(m_lstEntries.size())).second)
         {
             // Two entries answering to one name: the package is ambiguous and refused as a whole.
             m_eOpenError = oeDuplicateName;
             break;
         }
         m_lstEntries.push_back(entry);
+        m_lstPositions.push_back(Position{position.pos_in_zip_directory, position.num_of_file});
         status = unzGoToNextFile(zip);
     }
     if (status != UNZ_END_OF_LIST_OF_FILE)
     {
         m_lstEntries.clear();
+        m_lstPositions.clear();
+        m_mapIndex.clear();
         unzClose(zip);
         return;
     }
@@ -189,15 +192,8 @@ const CsZipReader::Entry* CsZipReader::GetEntry(int index) const
 
 int CsZipReader::FindEntry(const CString& name) const
 {
-    const CString key = NormalisedKey(name);
-    for (int i = 0; i < GetCount(); ++i)
-    {
-        if (NormalisedKey(m_lstEntries[static_cast<std::size_t>(i)].strName) == key)
-        {
-            return i;
-        }
-    }
-    return -1;
+    const auto found = m_mapIndex.find(NormalisedKey(name).Str());
+    return found != m_mapIndex.end() ? found->second : -1;
 }
 
 bool CsZipReader::IsReadable(int index) const
@@ -215,18 +211,11 @@ bool CsZipReader::ReadEntry(int index, std::uint64_t maxSize, const std::functio
         return false;
     }
     unzFile zip = static_cast<unzFile>(m_hZip);
-    // Entries are visited in central-directory order; walking there again keeps the reader independent of
-    // minizip's position caching.
-    if (unzGoToFirstFile(zip) != UNZ_OK)
+    const Position& where = m_lstPositions[static_cast<std::size_t>(index)];
+    const unz64_file_pos position{where.nPosInDir, where.nFileNumber};
+    if (unzGoToFilePos64(zip, &position) != UNZ_OK)
     {
         return false;
-    }
-    for (int i = 0; i < index; ++i)
-    {
-        if (unzGoToNextFile(zip) != UNZ_OK)
-        {
-            return false;
-        }
     }
     if (entry->bEncrypted)
     {

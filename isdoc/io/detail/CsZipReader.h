@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // One ZIP archive opened for reading through minizip, with the rules for untrusted packages in one place.
@@ -73,6 +74,9 @@ public:
     // is kept and the result is false.
     bool ExtractToFile(int index, const CString& target, BOOL replace, std::uint64_t maxSize);
 
+    // The path the archive was opened from.
+    const CString& GetPath() const { return m_strPath; }
+
     // True when name is one plain file name: not empty, not "." or "..", without "/", "\", NUL or another
     // control character. Only such names become paths in a folder.
     static bool IsSafeLeafName(const CString& name);
@@ -83,8 +87,19 @@ private:
     // then inflated, with the same size and CRC-32 checks.
     bool ReadEncryptedEntry(const Entry& entry, const std::function<bool(const BYTE*, std::size_t)>& sink);
 
+    struct Position
+    {
+        std::uint64_t nPosInDir = 0;
+        std::uint64_t nFileNumber = 0;
+    };
+
     void* m_hZip = nullptr;
+    CString m_strPath;
     OpenError m_eOpenError = oeNone;
     std::string m_strPassword;
     std::vector<Entry> m_lstEntries;
+    // Where each entry's record lies in the central directory, so that reading entry n does not walk n records.
+    std::vector<Position> m_lstPositions;
+    // Normalised name to index: a package may list thousands of attachments against thousands of entries.
+    std::unordered_map<std::string, int> m_mapIndex;
 };

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -122,6 +123,81 @@ TEST(CsPackageReadingTest, ChecksAttachmentsByTheirStatedDigests)
     // Under the default limit the same bomb-sized attachment is an ordinary one.
     factory.CheckSupplementsInPackage(invoice, CString(package));
     EXPECT_EQ(State::csDigestValid, refused->GetCheckState());
+}
+
+TEST(CsPackageReadingTest, InflatesAnEntryOncePerMethodAndBoundsThePackagesInflatedBytes)
+{
+    IoTest::ScratchFolder folder;
+    using State = CsIDSupplement::CheckState;
+    const std::string big(100 * 1024, 'b');
+    const std::string other(100 * 1024, 'o');
+    const std::string small = "small attachment";
+    const std::string package = folder.PathOf("p.isdocx");
+    ASSERT_TRUE(ZipTest::Write(package, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")},
+                                         {"big.bin", big},
+                                         {"other.bin", other},
+                                         {"small.txt", small}}));
+    struct Listing
+    {
+        const char* fileName;
+        const char* method;
+        CString digest;
+        int times;
+        State state;
+    };
+    // The limit below holds two inflations of big.bin: one per digest method, however often it is listed. Every
+    // inflation is charged at least 64 KiB, so small.txt no longer fits either.
+    const Listing listings[] = {
+        {"big.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 40, State::csDigestValid},
+        {"BIG.BIN", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, "changed"), 1, State::csDigestMismatch},
+        {"big.bin", HashAlgorithm::UriSHA512, Digest(HashAlgorithm::haSHA512, big), 3, State::csDigestValid},
+        {"other.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, other), 2, State::csTooLarge},
+        {"small.txt", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, small), 1, State::csTooLarge},
+        {"big.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 5, State::csDigestValid},
+        {"missing.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 1, State::csMissing},
+    };
+    CsIsDocDocumentPtr document(new CsIsDocInvoice());
+    CsIsDocInvoicePtr invoice(document);
+    std::vector<const Listing*> expected;
+    for (const Listing& listing : listings)
+    {
+        for (int i = 0; i < listing.times; ++i)
+        {
+            CsSupplementPtr supplement;
+            supplement->SetFileName(listing.fileName);
+            supplement->SetDigestMethod(listing.method);
+            supplement->SetDigestValue(listing.digest);
+            invoice->GetSupplementList()->Add(supplement);
+            expected.push_back(&listing);
+        }
+    }
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    const std::uint64_t limit = CsZipHelper::GetMaxPackageCheckSize();
+    EXPECT_EQ(1024u * 1024 * 1024, limit);
+    CsZipHelper::SetMaxPackageCheckSize(2 * big.size() + 50 * 1024);
+    factory.CheckSupplementsInPackage(invoice, CString(package));
+    CsZipHelper::SetMaxPackageCheckSize(limit);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(std::string(expected[i]->fileName) + " listing " + std::to_string(i));
+        CsSupplementPtr supplement = invoice->GetSupplementList()->GetAt(static_cast<int>(i));
+        EXPECT_EQ(expected[i]->state, supplement->GetCheckState());
+        EXPECT_EQ(expected[i]->state == State::csDigestValid ? TRUE : FALSE, supplement->IsDigestValid());
+        if (expected[i]->state == State::csTooLarge)
+        {
+            // Within its own limit: the size the reason names is the entry's, the limit the package's.
+            EXPECT_LE(supplement->GetEntrySize(), CsZipHelper::GetMaxEntrySize());
+            EXPECT_EQ(TRUE, supplement->ExistsInArchive());
+        }
+    }
+    // Under the default limit every entry fits.
+    factory.CheckSupplementsInPackage(invoice, CString(package));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const State state = invoice->GetSupplementList()->GetAt(static_cast<int>(i))->GetCheckState();
+        EXPECT_NE(State::csTooLarge, state) << i;
+    }
 }
 
 TEST(CsPackageReadingTest, ExtractsAttachmentsOnlyAsPlainNamesIntoTheFolder)
