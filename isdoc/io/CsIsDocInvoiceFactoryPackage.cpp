@@ -94,7 +94,8 @@ void RunJob(CsZipReader& reader, DigestJob& job)
     }
 }
 
-// The jobs, largest first, spread over a few threads with a reader each (a minizip handle keeps one position).
+// The jobs, largest first, spread over a few threads with a reader each (a minizip handle keeps one position), all
+// reading the one file the package was opened as.
 // The limit has been applied already, so this only decides how long the checks take, never what they find.
 void RunJobs(const CsZipReader& reader, std::vector<DigestJob>& jobs)
 {
@@ -108,7 +109,7 @@ void RunJobs(const CsZipReader& reader, std::vector<DigestJob>& jobs)
     std::atomic<std::size_t> next{0};
     auto work = [&]()
     {
-        CsZipReader own(reader.GetPath());
+        CsZipReader own(reader, CsZipReader::sfShared);
         for (std::size_t i = next++; i < order.size(); i = next++)
         {
             RunJob(own, jobs[order[i]]);

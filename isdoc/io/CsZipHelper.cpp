@@ -99,8 +99,15 @@ public:
         struct stat info
         {
         };
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(source.GetString(), "rb"));
-        if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
+        // A FIFO or a device named as an attachment is refused before anything is read, never waited on.
+        CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
+        const int fd = CsFileUtils::OpenForReading(source, refusal);
+        std::unique_ptr<std::FILE, FileCloser> file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
+        if (fd >= 0 && !file)
+        {
+            ::close(fd);
+        }
+        if (!file || ::fstat(::fileno(file.get()), &info) != 0)
         {
             return false;
         }

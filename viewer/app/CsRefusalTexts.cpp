@@ -48,6 +48,8 @@ CString XmlRefusal(const CsXmlSchemaValidationException& record)
         return Text(1576);
     case Reason::lrUnreadable:
         return Text(1577);
+    case Reason::lrNotRegularFile:
+        return Text(1585);
     default:
         break;
     }
@@ -82,6 +84,10 @@ CString CsRefusalTexts::LoadRefusal(const CsXmlSchemaValidationException& record
         return Text(1583);
     case CsPackageExtractor::prUnreadable:
         return Text(1584);
+    case CsPackageExtractor::prNotRegularFile:
+        return Text(1585);
+    case CsPackageExtractor::prFileUnreadable:
+        return Text(1577);
     default:
         return CString();
     }

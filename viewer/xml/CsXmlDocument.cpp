@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/xml/CsXmlDocument.h"
 
+#include "common/CsFileUtils.h"
 #include "common/CsText.h"
 #include "viewer/xml/CsBuffer.h"
 #include "viewer/xml/CsXmlAttribute.h"
@@ -160,28 +161,24 @@ BOOL CsXmlDocument::LoadFile(const CString& path)
     };
     // Read here, never by libxml2 from a name that could also be a URL; only a regular file, opened without
     // waiting (a FIFO must not hang the open), and only up to the size limit, checked before anything is read.
-    const int fd = open(path.GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
+    std::uint64_t size = 0;
+    const int fd = CsFileUtils::OpenForReading(path, refusal, &size);
     if (fd < 0)
     {
-        return refuse("The file cannot be read.");
+        return refuse(refusal == CsFileUtils::rrNotRegularFile ? "The path does not name a regular file."
+                                                               : "The file cannot be read.");
     }
     struct FdCloser
     {
         int fd;
         ~FdCloser() { close(fd); }
     } closer{fd};
-    struct stat info
-    {
-    };
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        return refuse("The path does not name a regular file.");
-    }
-    if (static_cast<unsigned long long>(info.st_size) > kMaxFileSize)
+    if (size > kMaxFileSize)
     {
         return refuse("The file is larger than the limit for documents.");
     }
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+    std::string bytes(static_cast<std::size_t>(size), '\0');
     std::size_t done = 0;
     while (done < bytes.size())
     {

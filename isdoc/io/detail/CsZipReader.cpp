@@ -7,6 +7,7 @@
 #include "common/CsFileUtils.h"
 #include "common/CsText.h"
 
+#include <minizip/ioapi.h>
 #include <minizip/unzip.h>
 #include <zlib.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace
@@ -84,18 +86,102 @@ CString NormalisedKey(const CString& name)
 
 // ZIP application note 4.3.7 and 4.3.16: an archive starts with a local file header, or, when it holds no
 // entry, with the end of central directory record.
-bool StartsAsZip(const CString& path)
+bool StartsAsZip(int fd)
 {
     unsigned char magic[4] = {};
-    std::FILE* file = std::fopen(path.GetString(), "rb");
-    if (file == nullptr)
+    return ::pread(fd, magic, sizeof magic, 0) == static_cast<ssize_t>(sizeof magic) && magic[0] == 'P' &&
+           magic[1] == 'K' && ((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6));
+}
+
+// minizip reads the archive through these functions from a descriptor opened by CsFileUtils::OpenForReading, never
+// by opening the path itself (which waits forever on a FIFO). Reads are positioned (pread), so readers of one
+// archive in several threads share the descriptor, each with its own offset.
+struct FdStream
+{
+    int fd = -1;
+    std::uint64_t nSize = 0;
+    std::uint64_t nOffset = 0;
+    bool bError = false;
+};
+
+voidpf ZCALLBACK FdOpen(voidpf opaque, const void* /*filename*/, int mode)
+{
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
     {
-        return false;
+        return nullptr;
     }
-    const std::size_t read = std::fread(magic, 1, sizeof magic, file);
-    std::fclose(file);
-    return read == sizeof magic && magic[0] == 'P' && magic[1] == 'K' &&
-           ((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6));
+    const FdStream* source = static_cast<const FdStream*>(opaque);
+    return new (std::nothrow) FdStream{source->fd, source->nSize, 0, false};
+}
+
+uLong ZCALLBACK FdRead(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    FdStream* file = static_cast<FdStream*>(stream);
+    std::size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t got =
+            ::pread(file->fd, static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(file->nOffset + done));
+        if (got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (got < 0)
+        {
+            file->bError = true;
+            break;
+        }
+        if (got == 0)
+        {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    file->nOffset += done;
+    return static_cast<uLong>(done);
+}
+
+uLong ZCALLBACK FdWrite(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK FdTell(voidpf, voidpf stream)
+{
+    return static_cast<FdStream*>(stream)->nOffset;
+}
+
+long ZCALLBACK FdSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    FdStream* file = static_cast<FdStream*>(stream);
+    std::uint64_t base = 0;
+    switch (origin)
+    {
+    case ZLIB_FILEFUNC_SEEK_SET:
+        base = 0;
+        break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        base = file->nOffset;
+        break;
+    case ZLIB_FILEFUNC_SEEK_END:
+        base = file->nSize;
+        break;
+    default:
+        return -1;
+    }
+    file->nOffset = base + offset;
+    return 0;
+}
+
+int ZCALLBACK FdClose(voidpf, voidpf stream)
+{
+    delete static_cast<FdStream*>(stream);
+    return 0;
+}
+
+int ZCALLBACK FdError(voidpf, voidpf stream)
+{
+    return static_cast<FdStream*>(stream)->bError ? 1 : 0;
 }
 
 struct TempFileGuard
@@ -111,9 +197,28 @@ struct TempFileGuard
 };
 } // namespace
 
+CsZipReader::File::~File()
+{
+    ::close(fd);
+}
+
 CsZipReader::CsZipReader(const CString& path)
 {
     Open(path);
+}
+
+CsZipReader::CsZipReader(const CsZipReader& other, SharedFile)
+    : m_strPassword(other.m_strPassword), m_pFile(other.m_pFile)
+{
+    m_strPath = other.m_strPath;
+    if (other.IsOpen())
+    {
+        OpenFile();
+    }
+    else
+    {
+        m_eOpenError = other.m_eOpenError;
+    }
 }
 
 CsZipReader::CsZipReader(const CString& path, const CString& password) : m_strPassword(password.Str())
@@ -124,10 +229,34 @@ CsZipReader::CsZipReader(const CString& path, const CString& password) : m_strPa
 void CsZipReader::Open(const CString& path)
 {
     m_strPath = path;
-    unzFile zip = unzOpen64(path.GetString());
+    CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
+    std::uint64_t size = 0;
+    const int fd = CsFileUtils::OpenForReading(path, refusal, &size);
+    if (fd < 0)
+    {
+        m_eOpenError = refusal == CsFileUtils::rrNotRegularFile ? oeNotRegularFile : oeUnreadable;
+        return;
+    }
+    m_pFile = std::make_shared<File>(fd, size);
+    OpenFile();
+}
+
+void CsZipReader::OpenFile()
+{
+    FdStream source{m_pFile->fd, m_pFile->nSize, 0, false};
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = FdOpen;
+    functions.zread_file = FdRead;
+    functions.zwrite_file = FdWrite;
+    functions.ztell64_file = FdTell;
+    functions.zseek64_file = FdSeek;
+    functions.zclose_file = FdClose;
+    functions.zerror_file = FdError;
+    functions.opaque = &source;
+    unzFile zip = unzOpen2_64(m_strPath.GetString(), &functions);
     if (zip == nullptr)
     {
-        m_eOpenError = StartsAsZip(path) ? oeDamaged : oeNotZip;
+        m_eOpenError = StartsAsZip(m_pFile->fd) ? oeDamaged : oeNotZip;
         return;
     }
     m_eOpenError = oeDamaged;

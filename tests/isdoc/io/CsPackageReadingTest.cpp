@@ -6,12 +6,14 @@
 #include "isdoc/io/CsIsDocDocumentRecognitier.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsIsDocInvoiceV601Factory.h"
+#include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
 #include "isdoc/model/CsIsDocInvoice.h"
 #include "isdoc/model/CsSupplements.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -197,6 +199,33 @@ TEST(CsPackageReadingTest, InflatesAnEntryOncePerMethodAndBoundsThePackagesInfla
     {
         const State state = invoice->GetSupplementList()->GetAt(static_cast<int>(i))->GetCheckState();
         EXPECT_NE(State::csTooLarge, state) << i;
+    }
+}
+
+// The package readers and the attachments' readers never wait on a FIFO, nor read a folder or a device.
+TEST(CsPackageReadingTest, NeverReadsWhatIsNotARegularFile)
+{
+    IoTest::ScratchFolder folder;
+    ASSERT_EQ(0, mkfifo(folder.PathOf("fifo").c_str(), 0600));
+    std::filesystem::create_directory(folder.PathOf("folder"));
+    std::filesystem::create_symlink(folder.PathOf("fifo"), folder.PathOf("link-to-fifo"));
+    std::filesystem::create_symlink("/dev/zero", folder.PathOf("zero"));
+    for (const char* name : {"fifo", "folder", "link-to-fifo", "zero"})
+    {
+        SCOPED_TRACE(name);
+        const CString path = folder.TextOf(name);
+        EXPECT_EQ(-1, CsZipHelper::CountZipEntries(path, TRUE));
+        EXPECT_EQ(0, CsZipHelper::ListZipEntries(path).GetCount());
+        CsPackageExtractor::Refusal refusal = CsPackageExtractor::prNone;
+        EXPECT_EQ(FALSE, CsPackageExtractor::ExtractIsDocDocumentTo(path, folder.TextOf("main.isdoc"), refusal));
+        EXPECT_EQ(CsPackageExtractor::prNotRegularFile, refusal);
+        // An attachment named by such a path has no digest and goes into no package.
+        CsSupplementPtr supplement;
+        supplement->SetFullDiskPath(path);
+        supplement->CalculateDigestValue();
+        EXPECT_TRUE(supplement->GetDigestValue().IsEmpty());
+        EXPECT_EQ(FALSE, CsZipHelper::ZipFile(path, "a.pdf", folder.TextOf("out.zip"), TRUE));
+        EXPECT_FALSE(std::filesystem::exists(folder.PathOf("out.zip")));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,6 +159,21 @@ TEST(GuiProgram, TheFirstOfSeveralFilesIsOpened)
         EXPECT_EQ(run.opened, result.output.find("file opened") != std::string::npos) << result.output;
         EXPECT_EQ(run.opened, result.output.find("start-up reading taken over") != std::string::npos) << result.output;
     }
+}
+
+// A FIFO named like a package, given on the command line, is refused without being waited on: the window's events keep
+// running (its pages load) while the box that says the file is no ISDOC document is open.
+TEST(GuiProgram, AFifoOnTheCommandLineIsRefusedAndTheWindowKeepsRunning)
+{
+    const AppTest::ScratchFolder config;
+    const std::string fifo = config.Path() + "/x.isdocx";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    // Ended by SIGKILL: how the program ends on other signals with a box open is tested on its own.
+    const ProgramRun run =
+        RunProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {fifo}, config.Path(), " loaded file:", SIGKILL);
+    const std::size_t reading = run.output.find("reading the file");
+    ASSERT_NE(std::string::npos, reading) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" loaded file:", reading)) << run.output;
 }
 
 // A logout (SIGHUP), kill (SIGTERM) or Ctrl+C (SIGINT) ends the viewer through its normal exit, which removes its
