@@ -13,8 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -95,14 +97,43 @@ bool StartsAsZip(int fd)
 
 // minizip reads the archive through these functions from a descriptor opened by CsFileUtils::OpenForReading, never
 // by opening the path itself (which waits forever on a FIFO). Reads are positioned (pread), so readers of one
-// archive in several threads share the descriptor, each with its own offset.
+// archive in several threads share the descriptor, each with its own offset. minizip reads the directory's records
+// a few bytes at a time, so small reads are served from a window of the file read ahead.
 struct FdStream
 {
     int fd = -1;
     std::uint64_t nSize = 0;
     std::uint64_t nOffset = 0;
     bool bError = false;
+    std::uint64_t nWindowStart = 0;
+    std::vector<char> window;
 };
+
+constexpr std::size_t WindowSize = 64 * 1024;
+
+// Reads size bytes at offset, as far as the file goes; -1 on an error.
+ssize_t ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t got = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (got < 0)
+        {
+            return -1;
+        }
+        if (got == 0)
+        {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
+}
 
 voidpf ZCALLBACK FdOpen(voidpf opaque, const void* /*filename*/, int mode)
 {
@@ -111,32 +142,45 @@ voidpf ZCALLBACK FdOpen(voidpf opaque, const void* /*filename*/, int mode)
         return nullptr;
     }
     const FdStream* source = static_cast<const FdStream*>(opaque);
-    return new (std::nothrow) FdStream{source->fd, source->nSize, 0, false};
+    FdStream* stream = new (std::nothrow) FdStream;
+    if (stream != nullptr)
+    {
+        stream->fd = source->fd;
+        stream->nSize = source->nSize;
+    }
+    return stream;
 }
 
 uLong ZCALLBACK FdRead(voidpf, voidpf stream, void* buffer, uLong size)
 {
     FdStream* file = static_cast<FdStream*>(stream);
-    std::size_t done = 0;
-    while (done < size)
+    char* out = static_cast<char*>(buffer);
+    if (size >= WindowSize)
     {
-        const ssize_t got =
-            ::pread(file->fd, static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(file->nOffset + done));
-        if (got < 0 && errno == EINTR)
-        {
-            continue;
-        }
+        const ssize_t got = ReadAt(file->fd, out, size, file->nOffset);
+        file->bError = file->bError || got < 0;
+        const std::size_t done = got > 0 ? static_cast<std::size_t>(got) : 0;
+        file->nOffset += done;
+        return static_cast<uLong>(done);
+    }
+    const bool inside =
+        file->nOffset >= file->nWindowStart && file->nOffset + size <= file->nWindowStart + file->window.size();
+    if (!inside)
+    {
+        file->window.resize(WindowSize);
+        const ssize_t got = ReadAt(file->fd, file->window.data(), WindowSize, file->nOffset);
         if (got < 0)
         {
+            file->window.clear();
             file->bError = true;
-            break;
+            return 0;
         }
-        if (got == 0)
-        {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
+        file->window.resize(static_cast<std::size_t>(got));
+        file->nWindowStart = file->nOffset;
     }
+    const std::size_t at = static_cast<std::size_t>(file->nOffset - file->nWindowStart);
+    const std::size_t done = std::min<std::size_t>(size, file->window.size() - at);
+    std::memcpy(out, file->window.data() + at, done);
     file->nOffset += done;
     return static_cast<uLong>(done);
 }
@@ -243,7 +287,9 @@ void CsZipReader::Open(const CString& path)
 
 void CsZipReader::OpenFile()
 {
-    FdStream source{m_pFile->fd, m_pFile->nSize, 0, false};
+    FdStream source;
+    source.fd = m_pFile->fd;
+    source.nSize = m_pFile->nSize;
     zlib_filefunc64_def functions{};
     functions.zopen64_file = FdOpen;
     functions.zread_file = FdRead;
