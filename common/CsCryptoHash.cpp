@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "common/CsCryptoHash.h"
 
+#include "common/CsFileUtils.h"
 #include "common/CsIncrementalHash.h"
+
+#include <stdio.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -140,7 +144,13 @@ CString HashText(int algorithm, const CString& text, int form)
 
 bool ComputeFileHash(int algorithm, const CString& path, std::shared_ptr<CsHashData>& result)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(static_cast<const char*>(path), "rb"));
+    CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
+    const int fd = CsFileUtils::OpenForReading(path, refusal);
+    std::unique_ptr<std::FILE, FileCloser> file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
+    if (fd >= 0 && !file)
+    {
+        ::close(fd);
+    }
     CsIncrementalHash hash;
     if (!file || !hash.Open(algorithm))
     {

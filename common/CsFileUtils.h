@@ -9,7 +9,9 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <cstdint>
 #include <functional>
+#include <string>
 
 // File and folder operations of the common library: path algebra, tests, copying, moving and
 // deleting, retries, listing, special folders, temporary names, file URLs, type names and media
@@ -173,7 +175,26 @@ public:
     // Whole text files, line reading and file times. Text mode is the platform's own: no line-end translation,
     // so text and binary mode read and write the same bytes.
 
-    // The file's bytes up to the first NUL byte; empty when the file cannot be opened.
+    // Why a file named by a user's path was not read.
+    enum ReadRefusal
+    {
+        rrNone = 0,
+        // Missing, not permitted, or failing to read.
+        rrUnreadable = 1,
+        // A folder, a FIFO, a socket or a device: only regular files are read.
+        rrNotRegularFile = 2
+    };
+    // Opens a file named by a user's path for reading, as every such file is opened: without blocking, so that a
+    // FIFO or a device put where a file was expected cannot hang the open, and kept only when it is a regular file
+    // (symbolic links followed), checked before anything is read; the descriptor (close-on-exec) then blocks again
+    // as an ordinary file's does, and the caller closes it. -1 with refusal set otherwise; size, when given,
+    // receives the file's size.
+    static int OpenForReading(const CString& path, ReadRefusal& refusal, std::uint64_t* size = nullptr);
+    // The whole file opened by OpenForReading; FALSE with refusal set when it is not read, or when it holds more
+    // than maxSize bytes (rrUnreadable; nothing is read then).
+    static BOOL ReadWholeFile(const CString& path, std::string& bytes, ReadRefusal& refusal,
+                              std::uint64_t maxSize = UINT64_MAX);
+    // The file's bytes up to the first NUL byte; empty when the file cannot be opened or is not a regular file.
     static CString ReadTextFile(const CString& path, BOOL binary);
     // Without overwrite, FALSE when anything exists at the path (nothing is written). The text goes to a new
     // file beside the target (CreateReplacementFile, so a replaced file keeps its permissions) that is renamed
@@ -188,7 +209,7 @@ public:
     static int CreateReplacementFile(const CString& target, CString& tempPath);
     // Appends, creating the file when missing; FALSE on any error.
     static BOOL AppendTextToFile(const CString& path, const CString& text, BOOL binary);
-    // Each line without its line feed, in file order; FALSE when the file cannot be opened.
+    // Each line without its line feed, in file order; FALSE when the file cannot be opened or is not a regular file.
     static BOOL ForEachLine(const CString& path, const std::function<void(const CString&)>& callback);
     static BOOL ForEachLine(const CString& path, void (*callback)(const CString&));
     // CFile::GetStatus: FALSE for a path that cannot be queried, without raising.

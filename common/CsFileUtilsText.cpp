@@ -73,15 +73,101 @@ bool WriteAll(int fd, const char* data, size_t size)
 }
 } // namespace
 
+int CsFileUtils::OpenForReading(const CString& path, ReadRefusal& refusal, std::uint64_t* size)
+{
+    refusal = rrUnreadable;
+    if (path.IsEmpty())
+    {
+        return -1;
+    }
+    // O_NONBLOCK: opening a FIFO for reading otherwise waits for a writer that may never come.
+    int fd = -1;
+    do
+    {
+        fd = ::open(path.GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+    {
+        return -1;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        refusal = S_ISREG(info.st_mode) ? rrUnreadable : rrNotRegularFile;
+        ::close(fd);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    if (size != nullptr)
+    {
+        *size = static_cast<std::uint64_t>(info.st_size);
+    }
+    refusal = rrNone;
+    return fd;
+}
+
+BOOL CsFileUtils::ReadWholeFile(const CString& path, std::string& bytes, ReadRefusal& refusal, std::uint64_t maxSize)
+{
+    bytes.clear();
+    std::uint64_t size = 0;
+    const int fd = OpenForReading(path, refusal, &size);
+    if (fd < 0)
+    {
+        return FALSE;
+    }
+    if (size > maxSize || size > bytes.max_size())
+    {
+        ::close(fd);
+        refusal = rrUnreadable;
+        return FALSE;
+    }
+    bytes.reserve(static_cast<size_t>(size));
+    char buffer[64 * 1024];
+    bool ok = true;
+    for (;;)
+    {
+        const ssize_t read = ::read(fd, buffer, sizeof buffer);
+        if (read < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (read < 0 || bytes.size() + static_cast<size_t>(read) > maxSize)
+        {
+            ok = false;
+            break;
+        }
+        if (read == 0)
+        {
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(read));
+    }
+    ::close(fd);
+    if (!ok)
+    {
+        bytes.clear();
+        refusal = rrUnreadable;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 CString CsFileUtils::ReadTextFile(const CString& path, BOOL binary)
 {
     (void)binary; // no line-end translation on this platform
-    std::ifstream in(path.GetString(), std::ios::binary);
-    if (!in)
+    std::string content;
+    ReadRefusal refusal = rrNone;
+    if (!ReadWholeFile(path, content, refusal))
     {
         return CString();
     }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t nul = content.find('\0');
     if (nul != std::string::npos)
     {
@@ -201,15 +287,22 @@ BOOL CsFileUtils::AppendTextToFile(const CString& path, const CString& text, BOO
 
 BOOL CsFileUtils::ForEachLine(const CString& path, const std::function<void(const CString&)>& callback)
 {
-    std::ifstream in(path.GetString(), std::ios::binary);
-    if (!in)
+    std::string content;
+    ReadRefusal refusal = rrNone;
+    if (!ReadWholeFile(path, content, refusal))
     {
         return FALSE;
     }
-    std::string line;
-    while (std::getline(in, line))
+    size_t start = 0;
+    while (start < content.size())
     {
-        callback(CString(line));
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+        {
+            end = content.size();
+        }
+        callback(CString(content.substr(start, end - start)));
+        start = end + 1;
     }
     return TRUE;
 }

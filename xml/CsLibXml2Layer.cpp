@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "xml/CsLibXml2Layer.h"
 
+#include "common/CsFileUtils.h"
 #include "xml/CsXmlAttribute.h"
 #include "xml/CsXmlDSignature.h"
 #include "xml/CsXmlElement.h"
@@ -618,11 +619,21 @@ _xmlDoc* CsLibXml2Layer::ParseFile(const CString& path, int extraOptions)
 _xmlDoc* CsLibXml2Layer::ParseFileWithDictionary(const CString& path, int extraOptions, _xmlDict* dictionary)
 {
     t_lastParseError = NoParseError();
-    // O_NONBLOCK: a FIFO put where a document was expected must not hang the open.
-    const int fd = open(path.GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A FIFO or a device put where a document was expected must not hang the open.
+    CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
+    std::uint64_t size = 0;
+    const int fd = CsFileUtils::OpenForReading(path, refusal, &size);
     if (fd < 0)
     {
-        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrUnreadable, "The file cannot be opened.");
+        if (refusal == CsFileUtils::rrNotRegularFile)
+        {
+            SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrNotRegularFile,
+                              "The path does not name a regular file.");
+        }
+        else
+        {
+            SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrUnreadable, "The file cannot be opened.");
+        }
         return nullptr;
     }
     struct FdCloser
@@ -630,19 +641,9 @@ _xmlDoc* CsLibXml2Layer::ParseFileWithDictionary(const CString& path, int extraO
         int fd;
         ~FdCloser() { close(fd); }
     } closer{fd};
-    struct stat info
-    {
-    };
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrUnreadable,
-                          "The path does not name a readable file.");
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     ParseSource source;
     source.iFd = fd;
-    source.nSize = static_cast<std::size_t>(info.st_size);
+    source.nSize = static_cast<std::size_t>(size);
     return Parse(source, path, extraOptions, dictionary);
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The document's schema validation, XSL transformation and canonical digest.
 #include "common/CsCryptoHash.h"
+#include "common/CsFileUtils.h"
 #include "xml/CsGenericXmlException.h"
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
@@ -130,12 +131,9 @@ CsList<CsXmlSchemaValidationException> CsXmlDoc::GetLastValidationExceptions()
 
 CString CsXmlDoc::LoadSchemaFile(CString path)
 {
-    std::ifstream file(path.GetString(), std::ios::binary);
-    if (!file)
-    {
-        return CString();
-    }
-    return CString(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()));
+    std::string bytes;
+    CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
+    return CsFileUtils::ReadWholeFile(path, bytes, refusal) ? CString(std::move(bytes)) : CString();
 }
 
 _xmlDoc* CsXmlDoc::ApplyStylesheet(_xmlDoc* tree, CString xslPath)

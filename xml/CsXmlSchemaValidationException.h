@@ -29,7 +29,9 @@ public:
         // The file cannot be opened or read.
         lrUnreadable = 6,
         // Any other parse error: the record's line and column say where.
-        lrNotWellFormed = 7
+        lrNotWellFormed = 7,
+        // A folder, a FIFO, a socket or a device where a file was expected: never read.
+        lrNotRegularFile = 8
     };
 
     CsXmlSchemaValidationException();

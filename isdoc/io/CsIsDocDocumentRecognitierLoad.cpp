@@ -20,6 +20,8 @@
 #include "xml/CsXmlDoc.h"
 #include "xml/XmlExceptionCodes.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -147,18 +149,28 @@ void CsIsDocDocumentRecognitier::RecognizeDocument(const CString& path, IsDocDoc
 {
     try
     {
-        // A document is parsed in memory whole: one larger than the document limit is not read at all.
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(path.Str(), error);
-        if (error || size > CsZipHelper::GetMaxDocumentSize())
+        // A document is parsed in memory whole: one larger than the document limit is not read at all, nor is
+        // anything but a regular file (opened without blocking, so a FIFO cannot hang the check).
+        CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
+        std::uint64_t size = 0;
+        const int fd = CsFileUtils::OpenForReading(path, refusal, &size);
+        if (fd >= 0)
+        {
+            ::close(fd);
+        }
+        if (fd < 0 || size > CsZipHelper::GetMaxDocumentSize())
         {
             if (reasons != nullptr)
             {
-                CsXmlSchemaValidationException reason(
-                    XmlExceptionCodes::LOAD_FAILED, -1, -1,
-                    CString(error ? "The file cannot be read." : "The document is larger than the size limit."));
-                reason.m_iReason =
-                    error ? CsXmlSchemaValidationException::lrUnreadable : CsXmlSchemaValidationException::lrTooLarge;
+                using Reason = CsXmlSchemaValidationException;
+                const bool notRegular = refusal == CsFileUtils::rrNotRegularFile;
+                CsXmlSchemaValidationException reason(XmlExceptionCodes::LOAD_FAILED, -1, -1,
+                                                      CString(fd >= 0 ? "The document is larger than the size limit."
+                                                              : notRegular ? "The path does not name a regular file."
+                                                                           : "The file cannot be read."));
+                reason.m_iReason = fd >= 0      ? Reason::lrTooLarge
+                                   : notRegular ? Reason::lrNotRegularFile
+                                                : Reason::lrUnreadable;
                 reasons->Add(reason);
             }
             detail.Init();

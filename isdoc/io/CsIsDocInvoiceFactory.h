@@ -78,7 +78,9 @@ public:
 
     // After loading a package: for each attachment, whether the package holds its entry and whether the
     // entry's digest, computed as it is inflated, equals the stated one. A digest is confirmed only for a
-    // known digest method other than MD5, a stated value, and an entry that is not empty.
+    // known digest method other than MD5, a stated value, and an entry that is not empty. Each entry is
+    // inflated at most once per digest method however often it is listed, and the package's inflated bytes are
+    // bounded by CsZipHelper::GetMaxPackageCheckSize: the entries past it are over the limit (csTooLarge).
     virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CString& package);
     virtual CsIsDocInvoicePtr LoadInvoiceInternal(const CString& path);
     // Sets the alias "inv" and this version's selection namespace on the current source and validates it

@@ -11,6 +11,14 @@
 #include "isdoc/model/CsQvnISDOCConstants.h"
 #include "isdoc/model/CsSupplements.h"
 
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
 namespace
 {
 // The digest algorithm that can confirm an attachment, or -1. An unknown DigestMethod cannot be verified
@@ -21,11 +29,25 @@ int VerifyingAlgorithm(const CString& digestMethod)
     return algorithm == HashAlgorithm::haMD5 ? -1 : algorithm;
 }
 
-// What the attachment's entry shows, checked in the order that reads the least: an entry over the size limit or
-// one that cannot be read safely is never inflated, a digest method that proves nothing is not computed, and the
-// digest of the rest is computed in chunks as it is inflated, never past the declared size. An empty entry is not
-// a confirmed attachment, even when its digest matches the digest of empty data.
-CsIDSupplement::CheckState CheckEntry(CsZipReader& reader, int index, CsIDSupplement* supplement)
+// Every inflation is charged at least one read chunk against the package's limit, so that thousands of tiny
+// entries are bounded as surely as a few large ones.
+constexpr std::uint64_t MinimumCharge = 64 * 1024;
+
+// One digest to compute: an entry under one algorithm, shared by every listing of that entry with that method.
+struct DigestJob
+{
+    int iIndex = -1;
+    int iAlgorithm = -1;
+    std::uint64_t nDeclaredSize = 0;
+    bool bRead = false;
+    std::uint64_t nSize = 0;
+    CString strDigest;
+};
+
+// What the attachment's entry shows before anything is inflated, checked in the order that reads the least: an
+// entry over the size limit or one that cannot be read safely is never inflated, and a digest method that proves
+// nothing is not computed. csUnchecked when the entry's digest must be computed under algorithm.
+CsIDSupplement::CheckState CheckEntryHeader(CsZipReader& reader, int index, CsIDSupplement* supplement, int& algorithm)
 {
     const CsZipReader::Entry* entry = reader.GetEntry(index);
     if (entry == nullptr)
@@ -41,26 +63,89 @@ CsIDSupplement::CheckState CheckEntry(CsZipReader& reader, int index, CsIDSupple
     {
         return CsIDSupplement::csUnreadable;
     }
-    const int algorithm = VerifyingAlgorithm(supplement->GetDigestMethod());
-    CsCrypto::CsIncrementalHash hash;
-    if (algorithm < 0 || !hash.Open(algorithm))
+    algorithm = VerifyingAlgorithm(supplement->GetDigestMethod());
+    CsCrypto::CsIncrementalHash probe;
+    if (algorithm < 0 || !probe.Open(algorithm))
     {
         return CsIDSupplement::csMethodUnsupported;
     }
+    return CsIDSupplement::csUnchecked;
+}
+
+// The digest is computed in chunks as the entry is inflated, never past its declared size.
+void RunJob(CsZipReader& reader, DigestJob& job)
+{
+    CsCrypto::CsIncrementalHash hash;
+    if (!hash.Open(job.iAlgorithm))
+    {
+        return;
+    }
     std::uint64_t size = 0;
-    const bool read = reader.ReadEntry(index, CsZipHelper::GetMaxEntrySize(),
-                                       [&](const BYTE* data, std::size_t count)
-                                       {
-                                           size += count;
-                                           return hash.Update(data, count);
-                                       });
-    if (!read)
+    job.bRead = reader.ReadEntry(job.iIndex, CsZipHelper::GetMaxEntrySize(),
+                                 [&](const BYTE* data, std::size_t count)
+                                 {
+                                     size += count;
+                                     return hash.Update(data, count);
+                                 });
+    job.nSize = size;
+    if (job.bRead && hash.Finish() && hash.GetResult())
+    {
+        job.strDigest = hash.GetResult()->ToText(CsHashData::tfBase64);
+    }
+}
+
+// The jobs, largest first, spread over a few threads with a reader each (a minizip handle keeps one position), all
+// reading the one file the package was opened as.
+// The limit has been applied already, so this only decides how long the checks take, never what they find.
+void RunJobs(const CsZipReader& reader, std::vector<DigestJob>& jobs)
+{
+    std::vector<std::size_t> order(jobs.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return jobs[a].nDeclaredSize > jobs[b].nDeclaredSize; });
+    std::atomic<std::size_t> next{0};
+    auto work = [&]()
+    {
+        CsZipReader own(reader, CsZipReader::sfShared);
+        for (std::size_t i = next++; i < order.size(); i = next++)
+        {
+            RunJob(own, jobs[order[i]]);
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted = std::min<std::size_t>({jobs.size(), cores, 4});
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < wanted; ++i)
+    {
+        try
+        {
+            threads.emplace_back(work);
+        }
+        catch (const std::system_error&)
+        {
+            // Fewer threads only take longer.
+            break;
+        }
+    }
+    work();
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+}
+
+// An empty entry is not a confirmed attachment, even when its digest matches the digest of empty data.
+CsIDSupplement::CheckState Verdict(const DigestJob& job, CsIDSupplement* supplement)
+{
+    if (!job.bRead)
     {
         return CsIDSupplement::csUnreadable;
     }
     const CString stated = supplement->GetDigestValue();
-    if (size == 0 || stated.IsEmpty() || !hash.Finish() || !hash.GetResult() ||
-        hash.GetResult()->ToText(CsHashData::tfBase64) != stated)
+    if (job.nSize == 0 || stated.IsEmpty() || job.strDigest.IsEmpty() || job.strDigest != stated)
     {
         return CsIDSupplement::csDigestMismatch;
     }
@@ -76,13 +161,56 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     }
     CsSupplementsPtr supplements = invoice->GetSupplementList();
     CsZipReader reader(package);
-    for (int i = 0; i < supplements->GetCount(); ++i)
+    const int count = supplements->GetCount();
+    std::vector<CsIDSupplement::CheckState> states(static_cast<std::size_t>(count), CsIDSupplement::csUnchecked);
+    std::vector<int> jobOfListing(static_cast<std::size_t>(count), -1);
+    std::vector<DigestJob> jobs;
+    std::map<std::pair<int, int>, int> jobOfEntry;
+    std::uint64_t left = CsZipHelper::GetMaxPackageCheckSize();
+    for (int i = 0; i < count; ++i)
     {
         CsSupplementPtr supplement = supplements->GetAt(i);
         const int index = reader.FindEntry(supplement->GetFileName());
         supplement->SetExistsInArchive(index >= 0 ? TRUE : FALSE);
         supplement->SetEntrySize(0);
-        const CsIDSupplement::CheckState state = CheckEntry(reader, index, supplement.Ptr());
+        int algorithm = -1;
+        CsIDSupplement::CheckState state = CheckEntryHeader(reader, index, supplement.Ptr(), algorithm);
+        if (state == CsIDSupplement::csUnchecked)
+        {
+            const auto known = jobOfEntry.find({index, algorithm});
+            const std::uint64_t size = reader.GetEntry(index)->nUncompressedSize;
+            const std::uint64_t charge = std::max(size, MinimumCharge);
+            if (known != jobOfEntry.end())
+            {
+                jobOfListing[static_cast<std::size_t>(i)] = known->second;
+            }
+            else if (charge > left)
+            {
+                // Past the package's limit: over the limit like an entry over its own, and never inflated.
+                state = CsIDSupplement::csTooLarge;
+            }
+            else
+            {
+                left -= charge;
+                jobOfListing[static_cast<std::size_t>(i)] = static_cast<int>(jobs.size());
+                jobOfEntry.emplace(std::make_pair(index, algorithm), static_cast<int>(jobs.size()));
+                DigestJob job;
+                job.iIndex = index;
+                job.iAlgorithm = algorithm;
+                job.nDeclaredSize = size;
+                jobs.push_back(job);
+            }
+        }
+        states[static_cast<std::size_t>(i)] = state;
+    }
+    RunJobs(reader, jobs);
+    for (int i = 0; i < count; ++i)
+    {
+        CsSupplementPtr supplement = supplements->GetAt(i);
+        const int job = jobOfListing[static_cast<std::size_t>(i)];
+        const CsIDSupplement::CheckState state = job >= 0
+                                                     ? Verdict(jobs[static_cast<std::size_t>(job)], supplement.Ptr())
+                                                     : states[static_cast<std::size_t>(i)];
         supplement->SetCheckState(state);
         supplement->SetIsDigestValid(state == CsIDSupplement::csDigestValid ? TRUE : FALSE);
     }

@@ -16,8 +16,6 @@
 #include "xml/CsXmlDSignature.h"
 #include "xml/CsXmlDoc.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,20 +37,17 @@ void AddProblem(CsDocSaveCtx& ctx, int code, const CString& message, const CStri
     ctx.GetExceptions().Add(CsIsDocSaveException(code, message, path));
 }
 
-// A regular file that can be opened for reading; a folder at the path does not count.
+// A regular file that can be opened for reading; a folder, a FIFO or a device at the path does not count.
 bool IsReadableFile(const CString& path)
 {
-    const int fd = ::open(path.GetString(), O_RDONLY | O_CLOEXEC);
+    CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
+    const int fd = CsFileUtils::OpenForReading(path, refusal);
     if (fd < 0)
     {
         return false;
     }
-    struct stat info
-    {
-    };
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
-    return regular;
+    return true;
 }
 
 // Signing is asked for by a certificate record that names a certificate, as for signing a file in place.

@@ -36,6 +36,12 @@ int CsPackageExtractor::ExtractIsDocDocumentTo(const CString& package, const CSt
     case CsZipReader::oeDuplicateName:
         refusal = prDuplicateName;
         return FALSE;
+    case CsZipReader::oeNotRegularFile:
+        refusal = prNotRegularFile;
+        return FALSE;
+    case CsZipReader::oeUnreadable:
+        refusal = prFileUnreadable;
+        return FALSE;
     default:
         refusal = prDamaged;
         return FALSE;

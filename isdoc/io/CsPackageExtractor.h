@@ -31,7 +31,11 @@ public:
         prNoMainDocument = 306,
         // The main document's entry cannot be inflated safely (a link, an unknown compression method, a size
         // or CRC-32 that does not match what the directory declares), or the target cannot be written.
-        prUnreadable = 307
+        prUnreadable = 307,
+        // The path names a folder, a FIFO, a socket or a device: it is never read.
+        prNotRegularFile = 308,
+        // The package file cannot be opened.
+        prFileUnreadable = 309
     };
 
     // Extracts the main document to target (an existing file is replaced once the entry has been read

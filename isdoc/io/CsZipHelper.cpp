@@ -31,6 +31,8 @@ namespace
 std::atomic<std::uint64_t> g_nMaxDocumentSize{256ull * 1024 * 1024};
 // Attachments: large enough for real scans and documents, small enough that a deflate bomb cannot fill a disk.
 std::atomic<std::uint64_t> g_nMaxEntrySize{256ull * 1024 * 1024};
+// The attachments of one package together: every entry may be at the entry limit, and a package may name many.
+std::atomic<std::uint64_t> g_nMaxPackageCheckSize{1024ull * 1024 * 1024};
 
 constexpr std::size_t ChunkSize = 64 * 1024;
 // ZIP application note 4.4.2 and 4.4.4: made by UNIX (3), needing version 2.0 to extract; names in UTF-8 (bit 11).
@@ -97,8 +99,15 @@ public:
         struct stat info
         {
         };
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(source.GetString(), "rb"));
-        if (!file || ::fstat(::fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
+        // A FIFO or a device named as an attachment is refused before anything is read, never waited on.
+        CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
+        const int fd = CsFileUtils::OpenForReading(source, refusal);
+        std::unique_ptr<std::FILE, FileCloser> file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
+        if (fd >= 0 && !file)
+        {
+            ::close(fd);
+        }
+        if (!file || ::fstat(::fileno(file.get()), &info) != 0)
         {
             return false;
         }
@@ -428,6 +437,16 @@ std::uint64_t CsZipHelper::GetMaxEntrySize()
 void CsZipHelper::SetMaxEntrySize(std::uint64_t size)
 {
     g_nMaxEntrySize.store(size);
+}
+
+std::uint64_t CsZipHelper::GetMaxPackageCheckSize()
+{
+    return g_nMaxPackageCheckSize.load();
+}
+
+void CsZipHelper::SetMaxPackageCheckSize(std::uint64_t size)
+{
+    g_nMaxPackageCheckSize.store(size);
 }
 
 CsList<CString> CsZipHelper::ListZipEntries(const CString& path)

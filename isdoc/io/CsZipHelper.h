@@ -39,6 +39,11 @@ public:
     // declaring more is refused before anything is inflated.
     static std::uint64_t GetMaxEntrySize();
     static void SetMaxEntrySize(std::uint64_t size);
+    // Limit for the bytes inflated to check one package's attachments together: 1 GiB unless set. Each entry
+    // is inflated once per digest method however often it is listed; an entry that would take the sum past
+    // the limit is refused before anything of it is inflated.
+    static std::uint64_t GetMaxPackageCheckSize();
+    static void SetMaxPackageCheckSize(std::uint64_t size);
 
     // Entry names in archive order ("/" separated, UTF-8); empty when the archive cannot be opened.
     static CsList<CString> ListZipEntries(const CString& path);

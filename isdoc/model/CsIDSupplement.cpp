@@ -4,10 +4,10 @@
 #include "common/CsCryptoHash.h"
 #include "common/CsFileUtils.h"
 #include "isdoc/model/detail/CsModelHelpers.h"
-#include "platform/CException.h"
-#include "platform/CFile.h"
 
+#include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -191,41 +191,16 @@ CString CsIDSupplement::ComputeDigestValue(int write)
     {
         return CString();
     }
-    std::vector<BYTE> buffer;
-    CFile file;
-    if (!file.Open(m_strFullDiskPath, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary))
+    // Read as every file of a user's path is: a folder, a FIFO or a device has no digest and is never waited on.
+    // The buffer form takes a 32-bit length; a larger attachment cannot be digested here.
+    std::string bytes;
+    CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
+    if (!CsFileUtils::ReadWholeFile(m_strFullDiskPath, bytes, refusal,
+                                    static_cast<std::uint64_t>(std::numeric_limits<LONG>::max())))
     {
         return CString();
     }
-    try
-    {
-        const ULONGLONG size = file.GetLength();
-        // The buffer form takes a 32-bit length; a larger attachment cannot be digested here.
-        if (size > static_cast<ULONGLONG>(std::numeric_limits<LONG>::max()))
-        {
-            file.Close();
-            return CString();
-        }
-        buffer.resize(static_cast<std::size_t>(size));
-        UINT total = 0;
-        while (total < buffer.size())
-        {
-            const UINT read = file.Read(buffer.data() + total, static_cast<UINT>(buffer.size()) - total);
-            if (read == 0)
-            {
-                break;
-            }
-            total += read;
-        }
-        buffer.resize(total);
-        file.Close();
-    }
-    catch (CException* e)
-    {
-        // A folder, or a file that fails while it is read, has no digest.
-        e->Delete();
-        return CString();
-    }
+    std::vector<BYTE> buffer(bytes.begin(), bytes.end());
     return ComputeDigestValue(buffer.data(), static_cast<LONG>(buffer.size()), write);
 }
 

@@ -26,7 +26,8 @@ public:
         csDigestMismatch = 3,
         // DigestMethod names MD5 or an algorithm this library does not compute: nothing can be confirmed.
         csMethodUnsupported = 4,
-        // The entry declares more than the attachment size limit: refused before anything was inflated.
+        // The entry declares more than the attachment size limit, or more than is left of the limit for the
+        // package's attachments together: refused before anything was inflated.
         csTooLarge = 5,
         // The entry cannot be read safely (encrypted, damaged, a link, an unknown compression method).
         csUnreadable = 6

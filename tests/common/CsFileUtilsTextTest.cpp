@@ -207,3 +207,58 @@ TEST_F(CsFileUtilsTextTest, FileStatusOfFilesFoldersAndMissingPaths)
     EXPECT_EQ(COleDateTime::valid, status.m_ctime.GetStatus());
     EXPECT_TRUE(status.m_ctime > status.m_mtime); // the status changed when the times were set
 }
+
+// Every reading of a user's path refuses what is not a regular file at once, with its reason, and never waits on a
+// FIFO; a regular file (also through a link) reads as before.
+TEST_F(CsFileUtilsTextTest, ReadsOnlyRegularFilesAndNeverWaits)
+{
+    const std::string folder = m_sandbox.Path();
+    ASSERT_EQ(0, mkfifo((folder + "/fifo").c_str(), 0600));
+    ASSERT_EQ(0, mkdir((folder + "/folder").c_str(), 0700));
+    ASSERT_EQ(0, symlink((folder + "/fifo").c_str(), (folder + "/link-to-fifo").c_str()));
+    ASSERT_EQ(0, symlink("/dev/zero", (folder + "/zero").c_str()));
+    ASSERT_TRUE(CsFileUtils::WriteTextFile(CString(folder + "/file.txt"), "one\ntwo", TRUE, TRUE));
+    ASSERT_EQ(0, symlink((folder + "/file.txt").c_str(), (folder + "/link-to-file").c_str()));
+    using Refusal = CsFileUtils::ReadRefusal;
+    const struct
+    {
+        const char* name;
+        Refusal refusal;
+    } cases[] = {
+        {"fifo", CsFileUtils::rrNotRegularFile},         {"folder", CsFileUtils::rrNotRegularFile},
+        {"link-to-fifo", CsFileUtils::rrNotRegularFile}, {"zero", CsFileUtils::rrNotRegularFile},
+        {"missing", CsFileUtils::rrUnreadable},          {"file.txt", CsFileUtils::rrNone},
+        {"link-to-file", CsFileUtils::rrNone},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const CString path(folder + "/" + c.name);
+        const bool read = c.refusal == CsFileUtils::rrNone;
+        Refusal refusal = CsFileUtils::rrNone;
+        std::uint64_t size = 0;
+        const int fd = CsFileUtils::OpenForReading(path, refusal, &size);
+        EXPECT_EQ(c.refusal, refusal);
+        EXPECT_EQ(read, fd >= 0);
+        if (fd >= 0)
+        {
+            EXPECT_EQ(7u, size);
+            EXPECT_EQ(0, fcntl(fd, F_GETFL) & O_NONBLOCK) << "reads block again as an ordinary file's do";
+            close(fd);
+        }
+        std::string bytes = "left over";
+        EXPECT_EQ(read ? TRUE : FALSE, CsFileUtils::ReadWholeFile(path, bytes, refusal));
+        EXPECT_EQ(c.refusal, refusal);
+        EXPECT_EQ(read ? "one\ntwo" : "", bytes);
+        EXPECT_EQ(read ? "one\ntwo" : "", std::string(CsFileUtils::ReadTextFile(path, TRUE).GetString()));
+        std::vector<std::string> lines;
+        EXPECT_EQ(read ? TRUE : FALSE,
+                  CsFileUtils::ForEachLine(path, [&](const CString& line) { lines.emplace_back(line.GetString()); }));
+        EXPECT_EQ(read ? std::vector<std::string>({"one", "two"}) : std::vector<std::string>(), lines);
+    }
+    // A file larger than the caller's bound is not read.
+    std::string bytes;
+    Refusal refusal = CsFileUtils::rrNone;
+    EXPECT_EQ(FALSE, CsFileUtils::ReadWholeFile(CString(folder + "/file.txt"), bytes, refusal, 6));
+    EXPECT_EQ(CsFileUtils::rrUnreadable, refusal);
+}

@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 using IsdocSamples::ReadFile;
 using IsdocSamples::ScratchFolder;
@@ -168,13 +169,22 @@ TEST(CsXmlDocLoadTest, RefusesWhatIsNotARegularFile)
     ScratchFolder scratch;
     const std::string fifo = scratch.PathOf("fifo");
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    for (const std::string& path : {scratch.Path().string(), fifo, scratch.PathOf("missing.xml")})
+    std::filesystem::create_symlink(fifo, scratch.PathOf("link-to-fifo"));
+    std::filesystem::create_symlink("/dev/zero", scratch.PathOf("zero"));
+    using Reason = CsXmlSchemaValidationException;
+    const std::pair<std::string, int> cases[] = {
+        {scratch.Path().string(), Reason::lrNotRegularFile},        {fifo, Reason::lrNotRegularFile},
+        {scratch.PathOf("link-to-fifo"), Reason::lrNotRegularFile}, {scratch.PathOf("zero"), Reason::lrNotRegularFile},
+        {scratch.PathOf("missing.xml"), Reason::lrUnreadable},
+    };
+    for (const auto& [path, reason] : cases)
     {
         SCOPED_TRACE(path);
         CsXmlDocPtr doc;
         doc->SetXmlFilePath(CString(path.c_str()));
         EXPECT_EQ(0, doc->Load());
         EXPECT_EQ(XmlExceptionCodes::LOAD_FAILED, LoadFailure(doc).m_iErrorCode);
+        EXPECT_EQ(reason, LoadFailure(doc).m_iReason);
     }
 }
 

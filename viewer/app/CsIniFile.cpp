@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsIniFile.h"
 
+#include "common/CsFileUtils.h"
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <strings.h>
@@ -8,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -31,11 +34,13 @@ bool SameName(const std::string& a, const char* b)
 BOOL CsIniFile::Load(const CString& path)
 {
     m_lstSections.clear();
-    std::ifstream in(path.GetString(), std::ios::binary);
-    if (!in)
+    std::string content;
+    CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
+    if (!CsFileUtils::ReadWholeFile(path, content, refusal))
     {
         return FALSE;
     }
+    std::istringstream in(content);
     // Keys before the first section header belong to an unnamed section that is kept as it is.
     m_lstSections.push_back(Section{});
     std::string line;

@@ -48,6 +48,8 @@ CString XmlRefusal(const CsXmlSchemaValidationException& record)
         return Text(1576);
     case Reason::lrUnreadable:
         return Text(1577);
+    case Reason::lrNotRegularFile:
+        return Text(1585);
     default:
         break;
     }
@@ -82,6 +84,10 @@ CString CsRefusalTexts::LoadRefusal(const CsXmlSchemaValidationException& record
         return Text(1583);
     case CsPackageExtractor::prUnreadable:
         return Text(1584);
+    case CsPackageExtractor::prNotRegularFile:
+        return Text(1585);
+    case CsPackageExtractor::prFileUnreadable:
+        return Text(1577);
     default:
         return CString();
     }
@@ -133,8 +139,17 @@ CString CsRefusalTexts::SupplementProblem(const CsSupplementPtr& supplement)
         text.Format(Text(1562).GetString(), name.GetString(), item.GetDigestMethod().GetString());
         break;
     case CsIDSupplement::csTooLarge:
-        text.Format(Text(1563).GetString(), name.GetString(), std::to_string(item.GetEntrySize()).c_str(),
-                    std::to_string(CsZipHelper::GetMaxEntrySize()).c_str());
+        // An entry within its own limit was refused by the limit on the package's attachments together.
+        if (item.GetEntrySize() > CsZipHelper::GetMaxEntrySize())
+        {
+            text.Format(Text(1563).GetString(), name.GetString(), std::to_string(item.GetEntrySize()).c_str(),
+                        std::to_string(CsZipHelper::GetMaxEntrySize()).c_str());
+        }
+        else
+        {
+            text.Format(Text(1568).GetString(), name.GetString(),
+                        std::to_string(CsZipHelper::GetMaxPackageCheckSize()).c_str());
+        }
         break;
     case CsIDSupplement::csUnreadable:
         text.Format(Text(1565).GetString(), name.GetString());

@@ -2,44 +2,17 @@
 #include "viewer/app/CsTempFolder.h"
 
 #include "common/CsFileUtils.h"
+#include "common/CsOwnedTempFolder.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace
 {
 constexpr const char* FolderPrefix = "velmora-";
-constexpr const char* OwnerRecord = "owner";
-
-// Writes the owner record into the new folder and locks it for as long as the process lives (the descriptor is
-// never closed; it is not inherited by programs the viewer starts). The record is locked under a name of its own
-// first and renamed into place, so no other run ever sees it unlocked. -1 when it cannot be made.
-int LockOwnerRecord(const std::string& folder)
-{
-    const std::string pending = folder + "/owner-new";
-    const int fd = open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-    {
-        return -1;
-    }
-    const std::string pid = std::to_string(getpid()) + "\n";
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || write(fd, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size()) ||
-        rename(pending.c_str(), (folder + "/" + OwnerRecord).c_str()) != 0)
-    {
-        close(fd);
-        unlink(pending.c_str());
-        return -1;
-    }
-    return fd;
-}
 
 class FolderHolder
 {
@@ -58,7 +31,7 @@ public:
                 m_strPath = CsFileUtils::ExcludeTrailingBackslash(path);
                 m_pid = getpid();
                 // Without its record the folder is still used; it is then only removed by this process.
-                m_iOwnerFd = LockOwnerRecord(m_strPath.Str());
+                m_iOwnerFd = CsOwnedTempFolder::LockOwnerRecord(m_strPath);
             }
         }
         return m_strPath;
@@ -149,45 +122,5 @@ void CsTempFolder::Remove()
 
 int CsTempFolder::RemoveLeftovers()
 {
-    const std::string base = CsFileUtils::ExcludeTrailingBackslash(CsFileUtils::GetTempFolder()).Str();
-    const std::string own = GetPath().Str();
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(base.c_str()))
-    {
-        while (const dirent* entry = readdir(dir))
-        {
-            const std::string name = entry->d_name;
-            if (name.rfind(FolderPrefix, 0) == 0)
-            {
-                names.push_back(name);
-            }
-        }
-        closedir(dir);
-    }
-    int removed = 0;
-    for (const std::string& name : names)
-    {
-        const std::string folder = base + "/" + name;
-        struct stat info
-        {
-        };
-        if (folder == own || lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
-        {
-            continue;
-        }
-        const int fd = open((folder + "/" + OwnerRecord).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-        {
-            continue;
-        }
-        // The lock goes with the process that held it: one that can be taken has no owner any more. It is held
-        // while the folder goes, so that two runs sweeping at once do not both work on it.
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
-        {
-            CsFileUtils::DeleteFolderTree(CString(folder), TRUE);
-            removed += access(folder.c_str(), F_OK) != 0 ? 1 : 0;
-        }
-        close(fd);
-    }
-    return removed;
+    return CsOwnedTempFolder::RemoveLeftovers(FolderPrefix, GetPath());
 }

@@ -2,15 +2,29 @@
 #include "isdoc/io/detail/CsPrivateTempFolder.h"
 
 #include "common/CsFileUtils.h"
+#include "common/CsOwnedTempFolder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
+
+namespace
+{
+constexpr const char* FolderPrefix = "fakturon-";
+} // namespace
 
 CsPrivateTempFolder::CsPrivateTempFolder()
 {
-    CsFileUtils::CreateTempFolder(m_strPath, "fakturon-");
+    // The folders of runs that ended without removing theirs (a crash, SIGKILL) go before this process makes its
+    // first one.
+    static std::once_flag swept;
+    std::call_once(swept, [] { CsOwnedTempFolder::RemoveLeftovers(FolderPrefix); });
+    if (CsFileUtils::CreateTempFolder(m_strPath, FolderPrefix))
+    {
+        m_iOwnerFd = CsOwnedTempFolder::LockOwnerRecord(m_strPath);
+    }
 }
 
 CsPrivateTempFolder::~CsPrivateTempFolder()
@@ -18,6 +32,10 @@ CsPrivateTempFolder::~CsPrivateTempFolder()
     if (!m_strPath.IsEmpty())
     {
         CsFileUtils::DeleteFolderTree(m_strPath, FALSE);
+    }
+    if (m_iOwnerFd >= 0)
+    {
+        ::close(m_iOwnerFd);
     }
 }
 

@@ -5,7 +5,9 @@
 
 // A folder of the library's own for the temporary files of one operation: made in one step (mkdtemp, mode
 // 0700) in the user's temporary folder and removed with everything in it when the object goes, on every
-// path out of the operation. Files in it are created exclusively under names nobody could guess first.
+// path out of the operation. Files in it are created exclusively under names nobody could guess first. It holds a
+// locked owner record (CsOwnedTempFolder) while it lives, and the first one a process makes removes the folders of
+// runs that are gone.
 class CsPrivateTempFolder
 {
 public:
@@ -20,4 +22,5 @@ public:
 
 private:
     CString m_strPath;
+    int m_iOwnerFd = -1;
 };

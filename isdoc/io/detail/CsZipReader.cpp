@@ -7,14 +7,17 @@
 #include "common/CsFileUtils.h"
 #include "common/CsText.h"
 
+#include <minizip/ioapi.h>
 #include <minizip/unzip.h>
 #include <zlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <set>
+#include <cstring>
+#include <new>
 #include <string>
 
 namespace
@@ -85,18 +88,144 @@ CString NormalisedKey(const CString& name)
 
 // ZIP application note 4.3.7 and 4.3.16: an archive starts with a local file header, or, when it holds no
 // entry, with the end of central directory record.
-bool StartsAsZip(const CString& path)
+bool StartsAsZip(int fd)
 {
     unsigned char magic[4] = {};
-    std::FILE* file = std::fopen(path.GetString(), "rb");
-    if (file == nullptr)
+    return ::pread(fd, magic, sizeof magic, 0) == static_cast<ssize_t>(sizeof magic) && magic[0] == 'P' &&
+           magic[1] == 'K' && ((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6));
+}
+
+// minizip reads the archive through these functions from a descriptor opened by CsFileUtils::OpenForReading, never
+// by opening the path itself (which waits forever on a FIFO). Reads are positioned (pread), so readers of one
+// archive in several threads share the descriptor, each with its own offset. minizip reads the directory's records
+// a few bytes at a time, so small reads are served from a window of the file read ahead.
+struct FdStream
+{
+    int fd = -1;
+    std::uint64_t nSize = 0;
+    std::uint64_t nOffset = 0;
+    bool bError = false;
+    std::uint64_t nWindowStart = 0;
+    std::vector<char> window;
+};
+
+constexpr std::size_t WindowSize = 64 * 1024;
+
+// Reads size bytes at offset, as far as the file goes; -1 on an error.
+ssize_t ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset)
+{
+    std::size_t done = 0;
+    while (done < size)
     {
-        return false;
+        const ssize_t got = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (got < 0)
+        {
+            return -1;
+        }
+        if (got == 0)
+        {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
     }
-    const std::size_t read = std::fread(magic, 1, sizeof magic, file);
-    std::fclose(file);
-    return read == sizeof magic && magic[0] == 'P' && magic[1] == 'K' &&
-           ((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6));
+    return static_cast<ssize_t>(done);
+}
+
+voidpf ZCALLBACK FdOpen(voidpf opaque, const void* /*filename*/, int mode)
+{
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+    {
+        return nullptr;
+    }
+    const FdStream* source = static_cast<const FdStream*>(opaque);
+    FdStream* stream = new (std::nothrow) FdStream;
+    if (stream != nullptr)
+    {
+        stream->fd = source->fd;
+        stream->nSize = source->nSize;
+    }
+    return stream;
+}
+
+uLong ZCALLBACK FdRead(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    FdStream* file = static_cast<FdStream*>(stream);
+    char* out = static_cast<char*>(buffer);
+    if (size >= WindowSize)
+    {
+        const ssize_t got = ReadAt(file->fd, out, size, file->nOffset);
+        file->bError = file->bError || got < 0;
+        const std::size_t done = got > 0 ? static_cast<std::size_t>(got) : 0;
+        file->nOffset += done;
+        return static_cast<uLong>(done);
+    }
+    const bool inside =
+        file->nOffset >= file->nWindowStart && file->nOffset + size <= file->nWindowStart + file->window.size();
+    if (!inside)
+    {
+        file->window.resize(WindowSize);
+        const ssize_t got = ReadAt(file->fd, file->window.data(), WindowSize, file->nOffset);
+        if (got < 0)
+        {
+            file->window.clear();
+            file->bError = true;
+            return 0;
+        }
+        file->window.resize(static_cast<std::size_t>(got));
+        file->nWindowStart = file->nOffset;
+    }
+    const std::size_t at = static_cast<std::size_t>(file->nOffset - file->nWindowStart);
+    const std::size_t done = std::min<std::size_t>(size, file->window.size() - at);
+    std::memcpy(out, file->window.data() + at, done);
+    file->nOffset += done;
+    return static_cast<uLong>(done);
+}
+
+uLong ZCALLBACK FdWrite(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK FdTell(voidpf, voidpf stream)
+{
+    return static_cast<FdStream*>(stream)->nOffset;
+}
+
+long ZCALLBACK FdSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    FdStream* file = static_cast<FdStream*>(stream);
+    std::uint64_t base = 0;
+    switch (origin)
+    {
+    case ZLIB_FILEFUNC_SEEK_SET:
+        base = 0;
+        break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        base = file->nOffset;
+        break;
+    case ZLIB_FILEFUNC_SEEK_END:
+        base = file->nSize;
+        break;
+    default:
+        return -1;
+    }
+    file->nOffset = base + offset;
+    return 0;
+}
+
+int ZCALLBACK FdClose(voidpf, voidpf stream)
+{
+    delete static_cast<FdStream*>(stream);
+    return 0;
+}
+
+int ZCALLBACK FdError(voidpf, voidpf stream)
+{
+    return static_cast<FdStream*>(stream)->bError ? 1 : 0;
 }
 
 struct TempFileGuard
@@ -112,9 +241,28 @@ struct TempFileGuard
 };
 } // namespace
 
+CsZipReader::File::~File()
+{
+    ::close(fd);
+}
+
 CsZipReader::CsZipReader(const CString& path)
 {
     Open(path);
+}
+
+CsZipReader::CsZipReader(const CsZipReader& other, SharedFile)
+    : m_strPassword(other.m_strPassword), m_pFile(other.m_pFile)
+{
+    m_strPath = other.m_strPath;
+    if (other.IsOpen())
+    {
+        OpenFile();
+    }
+    else
+    {
+        m_eOpenError = other.m_eOpenError;
+    }
 }
 
 CsZipReader::CsZipReader(const CString& path, const CString& password) : m_strPassword(password.Str())
@@ -124,21 +272,48 @@ CsZipReader::CsZipReader(const CString& path, const CString& password) : m_strPa
 
 void CsZipReader::Open(const CString& path)
 {
-    unzFile zip = unzOpen64(path.GetString());
+    m_strPath = path;
+    CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
+    std::uint64_t size = 0;
+    const int fd = CsFileUtils::OpenForReading(path, refusal, &size);
+    if (fd < 0)
+    {
+        m_eOpenError = refusal == CsFileUtils::rrNotRegularFile ? oeNotRegularFile : oeUnreadable;
+        return;
+    }
+    m_pFile = std::make_shared<File>(fd, size);
+    OpenFile();
+}
+
+void CsZipReader::OpenFile()
+{
+    FdStream source;
+    source.fd = m_pFile->fd;
+    source.nSize = m_pFile->nSize;
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = FdOpen;
+    functions.zread_file = FdRead;
+    functions.zwrite_file = FdWrite;
+    functions.ztell64_file = FdTell;
+    functions.zseek64_file = FdSeek;
+    functions.zclose_file = FdClose;
+    functions.zerror_file = FdError;
+    functions.opaque = &source;
+    unzFile zip = unzOpen2_64(m_strPath.GetString(), &functions);
     if (zip == nullptr)
     {
-        m_eOpenError = StartsAsZip(path) ? oeDamaged : oeNotZip;
+        m_eOpenError = StartsAsZip(m_pFile->fd) ? oeDamaged : oeNotZip;
         return;
     }
     m_eOpenError = oeDamaged;
-    std::set<std::string> keys;
     int status = unzGoToFirstFile(zip);
     while (status == UNZ_OK)
     {
         unz_file_info64 info{};
         char name[4096];
+        unz64_file_pos position{};
         if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.size_filename >= sizeof name)
+            info.size_filename >= sizeof name || unzGetFilePos64(zip, &position) != UNZ_OK)
         {
             break;
         }
@@ -151,18 +326,21 @@ void CsZipReader::Open(const CString& path)
         entry.bSymlink = ((info.version >> 8) & 0xFF) == HostUnix && (((info.external_fa >> 16) & S_IFMT) == S_IFLNK);
         entry.iMethod = static_cast<int>(info.compression_method);
         entry.nDosDate = static_cast<std::uint32_t>(info.dosDate);
-        if (!keys.insert(NormalisedKey(entry.strName).Str()).second)
+        if (!m_mapIndex.emplace(NormalisedKey(entry.strName).Str(), static_cast<int>(m_lstEntries.size())).second)
         {
             // Two entries answering to one name: the package is ambiguous and refused as a whole.
             m_eOpenError = oeDuplicateName;
             break;
         }
         m_lstEntries.push_back(entry);
+        m_lstPositions.push_back(Position{position.pos_in_zip_directory, position.num_of_file});
         status = unzGoToNextFile(zip);
     }
     if (status != UNZ_END_OF_LIST_OF_FILE)
     {
         m_lstEntries.clear();
+        m_lstPositions.clear();
+        m_mapIndex.clear();
         unzClose(zip);
         return;
     }
@@ -189,15 +367,8 @@ const CsZipReader::Entry* CsZipReader::GetEntry(int index) const
 
 int CsZipReader::FindEntry(const CString& name) const
 {
-    const CString key = NormalisedKey(name);
-    for (int i = 0; i < GetCount(); ++i)
-    {
-        if (NormalisedKey(m_lstEntries[static_cast<std::size_t>(i)].strName) == key)
-        {
-            return i;
-        }
-    }
-    return -1;
+    const auto found = m_mapIndex.find(NormalisedKey(name).Str());
+    return found != m_mapIndex.end() ? found->second : -1;
 }
 
 bool CsZipReader::IsReadable(int index) const
@@ -215,18 +386,11 @@ bool CsZipReader::ReadEntry(int index, std::uint64_t maxSize, const std::functio
         return false;
     }
     unzFile zip = static_cast<unzFile>(m_hZip);
-    // Entries are visited in central-directory order; walking there again keeps the reader independent of
-    // minizip's position caching.
-    if (unzGoToFirstFile(zip) != UNZ_OK)
+    const Position& where = m_lstPositions[static_cast<std::size_t>(index)];
+    const unz64_file_pos position{where.nPosInDir, where.nFileNumber};
+    if (unzGoToFilePos64(zip, &position) != UNZ_OK)
     {
         return false;
-    }
-    for (int i = 0; i < index; ++i)
-    {
-        if (unzGoToNextFile(zip) != UNZ_OK)
-        {
-            return false;
-        }
     }
     if (entry->bEncrypted)
     {

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // One ZIP archive opened for reading through minizip, with the rules for untrusted packages in one place.
@@ -36,6 +38,13 @@ public:
     // With a password, encrypted entries (traditional ZIP encryption) are read with it; a wrong password shows
     // as a failed read (the stream then fails its CRC-32 or does not inflate).
     CsZipReader(const CString& path, const CString& password);
+    // A second reader of the archive that other is reading, sharing its open file (so that it is the same file even
+    // when the path now names another), for another thread.
+    enum SharedFile
+    {
+        sfShared
+    };
+    CsZipReader(const CsZipReader& other, SharedFile);
     ~CsZipReader();
     CsZipReader(const CsZipReader&) = delete;
     CsZipReader& operator=(const CsZipReader&) = delete;
@@ -49,7 +58,11 @@ public:
         // It begins as one, but its central directory is missing, cut short or unreadable.
         oeDamaged,
         // Two entries answer to one name.
-        oeDuplicateName
+        oeDuplicateName,
+        // The path names a folder, a FIFO, a socket or a device: it is never read.
+        oeNotRegularFile,
+        // The file cannot be opened.
+        oeUnreadable
     };
 
     bool IsOpen() const { return m_hZip != nullptr; }
@@ -73,18 +86,45 @@ public:
     // is kept and the result is false.
     bool ExtractToFile(int index, const CString& target, BOOL replace, std::uint64_t maxSize);
 
+    // The path the archive was opened from.
+    const CString& GetPath() const { return m_strPath; }
+
     // True when name is one plain file name: not empty, not "." or "..", without "/", "\", NUL or another
     // control character. Only such names become paths in a folder.
     static bool IsSafeLeafName(const CString& name);
 
 private:
     void Open(const CString& path);
+    void OpenFile();
     // An encrypted entry: its raw stream decrypted here (the system's minizip is built without decryption),
     // then inflated, with the same size and CRC-32 checks.
     bool ReadEncryptedEntry(const Entry& entry, const std::function<bool(const BYTE*, std::size_t)>& sink);
 
+    // The archive's descriptor, opened once (CsFileUtils::OpenForReading) and shared by the readers made from it.
+    struct File
+    {
+        File(int descriptor, std::uint64_t size) : fd(descriptor), nSize(size) {}
+        ~File();
+        File(const File&) = delete;
+        File& operator=(const File&) = delete;
+        int fd;
+        std::uint64_t nSize;
+    };
+
+    struct Position
+    {
+        std::uint64_t nPosInDir = 0;
+        std::uint64_t nFileNumber = 0;
+    };
+
     void* m_hZip = nullptr;
+    CString m_strPath;
     OpenError m_eOpenError = oeNone;
     std::string m_strPassword;
+    std::shared_ptr<File> m_pFile;
     std::vector<Entry> m_lstEntries;
+    // Where each entry's record lies in the central directory, so that reading entry n does not walk n records.
+    std::vector<Position> m_lstPositions;
+    // Normalised name to index: a package may list thousands of attachments against thousands of entries.
+    std::unordered_map<std::string, int> m_mapIndex;
 };

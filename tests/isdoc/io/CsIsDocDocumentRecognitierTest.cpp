@@ -13,6 +13,7 @@
 #include "xml/XmlExceptionCodes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -274,6 +275,12 @@ TEST(CsIsDocDocumentRecognitierTest, RefusalsCarryTheirReasonInTheErrorList)
     ASSERT_TRUE(ZipTest::Write(noMainPath, {{"doc.pdf", "%PDF"}}));
     const std::string largePath = folder.PathOf("large.isdocx");
     ASSERT_TRUE(ZipTest::Write(largePath, {{"doc.isdoc", invoice + std::string(4096, ' ')}}));
+    // Named like documents, but a FIFO, a folder, a link to a FIFO and a device: refused without being waited on.
+    ASSERT_EQ(0, mkfifo(folder.PathOf("fifo.isdocx").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo(folder.PathOf("fifo.isdoc").c_str(), 0600));
+    std::filesystem::create_directory(folder.PathOf("folder.isdocx"));
+    std::filesystem::create_symlink(folder.PathOf("fifo.isdocx"), folder.PathOf("link.isdocx"));
+    std::filesystem::create_symlink("/dev/zero", folder.PathOf("zero.isdoc"));
     const struct
     {
         const char* name;
@@ -302,6 +309,16 @@ TEST(CsIsDocDocumentRecognitierTest, RefusalsCarryTheirReasonInTheErrorList)
         {"encrypted main document", encryptedPath, CsPackageExtractor::prEncrypted, Record::lrNone, -1},
         {"no main document", noMainPath, CsPackageExtractor::prNoMainDocument, Record::lrNone, -1},
         {"main document over the limit", largePath, CsPackageExtractor::prTooLarge, Record::lrNone, -1},
+        {"package that is a FIFO", folder.PathOf("fifo.isdocx"), CsPackageExtractor::prNotRegularFile, Record::lrNone,
+         -1},
+        {"package that is a folder", folder.PathOf("folder.isdocx"), CsPackageExtractor::prNotRegularFile,
+         Record::lrNone, -1},
+        {"package that is a link to a FIFO", folder.PathOf("link.isdocx"), CsPackageExtractor::prNotRegularFile,
+         Record::lrNone, -1},
+        {"document that is a FIFO", folder.PathOf("fifo.isdoc"), XmlExceptionCodes::LOAD_FAILED,
+         Record::lrNotRegularFile, -1},
+        {"document that is a device", folder.PathOf("zero.isdoc"), XmlExceptionCodes::LOAD_FAILED,
+         Record::lrNotRegularFile, -1},
     };
     const std::uint64_t limit = CsZipHelper::GetMaxDocumentSize();
     for (const auto& c : cases)

@@ -12,6 +12,7 @@
 #include "xml/CsXmlDSignature.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -296,13 +297,17 @@ TEST_F(CsIsDocInvoiceFactorySaveTest, MissingAndUnreadableAttachmentsAreLeftOutA
     Attach(invoice, kept, "kept.txt");
     Attach(invoice, gone, "gone.txt");
     Attach(invoice, m_Scratch.PathOf("folder.txt"), "folder.txt");
+    // A FIFO is refused like the folder, without being waited on.
+    ASSERT_EQ(0, mkfifo(m_Scratch.PathOf("fifo.txt").c_str(), 0600));
+    Attach(invoice, m_Scratch.PathOf("fifo.txt"), "fifo.txt");
     std::filesystem::remove(gone);
 
     CsDocSaveCtx ctx = factory->SaveDocument(m_Scratch.TextOf("out.isdocx"), CsIsDocDocumentPtr(invoice), CsCertInfo(),
                                              HashAlgorithm::haSHA256);
     ASSERT_EQ(1, ctx.IsSuccessfullySaved()) << CodesOf(ctx);
-    EXPECT_EQ("210,209", CodesOf(ctx));
-    EXPECT_EQ(CString(m_Scratch.PathOf("folder.txt")), ctx.GetExceptions()[0].m_strFilePath);
+    EXPECT_EQ("210,210,209", CodesOf(ctx));
+    EXPECT_EQ(CString(m_Scratch.PathOf("fifo.txt")), ctx.GetExceptions()[0].m_strFilePath);
+    EXPECT_EQ(CString(m_Scratch.PathOf("folder.txt")), ctx.GetExceptions()[1].m_strFilePath);
     ASSERT_EQ(1, invoice->GetSupplementList()->GetCount());
     CsList<CString> entries = CsZipHelper::ListZipEntries(ctx.GetDocumentPath());
     ASSERT_EQ(3, entries.GetCount());

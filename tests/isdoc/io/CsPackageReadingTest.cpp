@@ -6,15 +6,18 @@
 #include "isdoc/io/CsIsDocDocumentRecognitier.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsIsDocInvoiceV601Factory.h"
+#include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
 #include "isdoc/model/CsIsDocInvoice.h"
 #include "isdoc/model/CsSupplements.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -122,6 +125,108 @@ TEST(CsPackageReadingTest, ChecksAttachmentsByTheirStatedDigests)
     // Under the default limit the same bomb-sized attachment is an ordinary one.
     factory.CheckSupplementsInPackage(invoice, CString(package));
     EXPECT_EQ(State::csDigestValid, refused->GetCheckState());
+}
+
+TEST(CsPackageReadingTest, InflatesAnEntryOncePerMethodAndBoundsThePackagesInflatedBytes)
+{
+    IoTest::ScratchFolder folder;
+    using State = CsIDSupplement::CheckState;
+    const std::string big(100 * 1024, 'b');
+    const std::string other(100 * 1024, 'o');
+    const std::string small = "small attachment";
+    const std::string package = folder.PathOf("p.isdocx");
+    ASSERT_TRUE(ZipTest::Write(package, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")},
+                                         {"big.bin", big},
+                                         {"other.bin", other},
+                                         {"small.txt", small}}));
+    struct Listing
+    {
+        const char* fileName;
+        const char* method;
+        CString digest;
+        int times;
+        State state;
+    };
+    // The limit below holds two inflations of big.bin: one per digest method, however often it is listed. Every
+    // inflation is charged at least 64 KiB, so small.txt no longer fits either.
+    const Listing listings[] = {
+        {"big.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 40, State::csDigestValid},
+        {"BIG.BIN", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, "changed"), 1, State::csDigestMismatch},
+        {"big.bin", HashAlgorithm::UriSHA512, Digest(HashAlgorithm::haSHA512, big), 3, State::csDigestValid},
+        {"other.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, other), 2, State::csTooLarge},
+        {"small.txt", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, small), 1, State::csTooLarge},
+        {"big.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 5, State::csDigestValid},
+        {"missing.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 1, State::csMissing},
+    };
+    CsIsDocDocumentPtr document(new CsIsDocInvoice());
+    CsIsDocInvoicePtr invoice(document);
+    std::vector<const Listing*> expected;
+    for (const Listing& listing : listings)
+    {
+        for (int i = 0; i < listing.times; ++i)
+        {
+            CsSupplementPtr supplement;
+            supplement->SetFileName(listing.fileName);
+            supplement->SetDigestMethod(listing.method);
+            supplement->SetDigestValue(listing.digest);
+            invoice->GetSupplementList()->Add(supplement);
+            expected.push_back(&listing);
+        }
+    }
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    const std::uint64_t limit = CsZipHelper::GetMaxPackageCheckSize();
+    EXPECT_EQ(1024u * 1024 * 1024, limit);
+    CsZipHelper::SetMaxPackageCheckSize(2 * big.size() + 50 * 1024);
+    factory.CheckSupplementsInPackage(invoice, CString(package));
+    CsZipHelper::SetMaxPackageCheckSize(limit);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(std::string(expected[i]->fileName) + " listing " + std::to_string(i));
+        CsSupplementPtr supplement = invoice->GetSupplementList()->GetAt(static_cast<int>(i));
+        EXPECT_EQ(expected[i]->state, supplement->GetCheckState());
+        EXPECT_EQ(expected[i]->state == State::csDigestValid ? TRUE : FALSE, supplement->IsDigestValid());
+        if (expected[i]->state == State::csTooLarge)
+        {
+            // Within its own limit: the size the reason names is the entry's, the limit the package's.
+            EXPECT_LE(supplement->GetEntrySize(), CsZipHelper::GetMaxEntrySize());
+            EXPECT_EQ(TRUE, supplement->ExistsInArchive());
+        }
+    }
+    // Under the default limit every entry fits.
+    factory.CheckSupplementsInPackage(invoice, CString(package));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+    {
+        const State state = invoice->GetSupplementList()->GetAt(static_cast<int>(i))->GetCheckState();
+        EXPECT_NE(State::csTooLarge, state) << i;
+    }
+}
+
+// The package readers and the attachments' readers never wait on a FIFO, nor read a folder or a device.
+TEST(CsPackageReadingTest, NeverReadsWhatIsNotARegularFile)
+{
+    IoTest::ScratchFolder folder;
+    ASSERT_EQ(0, mkfifo(folder.PathOf("fifo").c_str(), 0600));
+    std::filesystem::create_directory(folder.PathOf("folder"));
+    std::filesystem::create_symlink(folder.PathOf("fifo"), folder.PathOf("link-to-fifo"));
+    std::filesystem::create_symlink("/dev/zero", folder.PathOf("zero"));
+    for (const char* name : {"fifo", "folder", "link-to-fifo", "zero"})
+    {
+        SCOPED_TRACE(name);
+        const CString path = folder.TextOf(name);
+        EXPECT_EQ(-1, CsZipHelper::CountZipEntries(path, TRUE));
+        EXPECT_EQ(0, CsZipHelper::ListZipEntries(path).GetCount());
+        CsPackageExtractor::Refusal refusal = CsPackageExtractor::prNone;
+        EXPECT_EQ(FALSE, CsPackageExtractor::ExtractIsDocDocumentTo(path, folder.TextOf("main.isdoc"), refusal));
+        EXPECT_EQ(CsPackageExtractor::prNotRegularFile, refusal);
+        // An attachment named by such a path has no digest and goes into no package.
+        CsSupplementPtr supplement;
+        supplement->SetFullDiskPath(path);
+        supplement->CalculateDigestValue();
+        EXPECT_TRUE(supplement->GetDigestValue().IsEmpty());
+        EXPECT_EQ(FALSE, CsZipHelper::ZipFile(path, "a.pdf", folder.TextOf("out.zip"), TRUE));
+        EXPECT_FALSE(std::filesystem::exists(folder.PathOf("out.zip")));
+    }
 }
 
 TEST(CsPackageReadingTest, ExtractsAttachmentsOnlyAsPlainNamesIntoTheFolder)

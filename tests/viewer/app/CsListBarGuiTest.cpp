@@ -574,5 +574,24 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
               std::distance(std::filesystem::directory_iterator(second.Path()), std::filesystem::directory_iterator()))
         << "the other attachments only";
     CsZipHelper::SetMaxEntrySize(limit);
+
+    // Under a limit on the package's checks that holds one inflation, the attachments after the first are over the
+    // limit with the package's reason, in the status pane and in their tooltips.
+    const std::uint64_t packageLimit = CsZipHelper::GetMaxPackageCheckSize();
+    CsZipHelper::SetMaxPackageCheckSize(64 * 1024);
+    g_pApp->OpenFile(CString(package.c_str()));
+    const std::string overPackage = g_pApp->GetReader()->GetSupplementProblem(2).GetString();
+    EXPECT_EQ(0u, overPackage.find("Příloha docs/notes.txt nebyla ověřena: přílohy balíčku dohromady překračují "
+                                   "povolený limit 65536 bajtů"))
+        << overPackage;
+    bool shown = false;
+    const CsStatusRecords& now = Child().GetStatusPane()->GetRecords();
+    for (INT_PTR i = 0; i < now.GetCount(); ++i)
+    {
+        shown = shown || std::string(now.GetAt(i).GetText().GetString()) == overPackage;
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(overPackage, toolTip(2));
+    CsZipHelper::SetMaxPackageCheckSize(packageLimit);
     g_pApp->CloseDocument(TRUE);
 }

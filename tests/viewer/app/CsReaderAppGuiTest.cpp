@@ -25,6 +25,7 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
@@ -437,6 +438,30 @@ TEST_F(GuiReaderApp, ToolbarTipsFollowTheLanguage)
     EXPECT_NE(slovakFind, std::string(tools->GetToolShortHelp(find).utf8_str()));
     EXPECT_EQ(std::string(LoadCommandPrompt(ReaderCommand::Find).strPrompt.GetString()),
               std::string(tools->GetToolLongHelp(find).utf8_str()));
+}
+
+// A FIFO, a folder or a device named like an invoice is refused at once, never waited on: the status pane says, below
+// the statement that the file is no ISDOC document, that it is not a regular file.
+TEST_F(GuiReaderApp, FileThatIsNoRegularFileIsRefusedAtOnceWithItsReason)
+{
+    const std::string folder = g_pScratch->Path();
+    ASSERT_EQ(0, mkfifo((folder + "/fifo.isdocx").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo((folder + "/fifo.isdoc").c_str(), 0600));
+    ASSERT_EQ(0, mkdir((folder + "/folder.isdocx").c_str(), 0700));
+    ASSERT_EQ(0, symlink((folder + "/fifo.isdocx").c_str(), (folder + "/link.isdocx").c_str()));
+    ASSERT_EQ(0, symlink("/dev/zero", (folder + "/zero.isdoc").c_str()));
+    for (const char* name : {"fifo.isdocx", "fifo.isdoc", "folder.isdocx", "link.isdocx", "zero.isdoc"})
+    {
+        SCOPED_TRACE(name);
+        g_messages.clear();
+        g_pApp->OpenFile(CString(folder + "/" + name));
+        EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
+        const CsStatusRecords& records = Child().GetStatusPane()->GetRecords();
+        ASSERT_GE(records.GetCount(), 3);
+        EXPECT_EQ(CsISDOCResMgr::LoadStringA(1511), records.GetAt(1).GetText());
+        EXPECT_EQ(CsISDOCResMgr::LoadStringA(1585), records.GetAt(2).GetText());
+        ASSERT_FALSE(g_messages.empty());
+    }
 }
 
 TEST_F(GuiReaderApp, BrokenFileShowsTheStatusViewWithItsRecords)

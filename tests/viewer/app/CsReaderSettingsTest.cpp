@@ -54,6 +54,16 @@ TEST_F(CsReaderSettingsTest, LoadReadsSectionPathsAndKeepsDefaultsForMissingKeys
     EXPECT_EQ(longFolder, settings.GetDocumentStorage().Str());
     EXPECT_EQ(Config("QUORVANE/Lectorix/Supplements/%DOCUMENT_ID%"), settings.GetSupplementStorage().Str());
     EXPECT_STREQ("/opt/velmora/Xsl/QvnDetail.xsl", settings.GetDetailTemplate());
+
+    // A settings file that is a FIFO or a folder is not read, nor waited on: the defaults stay.
+    ASSERT_EQ(0, mkfifo(Config("fifo.ini").c_str(), 0600));
+    ASSERT_EQ(0, mkdir(Config("folder.ini").c_str(), 0700));
+    for (const char* name : {"fifo.ini", "folder.ini"})
+    {
+        CsReaderSettings fresh;
+        EXPECT_FALSE(fresh.Load(CString(Config(name)))) << name;
+        EXPECT_EQ(Config("QUORVANE/Lectorix/Docs"), fresh.GetDocumentStorage().Str());
+    }
 }
 
 TEST_F(CsReaderSettingsTest, SaveRoundTripsAndKeepsOtherSections)

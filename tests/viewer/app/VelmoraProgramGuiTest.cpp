@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,6 +159,50 @@ TEST(GuiProgram, TheFirstOfSeveralFilesIsOpened)
         ASSERT_NE(std::string::npos, result.output.find("start-up done")) << result.output;
         EXPECT_EQ(run.opened, result.output.find("file opened") != std::string::npos) << result.output;
         EXPECT_EQ(run.opened, result.output.find("start-up reading taken over") != std::string::npos) << result.output;
+    }
+}
+
+// A FIFO named like a package, given on the command line, is refused without being waited on: the window's events keep
+// running (its pages load) while the box that says the file is no ISDOC document is open.
+TEST(GuiProgram, AFifoOnTheCommandLineIsRefusedAndTheWindowKeepsRunning)
+{
+    const AppTest::ScratchFolder config;
+    const std::string fifo = config.Path() + "/x.isdocx";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    // Ended by SIGKILL: how the program ends on other signals with a box open is tested on its own.
+    const ProgramRun run =
+        RunProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {fifo}, config.Path(), " loaded file:", SIGKILL);
+    const std::size_t reading = run.output.find("reading the file");
+    ASSERT_NE(std::string::npos, reading) << run.output;
+    EXPECT_NE(std::string::npos, run.output.find(" loaded file:", reading)) << run.output;
+}
+
+// The document library's private folders are swept like the viewer's: one left by a run that is gone (its owner
+// record unlocked) goes when the library first makes one of its own; one whose owner still holds its record stays.
+TEST(GuiProgram, LibraryFoldersOfEndedRunsGoAndLiveOnesStay)
+{
+    const AppTest::ScratchFolder config;
+    for (const char* name : {"fakturon-killed", "fakturon-live"})
+    {
+        std::filesystem::create_directory(config.Path() + "/" + name);
+        config.Write(std::string(name) + "/owner", "1\n");
+        config.Write(std::string(name) + "/main.isdoc", "<Invoice/>");
+    }
+    const int liveLock = open((config.Path() + "/fakturon-live/owner").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(liveLock, 0);
+    ASSERT_EQ(0, flock(liveLock, LOCK_EX | LOCK_NB));
+    const ProgramRun run =
+        RunProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora",
+                   {AppTest::SamplePath("node-isdoc-pdf_test000.isdocx")}, config.Path(), "file opened");
+    close(liveLock);
+    ASSERT_NE(std::string::npos, run.output.find("file opened")) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(config.Path() + "/fakturon-killed"));
+    EXPECT_TRUE(std::filesystem::exists(config.Path() + "/fakturon-live/main.isdoc"));
+    // The run's own folders went with their operations.
+    for (const auto& entry : std::filesystem::directory_iterator(config.Path()))
+    {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.rfind("fakturon-", 0) != 0 || name == "fakturon-live") << name;
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/xml/detail/CsXmlLib.h"
 
+#include "common/CsFileUtils.h"
 #include "common/CsText.h"
 #include "viewer/xml/CsXmlException.h"
 #include "viewer/xml/CsXmlNode.h"
@@ -195,10 +196,13 @@ xmlDocPtr ParseSafe(const void* data, std::size_t size, const char* url, const c
 bool ReadDocumentFile(const CString& path, std::string& bytes, const char*& refusal)
 {
     bytes.clear();
-    const int fd = open(path.GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    CsFileUtils::ReadRefusal why = CsFileUtils::rrNone;
+    std::uint64_t size = 0;
+    const int fd = CsFileUtils::OpenForReading(path, why, &size);
     if (fd < 0)
     {
-        refusal = "The file cannot be read.";
+        refusal = why == CsFileUtils::rrNotRegularFile ? "The path does not name a regular file."
+                                                        : "The file cannot be read.";
         return false;
     }
     struct FdCloser
@@ -206,20 +210,12 @@ bool ReadDocumentFile(const CString& path, std::string& bytes, const char*& refu
         int fd;
         ~FdCloser() { close(fd); }
     } closer{fd};
-    struct stat info
-    {
-    };
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        refusal = "The path does not name a regular file.";
-        return false;
-    }
-    if (static_cast<unsigned long long>(info.st_size) > kMaxDocumentFileSize)
+    if (size > kMaxDocumentFileSize)
     {
         refusal = "The file is larger than the limit for documents.";
         return false;
     }
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+    bytes.resize(static_cast<std::size_t>(size));
     std::size_t done = 0;
     while (done < bytes.size())
     {
