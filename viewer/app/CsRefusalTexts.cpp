@@ -147,7 +147,7 @@ CString CsRefusalTexts::SupplementProblem(const CsSupplementPtr& supplement)
         }
         else
         {
-            text.Format(Text(1568).GetString(), name.GetString(),
+            text.Format(Text(1559).GetString(), name.GetString(),
                         std::to_string(CsZipHelper::GetMaxPackageCheckSize()).c_str());
         }
         break;
