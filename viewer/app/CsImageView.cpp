@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsImageView.h"
 
+#include "viewer/toolkit/CsImage.h"
+
 #include <wx/dcbuffer.h>
 #include <wx/log.h>
 #include <wx/settings.h>
@@ -147,6 +149,8 @@ CsImageView::CsImageView(wxWindow* parent) : CsReaderViewBase(parent)
 
 void CsImageView::InitPane()
 {
+    // The decoders stay registered while the program runs; the start-up has normally done this already.
+    CsImage::StartupGdiplus();
     m_bFillBackground = FALSE;
 }
 

@@ -23,6 +23,7 @@
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderCommandTexts.h"
+#include "viewer/app/ReaderImages.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDPI.h"
@@ -151,6 +152,8 @@ int CsReaderApp::OnExit()
 BOOL CsReaderApp::InitInstance(const CString& file)
 {
     CsDPI::Startup();
+    // The picture decoders (JPEG, PNG, GIF, TIFF beside wx's own BMP) before any pane shows an attachment.
+    ReaderImages::Install();
     m_pSettings->Load(CsReaderSettings::IniFilePath());
     DetectLanguage();
     LoadResourceLibraries();

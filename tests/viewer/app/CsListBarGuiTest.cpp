@@ -29,13 +29,17 @@
 #include "viewer/toolkit/CsFileDialogBase.h"
 #include "viewer/toolkit/CsLauncher.h"
 
+#include <gdk/gdk.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
+#include <wx/palette.h>
 #include <wx/splitter.h>
 
 #include <chrono>
@@ -43,8 +47,8 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <string>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace
@@ -111,6 +115,10 @@ AppTest::ScratchFolder* g_pScratch = nullptr;
 PickerAnswerer g_picker;
 BoxAnswerer g_boxes;
 FakeLauncher g_launcher;
+// Which picture decoders the process had before the application started and after: the program must register them
+// itself (the test never does).
+bool g_bJpegBeforeStart = false;
+bool g_bDecodersAfterStart = false;
 
 // The package sample's main document with an attachment list: its PDF (digest right), a file the package lacks,
 // and a text file in a folder whose stated digest is wrong.
@@ -165,6 +173,71 @@ std::string MakePackage(const AppTest::ScratchFolder& folder, const std::vector<
     return CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE) ? package : std::string();
 }
 
+// The standard's 6.0.1 example invoice as the main document of a package whose attachments are the given files
+// (name, bytes), each with its right digest.
+std::string MakeExamplePackage(const AppTest::ScratchFolder& folder,
+                               const std::vector<std::pair<std::string, std::string>>& attachments)
+{
+    std::string document = AppTest::ReadFile(AppTest::SamplePath("isdoc2ubl_example1.isdoc"));
+    const std::size_t begin = document.find("<SupplementsList>");
+    const std::size_t end = document.find("</SupplementsList>");
+    if (begin == std::string::npos || end == std::string::npos)
+    {
+        return std::string();
+    }
+    std::string list = "<SupplementsList>";
+    CArray<ts_ZipFileDef> files;
+    for (const auto& [name, bytes] : attachments)
+    {
+        const std::string path = folder.Write(name, bytes);
+        CsIDSupplement digest;
+        digest.SetFullDiskPath(CString(path.c_str()));
+        digest.SetDigestMethod(HashAlgorithm::UriSHA256);
+        digest.CalculateDigestValue();
+        list += SupplementXml(name.c_str(), digest.GetDigestValue());
+        files.Add(ts_ZipFileDef{CString(path.c_str()), CString(name.c_str())});
+    }
+    document.replace(begin, end - begin, list);
+    files.Add(ts_ZipFileDef{CString(folder.Write("example.isdoc", document).c_str()), "FV-1_2021.isdoc"});
+    const std::string sample = AppTest::SamplePath("node-isdoc-pdf_test000.isdocx");
+    files.Add(
+        ts_ZipFileDef{CString(folder.Write("manifest.xml", Entry(sample, "manifest.xml")).c_str()), "manifest.xml"});
+    const std::string package = folder.Path() + "/example-pictures.isdocx";
+    return CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE) ? package : std::string();
+}
+
+// The pixels of the window's client rectangle as they are on the display.
+wxImage PixelsOnScreen(wxWindow* window, const wxRect& rect)
+{
+    const wxPoint origin = window->ClientToScreen(rect.GetPosition());
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_get_from_window(gdk_get_default_root_window(), origin.x, origin.y, rect.width, rect.height);
+    if (pixbuf == nullptr)
+    {
+        return wxImage();
+    }
+    wxImage image(rect.width, rect.height);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    for (int y = 0; y < rect.height; ++y)
+    {
+        for (int x = 0; x < rect.width; ++x)
+        {
+            const guchar* p = pixels + y * stride + x * channels;
+            image.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    }
+    g_object_unref(pixbuf);
+    return image;
+}
+
+bool Near(const wxImage& image, int x, int y, const wxColour& colour)
+{
+    return std::abs(image.GetRed(x, y) - colour.Red()) < 48 && std::abs(image.GetGreen(x, y) - colour.Green()) < 48 &&
+           std::abs(image.GetBlue(x, y) - colour.Blue()) < 48;
+}
+
 class GuiListBar : public ::testing::Test
 {
 protected:
@@ -188,7 +261,11 @@ protected:
         CsFileDialogBase::SetAnswerer(&g_picker);
         CQvnMsgBox::SetAnswerer(&g_boxes);
         CsLauncher::Set(&g_launcher);
+        g_bJpegBeforeStart = wxImage::FindHandler(wxBITMAP_TYPE_JPEG) != nullptr;
         ASSERT_TRUE(g_pApp->InitInstance(CString()));
+        g_bDecodersAfterStart =
+            wxImage::FindHandler(wxBITMAP_TYPE_JPEG) != nullptr && wxImage::FindHandler(wxBITMAP_TYPE_PNG) != nullptr &&
+            wxImage::FindHandler(wxBITMAP_TYPE_GIF) != nullptr && wxImage::FindHandler(wxBITMAP_TYPE_BMP) != nullptr;
     }
 
     static void TearDownTestSuite()
@@ -574,5 +651,73 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
               std::distance(std::filesystem::directory_iterator(second.Path()), std::filesystem::directory_iterator()))
         << "the other attachments only";
     CsZipHelper::SetMaxEntrySize(limit);
+    g_pApp->CloseDocument(TRUE);
+}
+
+// Picture attachments of a package are drawn: the program registers the decoders at start-up, and after the
+// selection the pane's pixels on the display hold the picture, for each format the image pane takes.
+TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
+{
+    ASSERT_FALSE(g_bJpegBeforeStart) << "the toolkit registered JPEG itself: the test proves nothing";
+    ASSERT_TRUE(g_bDecodersAfterStart) << "the application's start-up left picture decoders out";
+    g_pApp->CloseDocument(TRUE);
+    // A picture with a red left half and a blue right half, in each format (written by the decoders' encoders,
+    // which the program registered).
+    const wxColour red(220, 30, 30);
+    const wxColour blue(30, 60, 220);
+    wxImage picture(120, 80);
+    for (int y = 0; y < 80; ++y)
+    {
+        for (int x = 0; x < 120; ++x)
+        {
+            const wxColour& colour = x < 60 ? red : blue;
+            picture.SetRGB(x, y, colour.Red(), colour.Green(), colour.Blue());
+        }
+    }
+    const std::pair<const char*, wxBitmapType> formats[] = {{"Notebook.jpg", wxBITMAP_TYPE_JPEG},
+                                                            {"obrazek.png", wxBITMAP_TYPE_PNG},
+                                                            {"animace.gif", wxBITMAP_TYPE_GIF},
+                                                            {"Logo.bmp", wxBITMAP_TYPE_BMP}};
+    std::vector<std::pair<std::string, std::string>> attachments;
+    for (const auto& [name, type] : formats)
+    {
+        wxMemoryOutputStream out;
+        wxImage encoded = picture.Copy();
+        if (type == wxBITMAP_TYPE_GIF)
+        {
+            // wx writes a GIF only from an image with a palette.
+            const unsigned char r[] = {red.Red(), blue.Red()};
+            const unsigned char g[] = {red.Green(), blue.Green()};
+            const unsigned char b[] = {red.Blue(), blue.Blue()};
+            encoded.SetPalette(wxPalette(2, r, g, b));
+        }
+        ASSERT_TRUE(encoded.SaveFile(out, type)) << name;
+        std::string bytes(out.GetLength(), '\0');
+        out.CopyTo(bytes.data(), bytes.size());
+        attachments.emplace_back(name, bytes);
+    }
+    AppTest::ScratchFolder fixtures;
+    const std::string package = MakeExamplePackage(fixtures, attachments);
+    ASSERT_FALSE(package.empty());
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    for (int i = 0; i < static_cast<int>(attachments.size()); ++i)
+    {
+        SCOPED_TRACE(attachments[static_cast<std::size_t>(i)].first);
+        ASSERT_TRUE(Bar().SelectItemByData(i));
+        ASSERT_EQ(CsViewKind::Image, PaneKind());
+        auto* pane = dynamic_cast<CsImageView*>(Child().GetDocumentPane());
+        ASSERT_NE(nullptr, pane);
+        const wxRect rect = pane->GetImageRect();
+        ASSERT_EQ(wxSize(120, 80), rect.GetSize()) << "no picture was decoded";
+        pane->Update();
+        PumpUntil([] { return false; }, 200);
+        const wxImage shown = PixelsOnScreen(pane, rect);
+        ASSERT_TRUE(shown.IsOk());
+        EXPECT_TRUE(Near(shown, 20, 40, red))
+            << int(shown.GetRed(20, 40)) << "," << int(shown.GetGreen(20, 40)) << "," << int(shown.GetBlue(20, 40));
+        EXPECT_TRUE(Near(shown, 100, 40, blue))
+            << int(shown.GetRed(100, 40)) << "," << int(shown.GetGreen(100, 40)) << "," << int(shown.GetBlue(100, 40));
+    }
     g_pApp->CloseDocument(TRUE);
 }
