@@ -86,10 +86,12 @@ public:
     int Answer(CsMsgBoxRequest& request) override
     {
         m_lstTexts.emplace_back(request.strText.GetString());
+        m_lstTypes.push_back(request.uType);
         return m_iAnswer;
     }
     int m_iAnswer = IDNO;
     std::vector<std::string> m_lstTexts;
+    std::vector<UINT> m_lstTypes;
 };
 
 class FakeLauncher : public ICsLauncher
@@ -175,8 +177,16 @@ std::string MakePackage(const AppTest::ScratchFolder& folder, const std::vector<
 
 // The standard's 6.0.1 example invoice as the main document of a package whose attachments are the given files
 // (name, bytes), each with its right digest.
-std::string MakeExamplePackage(const AppTest::ScratchFolder& folder,
-                               const std::vector<std::pair<std::string, std::string>>& attachments)
+struct ExampleAttachment
+{
+    std::string name;
+    std::string bytes;
+    // Empty: SHA-256 with the right digest.
+    std::string method;
+    std::string digest;
+};
+
+std::string MakeExamplePackage(const AppTest::ScratchFolder& folder, const std::vector<ExampleAttachment>& attachments)
 {
     std::string document = AppTest::ReadFile(AppTest::SamplePath("isdoc2ubl_example1.isdoc"));
     const std::size_t begin = document.find("<SupplementsList>");
@@ -187,15 +197,23 @@ std::string MakeExamplePackage(const AppTest::ScratchFolder& folder,
     }
     std::string list = "<SupplementsList>";
     CArray<ts_ZipFileDef> files;
-    for (const auto& [name, bytes] : attachments)
+    for (const ExampleAttachment& attachment : attachments)
     {
-        const std::string path = folder.Write(name, bytes);
+        const std::string path = folder.Write(attachment.name, attachment.bytes);
         CsIDSupplement digest;
         digest.SetFullDiskPath(CString(path.c_str()));
         digest.SetDigestMethod(HashAlgorithm::UriSHA256);
         digest.CalculateDigestValue();
-        list += SupplementXml(name.c_str(), digest.GetDigestValue());
-        files.Add(ts_ZipFileDef{CString(path.c_str()), CString(name.c_str())});
+        if (attachment.method.empty())
+        {
+            list += SupplementXml(attachment.name.c_str(), digest.GetDigestValue());
+        }
+        else
+        {
+            list += "<Supplement><Filename>" + attachment.name + "</Filename><DigestMethod Algorithm=\"" +
+                    attachment.method + "\"/><DigestValue>" + attachment.digest + "</DigestValue></Supplement>";
+        }
+        files.Add(ts_ZipFileDef{CString(path.c_str()), CString(attachment.name.c_str())});
     }
     document.replace(begin, end - begin, list);
     files.Add(ts_ZipFileDef{CString(folder.Write("example.isdoc", document).c_str()), "FV-1_2021.isdoc"});
@@ -678,7 +696,7 @@ TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
                                                             {"obrazek.png", wxBITMAP_TYPE_PNG},
                                                             {"animace.gif", wxBITMAP_TYPE_GIF},
                                                             {"Logo.bmp", wxBITMAP_TYPE_BMP}};
-    std::vector<std::pair<std::string, std::string>> attachments;
+    std::vector<ExampleAttachment> attachments;
     for (const auto& [name, type] : formats)
     {
         wxMemoryOutputStream out;
@@ -694,7 +712,7 @@ TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
         ASSERT_TRUE(encoded.SaveFile(out, type)) << name;
         std::string bytes(out.GetLength(), '\0');
         out.CopyTo(bytes.data(), bytes.size());
-        attachments.emplace_back(name, bytes);
+        attachments.push_back(ExampleAttachment{name, bytes, "", ""});
     }
     AppTest::ScratchFolder fixtures;
     const std::string package = MakeExamplePackage(fixtures, attachments);
@@ -703,7 +721,7 @@ TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
     ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
     for (int i = 0; i < static_cast<int>(attachments.size()); ++i)
     {
-        SCOPED_TRACE(attachments[static_cast<std::size_t>(i)].first);
+        SCOPED_TRACE(attachments[static_cast<std::size_t>(i)].name);
         ASSERT_TRUE(Bar().SelectItemByData(i));
         ASSERT_EQ(CsViewKind::Image, PaneKind());
         auto* pane = dynamic_cast<CsImageView*>(Child().GetDocumentPane());
@@ -718,6 +736,194 @@ TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
             << int(shown.GetRed(20, 40)) << "," << int(shown.GetGreen(20, 40)) << "," << int(shown.GetBlue(20, 40));
         EXPECT_TRUE(Near(shown, 100, 40, blue))
             << int(shown.GetRed(100, 40)) << "," << int(shown.GetGreen(100, 40)) << "," << int(shown.GetBlue(100, 40));
+    }
+    g_pApp->CloseDocument(TRUE);
+}
+
+// Every route that opens or saves an attachment passes the same gate: one whose digest matched goes at once; a
+// changed or unverifiable one only after Yes to the question (default No); one over the size limit is never written
+// and says why.
+TEST_F(GuiListBar, EveryRouteToAnAttachmentAsksTheSameQuestion)
+{
+    g_pApp->CloseDocument(TRUE);
+    const std::string small = "Poznámka k faktuře.\n";
+    const std::vector<ExampleAttachment> attachments = {
+        {"overeno.txt", small, "", ""},
+        {"zmeneno.txt", small, HashAlgorithm::UriSHA256, "AAAA"},
+        {"neovereno.txt", small, "http://www.w3.org/2001/04/xmldsig-more#md5", "AAAA"},
+        {"velka.txt", std::string(3000, 'x'), "", ""}};
+    AppTest::ScratchFolder fixtures;
+    const std::string package = MakeExamplePackage(fixtures, attachments);
+    ASSERT_FALSE(package.empty());
+    const std::uint64_t limit = CsZipHelper::GetMaxEntrySize();
+    CsZipHelper::SetMaxEntrySize(2000);
+    g_pApp->OpenFile(CString(package.c_str()));
+    CsZipHelper::SetMaxEntrySize(limit);
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    auto text = [](unsigned id, const std::string& name)
+    {
+        CString formatted;
+        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(), name.c_str());
+        return std::string(formatted.GetString());
+    };
+    enum Expect
+    {
+        Goes,
+        Asks,
+        Refused
+    };
+    struct Row
+    {
+        Expect expect;
+        unsigned openQuestion;
+        unsigned saveQuestion;
+    };
+    const Row rows[] = {{Goes, 0, 0}, {Asks, 1566, 1567}, {Asks, 1568, 1569}, {Refused, 0, 0}};
+
+    AppTest::ScratchFolder target;
+    wxTreeCtrl* tree = GetDocumentTree();
+    auto itemOf = [&](int index)
+    {
+        EXPECT_TRUE(Bar().SelectItemByData(index));
+        return tree->GetSelection();
+    };
+    auto savedAs = [&](int index) { return target.Path() + "/" + attachments[static_cast<std::size_t>(index)].name; };
+    // Each route acts on one attachment and tells whether it was handed to the desktop or written.
+    struct Route
+    {
+        const char* name;
+        bool save;
+        std::function<bool(int)> run;
+    };
+    const Route routes[] = {
+        {"context menu: open", false,
+         [&](int index)
+         {
+             itemOf(index);
+             wxCommandEvent open(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::OpenSupplement));
+             Bar().GetEventHandler()->ProcessEvent(open);
+             return !g_launcher.m_lstOpened.empty();
+         }},
+        {"context menu: save as", true,
+         [&](int index)
+         {
+             itemOf(index);
+             g_picker.m_lstAnswers.push_back(savedAs(index));
+             wxCommandEvent save(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::SaveSupplementAs));
+             Bar().GetEventHandler()->ProcessEvent(save);
+             return access(savedAs(index).c_str(), F_OK) == 0;
+         }},
+        {"File menu: open", false,
+         [&](int index)
+         {
+             wxCommandEvent open(wxEVT_MENU, ReaderCommand::OpenSupplementBase + index);
+             g_pApp->ProcessEvent(open);
+             return !g_launcher.m_lstOpened.empty();
+         }},
+        {"File menu: save", true,
+         [&](int index)
+         {
+             g_picker.m_lstAnswers.push_back(savedAs(index));
+             wxCommandEvent save(wxEVT_MENU, ReaderCommand::SaveSupplementBase + index);
+             g_pApp->ProcessEvent(save);
+             return access(savedAs(index).c_str(), F_OK) == 0;
+         }},
+        {"double click on the icon", false,
+         [&](int index)
+         {
+             itemOf(index);
+             // A refused attachment has no copy: the pane shows the invoice and there is no icon.
+             if (auto* pane = dynamic_cast<CsUnsupportedSupplementView*>(Child().GetDocumentPane()))
+             {
+                 const wxRect icon = pane->GetImageRect();
+                 pane->OpenAt(icon.x + icon.width / 2, icon.y + icon.height / 2);
+             }
+             return !g_launcher.m_lstOpened.empty();
+         }},
+        {"double click in the document tree", false,
+         [&](int index)
+         {
+             const wxTreeItemId item = itemOf(index);
+             wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, item);
+             tree->GetEventHandler()->ProcessEvent(activated);
+             PumpUntil([] { return false; }, 100);
+             return !g_launcher.m_lstOpened.empty();
+         }},
+        {"Enter in the document tree", false,
+         [&](int index)
+         {
+             itemOf(index);
+             wxKeyEvent enter(wxEVT_CHAR);
+             enter.m_keyCode = WXK_RETURN;
+             enter.SetEventObject(tree);
+             tree->GetEventHandler()->ProcessEvent(enter);
+             PumpUntil([] { return false; }, 100);
+             return !g_launcher.m_lstOpened.empty();
+         }},
+    };
+    for (const Route& route : routes)
+    {
+        for (int index = 0; index < 4; ++index)
+        {
+            const Row& row = rows[index];
+            for (const int answer : {IDNO, IDYES})
+            {
+                SCOPED_TRACE(std::string(route.name) + ", " + attachments[static_cast<std::size_t>(index)].name +
+                             (answer == IDYES ? ", Yes" : ", No"));
+                std::filesystem::remove(savedAs(index));
+                g_boxes.m_lstTexts.clear();
+                g_boxes.m_lstTypes.clear();
+                g_launcher.m_lstOpened.clear();
+                g_messages.clear();
+                g_picker.m_lstAnswers.clear();
+                g_boxes.m_iAnswer = answer;
+                const bool done = route.run(index);
+                switch (row.expect)
+                {
+                case Goes:
+                    EXPECT_TRUE(done);
+                    EXPECT_TRUE(g_boxes.m_lstTexts.empty());
+                    break;
+                case Asks:
+                    EXPECT_EQ(answer == IDYES, done);
+                    ASSERT_EQ(1u, g_boxes.m_lstTexts.size());
+                    EXPECT_EQ(text(route.save ? row.saveQuestion : row.openQuestion,
+                                   attachments[static_cast<std::size_t>(index)].name),
+                              g_boxes.m_lstTexts[0]);
+                    EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2), g_boxes.m_lstTypes[0]);
+                    break;
+                case Refused:
+                    EXPECT_FALSE(done);
+                    EXPECT_TRUE(g_boxes.m_lstTexts.empty());
+                    ASSERT_FALSE(g_messages.empty());
+                    EXPECT_NE(std::string::npos, g_messages.back().find("velka.txt")) << g_messages.back();
+                    break;
+                }
+            }
+        }
+    }
+
+    // Save all asks about each changed or unverifiable attachment; No leaves it out, Yes saves it, and the one over
+    // the limit is listed as not saved.
+    for (const int answer : {IDNO, IDYES})
+    {
+        SCOPED_TRACE(answer == IDYES ? "save all, Yes" : "save all, No");
+        AppTest::ScratchFolder folder;
+        g_boxes.m_lstTexts.clear();
+        g_messages.clear();
+        g_boxes.m_iAnswer = answer;
+        g_picker.m_lstAnswers.clear();
+        g_picker.m_lstAnswers.push_back(folder.Path());
+        wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+        g_pApp->ProcessEvent(saveAll);
+        EXPECT_EQ((std::vector<std::string>{text(1567, "zmeneno.txt"), text(1569, "neovereno.txt")}),
+                  g_boxes.m_lstTexts);
+        EXPECT_EQ(0, access((folder.Path() + "/overeno.txt").c_str(), F_OK));
+        EXPECT_EQ(answer == IDYES, access((folder.Path() + "/zmeneno.txt").c_str(), F_OK) == 0);
+        EXPECT_EQ(answer == IDYES, access((folder.Path() + "/neovereno.txt").c_str(), F_OK) == 0);
+        EXPECT_NE(0, access((folder.Path() + "/velka.txt").c_str(), F_OK));
+        ASSERT_EQ(1u, g_messages.size());
+        EXPECT_NE(std::string::npos, g_messages[0].find("velka.txt"));
     }
     g_pApp->CloseDocument(TRUE);
 }
