@@ -9,7 +9,6 @@
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderViewBase.h"
 #include "viewer/app/CsSupplementFiles.h"
-#include "viewer/app/CsSupplementOpener.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/CsUnsupportedSupplementView.h"
 #include "viewer/app/ReaderCommandIds.h"

@@ -927,3 +927,57 @@ TEST_F(GuiListBar, EveryRouteToAnAttachmentAsksTheSameQuestion)
     }
     g_pApp->CloseDocument(TRUE);
 }
+
+// A file saved into a folder the user chose is made like any of the user's files, under their umask; the copies in
+// the private temporary folder stay the owner's alone; a replaced file keeps its permissions.
+TEST_F(GuiListBar, SavedAttachmentsFollowTheUmaskAndCopiesStayPrivate)
+{
+    g_pApp->CloseDocument(TRUE);
+    AppTest::ScratchFolder fixtures;
+    const std::string package = MakeExamplePackage(fixtures, {{"poznamka.txt", "Poznámka k faktuře.\n", "", ""}});
+    ASSERT_FALSE(package.empty());
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    auto mode = [](const std::string& path)
+    {
+        struct stat info
+        {
+        };
+        return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777u : 0u;
+    };
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077)})
+    {
+        SCOPED_TRACE(mask);
+        const mode_t old = umask(mask);
+        AppTest::ScratchFolder target;
+        g_picker.m_lstAnswers.clear();
+        g_picker.m_lstAnswers.push_back(target.Path() + "/ulozena.txt");
+        g_pApp->SaveSupplementAs(0);
+        g_picker.m_lstAnswers.push_back(target.Path());
+        wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+        g_pApp->ProcessEvent(saveAll);
+        ASSERT_TRUE(Bar().SelectItemByData(CsDocumentTreeData::Root));
+        ASSERT_TRUE(Bar().SelectItemByData(0));
+        const std::string copy = g_pApp->GetReader()->GetSupplementTempPath().GetString();
+        g_launcher.m_lstOpened.clear();
+        wxCommandEvent open(wxEVT_MENU, ReaderCommand::OpenSupplementBase + 0);
+        g_pApp->ProcessEvent(open);
+        umask(old);
+        EXPECT_EQ(0666u & ~mask, mode(target.Path() + "/ulozena.txt"));
+        EXPECT_EQ(0666u & ~mask, mode(target.Path() + "/poznamka.txt"));
+        EXPECT_EQ(0600u, mode(copy));
+        ASSERT_EQ(1u, g_launcher.m_lstOpened.size());
+        EXPECT_EQ(0600u, mode(g_launcher.m_lstOpened[0]));
+    }
+    // Replacing a file the user has made readable to the group keeps that.
+    AppTest::ScratchFolder target;
+    const std::string existing = target.Write("ulozena.txt", "old");
+    chmod(existing.c_str(), 0640);
+    g_boxes.m_iAnswer = IDYES;
+    g_picker.m_lstAnswers.clear();
+    g_picker.m_lstAnswers.push_back(existing);
+    g_pApp->SaveSupplementAs(0);
+    EXPECT_EQ("Poznámka k faktuře.\n", AppTest::ReadFile(existing));
+    EXPECT_EQ(0640u, mode(existing));
+    g_pApp->CloseDocument(TRUE);
+}
