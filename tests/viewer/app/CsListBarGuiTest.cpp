@@ -714,12 +714,23 @@ TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
         out.CopyTo(bytes.data(), bytes.size());
         attachments.push_back(ExampleAttachment{name, bytes, "", ""});
     }
+    // A GIF of a few bytes whose 1 x 1 screen holds a 16000 x 16000 frame: refused before it is decoded.
+    attachments.push_back(ExampleAttachment{
+        "obrovsky.gif",
+        std::string("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF\x2C\0\0\0\0\x80\x3E\x80\x3E\0\x02\x02\x44\x01\0\x3B",
+                    35),
+        "", ""});
     AppTest::ScratchFolder fixtures;
     const std::string package = MakeExamplePackage(fixtures, attachments);
     ASSERT_FALSE(package.empty());
     g_pApp->OpenFile(CString(package.c_str()));
     ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
-    for (int i = 0; i < static_cast<int>(attachments.size()); ++i)
+    ASSERT_TRUE(Bar().SelectItemByData(4));
+    ASSERT_EQ(CsViewKind::Image, PaneKind());
+    auto* refused = dynamic_cast<CsImageView*>(Child().GetDocumentPane());
+    ASSERT_NE(nullptr, refused);
+    EXPECT_FALSE(refused->GetImage().IsOk());
+    for (int i = 0; i < 4; ++i)
     {
         SCOPED_TRACE(attachments[static_cast<std::size_t>(i)].name);
         ASSERT_TRUE(Bar().SelectItemByData(i));
