@@ -92,7 +92,7 @@ CString CsSignatureTexts::ChainReasonText(const CsCertInfo& signer)
     }
     // The faults in the order of CsCertInfo::ChainFault, from ChainFaultSelfSigned.
     static constexpr unsigned int FaultTexts[] = {1640, 1641, 1642, 1643, 1644, 1645,
-                                                   1646, 1647, 1648, 1649, 1650, 1651};
+                                                  1646, 1647, 1648, 1649, 1650, 1651};
     const int fault = signer.GetChainFault();
     const bool known = fault >= CsCertInfo::ChainFaultSelfSigned && fault <= CsCertInfo::ChainFaultExtension;
     return CsISDOCResMgr::LoadStringA(known ? FaultTexts[fault - CsCertInfo::ChainFaultSelfSigned] : 1654);

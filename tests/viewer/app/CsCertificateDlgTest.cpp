@@ -174,8 +174,7 @@ TEST_F(CsCertificateDlgTest, TrustLineSaysWhyTheChainWasRefusedInTheProgramsLang
             ASSERT_TRUE(CsISDOCResMgr::InitManager(language));
             EXPECT_STREQ(reason, CsSignatureTexts::ChainReasonText(record).GetString());
             const std::string line = CsCertificateDlg::TrustText(record).Str();
-            EXPECT_EQ(line.size() - std::string(reason).size() - 2, line.find(std::string("(") + reason + ")"))
-                << line;
+            EXPECT_EQ(line.size() - std::string(reason).size() - 2, line.find(std::string("(") + reason + ")")) << line;
             EXPECT_EQ(std::string::npos, line.find(record.sChainError.GetString())) << line;
         }
     }
