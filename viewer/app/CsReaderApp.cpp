@@ -21,6 +21,7 @@
 #include "viewer/app/CsSettingsDlg.h"
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/CsTempFolder.h"
+#include "viewer/app/CsWxLanguage.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderCommandTexts.h"
 #include "viewer/app/ReaderImages.h"
@@ -312,6 +313,8 @@ void CsReaderApp::LoadResourceLibraries()
     texts.strSave = LoadResString(ReaderText::DialogSave);
     texts.strChoose = LoadResString(ReaderText::DialogChoose);
     CsDialogTexts::Set(texts);
+    // wx's own texts (the help window, stock buttons) too.
+    CsWxLanguage::Apply(m_iLanguage, CsReaderSettings::ProgramFolder());
     m_strHelpFilePath = CsFileUtils::CombinePath(CsReaderSettings::ProgramFolder(), GetHelpFileName());
 }
 
