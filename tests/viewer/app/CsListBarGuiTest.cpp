@@ -739,9 +739,16 @@ TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
         ASSERT_NE(nullptr, pane);
         const wxRect rect = pane->GetImageRect();
         ASSERT_EQ(wxSize(120, 80), rect.GetSize()) << "no picture was decoded";
+        // The display shows the picture once the pane has painted, which a loaded machine may delay.
         pane->Update();
-        PumpUntil([] { return false; }, 200);
-        const wxImage shown = PixelsOnScreen(pane, rect);
+        wxImage shown;
+        PumpUntil(
+            [&]
+            {
+                shown = PixelsOnScreen(pane, rect);
+                return shown.IsOk() && Near(shown, 20, 40, red) && Near(shown, 100, 40, blue);
+            },
+            5000);
         ASSERT_TRUE(shown.IsOk());
         EXPECT_TRUE(Near(shown, 20, 40, red))
             << int(shown.GetRed(20, 40)) << "," << int(shown.GetGreen(20, 40)) << "," << int(shown.GetBlue(20, 40));
