@@ -244,6 +244,7 @@ void CsCertInfo::Clear()
     iChainTrust = ChainNotChecked;
     sChainError.Empty();
     iTrustReason = TrustReasonNone;
+    iChainFault = ChainFaultNone;
     tValidFromUtc = 0;
     tValidToUtc = 0;
     bUtcValidity = 0;
@@ -646,6 +647,7 @@ void CsCertInfo::CheckTrust(X509* cert, STACK_OF_X509* extra)
     iChainTrust = chained ? ChainTrusted : ChainUntrusted;
     sChainError = chained ? CString() : error;
     iTrustReason = TrustReasonNone;
+    iChainFault = chained ? ChainFaultNone : ChainFaultOf(code);
     if (IsDisallowed(cert, chain))
     {
         iChainTrust = ChainUntrusted;
@@ -668,6 +670,54 @@ void CsCertInfo::CheckTrust(X509* cert, STACK_OF_X509* extra)
         sChainError = "key usage does not allow signing";
     }
     sk_X509_pop_free(chain, X509_free);
+}
+
+CsCertInfo::ChainFault CsCertInfo::ChainFaultOf(int verifyError)
+{
+    switch (verifyError)
+    {
+    case X509_V_OK:
+        return ChainFaultNone;
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        return ChainFaultSelfSigned;
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        return ChainFaultSelfSignedInChain;
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        return ChainFaultIssuerMissing;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+    case X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD:
+        return ChainFaultNotYetValid;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD:
+        return ChainFaultExpired;
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+    case X509_V_ERR_UNABLE_TO_DECRYPT_CERT_SIGNATURE:
+    case X509_V_ERR_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY:
+        return ChainFaultBadSignature;
+    case X509_V_ERR_CERT_REVOKED:
+        return ChainFaultRevoked;
+    case X509_V_ERR_INVALID_CA:
+    case X509_V_ERR_KEYUSAGE_NO_CERTSIGN:
+        return ChainFaultNotAuthority;
+    case X509_V_ERR_PATH_LENGTH_EXCEEDED:
+    case X509_V_ERR_CERT_CHAIN_TOO_LONG:
+        return ChainFaultTooLong;
+    case X509_V_ERR_INVALID_PURPOSE:
+    case X509_V_ERR_CERT_UNTRUSTED:
+    case X509_V_ERR_CERT_REJECTED:
+        return ChainFaultPurpose;
+    case X509_V_ERR_CA_KEY_TOO_SMALL:
+    case X509_V_ERR_EE_KEY_TOO_SMALL:
+    case X509_V_ERR_CA_MD_TOO_WEAK:
+        return ChainFaultWeak;
+    case X509_V_ERR_UNHANDLED_CRITICAL_EXTENSION:
+    case X509_V_ERR_INVALID_EXTENSION:
+        return ChainFaultExtension;
+    default:
+        return ChainFaultOther;
+    }
 }
 
 bool CsCertInfo::AllowsSigning(X509* cert)

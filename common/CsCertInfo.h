@@ -57,6 +57,33 @@ public:
         // Another fault of the chain (an expired or damaged issuer ...): GetChainError says which.
         TrustReasonChainInvalid = 4
     };
+    // What the chain check found, translated from OpenSSL's verification error once, so that every text shown
+    // for it is the program's own (ChainFaultNone when the chain is trusted or was not checked).
+    enum ChainFault
+    {
+        ChainFaultNone = 0,
+        // The certificate signed itself and is not a trusted root.
+        ChainFaultSelfSigned = 1,
+        // The chain ends in a self-signed certificate that is not a trusted root.
+        ChainFaultSelfSignedInChain = 2,
+        // An issuer's certificate is nowhere to be found.
+        ChainFaultIssuerMissing = 3,
+        ChainFaultNotYetValid = 4,
+        ChainFaultExpired = 5,
+        // A certificate's signature does not match its issuer's key, or cannot be read.
+        ChainFaultBadSignature = 6,
+        ChainFaultRevoked = 7,
+        // An issuer that is no certification authority, or may not issue certificates.
+        ChainFaultNotAuthority = 8,
+        ChainFaultTooLong = 9,
+        // A certificate of the chain is not meant for this use, or its authority is not trusted for it.
+        ChainFaultPurpose = 10,
+        // A key or digest of the chain that is too weak.
+        ChainFaultWeak = 11,
+        // An unknown critical extension or a damaged one.
+        ChainFaultExtension = 12,
+        ChainFaultOther = 13
+    };
 
     CsCertInfo();
     // Cleared, then filled from the certificate when it is not null (the certificate is not taken over).
@@ -92,8 +119,12 @@ public:
     int GetChainTrust() const { return iChainTrust; }
     // True only when the chain was checked and leads to a trusted root.
     bool IsChainTrusted() const { return iChainTrust == ChainTrusted; }
-    // Why the chain check said no (OpenSSL's verification error text, in English); empty otherwise.
+    // Why the chain check said no (OpenSSL's verification error text, in English, for logs and tests: the user is
+    // told GetChainFault in the program's words); empty otherwise.
     CString GetChainError() const { return sChainError; }
+    ChainFault GetChainFault() const { return static_cast<ChainFault>(iChainFault); }
+    // The fault for an OpenSSL verification error code (X509_V_ERR_...); ChainFaultNone for X509_V_OK.
+    static ChainFault ChainFaultOf(int verifyError);
     TrustReason GetTrustReason() const { return static_cast<TrustReason>(iTrustReason); }
 
     // False unless loaded. Compared in UTC with the certificate's own times when the record was filled from a
@@ -174,6 +205,7 @@ public:
     int iChainTrust;
     CString sChainError;
     int iTrustReason;
+    int iChainFault;
     // Not persisted: the validity bounds in seconds since 1970 UTC, set with bUtcValidity by LoadFromContext.
     long long tValidFromUtc;
     long long tValidToUtc;

@@ -10,6 +10,7 @@ build_pkgs=(
     libwxgtk3.2-dev libx11-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev
     libxml2-dev libxslt1-dev libxmlsec1-dev libssl-dev zlib1g-dev libminizip-dev
     libpoco-dev libwebp-dev librsvg2-dev uuid-dev
+    wx3.2-i18n
 )
 test_pkgs=(xvfb xauth xmlsec1 libxml2-utils zip openssl ca-certificates ccache fonts-dejavu-core locales clang libclang-rt-14-dev xsltproc)
 

@@ -70,10 +70,32 @@ CString CsSignatureTexts::TrustText(const CsSignatureReport& report)
     case CsCertInfo::TrustReasonKeyUsage:
         return CsISDOCResMgr::LoadStringA(1613);
     case CsCertInfo::TrustReasonChainInvalid:
-        return WithDetail(CsISDOCResMgr::LoadStringA(1614), signer.GetChainError());
+        return CsISDOCResMgr::LoadStringA(1614) + " " + ChainReasonText(signer) + ".";
     default:
         return CsISDOCResMgr::LoadStringA(1611);
     }
+}
+
+CString CsSignatureTexts::ChainReasonText(const CsCertInfo& signer)
+{
+    if (signer.GetChainTrust() != CsCertInfo::ChainUntrusted)
+    {
+        return CString();
+    }
+    if (signer.GetTrustReason() == CsCertInfo::TrustReasonDisallowed)
+    {
+        return CsISDOCResMgr::LoadStringA(1652);
+    }
+    if (signer.GetTrustReason() == CsCertInfo::TrustReasonKeyUsage)
+    {
+        return CsISDOCResMgr::LoadStringA(1653);
+    }
+    // The faults in the order of CsCertInfo::ChainFault, from ChainFaultSelfSigned.
+    static constexpr unsigned int FaultTexts[] = {1640, 1641, 1642, 1643, 1644, 1645,
+                                                  1646, 1647, 1648, 1649, 1650, 1651};
+    const int fault = signer.GetChainFault();
+    const bool known = fault >= CsCertInfo::ChainFaultSelfSigned && fault <= CsCertInfo::ChainFaultExtension;
+    return CsISDOCResMgr::LoadStringA(known ? FaultTexts[fault - CsCertInfo::ChainFaultSelfSigned] : 1654);
 }
 
 CString CsSignatureTexts::SignerText(const CsSignatureReport& report)

@@ -7,7 +7,7 @@
 #include "xml/CsSignatureReport.h"
 
 // The texts of a signature report in the user's language (CsISDOCResMgr's table). Each is our own sentence;
-// a technical detail taken from the document or from OpenSSL follows it in quotes. "" when there is nothing
+// a technical detail taken from the document follows it in quotes. "" when there is nothing
 // to say, so that a caller shows the state's standard text alone.
 class FAKTURON_API CsSignatureTexts
 {
@@ -18,6 +18,10 @@ public:
     // For a valid signature (state 2 or 4) whose signer is not trusted: why (no trusted authority, the
     // Disallowed store, a key usage that does not allow signing, another chain fault); "" otherwise.
     static CString TrustText(const CsSignatureReport& report);
+    // Why the signer's chain is untrusted, as a short phrase of our own for every reason the check gives (the
+    // Disallowed store, a key usage that does not allow signing, each chain fault); "" when it is trusted or was
+    // not checked. OpenSSL's English text is never quoted.
+    static CString ChainReasonText(const CsCertInfo& signer);
     // "Podepsal: <subject>; vydavatel: <issuer>" of the signer; "" without one.
     static CString SignerText(const CsSignatureReport& report);
     // One text per warning: a weak algorithm named, a weak key (WeakKeyText) unless it is the reason of a valid

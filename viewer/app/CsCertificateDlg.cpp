@@ -2,6 +2,7 @@
 #include "viewer/app/CsCertificateDlg.h"
 
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsSignatureTexts.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsSignaturePresentation.h"
 #include "viewer/app/ReaderCommandTexts.h"
@@ -156,9 +157,9 @@ CString CsCertificateDlg::TrustText(const CsCertInfo& certificate)
         break;
     case CsCertInfo::ChainUntrusted:
         verdict = LoadResString(ReaderText::CertificateUntrusted);
-        if (!certificate.GetChainError().IsEmpty())
+        if (const CString reason = CsSignatureTexts::ChainReasonText(certificate); !reason.IsEmpty())
         {
-            verdict += " (" + certificate.GetChainError() + ")";
+            verdict += " (" + reason + ")";
         }
         break;
     default:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsImageView.h"
 
+#include "viewer/toolkit/CsImage.h"
+
 #include <wx/dcbuffer.h>
 #include <wx/log.h>
 #include <wx/settings.h>
@@ -8,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <string_view>
 
 namespace
 {
@@ -96,7 +99,102 @@ bool ReadJpegSize(std::ifstream& in, long long& width, long long& height)
     }
     return false;
 }
+// The frames of a GIF after its logical screen descriptor (GIF89a, sections 18 to 27): wx's decoder reads every frame
+// into memory at its own size, so a file whose screen is small may still hold a huge frame, or very many. Adds each
+// frame's pixels to pixels; FALSE when a frame does not lie within the screen. The walk stops at the trailer, at
+// the end of the file or at anything that is no block, where the decoder stops too.
+bool ReadGifFrames(std::ifstream& in, long long screenWidth, long long screenHeight, long long& pixels)
+{
+    // A frame costs the decoder its pixels and a palette besides.
+    constexpr long long FrameOverhead = 1024;
+    const auto skipSubBlocks = [&in]()
+    {
+        for (int size = in.get(); size > 0; size = in.get())
+        {
+            if (!in.seekg(size, std::ios::cur))
+            {
+                return false;
+            }
+        }
+        return in.good();
+    };
+    const auto skipColourTable = [&in](int packed)
+    { return (packed & 0x80) == 0 || static_cast<bool>(in.seekg(3LL << ((packed & 0x07) + 1), std::ios::cur)); };
+    in.clear();
+    in.seekg(10);
+    const int screenPacked = in.get();
+    if (screenPacked < 0 || !in.seekg(2, std::ios::cur) || !skipColourTable(screenPacked))
+    {
+        return true;
+    }
+    pixels = 0;
+    for (;;)
+    {
+        const int block = in.get();
+        if (block == 0x21)
+        {
+            in.get();
+            if (!skipSubBlocks())
+            {
+                return true;
+            }
+            continue;
+        }
+        if (block != 0x2C)
+        {
+            return true;
+        }
+        std::array<unsigned char, 9> descriptor{};
+        if (!in.read(reinterpret_cast<char*>(descriptor.data()), static_cast<std::streamsize>(descriptor.size())))
+        {
+            return true;
+        }
+        const long long left = LittleEndian(descriptor.data(), 2);
+        const long long top = LittleEndian(descriptor.data() + 2, 2);
+        const long long width = LittleEndian(descriptor.data() + 4, 2);
+        const long long height = LittleEndian(descriptor.data() + 6, 2);
+        if (left + width > screenWidth || top + height > screenHeight)
+        {
+            return false;
+        }
+        // Every frame counts, and the sum cannot overflow before it is compared: each term is below 2^33.
+        pixels += width * height + FrameOverhead;
+        if (pixels > CsImageView::MaxPixels)
+        {
+            return true;
+        }
+        if (!skipColourTable(descriptor[8]) || in.get() < 0 || !skipSubBlocks())
+        {
+            return true;
+        }
+    }
+}
 } // namespace
+
+bool CsImageView::IsWithinPixelLimit(long long width, long long height)
+{
+    // Divided, not multiplied: a PNG's 32-bit width and height would overflow the product.
+    return width > 0 && height > 0 && width <= MaxPixels / height;
+}
+
+bool CsImageView::IsDecodableSize(const CString& path)
+{
+    long long width = 0;
+    long long height = 0;
+    if (!ReadPictureSize(path, width, height) || !IsWithinPixelLimit(width, height))
+    {
+        return false;
+    }
+    std::ifstream in(path.GetString(), std::ios::binary);
+    std::array<char, 3> magic{};
+    if (!in.read(magic.data(), static_cast<std::streamsize>(magic.size())) ||
+        std::string_view(magic.data(), 3) != "GIF")
+    {
+        return true;
+    }
+    long long framePixels = 0;
+    return ReadGifFrames(in, width, height, framePixels) && framePixels <= MaxPixels;
+}
 
 // The picture's size from its header (PNG, GIF, BMP, JPEG), so that a small file that would decode into gigabytes is
 // refused before it is decoded. FALSE when the header gives no size.
@@ -147,6 +245,8 @@ CsImageView::CsImageView(wxWindow* parent) : CsReaderViewBase(parent)
 
 void CsImageView::InitPane()
 {
+    // The decoders stay registered while the program runs; the start-up has normally done this already.
+    CsImage::StartupGdiplus();
     m_bFillBackground = FALSE;
 }
 
@@ -166,9 +266,7 @@ void CsImageView::SetImage(const wxImage& image)
 BOOL CsImageView::LoadFromFile(const CString& path)
 {
     SetImage(wxImage());
-    long long width = 0;
-    long long height = 0;
-    if (!ReadPictureSize(path, width, height) || width <= 0 || height <= 0 || width * height > MaxPixels)
+    if (!IsDecodableSize(path))
     {
         return FALSE;
     }

@@ -41,6 +41,11 @@ public:
     // The size a PNG, GIF, BMP or JPEG file's header gives (a JPEG's segments are walked to its frame header,
     // however much metadata comes first); FALSE when the file has no such header.
     static bool ReadPictureSize(const CString& path, long long& width, long long& height);
+    // TRUE when width x height is positive and at most MaxPixels, computed without overflow.
+    static bool IsWithinPixelLimit(long long width, long long height);
+    // TRUE when the file's header gives a size within the limit and, for a GIF, every frame lies within its
+    // logical screen and all frames together stay within the limit (the decoder keeps every frame).
+    static bool IsDecodableSize(const CString& path);
 
 protected:
     void OnPaintPane(wxPaintEvent& event) override;

@@ -3,6 +3,7 @@
 
 #include "common/CsCertInfo.h"
 #include "isdoc/io/ISDOCRecognizedPackage.h"
+#include "isdoc/model/CsIDSupplement.h"
 #include "isdoc/model/CsIsDocHandles.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -151,6 +152,9 @@ public:
     // TRUE when the package holds the attachment and its digest does not match the document's: changed after
     // sending, or damaged.
     BOOL IsSupplementChanged(int index) const;
+    // What checking the attachment in its package found; csMissing for an index outside the list or without a
+    // package.
+    CsIDSupplement::CheckState GetSupplementCheckState(int index) const;
     // One warning record per attachment that did not check, in the document's order.
     CsReaderResult GetSupplementRecords() const;
     CsDocumentFacts GetDocumentFacts() const;

@@ -135,6 +135,12 @@ BOOL CsLectorix::IsSupplementChanged(int index) const
     return SupplementExists(index) && supplement->GetCheckState() == CsIDSupplement::csDigestMismatch ? TRUE : FALSE;
 }
 
+CsIDSupplement::CheckState CsLectorix::GetSupplementCheckState(int index) const
+{
+    const CsSupplementPtr supplement = SupplementAt(GetInvoice(), index);
+    return SupplementExists(index) ? supplement->GetCheckState() : CsIDSupplement::csMissing;
+}
+
 CsReaderResult CsLectorix::GetSupplementRecords() const
 {
     CsReaderResult result(1);

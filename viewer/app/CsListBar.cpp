@@ -9,7 +9,6 @@
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderViewBase.h"
 #include "viewer/app/CsSupplementFiles.h"
-#include "viewer/app/CsSupplementOpener.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/CsUnsupportedSupplementView.h"
 #include "viewer/app/ReaderCommandIds.h"
@@ -89,6 +88,8 @@ BOOL CsListBar::OnInitDialogBar()
     m_pDocumentTree->Bind(wxEVT_TREE_SEL_CHANGED, &CsListBar::OnDocumentTreeSelChanged, this);
     m_pDocumentTree->Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &CsListBar::OnDocumentTreeToolTip, this);
     m_pDocumentTree->Bind(wxEVT_TREE_ITEM_MENU, [this](wxTreeEvent& event) { ShowContextMenu(event.GetPoint()); });
+    // A double click or Enter on an attachment opens it, as the context menu's "Otevřít přílohu" does.
+    m_pDocumentTree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CsListBar::OnDocumentTreeItemActivated, this);
     m_pFolderTree->Bind(wxEVT_TREE_SEL_CHANGED, &CsListBar::OnFolderTreeSelChanged, this);
     ClearDocumentTree();
     return TRUE;
@@ -395,12 +396,32 @@ void CsListBar::OnOpenSupplement(wxCommandEvent&)
         return;
     }
     CsLectorix* reader = app->GetReader();
-    if (!reader->GetSupplementTempPath().IsEmpty() &&
-        app->ConfirmChangedSupplement(reader->GetSelectedSupplement(), FALSE))
+    if (reader->GetSelectedSupplement() >= 0)
     {
-        CsSupplementOpener::Open(reader->GetSupplementTempPath(),
-                                 reader->GetSupplementFileName(reader->GetSelectedSupplement()));
+        app->OpenSupplement(reader->GetSelectedSupplement(), reader->GetSupplementTempPath());
     }
+}
+
+void CsListBar::OnDocumentTreeItemActivated(wxTreeEvent& event)
+{
+    const int data = event.GetItem().IsOk() ? GetItemData(event.GetItem()) : CsDocumentTreeData::Root;
+    if (data < 0 || GetReaderApp() == nullptr)
+    {
+        // The root and folder nodes keep the tree's own handling (a folder opens or closes).
+        event.Skip();
+        return;
+    }
+    if (m_pDocumentTree->GetSelection() != event.GetItem())
+    {
+        m_pDocumentTree->SelectItem(event.GetItem());
+    }
+    // After the tree has finished with the click or key: opening may ask the user first.
+    CallAfter(
+        [this]()
+        {
+            wxCommandEvent open(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::OpenSupplement));
+            OnOpenSupplement(open);
+        });
 }
 
 void CsListBar::OnSaveSupplementAs(wxCommandEvent&)
@@ -521,7 +542,7 @@ void ShowSelectedItem(CsChildFrame* child)
             {
                 if (auto* unsupported = dynamic_cast<CsUnsupportedSupplementView*>(pane))
                 {
-                    unsupported->SetSupplementName(reader->GetSupplementFileName(selected));
+                    unsupported->SetSupplement(selected, reader->GetSupplementFileName(selected));
                 }
                 pane->ShowFile(file);
                 return;

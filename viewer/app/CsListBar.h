@@ -59,6 +59,7 @@ public:
     Layout ComputeLayout(int width, int height) const;
 
     void OnDocumentTreeSelChanged(wxTreeEvent& event);
+    void OnDocumentTreeItemActivated(wxTreeEvent& event);
     void OnFolderTreeSelChanged(wxTreeEvent& event);
     // The context menu of the document tree at a point of the tree's client area.
     void ShowContextMenu(const wxPoint& point);

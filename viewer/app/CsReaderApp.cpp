@@ -21,8 +21,10 @@
 #include "viewer/app/CsSettingsDlg.h"
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/CsTempFolder.h"
+#include "viewer/app/CsWxLanguage.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderCommandTexts.h"
+#include "viewer/app/ReaderImages.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDPI.h"
@@ -151,6 +153,8 @@ int CsReaderApp::OnExit()
 BOOL CsReaderApp::InitInstance(const CString& file)
 {
     CsDPI::Startup();
+    // The picture decoders (JPEG, PNG, GIF, TIFF beside wx's own BMP) before any pane shows an attachment.
+    ReaderImages::Install();
     m_pSettings->Load(CsReaderSettings::IniFilePath());
     DetectLanguage();
     LoadResourceLibraries();
@@ -309,6 +313,8 @@ void CsReaderApp::LoadResourceLibraries()
     texts.strSave = LoadResString(ReaderText::DialogSave);
     texts.strChoose = LoadResString(ReaderText::DialogChoose);
     CsDialogTexts::Set(texts);
+    // wx's own texts (the help window, stock buttons) too.
+    CsWxLanguage::Apply(m_iLanguage, CsReaderSettings::ProgramFolder());
     m_strHelpFilePath = CsFileUtils::CombinePath(CsReaderSettings::ProgramFolder(), GetHelpFileName());
 }
 

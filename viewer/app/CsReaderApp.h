@@ -96,12 +96,17 @@ public:
     void SaveSupplementAs(int index);
     // The attachment selected in the document tree (not the root, not a folder node).
     void SaveSelectedSupplement();
-    // Asks for a folder and saves every attachment of the package into it; a changed one only when the user
-    // confirms it.
+    // Asks for a folder and saves every attachment of the package into it; a changed or unverifiable one only when
+    // the user confirms it, and none that is never extracted (ConfirmSupplementUse).
     void SaveAllSupplements();
-    // For an attachment whose digest does not match, asks whether to open it (or save it, with save set) anyway;
-    // the default answer is No. TRUE for every other attachment and when the user answers Yes.
-    BOOL ConfirmChangedSupplement(int index, BOOL save) const;
+    // The one gate of every route that opens or saves an attachment (CsSupplementUsePolicy): TRUE at once for one
+    // whose digest matched; for a changed or unverifiable one asks whether to open it (or save it, with save set)
+    // anyway, default No; FALSE, with the reason told, for one that is never extracted (over the size limit,
+    // unreadable, missing).
+    BOOL ConfirmSupplementUse(int index, BOOL save);
+    // Hands the attachment to the desktop's opener after ConfirmSupplementUse: copy is its file in the private
+    // temporary folder, or empty to make a new copy. TRUE when it was handed over.
+    BOOL OpenSupplement(int index, const CString& copy);
     // The attachments folder of the settings with the open invoice's facts in place of its placeholders. Nothing is
     // made here: a folder is made only when an attachment is written into it.
     CString PrepareSupplementFolder() const;

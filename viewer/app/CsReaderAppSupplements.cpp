@@ -119,23 +119,24 @@ void CsReaderApp::BindSupplementCommands()
 void CsReaderApp::OnOpenSupplement(wxCommandEvent& event)
 {
     const int index = event.GetId() - ReaderCommand::OpenSupplementBase;
-    RunCommand(event.GetId(),
-        [this, index]()
-        {
-            const CString name = m_pReader->GetSupplementFileName(index);
-            if (!ConfirmChangedSupplement(index, FALSE))
-            {
-                return;
-            }
-            const CString copy = m_pReader->OpenSupplementTemp(index);
-            if (copy.IsEmpty())
-            {
-                const CString problem = m_pReader->GetSupplementProblem(index);
-                ShowMessage(problem.IsEmpty() ? Formatted(ReaderText::SupplementNotExtracted, name) : problem);
-                return;
-            }
-            CsSupplementOpener::Open(copy, name);
-        });
+    RunCommand(event.GetId(), [this, index]() { OpenSupplement(index, CString()); });
+}
+
+BOOL CsReaderApp::OpenSupplement(int index, const CString& copy)
+{
+    if (!ConfirmSupplementUse(index, FALSE))
+    {
+        return FALSE;
+    }
+    const CString name = m_pReader->GetSupplementFileName(index);
+    const CString path = copy.IsEmpty() ? m_pReader->OpenSupplementTemp(index) : copy;
+    if (path.IsEmpty())
+    {
+        const CString problem = m_pReader->GetSupplementProblem(index);
+        ShowMessage(problem.IsEmpty() ? Formatted(ReaderText::SupplementNotExtracted, name) : problem);
+        return FALSE;
+    }
+    return CsSupplementOpener::Open(path, name);
 }
 
 void CsReaderApp::OnSaveSupplement(wxCommandEvent& event)
@@ -178,15 +179,28 @@ CString CsReaderApp::ExistingFolderOf(const CString& folder)
     return existing;
 }
 
-BOOL CsReaderApp::ConfirmChangedSupplement(int index, BOOL save) const
+BOOL CsReaderApp::ConfirmSupplementUse(int index, BOOL save)
 {
-    if (!m_pReader->IsSupplementChanged(index))
+    const CsIDSupplement::CheckState state = m_pReader->GetSupplementCheckState(index);
+    switch (CsSupplementUsePolicy::Decide(state))
     {
+    case CsSupplementUsePolicy::Use:
         return TRUE;
+    case CsSupplementUsePolicy::Refuse:
+    {
+        const CString problem = m_pReader->GetSupplementProblem(index);
+        ShowMessage(problem.IsEmpty()
+                        ? Formatted(ReaderText::SupplementNotExtracted, m_pReader->GetSupplementFileName(index))
+                        : problem);
+        return FALSE;
     }
+    case CsSupplementUsePolicy::Ask:
+        break;
+    }
+    // A changed attachment is named as changed; one whose digest could not be checked as unverified.
+    const UINT text = state == CsIDSupplement::csDigestMismatch ? (save ? 1567 : 1566) : (save ? 1569 : 1568);
     CString question;
-    question.Format(CsISDOCResMgr::LoadStringA(save ? 1567 : 1566).GetString(),
-                    m_pReader->GetSupplementName(index).GetString());
+    question.Format(CsISDOCResMgr::LoadStringA(text).GetString(), m_pReader->GetSupplementName(index).GetString());
     return CQvnMsgBox::ShowAppMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, 0) == IDYES ? TRUE
                                                                                                           : FALSE;
 }
@@ -205,7 +219,7 @@ void CsReaderApp::SaveSupplementAs(int index)
         }
         return;
     }
-    if (!ConfirmChangedSupplement(index, TRUE))
+    if (!ConfirmSupplementUse(index, TRUE))
     {
         return;
     }
@@ -271,14 +285,32 @@ void CsReaderApp::SaveAllSupplements()
     }
     CsFileUtils::CreateFolderTree(dialog.GetPath());
     std::set<int> skipped;
+    CsList<CString> refused;
     for (int i = 0; i < m_pReader->GetSupplementCount(); ++i)
     {
-        if (m_pReader->SupplementExists(i) && !ConfirmChangedSupplement(i, TRUE))
+        if (!m_pReader->SupplementExists(i))
+        {
+            continue;
+        }
+        // The gate of every route, without a message per attachment: one that is never extracted is listed among
+        // those not saved.
+        const CsSupplementUsePolicy::Decision decision =
+            CsSupplementUsePolicy::Decide(m_pReader->GetSupplementCheckState(i));
+        if (decision == CsSupplementUsePolicy::Refuse)
+        {
+            skipped.insert(i);
+            refused.Add(m_pReader->GetSupplementName(i));
+        }
+        else if (decision == CsSupplementUsePolicy::Ask && !ConfirmSupplementUse(i, TRUE))
         {
             skipped.insert(i);
         }
     }
-    const CsSupplementSaver::Result result = m_pReader->SaveAllSupplements(dialog.GetPath(), skipped);
+    CsSupplementSaver::Result result = m_pReader->SaveAllSupplements(dialog.GetPath(), skipped);
+    for (int i = 0; i < refused.GetCount(); ++i)
+    {
+        result.m_lstFailed.Add(refused.GetAt(i));
+    }
     if (result.m_lstFailed.GetCount() > 0)
     {
         CString names;

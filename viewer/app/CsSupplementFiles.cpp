@@ -205,3 +205,21 @@ CsSupplementLaunchPolicy::Decision CsSupplementLaunchPolicy::DecideForFile(const
     ::close(fd);
     return Decide(name, std::string_view(buffer.data(), size));
 }
+
+CsSupplementUsePolicy::Decision CsSupplementUsePolicy::Decide(CsIDSupplement::CheckState state)
+{
+    switch (state)
+    {
+    case CsIDSupplement::csDigestValid:
+        return Use;
+    case CsIDSupplement::csDigestMismatch:
+    case CsIDSupplement::csMethodUnsupported:
+    case CsIDSupplement::csUnchecked:
+        return Ask;
+    case CsIDSupplement::csTooLarge:
+    case CsIDSupplement::csUnreadable:
+    case CsIDSupplement::csMissing:
+        return Refuse;
+    }
+    return Refuse;
+}

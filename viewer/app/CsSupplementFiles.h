@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "isdoc/model/CsIDSupplement.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
@@ -39,4 +40,24 @@ public:
     static Decision Decide(const CString& name, std::string_view head);
     // The same for a file on disk; Refuse when it cannot be read.
     static Decision DecideForFile(const CString& path, const CString& name);
+};
+
+// What every route that opens or saves an attachment (the menus, the icon, the document tree, save as, save all) does
+// before it writes the attachment anywhere, by what checking it in its package found.
+class CsSupplementUsePolicy
+{
+public:
+    enum Decision
+    {
+        // The digest matched: used without asking.
+        Use = 0,
+        // Changed (digest mismatch) or unverifiable (a digest method that cannot be checked): used only after the
+        // user answers Yes to a question whose default is No.
+        Ask = 1,
+        // Over the size limit, unreadable or missing: never extracted, so there is nothing to ask about; the reason
+        // is told.
+        Refuse = 2
+    };
+
+    static Decision Decide(CsIDSupplement::CheckState state);
 };

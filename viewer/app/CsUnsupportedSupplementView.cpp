@@ -2,7 +2,7 @@
 #include "viewer/app/CsUnsupportedSupplementView.h"
 
 #include "common/CsFileUtils.h"
-#include "viewer/app/CsSupplementOpener.h"
+#include "viewer/app/CsReaderApp.h"
 #include "viewer/toolkit/CsDPI.h"
 
 #include <wx/artprov.h>
@@ -81,10 +81,10 @@ void CsUnsupportedSupplementView::ShowFile(const CString& path)
 
 void CsUnsupportedSupplementView::OpenAt(int x, int y)
 {
-    if (!m_strPath.IsEmpty() && HitTest(x, y))
+    // Only a copy of a known attachment is opened, and only through the gate every other route takes.
+    if (!m_strPath.IsEmpty() && m_iSupplement >= 0 && HitTest(x, y) && GetReaderApp() != nullptr)
     {
-        CsSupplementOpener::Open(m_strPath, m_strSupplementName.IsEmpty() ? CsFileUtils::GetFileName(m_strPath)
-                                                                          : m_strSupplementName);
+        GetReaderApp()->OpenSupplement(m_iSupplement, m_strPath);
     }
 }
 

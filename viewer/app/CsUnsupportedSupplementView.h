@@ -5,7 +5,7 @@
 
 // The pane of an attachment the program cannot show itself (kind 5): the desktop's icon of the file's type, always
 // below the header band's height; a double click on the icon hands the file to the desktop's opener, within the
-// rules for attachments (CsSupplementOpener).
+// rules for attachments (CsReaderApp::OpenSupplement).
 class CsUnsupportedSupplementView : public CsImageView
 {
 public:
@@ -16,8 +16,14 @@ public:
     void InitPane() override;
     void ShowFile(const CString& path) override;
 
-    // The name the attachment has in the document, shown and used when the user is asked about opening it.
-    void SetSupplementName(const CString& name) { m_strSupplementName = name; }
+    // The attachment the file is a copy of: its index in the reader's list (the double click opens it through the
+    // application's gate, which asks about a changed one) and the name it has in the document, shown as the tooltip.
+    void SetSupplement(int index, const CString& name)
+    {
+        m_iSupplement = index;
+        m_strSupplementName = name;
+    }
+    int GetSupplementIndex() const { return m_iSupplement; }
     const CString& GetSupplementName() const { return m_strSupplementName; }
     const CString& GetSupplementPath() const { return m_strPath; }
     // The icon of the file's type (48 pixels, scaled), or a plain document picture when the desktop has none.
@@ -29,5 +35,6 @@ private:
     void OnLButtonDblClk(wxMouseEvent& event);
 
     CString m_strPath;
+    int m_iSupplement = -1;
     CString m_strSupplementName;
 };

@@ -14,6 +14,10 @@
 #include <wx/dcclient.h>
 #include <wx/icon.h>
 #include <wx/imagbmp.h>
+#include <wx/imaggif.h>
+#include <wx/imagjpeg.h>
+#include <wx/imagpng.h>
+#include <wx/imagtiff.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/palette.h>
@@ -118,18 +122,24 @@ bool CsImage::StartupGdiplus()
     std::lock_guard<std::mutex> lock(g_usersMutex);
     if (g_iUsers == 0)
     {
-        // wx's decoders are registered once per process. BMP is one of wx's standard handlers, which
-        // only its application start-up registers: a program or test without one needs it here.
+        // wx's decoders are registered once per process. Its application start-up registers BMP alone, and a
+        // library or test may have added one decoder or another: each missing one is added here, since
+        // wxInitAllImageHandlers would add a second copy of those present.
         static const bool handlers = []
         {
-            if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+            const auto add = [](wxBitmapType type, auto make)
             {
-                wxInitAllImageHandlers();
-            }
-            if (wxImage::FindHandler(wxBITMAP_TYPE_BMP) == nullptr)
-            {
-                wxImage::AddHandler(new wxBMPHandler);
-            }
+                if (wxImage::FindHandler(type) == nullptr)
+                {
+                    wxImage::AddHandler(make());
+                }
+            };
+            add(wxBITMAP_TYPE_BMP, [] { return new wxBMPHandler; });
+            add(wxBITMAP_TYPE_PNG, [] { return new wxPNGHandler; });
+            add(wxBITMAP_TYPE_JPEG, [] { return new wxJPEGHandler; });
+            add(wxBITMAP_TYPE_GIF, [] { return new wxGIFHandler; });
+            add(wxBITMAP_TYPE_TIFF, [] { return new wxTIFFHandler; });
+            add(wxBITMAP_TYPE_ICO, [] { return new wxICOHandler; });
             return true;
         }();
         (void)handlers;

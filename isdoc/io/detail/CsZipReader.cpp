@@ -569,19 +569,16 @@ bool CsZipReader::ExtractToFile(int index, const CString& target, BOOL replace, 
     {
         return false;
     }
-    CString folder = CsFileUtils::GetFolderPart(target);
-    if (folder.IsEmpty())
-    {
-        folder = ".";
-    }
+    // The file is made beside the target with the permissions of the file it replaces (a private copy keeps its
+    // 0600), or those of any new file under the user's umask: a file saved into the user's folder is theirs to share.
     TempFileGuard temp;
-    std::string pattern = folder.Str() + "/.velmora-XXXXXX.part";
-    const int fd = ::mkstemps(pattern.data(), 5);
+    CString tempPath;
+    const int fd = CsFileUtils::CreateReplacementFile(target, tempPath);
     if (fd < 0)
     {
         return false;
     }
-    temp.path = pattern;
+    temp.path = tempPath.Str();
     bool written = ReadEntry(index, maxSize,
                              [fd](const BYTE* data, std::size_t count)
                              {

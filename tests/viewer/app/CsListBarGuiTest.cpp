@@ -29,13 +29,17 @@
 #include "viewer/toolkit/CsFileDialogBase.h"
 #include "viewer/toolkit/CsLauncher.h"
 
+#include <gdk/gdk.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
+#include <wx/palette.h>
 #include <wx/splitter.h>
 
 #include <chrono>
@@ -43,8 +47,8 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <string>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace
@@ -82,10 +86,12 @@ public:
     int Answer(CsMsgBoxRequest& request) override
     {
         m_lstTexts.emplace_back(request.strText.GetString());
+        m_lstTypes.push_back(request.uType);
         return m_iAnswer;
     }
     int m_iAnswer = IDNO;
     std::vector<std::string> m_lstTexts;
+    std::vector<UINT> m_lstTypes;
 };
 
 class FakeLauncher : public ICsLauncher
@@ -111,6 +117,10 @@ AppTest::ScratchFolder* g_pScratch = nullptr;
 PickerAnswerer g_picker;
 BoxAnswerer g_boxes;
 FakeLauncher g_launcher;
+// Which picture decoders the process had before the application started and after: the program must register them
+// itself (the test never does).
+bool g_bJpegBeforeStart = false;
+bool g_bDecodersAfterStart = false;
 
 // The package sample's main document with an attachment list: its PDF (digest right), a file the package lacks,
 // and a text file in a folder whose stated digest is wrong.
@@ -165,6 +175,87 @@ std::string MakePackage(const AppTest::ScratchFolder& folder, const std::vector<
     return CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE) ? package : std::string();
 }
 
+// The standard's 6.0.1 example invoice as the main document of a package whose attachments are the given files
+// (name, bytes), each with its right digest.
+struct ExampleAttachment
+{
+    std::string name;
+    std::string bytes;
+    // Empty: SHA-256 with the right digest.
+    std::string method;
+    std::string digest;
+};
+
+std::string MakeExamplePackage(const AppTest::ScratchFolder& folder, const std::vector<ExampleAttachment>& attachments)
+{
+    std::string document = AppTest::ReadFile(AppTest::SamplePath("isdoc2ubl_example1.isdoc"));
+    const std::size_t begin = document.find("<SupplementsList>");
+    const std::size_t end = document.find("</SupplementsList>");
+    if (begin == std::string::npos || end == std::string::npos)
+    {
+        return std::string();
+    }
+    std::string list = "<SupplementsList>";
+    CArray<ts_ZipFileDef> files;
+    for (const ExampleAttachment& attachment : attachments)
+    {
+        const std::string path = folder.Write(attachment.name, attachment.bytes);
+        CsIDSupplement digest;
+        digest.SetFullDiskPath(CString(path.c_str()));
+        digest.SetDigestMethod(HashAlgorithm::UriSHA256);
+        digest.CalculateDigestValue();
+        if (attachment.method.empty())
+        {
+            list += SupplementXml(attachment.name.c_str(), digest.GetDigestValue());
+        }
+        else
+        {
+            list += "<Supplement><Filename>" + attachment.name + "</Filename><DigestMethod Algorithm=\"" +
+                    attachment.method + "\"/><DigestValue>" + attachment.digest + "</DigestValue></Supplement>";
+        }
+        files.Add(ts_ZipFileDef{CString(path.c_str()), CString(attachment.name.c_str())});
+    }
+    document.replace(begin, end - begin, list);
+    files.Add(ts_ZipFileDef{CString(folder.Write("example.isdoc", document).c_str()), "FV-1_2021.isdoc"});
+    const std::string sample = AppTest::SamplePath("node-isdoc-pdf_test000.isdocx");
+    files.Add(
+        ts_ZipFileDef{CString(folder.Write("manifest.xml", Entry(sample, "manifest.xml")).c_str()), "manifest.xml"});
+    const std::string package = folder.Path() + "/example-pictures.isdocx";
+    return CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE) ? package : std::string();
+}
+
+// The pixels of the window's client rectangle as they are on the display.
+wxImage PixelsOnScreen(wxWindow* window, const wxRect& rect)
+{
+    const wxPoint origin = window->ClientToScreen(rect.GetPosition());
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_get_from_window(gdk_get_default_root_window(), origin.x, origin.y, rect.width, rect.height);
+    if (pixbuf == nullptr)
+    {
+        return wxImage();
+    }
+    wxImage image(rect.width, rect.height);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    for (int y = 0; y < rect.height; ++y)
+    {
+        for (int x = 0; x < rect.width; ++x)
+        {
+            const guchar* p = pixels + y * stride + x * channels;
+            image.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    }
+    g_object_unref(pixbuf);
+    return image;
+}
+
+bool Near(const wxImage& image, int x, int y, const wxColour& colour)
+{
+    return std::abs(image.GetRed(x, y) - colour.Red()) < 48 && std::abs(image.GetGreen(x, y) - colour.Green()) < 48 &&
+           std::abs(image.GetBlue(x, y) - colour.Blue()) < 48;
+}
+
 class GuiListBar : public ::testing::Test
 {
 protected:
@@ -188,7 +279,11 @@ protected:
         CsFileDialogBase::SetAnswerer(&g_picker);
         CQvnMsgBox::SetAnswerer(&g_boxes);
         CsLauncher::Set(&g_launcher);
+        g_bJpegBeforeStart = wxImage::FindHandler(wxBITMAP_TYPE_JPEG) != nullptr;
         ASSERT_TRUE(g_pApp->InitInstance(CString()));
+        g_bDecodersAfterStart =
+            wxImage::FindHandler(wxBITMAP_TYPE_JPEG) != nullptr && wxImage::FindHandler(wxBITMAP_TYPE_PNG) != nullptr &&
+            wxImage::FindHandler(wxBITMAP_TYPE_GIF) != nullptr && wxImage::FindHandler(wxBITMAP_TYPE_BMP) != nullptr;
     }
 
     static void TearDownTestSuite()
@@ -593,5 +688,333 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     EXPECT_TRUE(shown);
     EXPECT_EQ(overPackage, toolTip(2));
     CsZipHelper::SetMaxPackageCheckSize(packageLimit);
+    g_pApp->CloseDocument(TRUE);
+}
+
+// Picture attachments of a package are drawn: the program registers the decoders at start-up, and after the
+// selection the pane's pixels on the display hold the picture, for each format the image pane takes.
+TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
+{
+    ASSERT_FALSE(g_bJpegBeforeStart) << "the toolkit registered JPEG itself: the test proves nothing";
+    ASSERT_TRUE(g_bDecodersAfterStart) << "the application's start-up left picture decoders out";
+    g_pApp->CloseDocument(TRUE);
+    // A picture with a red left half and a blue right half, in each format (written by the decoders' encoders,
+    // which the program registered).
+    const wxColour red(220, 30, 30);
+    const wxColour blue(30, 60, 220);
+    wxImage picture(120, 80);
+    for (int y = 0; y < 80; ++y)
+    {
+        for (int x = 0; x < 120; ++x)
+        {
+            const wxColour& colour = x < 60 ? red : blue;
+            picture.SetRGB(x, y, colour.Red(), colour.Green(), colour.Blue());
+        }
+    }
+    const std::pair<const char*, wxBitmapType> formats[] = {{"Notebook.jpg", wxBITMAP_TYPE_JPEG},
+                                                            {"obrazek.png", wxBITMAP_TYPE_PNG},
+                                                            {"animace.gif", wxBITMAP_TYPE_GIF},
+                                                            {"Logo.bmp", wxBITMAP_TYPE_BMP}};
+    std::vector<ExampleAttachment> attachments;
+    for (const auto& [name, type] : formats)
+    {
+        wxMemoryOutputStream out;
+        wxImage encoded = picture.Copy();
+        if (type == wxBITMAP_TYPE_GIF)
+        {
+            // wx writes a GIF only from an image with a palette.
+            const unsigned char r[] = {red.Red(), blue.Red()};
+            const unsigned char g[] = {red.Green(), blue.Green()};
+            const unsigned char b[] = {red.Blue(), blue.Blue()};
+            encoded.SetPalette(wxPalette(2, r, g, b));
+        }
+        ASSERT_TRUE(encoded.SaveFile(out, type)) << name;
+        std::string bytes(out.GetLength(), '\0');
+        out.CopyTo(bytes.data(), bytes.size());
+        attachments.push_back(ExampleAttachment{name, bytes, "", ""});
+    }
+    // A GIF of a few bytes whose 1 x 1 screen holds a 16000 x 16000 frame: refused before it is decoded.
+    attachments.push_back(ExampleAttachment{
+        "obrovsky.gif",
+        std::string("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF\x2C\0\0\0\0\x80\x3E\x80\x3E\0\x02\x02\x44\x01\0\x3B",
+                    35),
+        "", ""});
+    AppTest::ScratchFolder fixtures;
+    const std::string package = MakeExamplePackage(fixtures, attachments);
+    ASSERT_FALSE(package.empty());
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    ASSERT_TRUE(Bar().SelectItemByData(4));
+    ASSERT_EQ(CsViewKind::Image, PaneKind());
+    auto* refused = dynamic_cast<CsImageView*>(Child().GetDocumentPane());
+    ASSERT_NE(nullptr, refused);
+    EXPECT_FALSE(refused->GetImage().IsOk());
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(attachments[static_cast<std::size_t>(i)].name);
+        ASSERT_TRUE(Bar().SelectItemByData(i));
+        ASSERT_EQ(CsViewKind::Image, PaneKind());
+        auto* pane = dynamic_cast<CsImageView*>(Child().GetDocumentPane());
+        ASSERT_NE(nullptr, pane);
+        const wxRect rect = pane->GetImageRect();
+        ASSERT_EQ(wxSize(120, 80), rect.GetSize()) << "no picture was decoded";
+        // The display shows the picture once the pane has painted, which a loaded machine may delay.
+        pane->Update();
+        wxImage shown;
+        PumpUntil(
+            [&]
+            {
+                shown = PixelsOnScreen(pane, rect);
+                return shown.IsOk() && Near(shown, 20, 40, red) && Near(shown, 100, 40, blue);
+            },
+            5000);
+        ASSERT_TRUE(shown.IsOk());
+        EXPECT_TRUE(Near(shown, 20, 40, red))
+            << int(shown.GetRed(20, 40)) << "," << int(shown.GetGreen(20, 40)) << "," << int(shown.GetBlue(20, 40));
+        EXPECT_TRUE(Near(shown, 100, 40, blue))
+            << int(shown.GetRed(100, 40)) << "," << int(shown.GetGreen(100, 40)) << "," << int(shown.GetBlue(100, 40));
+    }
+    g_pApp->CloseDocument(TRUE);
+}
+
+// Every route that opens or saves an attachment passes the same gate: one whose digest matched goes at once; a
+// changed or unverifiable one only after Yes to the question (default No); one over the size limit is never written
+// and says why.
+TEST_F(GuiListBar, EveryRouteToAnAttachmentAsksTheSameQuestion)
+{
+    g_pApp->CloseDocument(TRUE);
+    const std::string small = "Poznámka k faktuře.\n";
+    const std::vector<ExampleAttachment> attachments = {
+        {"overeno.txt", small, "", ""},
+        {"zmeneno.txt", small, HashAlgorithm::UriSHA256, "AAAA"},
+        {"neovereno.txt", small, "http://www.w3.org/2001/04/xmldsig-more#md5", "AAAA"},
+        {"velka.txt", std::string(3000, 'x'), "", ""}};
+    AppTest::ScratchFolder fixtures;
+    const std::string package = MakeExamplePackage(fixtures, attachments);
+    ASSERT_FALSE(package.empty());
+    const std::uint64_t limit = CsZipHelper::GetMaxEntrySize();
+    CsZipHelper::SetMaxEntrySize(2000);
+    g_pApp->OpenFile(CString(package.c_str()));
+    CsZipHelper::SetMaxEntrySize(limit);
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    auto text = [](unsigned id, const std::string& name)
+    {
+        CString formatted;
+        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(), name.c_str());
+        return std::string(formatted.GetString());
+    };
+    enum Expect
+    {
+        Goes,
+        Asks,
+        Refused
+    };
+    struct Row
+    {
+        Expect expect;
+        unsigned openQuestion;
+        unsigned saveQuestion;
+    };
+    const Row rows[] = {{Goes, 0, 0}, {Asks, 1566, 1567}, {Asks, 1568, 1569}, {Refused, 0, 0}};
+
+    AppTest::ScratchFolder target;
+    wxTreeCtrl* tree = GetDocumentTree();
+    auto itemOf = [&](int index)
+    {
+        EXPECT_TRUE(Bar().SelectItemByData(index));
+        return tree->GetSelection();
+    };
+    auto savedAs = [&](int index) { return target.Path() + "/" + attachments[static_cast<std::size_t>(index)].name; };
+    // Each route acts on one attachment and tells whether it was handed to the desktop or written.
+    struct Route
+    {
+        const char* name;
+        bool save;
+        std::function<bool(int)> run;
+    };
+    const Route routes[] = {
+        {"context menu: open", false,
+         [&](int index)
+         {
+             itemOf(index);
+             wxCommandEvent open(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::OpenSupplement));
+             Bar().GetEventHandler()->ProcessEvent(open);
+             return !g_launcher.m_lstOpened.empty();
+         }},
+        {"context menu: save as", true,
+         [&](int index)
+         {
+             itemOf(index);
+             g_picker.m_lstAnswers.push_back(savedAs(index));
+             wxCommandEvent save(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::SaveSupplementAs));
+             Bar().GetEventHandler()->ProcessEvent(save);
+             return access(savedAs(index).c_str(), F_OK) == 0;
+         }},
+        {"File menu: open", false,
+         [&](int index)
+         {
+             wxCommandEvent open(wxEVT_MENU, ReaderCommand::OpenSupplementBase + index);
+             g_pApp->ProcessEvent(open);
+             return !g_launcher.m_lstOpened.empty();
+         }},
+        {"File menu: save", true,
+         [&](int index)
+         {
+             g_picker.m_lstAnswers.push_back(savedAs(index));
+             wxCommandEvent save(wxEVT_MENU, ReaderCommand::SaveSupplementBase + index);
+             g_pApp->ProcessEvent(save);
+             return access(savedAs(index).c_str(), F_OK) == 0;
+         }},
+        {"double click on the icon", false,
+         [&](int index)
+         {
+             itemOf(index);
+             // A refused attachment has no copy: the pane shows the invoice and there is no icon.
+             if (auto* pane = dynamic_cast<CsUnsupportedSupplementView*>(Child().GetDocumentPane()))
+             {
+                 const wxRect icon = pane->GetImageRect();
+                 pane->OpenAt(icon.x + icon.width / 2, icon.y + icon.height / 2);
+             }
+             return !g_launcher.m_lstOpened.empty();
+         }},
+        {"double click in the document tree", false,
+         [&](int index)
+         {
+             const wxTreeItemId item = itemOf(index);
+             wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, item);
+             tree->GetEventHandler()->ProcessEvent(activated);
+             PumpUntil([] { return false; }, 100);
+             return !g_launcher.m_lstOpened.empty();
+         }},
+        {"Enter in the document tree", false,
+         [&](int index)
+         {
+             itemOf(index);
+             wxKeyEvent enter(wxEVT_CHAR);
+             enter.m_keyCode = WXK_RETURN;
+             enter.SetEventObject(tree);
+             tree->GetEventHandler()->ProcessEvent(enter);
+             PumpUntil([] { return false; }, 100);
+             return !g_launcher.m_lstOpened.empty();
+         }},
+    };
+    for (const Route& route : routes)
+    {
+        for (int index = 0; index < 4; ++index)
+        {
+            const Row& row = rows[index];
+            for (const int answer : {IDNO, IDYES})
+            {
+                SCOPED_TRACE(std::string(route.name) + ", " + attachments[static_cast<std::size_t>(index)].name +
+                             (answer == IDYES ? ", Yes" : ", No"));
+                std::filesystem::remove(savedAs(index));
+                g_boxes.m_lstTexts.clear();
+                g_boxes.m_lstTypes.clear();
+                g_launcher.m_lstOpened.clear();
+                g_messages.clear();
+                g_picker.m_lstAnswers.clear();
+                g_boxes.m_iAnswer = answer;
+                const bool done = route.run(index);
+                switch (row.expect)
+                {
+                case Goes:
+                    EXPECT_TRUE(done);
+                    EXPECT_TRUE(g_boxes.m_lstTexts.empty());
+                    break;
+                case Asks:
+                    EXPECT_EQ(answer == IDYES, done);
+                    ASSERT_EQ(1u, g_boxes.m_lstTexts.size());
+                    EXPECT_EQ(text(route.save ? row.saveQuestion : row.openQuestion,
+                                   attachments[static_cast<std::size_t>(index)].name),
+                              g_boxes.m_lstTexts[0]);
+                    EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2), g_boxes.m_lstTypes[0]);
+                    break;
+                case Refused:
+                    EXPECT_FALSE(done);
+                    EXPECT_TRUE(g_boxes.m_lstTexts.empty());
+                    ASSERT_FALSE(g_messages.empty());
+                    EXPECT_NE(std::string::npos, g_messages.back().find("velka.txt")) << g_messages.back();
+                    break;
+                }
+            }
+        }
+    }
+
+    // Save all asks about each changed or unverifiable attachment; No leaves it out, Yes saves it, and the one over
+    // the limit is listed as not saved.
+    for (const int answer : {IDNO, IDYES})
+    {
+        SCOPED_TRACE(answer == IDYES ? "save all, Yes" : "save all, No");
+        AppTest::ScratchFolder folder;
+        g_boxes.m_lstTexts.clear();
+        g_messages.clear();
+        g_boxes.m_iAnswer = answer;
+        g_picker.m_lstAnswers.clear();
+        g_picker.m_lstAnswers.push_back(folder.Path());
+        wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+        g_pApp->ProcessEvent(saveAll);
+        EXPECT_EQ((std::vector<std::string>{text(1567, "zmeneno.txt"), text(1569, "neovereno.txt")}),
+                  g_boxes.m_lstTexts);
+        EXPECT_EQ(0, access((folder.Path() + "/overeno.txt").c_str(), F_OK));
+        EXPECT_EQ(answer == IDYES, access((folder.Path() + "/zmeneno.txt").c_str(), F_OK) == 0);
+        EXPECT_EQ(answer == IDYES, access((folder.Path() + "/neovereno.txt").c_str(), F_OK) == 0);
+        EXPECT_NE(0, access((folder.Path() + "/velka.txt").c_str(), F_OK));
+        ASSERT_EQ(1u, g_messages.size());
+        EXPECT_NE(std::string::npos, g_messages[0].find("velka.txt"));
+    }
+    g_pApp->CloseDocument(TRUE);
+}
+
+// A file saved into a folder the user chose is made like any of the user's files, under their umask; the copies in
+// the private temporary folder stay the owner's alone; a replaced file keeps its permissions.
+TEST_F(GuiListBar, SavedAttachmentsFollowTheUmaskAndCopiesStayPrivate)
+{
+    g_pApp->CloseDocument(TRUE);
+    AppTest::ScratchFolder fixtures;
+    const std::string package = MakeExamplePackage(fixtures, {{"poznamka.txt", "Poznámka k faktuře.\n", "", ""}});
+    ASSERT_FALSE(package.empty());
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    auto mode = [](const std::string& path)
+    {
+        struct stat info
+        {
+        };
+        return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777u : 0u;
+    };
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077)})
+    {
+        SCOPED_TRACE(mask);
+        const mode_t old = umask(mask);
+        AppTest::ScratchFolder target;
+        g_picker.m_lstAnswers.clear();
+        g_picker.m_lstAnswers.push_back(target.Path() + "/ulozena.txt");
+        g_pApp->SaveSupplementAs(0);
+        g_picker.m_lstAnswers.push_back(target.Path());
+        wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+        g_pApp->ProcessEvent(saveAll);
+        ASSERT_TRUE(Bar().SelectItemByData(CsDocumentTreeData::Root));
+        ASSERT_TRUE(Bar().SelectItemByData(0));
+        const std::string copy = g_pApp->GetReader()->GetSupplementTempPath().GetString();
+        g_launcher.m_lstOpened.clear();
+        wxCommandEvent open(wxEVT_MENU, ReaderCommand::OpenSupplementBase + 0);
+        g_pApp->ProcessEvent(open);
+        umask(old);
+        EXPECT_EQ(0666u & ~mask, mode(target.Path() + "/ulozena.txt"));
+        EXPECT_EQ(0666u & ~mask, mode(target.Path() + "/poznamka.txt"));
+        EXPECT_EQ(0600u, mode(copy));
+        ASSERT_EQ(1u, g_launcher.m_lstOpened.size());
+        EXPECT_EQ(0600u, mode(g_launcher.m_lstOpened[0]));
+    }
+    // Replacing a file the user has made readable to the group keeps that.
+    AppTest::ScratchFolder target;
+    const std::string existing = target.Write("ulozena.txt", "old");
+    chmod(existing.c_str(), 0640);
+    g_boxes.m_iAnswer = IDYES;
+    g_picker.m_lstAnswers.clear();
+    g_picker.m_lstAnswers.push_back(existing);
+    g_pApp->SaveSupplementAs(0);
+    EXPECT_EQ("Poznámka k faktuře.\n", AppTest::ReadFile(existing));
+    EXPECT_EQ(0640u, mode(existing));
     g_pApp->CloseDocument(TRUE);
 }

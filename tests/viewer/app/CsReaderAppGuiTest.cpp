@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -43,6 +44,7 @@
 #include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
+#include <wx/stockitem.h>
 #include <wx/toolbar.h>
 #include <wx/webview.h>
 
@@ -545,17 +547,25 @@ TEST_F(GuiReaderApp, HelpShowsTheBookOfTheLanguageWithItsPages)
         const char* title;
         std::vector<const char*> contents;
         const char* pageText; // a sentence of the first page
+        // wx's own texts: the help window's tabs and a stock label, in the program's language whatever the
+        // system's (Czech here).
+        std::vector<std::string> tabs;
+        const char* cancel;
     } books[] = {
         {0,
          "Velmora – nápověda",
          {"Velmora – prohlížeč dokladů ISDOC", "Okno programu", "Příkazy a klávesové zkratky",
           "Kontrola dokladu a podpisu", "Nastavení a jazyk"},
-         "Doklad otevřete některým z těchto způsobů"},
+         "Doklad otevřete některým z těchto způsobů",
+         {"Obsah", "Rejstřík", "Hledat"},
+         "Storno"},
         {1,
          "Velmora – pomocník",
          {"Velmora – prehliadač dokladov ISDOC", "Okno programu", "Príkazy a klávesové skratky",
           "Kontrola dokladu a podpisu", "Nastavenia a jazyk"},
-         "Doklad otvoríte niektorým z týchto spôsobov"},
+         "Doklad otvoríte niektorým z týchto spôsobov",
+         {"Obsah", "Register", "Hľadať"},
+         "Zrušiť"},
     };
     // The books are built beside the program.
     CsReaderSettings::SetProgramFolder(VELMORA_PROGRAM_DIR);
@@ -578,6 +588,25 @@ TEST_F(GuiReaderApp, HelpShowsTheBookOfTheLanguageWithItsPages)
                            .find(book.pageText) != std::string::npos;
             },
             5000));
+        std::vector<std::string> tabs;
+        std::function<void(wxWindow*)> findTabs = [&](wxWindow* window)
+        {
+            if (auto* notebook = dynamic_cast<wxBookCtrlBase*>(window))
+            {
+                for (std::size_t i = 0; i < notebook->GetPageCount(); ++i)
+                {
+                    tabs.emplace_back(notebook->GetPageText(i).utf8_str());
+                }
+                return;
+            }
+            for (wxWindow* child : window->GetChildren())
+            {
+                findTabs(child);
+            }
+        };
+        findTabs(controller->GetHelpWindow());
+        EXPECT_EQ(book.tabs, tabs);
+        EXPECT_EQ(book.cancel, std::string(wxGetStockLabel(wxID_CANCEL, wxSTOCK_NOFLAGS).utf8_str()));
         wxHtmlHelpData* data = controller->GetHelpWindow()->GetData();
         ASSERT_EQ(1u, data->GetBookRecArray().size());
         EXPECT_EQ(book.title, std::string(data->GetBookRecArray()[0].GetTitle().utf8_str()));

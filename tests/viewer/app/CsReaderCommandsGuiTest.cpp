@@ -447,7 +447,10 @@ TEST_F(GuiReaderCommands, CertificateDialogShowsTheSignerOfTheSignedSample)
     EXPECT_TRUE(g_pApp->GetReader()->GetSignatureState() == 2 || g_pApp->GetReader()->GetSignatureState() == 4);
     EXPECT_NE(std::string::npos, shown.find("\n\nDržitel certifikátu: Jan Novák\n"));
     EXPECT_NE(std::string::npos, shown.find("\nPlatnost: 13.10.2014 - 31.12.2039\n"));
-    EXPECT_NE(std::string::npos, shown.find("\nDůvěryhodnost: certifikát nevede k důvěryhodné kořenové autoritě"));
+    // Why, in the program's words: OpenSSL's "self-signed certificate" is not quoted.
+    EXPECT_NE(std::string::npos, shown.find("\nDůvěryhodnost: certifikát nevede k důvěryhodné kořenové autoritě "
+                                            "(certifikát je podepsaný sám sebou a není mezi důvěryhodnými)"));
+    EXPECT_EQ(std::string::npos, shown.find("self-signed"));
     EXPECT_EQ(std::string::npos, shown.find('\r'));
 
     // A package shows the signer of its main document.

@@ -334,6 +334,64 @@ TEST(CsImageView, PictureSizeComesFromTheHeaderWhateverMetadataComesFirst)
     }
 }
 
+// A picture is refused before decoding when its size is over the limit: a GIF by each of its frames, not only by its
+// logical screen (the decoder keeps every frame at its own size), and any format's width x height without overflow.
+TEST(CsImageView, PicturesOverThePixelLimitAreRefusedBeforeDecoding)
+{
+    const auto le16 = [](unsigned value) {
+        return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+    };
+    struct Frame
+    {
+        unsigned left, top, width, height;
+    };
+    // A GIF with a two-colour table whose frames each hold one pixel's worth of image data.
+    const auto gif = [&](unsigned width, unsigned height, const std::vector<Frame>& frames)
+    {
+        std::string bytes = "GIF89a" + le16(width) + le16(height) + std::string("\x80\0\0\0\0\0\xFF\xFF\xFF", 9);
+        bytes += std::string("\x21\xF9\x04\0\0\0\0\0", 8);
+        for (const Frame& frame : frames)
+        {
+            bytes += "\x2C" + le16(frame.left) + le16(frame.top) + le16(frame.width) + le16(frame.height) +
+                     std::string("\0\x02\x02\x44\x01\0", 6);
+        }
+        return bytes + "\x3B";
+    };
+    const auto png = [](const std::string& width, const std::string& height)
+    { return std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + width + height + std::string(16, '\0'); };
+    std::string bmp(54, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp.replace(18, 8, std::string("\0\0\0\x80\0\0\0\x80", 8)); // width and height -2^31
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        bool decodable;
+    };
+    const std::vector<Case> cases = {
+        {"one-pixel.gif", gif(1, 1, {{0, 0, 1, 1}}), true},
+        {"frames-inside.gif", gif(300, 200, {{0, 0, 300, 200}, {10, 10, 100, 50}}), true},
+        {"huge-frame.gif", gif(1, 1, {{0, 0, 16000, 16000}}), false},
+        {"frame-beyond-screen.gif", gif(300, 200, {{250, 0, 100, 50}}), false},
+        {"many-frames.gif", gif(4096, 4096, std::vector<Frame>(5, Frame{0, 0, 4096, 4096})), false},
+        {"screen-over-limit.gif", gif(16000, 16000, {}), false},
+        {"plain.png", png(std::string("\0\0\x01\x2C", 4), std::string("\0\0\0\xC8", 4)), true},
+        {"overflowing.png", png("\xFF\xFF\xFF\xFF", "\xFF\xFF\xFF\xFF"), false},
+        {"over-limit.png", png(std::string("\0\x01\0\0", 4), std::string("\0\0\x04\x01", 4)), false},
+        {"overflowing.bmp", bmp, false},
+    };
+    AppTest::ScratchFolder folder;
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.decodable, CsImageView::IsDecodableSize(CString(folder.Write(c.name, c.content).c_str())))
+            << c.name;
+    }
+    EXPECT_FALSE(CsImageView::IsWithinPixelLimit(0xFFFFFFFFLL, 0xFFFFFFFFLL));
+    EXPECT_TRUE(CsImageView::IsWithinPixelLimit(8192, 8192));
+    EXPECT_FALSE(CsImageView::IsWithinPixelLimit(8192, 8193));
+}
+
 TEST(CsSupplementFiles, HtmlAttachmentsGetAPolicyThatForbidsScriptsAndOutsideLoadsFirst)
 {
     const std::string meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
