@@ -2,6 +2,7 @@
 #include "viewer/app/CsTempFolder.h"
 
 #include "common/CsFileUtils.h"
+#include "viewer/app/CsEndSignals.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -59,6 +60,8 @@ public:
                 m_pid = getpid();
                 // Without its record the folder is still used; it is then only removed by this process.
                 m_iOwnerFd = LockOwnerRecord(m_strPath.Str());
+                // A process stuck when a signal ends it still removes the folder.
+                CsEndSignals::SetPrivateFolder(m_strPath.GetString());
             }
         }
         return m_strPath;
@@ -70,6 +73,7 @@ public:
         if (!m_strPath.IsEmpty() && m_pid == getpid())
         {
             CsFileUtils::DeleteFolderTree(m_strPath, TRUE);
+            CsEndSignals::SetPrivateFolder(nullptr);
             if (m_iOwnerFd >= 0)
             {
                 close(m_iOwnerFd);
