@@ -89,8 +89,10 @@ struct CsStartOrder
         auto order = std::make_unique<CsStartOrder>();
         order->strPath = path;
         order->iLanguage = language;
-        order->read = CsLectorix::PrepareRead(path);
-        order->page = CsLectorix::PreparePage(path, settings, language);
+        // One reading of the file's bytes serves the check and the page.
+        const CsDocumentBytes bytes = CsLectorix::ReadDocumentBytes(path);
+        order->read = CsLectorix::PrepareRead(path, bytes);
+        order->page = CsLectorix::PreparePage(path, bytes, settings, language);
         return order;
     }
 };
@@ -411,19 +413,22 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     status->AddMessage(CsStatusRecord::Trace, opening, FALSE);
 
     m_strOpeningPath = path;
-    // The report page is made on a worker thread from its own reading of the file while the reader reads, checks
-    // and fills it (here, or for the file named at start-up on a worker of its own); the page is used only when the
-    // reader accepts the file.
+    // The file's bytes are read once: the report page is made from them on a worker thread while the reader checks
+    // and fills the same bytes (here, or for the file named at start-up on a worker of its own); the page is used
+    // only when the reader accepts them.
     CsPageOrder prepared;
     CsReadOrder started;
+    CsDocumentBytes bytes;
     if (m_pStart && m_pStart->strPath == path)
     {
         prepared = std::move(m_pStart->page);
         started = std::move(m_pStart->read);
+        bytes = started.pBytes;
     }
     else
     {
-        prepared = CsLectorix::PreparePage(path, *m_pSettings, m_iLanguage);
+        bytes = CsLectorix::ReadDocumentBytes(path);
+        prepared = CsLectorix::PreparePage(path, bytes, *m_pSettings, m_iLanguage);
     }
     m_pStart.reset();
     CsReaderResult result(0);
@@ -434,16 +439,10 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     try
     {
         CsOpenTrace::Mark("reading the file");
-        if (started.package.valid())
-        {
-            // The reader is reset first, as Open does, so that a reading that threw leaves nothing loaded.
-            m_pReader->Reset();
-            result = m_pReader->Accept(started.package.get());
-        }
-        else
-        {
-            result = m_pReader->Open(path);
-        }
+        // The reader is reset first, as Open does, so that a reading that threw leaves nothing loaded.
+        m_pReader->Reset();
+        result =
+            m_pReader->Accept(started.package.valid() ? started.package.get() : CsLectorix::Read(path, bytes), bytes);
         CsOpenTrace::Mark("file read");
     }
     catch (CException* e)

@@ -2,10 +2,14 @@
 // The viewer's entry point (started by the launcher `velmora`).
 #include "viewer/app/CsEndSignals.h"
 #include "viewer/app/CsLaunchEnvironment.h"
+#include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsReaderApp.h"
 
 #include <malloc.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 wxIMPLEMENT_APP_NO_MAIN(CsReaderApp);
 
@@ -38,5 +42,12 @@ int main(int argc, char** argv)
     char* toolkitArgv[] = {argv[0], nullptr};
     const int code = wxEntry(toolkitArgc, toolkitArgv);
     CsReaderApp::DropEarlyStart();
+    if (CsLectorix::GetRunningWorkers() > 0)
+    {
+        // A page still being made for a window that is gone is not waited for; its worker would outlive the
+        // libraries it uses once the process's static objects go. The private folder went with the application.
+        std::fflush(nullptr);
+        _exit(code);
+    }
     return code;
 }
