@@ -27,7 +27,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -53,6 +55,16 @@ BOOL WriteWholeFile(const CString& path, std::string_view bytes)
 }
 
 std::atomic<int> g_iRunningWorkers{0};
+
+// A process that ends through exit() (a test program, the benchmark) lets its page workers finish first: they use
+// libraries whose static objects exit() destroys. The viewer does not come here with workers running (see main).
+void WaitForWorkers()
+{
+    for (int waited = 0; g_iRunningWorkers.load() > 0 && waited < 3000; ++waited)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
 
 // Parses the bytes of the open into a document of its own and hands it to use, on a worker that makes a page ahead
 // of the reader; nothing is used when they are no XML document, and what use throws ends it quietly (the page is then
@@ -86,6 +98,8 @@ template <class Use> void WithOwnReading(const CsDocumentBytes& bytes, Use use)
 // it uses, and the XML layer stays started for it until it ends. Throws std::system_error when no thread starts.
 template <class Result, class Work> std::future<Result> StartDetached(Work work)
 {
+    static const bool waitsAtExit = std::atexit(WaitForWorkers) == 0;
+    static_cast<void>(waitsAtExit);
     // Taken here, on the window thread, where the layer may be started.
     CsLibXml2Layer::InitializeLibrary();
     std::promise<Result> promise;
