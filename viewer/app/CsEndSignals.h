@@ -5,7 +5,8 @@
 // thread reads it and asks the window thread to end through its normal exit (the receiver), then gives it a moment.
 // A window thread that has not ended the process by then (stuck in a long step) cannot be waited for: the watchdog
 // removes the private folders whose paths were registered beforehand and ends the process with 128 + the signal.
-// Later signals change nothing. Nothing here allocates or locks after the signal, apart from the receiver's call.
+// Later signals change nothing. The handler only writes to the pipe; the watchdog's removal allocates nothing and
+// does not wait for a lock the window thread may hold.
 class CsEndSignals
 {
 public:

@@ -132,8 +132,9 @@ bool CsReaderApp::OnInit()
     {
         arguments.push_back(FromWx(argv[index]));
     }
-    // A logout, kill or Ctrl+C ends the program through its normal exit, which removes the private folder; main
-    // installed the handlers, and the watchdog hands the signal over from here on.
+    // A logout, kill or Ctrl+C ends the program through its normal exit, which removes the private folder. main
+    // installed the handlers first thing (installed here for a host that did not); the watchdog hands the signal
+    // over from here on.
     m_pModalEnder = std::make_unique<CsModalEnder>();
     m_pModalEnder->Register();
     CsEndSignals::Install();
