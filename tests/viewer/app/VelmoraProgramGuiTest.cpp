@@ -263,7 +263,7 @@ std::string MakeChangedAttachmentPackage(const AppTest::ScratchFolder& folder)
 // A logout, kill or Ctrl+C while a modal dialog is open (its nested loop running) or while the window thread is stuck
 // in a long step ends the program within two seconds, with status 0 or 128 + the signal and its private folder gone;
 // the same signal again a moment later changes nothing.
-TEST(GuiProgram, EndingSignalsEndTheProgramFromAnyDialogOrLongStep)
+TEST(GuiProgramSignals, EndingSignalsEndTheProgramFromAnyDialogOrLongStep)
 {
     const std::string program = std::string(VELMORA_PROGRAM_DIR) + "/velmora";
     const AppTest::ScratchFolder fixtures;
