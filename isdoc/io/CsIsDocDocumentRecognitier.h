@@ -22,6 +22,10 @@ public:
     // the model document, check a package's attachments. m_bComplete tells whether the document was loaded;
     // schema errors are in m_SchemaErrors.
     static ISDOCRecognizedPackage LoadISDOCDocumentComplete(const CString& path);
+    // The same road for a plain document whose bytes the caller has read (bounded by the document limit): they are
+    // parsed, and nothing is read from the path, which names the document. A package path (.isdocx) is read from
+    // the path, as above, and the bytes are not used.
+    static ISDOCRecognizedPackage LoadISDOCDocumentComplete(const CString& path, const CString& bytes);
     // The recognition alone; the detail's XML handle is null.
     static IsDocDocumentDetail GetDocumentInfo(const CString& path);
     // A new factory of exactly the detail's version, or null when the detail is not a supported invoice.

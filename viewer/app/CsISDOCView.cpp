@@ -92,7 +92,9 @@ CString CsISDOCView::ShowDocument(const CString& path)
     {
         const CsPreparedPage page = prepared.page.get();
         const auto settings = GetReaderApp() != nullptr ? GetReaderApp()->GetSettings() : nullptr;
-        if (page.strPath == path && settings && page.strStylesheet == settings->GetReportTemplate())
+        // Made from the very bytes the reader checked, with the template it selected.
+        if (page.strPath == path && prepared.pBytes && prepared.pBytes == m_pReader->GetDocumentBytes() && settings &&
+            page.strStylesheet == settings->GetReportTemplate())
         {
             html = page.strHtml;
         }
@@ -119,7 +121,8 @@ void CsISDOCView::OnToggleSource()
             return;
         }
         CString page;
-        if (m_sourceOrder.page.valid() && m_sourceOrder.strPath == m_pReader->GetDisplayPath())
+        if (m_sourceOrder.page.valid() && m_sourceOrder.strPath == m_pReader->GetDisplayPath() &&
+            m_sourceOrder.pBytes == m_pReader->GetDocumentBytes())
         {
             page = m_sourceOrder.page.get();
         }
@@ -145,12 +148,11 @@ void CsISDOCView::OnToggleSource()
 
 void CsISDOCView::OnPageLoaded(const CString& path)
 {
-    // A plain file only: the worker reads the file itself, which for a package is not the document shown.
+    // A plain file only: the worker parses the bytes the reader checked, which a package's reader does not keep.
     if (!m_bSourceMode && m_strSourcePage.IsEmpty() && !m_sourceOrder.page.valid() && m_pReader &&
-        m_pReader->IsLoaded() && !m_pReader->IsPackage() && !m_strRenderedPage.IsEmpty() &&
-        path == m_strRenderedPage)
+        m_pReader->IsLoaded() && !m_pReader->IsPackage() && !m_strRenderedPage.IsEmpty() && path == m_strRenderedPage)
     {
-        m_sourceOrder = CsLectorix::PrepareSourcePage(m_pReader->GetDisplayPath());
+        m_sourceOrder = CsLectorix::PrepareSourcePage(m_pReader->GetDisplayPath(), m_pReader->GetDocumentBytes());
     }
 }
 

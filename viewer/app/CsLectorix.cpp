@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsLectorix.h"
 
+#include "common/CsFileUtils.h"
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsIsDocDocumentRecognitier.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
+#include "isdoc/io/CsZipHelper.h"
 #include "isdoc/io/ISDOCRecognizedPackage.h"
 #include "isdoc/model/CsIsDocBusinessValidationException.h"
 #include "isdoc/model/CsIsDocDocumentBase.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
+#include "isdoc/model/CsQvnISDOCConstants.h"
 #include "viewer/app/CsAccountingHandOver.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsRefusalTexts.h"
@@ -20,11 +23,16 @@
 
 #include <fcntl.h>
 #include <libxml/tree.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 namespace
 {
@@ -46,16 +54,31 @@ BOOL WriteWholeFile(const CString& path, std::string_view bytes)
     return ok ? TRUE : FALSE;
 }
 
-// Reads the file into a document of its own and hands it to use, on a worker that makes a page ahead of the reader;
-// nothing is used when the file is no readable XML document, and what use throws ends it quietly (the page is then
-// made on the window thread).
-template <class Use>
-void WithOwnReading(const std::string& file, Use use)
+std::atomic<int> g_iRunningWorkers{0};
+
+// A process that ends through exit() (a test program, the benchmark) lets its page workers finish first: they use
+// libraries whose static objects exit() destroys. The viewer does not come here with workers running (see main).
+void WaitForWorkers()
 {
+    for (int waited = 0; g_iRunningWorkers.load() > 0 && waited < 3000; ++waited)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Parses the bytes of the open into a document of its own and hands it to use, on a worker that makes a page ahead
+// of the reader; nothing is used when they are no XML document, and what use throws ends it quietly (the page is then
+// made on the window thread).
+template <class Use> void WithOwnReading(const CsDocumentBytes& bytes, Use use)
+{
+    if (!bytes)
+    {
+        return;
+    }
     try
     {
-        CsXmlDocPtr pDoc(new CsXmlDoc(CString(file)));
-        pDoc->Load();
+        CsXmlDocPtr pDoc(new CsXmlDoc());
+        pDoc->Load(*bytes, TRUE);
         if (pDoc->GetUnderlyingDoc() != nullptr)
         {
             use(*pDoc);
@@ -68,6 +91,45 @@ void WithOwnReading(const std::string& file, Use use)
     catch (...)
     {
     }
+}
+
+// Runs work on a thread of its own that nobody waits for: a page that is no longer wanted (another file opened, the
+// window closed) is finished and dropped without holding anyone up. The work holds copies and shared handles of all
+// it uses, and the XML layer stays started for it until it ends. Throws std::system_error when no thread starts.
+template <class Result, class Work> std::future<Result> StartDetached(Work work)
+{
+    static const bool waitsAtExit = std::atexit(WaitForWorkers) == 0;
+    static_cast<void>(waitsAtExit);
+    // Taken here, on the window thread, where the layer may be started.
+    CsLibXml2Layer::InitializeLibrary();
+    std::promise<Result> promise;
+    std::future<Result> result = promise.get_future();
+    ++g_iRunningWorkers;
+    try
+    {
+        std::thread(
+            [promise = std::move(promise), work = std::move(work)]() mutable
+            {
+                try
+                {
+                    promise.set_value(work());
+                }
+                catch (...)
+                {
+                    promise.set_exception(std::current_exception());
+                }
+                CsLibXml2Layer::UninitializeLibrary();
+                --g_iRunningWorkers;
+            })
+            .detach();
+    }
+    catch (const std::system_error&)
+    {
+        --g_iRunningWorkers;
+        CsLibXml2Layer::UninitializeLibrary();
+        throw;
+    }
+    return result;
 }
 
 // The text of the document element's LocalCurrencyCode child, read from the tree alone (no node objects are made on
@@ -99,6 +161,7 @@ CsLectorix::~CsLectorix()
 void CsLectorix::Reset()
 {
     m_iPackage = 0;
+    m_pBytes = nullptr;
     m_Verdict = CsSignatureVerdict();
     m_iValid = 0;
     m_iSelectedSupplement = -1;
@@ -114,6 +177,7 @@ void CsLectorix::Reset()
 void CsLectorix::ClearDocument()
 {
     m_iPackage = 0;
+    m_pBytes = nullptr;
     m_pInvoice = nullptr;
     m_pFactory = nullptr;
     m_iSelectedSupplement = -1;
@@ -134,22 +198,72 @@ BOOL CsLectorix::IsLoaded() const
 CsReaderResult CsLectorix::Open(const CString& path)
 {
     Reset();
-    return Accept(Read(path));
+    const CsDocumentBytes bytes = ReadDocumentBytes(path);
+    return Accept(Read(path, bytes), bytes);
 }
 
-ISDOCRecognizedPackage CsLectorix::Read(const CString& path)
+CsDocumentBytes CsLectorix::ReadDocumentBytes(const CString& path)
 {
-    return CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(path);
+    if (path.IsEmpty() || CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION))
+    {
+        return nullptr;
+    }
+    // Without O_NONBLOCK a FIFO would hold the open until someone writes into it.
+    const int fd = open(path.GetString(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+    {
+        return nullptr;
+    }
+    const std::uint64_t limit = CsZipHelper::GetMaxDocumentSize();
+    struct stat info
+    {
+    };
+    std::string bytes;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= limit;
+    if (ok)
+    {
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        // A file that grows while it is read is read up to one byte past the limit, and then refused.
+        char buffer[65536];
+        for (;;)
+        {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+            {
+                continue;
+            }
+            if (n <= 0)
+            {
+                ok = n == 0;
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            if (bytes.size() > limit)
+            {
+                ok = false;
+                break;
+            }
+        }
+    }
+    close(fd);
+    return ok ? std::make_shared<const CString>(std::string_view(bytes)) : nullptr;
 }
 
-CsReadOrder CsLectorix::PrepareRead(const CString& path)
+ISDOCRecognizedPackage CsLectorix::Read(const CString& path, const CsDocumentBytes& bytes)
+{
+    return bytes ? CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(path, *bytes)
+                 : CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(path);
+}
+
+CsReadOrder CsLectorix::PrepareRead(const CString& path, const CsDocumentBytes& bytes)
 {
     CsReadOrder order;
     order.pLayerHold = CsXmlDocPtr(new CsXmlDoc());
+    order.pBytes = bytes;
     try
     {
-        order.package =
-            std::async(std::launch::async, [file = std::string(path.GetString())]() { return Read(CString(file)); });
+        order.package = std::async(std::launch::async, [file = std::string(path.GetString()), bytes]()
+                                   { return Read(CString(file), bytes); });
     }
     catch (const std::system_error&)
     {
@@ -158,13 +272,14 @@ CsReadOrder CsLectorix::PrepareRead(const CString& path)
     return order;
 }
 
-CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package)
+CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const CsDocumentBytes& bytes)
 {
     Reset();
     const CsIsDocInvoicePtr invoice(package.m_pDocument);
     if (package.m_Detail.m_bSupported && package.m_bComplete && invoice.Ptr() != nullptr)
     {
         m_strPath = package.m_sSourcePath;
+        m_pBytes = package.m_Detail.m_bPackage ? nullptr : bytes;
         m_pFactory = package.m_pFactory;
         m_pInvoice = invoice;
         m_iPackage = package.m_Detail.m_bPackage ? 1 : 0;
@@ -215,6 +330,7 @@ BOOL CsLectorix::ShareDocument(const CsLectorix& other)
     m_pFactory = other.m_pFactory;
     m_iPackage = other.m_iPackage;
     m_strPath = other.m_strPath;
+    m_pBytes = other.m_pBytes;
     m_Verdict = other.m_Verdict;
     m_iValid = other.m_iValid;
     return TRUE;
@@ -296,7 +412,8 @@ CString CsLectorix::Transform(const CString& stylesheet, int indent) const
     return factory->TransformDocument(stylesheet, indent);
 }
 
-CsPageOrder CsLectorix::PreparePage(const CString& path, const CsReaderSettings& settings, int language)
+CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& bytes, const CsReaderSettings& settings,
+                                    int language)
 {
     CsReaderSettings euro(settings);
     euro.SelectReportTemplate(1, language);
@@ -305,29 +422,27 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsReaderSettings&
     // The worker gets its own copies of every text; the templates' sibling folder is registered here, once.
     CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
     CsPageOrder order;
-    order.pLayerHold = CsXmlDocPtr(new CsXmlDoc());
+    order.pBytes = bytes;
     try
     {
-        order.page = std::async(std::launch::async,
-                                [file = std::string(path.GetString()),
-                                 euroTemplate = std::string(euro.GetReportTemplate().GetString()),
-                                 otherTemplate = std::string(other.GetReportTemplate().GetString())]()
-                                {
-                                    CsPreparedPage page;
-                                    page.strPath = CString(file);
-                                    WithOwnReading(file,
-                                                   [&](CsXmlDoc& doc)
-                                                   {
-                                                       const bool euroCurrency =
-                                                           LocalCurrencyCode(doc.GetUnderlyingDoc()) == "EUR";
-                                                       page.strStylesheet =
-                                                           CString(euroCurrency ? euroTemplate : otherTemplate);
-                                                       doc.SetConvertCodePage(0);
-                                                       doc.SetIndent(0);
-                                                       page.strHtml = doc.XsltTransform(page.strStylesheet);
-                                                   });
-                                    return page;
-                                });
+        order.page = StartDetached<CsPreparedPage>(
+            [file = std::string(path.GetString()), bytes,
+             euroTemplate = std::string(euro.GetReportTemplate().GetString()),
+             otherTemplate = std::string(other.GetReportTemplate().GetString())]()
+            {
+                CsPreparedPage page;
+                page.strPath = CString(file);
+                WithOwnReading(bytes,
+                               [&](CsXmlDoc& doc)
+                               {
+                                   const bool euroCurrency = LocalCurrencyCode(doc.GetUnderlyingDoc()) == "EUR";
+                                   page.strStylesheet = CString(euroCurrency ? euroTemplate : otherTemplate);
+                                   doc.SetConvertCodePage(0);
+                                   doc.SetIndent(0);
+                                   page.strHtml = doc.XsltTransform(page.strStylesheet);
+                               });
+                return page;
+            });
     }
     catch (const std::system_error&)
     {
@@ -355,34 +470,37 @@ BOOL CsLectorix::WriteHtml(const CString& path) const
     return WriteWholeFile(path, html.Str());
 }
 
-CsSourceOrder CsLectorix::PrepareSourcePage(const CString& path)
+CsSourceOrder CsLectorix::PrepareSourcePage(const CString& path, const CsDocumentBytes& bytes)
 {
     CsSourceOrder order;
     order.strPath = path;
-    order.pLayerHold = CsXmlDocPtr(new CsXmlDoc());
+    order.pBytes = bytes;
+    if (!bytes)
+    {
+        return order;
+    }
     try
     {
-        order.page = std::async(std::launch::async,
-                                [file = std::string(path.GetString()),
-                                 copyTemplate = std::string(CsReaderSettings::CopyXslPath().GetString())]()
-                                {
-                                    CString page;
-                                    WithOwnReading(file,
-                                                   [&](CsXmlDoc& doc)
-                                                   {
-                                                       // What the factory's TransformDocument does with the
-                                                       // document it read, and BuildSourcePage with the result.
-                                                       doc.SetConvertCodePage(0);
-                                                       doc.SetIndent(1);
-                                                       CString xml = doc.XsltTransform(CString(copyTemplate));
-                                                       if (xml.IsEmpty())
-                                                       {
-                                                           doc.SaveToString(xml);
-                                                       }
-                                                       page = CsSourcePage::Build(xml);
-                                                   });
-                                    return page;
-                                });
+        order.page = StartDetached<CString>(
+            [bytes, copyTemplate = std::string(CsReaderSettings::CopyXslPath().GetString())]()
+            {
+                CString page;
+                WithOwnReading(bytes,
+                               [&](CsXmlDoc& doc)
+                               {
+                                   // What the factory's TransformDocument does with the
+                                   // document it read, and BuildSourcePage with the result.
+                                   doc.SetConvertCodePage(0);
+                                   doc.SetIndent(1);
+                                   CString xml = doc.XsltTransform(CString(copyTemplate));
+                                   if (xml.IsEmpty())
+                                   {
+                                       doc.SaveToString(xml);
+                                   }
+                                   page = CsSourcePage::Build(xml);
+                               });
+                return page;
+            });
     }
     catch (const std::system_error&)
     {
@@ -420,4 +538,9 @@ void CsLectorix::OpenInAccounting() const
     {
         CsAccountingHandOver::Launch(GetDisplayPath());
     }
+}
+
+int CsLectorix::GetRunningWorkers()
+{
+    return g_iRunningWorkers.load();
 }

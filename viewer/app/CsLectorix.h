@@ -19,8 +19,13 @@
 
 class CsReaderSettings;
 
-// A report page made ahead on a worker thread from the reading of a file of its own, while the reader reads and checks
-// the same file. It serves only once the reader has accepted the file and selected the same template.
+// The bytes of a plain document (.isdoc) as one open read them: the reading that checks it and the workers that make
+// its pages all take them from here, so that a page never shows other bytes than the ones checked. Shared by the
+// reader and those workers; null for a package and for a file that could not be read whole.
+using CsDocumentBytes = std::shared_ptr<const CString>;
+
+// A report page made ahead on a worker thread from the bytes of the open, while the reader checks and fills the
+// same bytes. It serves only once the reader has accepted them and selected the same template.
 struct CsPreparedPage
 {
     CString strPath;
@@ -28,28 +33,28 @@ struct CsPreparedPage
     CString strHtml; // empty when the file is no plain XML document or the transformation gave nothing
 };
 
-// The page being made. The layer stays started for the worker while this is held; dropping it waits for the worker.
+// The page being made. Dropping it does not wait: the worker holds what it needs and its result is dropped.
 struct CsPageOrder
 {
-    CsXmlDocPtr pLayerHold;
+    CsDocumentBytes pBytes;
     std::future<CsPreparedPage> page;
 };
 
-// The XML source page of a file made ahead on a worker thread from a reading of its own (the invoice pane starts it
-// once its report page has loaded). It serves only for the same file read as a plain XML document. Held like a page
-// order: dropping it waits for the worker.
+// The XML source page of the open document made ahead on a worker thread from the bytes of its open (the invoice pane
+// starts it once its report page has loaded). Held like a page order: dropping it does not wait.
 struct CsSourceOrder
 {
-    CsXmlDocPtr pLayerHold;
+    CsDocumentBytes pBytes;
     CString strPath;
-    std::future<CString> page; // empty when the file is no plain XML document
+    std::future<CString> page; // empty when the bytes are no plain XML document
 };
 
 // The reading of a file (recognition, schema check and fill by the document library) started ahead on a worker
-// thread; the reader accepts its result on the window thread. Held like a page order.
+// thread; the reader accepts its result on the window thread. Dropping it waits for the worker.
 struct CsReadOrder
 {
     CsXmlDocPtr pLayerHold;
+    CsDocumentBytes pBytes;
     std::future<ISDOCRecognizedPackage> package;
 };
 
@@ -73,12 +78,18 @@ public:
     // message box with that statement, and error records of it and of each reason the library gave (the
     // package's, the parser's). Exceptions of the model pass; the reader is then left reset.
     CsReaderResult Open(const CString& path);
-    // The document library's reading of the file, as Open makes it; touches no reader and may run on any thread.
-    static ISDOCRecognizedPackage Read(const CString& path);
+    // The bytes of a plain document read once, as the document library would read them: a regular file, opened
+    // without blocking, no larger than the document limit. Null for a package (.isdocx) and for a file that cannot
+    // be read so; the library's reading from the path then gives the reason.
+    static CsDocumentBytes ReadDocumentBytes(const CString& path);
+    // The document library's reading of the bytes of the file (of the file itself when they are null), as Open makes
+    // it; touches no reader and may run on any thread.
+    static ISDOCRecognizedPackage Read(const CString& path, const CsDocumentBytes& bytes);
     // Starts Read on a worker thread. The order's future is left empty when no thread can be started.
-    static CsReadOrder PrepareRead(const CString& path);
-    // The second half of Open: takes the reading's document, or gives its records and message box.
-    CsReaderResult Accept(const ISDOCRecognizedPackage& package);
+    static CsReadOrder PrepareRead(const CString& path, const CsDocumentBytes& bytes);
+    // The second half of Open: takes the reading's document, or gives its records and message box. bytes are those
+    // the reading was made from, kept for the pages of the document.
+    CsReaderResult Accept(const ISDOCRecognizedPackage& package, const CsDocumentBytes& bytes = nullptr);
     // Shares the document another reader has loaded, without reading the file again; FALSE when that reader holds
     // nothing.
     BOOL ShareDocument(const CsLectorix& other);
@@ -105,15 +116,21 @@ public:
     BOOL WriteHtml(const CString& path) const;
     // The rendered page as text; empty when nothing is loaded or the template gives nothing.
     CString RenderHtml() const;
-    // Starts making the report page of the file on a worker thread, with the template these settings select for the
-    // file's local currency in the language. A package or a broken file gives an empty page.
-    static CsPageOrder PreparePage(const CString& path, const CsReaderSettings& settings, int language);
+    // Starts making the report page of the bytes of the file on a worker thread, with the template these settings
+    // select for the document's local currency in the language. Null bytes (a package) or a broken file give an
+    // empty page.
+    static CsPageOrder PreparePage(const CString& path, const CsDocumentBytes& bytes, const CsReaderSettings& settings,
+                                   int language);
     // The page that shows the document's XML text, escaped and highlighted by this program; empty when nothing is
     // loaded.
     CString BuildSourcePage() const;
-    // Starts making on a worker thread the page BuildSourcePage gives for the file when it is read as a plain XML
-    // document (not a package).
-    static CsSourceOrder PrepareSourcePage(const CString& path);
+    // Starts making on a worker thread the page BuildSourcePage gives for the bytes of a plain XML document (not a
+    // package); no worker for null bytes.
+    static CsSourceOrder PrepareSourcePage(const CString& path, const CsDocumentBytes& bytes);
+    // The bytes the loaded document was read from; null for a package or when nothing is loaded.
+    const CsDocumentBytes& GetDocumentBytes() const { return m_pBytes; }
+    // Page workers still running; the program does not wait for them at its exit.
+    static int GetRunningWorkers();
 
     // The certificate embedded in the signature of the signed document itself (the main document of a package,
     // not the package file), with its chain check done; a cleared record when nothing is loaded or there is none.
@@ -168,6 +185,7 @@ private:
     CsIsDocFillFactoryPtr m_pFactory;
     int m_iPackage = 0;
     CString m_strPath;
+    CsDocumentBytes m_pBytes;
     CString m_strSupplementTemp;
     int m_iSelectedSupplement = -1;
     CsSignatureVerdict m_Verdict;

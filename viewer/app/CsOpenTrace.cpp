@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsOpenTrace.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <thread>
 
 bool CsOpenTrace::IsOn()
 {
@@ -31,5 +34,10 @@ void CsOpenTrace::Mark(const char* step)
     {
         std::fwrite(line, 1, static_cast<std::size_t>(length) < sizeof line ? length : sizeof line - 1, stderr);
         std::fflush(stderr);
+    }
+    const char* stall = std::getenv(StallVariable);
+    if (stall != nullptr && std::strcmp(stall, step) == 0)
+    {
+        std::this_thread::sleep_for(std::chrono::minutes(1));
     }
 }

@@ -11,10 +11,12 @@
 #include "viewer/app/CsCertificateDlg.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsDesktopCalculator.h"
+#include "viewer/app/CsEndSignals.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsListBar.h"
 #include "viewer/app/CsMainFrame.h"
+#include "viewer/app/CsModalEnder.h"
 #include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderLanguage.h"
 #include "viewer/app/CsReaderSettings.h"
@@ -32,13 +34,14 @@
 #include "viewer/toolkit/CsDirTreeCtrl.h"
 #include "viewer/toolkit/CsFileDialogBase.h"
 
+#include <wx/evtloop.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/textentry.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
-#include <csignal>
 #include <exception>
 #include <vector>
 
@@ -61,8 +64,14 @@ CString StartFilePath(const CString& file)
     {
         return CString();
     }
+    // Joined as it is: CombinePath would make each part a valid name of the original platform (":" and the like
+    // replaced), which is no longer the file the user named.
     const CString path =
-        CsFileUtils::IsAbsolutePath(file) ? file : CsFileUtils::CombinePath(CsFileUtils::GetCurrentFolder(), file);
+        CsFileUtils::IsAbsolutePath(file)
+            ? file
+            : CsText::Concat(
+                  CsText::Concat(CsFileUtils::ExcludeTrailingBackslash(CsFileUtils::GetCurrentFolder()), CString("/")),
+                  file);
     return CsFileUtils::FileExists(path) ? path : CString();
 }
 
@@ -82,8 +91,10 @@ struct CsStartOrder
         auto order = std::make_unique<CsStartOrder>();
         order->strPath = path;
         order->iLanguage = language;
-        order->read = CsLectorix::PrepareRead(path);
-        order->page = CsLectorix::PreparePage(path, settings, language);
+        // One reading of the file's bytes serves the check and the page.
+        const CsDocumentBytes bytes = CsLectorix::ReadDocumentBytes(path);
+        order->read = CsLectorix::PrepareRead(path, bytes);
+        order->page = CsLectorix::PreparePage(path, bytes, settings, language);
         return order;
     }
 };
@@ -92,6 +103,9 @@ namespace
 {
 // Started by main; the application takes it over.
 std::unique_ptr<CsStartOrder> g_pEarlyStart;
+// The program's arguments (after its name) as main received them.
+std::vector<CString> g_arguments;
+bool g_bArgumentsSaved = false;
 } // namespace
 
 CsReaderApp* GetReaderApp()
@@ -113,17 +127,20 @@ CsReaderApp::~CsReaderApp()
 bool CsReaderApp::OnInit()
 {
     CsOpenTrace::Mark("toolkit started");
-    std::vector<CString> arguments;
-    for (int index = 1; index < argc; ++index)
+    // The arguments as main was given them, when it saved them: GTK takes the options it knows (--name=,
+    // --display=...) out of the ones it sees, and those are file names here.
+    std::vector<CString> arguments = g_arguments;
+    for (int index = 1; !g_bArgumentsSaved && index < argc; ++index)
     {
         arguments.push_back(FromWx(argv[index]));
     }
-    // A logout, kill or Ctrl+C ends the program through its normal exit, which removes the private folder. The
-    // toolkit runs these handlers from its event loop, not inside the signal.
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-    {
-        SetSignalHandler(signal, &CsReaderApp::OnEndSignal);
-    }
+    // A logout, kill or Ctrl+C ends the program through its normal exit, which removes the private folder. main
+    // installed the handlers first thing (installed here for a host that did not); the watchdog hands the signal
+    // over from here on.
+    m_pModalEnder = std::make_unique<CsModalEnder>();
+    m_pModalEnder->Register();
+    CsEndSignals::Install();
+    CsEndSignals::SetReceiver(&CsReaderApp::OnEndSignal);
     // Folders of earlier runs that were ended without their exit (a crash, SIGKILL) go now.
     CsTempFolder::RemoveLeftovers();
     return InitInstance(CommandLineFile(arguments)) != FALSE;
@@ -131,20 +148,42 @@ bool CsReaderApp::OnInit()
 
 void CsReaderApp::OnEndSignal(int /*signal*/)
 {
-    auto* app = dynamic_cast<CsReaderApp*>(wxTheApp);
-    if (app == nullptr)
+    // On the watchdog's thread: only a queued call is safe here; the receiver is withdrawn before the application
+    // goes.
+    if (auto* app = dynamic_cast<CsReaderApp*>(wxTheApp))
     {
+        app->CallAfter(&CsReaderApp::EndOnSignal);
+    }
+}
+
+void CsReaderApp::EndOnSignal()
+{
+    // Closing the main frame from inside a dialog's nested loop would delete windows that loop still uses (a message
+    // box on a caller's stack): the dialogs end first, and the frame goes from the main loop.
+    m_pModalEnder->EndAll();
+    wxEventLoopBase* main = GetMainLoop();
+    if (m_pModalEnder->HasOpen() || main == nullptr || wxEventLoopBase::GetActive() != main)
+    {
+        if (!m_pEndTimer)
+        {
+            m_pEndTimer = std::make_unique<wxTimer>();
+            m_pEndTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndOnSignal(); });
+        }
+        m_pEndTimer->StartOnce(20);
         return;
     }
-    if (app->m_pMainFrame != nullptr)
+    // After the Exit command the frame may be gone already; only a frame still on the list is closed.
+    if (m_pMainFrame != nullptr && wxTopLevelWindows.Find(m_pMainFrame) != nullptr && !m_pMainFrame->IsBeingDeleted())
     {
-        app->m_pMainFrame->Close(true);
+        m_pMainFrame->Close(true);
     }
-    app->ExitMainLoop();
+    ExitMainLoop();
 }
 
 int CsReaderApp::OnExit()
 {
+    CsEndSignals::SetReceiver(nullptr);
+    m_pEndTimer.reset();
     CsTempFolder::Remove();
     CsISDOCResMgr::UninitializeManager();
     return wxApp::OnExit();
@@ -223,6 +262,8 @@ void CsReaderApp::StartEarly(int argc, char** argv)
     {
         arguments.push_back(CString(argv[index]));
     }
+    g_arguments = arguments;
+    g_bArgumentsSaved = true;
     const CString path = StartFilePath(CommandLineFile(arguments));
     if (path.IsEmpty())
     {
@@ -379,19 +420,22 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     status->AddMessage(CsStatusRecord::Trace, opening, FALSE);
 
     m_strOpeningPath = path;
-    // The report page is made on a worker thread from its own reading of the file while the reader reads, checks
-    // and fills it (here, or for the file named at start-up on a worker of its own); the page is used only when the
-    // reader accepts the file.
+    // The file's bytes are read once: the report page is made from them on a worker thread while the reader checks
+    // and fills the same bytes (here, or for the file named at start-up on a worker of its own); the page is used
+    // only when the reader accepts them.
     CsPageOrder prepared;
     CsReadOrder started;
+    CsDocumentBytes bytes;
     if (m_pStart && m_pStart->strPath == path)
     {
         prepared = std::move(m_pStart->page);
         started = std::move(m_pStart->read);
+        bytes = started.pBytes;
     }
     else
     {
-        prepared = CsLectorix::PreparePage(path, *m_pSettings, m_iLanguage);
+        bytes = CsLectorix::ReadDocumentBytes(path);
+        prepared = CsLectorix::PreparePage(path, bytes, *m_pSettings, m_iLanguage);
     }
     m_pStart.reset();
     CsReaderResult result(0);
@@ -402,16 +446,10 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     try
     {
         CsOpenTrace::Mark("reading the file");
-        if (started.package.valid())
-        {
-            // The reader is reset first, as Open does, so that a reading that threw leaves nothing loaded.
-            m_pReader->Reset();
-            result = m_pReader->Accept(started.package.get());
-        }
-        else
-        {
-            result = m_pReader->Open(path);
-        }
+        // The reader is reset first, as Open does, so that a reading that threw leaves nothing loaded.
+        m_pReader->Reset();
+        result =
+            m_pReader->Accept(started.package.valid() ? started.package.get() : CsLectorix::Read(path, bytes), bytes);
         CsOpenTrace::Mark("file read");
     }
     catch (CException* e)

@@ -14,11 +14,13 @@
 class CsChildFrame;
 class CsLectorix;
 class CsMainFrame;
+class CsModalEnder;
 class CsReaderSettings;
 struct CsStartOrder;
 class wxHtmlHelpController;
 class wxWindow;
 class wxMenu;
+class wxTimer;
 
 // The viewer program: the settings, the user-interface language, the reader of the open document, the main window,
 // the open road and the commands of the menus and toolbar.
@@ -28,8 +30,9 @@ public:
     CsReaderApp();
     ~CsReaderApp() override;
 
-    // Called by main before the toolkit starts (which takes a noticeable part of a second): when the arguments are
-    // one existing file, starts its reading and its report page on workers, for InitInstance to take over.
+    // Called by main before the toolkit starts (which takes a noticeable part of a second): keeps the arguments for
+    // OnInit (the toolkit is not given them) and, when they name an existing file, starts its reading and its report
+    // page on workers, for InitInstance to take over.
     static void StartEarly(int argc, char** argv);
     // The file named by the command line's arguments (after the program's name): the first one, after a leading
     // "--"; the others are ignored (a file manager passes every file the user selected). Empty when none is named.
@@ -40,9 +43,12 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
-    // SIGTERM, SIGINT and SIGHUP, delivered by the toolkit on the event loop: the main frame is closed and the loop
-    // ended, as the Exit command does.
+    // SIGTERM, SIGINT and SIGHUP, handed over by the signal watchdog on its own thread: the window thread is asked
+    // to end the program (see EndOnSignal).
     static void OnEndSignal(int signal);
+    // Ends the program for a signal: the open modal dialogs are ended with Cancel (new ones are refused), and once
+    // the event loop is back at the main loop the main frame is closed and the loop ended, as the Exit command does.
+    void EndOnSignal();
     // The last boundary for exceptions that escape an event handler outside the commands (a dropped file opened
     // after the drop, a timer): reported as a failed command is, and the program goes on.
     bool OnExceptionInMainLoop() override;
@@ -160,6 +166,10 @@ private:
     std::unique_ptr<CsStartOrder> m_pStart;
     int m_iLastCommand = 0;
     std::unique_ptr<wxHtmlHelpController> m_pHelp;
+    // Set while the program runs; ends the modal dialogs when a signal ends the program.
+    std::unique_ptr<CsModalEnder> m_pModalEnder;
+    // Looks again, while the program ends on a signal, whether the nested loops have unwound.
+    std::unique_ptr<wxTimer> m_pEndTimer;
 };
 
 // Appends an item for each attachment the package holds (its leaf name, identifier base + its index in the

@@ -3,6 +3,7 @@
 
 #include "common/CsFileUtils.h"
 #include "common/CsOwnedTempFolder.h"
+#include "viewer/app/CsEndSignals.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -32,6 +33,8 @@ public:
                 m_pid = getpid();
                 // Without its record the folder is still used; it is then only removed by this process.
                 m_iOwnerFd = CsOwnedTempFolder::LockOwnerRecord(m_strPath);
+                // A process stuck when a signal ends it still removes the folder.
+                CsEndSignals::SetPrivateFolder(m_strPath.GetString());
             }
         }
         return m_strPath;
@@ -43,6 +46,7 @@ public:
         if (!m_strPath.IsEmpty() && m_pid == getpid())
         {
             CsFileUtils::DeleteFolderTree(m_strPath, TRUE);
+            CsEndSignals::SetPrivateFolder(nullptr);
             if (m_iOwnerFd >= 0)
             {
                 close(m_iOwnerFd);

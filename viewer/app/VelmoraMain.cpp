@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The viewer's entry point (started by the launcher `velmora`).
+#include "viewer/app/CsEndSignals.h"
 #include "viewer/app/CsLaunchEnvironment.h"
+#include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsReaderApp.h"
 
 #include <malloc.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 wxIMPLEMENT_APP_NO_MAIN(CsReaderApp);
 
@@ -23,13 +28,26 @@ constexpr const char* CpuRenderingVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
 
 int main(int argc, char** argv)
 {
+    // First, so that a signal at any later moment ends the program and removes its private folder.
+    CsEndSignals::Install();
     CsLaunchEnvironment::RestoreUserSetting();
     mallopt(M_TOP_PAD, HeapGrowthStep);
     setenv(CpuRenderingVariable, "1", 0);
     wxDISABLE_DEBUG_SUPPORT();
     // The file named on the command line starts being read while the toolkit starts.
     CsReaderApp::StartEarly(argc, argv);
-    const int code = wxEntry(argc, argv);
+    // The toolkit gets the program's name alone: GTK would take its own options (--name=, --display=, --sync...) out
+    // of the arguments and act on them, and every argument here names a file.
+    int toolkitArgc = argc > 0 ? 1 : 0;
+    char* toolkitArgv[] = {argv[0], nullptr};
+    const int code = wxEntry(toolkitArgc, toolkitArgv);
     CsReaderApp::DropEarlyStart();
+    if (CsLectorix::GetRunningWorkers() > 0)
+    {
+        // A page still being made for a window that is gone is not waited for; its worker would outlive the
+        // libraries it uses once the process's static objects go. The private folder went with the application.
+        std::fflush(nullptr);
+        _exit(code);
+    }
     return code;
 }

@@ -6,9 +6,9 @@
 
 #include <wx/app.h>
 // X's headers last: their macros would change the names of the others.
-#include <gtk/gtk.h>
-#include <gdk/gdkx.h>
 #include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 
@@ -61,5 +61,29 @@ void DragFileTo(const std::string& file, int targetX, int targetY)
     XFlush(display);
     Pump(500);
     gtk_widget_destroy(window);
+}
+
+bool PressKeys(const std::vector<std::string>& keys)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        return false;
+    }
+    XTestFakeMotionEvent(display, -1, WidthOfScreen(DefaultScreenOfDisplay(display)) / 2,
+                         HeightOfScreen(DefaultScreenOfDisplay(display)) / 2, CurrentTime);
+    std::vector<unsigned> codes;
+    for (const std::string& key : keys)
+    {
+        codes.push_back(XKeysymToKeycode(display, XStringToKeysym(key.c_str())));
+        XTestFakeKeyEvent(display, codes.back(), True, 30);
+    }
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+    {
+        XTestFakeKeyEvent(display, *code, False, 30);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
 }
 } // namespace AppTest

@@ -9,9 +9,12 @@
 #include "viewer/toolkit/CQvnMsgBox.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -127,7 +130,8 @@ TEST_F(CsLectorixTest, PagePreparedAlongsideTheReaderIsTheReadersOwnPage)
         {
             SCOPED_TRACE(std::string(sample.file) + " language " + std::to_string(language));
             const CString path(AppTest::SamplePath(sample.file));
-            CsPageOrder order = CsLectorix::PreparePage(path, *m_pSettings, language);
+            CsPageOrder order =
+                CsLectorix::PreparePage(path, CsLectorix::ReadDocumentBytes(path), *m_pSettings, language);
             CsLectorix reader(m_pSettings);
             ASSERT_TRUE(reader.Open(path).IsOk());
             m_pSettings->SelectReportTemplate(reader.IsLocalCurrencyEur() ? 1 : 0, language);
@@ -161,7 +165,7 @@ TEST_F(CsLectorixTest, SourcePagePreparedOnAWorkerIsTheReadersOwnPage)
     const std::size_t declarationEnd = sample.find("?>");
     ASSERT_NE(std::string::npos, declarationEnd);
     const std::string windows1250 = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n<!-- o\x9Ar -->" +
-                                    sample.substr(sample.find('<', declarationEnd + 2)) ;
+                                    sample.substr(sample.find('<', declarationEnd + 2));
     // The samples the reader opens (one has no document reference and is refused), then the two made here.
     std::vector<std::string> files = AppTest::SampleFiles();
     const std::size_t samples = files.size();
@@ -172,7 +176,8 @@ TEST_F(CsLectorixTest, SourcePagePreparedOnAWorkerIsTheReadersOwnPage)
     {
         const std::string& file = files[i];
         SCOPED_TRACE(file);
-        CsSourceOrder order = CsLectorix::PrepareSourcePage(CString(file));
+        CsSourceOrder order =
+            CsLectorix::PrepareSourcePage(CString(file), CsLectorix::ReadDocumentBytes(CString(file)));
         EXPECT_EQ(CString(file), order.strPath);
         const CString prepared = order.page.get();
         CsLectorix reader(m_pSettings);
@@ -190,7 +195,110 @@ TEST_F(CsLectorixTest, SourcePagePreparedOnAWorkerIsTheReadersOwnPage)
                                     folder.Write("broken.isdoc", "<Invoice><DocumentType>1</Invoice>")})
     {
         SCOPED_TRACE(file);
-        EXPECT_TRUE(CsLectorix::PrepareSourcePage(CString(file)).page.get().IsEmpty());
+        CsSourceOrder order =
+            CsLectorix::PrepareSourcePage(CString(file), CsLectorix::ReadDocumentBytes(CString(file)));
+        EXPECT_TRUE(!order.page.valid() || order.page.get().IsEmpty());
+    }
+}
+
+// The file is replaced on disk just after it was read: the verdict, the report page and the source page all come from
+// the bytes that were read (by the open, or by the start-up's reading on workers), never from the new file.
+TEST_F(CsLectorixTest, PagesShowTheBytesThatWereCheckedWhenTheFileIsReplaced)
+{
+    AppTest::ScratchFolder folder;
+    const std::string checked = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    std::string replacement = checked;
+    replacement.replace(replacement.find("FV-1/2021"), 9, "PODVRH-99");
+    const CString path(folder.Write("invoice.isdoc", checked));
+    auto replace = [&] { folder.Write("invoice.isdoc", replacement); };
+    auto showsChecked = [](const CString& page)
+    { return page.Str().find("FV-1/2021") != std::string::npos && page.Str().find("PODVRH") == std::string::npos; };
+
+    {
+        SCOPED_TRACE("open");
+        CsLectorix reader(m_pSettings);
+        ASSERT_TRUE(reader.Open(path).IsOk());
+        replace();
+        CsSourceOrder source = CsLectorix::PrepareSourcePage(path, reader.GetDocumentBytes());
+        ASSERT_TRUE(source.page.valid());
+        EXPECT_TRUE(showsChecked(source.page.get()));
+        EXPECT_TRUE(showsChecked(reader.BuildSourcePage()));
+        EXPECT_TRUE(showsChecked(reader.RenderHtml()));
+    }
+    {
+        SCOPED_TRACE("reading and page on workers");
+        folder.Write("invoice.isdoc", checked);
+        const CsDocumentBytes bytes = CsLectorix::ReadDocumentBytes(path);
+        replace();
+        CsReadOrder read = CsLectorix::PrepareRead(path, bytes);
+        CsPageOrder page = CsLectorix::PreparePage(path, bytes, *m_pSettings, CsReaderLanguage::Czech);
+        CsLectorix reader(m_pSettings);
+        ASSERT_TRUE(reader.Accept(read.package.get(), read.pBytes).IsOk());
+        EXPECT_EQ(bytes, reader.GetDocumentBytes());
+        EXPECT_TRUE(showsChecked(reader.RenderHtml()));
+        EXPECT_TRUE(showsChecked(page.page.get().strHtml));
+        EXPECT_TRUE(showsChecked(CsLectorix::PrepareSourcePage(path, reader.GetDocumentBytes()).page.get()));
+    }
+}
+
+// A page no longer wanted (another file opened, the window closed) is dropped without waiting for its worker, which
+// finishes on its own with everything it uses held by itself.
+TEST_F(CsLectorixTest, DroppingAPageBeingMadeDoesNotWaitForIt)
+{
+    AppTest::ScratchFolder folder;
+    std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    const std::size_t start = xml.find("<InvoiceLine>");
+    const std::size_t end = xml.find("</InvoiceLine>", start);
+    ASSERT_NE(std::string::npos, end);
+    const std::string line = xml.substr(start, end + 14 - start);
+    std::string lines;
+    for (int i = 0; i < 5000; ++i)
+    {
+        lines += line;
+    }
+    xml.insert(end + 14, lines);
+    const CString path(folder.Write("long.isdoc", xml));
+    {
+        CsPageOrder page =
+            CsLectorix::PreparePage(path, CsLectorix::ReadDocumentBytes(path), *m_pSettings, CsReaderLanguage::Czech);
+        CsSourceOrder source = CsLectorix::PrepareSourcePage(path, CsLectorix::ReadDocumentBytes(path));
+    }
+    EXPECT_GT(CsLectorix::GetRunningWorkers(), 0);
+    for (int waited = 0; CsLectorix::GetRunningWorkers() > 0 && waited < 600; ++waited)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(0, CsLectorix::GetRunningWorkers());
+}
+
+// Bytes are read only from a regular file within the document limit; a package's are not read here at all.
+TEST_F(CsLectorixTest, DocumentBytesComeOnlyFromARegularFile)
+{
+    AppTest::ScratchFolder folder;
+    const std::string fifo = folder.Path() + "/fifo.isdoc";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const struct
+    {
+        const char* name;
+        std::string path;
+        bool read;
+    } cases[] = {
+        {"plain document", folder.Write("a.isdoc", "<Invoice/>"), true},
+        {"empty file", folder.Write("empty.isdoc", ""), true},
+        {"package", AppTest::SamplePath("node-isdoc-pdf_test000.isdocx"), false},
+        {"folder", folder.Path(), false},
+        {"FIFO nobody writes to", fifo, false},
+        {"missing", folder.Path() + "/missing.isdoc", false},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        const CsDocumentBytes bytes = CsLectorix::ReadDocumentBytes(CString(row.path));
+        EXPECT_EQ(row.read, bytes != nullptr);
+        if (bytes)
+        {
+            EXPECT_EQ(AppTest::ReadFile(row.path), bytes->Str());
+        }
     }
 }
 
@@ -359,10 +467,12 @@ TEST_F(CsLectorixTest, BusinessRuleFailuresGetTheTextOfTheirKindInFront)
                 "<UUID>00000000-0000-0000-0000-000000000000</UUID>"),
          1524, "UUID"},
         {"foreign amounts without a foreign currency",
-         edited("unexpected.isdoc", "dsig-demo_priklad.isdoc", "<ForeignCurrencyCode>EUR</ForeignCurrencyCode>", ""), 1523, "Curr"},
+         edited("unexpected.isdoc", "dsig-demo_priklad.isdoc", "<ForeignCurrencyCode>EUR</ForeignCurrencyCode>", ""),
+         1523, "Curr"},
         {"an amount without its foreign part in a foreign-currency invoice",
-         edited("missing.isdoc", "dsig-demo_priklad.isdoc", "<LineExtensionAmountCurr>4.30</LineExtensionAmountCurr>", ""), 1522,
-         "Curr"},
+         edited("missing.isdoc", "dsig-demo_priklad.isdoc", "<LineExtensionAmountCurr>4.30</LineExtensionAmountCurr>",
+                ""),
+         1522, "Curr"},
     };
     for (const auto& c : cases)
     {
@@ -433,9 +543,9 @@ TEST_F(CsLectorixTest, ReadingOnAWorkerGivesWhatOpenGives)
         CsLectorix accepted(m_pSettings);
         ASSERT_TRUE(accepted.Open(before).IsOk());
         m_boxes.m_texts.clear();
-        CsReadOrder order = CsLectorix::PrepareRead(CString(path));
+        CsReadOrder order = CsLectorix::PrepareRead(CString(path), CsLectorix::ReadDocumentBytes(CString(path)));
         ASSERT_TRUE(order.package.valid());
-        const CsReaderResult byWorker = accepted.Accept(order.package.get());
+        const CsReaderResult byWorker = accepted.Accept(order.package.get(), order.pBytes);
 
         EXPECT_EQ(byOpen.IsOk(), byWorker.IsOk());
         EXPECT_EQ(texts(byOpen), texts(byWorker));

@@ -242,6 +242,33 @@ TEST_F(GuiReaderApp, SourceButtonTogglesBetweenSourceAndRendering)
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, rendered, "FV-1/2021"); }));
 }
 
+// A file replaced on disk just after it was opened: the report and the source page, made ahead on workers, show the
+// bytes that were checked, not the new file.
+TEST_F(GuiReaderApp, PagesShowTheCheckedBytesOfAFileReplacedAfterTheOpen)
+{
+    const std::string checked = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    std::string replacement = checked;
+    replacement.replace(replacement.find("FV-1/2021"), 9, "PODVRH-99");
+    const std::string path = g_pScratch->Write("replaced.isdoc", checked);
+    g_pApp->OpenFile(CString(path));
+    g_pScratch->Write("replaced.isdoc", replacement);
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
+    // The source page's worker starts once the report page has loaded, well after the file changed.
+    AppGuiTest::Pump(500);
+    wxCommandEvent click(wxEVT_BUTTON, pane->GetSourceButton()->GetId());
+    click.SetEventObject(pane->GetSourceButton());
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "FV-1/2021"); }));
+    for (const CString& page : {pane->GetRenderedPage(), pane->GetSourcePage()})
+    {
+        EXPECT_EQ(std::string::npos, AppTest::ReadFile(page.GetString()).find("PODVRH")) << page.GetString();
+    }
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+}
+
+
 // The source page of a long document shows its first screen at once and leaves the rest unlaid until it comes near
 // the screen: the rest is still there for the find bar and for copying.
 TEST_F(GuiReaderApp, TheWholeSourceOfALongDocumentIsFoundAndCopied)

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The program as users start it: the launcher, which runs the viewer beside it.
+#include "AppTestDrag.h"
 #include "AppTestSupport.h"
+#include "common/HashAlgorithm.h"
+#include "isdoc/io/CsZipHelper.h"
 #include "viewer/app/CsOpenTrace.h"
 
 #include <fcntl.h>
@@ -29,17 +32,15 @@ struct ProgramRun
     int exitCode = -1;
 };
 
-// Runs the program with these arguments, the start-up trace on and a folder of its own for its settings and pages
-// (also its working folder), collects its standard error until `until` appears in it (then ends the program with
-// endSignal) or it ends by itself.
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& configFolder, const std::string& until, int endSignal = SIGTERM)
+// Starts the program with these arguments, the start-up trace on and a folder of its own for its settings and pages
+// (also its working folder), with its standard error on the returned descriptor; -1 when it cannot be started.
+int StartProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& configFolder,
+                 pid_t& pid, const std::vector<std::string>& extraSettings = {})
 {
-    ProgramRun run;
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
     {
-        return run;
+        return -1;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -49,6 +50,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     std::vector<std::string> settings = {std::string(CsOpenTrace::Variable) + "=1", "XDG_CONFIG_HOME=" + configFolder,
                                          // Its pages too, where a test can see that they are gone.
                                          "TMPDIR=" + configFolder};
+    settings.insert(settings.end(), extraSettings.begin(), extraSettings.end());
     const auto own = static_cast<std::ptrdiff_t>(settings.size());
     for (char** variable = environ; *variable != nullptr; ++variable)
     {
@@ -74,29 +76,53 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0)
     {
         close(pipeFds[0]);
-        return run;
+        return -1;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool ended = false;
-    while (!ended && std::chrono::steady_clock::now() < deadline && run.output.find(until) == std::string::npos)
+    return pipeFds[0];
+}
+
+// Reads the program's standard error into output until `until` appears in it, the program closes it, or the time is
+// up. False when the program closed it.
+bool ReadUntil(int fd, std::string& output, const std::string& until, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline && (until.empty() || output.find(until) == std::string::npos))
     {
-        pollfd wait{pipeFds[0], POLLIN, 0};
-        if (poll(&wait, 1, 200) > 0)
+        pollfd wait{fd, POLLIN, 0};
+        if (poll(&wait, 1, 50) > 0)
         {
             char buffer[4096];
-            const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-            ended = n <= 0;
-            run.output.append(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+            {
+                return false;
+            }
+            output.append(buffer, static_cast<std::size_t>(n));
         }
     }
-    close(pipeFds[0]);
+    return true;
+}
+
+// Runs the program with these arguments (see StartProgram), collects its standard error until `until` appears in it
+// (then ends the program with endSignal) or it ends by itself.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& configFolder, const std::string& until, int endSignal = SIGTERM)
+{
+    ProgramRun run;
+    pid_t pid = 0;
+    const int fd = StartProgram(program, arguments, configFolder, pid);
+    if (fd < 0)
+    {
+        return run;
+    }
+    const bool ended = !ReadUntil(fd, run.output, until, std::chrono::seconds(60));
+    close(fd);
     int status = 0;
     if (!ended || waitpid(pid, &status, WNOHANG) == 0)
     {
@@ -105,6 +131,21 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// The private folders (velmora-...) in the folder.
+std::vector<std::string> PrivateFolders(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("velmora-", 0) == 0)
+        {
+            found.push_back(name);
+        }
+    }
+    return found;
 }
 } // namespace
 
@@ -129,7 +170,8 @@ TEST(GuiProgram, TheLauncherWithoutTheViewerSaysSoAndFails)
 }
 
 // A file manager opening several selected invoices passes them all: the first is opened, the others are ignored, and
-// the program does not stop at the arguments (names beginning with "-" and a leading "--" included).
+// the program does not stop at the arguments (names beginning with "-", the toolkit's option names and a leading "--"
+// included).
 TEST(GuiProgram, TheFirstOfSeveralFilesIsOpened)
 {
     const std::string program = std::string(VELMORA_PROGRAM_DIR) + "/velmora";
@@ -144,11 +186,18 @@ TEST(GuiProgram, TheFirstOfSeveralFilesIsOpened)
         {{"missing.isdoc", invoice}, false},
         {{"-dash.isdoc"}, true},
         {{"--", "-dash.isdoc", "missing.isdoc"}, true},
+        // GTK's own options would be taken out of the arguments (and a display name acted on) by the toolkit.
+        {{"--name=A.isdoc"}, true},
+        {{"--display=:99.isdoc"}, true},
+        {{"--gtk-module=m.isdoc", "--sync"}, true},
     };
     for (const Case& run : cases)
     {
         const AppTest::ScratchFolder folder;
-        std::filesystem::copy_file(invoice, folder.Path() + "/-dash.isdoc");
+        for (const char* name : {"-dash.isdoc", "--name=A.isdoc", "--display=:99.isdoc", "--gtk-module=m.isdoc"})
+        {
+            std::filesystem::copy_file(invoice, folder.Path() + "/" + name);
+        }
         std::string line;
         for (const std::string& argument : run.arguments)
         {
@@ -159,6 +208,8 @@ TEST(GuiProgram, TheFirstOfSeveralFilesIsOpened)
         ASSERT_NE(std::string::npos, result.output.find("start-up done")) << result.output;
         EXPECT_EQ(run.opened, result.output.find("file opened") != std::string::npos) << result.output;
         EXPECT_EQ(run.opened, result.output.find("start-up reading taken over") != std::string::npos) << result.output;
+        // A failed open would say so in a message box.
+        EXPECT_TRUE(!run.opened || result.output.find("modal dialog shown") == std::string::npos) << result.output;
     }
 }
 
@@ -223,15 +274,149 @@ TEST(GuiProgram, EndingSignalsLeaveNoPrivateFolderAndLeftoversGoAtStartUp)
                        config.Path(), "file opened", endSignal);
         ASSERT_NE(std::string::npos, run.output.find("file opened")) << run.output;
         EXPECT_EQ(0, run.exitCode) << run.output;
-        std::vector<std::string> left;
-        for (const auto& entry : std::filesystem::directory_iterator(config.Path()))
-        {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("velmora-", 0) == 0)
-            {
-                left.push_back(name);
-            }
-        }
+        const std::vector<std::string> left = PrivateFolders(config.Path());
         EXPECT_TRUE(left.empty()) << left.front();
+    }
+}
+
+namespace
+{
+// A package whose one attachment's stated digest is wrong: opening the attachment asks first.
+std::string MakeChangedAttachmentPackage(const AppTest::ScratchFolder& folder)
+{
+    const std::string sample = AppTest::SamplePath("node-isdoc-pdf_test000.isdocx");
+    LONG length = 0;
+    const auto bytes = CsZipHelper::UnzipEntryByNameToMemory(CString(sample.c_str()), "FV-1_2021.isdoc", length);
+    std::string document =
+        bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(length)) : "";
+    const std::size_t end = document.rfind("</PaymentMeans>");
+    if (end == std::string::npos)
+    {
+        return std::string();
+    }
+    document.insert(
+        end + std::string("</PaymentMeans>").size(),
+        std::string("<SupplementsList><Supplement><Filename>notes.txt</Filename><DigestMethod Algorithm=\"") +
+            HashAlgorithm::UriSHA256 + "\"/><DigestValue>AAAA</DigestValue></Supplement></SupplementsList>");
+    CArray<ts_ZipFileDef> files;
+    files.Add(ts_ZipFileDef{CString(folder.Write("main.isdoc", document).c_str()), "FV-1_2021.isdoc"});
+    files.Add(ts_ZipFileDef{CString(folder.Write("notes.txt", "Poznámka.\n").c_str()), "notes.txt"});
+    const std::string package = folder.Path() + "/changed.isdocx";
+    return CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE) ? package : std::string();
+}
+} // namespace
+
+// A logout, kill or Ctrl+C while a modal dialog is open (its nested loop running) or while the window thread is stuck
+// in a long step ends the program within two seconds, with status 0 or 128 + the signal and its private folder gone;
+// the same signal again a moment later changes nothing.
+TEST(GuiProgramSignals, EndingSignalsEndTheProgramFromAnyDialogOrLongStep)
+{
+    const std::string program = std::string(VELMORA_PROGRAM_DIR) + "/velmora";
+    const AppTest::ScratchFolder fixtures;
+    const std::string notInvoice = fixtures.Write("not an invoice.isdoc", "plain text\n");
+    const std::string invoice = AppTest::SamplePath("isdoc-pdf_test001.isdoc");
+    const std::string package = MakeChangedAttachmentPackage(fixtures);
+    ASSERT_FALSE(package.empty());
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        // Waited for in the trace, then the keys are pressed one by one, then the open dialog is waited for.
+        const char* ready;
+        std::vector<std::string> keys;
+        std::vector<std::string> settings;
+        int repeatAfterMs;
+        bool stuck;
+    };
+    const Case cases[] = {
+        // A file that is not an invoice, named at start-up: a message box before the main loop runs.
+        {"message box", notInvoice, "modal dialog shown", {}, {}, 1000, false},
+        {"message box, signal repeated at once", notInvoice, "modal dialog shown", {}, {}, 50, false},
+        {"file dialog", invoice, "start-up done", {"Control_L+o"}, {}, 1000, false},
+        // File > Zobrazit přílohu > the one attachment, whose digest is wrong: the question whether to open it.
+        {"changed attachment question",
+         package,
+         "start-up done",
+         {"F10", "Down", "Down", "Down", "Right", "Return"},
+         {},
+         1000,
+         false},
+        // The window thread stays a minute in the open of the file named at start-up.
+        {"long step",
+         invoice,
+         "reading the file",
+         {},
+         {std::string(CsOpenTrace::StallVariable) + "=reading the file"},
+         1000,
+         true},
+    };
+    for (const Case& run : cases)
+    {
+        for (const int endSignal : {SIGTERM, SIGINT, SIGHUP})
+        {
+            SCOPED_TRACE(std::string(run.name) + ", signal " + std::to_string(endSignal));
+            const AppTest::ScratchFolder config;
+            pid_t pid = 0;
+            const int fd = StartProgram(program, {run.file}, config.Path(), pid, run.settings);
+            ASSERT_GE(fd, 0);
+            std::string output;
+            ReadUntil(fd, output, run.ready, std::chrono::seconds(60));
+            EXPECT_NE(std::string::npos, output.find(run.ready)) << output;
+            if (!run.keys.empty())
+            {
+                // The window gets the keys once it has settled.
+                ReadUntil(fd, output, "", std::chrono::milliseconds(500));
+                for (const std::string& keys : run.keys)
+                {
+                    std::vector<std::string> chord;
+                    for (std::size_t start = 0; start <= keys.size();)
+                    {
+                        const std::size_t plus = std::min(keys.find('+', start), keys.size());
+                        chord.push_back(keys.substr(start, plus - start));
+                        start = plus + 1;
+                    }
+                    EXPECT_TRUE(AppTest::PressKeys(chord));
+                    ReadUntil(fd, output, "", std::chrono::milliseconds(200));
+                }
+                ReadUntil(fd, output, "modal dialog shown", std::chrono::seconds(10));
+                EXPECT_NE(std::string::npos, output.find("modal dialog shown")) << output;
+            }
+            // The dialog's loop is running by now.
+            ReadUntil(fd, output, "", std::chrono::milliseconds(300));
+            const auto sent = std::chrono::steady_clock::now();
+            kill(pid, endSignal);
+            int status = 0;
+            pid_t ended = 0;
+            bool repeated = false;
+            while (ended == 0 && std::chrono::steady_clock::now() - sent < std::chrono::seconds(10))
+            {
+                ReadUntil(fd, output, "", std::chrono::milliseconds(20));
+                ended = waitpid(pid, &status, WNOHANG);
+                if (ended == 0 && !repeated &&
+                    std::chrono::steady_clock::now() - sent >= std::chrono::milliseconds(run.repeatAfterMs))
+                {
+                    kill(pid, endSignal);
+                    repeated = true;
+                }
+            }
+            const auto took =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+            close(fd);
+            if (ended == 0)
+            {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "still running after 10 s\n" << output;
+                continue;
+            }
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                           << output;
+            // A dialog is ended and the program leaves through its normal exit; a stuck window thread is not waited
+            // for beyond the watchdog's grace.
+            EXPECT_EQ(run.stuck ? 128 + endSignal : 0, WEXITSTATUS(status)) << output;
+            EXPECT_LT(took.count(), 2000);
+            const std::vector<std::string> left = PrivateFolders(config.Path());
+            EXPECT_TRUE(left.empty()) << left.front();
+        }
     }
 }

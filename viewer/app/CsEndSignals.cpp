@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/app/CsEndSignals.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+constexpr int EndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// Deeper folders than this are left for the next run's sweep: the private folder holds pages and attachment copies
+// a level or two down, and the removal keeps one buffer per level on the stack.
+constexpr int MaxFolderDepth = 16;
+
+// All of this is plain data or constant-initialised: the watchdog may still run while the process's static objects
+// are being destroyed.
+int g_pipe[2] = {-1, -1};
+std::atomic<bool> g_bInstalled{false};
+std::mutex g_receiverLock;
+CsEndSignals::Receiver g_pReceiver = nullptr;
+std::mutex g_folderLock;
+char g_folder[PATH_MAX] = {};
+
+void OnSignal(int signal)
+{
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signal);
+    // The write end does not block: a pipe filled by a storm of signals loses nothing the watchdog needs.
+    [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+void Pause(int milliseconds)
+{
+    timespec rest{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &rest, &rest) == EINTR)
+    {
+    }
+}
+
+// Removes what the open folder holds, without allocating: getdents64 into a buffer on the stack. Entries removed
+// while a listing is read may shift the ones after them, so the listing is read again until a pass removes nothing.
+void RemoveEntries(int folder, int depth)
+{
+    for (int pass = 0; pass < 64; ++pass)
+    {
+        bool removed = false;
+        lseek(folder, 0, SEEK_SET);
+        alignas(dirent64) char buffer[4096];
+        for (;;)
+        {
+            const ssize_t length = getdents64(folder, buffer, sizeof buffer);
+            if (length <= 0)
+            {
+                break;
+            }
+            for (ssize_t offset = 0; offset < length;)
+            {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+                offset += entry->d_reclen;
+                const char* name = entry->d_name;
+                if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                {
+                    continue;
+                }
+                if (unlinkat(folder, name, 0) == 0)
+                {
+                    removed = true;
+                    continue;
+                }
+                if (depth >= MaxFolderDepth)
+                {
+                    continue;
+                }
+                const int sub = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (sub >= 0)
+                {
+                    RemoveEntries(sub, depth + 1);
+                    close(sub);
+                }
+                removed = unlinkat(folder, name, AT_REMOVEDIR) == 0 || removed;
+            }
+        }
+        if (!removed)
+        {
+            return;
+        }
+    }
+}
+
+[[noreturn]] void Watch()
+{
+    unsigned char byte = 0;
+    while (read(g_pipe[0], &byte, 1) != 1)
+    {
+    }
+    const int signal = byte;
+    bool asked = false;
+    {
+        std::lock_guard<std::mutex> lock(g_receiverLock);
+        if (g_pReceiver != nullptr)
+        {
+            g_pReceiver(signal);
+            asked = true;
+        }
+    }
+    if (asked)
+    {
+        // The normal exit ends the process meanwhile, this thread with it.
+        Pause(CsEndSignals::GraceMilliseconds);
+    }
+    {
+        // A window thread stuck while it holds this lock (it only copies a path under it) is not waited for.
+        std::unique_lock<std::mutex> lock(g_folderLock, std::try_to_lock);
+        if (g_folder[0] != '\0')
+        {
+            CsEndSignals::RemoveFolderTree(g_folder);
+        }
+    }
+    _exit(128 + signal);
+}
+} // namespace
+
+void CsEndSignals::Install()
+{
+    if (g_bInstalled.exchange(true))
+    {
+        return;
+    }
+    if (pipe2(g_pipe, O_CLOEXEC) != 0)
+    {
+        return;
+    }
+    fcntl(g_pipe[1], F_SETFL, O_NONBLOCK);
+    std::thread(Watch).detach();
+    struct sigaction action
+    {
+    };
+    action.sa_handler = OnSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : EndingSignals)
+    {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+void CsEndSignals::SetReceiver(Receiver receiver)
+{
+    std::lock_guard<std::mutex> lock(g_receiverLock);
+    g_pReceiver = receiver;
+}
+
+void CsEndSignals::SetPrivateFolder(const char* path)
+{
+    std::lock_guard<std::mutex> lock(g_folderLock);
+    const std::size_t length = path != nullptr ? std::strlen(path) : 0;
+    if (length == 0 || length >= sizeof g_folder)
+    {
+        g_folder[0] = '\0';
+        return;
+    }
+    std::memcpy(g_folder, path, length + 1);
+}
+
+bool CsEndSignals::RemoveFolderTree(const char* path)
+{
+    const int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+    {
+        return errno == ENOENT;
+    }
+    RemoveEntries(folder, 0);
+    close(folder);
+    return rmdir(path) == 0 || errno == ENOENT;
+}

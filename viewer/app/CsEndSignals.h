@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// How the program ends on SIGTERM, SIGINT and SIGHUP. The handler only writes the signal into a pipe; a watchdog
+// thread reads it and asks the window thread to end through its normal exit (the receiver), then gives it a moment.
+// A window thread that has not ended the process by then (stuck in a long step) cannot be waited for: the watchdog
+// removes the private folders whose paths were registered beforehand and ends the process with 128 + the signal.
+// Later signals change nothing. The handler only writes to the pipe; the watchdog's removal allocates nothing and
+// does not wait for a lock the window thread may hold.
+class CsEndSignals
+{
+public:
+    // How long the window thread has to end the process after the first signal.
+    static constexpr int GraceMilliseconds = 1500;
+
+    // Installs the handlers and starts the watchdog; later calls do nothing. Called by main before anything else
+    // makes a private folder or a thread.
+    static void Install();
+    // Called on the watchdog thread with the signal when one arrives; it must only hand the request to the window
+    // thread. Null (the default, and before the application runs or after its exit) ends the process at once.
+    using Receiver = void (*)(int signal);
+    static void SetReceiver(Receiver receiver);
+    // The private folder the watchdog removes before it ends the process; an empty path or null forgets it.
+    // Paths longer than the system's limit are not kept.
+    static void SetPrivateFolder(const char* path);
+    // The watchdog's removal of a folder with everything in it (without following links), usable where no memory
+    // may be allocated; true when it is gone.
+    static bool RemoveFolderTree(const char* path);
+};
