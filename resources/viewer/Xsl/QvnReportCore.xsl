@@ -660,9 +660,22 @@ table.grid th.l, table.grid td.l { text-align: left; }
                     <xsl:with-param name="k" select="'due'"/>
                     <xsl:with-param name="v"><xsl:call-template name="date"><xsl:with-param name="d" select="$d/*[local-name()='PaymentDueDate']"/></xsl:call-template></xsl:with-param>
                   </xsl:call-template>
+                  <!-- The document of a cash payment, and its date. -->
                   <xsl:call-template name="row">
                     <xsl:with-param name="k" select="'doc'"/>
-                    <xsl:with-param name="v" select="string($d/*[local-name()='DocumentID'])"/>
+                    <xsl:with-param name="v">
+                      <xsl:for-each select="$d/*[local-name()='DocumentID' or local-name()='IssueDate'][normalize-space(.) != '']">
+                        <xsl:if test="position() &gt; 1">, </xsl:if>
+                        <xsl:choose>
+                          <xsl:when test="local-name() = 'IssueDate'">
+                            <xsl:call-template name="t"><xsl:with-param name="k" select="'p-IssueDate'"/></xsl:call-template>
+                            <xsl:text> </xsl:text>
+                            <xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template>
+                          </xsl:when>
+                          <xsl:otherwise><xsl:value-of select="normalize-space(.)"/></xsl:otherwise>
+                        </xsl:choose>
+                      </xsl:for-each>
+                    </xsl:with-param>
                   </xsl:call-template>
                   <xsl:call-template name="account"><xsl:with-param name="a" select="$d"/></xsl:call-template>
                   <xsl:call-template name="row">
