@@ -16,23 +16,36 @@
   <xsl:param name="form" select="'home'"/>
   <xsl:param name="detail" select="0"/>
   <xsl:variable name="rowsPerGroup" select="100"/>
+  <xsl:decimal-format name="cz" decimal-separator="," grouping-separator="&#160;" minus-sign="&#8722;"/>
 
   <xsl:variable name="inv" select="/*[local-name()='Invoice']"/>
+  <!-- Whether the document is of the 6.x namespace: the line rows then look for its names only. -->
+  <xsl:variable name="v6" select="boolean(/i6:Invoice)"/>
   <xsl:variable name="cur" select="string($inv/*[local-name()='LocalCurrencyCode'])"/>
   <xsl:variable name="foreign" select="string($inv/*[local-name()='ForeignCurrencyCode'])"/>
   <xsl:variable name="sk" select="$lang = 'sk'"/>
-  <xsl:variable name="withVat"><xsl:call-template name="t"><xsl:with-param name="k" select="'withvat'"/></xsl:call-template></xsl:variable>
-  <!-- The labels the line rows use, looked up once rather than once per line. -->
-  <xsl:variable name="lWith"><xsl:call-template name="t"><xsl:with-param name="k" select="'bd-with'"/></xsl:call-template></xsl:variable>
-  <xsl:variable name="lBase"><xsl:call-template name="t"><xsl:with-param name="k" select="'bd-base'"/></xsl:call-template></xsl:variable>
-  <xsl:variable name="lBefore"><xsl:call-template name="t"><xsl:with-param name="k" select="'before'"/></xsl:call-template></xsl:variable>
-  <xsl:variable name="lReverse"><xsl:call-template name="t"><xsl:with-param name="k" select="'l-reverse'"/></xsl:call-template></xsl:variable>
-  <xsl:variable name="lQty"><xsl:call-template name="t"><xsl:with-param name="k" select="'l-qty'"/></xsl:call-template></xsl:variable>
-  <xsl:variable name="iCatalogue"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-Catalogue'"/></xsl:call-template></xsl:variable>
-  <xsl:variable name="iSellers"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-Sellers'"/></xsl:call-template></xsl:variable>
-  <xsl:variable name="iSecondary"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-SecondarySellers'"/></xsl:call-template></xsl:variable>
-  <xsl:variable name="iTertiary"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-TertiarySellers'"/></xsl:call-template></xsl:variable>
-  <xsl:variable name="iBuyers"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-Buyers'"/></xsl:call-template></xsl:variable>
+  <!-- The labels the line rows use, looked up once rather than once per line, and kept as strings: a tree fragment
+       would be copied and read again at each use. -->
+  <xsl:variable name="withVat-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'withvat'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="withVat" select="string($withVat-text)"/>
+  <xsl:variable name="lWith-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'bd-with'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="lWith" select="string($lWith-text)"/>
+  <xsl:variable name="lBase-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'bd-base'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="lBase" select="string($lBase-text)"/>
+  <xsl:variable name="lReverse-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'l-reverse'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="lReverse" select="string($lReverse-text)"/>
+  <xsl:variable name="lQty-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'l-qty'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="lQty" select="string($lQty-text)"/>
+  <xsl:variable name="iCatalogue-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-Catalogue'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="iCatalogue" select="string($iCatalogue-text)"/>
+  <xsl:variable name="iSellers-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-Sellers'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="iSellers" select="string($iSellers-text)"/>
+  <xsl:variable name="iSecondary-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-SecondarySellers'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="iSecondary" select="string($iSecondary-text)"/>
+  <xsl:variable name="iTertiary-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-TertiarySellers'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="iTertiary" select="string($iTertiary-text)"/>
+  <xsl:variable name="iBuyers-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-Buyers'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="iBuyers" select="string($iBuyers-text)"/>
 
   <!-- The widths of the line table's columns, in "0" characters. -->
   <xsl:variable name="totals" select="$inv/*[local-name()='LegalMonetaryTotal']"/>
@@ -162,9 +175,8 @@
           <xsl:when test="$k='p-LineID'">riadok</xsl:when>
           <xsl:when test="$k='p-ParagraphID'">odsek</xsl:when>
           <xsl:when test="$k='p-RegisterDate'">zo dňa</xsl:when>
-          <xsl:when test="$k='before'">Pred zľavou</xsl:when>
-          <xsl:when test="$k='bd-base'">základ</xsl:when>
-          <xsl:when test="$k='bd-with'">s DPH</xsl:when>
+          <xsl:when test="$k='bd-base'">Základ pred zľavou</xsl:when>
+          <xsl:when test="$k='bd-with'">S DPH pred zľavou</xsl:when>
           <xsl:when test="$k='l-reverse'">Prenesenie daňovej povinnosti: kód</xsl:when>
           <xsl:when test="$k='l-qty'">množstvo</xsl:when>
           <xsl:when test="$k='i-Catalogue'">EAN</xsl:when>
@@ -276,9 +288,8 @@
           <xsl:when test="$k='p-LineID'">řádek</xsl:when>
           <xsl:when test="$k='p-ParagraphID'">odstavec</xsl:when>
           <xsl:when test="$k='p-RegisterDate'">ze dne</xsl:when>
-          <xsl:when test="$k='before'">Před slevou</xsl:when>
-          <xsl:when test="$k='bd-base'">základ</xsl:when>
-          <xsl:when test="$k='bd-with'">s DPH</xsl:when>
+          <xsl:when test="$k='bd-base'">Základ před slevou</xsl:when>
+          <xsl:when test="$k='bd-with'">S DPH před slevou</xsl:when>
           <xsl:when test="$k='l-reverse'">Přenesení daňové povinnosti: kód</xsl:when>
           <xsl:when test="$k='l-qty'">množství</xsl:when>
           <xsl:when test="$k='i-Catalogue'">EAN</xsl:when>
@@ -367,30 +378,52 @@
     </xsl:choose>
   </xsl:template>
 
-  <!-- A number of the document in the page's form, made from its decimal text and never through a binary double,
-       which would round 1.255 to 1,25: a minus sign, the whole part without leading zeros and grouped by three with
-       no-break spaces, a decimal comma and the document's own decimals, at least min of them ("25.10" 25,10,
-       ".21837" 0,21837, "1000" 1 000, with min 2 "7" 7,00). A text that is no decimal number is shown as it is. -->
+  <!-- A number of the document in the page's form, written with the document's own decimals and never rounded: a
+       minus sign, the whole part without leading zeros and grouped by three with no-break spaces, a decimal comma and
+       the text's decimals, at least min of them ("25.10" 25,10, ".21837" 0,21837, "1000" 1 000, with min 2 "7" 7,00).
+       A text that is no decimal number is shown as it is.
+       The usual number takes one step, as the line table has several per line: a decimal number of XPath (digits,
+       a point, a minus sign; not "+7", nor "1e3", which libxml2 would read as a number) of at most fifteen digits is held by a double closely enough that
+       format-number, asked for exactly the text's count of decimals, writes the very digits of the text (1.255 with
+       three decimals is 1,255; only fewer decimals than the text has would round it). A negative number below one,
+       which may be a negative zero that format-number would write without its sign, and every other text go the
+       long way, on the text itself. -->
   <xsl:template name="num">
     <xsl:param name="v"/>
     <xsl:param name="min" select="0"/>
     <xsl:variable name="s" select="normalize-space($v)"/>
-    <xsl:variable name="w" select="string-length(substring-before(concat($s, '.'), '.'))"/>
-    <xsl:variable name="d" select="string-length($s) - $w - 1"/>
     <xsl:choose>
-      <!-- The usual number, which the line table has several of per line, in few steps: no sign, a whole part of
-           one to six digits without a leading zero, one decimal point and enough decimals, or none when none are
-           needed. -->
-      <xsl:when test="$w &gt; 0 and $w &lt;= 6 and (($d &gt; 0 and $d &gt;= $min) or ($d = -1 and $min = 0)) and translate($s, '0123456789.', '') = '' and not(contains(substring($s, $w + 2), '.')) and not(starts-with($s, '0') and $w &gt; 1)">
-        <xsl:choose>
-          <xsl:when test="$w &lt;= 3"><xsl:value-of select="translate($s, '.', ',')"/></xsl:when>
-          <xsl:otherwise><xsl:value-of select="concat(substring($s, 1, $w - 3), '&#160;', translate(substring($s, $w - 2), '.', ','))"/></xsl:otherwise>
-        </xsl:choose>
+      <!-- The usual quantity or rate: a whole number. -->
+      <xsl:when test="translate($s, '0123456789', '') = '' and $min = 0 and $s != '' and string-length($s) &lt; 17">
+        <xsl:value-of select="format-number($s, '#&#160;##0', 'cz')"/>
+      </xsl:when>
+      <xsl:when test="string-length($s) &lt; 17 and not(starts-with($s, '-0')) and translate($s, '0123456789.-', '') = '' and number($s) = number($s)">
+        <xsl:value-of select="format-number($s, substring('#&#160;##0,000000000000000', 1, 5 + (string-length(substring-after($s, '.')) * (string-length(substring-after($s, '.')) &gt;= $min) + $min * (string-length(substring-after($s, '.')) &lt; $min) + 1) * (string-length(substring-after($s, '.')) + $min &gt; 0)), 'cz')"/>
       </xsl:when>
       <xsl:otherwise>
         <xsl:call-template name="number">
           <xsl:with-param name="s" select="$s"/>
           <xsl:with-param name="min" select="$min"/>
+        </xsl:call-template>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- An amount as num with min 2, in fewer steps for the line table: v is the text with its spaces normalised. -->
+  <xsl:template name="amount">
+    <xsl:param name="v"/>
+    <xsl:choose>
+      <!-- The usual amount: digits, a point and two decimals. -->
+      <xsl:when test="translate($v, '0123456789', '') = '.' and substring($v, string-length($v) - 2, 1) = '.' and string-length($v) &lt; 17">
+        <xsl:value-of select="format-number($v, '#&#160;##0,00', 'cz')"/>
+      </xsl:when>
+      <xsl:when test="string-length($v) &lt; 17 and not(starts-with($v, '-0')) and translate($v, '0123456789.-', '') = '' and number($v) = number($v)">
+        <xsl:value-of select="format-number($v, substring('#&#160;##0,000000000000000', 1, 8 + (string-length(substring-after($v, '.')) - 2) * (string-length(substring-after($v, '.')) &gt; 2)), 'cz')"/>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:call-template name="number">
+          <xsl:with-param name="s" select="$v"/>
+          <xsl:with-param name="min" select="2"/>
         </xsl:call-template>
       </xsl:otherwise>
     </xsl:choose>
@@ -996,94 +1029,108 @@ table.grid th.l, table.grid td.l { text-align: left; }
     </thead>
   </xsl:template>
 
-  <!-- One line of the table. Kept lean: it runs once per line of invoices with tens of thousands of lines. The
-       children are found by their names in the two ISDOC namespaces (name tests, not local-name() calls, which
-       cost a new string per node), and the cells take their alignment from the table's style. Under the values of
-       the reader's currency stand those of the foreign one, when the document has them, and under the unit price
-       the price with VAT. -->
+  <!-- One line of the table. Kept lean: it runs once per line of invoices with tens of thousands of lines, and each
+       XPath evaluation costs. The children are found by their names in the two ISDOC namespaces (name tests, not
+       local-name() calls, which cost a new string per node), and the cells take their alignment from the table's
+       style. Under the description stand the line's notes, references, amounts before discount, reverse-charge code,
+       item identifications and store batches: they are taken in one selection, in the names of the document's own
+       namespace only, and each kind is written by its own template, which the processor finds by the element's
+       name. Under the values of the reader's currency stand those of the
+       foreign one, when the document has them, and under the unit price the price with VAT. -->
   <xsl:template match="*" mode="line">
-    <xsl:variable name="item" select="i6:Item|i5:Item"/>
     <xsl:variable name="q" select="i6:InvoicedQuantity|i5:InvoicedQuantity"/>
-    <xsl:variable name="pv" select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive"/>
-    <xsl:variable name="bc" select="i6:LineExtensionAmountCurr|i5:LineExtensionAmountCurr"/>
-    <xsl:variable name="tc" select="i6:LineExtensionAmountTaxInclusiveCurr|i5:LineExtensionAmountTaxInclusiveCurr"/>
-    <xsl:variable name="bd" select="i6:LineExtensionAmountBeforeDiscount|i5:LineExtensionAmountBeforeDiscount|i6:LineExtensionAmountTaxInclusiveBeforeDiscount|i5:LineExtensionAmountTaxInclusiveBeforeDiscount"/>
-    <xsl:variable name="cat" select="i6:ClassifiedTaxCategory|i5:ClassifiedTaxCategory"/>
-    <xsl:variable name="rc" select="$cat/i6:LocalReverseCharge|$cat/i5:LocalReverseCharge"/>
     <tr>
       <td>
-        <xsl:value-of select="$item/i6:Description|$item/i5:Description"/>
-        <xsl:for-each select="i6:Note|i5:Note|i6:VATNote|i5:VATNote">
-          <xsl:if test="normalize-space(.) != ''"><div class="sub note"><xsl:value-of select="."/></div></xsl:if>
-        </xsl:for-each>
-        <xsl:apply-templates select="i6:OrderReference|i5:OrderReference|i6:DeliveryNoteReference|i5:DeliveryNoteReference|i6:OriginalDocumentReference|i5:OriginalDocumentReference|i6:ContractReference|i6:EgovClassifier" mode="lref"/>
-        <xsl:variable name="ids" select="$item/*[normalize-space(i6:ID|i5:ID) != '']"/>
-        <xsl:if test="$ids">
-          <div class="sub">
-            <xsl:for-each select="$ids">
-              <xsl:if test="position() &gt; 1"> · </xsl:if>
-              <xsl:choose>
-                <xsl:when test="self::i6:CatalogueItemIdentification or self::i5:CatalogueItemIdentification"><xsl:value-of select="$iCatalogue"/></xsl:when>
-                <xsl:when test="self::i6:SellersItemIdentification or self::i5:SellersItemIdentification"><xsl:value-of select="$iSellers"/></xsl:when>
-                <xsl:when test="self::i6:SecondarySellersItemIdentification or self::i5:SecondarySellersItemIdentification"><xsl:value-of select="$iSecondary"/></xsl:when>
-                <xsl:when test="self::i6:TertiarySellersItemIdentification or self::i5:TertiarySellersItemIdentification"><xsl:value-of select="$iTertiary"/></xsl:when>
-                <xsl:when test="self::i6:BuyersItemIdentification or self::i5:BuyersItemIdentification"><xsl:value-of select="$iBuyers"/></xsl:when>
-                <xsl:otherwise><xsl:value-of select="local-name()"/></xsl:otherwise>
-              </xsl:choose>
-              <xsl:value-of select="concat(' ', normalize-space(i6:ID|i5:ID))"/>
-            </xsl:for-each>
-          </div>
-        </xsl:if>
-        <xsl:for-each select="$item/i6:StoreBatches/i6:StoreBatch|$item/i5:StoreBatches/i5:StoreBatch">
-          <div class="sub"><xsl:call-template name="batch"/></div>
-        </xsl:for-each>
-        <xsl:if test="$bd">
-          <div class="sub">
-            <xsl:value-of select="concat($lBefore, ': ')"/>
-            <xsl:for-each select="$bd">
-              <xsl:if test="position() &gt; 1">, </xsl:if>
-              <xsl:choose>
-                <xsl:when test="self::i6:LineExtensionAmountBeforeDiscount or self::i5:LineExtensionAmountBeforeDiscount"><xsl:value-of select="concat($lBase, ' ')"/></xsl:when>
-                <xsl:otherwise><xsl:value-of select="concat($lWith, ' ')"/></xsl:otherwise>
-              </xsl:choose>
-              <span class="num"><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="."/></xsl:call-template></span>
-            </xsl:for-each>
-          </div>
-        </xsl:if>
-        <xsl:if test="$rc">
-          <xsl:variable name="rq" select="$rc/i6:LocalReverseChargeQuantity|$rc/i5:LocalReverseChargeQuantity"/>
-          <div class="sub">
-            <xsl:value-of select="concat($lReverse, ' ', normalize-space($rc/i6:LocalReverseChargeCode|$rc/i5:LocalReverseChargeCode))"/>
-            <xsl:if test="normalize-space($rq) != ''">
-              <xsl:value-of select="concat(', ', $lQty, ' ')"/>
-              <span class="num"><xsl:call-template name="num"><xsl:with-param name="v" select="$rq"/></xsl:call-template><xsl:value-of select="concat('&#160;', $rq/@unitCode)"/></span>
-            </xsl:if>
-          </div>
-        </xsl:if>
+        <xsl:value-of select="i6:Item/i6:Description|i5:Item/i5:Description"/>
+        <xsl:choose>
+          <xsl:when test="$v6">
+            <xsl:apply-templates mode="desc"
+                select="i6:Note[normalize-space(.) != '']|i6:VATNote[normalize-space(.) != '']|i6:OrderReference|i6:DeliveryNoteReference|i6:OriginalDocumentReference|i6:ContractReference|i6:EgovClassifier|i6:LineExtensionAmountBeforeDiscount|i6:LineExtensionAmountTaxInclusiveBeforeDiscount|i6:ClassifiedTaxCategory/i6:LocalReverseCharge|i6:Item/i6:*[normalize-space(i6:ID) != '']|i6:Item/i6:StoreBatches/i6:StoreBatch"/>
+          </xsl:when>
+          <xsl:otherwise>
+            <xsl:apply-templates mode="desc"
+                select="i5:Note[normalize-space(.) != '']|i5:VATNote[normalize-space(.) != '']|i5:OrderReference|i5:DeliveryNoteReference|i5:OriginalDocumentReference|i5:LineExtensionAmountBeforeDiscount|i5:LineExtensionAmountTaxInclusiveBeforeDiscount|i5:ClassifiedTaxCategory/i5:LocalReverseCharge|i5:Item/i5:*[normalize-space(i5:ID) != '']|i5:Item/i5:StoreBatches/i5:StoreBatch"/>
+          </xsl:otherwise>
+        </xsl:choose>
       </td>
       <td><xsl:call-template name="num"><xsl:with-param name="v" select="$q"/></xsl:call-template></td>
       <td><xsl:value-of select="$q/@unitCode"/></td>
       <td>
-        <xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="i6:UnitPrice|i5:UnitPrice"/></xsl:call-template>
-        <xsl:if test="$pv"><div class="sub"><xsl:value-of select="concat($withVat, ' ')"/><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="$pv"/></xsl:call-template></div></xsl:if>
+        <xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:UnitPrice|i5:UnitPrice)"/></xsl:call-template>
+        <xsl:apply-templates select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive" mode="sub"/>
       </td>
       <td><xsl:call-template name="num"><xsl:with-param name="v" select="i6:ClassifiedTaxCategory/i6:Percent|i5:ClassifiedTaxCategory/i5:Percent"/></xsl:call-template></td>
       <td>
-        <xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="i6:LineExtensionAmount|i5:LineExtensionAmount"/></xsl:call-template>
-        <xsl:if test="$bc"><div class="sub"><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="$bc"/></xsl:call-template><xsl:value-of select="concat('&#160;', $foreign)"/></div></xsl:if>
+        <xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:LineExtensionAmount|i5:LineExtensionAmount)"/></xsl:call-template>
+        <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountCurr|i5:LineExtensionAmountCurr" mode="sub"/></xsl:if>
       </td>
-      <td><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="i6:LineExtensionTaxAmount|i5:LineExtensionTaxAmount"/></xsl:call-template></td>
+      <td><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:LineExtensionTaxAmount|i5:LineExtensionTaxAmount)"/></xsl:call-template></td>
       <td>
-        <xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="i6:LineExtensionAmountTaxInclusive|i5:LineExtensionAmountTaxInclusive"/></xsl:call-template>
-        <xsl:if test="$tc"><div class="sub"><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="$tc"/></xsl:call-template><xsl:value-of select="concat('&#160;', $foreign)"/></div></xsl:if>
+        <xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:LineExtensionAmountTaxInclusive|i5:LineExtensionAmountTaxInclusive)"/></xsl:call-template>
+        <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountTaxInclusiveCurr|i5:LineExtensionAmountTaxInclusiveCurr" mode="sub"/></xsl:if>
       </td>
     </tr>
+  </xsl:template>
+
+  <!-- The second value of a number cell: an amount in the foreign currency, or the unit price with VAT. -->
+  <xsl:template match="*" mode="sub">
+    <div class="sub"><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template><xsl:value-of select="concat('&#160;', $foreign)"/></div>
+  </xsl:template>
+  <xsl:template match="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive" mode="sub">
+    <div class="sub"><xsl:value-of select="concat($withVat, ' ')"/><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template></div>
+  </xsl:template>
+
+  <!-- What a line's children add under its description, each kind in a line of its own: a note (its line breaks
+       kept), the amounts before discount, ... -->
+  <xsl:template match="i6:Note|i5:Note|i6:VATNote|i5:VATNote" mode="desc">
+    <div class="sub note"><xsl:value-of select="."/></div>
+  </xsl:template>
+
+  <xsl:template match="i6:LineExtensionAmountBeforeDiscount|i5:LineExtensionAmountBeforeDiscount" mode="desc">
+    <div class="sub"><xsl:value-of select="concat($lBase, ' ')"/><span class="num"><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template></span></div>
+  </xsl:template>
+
+  <xsl:template match="i6:LineExtensionAmountTaxInclusiveBeforeDiscount|i5:LineExtensionAmountTaxInclusiveBeforeDiscount" mode="desc">
+    <div class="sub"><xsl:value-of select="concat($lWith, ' ')"/><span class="num"><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template></span></div>
+  </xsl:template>
+
+  <!-- The reverse-charge code of the VAT control statement and its quantity. -->
+  <xsl:template match="i6:LocalReverseCharge|i5:LocalReverseCharge" mode="desc">
+    <xsl:variable name="rq" select="i6:LocalReverseChargeQuantity|i5:LocalReverseChargeQuantity"/>
+    <div class="sub">
+      <xsl:value-of select="concat($lReverse, ' ', normalize-space(i6:LocalReverseChargeCode|i5:LocalReverseChargeCode))"/>
+      <xsl:if test="normalize-space($rq) != ''">
+        <xsl:value-of select="concat(', ', $lQty, ' ')"/>
+        <span class="num"><xsl:call-template name="num"><xsl:with-param name="v" select="$rq"/></xsl:call-template><xsl:value-of select="concat('&#160;', $rq/@unitCode)"/></span>
+      </xsl:if>
+    </div>
+  </xsl:template>
+
+  <!-- An item identification that has a number, labelled by its kind. -->
+  <xsl:template match="i6:CatalogueItemIdentification|i5:CatalogueItemIdentification" mode="desc">
+    <div class="sub"><xsl:value-of select="concat($iCatalogue, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+  </xsl:template>
+  <xsl:template match="i6:SellersItemIdentification|i5:SellersItemIdentification" mode="desc">
+    <div class="sub"><xsl:value-of select="concat($iSellers, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+  </xsl:template>
+  <xsl:template match="i6:SecondarySellersItemIdentification|i5:SecondarySellersItemIdentification" mode="desc">
+    <div class="sub"><xsl:value-of select="concat($iSecondary, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+  </xsl:template>
+  <xsl:template match="i6:TertiarySellersItemIdentification|i5:TertiarySellersItemIdentification" mode="desc">
+    <div class="sub"><xsl:value-of select="concat($iTertiary, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+  </xsl:template>
+  <xsl:template match="i6:BuyersItemIdentification|i5:BuyersItemIdentification" mode="desc">
+    <div class="sub"><xsl:value-of select="concat($iBuyers, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+  </xsl:template>
+
+  <xsl:template match="i6:StoreBatch|i5:StoreBatch" mode="desc">
+    <div class="sub"><xsl:call-template name="batch"/></div>
   </xsl:template>
 
   <!-- A line's reference to an order, delivery note, corrected document or contract, or its classifier, labelled.
        A 6.x reference names the document's own reference by its id and adds the line or paragraph; a 5.x one holds
        the referenced document's values itself. -->
-  <xsl:template match="*" mode="lref">
+  <xsl:template match="i6:OrderReference|i5:OrderReference|i6:DeliveryNoteReference|i5:DeliveryNoteReference|i6:OriginalDocumentReference|i5:OriginalDocumentReference|i6:ContractReference|i6:EgovClassifier" mode="desc">
     <div class="sub">
       <xsl:call-template name="t">
         <xsl:with-param name="k">

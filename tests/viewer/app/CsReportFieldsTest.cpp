@@ -329,8 +329,10 @@ const std::vector<Case>& Cases()
          {{"amounts", "<LineExtensionAmountBeforeDiscount>250.00</LineExtensionAmountBeforeDiscount>"
                       "<LineExtensionAmountTaxInclusiveBeforeDiscount>302.50"
                       "</LineExtensionAmountTaxInclusiveBeforeDiscount>"}},
-         Where::LineNote, "Před slevou:", "základ 250,00, s DPH 302,50", "Pred zľavou:",
-         "základ 250,00, s DPH 302,50"},
+         Where::LineNote, "Základ před slevou", "250,00", "Základ pred zľavou", "250,00"},
+        {"with VAT before discount", "5.3",
+         {{"amounts", "<LineExtensionAmountTaxInclusiveBeforeDiscount>1302.5</LineExtensionAmountTaxInclusiveBeforeDiscount>"}},
+         Where::LineNote, "S DPH před slevou", "1 302,50", "S DPH pred zľavou", "1 302,50"},
         {"reverse charge", "5.3.1",
          {{"category", "<LocalReverseCharge><LocalReverseChargeCode>4</LocalReverseChargeCode>"
                        "<LocalReverseChargeQuantity unitCode=\"t\">1.5</LocalReverseChargeQuantity>"
@@ -338,9 +340,11 @@ const std::vector<Case>& Cases()
          Where::LineNote, "Přenesení daňové povinnosti: kód", "4, množství 1,5 t",
          "Prenesenie daňovej povinnosti: kód", "4, množstvo 1,5 t"},
         // Item identifications and store batches, on every page.
-        {"item identifications", "6.0.2", {{"item", Item}}, Where::LineNote, "EAN",
-         "8590000000001 · Kód prodávajícího S-1 · Kód kupujícího B-1", "EAN",
-         "8590000000001 · Kód predávajúceho S-1 · Kód kupujúceho B-1"},
+        {"EAN", "6.0.2", {{"item", Item}}, Where::LineNote, "EAN", "8590000000001", "EAN", "8590000000001"},
+        {"seller's item number", "5.3.1", {{"item", Item}}, Where::LineNote, "Kód prodávajícího", "S-1",
+         "Kód predávajúceho", "S-1"},
+        {"buyer's item number", "6.0.2", {{"item", Item}}, Where::LineNote, "Kód kupujícího", "B-1", "Kód kupujúceho",
+         "B-1"},
         {"batch", "5.2.3", {{"item", Item}}, Where::LineNote, "Šarže",
          "LOT-9 · spotřebujte do 30. 6. 2025 · množství 2 ks", "Šarža",
          "LOT-9 · spotrebujte do 30. 6. 2025 · množstvo 2 ks"},
