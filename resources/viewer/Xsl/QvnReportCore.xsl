@@ -8,7 +8,7 @@
      detail is kept for the detail templates, which show the same page. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
     xmlns:i5="http://isdoc.cz/namespace/invoice" xmlns:i6="http://isdoc.cz/namespace/2013"
-    exclude-result-prefixes="i5 i6">
+    xmlns:vm="urn:velmora:xslt" exclude-result-prefixes="i5 i6 vm">
   <xsl:output method="html" encoding="UTF-8" indent="no"
       doctype-system="about:legacy-compat"/>
 
@@ -19,6 +19,9 @@
   <xsl:decimal-format name="cz" decimal-separator="," grouping-separator="&#160;" minus-sign="&#8722;"/>
 
   <xsl:variable name="inv" select="/*[local-name()='Invoice']"/>
+  <!-- Whether the processor writes numbers itself (the viewer does, by vm:decimal; xsltproc does not, and the
+       templates below then write the same text in XSLT, in more steps). -->
+  <xsl:variable name="native" select="function-available('vm:decimal')"/>
   <!-- Whether the document is of the 6.x namespace: the line rows then look for its names only. -->
   <xsl:variable name="v6" select="boolean(/i6:Invoice)"/>
   <xsl:variable name="cur" select="string($inv/*[local-name()='LocalCurrencyCode'])"/>
@@ -393,6 +396,7 @@
     <xsl:param name="min" select="0"/>
     <xsl:variable name="s" select="normalize-space($v)"/>
     <xsl:choose>
+      <xsl:when test="$native"><xsl:value-of select="vm:decimal($s, $min)"/></xsl:when>
       <!-- The usual quantity or rate: a whole number. -->
       <xsl:when test="translate($s, '0123456789', '') = '' and $min = 0 and $s != '' and string-length($s) &lt; 17">
         <xsl:value-of select="format-number($s, '#&#160;##0', 'cz')"/>
@@ -413,6 +417,7 @@
   <xsl:template name="amount">
     <xsl:param name="v"/>
     <xsl:choose>
+      <xsl:when test="$native"><xsl:value-of select="vm:decimal($v, 2)"/></xsl:when>
       <!-- The usual amount: digits, a point and two decimals. -->
       <xsl:when test="translate($v, '0123456789', '') = '.' and substring($v, string-length($v) - 2, 1) = '.' and string-length($v) &lt; 17">
         <xsl:value-of select="format-number($v, '#&#160;##0,00', 'cz')"/>
@@ -1035,7 +1040,8 @@ table.grid th.l, table.grid td.l { text-align: left; }
        style. Under the description stand the line's notes, references, amounts before discount, reverse-charge code,
        item identifications and store batches: they are taken in one selection, in the names of the document's own
        namespace only, and each kind is written by its own template, which the processor finds by the element's
-       name. Under the values of the reader's currency stand those of the
+       name. The numbers are written by the processor's own vm:decimal where it has one (the viewer), else by the
+       templates below in XSLT (xsltproc): the same text either way. Under the values of the reader's currency stand those of the
        foreign one, when the document has them, and under the unit price the price with VAT. -->
   <xsl:template match="*" mode="line">
     <xsl:variable name="q" select="i6:InvoicedQuantity|i5:InvoicedQuantity"/>
@@ -1053,22 +1059,44 @@ table.grid th.l, table.grid td.l { text-align: left; }
           </xsl:otherwise>
         </xsl:choose>
       </td>
-      <td><xsl:call-template name="num"><xsl:with-param name="v" select="$q"/></xsl:call-template></td>
-      <td><xsl:value-of select="$q/@unitCode"/></td>
-      <td>
-        <xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:UnitPrice|i5:UnitPrice)"/></xsl:call-template>
-        <xsl:apply-templates select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive" mode="sub"/>
-      </td>
-      <td><xsl:call-template name="num"><xsl:with-param name="v" select="i6:ClassifiedTaxCategory/i6:Percent|i5:ClassifiedTaxCategory/i5:Percent"/></xsl:call-template></td>
-      <td>
-        <xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:LineExtensionAmount|i5:LineExtensionAmount)"/></xsl:call-template>
-        <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountCurr|i5:LineExtensionAmountCurr" mode="sub"/></xsl:if>
-      </td>
-      <td><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:LineExtensionTaxAmount|i5:LineExtensionTaxAmount)"/></xsl:call-template></td>
-      <td>
-        <xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:LineExtensionAmountTaxInclusive|i5:LineExtensionAmountTaxInclusive)"/></xsl:call-template>
-        <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountTaxInclusiveCurr|i5:LineExtensionAmountTaxInclusiveCurr" mode="sub"/></xsl:if>
-      </td>
+      <xsl:choose>
+        <xsl:when test="$native">
+          <td><xsl:value-of select="vm:decimal($q, 0)"/></td>
+          <td><xsl:value-of select="$q/@unitCode"/></td>
+          <td>
+            <xsl:value-of select="vm:decimal(i6:UnitPrice|i5:UnitPrice, 2)"/>
+            <xsl:for-each select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive"><div class="sub"><xsl:value-of select="concat($withVat, ' ', vm:decimal(., 2))"/></div></xsl:for-each>
+          </td>
+          <td><xsl:value-of select="vm:decimal(i6:ClassifiedTaxCategory/i6:Percent|i5:ClassifiedTaxCategory/i5:Percent, 0)"/></td>
+          <td>
+            <xsl:value-of select="vm:decimal(i6:LineExtensionAmount|i5:LineExtensionAmount, 2)"/>
+            <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountCurr|i5:LineExtensionAmountCurr" mode="sub"/></xsl:if>
+          </td>
+          <td><xsl:value-of select="vm:decimal(i6:LineExtensionTaxAmount|i5:LineExtensionTaxAmount, 2)"/></td>
+          <td>
+            <xsl:value-of select="vm:decimal(i6:LineExtensionAmountTaxInclusive|i5:LineExtensionAmountTaxInclusive, 2)"/>
+            <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountTaxInclusiveCurr|i5:LineExtensionAmountTaxInclusiveCurr" mode="sub"/></xsl:if>
+          </td>
+        </xsl:when>
+        <xsl:otherwise>
+          <td><xsl:call-template name="num"><xsl:with-param name="v" select="$q"/></xsl:call-template></td>
+          <td><xsl:value-of select="$q/@unitCode"/></td>
+          <td>
+            <xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:UnitPrice|i5:UnitPrice)"/></xsl:call-template>
+            <xsl:apply-templates select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive" mode="sub"/>
+          </td>
+          <td><xsl:call-template name="num"><xsl:with-param name="v" select="i6:ClassifiedTaxCategory/i6:Percent|i5:ClassifiedTaxCategory/i5:Percent"/></xsl:call-template></td>
+          <td>
+            <xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:LineExtensionAmount|i5:LineExtensionAmount)"/></xsl:call-template>
+            <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountCurr|i5:LineExtensionAmountCurr" mode="sub"/></xsl:if>
+          </td>
+          <td><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:LineExtensionTaxAmount|i5:LineExtensionTaxAmount)"/></xsl:call-template></td>
+          <td>
+            <xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:LineExtensionAmountTaxInclusive|i5:LineExtensionAmountTaxInclusive)"/></xsl:call-template>
+            <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountTaxInclusiveCurr|i5:LineExtensionAmountTaxInclusiveCurr" mode="sub"/></xsl:if>
+          </td>
+        </xsl:otherwise>
+      </xsl:choose>
     </tr>
   </xsl:template>
 
