@@ -537,7 +537,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
 .section { margin-top: 10px; }
 .note, table.lines td .note { white-space: pre-wrap; }
 .foot { margin-top: 16px; color: #8a949d; font-size: 7.5pt; border-top: 1px solid #e3e7eb; padding-top: 4px; }
-@media print { html { background: #fff; } .sheet { box-shadow: none; margin: 0; padding: 0; max-width: none; } div.lines div.g { content-visibility: visible; } table.lines thead { display: table-header-group; } tr { page-break-inside: avoid; } }
+@media print { html { background: #fff; } .sheet { box-shadow: none; margin: 0; padding: 0; max-width: none; } div.lines { overflow: visible; } div.lines div.g { content-visibility: visible; } table.lines thead { display: table-header-group; } tr { page-break-inside: avoid; } }
         <xsl:value-of select="concat('table.lines { min-width: calc(', 16 + $wQty + $wUnit + 2 * $wBase + $wRate + $wVat + $wTotal, 'ch + 64px); }&#10;')"/>
         </style>
       </head>
