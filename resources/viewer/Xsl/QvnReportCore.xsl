@@ -519,7 +519,7 @@ table.lines td:nth-child(3) { text-align: left; }
 div.lines { margin: 4px 0 10px; overflow-x: auto; }
 div.lines div.g { content-visibility: auto; contain-intrinsic-size: auto 3600px; }
 table.lines tr.x td { border-bottom: none; }
-table.lines td .sub, table.grid td .sub { color: #5a6570; font-size: 8pt; }
+table.lines td div, table.grid td .sub { color: #5a6570; font-size: 8pt; }
 table.grid tr.sub td { color: #5a6570; }
 .box table.kv + table.kv { border-top: 1px solid #e3e7eb; margin-top: 4px; }
 .num { white-space: nowrap; }
@@ -1065,7 +1065,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
           <td><xsl:value-of select="$q/@unitCode"/></td>
           <td>
             <xsl:value-of select="vm:decimal(i6:UnitPrice|i5:UnitPrice, 2)"/>
-            <xsl:for-each select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive"><div class="sub"><xsl:value-of select="concat($withVat, ' ', vm:decimal(., 2))"/></div></xsl:for-each>
+            <xsl:for-each select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive"><div><xsl:value-of select="concat($withVat, ' ', vm:decimal(., 2))"/></div></xsl:for-each>
           </td>
           <td><xsl:value-of select="vm:decimal(i6:ClassifiedTaxCategory/i6:Percent|i5:ClassifiedTaxCategory/i5:Percent, 0)"/></td>
           <td>
@@ -1102,30 +1102,30 @@ table.grid th.l, table.grid td.l { text-align: left; }
 
   <!-- The second value of a number cell: an amount in the foreign currency, or the unit price with VAT. -->
   <xsl:template match="*" mode="sub">
-    <div class="sub"><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template><xsl:value-of select="concat('&#160;', $foreign)"/></div>
+    <div><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template><xsl:value-of select="concat('&#160;', $foreign)"/></div>
   </xsl:template>
   <xsl:template match="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive" mode="sub">
-    <div class="sub"><xsl:value-of select="concat($withVat, ' ')"/><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template></div>
+    <div><xsl:value-of select="concat($withVat, ' ')"/><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template></div>
   </xsl:template>
 
   <!-- What a line's children add under its description, each kind in a line of its own: a note (its line breaks
        kept), the amounts before discount, ... -->
   <xsl:template match="i6:Note|i5:Note|i6:VATNote|i5:VATNote" mode="desc">
-    <div class="sub note"><xsl:value-of select="."/></div>
+    <div class="note"><xsl:value-of select="."/></div>
   </xsl:template>
 
   <xsl:template match="i6:LineExtensionAmountBeforeDiscount|i5:LineExtensionAmountBeforeDiscount" mode="desc">
-    <div class="sub"><xsl:value-of select="concat($lBase, ' ')"/><span class="num"><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template></span></div>
+    <div><xsl:value-of select="concat($lBase, ' ')"/><span class="num"><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template></span></div>
   </xsl:template>
 
   <xsl:template match="i6:LineExtensionAmountTaxInclusiveBeforeDiscount|i5:LineExtensionAmountTaxInclusiveBeforeDiscount" mode="desc">
-    <div class="sub"><xsl:value-of select="concat($lWith, ' ')"/><span class="num"><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template></span></div>
+    <div><xsl:value-of select="concat($lWith, ' ')"/><span class="num"><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template></span></div>
   </xsl:template>
 
   <!-- The reverse-charge code of the VAT control statement and its quantity. -->
   <xsl:template match="i6:LocalReverseCharge|i5:LocalReverseCharge" mode="desc">
     <xsl:variable name="rq" select="i6:LocalReverseChargeQuantity|i5:LocalReverseChargeQuantity"/>
-    <div class="sub">
+    <div>
       <xsl:value-of select="concat($lReverse, ' ', normalize-space(i6:LocalReverseChargeCode|i5:LocalReverseChargeCode))"/>
       <xsl:if test="normalize-space($rq) != ''">
         <xsl:value-of select="concat(', ', $lQty, ' ')"/>
@@ -1136,30 +1136,30 @@ table.grid th.l, table.grid td.l { text-align: left; }
 
   <!-- An item identification that has a number, labelled by its kind. -->
   <xsl:template match="i6:CatalogueItemIdentification|i5:CatalogueItemIdentification" mode="desc">
-    <div class="sub"><xsl:value-of select="concat($iCatalogue, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+    <div><xsl:value-of select="concat($iCatalogue, ' ', normalize-space(i6:ID|i5:ID))"/></div>
   </xsl:template>
   <xsl:template match="i6:SellersItemIdentification|i5:SellersItemIdentification" mode="desc">
-    <div class="sub"><xsl:value-of select="concat($iSellers, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+    <div><xsl:value-of select="concat($iSellers, ' ', normalize-space(i6:ID|i5:ID))"/></div>
   </xsl:template>
   <xsl:template match="i6:SecondarySellersItemIdentification|i5:SecondarySellersItemIdentification" mode="desc">
-    <div class="sub"><xsl:value-of select="concat($iSecondary, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+    <div><xsl:value-of select="concat($iSecondary, ' ', normalize-space(i6:ID|i5:ID))"/></div>
   </xsl:template>
   <xsl:template match="i6:TertiarySellersItemIdentification|i5:TertiarySellersItemIdentification" mode="desc">
-    <div class="sub"><xsl:value-of select="concat($iTertiary, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+    <div><xsl:value-of select="concat($iTertiary, ' ', normalize-space(i6:ID|i5:ID))"/></div>
   </xsl:template>
   <xsl:template match="i6:BuyersItemIdentification|i5:BuyersItemIdentification" mode="desc">
-    <div class="sub"><xsl:value-of select="concat($iBuyers, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+    <div><xsl:value-of select="concat($iBuyers, ' ', normalize-space(i6:ID|i5:ID))"/></div>
   </xsl:template>
 
   <xsl:template match="i6:StoreBatch|i5:StoreBatch" mode="desc">
-    <div class="sub"><xsl:call-template name="batch"/></div>
+    <div><xsl:call-template name="batch"/></div>
   </xsl:template>
 
   <!-- A line's reference to an order, delivery note, corrected document or contract, or its classifier, labelled.
        A 6.x reference names the document's own reference by its id and adds the line or paragraph; a 5.x one holds
        the referenced document's values itself. -->
   <xsl:template match="i6:OrderReference|i5:OrderReference|i6:DeliveryNoteReference|i5:DeliveryNoteReference|i6:OriginalDocumentReference|i5:OriginalDocumentReference|i6:ContractReference|i6:EgovClassifier" mode="desc">
-    <div class="sub">
+    <div>
       <xsl:call-template name="t">
         <xsl:with-param name="k">
           <xsl:choose>

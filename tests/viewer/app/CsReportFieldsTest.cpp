@@ -464,8 +464,8 @@ TEST(CsReportFieldsTest, NotesKeepTheirLineBreaks)
     {
         SCOPED_TRACE(xsl.path);
         const Page page(Transform(path, xsl.path));
-        EXPECT_EQ("První řádek\nDruhý řádek", Shown(page.RawTexts("//div[@class='note']")));
-        EXPECT_EQ("Dodáno\nve dvou dnech", Shown(page.RawTexts("//td/div[contains(@class, 'note')]")));
+        EXPECT_EQ("První řádek\nDruhý řádek", Shown(page.RawTexts("//div[@class='section']/div[@class='note']")));
+        EXPECT_EQ("Dodáno\nve dvou dnech", Shown(page.RawTexts("//td/div[@class='note']")));
     }
     // The page's style keeps the breaks of both.
     const std::string html = Transform(path, "Xsl/QvnReport.xsl");
