@@ -546,11 +546,13 @@ table.grid th.l, table.grid td.l { text-align: left; }
           <div class="head">
             <h1><xsl:value-of select="$title"/><xsl:text> </xsl:text><span class="no"><xsl:value-of select="$id"/></span></h1>
             <div class="meta">
-              <xsl:call-template name="t"><xsl:with-param name="k" select="'version'"/></xsl:call-template>
-              <xsl:text> </xsl:text><xsl:value-of select="$inv/@version"/>
+              <xsl:if test="normalize-space($inv/@version) != ''">
+                <xsl:call-template name="t"><xsl:with-param name="k" select="'version'"/></xsl:call-template>
+                <xsl:text> </xsl:text><xsl:value-of select="$inv/@version"/>
+              </xsl:if>
             </div>
           </div>
-          <xsl:if test="$form = 'ltf' or $foreign != ''">
+          <xsl:if test="($form = 'ltf' and $cur != '') or $foreign != ''">
             <div class="banner">
               <xsl:call-template name="t"><xsl:with-param name="k" select="'incur'"/></xsl:call-template>
               <xsl:text> </xsl:text><b><xsl:value-of select="$cur"/></b>
@@ -780,7 +782,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
               <xsl:call-template name="t"><xsl:with-param name="k" select="'system'"/></xsl:call-template>
               <xsl:value-of select="concat(' ', $inv/*[local-name()='IssuingSystem'], ' · ')"/>
             </xsl:if>
-            <xsl:value-of select="concat('UUID ', $inv/*[local-name()='UUID'])"/>
+            <xsl:if test="normalize-space($inv/*[local-name()='UUID']) != ''"><xsl:value-of select="concat('UUID ', $inv/*[local-name()='UUID'])"/></xsl:if>
           </div>
         </div>
       </body>

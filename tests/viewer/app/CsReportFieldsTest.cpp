@@ -498,3 +498,25 @@ TEST(CsReportFieldsTest, AmountColumnsAreAsWideAsTheirAmounts)
         EXPECT_NE(std::string::npos, html.find("div.lines { margin: 4px 0 10px; overflow-x: auto; }"));
     }
 }
+
+TEST(CsReportFieldsTest, LabelsWithoutValuesAreLeftOut)
+{
+    // No version, no UUID, no currency: neither "Verze ISDOC", "UUID" nor "Doklad je vystaven v měně" stands alone.
+    AppTest::ScratchFolder scratch;
+    std::string xml = Document("6.0.2", {{"payment", ""}});
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {" version=\"6.0.2\"", ""}, {"<UUID>U-0</UUID>", "<UUID></UUID>"},
+             {"<LocalCurrencyCode>CZK</LocalCurrencyCode>", "<LocalCurrencyCode/>"}})
+    {
+        xml.replace(xml.find(from), from.size(), to);
+    }
+    const std::string path = scratch.Write("empty.isdoc", xml);
+    for (const Template& xsl : Templates)
+    {
+        SCOPED_TRACE(xsl.path);
+        const Page page(Transform(path, xsl.path));
+        EXPECT_EQ("", Shown(page.Texts("//div[@class='meta']")));
+        EXPECT_EQ("", Shown(page.Texts("//div[@class='foot']")));
+        EXPECT_TRUE(page.Texts("//div[@class='banner']").empty());
+    }
+}
