@@ -55,16 +55,30 @@
   <xsl:variable name="wQty" select="9"/>
   <xsl:variable name="wUnit" select="4"/>
   <xsl:variable name="wRate" select="5"/>
+  <!-- The lines whose amounts set the widths: every line of an invoice of up to a thousand lines, the first thousand
+       of a longer one, whose further lines would cost more time than they are likely to add. -->
+  <xsl:variable name="allLines" select="($inv/i6:InvoiceLines/i6:InvoiceLine | $inv/i5:InvoiceLines/i5:InvoiceLine)[position() &lt;= 1000]"/>
+  <xsl:variable name="wPrice">
+    <xsl:call-template name="width">
+      <xsl:with-param name="n" select="$allLines[1]/i6:UnitPriceTaxInclusive | $allLines[1]/i5:UnitPriceTaxInclusive"/>
+      <xsl:with-param name="l" select="$allLines/i6:UnitPrice | $allLines/i5:UnitPrice"/>
+      <xsl:with-param name="lcur" select="$allLines/i6:UnitPriceTaxInclusive | $allLines/i5:UnitPriceTaxInclusive"/>
+      <xsl:with-param name="curWidth" select="1"/>
+    </xsl:call-template>
+  </xsl:variable>
   <xsl:variable name="wBase">
     <xsl:call-template name="width">
       <xsl:with-param name="n" select="$totals/*[local-name()='TaxExclusiveAmount']"/>
       <xsl:with-param name="c" select="$totals/*[local-name()='TaxExclusiveAmountCurr']"/>
+      <xsl:with-param name="l" select="$allLines/i6:LineExtensionAmount | $allLines/i5:LineExtensionAmount"/>
+      <xsl:with-param name="lcur" select="$allLines/i6:LineExtensionAmountCurr | $allLines/i5:LineExtensionAmountCurr"/>
     </xsl:call-template>
   </xsl:variable>
   <xsl:variable name="wVat">
     <xsl:call-template name="width">
       <xsl:with-param name="n" select="$inv/*[local-name()='TaxTotal']/*[local-name()='TaxAmount']"/>
       <xsl:with-param name="c" select="$inv/*[local-name()='TaxTotal']/*[local-name()='TaxAmountCurr']"/>
+      <xsl:with-param name="l" select="$allLines/i6:LineExtensionTaxAmount | $allLines/i5:LineExtensionTaxAmount"/>
       <xsl:with-param name="min" select="6"/>
     </xsl:call-template>
   </xsl:variable>
@@ -72,6 +86,8 @@
     <xsl:call-template name="width">
       <xsl:with-param name="n" select="$totals/*[local-name()='TaxInclusiveAmount']"/>
       <xsl:with-param name="c" select="$totals/*[local-name()='TaxInclusiveAmountCurr']"/>
+      <xsl:with-param name="l" select="$allLines/i6:LineExtensionAmountTaxInclusive | $allLines/i5:LineExtensionAmountTaxInclusive"/>
+      <xsl:with-param name="lcur" select="$allLines/i6:LineExtensionAmountTaxInclusiveCurr | $allLines/i5:LineExtensionAmountTaxInclusiveCurr"/>
     </xsl:call-template>
   </xsl:variable>
 
@@ -520,6 +536,7 @@ div.lines { margin: 4px 0 10px; overflow-x: auto; }
 div.lines div.g { content-visibility: auto; contain-intrinsic-size: auto 3600px; }
 table.lines tr.x td { border-bottom: none; }
 table.lines td div, table.grid td .sub { color: #5a6570; font-size: 8pt; }
+table.lines td div { white-space: normal; }
 table.grid tr.sub td { color: #5a6570; }
 .box table.kv + table.kv { border-top: 1px solid #e3e7eb; margin-top: 4px; }
 .num { white-space: nowrap; }
@@ -538,7 +555,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
 .note, table.lines td .note { white-space: pre-wrap; }
 .foot { margin-top: 16px; color: #8a949d; font-size: 7.5pt; border-top: 1px solid #e3e7eb; padding-top: 4px; }
 @media print { html { background: #fff; } .sheet { box-shadow: none; margin: 0; padding: 0; max-width: none; } div.lines { overflow: visible; } div.lines div.g { content-visibility: visible; } table.lines thead { display: table-header-group; } tr { page-break-inside: avoid; } }
-        <xsl:value-of select="concat('table.lines { min-width: calc(', 16 + $wQty + $wUnit + 2 * $wBase + $wRate + $wVat + $wTotal, 'ch + 64px); }&#10;')"/>
+        <xsl:value-of select="concat('table.lines { min-width: calc(', 16 + $wQty + $wUnit + $wPrice + $wBase + $wRate + $wVat + $wTotal, 'ch + 64px); }&#10;')"/>
         </style>
       </head>
       <body>
@@ -983,11 +1000,12 @@ table.grid th.l, table.grid td.l { text-align: left; }
   </xsl:template>
 
   <!-- The columns of the line table: the description takes the room the others leave; each number column is as wide
-       as its longest amount needs, judged by the document's totals (a line's amount is rarely longer than the total),
-       so that no amount runs into its neighbour. -->
+       as its longest amount needs, the totals' and the lines' alike, so that no amount runs into its neighbour. The
+       second lines of the number cells may break between their label and their number, never inside a number (its
+       groups are parted by no-break spaces). -->
   <xsl:template name="line-columns">
     <colgroup>
-      <col/><col style="width:calc({$wQty}ch + 8px)"/><col style="width:calc({$wUnit}ch + 8px)"/><col style="width:calc({$wBase}ch + 8px)"/>
+      <col/><col style="width:calc({$wQty}ch + 8px)"/><col style="width:calc({$wUnit}ch + 8px)"/><col style="width:calc({$wPrice}ch + 8px)"/>
       <col style="width:calc({$wRate}ch + 8px)"/><col style="width:calc({$wBase}ch + 8px)"/><col style="width:calc({$wVat}ch + 8px)"/><col style="width:calc({$wTotal}ch + 8px)"/>
     </colgroup>
   </xsl:template>
@@ -996,13 +1014,16 @@ table.grid th.l, table.grid td.l { text-align: left; }
        group spaces, which are narrower, and a minus sign), and that of the foreign amounts c with their currency code
        after them; at least min. -->
   <xsl:template name="width">
-    <xsl:param name="n"/>
-    <xsl:param name="c"/>
+    <xsl:param name="n" select="/.."/>
+    <xsl:param name="c" select="/.."/>
+    <xsl:param name="l" select="/.."/>
+    <xsl:param name="lcur" select="/.."/>
+    <xsl:param name="curWidth" select="5"/>
     <xsl:param name="min" select="7"/>
-    <xsl:variable name="ln"><xsl:call-template name="longest"><xsl:with-param name="n" select="$n"/></xsl:call-template></xsl:variable>
-    <xsl:variable name="lc"><xsl:call-template name="longest"><xsl:with-param name="n" select="$c"/></xsl:call-template></xsl:variable>
+    <xsl:variable name="ln"><xsl:call-template name="longest"><xsl:with-param name="n" select="$n"/><xsl:with-param name="more" select="$l"/></xsl:call-template></xsl:variable>
+    <xsl:variable name="lc"><xsl:call-template name="longest"><xsl:with-param name="n" select="$c | $n[$curWidth = 1]"/><xsl:with-param name="more" select="$lcur"/></xsl:call-template></xsl:variable>
     <xsl:variable name="wn" select="ceiling($ln - 1 + ($ln + 1) div 6) + 1"/>
-    <xsl:variable name="wc" select="(ceiling($lc - 1 + ($lc + 1) div 6) + 5) * ($lc &gt; 0)"/>
+    <xsl:variable name="wc" select="(ceiling($lc - 1 + ($lc + 1) div 6) + $curWidth) * ($lc &gt; 0)"/>
     <xsl:choose>
       <xsl:when test="$wn &gt;= $wc and $wn &gt; $min"><xsl:value-of select="$wn"/></xsl:when>
       <xsl:when test="$wc &gt; $min"><xsl:value-of select="$wc"/></xsl:when>
@@ -1010,15 +1031,24 @@ table.grid th.l, table.grid td.l { text-align: left; }
     </xsl:choose>
   </xsl:template>
 
+  <!-- The length of the longest text of the nodes n and more. The lines' amounts (more) are usually no longer than the
+       totals (n): one pass over them asks whether any is, and only then are they sorted. -->
   <xsl:template name="longest">
     <xsl:param name="n"/>
+    <xsl:param name="more" select="/.."/>
     <xsl:variable name="l">
       <xsl:for-each select="$n">
         <xsl:sort select="string-length(normalize-space(.))" data-type="number" order="descending"/>
         <xsl:if test="position() = 1"><xsl:value-of select="string-length(normalize-space(.))"/></xsl:if>
       </xsl:for-each>
     </xsl:variable>
-    <xsl:value-of select="number(concat('0', $l))"/>
+    <xsl:variable name="ln" select="number(concat('0', $l))"/>
+    <xsl:choose>
+      <xsl:when test="$more[string-length(normalize-space(.)) &gt; $ln]">
+        <xsl:call-template name="longest"><xsl:with-param name="n" select="$more"/></xsl:call-template>
+      </xsl:when>
+      <xsl:otherwise><xsl:value-of select="$ln"/></xsl:otherwise>
+    </xsl:choose>
   </xsl:template>
 
   <xsl:template name="line-head">

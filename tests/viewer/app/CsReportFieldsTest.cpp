@@ -520,3 +520,20 @@ TEST(CsReportFieldsTest, LabelsWithoutValuesAreLeftOut)
         EXPECT_TRUE(page.Texts("//div[@class='banner']").empty());
     }
 }
+
+TEST(CsReportFieldsTest, LineAmountsLongerThanTheTotalsWidenTheirColumns)
+{
+    // Lines that cancel each other out: a line's base longer than the document's totals, and a unit price with VAT
+    // of four decimals beside small totals. Their columns are as wide as they need.
+    AppTest::ScratchFolder scratch;
+    const std::string path = scratch.Write(
+        "cancelling.isdoc",
+        Document("6.0.2", {{"lineamount", "-911400.00"},
+                           {"amounts", "<UnitPriceTaxInclusive>1102.7940</UnitPriceTaxInclusive>"}}));
+    const Page page(Transform(path, "Xsl/QvnReport.xsl"));
+    const std::vector<std::string> widths = page.Texts("(//table[@class='lines'])[1]/colgroup/col/@style");
+    ASSERT_EQ(7u, widths.size());
+    const auto chars = [](const std::string& style) { return std::atoi(style.c_str() + style.find('(') + 1); };
+    EXPECT_GE(chars(widths[2]), 8 + 1);     // 1 102,7940: price
+    EXPECT_GE(chars(widths[4]), 1 + 8 + 2); // −911 400,00: base
+}
