@@ -6,6 +6,8 @@
 #include <libexslt/exslt.h>
 #include <libxml/tree.h>
 #include <libxml/uri.h>
+#include <libxml/xpathInternals.h>
+#include <libxslt/extensions.h>
 #include <libxslt/documents.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
@@ -41,6 +43,97 @@ struct SecurityPrefsDeleter
 
 // libxslt's own reports go nowhere: a failed transformation shows as a missing result.
 void SilentError(void* /*context*/, const char* /*format*/, ...) {}
+
+// The namespace of the functions our transformations offer their stylesheets beside XSLT's own.
+constexpr const char* FunctionNamespace = "urn:velmora:xslt";
+
+bool IsXPathSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A decimal text in the Czech and Slovak form, made from its text and never through a double: its spaces
+// normalised, a minus sign (U+2212), the whole part without leading zeros and grouped by three with no-break spaces,
+// a decimal comma and the text's own decimals, at least minDecimals of them. A text that is no decimal number
+// ("1e3", "12.3.4", "") is given back as it is, its spaces normalised. The report templates do the same in XSLT
+// where the function is missing (xsltproc); the two must write the same text.
+std::string DecimalText(const std::string& text, int minDecimals)
+{
+    std::string s;
+    for (const char c : text)
+    {
+        if (!IsXPathSpace(c))
+        {
+            s += c;
+        }
+        else if (!s.empty() && s.back() != ' ')
+        {
+            s += ' ';
+        }
+    }
+    if (!s.empty() && s.back() == ' ')
+    {
+        s.pop_back();
+    }
+    const bool negative = !s.empty() && s[0] == '-';
+    const std::string u = s.substr(!s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0);
+    const std::size_t point = u.find('.');
+    std::string whole = u.substr(0, point);
+    const std::string fraction = point == std::string::npos ? std::string() : u.substr(point + 1);
+    if (whole.size() + fraction.size() == 0 || (whole + fraction).find_first_not_of("0123456789") != std::string::npos)
+    {
+        return s;
+    }
+    const std::size_t zeros = whole.find_first_not_of('0');
+    whole.erase(0, zeros == std::string::npos ? (whole.empty() ? 0 : whole.size() - 1) : zeros);
+    std::string out = negative ? "\xE2\x88\x92" : "";
+    if (whole.empty())
+    {
+        out += '0';
+    }
+    for (std::size_t i = 0; i < whole.size(); ++i)
+    {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+        {
+            out += "\xC2\xA0";
+        }
+        out += whole[i];
+    }
+    if (!fraction.empty() || minDecimals > 0)
+    {
+        out += ',';
+        out += fraction;
+        const int missing = std::min(minDecimals, 4) - static_cast<int>(fraction.size());
+        if (missing > 0)
+        {
+            out.append(static_cast<std::size_t>(missing), '0');
+        }
+    }
+    return out;
+}
+
+// decimal(text, minDecimals): DecimalText for XPath. The invoice page calls it several times per line of invoices
+// with tens of thousands of lines, where the same work in XSLT takes many XPath steps per number.
+void DecimalFunction(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 2)
+    {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    const double minDecimals = xmlXPathPopNumber(ctxt);
+    xmlChar* text = xmlXPathPopString(ctxt);
+    if (xmlXPathCheckError(ctxt))
+    {
+        xmlFree(text);
+        return;
+    }
+    const std::string shown =
+        DecimalText(text != nullptr ? reinterpret_cast<const char*>(text) : "",
+                    minDecimals >= 0 && minDecimals <= 4 ? static_cast<int>(minDecimals) : 0);
+    xmlFree(text);
+    valuePush(ctxt, xmlXPathNewString(reinterpret_cast<const xmlChar*>(shown.c_str())));
+}
 
 struct UriDeleter
 {
@@ -251,6 +344,8 @@ _xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath)
         return nullptr;
     }
     xsltSetTransformErrorFunc(context.get(), nullptr, SilentError);
+    xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("decimal"),
+                            reinterpret_cast<const xmlChar*>(FunctionNamespace), DecimalFunction);
     xmlDocPtr result = xsltApplyStylesheetUser(style.get(), doc, nullptr, nullptr, nullptr, context.get());
     if (result != nullptr && context->state != XSLT_STATE_OK)
     {

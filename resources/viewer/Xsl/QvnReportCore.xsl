@@ -5,10 +5,10 @@
      text only (the HTML output escapes them); the page has no script and loads nothing. Long line tables are split
      into row groups that the browser may lay out lazily, and the table layout is fixed, so large invoices show fast.
      Parameters: lang "cs" or "sk"; form "home" (amounts in the reader's currency) or "ltf" (another currency);
-     detail 1 adds the item identifications and line notes. -->
+     detail is kept for the detail templates, which show the same page. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
     xmlns:i5="http://isdoc.cz/namespace/invoice" xmlns:i6="http://isdoc.cz/namespace/2013"
-    exclude-result-prefixes="i5 i6">
+    xmlns:vm="urn:velmora:xslt" exclude-result-prefixes="i5 i6 vm">
   <xsl:output method="html" encoding="UTF-8" indent="no"
       doctype-system="about:legacy-compat"/>
 
@@ -16,12 +16,84 @@
   <xsl:param name="form" select="'home'"/>
   <xsl:param name="detail" select="0"/>
   <xsl:variable name="rowsPerGroup" select="100"/>
+  <xsl:decimal-format name="cz" decimal-separator="," grouping-separator="&#160;" minus-sign="&#8722;"/>
 
   <xsl:variable name="inv" select="/*[local-name()='Invoice']"/>
+  <!-- Whether the processor writes numbers itself (the viewer does, by vm:decimal; xsltproc does not, and the
+       templates below then write the same text in XSLT, in more steps). -->
+  <xsl:variable name="native" select="function-available('vm:decimal')"/>
+  <!-- Whether the document is of the 6.x namespace: the line rows then look for its names only. -->
+  <xsl:variable name="v6" select="boolean(/i6:Invoice)"/>
   <xsl:variable name="cur" select="string($inv/*[local-name()='LocalCurrencyCode'])"/>
   <xsl:variable name="foreign" select="string($inv/*[local-name()='ForeignCurrencyCode'])"/>
   <xsl:variable name="sk" select="$lang = 'sk'"/>
-  <xsl:variable name="withVat"><xsl:call-template name="t"><xsl:with-param name="k" select="'withvat'"/></xsl:call-template></xsl:variable>
+  <!-- The labels the line rows use, looked up once rather than once per line, and kept as strings: a tree fragment
+       would be copied and read again at each use. -->
+  <xsl:variable name="withVat-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'withvat'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="withVat" select="string($withVat-text)"/>
+  <xsl:variable name="lWith-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'bd-with'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="lWith" select="string($lWith-text)"/>
+  <xsl:variable name="lBase-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'bd-base'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="lBase" select="string($lBase-text)"/>
+  <xsl:variable name="lReverse-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'l-reverse'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="lReverse" select="string($lReverse-text)"/>
+  <xsl:variable name="lQty-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'l-qty'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="lQty" select="string($lQty-text)"/>
+  <xsl:variable name="iCatalogue-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-Catalogue'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="iCatalogue" select="string($iCatalogue-text)"/>
+  <xsl:variable name="iSellers-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-Sellers'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="iSellers" select="string($iSellers-text)"/>
+  <xsl:variable name="iSecondary-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-SecondarySellers'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="iSecondary" select="string($iSecondary-text)"/>
+  <xsl:variable name="iTertiary-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-TertiarySellers'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="iTertiary" select="string($iTertiary-text)"/>
+  <xsl:variable name="iBuyers-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-Buyers'"/></xsl:call-template></xsl:variable>
+  <xsl:variable name="iBuyers" select="string($iBuyers-text)"/>
+
+  <!-- The widths of the line table's columns, in "0" characters. -->
+  <xsl:variable name="totals" select="$inv/*[local-name()='LegalMonetaryTotal']"/>
+  <xsl:variable name="wQty" select="9"/>
+  <xsl:variable name="wUnit" select="4"/>
+  <xsl:variable name="wRate" select="5"/>
+  <!-- The lines whose amounts set the widths: every line of an invoice of up to a thousand lines, the first thousand
+       of a longer one, whose further lines would cost more time than they are likely to add. -->
+  <xsl:variable name="allLines" select="($inv/i6:InvoiceLines/i6:InvoiceLine | $inv/i5:InvoiceLines/i5:InvoiceLine)[position() &lt;= 1000]"/>
+  <xsl:variable name="wPrice">
+    <xsl:call-template name="width">
+      <xsl:with-param name="n" select="$allLines[1]/i6:UnitPriceTaxInclusive | $allLines[1]/i5:UnitPriceTaxInclusive"/>
+      <xsl:with-param name="l" select="$allLines/i6:UnitPrice | $allLines/i5:UnitPrice"/>
+      <xsl:with-param name="lcur" select="$allLines/i6:UnitPriceTaxInclusive | $allLines/i5:UnitPriceTaxInclusive"/>
+      <xsl:with-param name="curWidth" select="1"/>
+    </xsl:call-template>
+  </xsl:variable>
+  <xsl:variable name="wBase">
+    <xsl:call-template name="width">
+      <xsl:with-param name="n" select="$totals/*[local-name()='TaxExclusiveAmount']"/>
+      <xsl:with-param name="c" select="$totals/*[local-name()='TaxExclusiveAmountCurr']"/>
+      <xsl:with-param name="l" select="$allLines/i6:LineExtensionAmount | $allLines/i5:LineExtensionAmount"/>
+      <xsl:with-param name="lcur" select="$allLines/i6:LineExtensionAmountCurr | $allLines/i5:LineExtensionAmountCurr"/>
+    </xsl:call-template>
+  </xsl:variable>
+  <xsl:variable name="wVat">
+    <xsl:call-template name="width">
+      <xsl:with-param name="n" select="$inv/*[local-name()='TaxTotal']/*[local-name()='TaxAmount']"/>
+      <xsl:with-param name="c" select="$inv/*[local-name()='TaxTotal']/*[local-name()='TaxAmountCurr']"/>
+      <xsl:with-param name="l" select="$allLines/i6:LineExtensionTaxAmount | $allLines/i5:LineExtensionTaxAmount"/>
+      <xsl:with-param name="min" select="6"/>
+    </xsl:call-template>
+  </xsl:variable>
+  <xsl:variable name="wTotal">
+    <xsl:call-template name="width">
+      <xsl:with-param name="n" select="$totals/*[local-name()='TaxInclusiveAmount']"/>
+      <xsl:with-param name="c" select="$totals/*[local-name()='TaxInclusiveAmountCurr']"/>
+      <xsl:with-param name="l" select="$allLines/i6:LineExtensionAmountTaxInclusive | $allLines/i5:LineExtensionAmountTaxInclusive"/>
+      <xsl:with-param name="lcur" select="$allLines/i6:LineExtensionAmountTaxInclusiveCurr | $allLines/i5:LineExtensionAmountTaxInclusiveCurr"/>
+    </xsl:call-template>
+  </xsl:variable>
+
+  <!-- The document's references by their id, which a 6.x line's references name in their ref attribute. -->
+  <xsl:key name="ref" use="@id"
+      match="i6:OrderReferences/i6:OrderReference | i6:DeliveryNoteReferences/i6:DeliveryNoteReference | i6:OriginalDocumentReferences/i6:OriginalDocumentReference | i6:ContractReferences/i6:ContractReference"/>
 
   <!-- Texts of the page. -->
   <xsl:template name="t">
@@ -94,6 +166,50 @@
           <xsl:when test="$k='diff'">Rozdiel</xsl:when>
           <xsl:when test="$k='alternate'">Ďalšie bankové účty</xsl:when>
           <xsl:when test="$k='agreement'">Súhlas s elektronickou faktúrou</xsl:when>
+          <xsl:when test="$k='vatno'">IČ DPH</xsl:when>
+          <xsl:when test="$k='tinno'">DIČ</xsl:when>
+          <xsl:when test="$k='anonid'">Identifikátor</xsl:when>
+          <xsl:when test="$k='anonscheme'">Schéma identifikátora</xsl:when>
+          <xsl:when test="$k='bankcode'">Kód banky</xsl:when>
+          <xsl:when test="$k='isds'">ID dátovej správy</xsl:when>
+          <xsl:when test="$k='fileref'">Spisová značka</xsl:when>
+          <xsl:when test="$k='refno'">Evidenčné číslo</xsl:when>
+          <xsl:when test="$k='egov'">Klasifikácia dokladu</xsl:when>
+          <xsl:when test="$k='consolidator'">Cieľový konsolidátor</xsl:when>
+          <xsl:when test="$k='client'">Klient u konsolidátora</xsl:when>
+          <xsl:when test="$k='l-order'">Objednávka</xsl:when>
+          <xsl:when test="$k='l-note'">Dodací list</xsl:when>
+          <xsl:when test="$k='l-original'">Opravovaný doklad</xsl:when>
+          <xsl:when test="$k='l-contract'">Zmluva</xsl:when>
+          <xsl:when test="$k='l-egov'">Klasifikácia</xsl:when>
+          <xsl:when test="$k='p-ExternalOrderID'">externé číslo</xsl:when>
+          <xsl:when test="$k='p-IssueDate'">zo dňa</xsl:when>
+          <xsl:when test="$k='p-ExternalOrderIssueDate'">externé zo dňa</xsl:when>
+          <xsl:when test="$k='p-LastValidDate'">platná do</xsl:when>
+          <xsl:when test="$k='p-LastValidDateUnbounded'">na dobu neurčitú</xsl:when>
+          <xsl:when test="$k='p-ISDS_ID'">ID dátovej správy</xsl:when>
+          <xsl:when test="$k='p-FileReference'">spisová značka</xsl:when>
+          <xsl:when test="$k='p-ReferenceNumber'">evidenčné číslo</xsl:when>
+          <xsl:when test="$k='p-UUID'">UUID</xsl:when>
+          <xsl:when test="$k='p-LineID'">riadok</xsl:when>
+          <xsl:when test="$k='p-ParagraphID'">odsek</xsl:when>
+          <xsl:when test="$k='p-RegisterDate'">zo dňa</xsl:when>
+          <xsl:when test="$k='bd-base'">Základ pred zľavou</xsl:when>
+          <xsl:when test="$k='bd-with'">S DPH pred zľavou</xsl:when>
+          <xsl:when test="$k='l-reverse'">Prenesenie daňovej povinnosti: kód</xsl:when>
+          <xsl:when test="$k='l-qty'">množstvo</xsl:when>
+          <xsl:when test="$k='i-Catalogue'">EAN</xsl:when>
+          <xsl:when test="$k='i-Sellers'">Kód predávajúceho</xsl:when>
+          <xsl:when test="$k='i-SecondarySellers'">Druhý kód predávajúceho</xsl:when>
+          <xsl:when test="$k='i-TertiarySellers'">Tretí kód predávajúceho</xsl:when>
+          <xsl:when test="$k='i-Buyers'">Kód kupujúceho</xsl:when>
+          <xsl:when test="$k='b-B'">Šarža</xsl:when>
+          <xsl:when test="$k='b-S'">Sériové číslo</xsl:when>
+          <xsl:when test="$k='b-'">Šarža / sériové číslo</xsl:when>
+          <xsl:when test="$k='b-ExpirationDate'">spotrebujte do</xsl:when>
+          <xsl:when test="$k='b-Specification'">špecifikácia</xsl:when>
+          <xsl:when test="$k='b-Note'">poznámka</xsl:when>
+          <xsl:when test="$k='b-SealSeriesID'">séria kolku</xsl:when>
         </xsl:choose>
       </xsl:when>
       <xsl:otherwise>
@@ -163,12 +279,57 @@
           <xsl:when test="$k='diff'">Rozdíl</xsl:when>
           <xsl:when test="$k='alternate'">Další bankovní účty</xsl:when>
           <xsl:when test="$k='agreement'">Souhlas s elektronickou fakturou</xsl:when>
+          <xsl:when test="$k='vatno'">DIČ</xsl:when>
+          <xsl:when test="$k='tinno'">Daňové číslo</xsl:when>
+          <xsl:when test="$k='anonid'">Identifikátor</xsl:when>
+          <xsl:when test="$k='anonscheme'">Schéma identifikátoru</xsl:when>
+          <xsl:when test="$k='bankcode'">Kód banky</xsl:when>
+          <xsl:when test="$k='isds'">ID datové zprávy</xsl:when>
+          <xsl:when test="$k='fileref'">Spisová značka</xsl:when>
+          <xsl:when test="$k='refno'">Číslo jednací</xsl:when>
+          <xsl:when test="$k='egov'">Klasifikace dokladu</xsl:when>
+          <xsl:when test="$k='consolidator'">Cílový konsolidátor</xsl:when>
+          <xsl:when test="$k='client'">Klient u konsolidátora</xsl:when>
+          <xsl:when test="$k='l-order'">Objednávka</xsl:when>
+          <xsl:when test="$k='l-note'">Dodací list</xsl:when>
+          <xsl:when test="$k='l-original'">Opravovaný doklad</xsl:when>
+          <xsl:when test="$k='l-contract'">Smlouva</xsl:when>
+          <xsl:when test="$k='l-egov'">Klasifikace</xsl:when>
+          <xsl:when test="$k='p-ExternalOrderID'">externí číslo</xsl:when>
+          <xsl:when test="$k='p-IssueDate'">ze dne</xsl:when>
+          <xsl:when test="$k='p-ExternalOrderIssueDate'">externí ze dne</xsl:when>
+          <xsl:when test="$k='p-LastValidDate'">platná do</xsl:when>
+          <xsl:when test="$k='p-LastValidDateUnbounded'">na dobu neurčitou</xsl:when>
+          <xsl:when test="$k='p-ISDS_ID'">ID datové zprávy</xsl:when>
+          <xsl:when test="$k='p-FileReference'">spisová značka</xsl:when>
+          <xsl:when test="$k='p-ReferenceNumber'">číslo jednací</xsl:when>
+          <xsl:when test="$k='p-UUID'">UUID</xsl:when>
+          <xsl:when test="$k='p-LineID'">řádek</xsl:when>
+          <xsl:when test="$k='p-ParagraphID'">odstavec</xsl:when>
+          <xsl:when test="$k='p-RegisterDate'">ze dne</xsl:when>
+          <xsl:when test="$k='bd-base'">Základ před slevou</xsl:when>
+          <xsl:when test="$k='bd-with'">S DPH před slevou</xsl:when>
+          <xsl:when test="$k='l-reverse'">Přenesení daňové povinnosti: kód</xsl:when>
+          <xsl:when test="$k='l-qty'">množství</xsl:when>
+          <xsl:when test="$k='i-Catalogue'">EAN</xsl:when>
+          <xsl:when test="$k='i-Sellers'">Kód prodávajícího</xsl:when>
+          <xsl:when test="$k='i-SecondarySellers'">Druhý kód prodávajícího</xsl:when>
+          <xsl:when test="$k='i-TertiarySellers'">Třetí kód prodávajícího</xsl:when>
+          <xsl:when test="$k='i-Buyers'">Kód kupujícího</xsl:when>
+          <xsl:when test="$k='b-B'">Šarže</xsl:when>
+          <xsl:when test="$k='b-S'">Sériové číslo</xsl:when>
+          <xsl:when test="$k='b-'">Šarže / sériové číslo</xsl:when>
+          <xsl:when test="$k='b-ExpirationDate'">spotřebujte do</xsl:when>
+          <xsl:when test="$k='b-Specification'">specifikace</xsl:when>
+          <xsl:when test="$k='b-Note'">poznámka</xsl:when>
+          <xsl:when test="$k='b-SealSeriesID'">série kolku</xsl:when>
         </xsl:choose>
       </xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 
-  <!-- The title of the document type (ISDOC DocumentType 1 to 6). -->
+  <!-- The title of the document type (ISDOC DocumentType 1 to 7). A supplier who is no VAT payer issues no tax
+       document: the invoice and its corrections are then titled without the word. -->
   <xsl:template name="title">
     <xsl:variable name="type" select="string($inv/*[local-name()='DocumentType'])"/>
     <xsl:variable name="vat" select="not(string($inv/*[local-name()='VATApplicable']) = 'false')"/>
@@ -177,11 +338,15 @@
         <xsl:choose>
           <xsl:when test="$type='1' and $vat">Faktúra – daňový doklad</xsl:when>
           <xsl:when test="$type='1'">Faktúra</xsl:when>
-          <xsl:when test="$type='2'">Opravný daňový doklad – dobropis</xsl:when>
-          <xsl:when test="$type='3'">Opravný daňový doklad – ťarchopis</xsl:when>
+          <xsl:when test="$type='2' and $vat">Opravný daňový doklad – dobropis</xsl:when>
+          <xsl:when test="$type='2'">Dobropis</xsl:when>
+          <xsl:when test="$type='3' and $vat">Opravný daňový doklad – ťarchopis</xsl:when>
+          <xsl:when test="$type='3'">Ťarchopis</xsl:when>
           <xsl:when test="$type='4'">Zálohová faktúra</xsl:when>
           <xsl:when test="$type='5'">Daňový doklad k prijatej platbe</xsl:when>
-          <xsl:when test="$type='6'">Opravný daňový doklad k prijatej platbe</xsl:when>
+          <xsl:when test="$type='6' and $vat">Opravný daňový doklad k prijatej platbe</xsl:when>
+          <xsl:when test="$type='6'">Opravný doklad k prijatej platbe</xsl:when>
+          <xsl:when test="$type='7'">Zjednodušená faktúra</xsl:when>
           <xsl:otherwise>Doklad</xsl:otherwise>
         </xsl:choose>
       </xsl:when>
@@ -189,11 +354,15 @@
         <xsl:choose>
           <xsl:when test="$type='1' and $vat">Faktura – daňový doklad</xsl:when>
           <xsl:when test="$type='1'">Faktura</xsl:when>
-          <xsl:when test="$type='2'">Opravný daňový doklad – dobropis</xsl:when>
-          <xsl:when test="$type='3'">Opravný daňový doklad – vrubopis</xsl:when>
+          <xsl:when test="$type='2' and $vat">Opravný daňový doklad – dobropis</xsl:when>
+          <xsl:when test="$type='2'">Dobropis</xsl:when>
+          <xsl:when test="$type='3' and $vat">Opravný daňový doklad – vrubopis</xsl:when>
+          <xsl:when test="$type='3'">Vrubopis</xsl:when>
           <xsl:when test="$type='4'">Zálohová faktura</xsl:when>
           <xsl:when test="$type='5'">Daňový doklad k přijaté platbě</xsl:when>
-          <xsl:when test="$type='6'">Opravný daňový doklad k přijaté platbě</xsl:when>
+          <xsl:when test="$type='6' and $vat">Opravný daňový doklad k přijaté platbě</xsl:when>
+          <xsl:when test="$type='6'">Opravný doklad k přijaté platbě</xsl:when>
+          <xsl:when test="$type='7'">Zjednodušený daňový doklad</xsl:when>
           <xsl:otherwise>Doklad</xsl:otherwise>
         </xsl:choose>
       </xsl:otherwise>
@@ -210,47 +379,72 @@
       <xsl:when test="$code='42'"><xsl:value-of select="substring('Převodem na účetPrevodom na účet', 1 + 16 * $sk, 16)"/></xsl:when>
       <xsl:when test="$code='48'"><xsl:value-of select="substring('Platební kartouPlatobnou kartou', 1 + 15 * $sk, 15 + $sk)"/></xsl:when>
       <xsl:when test="$code='49'"><xsl:value-of select="substring('InkasemInkasom', 1 + 7 * $sk, 7)"/></xsl:when>
-      <xsl:when test="$code='50'"><xsl:value-of select="substring('Dobírkou', 1, 8)"/></xsl:when>
+      <xsl:when test="$code='50'"><xsl:value-of select="substring('DobírkouDobierkou', 1 + 8 * $sk, 8 + $sk)"/></xsl:when>
       <xsl:when test="$code='97'"><xsl:value-of select="substring('ZápočtemZápočtom', 1 + 8 * $sk, 8)"/></xsl:when>
       <xsl:otherwise><xsl:value-of select="$code"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 
+  <!-- A date "2013-02-28" as "28. 2. 2013"; any other text (a document that breaks the schema) as it is written. -->
   <xsl:template name="date">
     <xsl:param name="d"/>
     <xsl:variable name="s" select="normalize-space($d)"/>
     <xsl:choose>
-      <xsl:when test="string-length($s) &gt;= 10 and substring($s, 5, 1) = '-'">
+      <xsl:when test="string-length($s) &gt;= 10 and substring($s, 5, 1) = '-' and substring($s, 8, 1) = '-' and translate(concat(substring($s, 1, 4), substring($s, 6, 2), substring($s, 9, 2)), '0123456789', '') = '' and substring($s, 6, 2) &gt;= 1 and substring($s, 6, 2) &lt;= 12 and substring($s, 9, 2) &gt;= 1 and substring($s, 9, 2) &lt;= 31">
         <xsl:value-of select="concat(number(substring($s, 9, 2)), '.&#160;', number(substring($s, 6, 2)), '.&#160;', substring($s, 1, 4))"/>
       </xsl:when>
       <xsl:otherwise><xsl:value-of select="$s"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 
-  <!-- A number of the document in the page's form, made from its decimal text and never through a binary double,
-       which would round 1.255 to 1,25: a minus sign, the whole part without leading zeros and grouped by three with
-       no-break spaces, a decimal comma and the document's own decimals, at least min of them ("25.10" 25,10,
-       ".21837" 0,21837, "1000" 1 000, with min 2 "7" 7,00). A text that is no decimal number is shown as it is. -->
+  <!-- A number of the document in the page's form, written with the document's own decimals and never rounded: a
+       minus sign, the whole part without leading zeros and grouped by three with no-break spaces, a decimal comma and
+       the text's decimals, at least min of them ("25.10" 25,10, ".21837" 0,21837, "1000" 1 000, with min 2 "7" 7,00).
+       A text that is no decimal number is shown as it is.
+       The usual number takes one step, as the line table has several per line: a decimal number of XPath (digits,
+       a point, a minus sign; not "+7", nor "1e3", which libxml2 would read as a number) of at most fifteen digits is held by a double closely enough that
+       format-number, asked for exactly the text's count of decimals, writes the very digits of the text (1.255 with
+       three decimals is 1,255; only fewer decimals than the text has would round it). A negative number below one,
+       which may be a negative zero that format-number would write without its sign, and every other text go the
+       long way, on the text itself. -->
   <xsl:template name="num">
     <xsl:param name="v"/>
     <xsl:param name="min" select="0"/>
     <xsl:variable name="s" select="normalize-space($v)"/>
-    <xsl:variable name="w" select="string-length(substring-before(concat($s, '.'), '.'))"/>
-    <xsl:variable name="d" select="string-length($s) - $w - 1"/>
     <xsl:choose>
-      <!-- The usual number, which the line table has several of per line, in few steps: no sign, a whole part of
-           one to six digits without a leading zero, one decimal point and enough decimals, or none when none are
-           needed. -->
-      <xsl:when test="$w &gt; 0 and $w &lt;= 6 and (($d &gt; 0 and $d &gt;= $min) or ($d = -1 and $min = 0)) and translate($s, '0123456789.', '') = '' and not(contains(substring($s, $w + 2), '.')) and not(starts-with($s, '0') and $w &gt; 1)">
-        <xsl:choose>
-          <xsl:when test="$w &lt;= 3"><xsl:value-of select="translate($s, '.', ',')"/></xsl:when>
-          <xsl:otherwise><xsl:value-of select="concat(substring($s, 1, $w - 3), '&#160;', translate(substring($s, $w - 2), '.', ','))"/></xsl:otherwise>
-        </xsl:choose>
+      <xsl:when test="$native"><xsl:value-of select="vm:decimal($s, $min)"/></xsl:when>
+      <!-- The usual quantity or rate: a whole number. -->
+      <xsl:when test="translate($s, '0123456789', '') = '' and $min = 0 and $s != '' and string-length($s) &lt; 17">
+        <xsl:value-of select="format-number($s, '#&#160;##0', 'cz')"/>
+      </xsl:when>
+      <xsl:when test="string-length($s) &lt; 17 and not(starts-with($s, '-0')) and translate($s, '0123456789.-', '') = '' and number($s) = number($s)">
+        <xsl:value-of select="format-number($s, substring('#&#160;##0,000000000000000', 1, 5 + (string-length(substring-after($s, '.')) * (string-length(substring-after($s, '.')) &gt;= $min) + $min * (string-length(substring-after($s, '.')) &lt; $min) + 1) * (string-length(substring-after($s, '.')) + $min &gt; 0)), 'cz')"/>
       </xsl:when>
       <xsl:otherwise>
         <xsl:call-template name="number">
           <xsl:with-param name="s" select="$s"/>
           <xsl:with-param name="min" select="$min"/>
+        </xsl:call-template>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- An amount as num with min 2, in fewer steps for the line table: v is the text with its spaces normalised. -->
+  <xsl:template name="amount">
+    <xsl:param name="v"/>
+    <xsl:choose>
+      <xsl:when test="$native"><xsl:value-of select="vm:decimal($v, 2)"/></xsl:when>
+      <!-- The usual amount: digits, a point and two decimals. -->
+      <xsl:when test="translate($v, '0123456789', '') = '.' and substring($v, string-length($v) - 2, 1) = '.' and string-length($v) &lt; 17">
+        <xsl:value-of select="format-number($v, '#&#160;##0,00', 'cz')"/>
+      </xsl:when>
+      <xsl:when test="string-length($v) &lt; 17 and not(starts-with($v, '-0')) and translate($v, '0123456789.-', '') = '' and number($v) = number($v)">
+        <xsl:value-of select="format-number($v, substring('#&#160;##0,000000000000000', 1, 8 + (string-length(substring-after($v, '.')) - 2) * (string-length(substring-after($v, '.')) &gt; 2)), 'cz')"/>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:call-template name="number">
+          <xsl:with-param name="s" select="$v"/>
+          <xsl:with-param name="min" select="2"/>
         </xsl:call-template>
       </xsl:otherwise>
     </xsl:choose>
@@ -332,17 +526,17 @@ h2 { font-size: 9pt; text-transform: uppercase; letter-spacing: .06em; color: #5
 .kv td { padding: 1px 0; vertical-align: top; }
 .kv td.k { color: #5a6570; width: 46%; padding-right: 8px; }
 .banner { background: #fff4d6; border: 1px solid #e8c66a; padding: 5px 10px; margin-bottom: 10px; border-radius: 3px; }
-table.lines { width: 100%; border-collapse: collapse; table-layout: fixed; margin: 4px 0 10px; }
-table.lines th { background: #0f3d68; color: #fff; font-weight: 600; padding: 4px 5px; text-align: right; font-size: 8.5pt; }
+table.lines { width: 100%; border-collapse: collapse; table-layout: fixed; margin: 0; }
+table.lines th { background: #0f3d68; color: #fff; font-weight: 600; padding: 4px 4px; text-align: right; font-size: 8.5pt; overflow-wrap: anywhere; }
 table.lines th.l { text-align: left; }
-table.lines td { padding: 3px 5px; border-bottom: 1px solid #e3e7eb; text-align: right; vertical-align: top; white-space: nowrap; }
+table.lines td { padding: 3px 4px; border-bottom: 1px solid #e3e7eb; text-align: right; vertical-align: top; white-space: nowrap; }
 table.lines td:first-child { text-align: left; white-space: normal; overflow-wrap: anywhere; }
 table.lines td:nth-child(3) { text-align: left; }
-div.lines { margin: 4px 0 10px; }
-div.lines table.lines { margin: 0; }
+div.lines { margin: 4px 0 10px; overflow-x: auto; }
 div.lines div.g { content-visibility: auto; contain-intrinsic-size: auto 3600px; }
 table.lines tr.x td { border-bottom: none; }
-table.lines td .sub, table.grid td .sub { color: #5a6570; font-size: 8pt; }
+table.lines td div, table.grid td .sub { color: #5a6570; font-size: 8pt; }
+table.lines td div { white-space: normal; }
 table.grid tr.sub td { color: #5a6570; }
 .box table.kv + table.kv { border-top: 1px solid #e3e7eb; margin-top: 4px; }
 .num { white-space: nowrap; }
@@ -358,9 +552,10 @@ table.grid th { text-align: right; font-weight: 600; color: #5a6570; border-bott
 table.grid td { text-align: right; padding: 2px 5px; border-bottom: 1px solid #eef1f3; }
 table.grid th.l, table.grid td.l { text-align: left; }
 .section { margin-top: 10px; }
-.note { white-space: pre-wrap; }
+.note, table.lines td .note { white-space: pre-wrap; }
 .foot { margin-top: 16px; color: #8a949d; font-size: 7.5pt; border-top: 1px solid #e3e7eb; padding-top: 4px; }
-@media print { html { background: #fff; } .sheet { box-shadow: none; margin: 0; padding: 0; max-width: none; } div.lines div.g { content-visibility: visible; } table.lines thead { display: table-header-group; } tr { page-break-inside: avoid; } }
+@media print { html { background: #fff; } .sheet { box-shadow: none; margin: 0; padding: 0; max-width: none; } div.lines { overflow: visible; } div.lines div.g { content-visibility: visible; } table.lines thead { display: table-header-group; } tr { page-break-inside: avoid; } }
+        <xsl:value-of select="concat('table.lines { min-width: calc(', 16 + $wQty + $wUnit + $wPrice + $wBase + $wRate + $wVat + $wTotal, 'ch + 64px); }&#10;')"/>
         </style>
       </head>
       <body>
@@ -368,11 +563,13 @@ table.grid th.l, table.grid td.l { text-align: left; }
           <div class="head">
             <h1><xsl:value-of select="$title"/><xsl:text> </xsl:text><span class="no"><xsl:value-of select="$id"/></span></h1>
             <div class="meta">
-              <xsl:call-template name="t"><xsl:with-param name="k" select="'version'"/></xsl:call-template>
-              <xsl:text> </xsl:text><xsl:value-of select="$inv/@version"/>
+              <xsl:if test="normalize-space($inv/@version) != ''">
+                <xsl:call-template name="t"><xsl:with-param name="k" select="'version'"/></xsl:call-template>
+                <xsl:text> </xsl:text><xsl:value-of select="$inv/@version"/>
+              </xsl:if>
             </div>
           </div>
-          <xsl:if test="$form = 'ltf' or $foreign != ''">
+          <xsl:if test="($form = 'ltf' and $cur != '') or $foreign != ''">
             <div class="banner">
               <xsl:call-template name="t"><xsl:with-param name="k" select="'incur'"/></xsl:call-template>
               <xsl:text> </xsl:text><b><xsl:value-of select="$cur"/></b>
@@ -399,6 +596,22 @@ table.grid th.l, table.grid td.l { text-align: left; }
             <xsl:apply-templates select="$inv/*[local-name()='AccountingCustomerParty']/*[local-name()='Party']">
               <xsl:with-param name="k" select="'customer'"/>
             </xsl:apply-templates>
+            <!-- A customer known to the supplier by an identifier only (a retail sale). -->
+            <xsl:for-each select="$inv/*[local-name()='AnonymousCustomerParty']">
+              <div class="box">
+                <h2><xsl:call-template name="t"><xsl:with-param name="k" select="'customer'"/></xsl:call-template></h2>
+                <table class="kv">
+                  <xsl:call-template name="row">
+                    <xsl:with-param name="k" select="'anonid'"/>
+                    <xsl:with-param name="v" select="string(*[local-name()='ID'])"/>
+                  </xsl:call-template>
+                  <xsl:call-template name="row">
+                    <xsl:with-param name="k" select="'anonscheme'"/>
+                    <xsl:with-param name="v" select="string(*[local-name()='IDScheme'])"/>
+                  </xsl:call-template>
+                </table>
+              </div>
+            </xsl:for-each>
           </div>
           <xsl:variable name="extra" select="$inv/*[local-name()='SellerSupplierParty']/*[local-name()='Party'] | $inv/*[local-name()='BuyerCustomerParty']/*[local-name()='Party'] | $inv/*[local-name()='Delivery']/*[local-name()='Party']"/>
           <xsl:if test="$extra">
@@ -427,7 +640,13 @@ table.grid th.l, table.grid td.l { text-align: left; }
                 </xsl:call-template>
                 <xsl:call-template name="row">
                   <xsl:with-param name="k" select="'due'"/>
-                  <xsl:with-param name="v"><xsl:call-template name="date"><xsl:with-param name="d" select="($inv/*[local-name()='PaymentMeans']/*[local-name()='Payment']/*[local-name()='Details']/*[local-name()='PaymentDueDate'])[1]"/></xsl:call-template></xsl:with-param>
+                  <xsl:with-param name="v">
+                    <!-- The earliest of the payments' due dates; ISO dates sort as texts. -->
+                    <xsl:for-each select="$inv/*[local-name()='PaymentMeans']/*[local-name()='Payment']/*[local-name()='Details']/*[local-name()='PaymentDueDate'][normalize-space(.) != '']">
+                      <xsl:sort select="normalize-space(.)"/>
+                      <xsl:if test="position() = 1"><xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template></xsl:if>
+                    </xsl:for-each>
+                  </xsl:with-param>
                 </xsl:call-template>
                 <xsl:call-template name="refs">
                   <xsl:with-param name="k" select="'orders'"/>
@@ -439,7 +658,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
                 </xsl:call-template>
                 <xsl:call-template name="refs">
                   <xsl:with-param name="k" select="'original'"/>
-                  <xsl:with-param name="n" select="$inv/*[local-name()='OriginalDocumentReferences']/*[local-name()='OriginalDocumentReference']"/>
+                  <xsl:with-param name="n" select="$inv/*[local-name()='OriginalDocumentReferences']/*[local-name()='OriginalDocumentReference'] | $inv/*[local-name()='OriginalDocumentReference']"/>
                 </xsl:call-template>
                 <xsl:call-template name="refs">
                   <xsl:with-param name="k" select="'contract'"/>
@@ -449,8 +668,38 @@ table.grid th.l, table.grid td.l { text-align: left; }
                   <xsl:with-param name="k" select="'agreement'"/>
                   <xsl:with-param name="v" select="string($inv/*[local-name()='ElectronicPossibilityAgreementReference'])"/>
                 </xsl:call-template>
+                <xsl:call-template name="row">
+                  <xsl:with-param name="k" select="'isds'"/>
+                  <xsl:with-param name="v" select="string($inv/*[local-name()='ISDS_ID'])"/>
+                </xsl:call-template>
+                <xsl:call-template name="row">
+                  <xsl:with-param name="k" select="'fileref'"/>
+                  <xsl:with-param name="v" select="string($inv/*[local-name()='FileReference'])"/>
+                </xsl:call-template>
+                <xsl:call-template name="row">
+                  <xsl:with-param name="k" select="'refno'"/>
+                  <xsl:with-param name="v" select="string($inv/*[local-name()='ReferenceNumber'])"/>
+                </xsl:call-template>
+                <xsl:call-template name="row">
+                  <xsl:with-param name="k" select="'egov'"/>
+                  <xsl:with-param name="v">
+                    <xsl:for-each select="$inv/*[local-name()='EgovClassifiers']/*[normalize-space(.) != '']">
+                      <xsl:if test="position() &gt; 1">, </xsl:if>
+                      <xsl:value-of select="normalize-space(.)"/>
+                    </xsl:for-each>
+                  </xsl:with-param>
+                </xsl:call-template>
+                <xsl:call-template name="row">
+                  <xsl:with-param name="k" select="'consolidator'"/>
+                  <xsl:with-param name="v" select="string($inv/*[local-name()='TargetConsolidator'])"/>
+                </xsl:call-template>
+                <xsl:call-template name="row">
+                  <xsl:with-param name="k" select="'client'"/>
+                  <xsl:with-param name="v" select="string($inv/*[local-name()='ClientOnTargetConsolidator'])"/>
+                </xsl:call-template>
               </table>
             </div>
+            <xsl:if test="$inv/*[local-name()='PaymentMeans']//text()[normalize-space(.) != '']">
             <div class="box">
               <h2><xsl:call-template name="t"><xsl:with-param name="k" select="'payment'"/></xsl:call-template></h2>
               <xsl:for-each select="$inv/*[local-name()='PaymentMeans']/*[local-name()='Payment']">
@@ -468,9 +717,22 @@ table.grid th.l, table.grid td.l { text-align: left; }
                     <xsl:with-param name="k" select="'due'"/>
                     <xsl:with-param name="v"><xsl:call-template name="date"><xsl:with-param name="d" select="$d/*[local-name()='PaymentDueDate']"/></xsl:call-template></xsl:with-param>
                   </xsl:call-template>
-                  <xsl:call-template name="refs">
+                  <!-- The document of a cash payment, and its date. -->
+                  <xsl:call-template name="row">
                     <xsl:with-param name="k" select="'doc'"/>
-                    <xsl:with-param name="n" select="$d[*[local-name()='DocumentID']]"/>
+                    <xsl:with-param name="v">
+                      <xsl:for-each select="$d/*[local-name()='DocumentID' or local-name()='IssueDate'][normalize-space(.) != '']">
+                        <xsl:if test="position() &gt; 1">, </xsl:if>
+                        <xsl:choose>
+                          <xsl:when test="local-name() = 'IssueDate'">
+                            <xsl:call-template name="t"><xsl:with-param name="k" select="'p-IssueDate'"/></xsl:call-template>
+                            <xsl:text> </xsl:text>
+                            <xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template>
+                          </xsl:when>
+                          <xsl:otherwise><xsl:value-of select="normalize-space(.)"/></xsl:otherwise>
+                        </xsl:choose>
+                      </xsl:for-each>
+                    </xsl:with-param>
                   </xsl:call-template>
                   <xsl:call-template name="account"><xsl:with-param name="a" select="$d"/></xsl:call-template>
                   <xsl:call-template name="row">
@@ -497,6 +759,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
                 </xsl:for-each>
               </xsl:if>
             </div>
+            </xsl:if>
           </div>
 
           <xsl:apply-templates select="$inv/*[local-name()='InvoiceLines']"/>
@@ -536,7 +799,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
               <xsl:call-template name="t"><xsl:with-param name="k" select="'system'"/></xsl:call-template>
               <xsl:value-of select="concat(' ', $inv/*[local-name()='IssuingSystem'], ' · ')"/>
             </xsl:if>
-            <xsl:value-of select="concat('UUID ', $inv/*[local-name()='UUID'])"/>
+            <xsl:if test="normalize-space($inv/*[local-name()='UUID']) != ''"><xsl:value-of select="concat('UUID ', $inv/*[local-name()='UUID'])"/></xsl:if>
           </div>
         </div>
       </body>
@@ -560,13 +823,22 @@ table.grid th.l, table.grid td.l { text-align: left; }
     </xsl:if>
   </xsl:template>
 
-  <!-- A bank account's rows: number and bank code, bank, IBAN and BIC. -->
+  <!-- A bank account's rows: number and bank code, bank, IBAN and BIC. A bank code without an account number stands
+       in a row of its own rather than as "/0300". -->
   <xsl:template name="account">
     <xsl:param name="a"/>
+    <xsl:variable name="no" select="normalize-space($a/*[local-name()='ID'])"/>
+    <xsl:variable name="code" select="normalize-space($a/*[local-name()='BankCode'])"/>
     <xsl:call-template name="row">
       <xsl:with-param name="k" select="'account'"/>
-      <xsl:with-param name="v" select="concat($a/*[local-name()='ID'], substring('/', 1, number(string($a/*[local-name()='BankCode']) != '')), $a/*[local-name()='BankCode'])"/>
+      <xsl:with-param name="v" select="concat($no, substring(concat('/', $code), 1, (string-length($code) + 1) * ($no != '' and $code != '')))"/>
     </xsl:call-template>
+    <xsl:if test="$no = ''">
+      <xsl:call-template name="row">
+        <xsl:with-param name="k" select="'bankcode'"/>
+        <xsl:with-param name="v" select="$code"/>
+      </xsl:call-template>
+    </xsl:if>
     <xsl:call-template name="row">
       <xsl:with-param name="k" select="'bank'"/>
       <xsl:with-param name="v" select="string($a/*[local-name()='Name'])"/>
@@ -581,38 +853,36 @@ table.grid th.l, table.grid td.l { text-align: left; }
     </xsl:call-template>
   </xsl:template>
 
-  <!-- References to other documents, each with its identifiers and, in brackets, its dates and UUID. -->
+  <!-- References to other documents: a row for each, with its number and its further values labelled. -->
   <xsl:template name="refs">
     <xsl:param name="k"/>
     <xsl:param name="n"/>
-    <xsl:variable name="list">
-      <xsl:for-each select="$n">
-        <xsl:variable name="ids" select="*[local-name()='SalesOrderID' or local-name()='ExternalOrderID' or local-name()='ID' or local-name()='DocumentID'][normalize-space(.) != '']"/>
-        <xsl:variable name="more" select="*[local-name()='IssueDate' or local-name()='LastValidDate' or local-name()='UUID'][normalize-space(.) != '']"/>
-        <xsl:if test="$ids or $more">
-          <xsl:if test="position() &gt; 1">, </xsl:if>
-          <xsl:for-each select="$ids">
-            <xsl:if test="position() &gt; 1"> / </xsl:if>
-            <xsl:value-of select="."/>
-          </xsl:for-each>
-          <xsl:for-each select="$more">
-            <xsl:choose>
-              <xsl:when test="position() &gt; 1">, </xsl:when>
-              <xsl:when test="$ids"> (</xsl:when>
-            </xsl:choose>
-            <xsl:choose>
-              <xsl:when test="local-name() = 'UUID'"><xsl:value-of select="."/></xsl:when>
-              <xsl:otherwise><xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template></xsl:otherwise>
-            </xsl:choose>
-            <xsl:if test="position() = last() and $ids">)</xsl:if>
-          </xsl:for-each>
-        </xsl:if>
-      </xsl:for-each>
-    </xsl:variable>
-    <xsl:call-template name="row">
-      <xsl:with-param name="k" select="$k"/>
-      <xsl:with-param name="v" select="string($list)"/>
-    </xsl:call-template>
+    <xsl:for-each select="$n">
+      <xsl:call-template name="row">
+        <xsl:with-param name="k" select="$k"/>
+        <xsl:with-param name="v"><xsl:call-template name="refparts"><xsl:with-param name="r" select="."/></xsl:call-template></xsl:with-param>
+      </xsl:call-template>
+    </xsl:for-each>
+  </xsl:template>
+
+  <!-- The values of a reference in the document's order, parted by commas: its numbers (SalesOrderID, ID, DocumentID)
+       as they are, every other value after its label; dates in the page's form, a contract of unbounded validity by
+       its meaning. -->
+  <xsl:template name="refparts">
+    <xsl:param name="r"/>
+    <xsl:for-each select="$r/*[normalize-space(.) != ''][not(local-name() = 'LastValidDateUnbounded' and normalize-space(.) != 'true')]">
+      <xsl:variable name="n" select="local-name()"/>
+      <xsl:if test="position() &gt; 1">, </xsl:if>
+      <xsl:if test="not($n = 'SalesOrderID' or $n = 'ID' or $n = 'DocumentID')">
+        <xsl:call-template name="t"><xsl:with-param name="k" select="concat('p-', $n)"/></xsl:call-template>
+        <xsl:if test="$n != 'LastValidDateUnbounded'"><xsl:text> </xsl:text></xsl:if>
+      </xsl:if>
+      <xsl:choose>
+        <xsl:when test="$n = 'LastValidDateUnbounded'"/>
+        <xsl:when test="substring($n, string-length($n) - 3) = 'Date'"><xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template></xsl:when>
+        <xsl:otherwise><xsl:value-of select="normalize-space(.)"/></xsl:otherwise>
+      </xsl:choose>
+    </xsl:for-each>
   </xsl:template>
 
   <!-- One party: name, address, identification and tax numbers, register and contact. -->
@@ -636,22 +906,33 @@ table.grid th.l, table.grid td.l { text-align: left; }
           <xsl:with-param name="k" select="'regno'"/>
           <xsl:with-param name="v" select="string(*[local-name()='PartyIdentification']/*[local-name()='ID'])"/>
         </xsl:call-template>
-        <xsl:call-template name="row">
-          <xsl:with-param name="k" select="'taxno'"/>
-          <xsl:with-param name="v">
-            <xsl:for-each select="*[local-name()='PartyTaxScheme']/*[local-name()='CompanyID'][normalize-space(.) != '']">
-              <xsl:if test="position() &gt; 1">, </xsl:if>
-              <xsl:value-of select="."/>
-            </xsl:for-each>
-          </xsl:with-param>
-        </xsl:call-template>
+        <!-- Each tax number in a row of its own, labelled by its scheme: VAT the VAT number (DIČ, in Slovakia
+             IČ DPH), TIN the tax number (in Slovakia DIČ), any other scheme by its code. -->
+        <xsl:for-each select="*[local-name()='PartyTaxScheme'][normalize-space(*[local-name()='CompanyID']) != '']">
+          <xsl:variable name="scheme" select="normalize-space(*[local-name()='TaxScheme'])"/>
+          <tr>
+            <td class="k">
+              <xsl:choose>
+                <xsl:when test="$scheme = 'VAT'"><xsl:call-template name="t"><xsl:with-param name="k" select="'vatno'"/></xsl:call-template></xsl:when>
+                <xsl:when test="$scheme = 'TIN'"><xsl:call-template name="t"><xsl:with-param name="k" select="'tinno'"/></xsl:call-template></xsl:when>
+                <xsl:when test="$scheme = ''"><xsl:call-template name="t"><xsl:with-param name="k" select="'taxno'"/></xsl:call-template></xsl:when>
+                <xsl:otherwise><xsl:value-of select="$scheme"/></xsl:otherwise>
+              </xsl:choose>
+            </td>
+            <td><xsl:value-of select="normalize-space(*[local-name()='CompanyID'])"/></td>
+          </tr>
+        </xsl:for-each>
         <xsl:call-template name="row">
           <xsl:with-param name="k" select="'register'"/>
           <xsl:with-param name="v">
             <xsl:for-each select="*[local-name()='RegisterIdentification']/*[normalize-space(.) != '']">
               <xsl:if test="position() &gt; 1">, </xsl:if>
               <xsl:choose>
-                <xsl:when test="local-name() = 'RegisterDate'"><xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template></xsl:when>
+                <xsl:when test="local-name() = 'RegisterDate'">
+                  <xsl:call-template name="t"><xsl:with-param name="k" select="'p-RegisterDate'"/></xsl:call-template>
+                  <xsl:text> </xsl:text>
+                  <xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template>
+                </xsl:when>
                 <xsl:otherwise><xsl:value-of select="."/></xsl:otherwise>
               </xsl:choose>
             </xsl:for-each>
@@ -695,11 +976,13 @@ table.grid th.l, table.grid td.l { text-align: left; }
         </div>
       </xsl:when>
       <xsl:otherwise>
-        <table class="lines">
-          <xsl:call-template name="line-columns"/>
-          <xsl:call-template name="line-head"/>
-          <tbody><xsl:apply-templates select="$lines" mode="line"/></tbody>
-        </table>
+        <div class="lines">
+          <table class="lines">
+            <xsl:call-template name="line-columns"/>
+            <xsl:call-template name="line-head"/>
+            <tbody><xsl:apply-templates select="$lines" mode="line"/></tbody>
+          </table>
+        </div>
       </xsl:otherwise>
     </xsl:choose>
   </xsl:template>
@@ -716,11 +999,56 @@ table.grid th.l, table.grid td.l { text-align: left; }
     </xsl:if>
   </xsl:template>
 
+  <!-- The columns of the line table: the description takes the room the others leave; each number column is as wide
+       as its longest amount needs, the totals' and the lines' alike, so that no amount runs into its neighbour. The
+       second lines of the number cells may break between their label and their number, never inside a number (its
+       groups are parted by no-break spaces). -->
   <xsl:template name="line-columns">
     <colgroup>
-      <col style="width:31%"/><col style="width:9%"/><col style="width:6%"/><col style="width:11%"/>
-      <col style="width:8%"/><col style="width:12%"/><col style="width:10%"/><col style="width:13%"/>
+      <col/><col style="width:calc({$wQty}ch + 8px)"/><col style="width:calc({$wUnit}ch + 8px)"/><col style="width:calc({$wPrice}ch + 8px)"/>
+      <col style="width:calc({$wRate}ch + 8px)"/><col style="width:calc({$wBase}ch + 8px)"/><col style="width:calc({$wVat}ch + 8px)"/><col style="width:calc({$wTotal}ch + 8px)"/>
     </colgroup>
+  </xsl:template>
+
+  <!-- The width in "0" characters that the longest of the amounts n needs in the page's form (its digits, a comma, the
+       group spaces, which are narrower, and a minus sign), and that of the foreign amounts c with their currency code
+       after them; at least min. -->
+  <xsl:template name="width">
+    <xsl:param name="n" select="/.."/>
+    <xsl:param name="c" select="/.."/>
+    <xsl:param name="l" select="/.."/>
+    <xsl:param name="lcur" select="/.."/>
+    <xsl:param name="curWidth" select="5"/>
+    <xsl:param name="min" select="7"/>
+    <xsl:variable name="ln"><xsl:call-template name="longest"><xsl:with-param name="n" select="$n"/><xsl:with-param name="more" select="$l"/></xsl:call-template></xsl:variable>
+    <xsl:variable name="lc"><xsl:call-template name="longest"><xsl:with-param name="n" select="$c | $n[$curWidth = 1]"/><xsl:with-param name="more" select="$lcur"/></xsl:call-template></xsl:variable>
+    <xsl:variable name="wn" select="ceiling($ln - 1 + ($ln + 1) div 6) + 1"/>
+    <xsl:variable name="wc" select="(ceiling($lc - 1 + ($lc + 1) div 6) + $curWidth) * ($lc &gt; 0)"/>
+    <xsl:choose>
+      <xsl:when test="$wn &gt;= $wc and $wn &gt; $min"><xsl:value-of select="$wn"/></xsl:when>
+      <xsl:when test="$wc &gt; $min"><xsl:value-of select="$wc"/></xsl:when>
+      <xsl:otherwise><xsl:value-of select="$min"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- The length of the longest text of the nodes n and more. The lines' amounts (more) are usually no longer than the
+       totals (n): one pass over them asks whether any is, and only then are they sorted. -->
+  <xsl:template name="longest">
+    <xsl:param name="n"/>
+    <xsl:param name="more" select="/.."/>
+    <xsl:variable name="l">
+      <xsl:for-each select="$n">
+        <xsl:sort select="string-length(normalize-space(.))" data-type="number" order="descending"/>
+        <xsl:if test="position() = 1"><xsl:value-of select="string-length(normalize-space(.))"/></xsl:if>
+      </xsl:for-each>
+    </xsl:variable>
+    <xsl:variable name="ln" select="number(concat('0', $l))"/>
+    <xsl:choose>
+      <xsl:when test="$more[string-length(normalize-space(.)) &gt; $ln]">
+        <xsl:call-template name="longest"><xsl:with-param name="n" select="$more"/></xsl:call-template>
+      </xsl:when>
+      <xsl:otherwise><xsl:value-of select="$ln"/></xsl:otherwise>
+    </xsl:choose>
   </xsl:template>
 
   <xsl:template name="line-head">
@@ -738,64 +1066,172 @@ table.grid th.l, table.grid td.l { text-align: left; }
     </thead>
   </xsl:template>
 
-  <!-- One line of the table. Kept lean: it runs once per line of invoices with tens of thousands of lines. The
-       children are found by their names in the two ISDOC namespaces (name tests, not local-name() calls, which
-       cost a new string per node), and the cells take their alignment from the table's style. Under the values of
-       the reader's currency stand those of the foreign one, when the document has them, and under the unit price
-       the price with VAT. -->
+  <!-- One line of the table. Kept lean: it runs once per line of invoices with tens of thousands of lines, and each
+       XPath evaluation costs. The children are found by their names in the two ISDOC namespaces (name tests, not
+       local-name() calls, which cost a new string per node), and the cells take their alignment from the table's
+       style. Under the description stand the line's notes, references, amounts before discount, reverse-charge code,
+       item identifications and store batches: they are taken in one selection, in the names of the document's own
+       namespace only, and each kind is written by its own template, which the processor finds by the element's
+       name. The numbers are written by the processor's own vm:decimal where it has one (the viewer), else by the
+       templates below in XSLT (xsltproc): the same text either way. Under the values of the reader's currency stand those of the
+       foreign one, when the document has them, and under the unit price the price with VAT. -->
   <xsl:template match="*" mode="line">
-    <xsl:variable name="item" select="i6:Item|i5:Item"/>
     <xsl:variable name="q" select="i6:InvoicedQuantity|i5:InvoicedQuantity"/>
-    <xsl:variable name="pv" select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive"/>
-    <xsl:variable name="bc" select="i6:LineExtensionAmountCurr|i5:LineExtensionAmountCurr"/>
-    <xsl:variable name="tc" select="i6:LineExtensionAmountTaxInclusiveCurr|i5:LineExtensionAmountTaxInclusiveCurr"/>
     <tr>
       <td>
-        <xsl:value-of select="$item/i6:Description|$item/i5:Description"/>
-        <xsl:for-each select="i6:Note|i5:Note|i6:VATNote|i5:VATNote">
-          <xsl:if test="normalize-space(.) != ''"><div class="sub"><xsl:value-of select="."/></div></xsl:if>
-        </xsl:for-each>
-        <xsl:if test="$detail = 1">
-          <xsl:variable name="ids">
-            <xsl:for-each select="$item/*/i6:ID|$item/*/i5:ID">
-              <xsl:value-of select="concat(' ', .)"/>
-            </xsl:for-each>
-          </xsl:variable>
-          <xsl:if test="normalize-space($ids) != ''"><div class="sub"><xsl:value-of select="normalize-space($ids)"/></div></xsl:if>
-          <xsl:for-each select="$item/i6:StoreBatches/i6:StoreBatch|$item/i5:StoreBatches/i5:StoreBatch">
-            <div class="sub">
-              <xsl:for-each select="*[local-name() != 'BatchOrSerialNumber'][normalize-space(.) != '']">
-                <xsl:if test="position() &gt; 1"> · </xsl:if>
-                <xsl:choose>
-                  <xsl:when test="local-name() = 'ExpirationDate'"><xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template></xsl:when>
-                  <xsl:when test="local-name() = 'Quantity'">
-                    <xsl:call-template name="num"><xsl:with-param name="v" select="."/></xsl:call-template>
-                    <xsl:value-of select="concat('&#160;', @unitCode)"/>
-                  </xsl:when>
-                  <xsl:otherwise><xsl:value-of select="."/></xsl:otherwise>
-                </xsl:choose>
-              </xsl:for-each>
-            </div>
-          </xsl:for-each>
-        </xsl:if>
+        <xsl:value-of select="i6:Item/i6:Description|i5:Item/i5:Description"/>
+        <xsl:choose>
+          <xsl:when test="$v6">
+            <xsl:apply-templates mode="desc"
+                select="i6:Note[normalize-space(.) != '']|i6:VATNote[normalize-space(.) != '']|i6:OrderReference|i6:DeliveryNoteReference|i6:OriginalDocumentReference|i6:ContractReference|i6:EgovClassifier|i6:LineExtensionAmountBeforeDiscount|i6:LineExtensionAmountTaxInclusiveBeforeDiscount|i6:ClassifiedTaxCategory/i6:LocalReverseCharge|i6:Item/i6:*[normalize-space(i6:ID) != '']|i6:Item/i6:StoreBatches/i6:StoreBatch"/>
+          </xsl:when>
+          <xsl:otherwise>
+            <xsl:apply-templates mode="desc"
+                select="i5:Note[normalize-space(.) != '']|i5:VATNote[normalize-space(.) != '']|i5:OrderReference|i5:DeliveryNoteReference|i5:OriginalDocumentReference|i5:LineExtensionAmountBeforeDiscount|i5:LineExtensionAmountTaxInclusiveBeforeDiscount|i5:ClassifiedTaxCategory/i5:LocalReverseCharge|i5:Item/i5:*[normalize-space(i5:ID) != '']|i5:Item/i5:StoreBatches/i5:StoreBatch"/>
+          </xsl:otherwise>
+        </xsl:choose>
       </td>
-      <td><xsl:call-template name="num"><xsl:with-param name="v" select="$q"/></xsl:call-template></td>
-      <td><xsl:value-of select="$q/@unitCode"/></td>
-      <td>
-        <xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="i6:UnitPrice|i5:UnitPrice"/></xsl:call-template>
-        <xsl:if test="$pv"><div class="sub"><xsl:value-of select="concat($withVat, ' ')"/><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="$pv"/></xsl:call-template></div></xsl:if>
-      </td>
-      <td><xsl:call-template name="num"><xsl:with-param name="v" select="i6:ClassifiedTaxCategory/i6:Percent|i5:ClassifiedTaxCategory/i5:Percent"/></xsl:call-template></td>
-      <td>
-        <xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="i6:LineExtensionAmount|i5:LineExtensionAmount"/></xsl:call-template>
-        <xsl:if test="$bc"><div class="sub"><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="$bc"/></xsl:call-template><xsl:value-of select="concat('&#160;', $foreign)"/></div></xsl:if>
-      </td>
-      <td><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="i6:LineExtensionTaxAmount|i5:LineExtensionTaxAmount"/></xsl:call-template></td>
-      <td>
-        <xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="i6:LineExtensionAmountTaxInclusive|i5:LineExtensionAmountTaxInclusive"/></xsl:call-template>
-        <xsl:if test="$tc"><div class="sub"><xsl:call-template name="num"><xsl:with-param name="min" select="2"/><xsl:with-param name="v" select="$tc"/></xsl:call-template><xsl:value-of select="concat('&#160;', $foreign)"/></div></xsl:if>
-      </td>
+      <xsl:choose>
+        <xsl:when test="$native">
+          <td><xsl:value-of select="vm:decimal($q, 0)"/></td>
+          <td><xsl:value-of select="$q/@unitCode"/></td>
+          <td>
+            <xsl:value-of select="vm:decimal(i6:UnitPrice|i5:UnitPrice, 2)"/>
+            <xsl:for-each select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive"><div><xsl:value-of select="concat($withVat, ' ', vm:decimal(., 2))"/></div></xsl:for-each>
+          </td>
+          <td><xsl:value-of select="vm:decimal(i6:ClassifiedTaxCategory/i6:Percent|i5:ClassifiedTaxCategory/i5:Percent, 0)"/></td>
+          <td>
+            <xsl:value-of select="vm:decimal(i6:LineExtensionAmount|i5:LineExtensionAmount, 2)"/>
+            <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountCurr|i5:LineExtensionAmountCurr" mode="sub"/></xsl:if>
+          </td>
+          <td><xsl:value-of select="vm:decimal(i6:LineExtensionTaxAmount|i5:LineExtensionTaxAmount, 2)"/></td>
+          <td>
+            <xsl:value-of select="vm:decimal(i6:LineExtensionAmountTaxInclusive|i5:LineExtensionAmountTaxInclusive, 2)"/>
+            <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountTaxInclusiveCurr|i5:LineExtensionAmountTaxInclusiveCurr" mode="sub"/></xsl:if>
+          </td>
+        </xsl:when>
+        <xsl:otherwise>
+          <td><xsl:call-template name="num"><xsl:with-param name="v" select="$q"/></xsl:call-template></td>
+          <td><xsl:value-of select="$q/@unitCode"/></td>
+          <td>
+            <xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:UnitPrice|i5:UnitPrice)"/></xsl:call-template>
+            <xsl:apply-templates select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive" mode="sub"/>
+          </td>
+          <td><xsl:call-template name="num"><xsl:with-param name="v" select="i6:ClassifiedTaxCategory/i6:Percent|i5:ClassifiedTaxCategory/i5:Percent"/></xsl:call-template></td>
+          <td>
+            <xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:LineExtensionAmount|i5:LineExtensionAmount)"/></xsl:call-template>
+            <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountCurr|i5:LineExtensionAmountCurr" mode="sub"/></xsl:if>
+          </td>
+          <td><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:LineExtensionTaxAmount|i5:LineExtensionTaxAmount)"/></xsl:call-template></td>
+          <td>
+            <xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:LineExtensionAmountTaxInclusive|i5:LineExtensionAmountTaxInclusive)"/></xsl:call-template>
+            <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountTaxInclusiveCurr|i5:LineExtensionAmountTaxInclusiveCurr" mode="sub"/></xsl:if>
+          </td>
+        </xsl:otherwise>
+      </xsl:choose>
     </tr>
+  </xsl:template>
+
+  <!-- The second value of a number cell: an amount in the foreign currency, or the unit price with VAT. -->
+  <xsl:template match="*" mode="sub">
+    <div><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template><xsl:value-of select="concat('&#160;', $foreign)"/></div>
+  </xsl:template>
+  <xsl:template match="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive" mode="sub">
+    <div><xsl:value-of select="concat($withVat, ' ')"/><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template></div>
+  </xsl:template>
+
+  <!-- What a line's children add under its description, each kind in a line of its own: a note (its line breaks
+       kept), the amounts before discount, ... -->
+  <xsl:template match="i6:Note|i5:Note|i6:VATNote|i5:VATNote" mode="desc">
+    <div class="note"><xsl:value-of select="."/></div>
+  </xsl:template>
+
+  <xsl:template match="i6:LineExtensionAmountBeforeDiscount|i5:LineExtensionAmountBeforeDiscount" mode="desc">
+    <div><xsl:value-of select="concat($lBase, ' ')"/><span class="num"><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template></span></div>
+  </xsl:template>
+
+  <xsl:template match="i6:LineExtensionAmountTaxInclusiveBeforeDiscount|i5:LineExtensionAmountTaxInclusiveBeforeDiscount" mode="desc">
+    <div><xsl:value-of select="concat($lWith, ' ')"/><span class="num"><xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(.)"/></xsl:call-template></span></div>
+  </xsl:template>
+
+  <!-- The reverse-charge code of the VAT control statement and its quantity. -->
+  <xsl:template match="i6:LocalReverseCharge|i5:LocalReverseCharge" mode="desc">
+    <xsl:variable name="rq" select="i6:LocalReverseChargeQuantity|i5:LocalReverseChargeQuantity"/>
+    <div>
+      <xsl:value-of select="concat($lReverse, ' ', normalize-space(i6:LocalReverseChargeCode|i5:LocalReverseChargeCode))"/>
+      <xsl:if test="normalize-space($rq) != ''">
+        <xsl:value-of select="concat(', ', $lQty, ' ')"/>
+        <span class="num"><xsl:call-template name="num"><xsl:with-param name="v" select="$rq"/></xsl:call-template><xsl:value-of select="concat('&#160;', $rq/@unitCode)"/></span>
+      </xsl:if>
+    </div>
+  </xsl:template>
+
+  <!-- An item identification that has a number, labelled by its kind. -->
+  <xsl:template match="i6:CatalogueItemIdentification|i5:CatalogueItemIdentification" mode="desc">
+    <div><xsl:value-of select="concat($iCatalogue, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+  </xsl:template>
+  <xsl:template match="i6:SellersItemIdentification|i5:SellersItemIdentification" mode="desc">
+    <div><xsl:value-of select="concat($iSellers, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+  </xsl:template>
+  <xsl:template match="i6:SecondarySellersItemIdentification|i5:SecondarySellersItemIdentification" mode="desc">
+    <div><xsl:value-of select="concat($iSecondary, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+  </xsl:template>
+  <xsl:template match="i6:TertiarySellersItemIdentification|i5:TertiarySellersItemIdentification" mode="desc">
+    <div><xsl:value-of select="concat($iTertiary, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+  </xsl:template>
+  <xsl:template match="i6:BuyersItemIdentification|i5:BuyersItemIdentification" mode="desc">
+    <div><xsl:value-of select="concat($iBuyers, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+  </xsl:template>
+
+  <xsl:template match="i6:StoreBatch|i5:StoreBatch" mode="desc">
+    <div><xsl:call-template name="batch"/></div>
+  </xsl:template>
+
+  <!-- A line's reference to an order, delivery note, corrected document or contract, or its classifier, labelled.
+       A 6.x reference names the document's own reference by its id and adds the line or paragraph; a 5.x one holds
+       the referenced document's values itself. -->
+  <xsl:template match="i6:OrderReference|i5:OrderReference|i6:DeliveryNoteReference|i5:DeliveryNoteReference|i6:OriginalDocumentReference|i5:OriginalDocumentReference|i6:ContractReference|i6:EgovClassifier" mode="desc">
+    <div>
+      <xsl:call-template name="t">
+        <xsl:with-param name="k">
+          <xsl:choose>
+            <xsl:when test="self::i6:OrderReference or self::i5:OrderReference">l-order</xsl:when>
+            <xsl:when test="self::i6:DeliveryNoteReference or self::i5:DeliveryNoteReference">l-note</xsl:when>
+            <xsl:when test="self::i6:OriginalDocumentReference or self::i5:OriginalDocumentReference">l-original</xsl:when>
+            <xsl:when test="self::i6:ContractReference">l-contract</xsl:when>
+            <xsl:otherwise>l-egov</xsl:otherwise>
+          </xsl:choose>
+        </xsl:with-param>
+      </xsl:call-template>
+      <xsl:text>: </xsl:text>
+      <xsl:choose>
+        <xsl:when test="self::i6:EgovClassifier"><xsl:value-of select="normalize-space(.)"/></xsl:when>
+        <xsl:otherwise><xsl:call-template name="refparts"><xsl:with-param name="r" select="key('ref', @ref) | ."/></xsl:call-template></xsl:otherwise>
+      </xsl:choose>
+    </div>
+  </xsl:template>
+
+  <!-- A store batch in one line: batch or serial number by its kind, then each further value labelled. -->
+  <xsl:template name="batch">
+    <xsl:call-template name="t"><xsl:with-param name="k" select="concat('b-', normalize-space(*[local-name() = 'BatchOrSerialNumber']))"/></xsl:call-template>
+    <xsl:value-of select="concat(' ', normalize-space(*[local-name() = 'Name']))"/>
+    <xsl:for-each select="*[local-name() != 'Name' and local-name() != 'BatchOrSerialNumber'][normalize-space(.) != '']">
+      <xsl:text> · </xsl:text>
+      <xsl:choose>
+        <xsl:when test="local-name() = 'Quantity'">
+          <xsl:value-of select="concat($lQty, ' ')"/>
+          <span class="num"><xsl:call-template name="num"><xsl:with-param name="v" select="."/></xsl:call-template><xsl:value-of select="concat('&#160;', @unitCode)"/></span>
+        </xsl:when>
+        <xsl:otherwise>
+          <xsl:call-template name="t"><xsl:with-param name="k" select="concat('b-', local-name())"/></xsl:call-template>
+          <xsl:text> </xsl:text>
+          <xsl:choose>
+            <xsl:when test="local-name() = 'ExpirationDate'"><xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template></xsl:when>
+            <xsl:otherwise><xsl:value-of select="normalize-space(.)"/></xsl:otherwise>
+          </xsl:choose>
+        </xsl:otherwise>
+      </xsl:choose>
+    </xsl:for-each>
   </xsl:template>
 
   <!-- An amount cell of the grids: the amount and, under it, the same in the foreign currency when there is one. -->

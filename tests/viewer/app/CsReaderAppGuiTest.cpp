@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
@@ -369,6 +370,94 @@ TEST_F(GuiReaderApp, ALongPageComesWholeThroughThePageScheme)
     EXPECT_EQ(0u, PageUrl(*pane).rfind(std::string(CsPageScheme::Name) + ":", 0));
     EXPECT_TRUE(PumpUntil([&] { return pane->GetBrowser()->GetTitle() == "Konec"; }));
     CsTempFolder::DeleteFile(page);
+}
+
+namespace
+{
+// The text of a script's value, run by WebKit itself: wx's RunScript wraps the script in eval(), which the invoice
+// page's content security policy refuses.
+std::string PageScriptResult(wxWebView& page, const std::string& script)
+{
+    struct Result
+    {
+        bool done = false;
+        std::string text = "<script failed>";
+    } result;
+    webkit_web_view_evaluate_javascript(
+        static_cast<WebKitWebView*>(page.GetNativeBackend()), script.c_str(), static_cast<gssize>(script.size()),
+        nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* async, gpointer data)
+        {
+            auto* out = static_cast<Result*>(data);
+            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), async, nullptr))
+            {
+                char* text = jsc_value_to_string(value);
+                out->text = text != nullptr ? text : "";
+                g_free(text);
+                g_object_unref(value);
+            }
+            out->done = true;
+        },
+        &result);
+    PumpUntil([&] { return result.done; });
+    return result.text;
+}
+} // namespace
+
+TEST_F(GuiReaderApp, AmountsNeverRunTogetherAtAnyWindowWidth)
+{
+    // A large invoice's amounts ("191 394,00" beside "1 102 794,00") in the line table, the VAT recapitulation and the
+    // totals: at every width of the window each amount's text stays inside its cell, clear of the cell's padding,
+    // so two neighbouring amounts always stand apart; a narrow window scrolls the line table instead.
+    // A sample whose amounts are made large: each VAT amount 191394.00, each other amount 1102794.00.
+    std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    for (std::size_t at = xml.find("Amount>"); at != std::string::npos; at = xml.find("Amount>", at + 1))
+    {
+        const std::size_t open = xml.rfind('<', at);
+        if (xml[open + 1] == '/')
+        {
+            continue;
+        }
+        const std::size_t from = at + 7;
+        const std::size_t to = xml.find('<', from);
+        const bool vat = xml.compare(at - 3, 3, "Tax") == 0;
+        xml.replace(from, to - from, vat ? "191394.00" : "1102794.00");
+    }
+    g_pApp->OpenFile(CString(g_pScratch->Write("wide-amounts.isdoc", xml)));
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "1\xC2\xA0" "102\xC2\xA0" "794,00"); }));
+    auto* page = dynamic_cast<wxWebView*>(pane->GetBrowser()->GetChildren().front());
+    ASSERT_NE(nullptr, page);
+    // Each number cell whose text comes closer than 3 pixels to its edges, or overflows it: its text and the gaps.
+    const std::string script = (R"JS(
+        (function () {
+          var bad = [], cells = document.querySelectorAll(
+              'table.lines td:not(:first-child), table.grid td.num, table.sum td.num');
+          for (var i = 0; i < cells.length; ++i) {
+            var td = cells[i], range = document.createRange();
+            if (!td.textContent.trim()) continue;
+            range.selectNodeContents(td);
+            var text = range.getBoundingClientRect(), box = td.getBoundingClientRect();
+            if (text.left < box.left + 3 || text.right > box.right - 3)
+              bad.push(td.textContent.trim() + ' [' + Math.round(text.left - box.left) + ', ' +
+                       Math.round(box.right - text.right) + ']');
+          }
+          return String(cells.length) + (bad.length ? ': ' + bad.join(' | ') : '');
+        })())JS");
+    wxWindow* frame = g_pApp->GetMainFrame();
+    const wxSize original = frame->GetSize();
+    for (const int width : {original.GetWidth(), 1280, 900, 700, 520})
+    {
+        SCOPED_TRACE(width);
+        frame->SetSize(width, original.GetHeight());
+        AppGuiTest::Pump(400);
+        const std::string shown = PageScriptResult(*page, script);
+        EXPECT_EQ(std::string::npos, shown.find(':')) << shown;
+        EXPECT_GE(std::atoi(shown.c_str()), 30) << shown; // the cells were found
+    }
+    frame->SetSize(original);
+    AppGuiTest::Pump(200);
 }
 
 namespace

@@ -140,25 +140,57 @@ TEST(CsReportTemplateTest, EveryTemplateShowsWhatAReaderNeedsForEverySample)
 
 TEST(CsReportTemplateTest, XsltprocRendersTheSamePageAsTheProgram)
 {
+    // The program writes the numbers by its own XPath function, xsltproc by the templates' XSLT: the same text for
+    // every sample and for numbers of every odd form, in each quantity, price, rate and amount of a line.
     if (!HaveXsltproc())
     {
         GTEST_SKIP() << "xsltproc is not installed";
     }
-    const std::string sample = AppTest::SamplePath("isdoc-pdf_test001.isdoc");
-    for (const char* xsl : Templates)
+    AppTest::ScratchFolder scratch;
+    std::vector<std::string> documents;
+    for (const std::string& sample : AppTest::SampleFiles())
     {
-        SCOPED_TRACE(xsl);
-        const std::string ours = Transform(sample, xsl);
-        const std::string theirs = Xsltproc(sample, xsl);
-        ASSERT_FALSE(theirs.empty());
-        // The same template on the same library: the pages differ at most in the serialiser's head and line breaks.
-        auto body = [](std::string page)
+        if (AppTest::ReadFile(sample).find("<Invoice") != std::string::npos)
         {
-            page = page.substr(page.find("<body>"));
-            std::erase(page, '\n');
-            return page;
-        };
-        EXPECT_TRUE(body(ours) == body(theirs));
+            documents.push_back(sample);
+        }
+    }
+    const std::string sample = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    const char* const odd[] = {"1e3", "+7", "-0.00", "-0.5", "0012345678.5", "123456789012345678901.123456789",
+                               " 12.50 ", "12.3.4", ".5", "5.", "", "-1234.5678", "99999999999.9999", "1.255"};
+    const char* const fields[] = {"UnitPrice", "InvoicedQuantity", "LineExtensionAmount", "Percent"};
+    int n = 0;
+    for (const char* text : odd)
+    {
+        std::string xml = sample;
+        for (const char* field : fields)
+        {
+            const std::string open = std::string("<") + field;
+            const std::size_t at = xml.find(open + ">") != std::string::npos ? xml.find(open + ">") : xml.find(open + " ");
+            ASSERT_NE(std::string::npos, at) << field;
+            const std::size_t from = xml.find('>', at) + 1;
+            xml.replace(from, xml.find('<', from) - from, text);
+        }
+        documents.push_back(scratch.Write("odd-" + std::to_string(n++) + ".isdoc", xml));
+    }
+    for (const std::string& document : documents)
+    {
+        for (const char* xsl : Templates)
+        {
+            SCOPED_TRACE(document + " / " + xsl);
+            const std::string ours = Transform(document, xsl);
+            const std::string theirs = Xsltproc(document, xsl);
+            ASSERT_FALSE(theirs.empty());
+            // The same template on the same library: the pages differ at most in the serialiser's head and line
+            // breaks.
+            auto body = [](std::string page)
+            {
+                page = page.substr(page.find("<body>"));
+                std::erase(page, '\n');
+                return page;
+            };
+            EXPECT_TRUE(body(ours) == body(theirs));
+        }
     }
 }
 

@@ -24,11 +24,9 @@ const std::string Minus = "\xE2\x88\x92";
 struct Template
 {
     const char* path;
-    bool detail; // the detail page adds the item identifications and the store batches of the lines
 };
-const Template Templates[] = {{"Xsl/QvnReport.xsl", false},   {"Xsl/ltf/QvnReport.xsl", false},
-                              {"XslSk/QvnReport.xsl", false}, {"XslSk/ltf/QvnReport.xsl", false},
-                              {"Xsl/QvnDetail.xsl", true},    {"XslSk/QvnDetail.xsl", true}};
+const Template Templates[] = {{"Xsl/QvnReport.xsl"},   {"Xsl/ltf/QvnReport.xsl"}, {"XslSk/QvnReport.xsl"},
+                              {"XslSk/ltf/QvnReport.xsl"}, {"Xsl/QvnDetail.xsl"}, {"XslSk/QvnDetail.xsl"}};
 
 // Lists the document's values: one line "Parent/Name<TAB>text" per element that holds text, its text with its
 // spaces normalised; the user extensions and the signature are not the invoice's values.
@@ -49,7 +47,7 @@ enum class Form
     Amount,   // at least two decimals
     Number,   // quantities and rates: the document's decimals
     Date,
-    Detail,   // text shown by the detail templates only
+    Detail,   // item identifications and store batches, shown under the line's description
     DetailDate,
     DetailNumber,
     Omitted,  // codes the page shows by their meaning, and data that is not the reader's: listed with the reason
@@ -70,7 +68,8 @@ Form FormOf(const std::string& parent, const std::string& name)
         "VATApplicable",         // the title and the note of a supplier who is no VAT payer
         "VATCalculationMethod", "TaxScheme", "BatchOrSerialNumber", // codes of the issuing system's calculation
         "UserID", "CatalogFirmIdentification", // the issuing system's own numbers of the parties
-        "DigestMethod", "DigestValue", "LineID", // digests of attachments, line numbers of referenced documents
+        "DigestMethod", "DigestValue",       // digests of attachments
+        "LastValidDateUnbounded",            // "na dobu neurčitou" when true
     };
     for (const char* code : omitted)
     {
@@ -95,7 +94,8 @@ Form FormOf(const std::string& parent, const std::string& name)
     {
         return Form::Amount;
     }
-    if (name == "InvoicedQuantity" || name == "Percent" || name == "CurrRate" || name == "RefCurrRate")
+    if (name == "InvoicedQuantity" || name == "LocalReverseChargeQuantity" || name == "Percent" || name == "CurrRate" ||
+        name == "RefCurrRate")
     {
         return Form::Number;
     }
@@ -357,8 +357,7 @@ TEST(CsReportValuesTest, EveryValueOfEveryDocumentShowsOnEveryTemplate)
                 const std::string parent = path.substr(0, path.find('/'));
                 const std::string name = path.substr(path.find('/') + 1);
                 const Form form = FormOf(parent, name);
-                const bool detailOnly = form == Form::Detail || form == Form::DetailDate || form == Form::DetailNumber;
-                if (form == Form::Omitted || (detailOnly && !xsl.detail) || (ZeroMayBeLeftOut(name) && IsZero(text)) ||
+                if (form == Form::Omitted || (ZeroMayBeLeftOut(name) && IsZero(text)) ||
                     ((name == "CurrRate" || name == "RefCurrRate") && !foreign))
                 {
                     continue;
@@ -441,6 +440,14 @@ TEST(CsReportValuesTest, NumbersBeyondADoubleAndOddTextsShowAsWritten)
         {"123456789012345678901.123456789",
          "123" + Nbsp + "456" + Nbsp + "789" + Nbsp + "012" + Nbsp + "345" + Nbsp + "678" + Nbsp + "901,123456789"},
         {".5", "0,50"},
+        {"1.255", "1,255"},
+        {"0.21837", "0,21837"},
+        {"99999999999.9999", "99" + Nbsp + "999" + Nbsp + "999" + Nbsp + "999,9999"},
+        {"123456789012.345", "123" + Nbsp + "456" + Nbsp + "789" + Nbsp + "012,345"},
+        {"-1234.5", Minus + "1" + Nbsp + "234,50"},
+        {"-0.00", Minus + "0,00"},
+        {"-0.5", Minus + "0,50"},
+        {"2.10", "2,10"},
         {"+7", "7,00"},
         {"000", "0,00"},
         {"1e3", "1e3"},
