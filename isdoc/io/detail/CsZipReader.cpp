@@ -255,13 +255,21 @@ CsZipReader::CsZipReader(const CsZipReader& other, SharedFile)
     : m_strPassword(other.m_strPassword), m_pFile(other.m_pFile)
 {
     m_strPath = other.m_strPath;
+    m_eOpenError = other.m_eOpenError;
     if (other.IsOpen())
     {
-        OpenFile();
-    }
-    else
-    {
-        m_eOpenError = other.m_eOpenError;
+        // The directory was read and checked by other: only a handle of its own is needed.
+        m_hZip = OpenHandle();
+        if (m_hZip != nullptr)
+        {
+            m_lstEntries = other.m_lstEntries;
+            m_lstPositions = other.m_lstPositions;
+            m_mapIndex = other.m_mapIndex;
+        }
+        else
+        {
+            m_eOpenError = oeDamaged;
+        }
     }
 }
 
@@ -285,7 +293,7 @@ void CsZipReader::Open(const CString& path)
     OpenFile();
 }
 
-void CsZipReader::OpenFile()
+void* CsZipReader::OpenHandle() const
 {
     FdStream source;
     source.fd = m_pFile->fd;
@@ -299,7 +307,12 @@ void CsZipReader::OpenFile()
     functions.zclose_file = FdClose;
     functions.zerror_file = FdError;
     functions.opaque = &source;
-    unzFile zip = unzOpen2_64(m_strPath.GetString(), &functions);
+    return unzOpen2_64(m_strPath.GetString(), &functions);
+}
+
+void CsZipReader::OpenFile()
+{
+    unzFile zip = static_cast<unzFile>(OpenHandle());
     if (zip == nullptr)
     {
         m_eOpenError = StartsAsZip(m_pFile->fd) ? oeDamaged : oeNotZip;

@@ -96,6 +96,8 @@ public:
 private:
     void Open(const CString& path);
     void OpenFile();
+    // A minizip handle over the shared file (each handle keeps its own position); null when minizip refuses it.
+    void* OpenHandle() const;
     // An encrypted entry: its raw stream decrypted here (the system's minizip is built without decryption),
     // then inflated, with the same size and CRC-32 checks.
     bool ReadEncryptedEntry(const Entry& entry, const std::function<bool(const BYTE*, std::size_t)>& sink);
