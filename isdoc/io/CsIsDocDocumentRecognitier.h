@@ -48,6 +48,8 @@ public:
 
 private:
     static IsDocDocumentDetail CreateDetail();
+    // Fills the package's factory and document from its recognised detail, and says whether it is complete.
+    static void CompletePackage(ISDOCRecognizedPackage& package);
     // With reasons, why the file was not read as XML (the package's refusal, the parser's) is added to it.
     static IsDocDocumentDetail GetDocumentInfoInternal(const CString& path, int keepXml,
                                                        CsList<CsXmlSchemaValidationException>* reasons = nullptr);

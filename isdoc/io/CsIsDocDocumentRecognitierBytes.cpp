@@ -70,14 +70,6 @@ ISDOCRecognizedPackage CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(con
     {
         e->Delete();
     }
-    if (package.m_Detail.m_bSupported)
-    {
-        package.m_pFactory = GetDocumentFactory(package.m_Detail);
-        if (CsIsDocInvoiceFactory* factory = CsIsDocInvoiceFactory::FromFactory(package.m_pFactory))
-        {
-            package.m_pDocument = factory->GetDocument(package);
-        }
-    }
-    package.m_bComplete = package.m_Detail.m_bSupported && package.m_pFactory && package.m_pDocument ? 1 : 0;
+    CompletePackage(package);
     return package;
 }

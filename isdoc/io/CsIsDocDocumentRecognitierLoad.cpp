@@ -32,6 +32,12 @@ ISDOCRecognizedPackage CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(con
     package.m_sSourcePath = path;
     // A file that is not read as XML keeps its reason in the error list, where schema errors go too.
     package.m_Detail = GetDocumentInfoInternal(path, TRUE, &package.m_SchemaErrors);
+    CompletePackage(package);
+    return package;
+}
+
+void CsIsDocDocumentRecognitier::CompletePackage(ISDOCRecognizedPackage& package)
+{
     if (package.m_Detail.m_bSupported)
     {
         package.m_pFactory = GetDocumentFactory(package.m_Detail);
@@ -41,7 +47,6 @@ ISDOCRecognizedPackage CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(con
         }
     }
     package.m_bComplete = package.m_Detail.m_bSupported && package.m_pFactory && package.m_pDocument ? 1 : 0;
-    return package;
 }
 
 IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfo(const CString& path)
