@@ -30,9 +30,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -56,6 +60,47 @@ BOOL WriteWholeFile(const CString& path, std::string_view bytes)
 
 std::atomic<int> g_iRunningWorkers{0};
 
+// The page workers' threads. Nobody waits for their work, but an ended one is joined, and only then gives back its
+// hold on the XML layer: libxml2 frees a thread's own state when the thread goes, and only while it is still started
+// (its cleanup forgets the states of threads still there). Joined on the window thread, so the layer's cleanup runs
+// there too. Never destroyed, so that a thread still running at exit is no joinable std::thread being destroyed.
+struct CsWorkerThreads
+{
+    std::mutex mutex;
+    std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> threads;
+
+    void Add(std::thread thread, std::shared_ptr<std::atomic<bool>> ended)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.emplace_back(std::move(thread), std::move(ended));
+    }
+
+    // With all, every thread is joined (only for threads whose work has ended); else those that have said so.
+    void JoinEnded(bool all)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto it = threads.begin(); it != threads.end();)
+        {
+            if (all || it->second->load())
+            {
+                it->first.join();
+                it = threads.erase(it);
+                CsLibXml2Layer::UninitializeLibrary();
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+};
+
+CsWorkerThreads& WorkerThreads()
+{
+    static auto* threads = new CsWorkerThreads();
+    return *threads;
+}
+
 // A process that ends through exit() (a test program, the benchmark) lets its page workers finish first: they use
 // libraries whose static objects exit() destroys. The viewer does not come here with workers running (see main).
 void WaitForWorkers()
@@ -64,6 +109,7 @@ void WaitForWorkers()
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    WorkerThreads().JoinEnded(g_iRunningWorkers.load() == 0);
 }
 
 // Parses the bytes of the open into a document of its own and hands it to use, on a worker that makes a page ahead
@@ -95,7 +141,8 @@ template <class Use> void WithOwnReading(const CsDocumentBytes& bytes, Use use)
 
 // Runs work on a thread of its own that nobody waits for: a page that is no longer wanted (another file opened, the
 // window closed) is finished and dropped without holding anyone up. The work holds copies and shared handles of all
-// it uses, and the XML layer stays started for it until it ends. Throws std::system_error when no thread starts.
+// it uses, and the XML layer stays started for it until its thread has been joined. Throws std::system_error when no
+// thread starts.
 template <class Result, class Work> std::future<Result> StartDetached(Work work)
 {
     static const bool waitsAtExit = std::atexit(WaitForWorkers) == 0;
@@ -105,10 +152,12 @@ template <class Result, class Work> std::future<Result> StartDetached(Work work)
     std::promise<Result> promise;
     std::future<Result> result = promise.get_future();
     ++g_iRunningWorkers;
+    WorkerThreads().JoinEnded(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
     try
     {
-        std::thread(
-            [promise = std::move(promise), work = std::move(work)]() mutable
+        std::thread thread(
+            [promise = std::move(promise), work = std::move(work), ended]() mutable
             {
                 try
                 {
@@ -118,10 +167,10 @@ template <class Result, class Work> std::future<Result> StartDetached(Work work)
                 {
                     promise.set_exception(std::current_exception());
                 }
-                CsLibXml2Layer::UninitializeLibrary();
                 --g_iRunningWorkers;
-            })
-            .detach();
+                ended->store(true);
+            });
+        WorkerThreads().Add(std::move(thread), std::move(ended));
     }
     catch (const std::system_error&)
     {
