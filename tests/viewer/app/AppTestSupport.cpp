@@ -2,6 +2,8 @@
 #include "AppTestSupport.h"
 
 #include "isdoc/io/CsZipHelper.h"
+#include "xml/CsLibXml2Layer.h"
+#include "xml/CsXmlDoc.h"
 
 #include <stdlib.h>
 
@@ -37,6 +39,19 @@ std::string ReadFile(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string ReportPage(const std::string& xmlPath, const std::string& xslPath)
+{
+    CsXmlDocPtr doc(new CsXmlDoc(CString(xmlPath)));
+    if (!doc->Load())
+    {
+        return std::string();
+    }
+    doc->SetConvertCodePage(0);
+    // As the program does: its templates import one core template from a sibling folder.
+    CsLibXml2Layer::AddStylesheetRoot(CString(VELMORA_VIEWER_DATA_DIR));
+    return doc->XsltTransform(CString(xslPath)).Str();
 }
 
 ScratchFolder::ScratchFolder()

@@ -11,6 +11,9 @@ namespace AppTest
 std::vector<std::string> SampleFiles();
 std::string SamplePath(const std::string& name);
 std::string ReadFile(const std::string& path);
+// The page the program makes of the document with the report template at xslPath, the program's template folder
+// registered as the program registers it; empty when the document is not read.
+std::string ReportPage(const std::string& xmlPath, const std::string& xslPath);
 
 // A scratch folder made with mkdtemp and removed with its contents.
 class ScratchFolder

@@ -71,14 +71,7 @@ std::string Document(const std::string& version, std::map<std::string, std::stri
 
 std::string Transform(const std::string& xmlPath, const std::string& xsl)
 {
-    CsXmlDocPtr doc(new CsXmlDoc(CString(xmlPath)));
-    if (!doc->Load())
-    {
-        return std::string();
-    }
-    doc->SetConvertCodePage(0);
-    CsLibXml2Layer::AddStylesheetRoot(CString(DataDir));
-    return doc->XsltTransform(CString(DataDir + "/" + xsl)).Str();
+    return AppTest::ReportPage(xmlPath, DataDir + "/" + xsl);
 }
 
 // The page parsed as HTML, and its texts as the reader sees them: runs of spaces one space, no-break spaces as
@@ -98,8 +91,9 @@ public:
         return m_doc != nullptr;
     }
 
-    // The texts of the nodes the XPath selects, in the page's order.
-    std::vector<std::string> Texts(const std::string& xpath) const
+    // The texts of the nodes the XPath selects, in the page's order: as the reader sees them, or with raw the
+    // text as it stands, line breaks kept.
+    std::vector<std::string> Texts(const std::string& xpath, bool raw = false) const
     {
         std::vector<std::string> texts;
         std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(m_doc.get()),
@@ -110,25 +104,7 @@ public:
         {
             for (int i = 0; i < found->nodesetval->nodeNr; ++i)
             {
-                texts.push_back(Text(found->nodesetval->nodeTab[i], true));
-            }
-        }
-        return texts;
-    }
-
-    // The raw text of the nodes, line breaks kept.
-    std::vector<std::string> RawTexts(const std::string& xpath) const
-    {
-        std::vector<std::string> texts;
-        std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(m_doc.get()),
-                                                                               xmlXPathFreeContext);
-        std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> found(
-            xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.c_str()), context.get()), xmlXPathFreeObject);
-        if (found && found->nodesetval != nullptr)
-        {
-            for (int i = 0; i < found->nodesetval->nodeNr; ++i)
-            {
-                texts.push_back(Text(found->nodesetval->nodeTab[i], false));
+                texts.push_back(Text(found->nodesetval->nodeTab[i], !raw));
             }
         }
         return texts;
@@ -464,8 +440,8 @@ TEST(CsReportFieldsTest, NotesKeepTheirLineBreaks)
     {
         SCOPED_TRACE(xsl.path);
         const Page page(Transform(path, xsl.path));
-        EXPECT_EQ("První řádek\nDruhý řádek", Shown(page.RawTexts("//div[@class='section']/div[@class='note']")));
-        EXPECT_EQ("Dodáno\nve dvou dnech", Shown(page.RawTexts("//td/div[@class='note']")));
+        EXPECT_EQ("První řádek\nDruhý řádek", Shown(page.Texts("//div[@class='section']/div[@class='note']", true)));
+        EXPECT_EQ("Dodáno\nve dvou dnech", Shown(page.Texts("//td/div[@class='note']", true)));
     }
     // The page's style keeps the breaks of both.
     const std::string html = Transform(path, "Xsl/QvnReport.xsl");

@@ -20,15 +20,7 @@ const std::string Nbsp = "\xC2\xA0";
 
 std::string Transform(const std::string& xmlPath, const std::string& xsl)
 {
-    CsXmlDocPtr doc(new CsXmlDoc(CString(xmlPath)));
-    if (!doc->Load())
-    {
-        return std::string();
-    }
-    doc->SetConvertCodePage(0);
-    // As the program does: its templates import one core template from a sibling folder.
-    CsLibXml2Layer::AddStylesheetRoot(CString(DataDir));
-    return doc->XsltTransform(CString(DataDir + "/" + xsl)).Str();
+    return AppTest::ReportPage(xmlPath, DataDir + "/" + xsl);
 }
 
 std::string Xsltproc(const std::string& xmlPath, const std::string& xsl)

@@ -255,14 +255,7 @@ struct Document
 
 std::string Transform(const std::string& xmlPath, const std::string& xslPath)
 {
-    CsXmlDocPtr doc(new CsXmlDoc(CString(xmlPath)));
-    if (!doc->Load())
-    {
-        return std::string();
-    }
-    doc->SetConvertCodePage(0);
-    CsLibXml2Layer::AddStylesheetRoot(CString(DataDir));
-    return doc->XsltTransform(CString(xslPath)).Str();
+    return AppTest::ReportPage(xmlPath, xslPath);
 }
 
 // Every shared sample that is an invoice (the package's main document too), and the generated invoice written by
