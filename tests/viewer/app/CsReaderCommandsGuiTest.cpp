@@ -271,6 +271,21 @@ protected:
         };
     }
 
+    // The text the certificate command's dialog shows, the dialog closed with OK.
+    static std::string CertificateDialogText()
+    {
+        std::string shown;
+        OnDialogShown(
+            [&](wxDialog* dialog)
+            {
+                auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CsCertificateDlg::kTextId));
+                shown = text != nullptr ? Utf8(text->GetValue()) : "no text control";
+                Click(dialog, wxID_OK);
+            });
+        Command(ReaderCommand::CertificateInfo);
+        return shown;
+    }
+
     static void Click(wxWindow* dialog, int id)
     {
         wxWindow* button = dialog->FindWindow(id);
@@ -432,15 +447,7 @@ TEST_F(GuiReaderCommands, EditingCommandsActOnAFocusedTextField)
 TEST_F(GuiReaderCommands, CertificateDialogShowsTheSignerOfTheSignedSample)
 {
     OpenSample(AppTest::SamplePath("dsig-demo_priklad-podepsany.isdoc"));
-    std::string shown;
-    OnDialogShown(
-        [&](wxDialog* dialog)
-        {
-            auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CsCertificateDlg::kTextId));
-            shown = text != nullptr ? Utf8(text->GetValue()) : "no text control";
-            Click(dialog, wxID_OK);
-        });
-    Command(ReaderCommand::CertificateInfo);
+    std::string shown = CertificateDialogText();
     ASSERT_EQ(1u, g_pHook->m_lstEntered.size());
     // The signature was verified again for the dialog; its self-signed signer is named untrusted first.
     EXPECT_EQ(0u, shown.find("Podpis dokumentu je neporušený, ale certifikát podepisujícího nevede"));
@@ -456,8 +463,7 @@ TEST_F(GuiReaderCommands, CertificateDialogShowsTheSignerOfTheSignedSample)
     // A package shows the signer of its main document.
     const std::string package = AppTest::WriteSignedPackage(*g_pScratch);
     OpenSample(package);
-    shown.clear();
-    Command(ReaderCommand::CertificateInfo);
+    shown = CertificateDialogText();
     ASSERT_EQ(2u, g_pHook->m_lstEntered.size());
     EXPECT_EQ(0u, shown.find("Podpis dokumentu je neporušený"));
     EXPECT_NE(std::string::npos, shown.find("\n\nDržitel certifikátu: Jan Novák\n"));
@@ -757,15 +763,7 @@ TEST_F(GuiReaderCommands, WhoSignedIsShownInTheBandTheStatusAndTheTree)
         EXPECT_EQ(c.image, tree->GetItemImage(root));
     }
     // The certificate dialog of the last document, the weak key's, opens with the same judgement.
-    std::string shown;
-    OnDialogShown(
-        [&](wxDialog* dialog)
-        {
-            auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CsCertificateDlg::kTextId));
-            shown = text != nullptr ? Utf8(text->GetValue()) : "no text control";
-            Click(dialog, wxID_OK);
-        });
-    Command(ReaderCommand::CertificateInfo);
+    const std::string shown = CertificateDialogText();
     EXPECT_EQ(0u, shown.find("Podpis dokumentu je neporušený, ale klíč podepisujícího je příliš slabý na to, aby mu "
                              "bylo možné důvěřovat.\nKlíč certifikátu podpisu (RSA, 1024 bitů) je příliš slabý"))
         << shown;
