@@ -50,6 +50,11 @@ private:
     static IsDocDocumentDetail CreateDetail();
     // Fills the package's factory and document from its recognised detail, and says whether it is complete.
     static void CompletePackage(ISDOCRecognizedPackage& package);
+    // A reason the document was not read (one of CsXmlSchemaValidationException's lr values), as the error list
+    // keeps it.
+    static CsXmlSchemaValidationException LoadFailure(int reason, const char* text);
+    // Adds why the document did not load: the parser's reasons, or that it has no root element.
+    static void AddLoadFailures(const CsXmlDocPtr& document, CsList<CsXmlSchemaValidationException>& reasons);
     // With reasons, why the file was not read as XML (the package's refusal, the parser's) is added to it.
     static IsDocDocumentDetail GetDocumentInfoInternal(const CString& path, int keepXml,
                                                        CsList<CsXmlSchemaValidationException>* reasons = nullptr);

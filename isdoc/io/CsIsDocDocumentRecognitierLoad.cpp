@@ -49,6 +49,28 @@ void CsIsDocDocumentRecognitier::CompletePackage(ISDOCRecognizedPackage& package
     package.m_bComplete = package.m_Detail.m_bSupported && package.m_pFactory && package.m_pDocument ? 1 : 0;
 }
 
+CsXmlSchemaValidationException CsIsDocDocumentRecognitier::LoadFailure(int reason, const char* text)
+{
+    CsXmlSchemaValidationException failure(XmlExceptionCodes::LOAD_FAILED, -1, -1, CString(text));
+    failure.m_iReason = reason;
+    return failure;
+}
+
+void CsIsDocDocumentRecognitier::AddLoadFailures(const CsXmlDocPtr& document,
+                                                 CsList<CsXmlSchemaValidationException>& reasons)
+{
+    const CsList<CsXmlSchemaValidationException> found = document->GetLastValidationExceptions();
+    for (int i = 0; i < found.GetCount(); ++i)
+    {
+        reasons.Add(found.GetAt(i));
+    }
+    if (found.GetCount() == 0 && document->GetUnderlyingDoc() != nullptr)
+    {
+        // Parsed, but without a root element.
+        reasons.Add(LoadFailure(CsXmlSchemaValidationException::lrEmpty, "The document has no root element."));
+    }
+}
+
 IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfo(const CString& path)
 {
     return GetDocumentInfoInternal(path, FALSE);
@@ -168,15 +190,10 @@ void CsIsDocDocumentRecognitier::RecognizeDocument(const CString& path, IsDocDoc
             if (reasons != nullptr)
             {
                 using Reason = CsXmlSchemaValidationException;
-                const bool notRegular = refusal == CsFileUtils::rrNotRegularFile;
-                CsXmlSchemaValidationException reason(XmlExceptionCodes::LOAD_FAILED, -1, -1,
-                                                      CString(fd >= 0 ? "The document is larger than the size limit."
-                                                              : notRegular ? "The path does not name a regular file."
-                                                                           : "The file cannot be read."));
-                reason.m_iReason = fd >= 0      ? Reason::lrTooLarge
-                                   : notRegular ? Reason::lrNotRegularFile
-                                                : Reason::lrUnreadable;
-                reasons->Add(reason);
+                reasons->Add(fd >= 0 ? LoadFailure(Reason::lrTooLarge, "The document is larger than the size limit.")
+                             : refusal == CsFileUtils::rrNotRegularFile
+                                 ? LoadFailure(Reason::lrNotRegularFile, "The path does not name a regular file.")
+                                 : LoadFailure(Reason::lrUnreadable, "The file cannot be read."));
             }
             detail.Init();
             return;
@@ -191,19 +208,7 @@ void CsIsDocDocumentRecognitier::RecognizeDocument(const CString& path, IsDocDoc
         {
             if (reasons != nullptr)
             {
-                const CsList<CsXmlSchemaValidationException> found = document->GetLastValidationExceptions();
-                for (int i = 0; i < found.GetCount(); ++i)
-                {
-                    reasons->Add(found.GetAt(i));
-                }
-                if (found.GetCount() == 0 && document->GetUnderlyingDoc() != nullptr)
-                {
-                    // Parsed, but without a root element.
-                    CsXmlSchemaValidationException reason(XmlExceptionCodes::LOAD_FAILED, -1, -1,
-                                                          CString("The document has no root element."));
-                    reason.m_iReason = CsXmlSchemaValidationException::lrEmpty;
-                    reasons->Add(reason);
-                }
+                AddLoadFailures(document, *reasons);
             }
             detail.Init();
         }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -200,8 +199,7 @@ CString CsIDSupplement::ComputeDigestValue(int write)
     {
         return CString();
     }
-    std::vector<BYTE> buffer(bytes.begin(), bytes.end());
-    return ComputeDigestValue(buffer.data(), static_cast<LONG>(buffer.size()), write);
+    return ComputeDigestValue(reinterpret_cast<BYTE*>(bytes.data()), static_cast<LONG>(bytes.size()), write);
 }
 
 void CsIDSupplement::CalculateDigestValue()

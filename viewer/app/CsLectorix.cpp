@@ -23,7 +23,6 @@
 
 #include <fcntl.h>
 #include <libxml/tree.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -257,45 +256,15 @@ CsDocumentBytes CsLectorix::ReadDocumentBytes(const CString& path)
     {
         return nullptr;
     }
-    // Without O_NONBLOCK a FIFO would hold the open until someone writes into it.
-    const int fd = open(path.GetString(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    // Read as every file of a user's path is (only a regular file, never waited on); one that grows past the limit
+    // while it is read is refused.
+    std::string bytes;
+    CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
+    if (!CsFileUtils::ReadWholeFile(path, bytes, refusal, CsZipHelper::GetMaxDocumentSize()))
     {
         return nullptr;
     }
-    const std::uint64_t limit = CsZipHelper::GetMaxDocumentSize();
-    struct stat info
-    {
-    };
-    std::string bytes;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= limit;
-    if (ok)
-    {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-        // A file that grows while it is read is read up to one byte past the limit, and then refused.
-        char buffer[65536];
-        for (;;)
-        {
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-            {
-                continue;
-            }
-            if (n <= 0)
-            {
-                ok = n == 0;
-                break;
-            }
-            bytes.append(buffer, static_cast<std::size_t>(n));
-            if (bytes.size() > limit)
-            {
-                ok = false;
-                break;
-            }
-        }
-    }
-    close(fd);
-    return ok ? std::make_shared<const CString>(std::string_view(bytes)) : nullptr;
+    return std::make_shared<const CString>(std::move(bytes));
 }
 
 ISDOCRecognizedPackage CsLectorix::Read(const CString& path, const CsDocumentBytes& bytes)
