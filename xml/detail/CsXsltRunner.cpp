@@ -216,24 +216,35 @@ int AllowReadInStylesheetFolder(xsltSecurityPrefsPtr /*prefs*/, xsltTransformCon
     return ConfinedPath(value).empty() ? 0 : 1;
 }
 
-// libxslt has one loader for the whole process: it is given back only when no one took it over meanwhile (the
-// viewer's own XML classes install theirs while they transform), so that no transformation runs with the default.
+// libxslt has one loader for the whole process, and transformations run on several threads (pages made ahead): the
+// first scope takes it over and the last gives it back, and only when no one took it over meanwhile (the viewer's
+// own XML classes install theirs while they transform), so that no transformation runs with the default.
+std::mutex g_loaderMutex;
+int g_iLoaderScopes = 0;
+xsltDocLoaderFunc g_pPreviousLoader = nullptr;
+
 class LoaderScope
 {
 public:
-    LoaderScope() : m_pPrevious(xsltDocDefaultLoader) { xsltSetLoaderFunc(ConfinedLoader); }
+    LoaderScope()
+    {
+        std::lock_guard<std::mutex> lock(g_loaderMutex);
+        if (g_iLoaderScopes++ == 0)
+        {
+            g_pPreviousLoader = xsltDocDefaultLoader;
+        }
+        xsltSetLoaderFunc(ConfinedLoader);
+    }
     ~LoaderScope()
     {
-        if (xsltDocDefaultLoader == ConfinedLoader)
+        std::lock_guard<std::mutex> lock(g_loaderMutex);
+        if (--g_iLoaderScopes == 0 && xsltDocDefaultLoader == ConfinedLoader)
         {
-            xsltDocDefaultLoader = m_pPrevious;
+            xsltDocDefaultLoader = g_pPreviousLoader;
         }
     }
     LoaderScope(const LoaderScope&) = delete;
     LoaderScope& operator=(const LoaderScope&) = delete;
-
-private:
-    xsltDocLoaderFunc m_pPrevious;
 };
 
 std::unique_ptr<xsltSecurityPrefs, SecurityPrefsDeleter> MakeSecurityPrefs()
