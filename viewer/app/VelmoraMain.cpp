@@ -24,6 +24,10 @@ constexpr int HeapGrowthStep = 64 << 20;
 // a GL pipeline (shader builds, slow where GL is done in software) and shows the first screen of a long invoice
 // sooner. A value the user set is kept.
 constexpr const char* CpuRenderingVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+// Pages drawn on the CPU reach the window in shared memory and are drawn there by cairo. Through DMA-BUF buffers the
+// window would start a GL context of its own to show them, and on a display without a GPU that GL is done in software:
+// the first screen of a long invoice then shows about 0.2 to 0.3 s later. A value the user set is kept.
+constexpr const char* DmaBufRendererVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
 } // namespace
 
 int main(int argc, char** argv)
@@ -33,6 +37,7 @@ int main(int argc, char** argv)
     CsLaunchEnvironment::RestoreUserSetting();
     mallopt(M_TOP_PAD, HeapGrowthStep);
     setenv(CpuRenderingVariable, "1", 0);
+    setenv(DmaBufRendererVariable, "1", 0);
     wxDISABLE_DEBUG_SUPPORT();
     // The file named on the command line starts being read while the toolkit starts.
     CsReaderApp::StartEarly(argc, argv);
