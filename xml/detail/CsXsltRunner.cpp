@@ -135,6 +135,73 @@ void DecimalFunction(xmlXPathParserContextPtr ctxt, int nargs)
     valuePush(ctxt, xmlXPathNewString(reinterpret_cast<const xmlChar*>(shown.c_str())));
 }
 
+// The number of characters of normalize-space(text): its characters other than spaces, and one for each run of
+// spaces between two of them.
+std::size_t NormalizedLength(const char* text)
+{
+    std::size_t length = 0;
+    bool spaceBefore = false;
+    for (const char* c = text; *c != '\0'; ++c)
+    {
+        if (IsXPathSpace(*c))
+        {
+            spaceBefore = length > 0;
+            continue;
+        }
+        // A UTF-8 character counts once, at its first byte.
+        if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80)
+        {
+            length += spaceBefore ? 2 : 1;
+        }
+        spaceBefore = false;
+    }
+    return length;
+}
+
+// longest-child(parents, name): the greatest string-length(normalize-space(.)) of the element children of parents
+// named name in their parent's namespace, 0 for none. The invoice page sizes its amount columns by the longest amount
+// of each kind over all the lines: a path step per kind over thousands of lines costs more than the rest of the page.
+void LongestChildFunction(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 2)
+    {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    xmlChar* name = xmlXPathPopString(ctxt);
+    xmlNodeSetPtr parents = xmlXPathPopNodeSet(ctxt);
+    if (xmlXPathCheckError(ctxt))
+    {
+        xmlFree(name);
+        xmlXPathFreeNodeSet(parents);
+        return;
+    }
+    std::size_t longest = 0;
+    for (int i = 0; parents != nullptr && name != nullptr && i < parents->nodeNr; ++i)
+    {
+        const xmlNode* parent = parents->nodeTab[i];
+        for (xmlNodePtr child = parent->children; child != nullptr; child = child->next)
+        {
+            const bool sameNamespace = child->ns == parent->ns ||
+                                       (child->ns != nullptr && parent->ns != nullptr &&
+                                        xmlStrEqual(child->ns->href, parent->ns->href));
+            if (child->type != XML_ELEMENT_NODE || !sameNamespace || !xmlStrEqual(child->name, name))
+            {
+                continue;
+            }
+            xmlChar* text = xmlXPathCastNodeToString(child);
+            if (text != nullptr)
+            {
+                longest = std::max(longest, NormalizedLength(reinterpret_cast<const char*>(text)));
+                xmlFree(text);
+            }
+        }
+    }
+    xmlFree(name);
+    xmlXPathFreeNodeSet(parents);
+    valuePush(ctxt, xmlXPathNewFloat(static_cast<double>(longest)));
+}
+
 struct UriDeleter
 {
     void operator()(xmlURI* uri) const { xmlFreeURI(uri); }
@@ -357,6 +424,8 @@ _xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath)
     xsltSetTransformErrorFunc(context.get(), nullptr, SilentError);
     xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("decimal"),
                             reinterpret_cast<const xmlChar*>(FunctionNamespace), DecimalFunction);
+    xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("longest-child"),
+                            reinterpret_cast<const xmlChar*>(FunctionNamespace), LongestChildFunction);
     xmlDocPtr result = xsltApplyStylesheetUser(style.get(), doc, nullptr, nullptr, nullptr, context.get());
     if (result != nullptr && context->state != XSLT_STATE_OK)
     {

@@ -55,14 +55,59 @@
   <xsl:variable name="wQty" select="9"/>
   <xsl:variable name="wUnit" select="4"/>
   <xsl:variable name="wRate" select="5"/>
-  <!-- The lines whose amounts set the widths: every line of an invoice of up to a thousand lines, the first thousand
-       of a longer one, whose further lines would cost more time than they are likely to add. -->
-  <xsl:variable name="allLines" select="($inv/i6:InvoiceLines/i6:InvoiceLine | $inv/i5:InvoiceLines/i5:InvoiceLine)[position() &lt;= 1000]"/>
+  <!-- The length of the longest amount of each kind over every line (in a long invoice the longest can stand anywhere):
+       by the processor's own vm:longest-child where it has one (the viewer), which reads the lines once without
+       XPath, else in XSLT. -->
+  <xsl:variable name="lines6" select="$inv/i6:InvoiceLines/i6:InvoiceLine"/>
+  <xsl:variable name="lines5" select="$inv/i5:InvoiceLines/i5:InvoiceLine"/>
+  <xsl:variable name="nativeLongest" select="function-available('vm:longest-child')"/>
+  <xsl:variable name="maxPrice">
+    <xsl:choose>
+      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($lines6 | $lines5, 'UnitPrice')"/></xsl:when>
+      <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:UnitPrice | $lines5/i5:UnitPrice"/></xsl:call-template></xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
+  <xsl:variable name="maxPriceVat">
+    <xsl:choose>
+      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($lines6 | $lines5, 'UnitPriceTaxInclusive')"/></xsl:when>
+      <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:UnitPriceTaxInclusive | $lines5/i5:UnitPriceTaxInclusive"/></xsl:call-template></xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
+  <xsl:variable name="maxBase">
+    <xsl:choose>
+      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($lines6 | $lines5, 'LineExtensionAmount')"/></xsl:when>
+      <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmount | $lines5/i5:LineExtensionAmount"/></xsl:call-template></xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
+  <xsl:variable name="maxBaseCur">
+    <xsl:choose>
+      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($lines6 | $lines5, 'LineExtensionAmountCurr')"/></xsl:when>
+      <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountCurr | $lines5/i5:LineExtensionAmountCurr"/></xsl:call-template></xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
+  <xsl:variable name="maxVat">
+    <xsl:choose>
+      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($lines6 | $lines5, 'LineExtensionTaxAmount')"/></xsl:when>
+      <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionTaxAmount | $lines5/i5:LineExtensionTaxAmount"/></xsl:call-template></xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
+  <xsl:variable name="maxTotal">
+    <xsl:choose>
+      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($lines6 | $lines5, 'LineExtensionAmountTaxInclusive')"/></xsl:when>
+      <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountTaxInclusive | $lines5/i5:LineExtensionAmountTaxInclusive"/></xsl:call-template></xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
+  <xsl:variable name="maxTotalCur">
+    <xsl:choose>
+      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($lines6 | $lines5, 'LineExtensionAmountTaxInclusiveCurr')"/></xsl:when>
+      <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountTaxInclusiveCurr | $lines5/i5:LineExtensionAmountTaxInclusiveCurr"/></xsl:call-template></xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
   <xsl:variable name="wPrice">
     <xsl:call-template name="width">
-      <xsl:with-param name="n" select="$allLines[1]/i6:UnitPriceTaxInclusive | $allLines[1]/i5:UnitPriceTaxInclusive"/>
-      <xsl:with-param name="l" select="$allLines/i6:UnitPrice | $allLines/i5:UnitPrice"/>
-      <xsl:with-param name="lcur" select="$allLines/i6:UnitPriceTaxInclusive | $allLines/i5:UnitPriceTaxInclusive"/>
+      <xsl:with-param name="n" select="$lines6[1]/i6:UnitPriceTaxInclusive | $lines5[1]/i5:UnitPriceTaxInclusive"/>
+      <xsl:with-param name="l" select="$maxPrice"/>
+      <xsl:with-param name="lcur" select="$maxPriceVat"/>
       <xsl:with-param name="curWidth" select="1"/>
     </xsl:call-template>
   </xsl:variable>
@@ -70,15 +115,15 @@
     <xsl:call-template name="width">
       <xsl:with-param name="n" select="$totals/*[local-name()='TaxExclusiveAmount']"/>
       <xsl:with-param name="c" select="$totals/*[local-name()='TaxExclusiveAmountCurr']"/>
-      <xsl:with-param name="l" select="$allLines/i6:LineExtensionAmount | $allLines/i5:LineExtensionAmount"/>
-      <xsl:with-param name="lcur" select="$allLines/i6:LineExtensionAmountCurr | $allLines/i5:LineExtensionAmountCurr"/>
+      <xsl:with-param name="l" select="$maxBase"/>
+      <xsl:with-param name="lcur" select="$maxBaseCur"/>
     </xsl:call-template>
   </xsl:variable>
   <xsl:variable name="wVat">
     <xsl:call-template name="width">
       <xsl:with-param name="n" select="$inv/*[local-name()='TaxTotal']/*[local-name()='TaxAmount']"/>
       <xsl:with-param name="c" select="$inv/*[local-name()='TaxTotal']/*[local-name()='TaxAmountCurr']"/>
-      <xsl:with-param name="l" select="$allLines/i6:LineExtensionTaxAmount | $allLines/i5:LineExtensionTaxAmount"/>
+      <xsl:with-param name="l" select="$maxVat"/>
       <xsl:with-param name="min" select="6"/>
     </xsl:call-template>
   </xsl:variable>
@@ -86,8 +131,8 @@
     <xsl:call-template name="width">
       <xsl:with-param name="n" select="$totals/*[local-name()='TaxInclusiveAmount']"/>
       <xsl:with-param name="c" select="$totals/*[local-name()='TaxInclusiveAmountCurr']"/>
-      <xsl:with-param name="l" select="$allLines/i6:LineExtensionAmountTaxInclusive | $allLines/i5:LineExtensionAmountTaxInclusive"/>
-      <xsl:with-param name="lcur" select="$allLines/i6:LineExtensionAmountTaxInclusiveCurr | $allLines/i5:LineExtensionAmountTaxInclusiveCurr"/>
+      <xsl:with-param name="l" select="$maxTotal"/>
+      <xsl:with-param name="lcur" select="$maxTotalCur"/>
     </xsl:call-template>
   </xsl:variable>
 
@@ -1012,16 +1057,18 @@ table.grid th.l, table.grid td.l { text-align: left; }
 
   <!-- The width in "0" characters that the longest of the amounts n needs in the page's form (its digits, a comma, the
        group spaces, which are narrower, and a minus sign), and that of the foreign amounts c with their currency code
-       after them; at least min. -->
+       after them; at least min. l and lcur are the lengths of the longest such amounts of the lines. -->
   <xsl:template name="width">
     <xsl:param name="n" select="/.."/>
     <xsl:param name="c" select="/.."/>
-    <xsl:param name="l" select="/.."/>
-    <xsl:param name="lcur" select="/.."/>
+    <xsl:param name="l" select="0"/>
+    <xsl:param name="lcur" select="0"/>
     <xsl:param name="curWidth" select="5"/>
     <xsl:param name="min" select="7"/>
-    <xsl:variable name="ln"><xsl:call-template name="longest"><xsl:with-param name="n" select="$n"/><xsl:with-param name="more" select="$l"/></xsl:call-template></xsl:variable>
-    <xsl:variable name="lc"><xsl:call-template name="longest"><xsl:with-param name="n" select="$c | $n[$curWidth = 1]"/><xsl:with-param name="more" select="$lcur"/></xsl:call-template></xsl:variable>
+    <xsl:variable name="lnTotals"><xsl:call-template name="longest"><xsl:with-param name="n" select="$n"/></xsl:call-template></xsl:variable>
+    <xsl:variable name="lcTotals"><xsl:call-template name="longest"><xsl:with-param name="n" select="$c | $n[$curWidth = 1]"/></xsl:call-template></xsl:variable>
+    <xsl:variable name="ln" select="number($lnTotals) * (number($lnTotals) &gt;= number($l)) + number($l) * (number($l) &gt; number($lnTotals))"/>
+    <xsl:variable name="lc" select="number($lcTotals) * (number($lcTotals) &gt;= number($lcur)) + number($lcur) * (number($lcur) &gt; number($lcTotals))"/>
     <xsl:variable name="wn" select="ceiling($ln - 1 + ($ln + 1) div 6) + 1"/>
     <xsl:variable name="wc" select="(ceiling($lc - 1 + ($lc + 1) div 6) + $curWidth) * ($lc &gt; 0)"/>
     <xsl:choose>
@@ -1031,22 +1078,14 @@ table.grid th.l, table.grid td.l { text-align: left; }
     </xsl:choose>
   </xsl:template>
 
-  <!-- The length of the longest text of the nodes n and more. The lines' amounts (more) are usually no longer than the
-       totals (n): one pass over them asks whether any is, and only then are they sorted. -->
+  <!-- The length of the longest text of the nodes n: the first node's, unless some node is longer, and then the search
+       goes on among the longer ones alone, so that each pass keeps only longer texts and nothing is sorted. -->
   <xsl:template name="longest">
     <xsl:param name="n"/>
-    <xsl:param name="more" select="/.."/>
-    <xsl:variable name="l">
-      <xsl:for-each select="$n">
-        <xsl:sort select="string-length(normalize-space(.))" data-type="number" order="descending"/>
-        <xsl:if test="position() = 1"><xsl:value-of select="string-length(normalize-space(.))"/></xsl:if>
-      </xsl:for-each>
-    </xsl:variable>
-    <xsl:variable name="ln" select="number(concat('0', $l))"/>
+    <xsl:variable name="ln" select="string-length(normalize-space($n[1]))"/>
+    <xsl:variable name="longer" select="$n[string-length(normalize-space(.)) &gt; $ln]"/>
     <xsl:choose>
-      <xsl:when test="$more[string-length(normalize-space(.)) &gt; $ln]">
-        <xsl:call-template name="longest"><xsl:with-param name="n" select="$more"/></xsl:call-template>
-      </xsl:when>
+      <xsl:when test="$longer"><xsl:call-template name="longest"><xsl:with-param name="n" select="$longer"/></xsl:call-template></xsl:when>
       <xsl:otherwise><xsl:value-of select="$ln"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>

@@ -500,16 +500,30 @@ TEST(CsReportFieldsTest, LabelsWithoutValuesAreLeftOut)
 TEST(CsReportFieldsTest, LineAmountsLongerThanTheTotalsWidenTheirColumns)
 {
     // Lines that cancel each other out: a line's base longer than the document's totals, and a unit price with VAT
-    // of four decimals beside small totals. Their columns are as wide as they need.
+    // of four decimals beside small totals. Their columns are as wide as they need, also where that line is the last
+    // of 1,500 lines and all the others are as short as the totals.
     AppTest::ScratchFolder scratch;
-    const std::string path = scratch.Write(
-        "cancelling.isdoc",
-        Document("6.0.2", {{"lineamount", "-911400.00"},
-                           {"amounts", "<UnitPriceTaxInclusive>1102.7940</UnitPriceTaxInclusive>"}}));
-    const Page page(Transform(path, "Xsl/QvnReport.xsl"));
-    const std::vector<std::string> widths = page.Texts("(//table[@class='lines'])[1]/colgroup/col/@style");
-    ASSERT_EQ(7u, widths.size());
-    const auto chars = [](const std::string& style) { return std::atoi(style.c_str() + style.find('(') + 1); };
-    EXPECT_GE(chars(widths[2]), 8 + 1);     // 1 102,7940: price
-    EXPECT_GE(chars(widths[4]), 1 + 8 + 2); // −911 400,00: base
+    std::string xml = Document("6.0.2", {{"lineamount", "-911400.00"},
+                                         {"amounts", "<UnitPriceTaxInclusive>1102.7940</UnitPriceTaxInclusive>"}});
+    const std::string path = scratch.Write("cancelling.isdoc", xml);
+    const std::string plain = Document("6.0.2", {});
+    const std::size_t from = plain.find("<InvoiceLine>");
+    const std::string shortLine = plain.substr(from, plain.find("</InvoiceLines>") - from);
+    std::string before;
+    for (int i = 0; i < 1499; ++i)
+    {
+        before += shortLine;
+    }
+    xml.insert(xml.find("<InvoiceLine>"), before);
+    const std::string longPath = scratch.Write("cancelling-last-of-many.isdoc", xml);
+    for (const std::string& document : {path, longPath})
+    {
+        SCOPED_TRACE(document);
+        const Page page(Transform(document, "Xsl/QvnReport.xsl"));
+        const std::vector<std::string> widths = page.Texts("(//table[@class='lines'])[1]/colgroup/col/@style");
+        ASSERT_EQ(7u, widths.size());
+        const auto chars = [](const std::string& style) { return std::atoi(style.c_str() + style.find('(') + 1); };
+        EXPECT_GE(chars(widths[2]), 8 + 1);     // 1 102,7940: price
+        EXPECT_GE(chars(widths[4]), 1 + 8 + 2); // −911 400,00: base
+    }
 }

@@ -165,6 +165,23 @@ TEST(CsReportTemplateTest, XsltprocRendersTheSamePageAsTheProgram)
         }
         documents.push_back(scratch.Write("odd-" + std::to_string(n++) + ".isdoc", xml));
     }
+    {
+        // The program measures the longest amount of each kind over the lines in C++, xsltproc in XSLT: the same
+        // column widths where the longest, with spaces around it, is the last of 1,200 lines.
+        std::string xml = sample;
+        const std::size_t from = xml.find("<InvoiceLine>");
+        const std::string line = xml.substr(from, xml.find("</InvoiceLine>", from) + 14 - from);
+        std::string lines;
+        for (int i = 0; i < 1199; ++i)
+        {
+            lines += line;
+        }
+        std::string last = line;
+        const std::size_t amount = last.find("<LineExtensionAmount>") + 21;
+        last.replace(amount, last.find('<', amount) - amount, " \n -1234567.5 ");
+        xml.replace(from, line.size(), lines + last);
+        documents.push_back(scratch.Write("many-lines.isdoc", xml));
+    }
     for (const std::string& document : documents)
     {
         for (const char* xsl : Templates)
