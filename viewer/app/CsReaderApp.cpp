@@ -898,14 +898,43 @@ void CsReaderApp::OnHelp(wxCommandEvent&)
     RunCommand(ReaderCommand::HelpTopics, [this]() { ShowHelp(); });
 }
 
+void CsReaderApp::RetireHelp()
+{
+    if (!m_pHelp)
+    {
+        return;
+    }
+    // Quit only schedules the help window's destruction, and the window tells its controller of its end as it goes:
+    // the controller stays until then, and goes from the event loop after it.
+    wxWindow* window = m_pHelp->GetHelpWindow() != nullptr ? wxGetTopLevelParent(m_pHelp->GetHelpWindow()) : nullptr;
+    m_pHelp->Quit();
+    if (window == nullptr)
+    {
+        m_pHelp.reset();
+        return;
+    }
+    wxHtmlHelpController* retired = m_pHelp.get();
+    m_retiredHelp.push_back(std::move(m_pHelp));
+    window->Bind(wxEVT_DESTROY,
+                 [this, window, retired](wxWindowDestroyEvent& event)
+                 {
+                     event.Skip();
+                     if (event.GetEventObject() != window)
+                     {
+                         return;
+                     }
+                     CallAfter(
+                         [this, retired]()
+                         {
+                             std::erase_if(m_retiredHelp, [retired](const auto& help) { return help.get() == retired; });
+                         });
+                 });
+}
+
 void CsReaderApp::ShowHelp()
 {
     // Any help window still open is closed first, so that the book of the current language is the one shown.
-    if (m_pHelp)
-    {
-        m_pHelp->Quit();
-        m_pHelp.reset();
-    }
+    RetireHelp();
     if (!CsFileUtils::FileExists(m_strHelpFilePath))
     {
         CString message;

@@ -66,6 +66,8 @@ public:
     // Shows the help book of the current language; a message names the book when it is missing or unreadable.
     void ShowHelp();
     wxHtmlHelpController* GetHelpController() const { return m_pHelp.get(); }
+    // Controllers of closed help windows that are still waiting for their window to go.
+    std::size_t GetRetiredHelpCount() const { return m_retiredHelp.size(); }
 
     // The open road: every way of opening a file ends here.
     void OpenInvoiceFile(CString path, BOOL moveFolderTree);
@@ -148,6 +150,8 @@ private:
     void BindSupplementCommands();
     void OnOpenSupplement(wxCommandEvent& event);
     void OnSaveSupplement(wxCommandEvent& event);
+    // Closes the help window and lets its controller go once the window has.
+    void RetireHelp();
     void OnSaveAllSupplements(wxCommandEvent& event);
 
     std::unique_ptr<CsLectorix> m_pReader;
@@ -166,6 +170,8 @@ private:
     std::unique_ptr<CsStartOrder> m_pStart;
     int m_iLastCommand = 0;
     std::unique_ptr<wxHtmlHelpController> m_pHelp;
+    // Controllers whose help window was closed and is not yet destroyed; the window still calls its controller.
+    std::vector<std::unique_ptr<wxHtmlHelpController>> m_retiredHelp;
     // Set while the program runs; ends the modal dialogs when a signal ends the program.
     std::unique_ptr<CsModalEnder> m_pModalEnder;
     // Looks again, while the program ends on a signal, whether the nested loops have unwound.

@@ -692,6 +692,9 @@ TEST_F(GuiReaderApp, HelpShowsTheBookOfTheLanguageWithItsPages)
         wxCommandEvent help(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::HelpTopics));
         g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(help);
         EXPECT_TRUE(g_messages.empty());
+        // The first book's window, still open, is closed; it calls its controller as it goes, so that controller
+        // stays until then.
+        EXPECT_EQ(&book == &books[0] ? 0u : 1u, g_pApp->GetRetiredHelpCount());
         wxHtmlHelpController* controller = g_pApp->GetHelpController();
         ASSERT_NE(nullptr, controller);
         ASSERT_NE(nullptr, controller->GetFrame());
@@ -752,6 +755,8 @@ TEST_F(GuiReaderApp, HelpShowsTheBookOfTheLanguageWithItsPages)
             EXPECT_NE(nullptr, page) << index[i].name;
         }
     }
+
+    EXPECT_TRUE(PumpUntil([] { return g_pApp->GetRetiredHelpCount() == 0; }));
 
     // A missing book is named in a message.
     CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
