@@ -264,7 +264,8 @@ TEST_F(CsLectorixTest, DroppingAPageBeingMadeDoesNotWaitForIt)
         CsSourceOrder source = CsLectorix::PrepareSourcePage(path, CsLectorix::ReadDocumentBytes(path));
     }
     EXPECT_GT(CsLectorix::GetRunningWorkers(), 0);
-    for (int waited = 0; CsLectorix::GetRunningWorkers() > 0 && waited < 600; ++waited)
+    // Under the sanitizers, beside other tests, the page can take well over a minute.
+    for (int waited = 0; CsLectorix::GetRunningWorkers() > 0 && waited < 3000; ++waited)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

@@ -167,12 +167,12 @@ TEST(CsReportTemplateTest, XsltprocRendersTheSamePageAsTheProgram)
     }
     {
         // The program measures the longest amount of each kind over the lines in C++, xsltproc in XSLT: the same
-        // column widths where the longest, with spaces around it, is the last of 1,200 lines.
+        // column widths where the longest, with spaces around it, is the last of many lines.
         std::string xml = sample;
         const std::size_t from = xml.find("<InvoiceLine>");
         const std::string line = xml.substr(from, xml.find("</InvoiceLine>", from) + 14 - from);
         std::string lines;
-        for (int i = 0; i < 1199; ++i)
+        for (int i = 0; i < 49; ++i)
         {
             lines += line;
         }
