@@ -7,6 +7,7 @@
 #include "viewer/app/CsReaderLanguage.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
+#include "xml/CsLibXml2Layer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -270,6 +271,10 @@ TEST_F(CsLectorixTest, DroppingAPageBeingMadeDoesNotWaitForIt)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_EQ(0, CsLectorix::GetRunningWorkers());
+    // An ended worker keeps its hold on the XML layer until the window thread joins it: both holds are still there.
+    // Given back on the worker, the last hold would clean libxml2 up there while the window thread may be using
+    // libxml2 (an SVG picture, a reading), and the heap is then corrupted.
+    EXPECT_GE(CsLibXml2Layer::GetInitializationCount(), 2);
 }
 
 // Bytes are read only from a regular file within the document limit; a package's are not read here at all.
