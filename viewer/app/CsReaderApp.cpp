@@ -67,11 +67,7 @@ CString StartFilePath(const CString& file)
     // Joined as it is: CombinePath would make each part a valid name of the original platform (":" and the like
     // replaced), which is no longer the file the user named.
     const CString path =
-        CsFileUtils::IsAbsolutePath(file)
-            ? file
-            : CsText::Concat(
-                  CsText::Concat(CsFileUtils::ExcludeTrailingBackslash(CsFileUtils::GetCurrentFolder()), CString("/")),
-                  file);
+        CsFileUtils::IsAbsolutePath(file) ? file : CsFileUtils::AppendToFolder(CsFileUtils::GetCurrentFolder(), file);
     return CsFileUtils::FileExists(path) ? path : CString();
 }
 

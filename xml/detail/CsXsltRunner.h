@@ -12,11 +12,12 @@ struct _xmlDoc;
 // (no entities, no DTD, no network), and it reads only from its own folder: its includes and imports
 // and document() load only files there, and the security preferences refuse every other file read.
 // A stylesheet inside a registered root folder reads from anywhere in that root instead.
-// Beside EXSLT, a transformation offers one function of its own in the namespace "urn:velmora:xslt":
+// Beside EXSLT, a transformation offers two functions of its own in the namespace "urn:velmora:xslt":
 // decimal(text, minDecimals), a decimal text in the Czech and Slovak form (no-break spaces between groups of
 // three digits, a decimal comma, U+2212 for the minus sign, the text's own decimals and at least minDecimals
-// of them; a text that is no decimal number as it is). Stylesheets ask function-available() first, so that
-// other processors run them too.
+// of them; a text that is no decimal number as it is), and longest-child(parents, name), the greatest
+// string-length(normalize-space()) of the children of parents named name in their parent's namespace.
+// Stylesheets ask function-available() first, so that other processors run them too.
 namespace CsXsltRunner
 {
 // See CsLibXml2Layer::AddStylesheetRoot.

@@ -60,46 +60,47 @@
        XPath, else in XSLT. -->
   <xsl:variable name="lines6" select="$inv/i6:InvoiceLines/i6:InvoiceLine"/>
   <xsl:variable name="lines5" select="$inv/i5:InvoiceLines/i5:InvoiceLine"/>
+  <xsl:variable name="allLines" select="$lines6 | $lines5"/>
   <xsl:variable name="nativeLongest" select="function-available('vm:longest-child')"/>
   <xsl:variable name="maxPrice">
     <xsl:choose>
-      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($lines6 | $lines5, 'UnitPrice')"/></xsl:when>
+      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($allLines, 'UnitPrice')"/></xsl:when>
       <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:UnitPrice | $lines5/i5:UnitPrice"/></xsl:call-template></xsl:otherwise>
     </xsl:choose>
   </xsl:variable>
   <xsl:variable name="maxPriceVat">
     <xsl:choose>
-      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($lines6 | $lines5, 'UnitPriceTaxInclusive')"/></xsl:when>
+      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($allLines, 'UnitPriceTaxInclusive')"/></xsl:when>
       <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:UnitPriceTaxInclusive | $lines5/i5:UnitPriceTaxInclusive"/></xsl:call-template></xsl:otherwise>
     </xsl:choose>
   </xsl:variable>
   <xsl:variable name="maxBase">
     <xsl:choose>
-      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($lines6 | $lines5, 'LineExtensionAmount')"/></xsl:when>
+      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($allLines, 'LineExtensionAmount')"/></xsl:when>
       <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmount | $lines5/i5:LineExtensionAmount"/></xsl:call-template></xsl:otherwise>
     </xsl:choose>
   </xsl:variable>
   <xsl:variable name="maxBaseCur">
     <xsl:choose>
-      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($lines6 | $lines5, 'LineExtensionAmountCurr')"/></xsl:when>
+      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($allLines, 'LineExtensionAmountCurr')"/></xsl:when>
       <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountCurr | $lines5/i5:LineExtensionAmountCurr"/></xsl:call-template></xsl:otherwise>
     </xsl:choose>
   </xsl:variable>
   <xsl:variable name="maxVat">
     <xsl:choose>
-      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($lines6 | $lines5, 'LineExtensionTaxAmount')"/></xsl:when>
+      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($allLines, 'LineExtensionTaxAmount')"/></xsl:when>
       <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionTaxAmount | $lines5/i5:LineExtensionTaxAmount"/></xsl:call-template></xsl:otherwise>
     </xsl:choose>
   </xsl:variable>
   <xsl:variable name="maxTotal">
     <xsl:choose>
-      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($lines6 | $lines5, 'LineExtensionAmountTaxInclusive')"/></xsl:when>
+      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($allLines, 'LineExtensionAmountTaxInclusive')"/></xsl:when>
       <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountTaxInclusive | $lines5/i5:LineExtensionAmountTaxInclusive"/></xsl:call-template></xsl:otherwise>
     </xsl:choose>
   </xsl:variable>
   <xsl:variable name="maxTotalCur">
     <xsl:choose>
-      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($lines6 | $lines5, 'LineExtensionAmountTaxInclusiveCurr')"/></xsl:when>
+      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($allLines, 'LineExtensionAmountTaxInclusiveCurr')"/></xsl:when>
       <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountTaxInclusiveCurr | $lines5/i5:LineExtensionAmountTaxInclusiveCurr"/></xsl:call-template></xsl:otherwise>
     </xsl:choose>
   </xsl:variable>
