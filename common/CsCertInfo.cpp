@@ -656,11 +656,9 @@ void CsCertInfo::CheckTrust(X509* cert, STACK_OF_X509* extra)
     }
     else if (!chained)
     {
-        const bool noRoot = code == X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT ||
-                            code == X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN ||
-                            code == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT ||
-                            code == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ||
-                            code == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE;
+        // A chain that ends at no trusted root, rather than one with a fault of its own.
+        const bool noRoot = iChainFault == ChainFaultSelfSigned || iChainFault == ChainFaultSelfSignedInChain ||
+                            iChainFault == ChainFaultIssuerMissing;
         iTrustReason = noRoot ? TrustReasonNoTrustedRoot : TrustReasonChainInvalid;
     }
     else if (!AllowsSigning(cert))

@@ -166,7 +166,7 @@ bool ComputeFileHash(int algorithm, const CString& path, std::shared_ptr<CsHashD
         }
         if (read < sizeof block)
         {
-            // A directory opens but does not read: only a clean end of file finishes the digest.
+            // Only a clean end of file finishes the digest, not a read error.
             if (std::ferror(file.get()) != 0)
             {
                 return false;

@@ -93,9 +93,10 @@ int CsFileUtils::OpenForReading(const CString& path, ReadRefusal& refusal, std::
     struct stat info
     {
     };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    const bool statted = ::fstat(fd, &info) == 0;
+    if (!statted || !S_ISREG(info.st_mode))
     {
-        refusal = S_ISREG(info.st_mode) ? rrUnreadable : rrNotRegularFile;
+        refusal = statted ? rrNotRegularFile : rrUnreadable;
         ::close(fd);
         return -1;
     }

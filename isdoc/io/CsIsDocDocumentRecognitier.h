@@ -58,8 +58,10 @@ private:
     // With reasons, why the file was not read as XML (the package's refusal, the parser's) is added to it.
     static IsDocDocumentDetail GetDocumentInfoInternal(const CString& path, int keepXml,
                                                        CsList<CsXmlSchemaValidationException>* reasons = nullptr);
+    // Loads and recognises the document at path, or from bytes the caller read from it when bytes is given.
     static void RecognizeDocument(const CString& path, IsDocDocumentDetail& detail,
-                                  CsList<CsXmlSchemaValidationException>* reasons = nullptr);
+                                  CsList<CsXmlSchemaValidationException>* reasons = nullptr,
+                                  const CString* bytes = nullptr);
     static void RecognizeInvoiceSubType(CsXmlDocPtr document, IsDocDocumentDetail* detail);
     static CsIsDocDocumentPtr CreateInvoice(IsDocDocumentDetail detail);
     static CsIsDocFillFactoryPtr GetInvoiceFactory(IsDocDocumentDetail detail);

@@ -18,32 +18,7 @@ ISDOCRecognizedPackage CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(con
     package.Init();
     package.m_sSourcePath = path;
     package.m_Detail = CreateDetail();
-    try
-    {
-        // A document is parsed in memory whole: one larger than the document limit is not read at all.
-        if (static_cast<std::uintmax_t>(bytes.GetLength()) > CsZipHelper::GetMaxDocumentSize())
-        {
-            package.m_SchemaErrors.Add(LoadFailure(CsXmlSchemaValidationException::lrTooLarge,
-                                                   "The document is larger than the size limit."));
-        }
-        else
-        {
-            CsXmlDocPtr document(new CsXmlDoc(path));
-            if (document->Load(bytes, TRUE))
-            {
-                package.m_Detail.m_pXmlDoc = document;
-                RecognizeDocumentType(document, &package.m_Detail);
-            }
-            else
-            {
-                AddLoadFailures(document, package.m_SchemaErrors);
-            }
-        }
-    }
-    catch (CException* e)
-    {
-        e->Delete();
-    }
+    RecognizeDocument(path, package.m_Detail, &package.m_SchemaErrors, &bytes);
     CompletePackage(package);
     return package;
 }

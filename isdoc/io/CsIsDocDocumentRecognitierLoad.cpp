@@ -172,25 +172,31 @@ IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfoInternal(const CS
 }
 
 void CsIsDocDocumentRecognitier::RecognizeDocument(const CString& path, IsDocDocumentDetail& detail,
-                                                   CsList<CsXmlSchemaValidationException>* reasons)
+                                                   CsList<CsXmlSchemaValidationException>* reasons,
+                                                   const CString* bytes)
 {
     try
     {
         // A document is parsed in memory whole: one larger than the document limit is not read at all, nor is
         // anything but a regular file (opened without blocking, so a FIFO cannot hang the check).
         CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
-        std::uint64_t size = 0;
-        const int fd = CsFileUtils::OpenForReading(path, refusal, &size);
-        if (fd >= 0)
+        std::uint64_t size = bytes != nullptr ? static_cast<std::uint64_t>(bytes->GetLength()) : 0;
+        bool readable = true;
+        if (bytes == nullptr)
         {
-            ::close(fd);
+            const int fd = CsFileUtils::OpenForReading(path, refusal, &size);
+            readable = fd >= 0;
+            if (readable)
+            {
+                ::close(fd);
+            }
         }
-        if (fd < 0 || size > CsZipHelper::GetMaxDocumentSize())
+        if (!readable || size > CsZipHelper::GetMaxDocumentSize())
         {
             if (reasons != nullptr)
             {
                 using Reason = CsXmlSchemaValidationException;
-                reasons->Add(fd >= 0 ? LoadFailure(Reason::lrTooLarge, "The document is larger than the size limit.")
+                reasons->Add(readable ? LoadFailure(Reason::lrTooLarge, "The document is larger than the size limit.")
                              : refusal == CsFileUtils::rrNotRegularFile
                                  ? LoadFailure(Reason::lrNotRegularFile, "The path does not name a regular file.")
                                  : LoadFailure(Reason::lrUnreadable, "The file cannot be read."));
@@ -199,7 +205,7 @@ void CsIsDocDocumentRecognitier::RecognizeDocument(const CString& path, IsDocDoc
             return;
         }
         CsXmlDocPtr document(new CsXmlDoc(path));
-        if (document->Load())
+        if (bytes != nullptr ? document->Load(*bytes, TRUE) : document->Load())
         {
             detail.m_pXmlDoc = document;
             RecognizeDocumentType(document, &detail);

@@ -99,6 +99,10 @@ void RunJob(CsZipReader& reader, DigestJob& job)
 // The limit has been applied already, so this only decides how long the checks take, never what they find.
 void RunJobs(const CsZipReader& reader, std::vector<DigestJob>& jobs)
 {
+    if (jobs.empty())
+    {
+        return;
+    }
     std::vector<std::size_t> order(jobs.size());
     for (std::size_t i = 0; i < order.size(); ++i)
     {

@@ -254,7 +254,6 @@ CsZipReader::CsZipReader(const CString& path)
 CsZipReader::CsZipReader(const CsZipReader& other, SharedFile)
     : m_strPassword(other.m_strPassword), m_pFile(other.m_pFile)
 {
-    m_strPath = other.m_strPath;
     m_eOpenError = other.m_eOpenError;
     if (other.IsOpen())
     {
@@ -280,7 +279,6 @@ CsZipReader::CsZipReader(const CString& path, const CString& password) : m_strPa
 
 void CsZipReader::Open(const CString& path)
 {
-    m_strPath = path;
     CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
     std::uint64_t size = 0;
     const int fd = CsFileUtils::OpenForReading(path, refusal, &size);
@@ -307,7 +305,8 @@ void* CsZipReader::OpenHandle() const
     functions.zclose_file = FdClose;
     functions.zerror_file = FdError;
     functions.opaque = &source;
-    return unzOpen2_64(m_strPath.GetString(), &functions);
+    // The name is not used: every handle reads the one descriptor.
+    return unzOpen2_64("", &functions);
 }
 
 void CsZipReader::OpenFile()

@@ -86,9 +86,6 @@ public:
     // is kept and the result is false.
     bool ExtractToFile(int index, const CString& target, BOOL replace, std::uint64_t maxSize);
 
-    // The path the archive was opened from.
-    const CString& GetPath() const { return m_strPath; }
-
     // True when name is one plain file name: not empty, not "." or "..", without "/", "\", NUL or another
     // control character. Only such names become paths in a folder.
     static bool IsSafeLeafName(const CString& name);
@@ -120,7 +117,6 @@ private:
     };
 
     void* m_hZip = nullptr;
-    CString m_strPath;
     OpenError m_eOpenError = oeNone;
     std::string m_strPassword;
     std::shared_ptr<File> m_pFile;
