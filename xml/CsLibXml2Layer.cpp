@@ -20,8 +20,6 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -15,8 +15,6 @@
 #include <libxml/xmlschemas.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 

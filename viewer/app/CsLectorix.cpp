@@ -25,6 +25,7 @@
 #include <libxml/tree.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -57,8 +58,6 @@ BOOL WriteWholeFile(const CString& path, std::string_view bytes)
     return ok ? TRUE : FALSE;
 }
 
-std::atomic<int> g_iRunningWorkers{0};
-
 // The page workers' threads. Nobody waits for their work, but an ended one is joined, and only then gives back its
 // hold on the XML layer: libxml2 frees a thread's own state when the thread goes, and only while it is still started
 // (its cleanup forgets the states of threads still there). Joined on the window thread, so the layer's cleanup runs
@@ -74,13 +73,20 @@ struct CsWorkerThreads
         threads.emplace_back(std::move(thread), std::move(ended));
     }
 
-    // With all, every thread is joined (only for threads whose work has ended); else those that have said so.
-    void JoinEnded(bool all)
+    // The threads whose work has not ended.
+    int Running()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<int>(
+            std::count_if(threads.begin(), threads.end(), [](const auto& thread) { return !thread.second->load(); }));
+    }
+
+    void JoinEnded()
     {
         std::lock_guard<std::mutex> lock(mutex);
         for (auto it = threads.begin(); it != threads.end();)
         {
-            if (all || it->second->load())
+            if (it->second->load())
             {
                 it->first.join();
                 it = threads.erase(it);
@@ -104,22 +110,18 @@ CsWorkerThreads& WorkerThreads()
 // libraries whose static objects exit() destroys. The viewer does not come here with workers running (see main).
 void WaitForWorkers()
 {
-    for (int waited = 0; g_iRunningWorkers.load() > 0 && waited < 3000; ++waited)
+    for (int waited = 0; WorkerThreads().Running() > 0 && waited < 3000; ++waited)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    WorkerThreads().JoinEnded(g_iRunningWorkers.load() == 0);
+    WorkerThreads().JoinEnded();
 }
 
-// Parses the bytes of the open into a document of its own and hands it to use, on a worker that makes a page ahead
-// of the reader; nothing is used when they are no XML document, and what use throws ends it quietly (the page is then
-// made on the window thread).
+// Parses the bytes of the open (never null) into a document of its own and hands it to use, on a worker that makes a
+// page ahead of the reader; nothing is used when they are no XML document, and what use throws ends it quietly (the
+// page is then made on the window thread).
 template <class Use> void WithOwnReading(const CsDocumentBytes& bytes, Use use)
 {
-    if (!bytes)
-    {
-        return;
-    }
     try
     {
         CsXmlDocPtr pDoc(new CsXmlDoc());
@@ -150,8 +152,7 @@ template <class Result, class Work> std::future<Result> StartDetached(Work work)
     CsLibXml2Layer::InitializeLibrary();
     std::promise<Result> promise;
     std::future<Result> result = promise.get_future();
-    ++g_iRunningWorkers;
-    WorkerThreads().JoinEnded(false);
+    WorkerThreads().JoinEnded();
     auto ended = std::make_shared<std::atomic<bool>>(false);
     try
     {
@@ -166,14 +167,12 @@ template <class Result, class Work> std::future<Result> StartDetached(Work work)
                 {
                     promise.set_exception(std::current_exception());
                 }
-                --g_iRunningWorkers;
                 ended->store(true);
             });
         WorkerThreads().Add(std::move(thread), std::move(ended));
     }
     catch (const std::system_error&)
     {
-        --g_iRunningWorkers;
         CsLibXml2Layer::UninitializeLibrary();
         throw;
     }
@@ -441,6 +440,16 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
     CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
     CsPageOrder order;
     order.pBytes = bytes;
+    if (!bytes)
+    {
+        // No plain document's bytes (a package, a file not read): no page is made ahead, and the order gives the path.
+        std::promise<CsPreparedPage> none;
+        CsPreparedPage page;
+        page.strPath = path;
+        none.set_value(page);
+        order.page = none.get_future();
+        return order;
+    }
     try
     {
         order.page = StartDetached<CsPreparedPage>(
@@ -560,5 +569,5 @@ void CsLectorix::OpenInAccounting() const
 
 int CsLectorix::GetRunningWorkers()
 {
-    return g_iRunningWorkers.load();
+    return WorkerThreads().Running();
 }

@@ -18,7 +18,6 @@ public:
     void EndAll();
     // TRUE while a modal dialog is still open.
     bool HasOpen() const { return !m_lstOpen.empty(); }
-    bool IsEnding() const { return m_bEnding; }
 
 protected:
     int Enter(wxDialog* dialog) override;

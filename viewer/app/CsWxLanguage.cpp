@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 
 namespace
 {
@@ -72,21 +71,21 @@ void CsWxLanguage::Apply(int language, const CString& folder)
 CsWxLanguage::Catalogue CsWxLanguage::ReadCatalogue(const CString& path)
 {
     Catalogue pairs;
-    std::ifstream in(path.GetString(), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-        {
-            line.pop_back();
-        }
-        const std::size_t tab = line.find('\t');
-        if (line.empty() || line[0] == '#' || tab == std::string::npos || tab == 0)
-        {
-            continue;
-        }
-        pairs.emplace_back(line.substr(0, tab), line.substr(tab + 1));
-    }
+    CsFileUtils::ForEachLine(path,
+                             [&pairs](const CString& text)
+                             {
+                                 std::string line = text.GetString();
+                                 if (!line.empty() && line.back() == '\r')
+                                 {
+                                     line.pop_back();
+                                 }
+                                 const std::size_t tab = line.find('\t');
+                                 if (line.empty() || line[0] == '#' || tab == std::string::npos || tab == 0)
+                                 {
+                                     return;
+                                 }
+                                 pairs.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+                             });
     return pairs;
 }
 

@@ -6,13 +6,11 @@
 #include "viewer/xml/CsXmlException.h"
 #include "viewer/xml/CsXmlNode.h"
 
-#include <fcntl.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
