@@ -1232,8 +1232,8 @@ table.grid th.l, table.grid td.l { text-align: left; }
   </xsl:template>
 
   <!-- A line's reference to an order, delivery note, corrected document or contract, or its classifier, labelled.
-       A 6.x reference names the document's own reference by its id and adds the line or paragraph; a 5.x one holds
-       the referenced document's values itself. -->
+       A 6.x reference names the document's own reference of its kind by its id, found by the key of its element's
+       name, and adds the line or paragraph; a 5.x one holds the referenced document's values itself. -->
   <xsl:template match="i6:OrderReference|i5:OrderReference|i6:DeliveryNoteReference|i5:DeliveryNoteReference|i6:OriginalDocumentReference|i5:OriginalDocumentReference|i6:ContractReference|i6:EgovClassifier" mode="desc">
     <div>
       <xsl:call-template name="t">
