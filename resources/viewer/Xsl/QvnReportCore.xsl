@@ -137,9 +137,13 @@
     </xsl:call-template>
   </xsl:variable>
 
-  <!-- The document's references by their id, which a 6.x line's references name in their ref attribute. -->
-  <xsl:key name="ref" use="@id"
-      match="i6:OrderReferences/i6:OrderReference | i6:DeliveryNoteReferences/i6:DeliveryNoteReference | i6:OriginalDocumentReferences/i6:OriginalDocumentReference | i6:ContractReferences/i6:ContractReference"/>
+  <!-- The document's references by their id, which a 6.x line's references name in their ref attribute: one key for
+       each kind, named as the kind's element, since an id is unique only within its own kind's list (an order and a
+       delivery note may both be "1"). -->
+  <xsl:key name="OrderReference" use="@id" match="i6:OrderReferences/i6:OrderReference"/>
+  <xsl:key name="DeliveryNoteReference" use="@id" match="i6:DeliveryNoteReferences/i6:DeliveryNoteReference"/>
+  <xsl:key name="OriginalDocumentReference" use="@id" match="i6:OriginalDocumentReferences/i6:OriginalDocumentReference"/>
+  <xsl:key name="ContractReference" use="@id" match="i6:ContractReferences/i6:ContractReference"/>
 
   <!-- Texts of the page. -->
   <xsl:template name="t">
@@ -1228,8 +1232,8 @@ table.grid th.l, table.grid td.l { text-align: left; }
   </xsl:template>
 
   <!-- A line's reference to an order, delivery note, corrected document or contract, or its classifier, labelled.
-       A 6.x reference names the document's own reference by its id and adds the line or paragraph; a 5.x one holds
-       the referenced document's values itself. -->
+       A 6.x reference names the document's own reference of its kind by its id, found by the key of its element's
+       name, and adds the line or paragraph; a 5.x one holds the referenced document's values itself. -->
   <xsl:template match="i6:OrderReference|i5:OrderReference|i6:DeliveryNoteReference|i5:DeliveryNoteReference|i6:OriginalDocumentReference|i5:OriginalDocumentReference|i6:ContractReference|i6:EgovClassifier" mode="desc">
     <div>
       <xsl:call-template name="t">
@@ -1246,7 +1250,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
       <xsl:text>: </xsl:text>
       <xsl:choose>
         <xsl:when test="self::i6:EgovClassifier"><xsl:value-of select="normalize-space(.)"/></xsl:when>
-        <xsl:otherwise><xsl:call-template name="refparts"><xsl:with-param name="r" select="key('ref', @ref) | ."/></xsl:call-template></xsl:otherwise>
+        <xsl:otherwise><xsl:call-template name="refparts"><xsl:with-param name="r" select="key(local-name(), @ref) | ."/></xsl:call-template></xsl:otherwise>
       </xsl:choose>
     </div>
   </xsl:template>

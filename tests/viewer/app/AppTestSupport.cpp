@@ -8,6 +8,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,6 +54,61 @@ std::string ReportPage(const std::string& xmlPath, const std::string& xslPath)
     // As the program does: its templates import one core template from a sibling folder.
     CsLibXml2Layer::AddStylesheetRoot(CString(VELMORA_VIEWER_DATA_DIR));
     return doc->XsltTransform(CString(xslPath)).Str();
+}
+
+std::string XsltprocPage(const std::string& xmlPath, const std::string& xslPath)
+{
+    const std::string command = "xsltproc --nonet '" + xslPath + "' '" + xmlPath + "' 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        {
+            out.append(buffer, n);
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+bool HaveXsltproc()
+{
+    return std::system("command -v xsltproc >/dev/null 2>&1") == 0;
+}
+
+std::string SameIdReferencesDocument()
+{
+    std::string xml = ReadFile(SamplePath("isdoc-pdf_test001.isdoc"));
+    const auto replaceAll = [&xml](const std::string& from, const std::string& to)
+    {
+        for (std::size_t at = xml.find(from); at != std::string::npos; at = xml.find(from, at + to.size()))
+        {
+            xml.replace(at, from.size(), to);
+        }
+    };
+    replaceAll("<DeliveryNoteReferences><DeliveryNoteReference id=\"DL-1/2021\">",
+               "<OrderReferences><OrderReference id=\"1\"><SalesOrderID>OBJ-777</SalesOrderID>"
+               "<IssueDate>2021-03-15</IssueDate></OrderReference></OrderReferences>"
+               "<DeliveryNoteReferences><DeliveryNoteReference id=\"1\">");
+    replaceAll("</DeliveryNoteReferences>",
+               "</DeliveryNoteReferences><OriginalDocumentReferences><OriginalDocumentReference id=\"1\">"
+               "<ID>FV-90/2021</ID></OriginalDocumentReference></OriginalDocumentReferences><ContractReferences>"
+               "<ContractReference id=\"1\"><ID>SML-5</ID><IssueDate>2020-01-01</IssueDate></ContractReference>"
+               "</ContractReferences>");
+    // Each line's delivery-note reference, whatever its line number, becomes the four references.
+    const std::string open = "<DeliveryNoteReference ref=\"DL-1/2021\">";
+    const std::string close = "</DeliveryNoteReference>";
+    for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1))
+    {
+        xml.replace(at, xml.find(close, at) + close.size() - at,
+                    "<OrderReference ref=\"1\"><LineID>7</LineID></OrderReference><DeliveryNoteReference ref=\"1\">"
+                    "<LineID>4</LineID></DeliveryNoteReference><OriginalDocumentReference ref=\"1\"><LineID>3"
+                    "</LineID></OriginalDocumentReference><ContractReference ref=\"1\"><ParagraphID>4.2"
+                    "</ParagraphID></ContractReference>");
+    }
+    return xml;
 }
 
 ScratchFolder::ScratchFolder()

@@ -14,6 +14,14 @@ std::string ReadFile(const std::string& path);
 // The page the program makes of the document with the report template at xslPath, the program's template folder
 // registered as the program registers it; empty when the document is not read.
 std::string ReportPage(const std::string& xmlPath, const std::string& xslPath);
+// The page xsltproc makes of the document with the same template, without the program's extension functions; empty
+// when it fails.
+std::string XsltprocPage(const std::string& xmlPath, const std::string& xslPath);
+bool HaveXsltproc();
+// A valid 6.0.2 invoice (the ABRA sample) whose order, delivery note, corrected document and contract all have the id
+// "1", each line with references naming all four: order OBJ-777 of 15. 3. 2021 line 7, delivery note DL-1/2021 of
+// 1. 4. 2021 line 4, corrected document FV-90/2021 line 3, contract SML-5 of 1. 1. 2020 paragraph 4.2.
+std::string SameIdReferencesDocument();
 
 // A scratch folder made with mkdtemp and removed with its contents.
 class ScratchFolder

@@ -49,6 +49,7 @@
 #include <wx/toolbar.h>
 #include <wx/webview.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -556,6 +557,45 @@ TEST_F(GuiReaderApp, ToolbarTipsFollowTheLanguage)
     EXPECT_NE(slovakFind, std::string(tools->GetToolShortHelp(find).utf8_str()));
     EXPECT_EQ(std::string(LoadCommandPrompt(ReaderCommand::Find).strPrompt.GetString()),
               std::string(tools->GetToolLongHelp(find).utf8_str()));
+}
+
+// An order, a delivery note, a corrected document and a contract all of the id "1": the line as WebKit lays it out
+// shows each reference with its own kind's document only.
+TEST_F(GuiReaderApp, EachLineReferenceShowsItsOwnKindsDocument)
+{
+    g_pApp->OpenFile(CString(g_pScratch->Write("same-id.isdoc", AppTest::SameIdReferencesDocument())));
+    EXPECT_TRUE(g_messages.empty());
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "OBJ-777"); }));
+    auto* page = dynamic_cast<wxWebView*>(pane->GetBrowser()->GetChildren().front());
+    ASSERT_NE(nullptr, page);
+    // The first cell of the second line, the first with references, as the reader sees it, one line for each note.
+    const std::string text = PageScriptResult(
+        *page, "document.querySelectorAll('table.lines tbody tr')[1].cells[0].innerText.replace(/\\u00a0/g, ' ')");
+    std::vector<std::string> references;
+    for (std::size_t from = 0; from < text.size();)
+    {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        const std::string line = text.substr(from, end - from);
+        for (const char* label : {"Objednávka:", "Dodací list:", "Opravovaný doklad:", "Smlouva:"})
+        {
+            if (line.rfind(label, 0) == 0)
+            {
+                references.push_back(line);
+            }
+        }
+        from = end + 1;
+    }
+    const std::vector<std::string> expected = {
+        "Objednávka: OBJ-777, ze dne 15. 3. 2021, řádek 7", "Dodací list: DL-1/2021, ze dne 1. 4. 2021, řádek 4",
+        "Opravovaný doklad: FV-90/2021, řádek 3", "Smlouva: SML-5, ze dne 1. 1. 2020, odstavec 4.2"};
+    EXPECT_EQ(expected, references) << text;
+
+    g_pApp->OpenFile(CString(AppTest::SamplePath("isdoc-pdf_test001.isdoc")));
+    pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
 }
 
 // A FIFO, a folder or a device named like an invoice is refused at once, never waited on: the status pane says, below

@@ -131,6 +131,20 @@ public:
         return notes;
     }
 
+    // The notes of every line that begin with the label, without the label, in the lines' order.
+    std::vector<std::string> AllLinesNotes(const std::string& label) const
+    {
+        std::vector<std::string> notes;
+        for (const std::string& text : Texts("//table[@class='lines']/tbody/tr/td[1]/div"))
+        {
+            if (text.compare(0, label.size() + 1, label + " ") == 0)
+            {
+                notes.push_back(text.substr(label.size() + 1));
+            }
+        }
+        return notes;
+    }
+
     // The first line's cell in the column headed by the header.
     std::string LineCell(const std::string& header) const
     {
@@ -408,6 +422,53 @@ TEST(CsReportFieldsTest, EachValueStandsAtItsLabel)
             case Where::Heading:
                 EXPECT_EQ(value == "yes", !page.Texts("//h2[normalize-space(.) = '" + label + "']").empty());
                 break;
+            }
+        }
+    }
+}
+
+TEST(CsReportFieldsTest, LineReferencesShowTheDocumentOfTheirOwnKind)
+{
+    // Ids are unique only within each kind's list: the order, delivery note, corrected document and contract of a
+    // valid document all have the id "1", and each line names all four. Each line shows each reference with its own
+    // kind's document only, on the program's page and on xsltproc's.
+    AppTest::ScratchFolder scratch;
+    const std::string path = scratch.Write("same-id.isdoc", AppTest::SameIdReferencesDocument());
+    CsXmlDocPtr doc(new CsXmlDoc(CString(path)));
+    ASSERT_TRUE(doc->Load());
+    doc->AddXsdFilePath(CString(std::string(VELMORA_SHARED_DIR) + "/isdoc/schemas/6.0.2/isdoc-invoice-6.0.2.xsd"));
+    ASSERT_EQ(1, doc->Validate()) << "the document is valid";
+    const struct
+    {
+        const char* labelCs;
+        const char* valueCs;
+        const char* labelSk;
+        const char* valueSk;
+    } kinds[] = {
+        {"Objednávka:", "OBJ-777, ze dne 15. 3. 2021, řádek 7", "Objednávka:", "OBJ-777, zo dňa 15. 3. 2021, riadok 7"},
+        {"Dodací list:", "DL-1/2021, ze dne 1. 4. 2021, řádek 4",
+         "Dodací list:", "DL-1/2021, zo dňa 1. 4. 2021, riadok 4"},
+        {"Opravovaný doklad:", "FV-90/2021, řádek 3", "Opravovaný doklad:", "FV-90/2021, riadok 3"},
+        {"Smlouva:", "SML-5, ze dne 1. 1. 2020, odstavec 4.2", "Zmluva:", "SML-5, zo dňa 1. 1. 2020, odsek 4.2"},
+    };
+    const bool xsltproc = AppTest::HaveXsltproc();
+    for (const Template& xsl : Templates)
+    {
+        for (const bool program : {true, false})
+        {
+            if (!program && !xsltproc)
+            {
+                continue;
+            }
+            SCOPED_TRACE(std::string(xsl.path) + (program ? " / program" : " / xsltproc"));
+            const Page page(program ? Transform(path, xsl.path)
+                                    : AppTest::XsltprocPage(path, DataDir + "/" + xsl.path));
+            ASSERT_TRUE(page.Parsed());
+            for (const auto& kind : kinds)
+            {
+                // The sample's first line has no references; each of the other ten names all four.
+                EXPECT_EQ(std::vector<std::string>(10, xsl.sk ? kind.valueSk : kind.valueCs),
+                          page.AllLinesNotes(xsl.sk ? kind.labelSk : kind.labelCs));
             }
         }
     }

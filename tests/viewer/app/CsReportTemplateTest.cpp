@@ -25,25 +25,10 @@ std::string Transform(const std::string& xmlPath, const std::string& xsl)
 
 std::string Xsltproc(const std::string& xmlPath, const std::string& xsl)
 {
-    const std::string command = "xsltproc --nonet '" + DataDir + "/" + xsl + "' '" + xmlPath + "' 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        {
-            out.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    return out;
+    return AppTest::XsltprocPage(xmlPath, DataDir + "/" + xsl);
 }
 
-bool HaveXsltproc()
-{
-    return std::system("command -v xsltproc >/dev/null 2>&1") == 0;
-}
+using AppTest::HaveXsltproc;
 
 std::string Value(const CsXmlDocPtr& doc, const char* localPath)
 {
