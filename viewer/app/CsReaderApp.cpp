@@ -882,10 +882,13 @@ void CsReaderApp::OnRefreshView(wxCommandEvent&)
 void CsReaderApp::RefreshView()
 {
     CsChildFrame* child = GetActiveChildFrame();
-    if (child != nullptr && child->GetISDOCPane() != nullptr)
+    CsISDOCView* pane = child != nullptr ? child->GetISDOCPane() : nullptr;
+    // The pane's current path is the document's, whichever page (the report or the source) it shows; a pane that
+    // never showed a document has nothing to render again.
+    const CString document = pane != nullptr ? pane->GetCurrentPath() : CString();
+    if (!document.IsEmpty())
     {
-        CsISDOCView* pane = child->GetISDOCPane();
-        pane->ShowFile(pane->GetCurrentPath());
+        pane->ShowFile(document);
     }
 }
 
