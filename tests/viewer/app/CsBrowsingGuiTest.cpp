@@ -28,8 +28,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <wx/evtloop.h>
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -472,6 +472,10 @@ std::string WriteNotePackage(const AppTest::ScratchFolder& parts)
     digest.SetFullDiskPath(CString(note.c_str()));
     digest.SetDigestMethod(HashAlgorithm::UriSHA256);
     digest.CalculateDigestValue();
+    if (digest.GetDigestValue().IsEmpty())
+    {
+        return std::string();
+    }
     document.insert(end + std::string("</PaymentMeans>").size(),
                     "<SupplementsList><Supplement><Filename>note.txt</Filename><DigestMethod Algorithm=\"" +
                         std::string(HashAlgorithm::UriSHA256) + "\"/><DigestValue>" +
@@ -583,8 +587,7 @@ TEST_F(GuiBrowsing, RefreshRendersTheOpenDocumentAgainAfterEveryStep)
              ASSERT_TRUE(pane->IsSourceMode());
              EXPECT_TRUE(PumpUntil([pane] { return PageShows(*pane, pane->GetSourcePage(), "quine"); }));
          }},
-        {"language switched", g_strGood, "K úhrade",
-         [&] { command(ReaderCommand::LanguageSlovak); }},
+        {"language switched", g_strGood, "K úhrade", [&] { command(ReaderCommand::LanguageSlovak); }},
         {"attachment shown", package, "K úhradě",
          [&]
          {
@@ -614,7 +617,8 @@ TEST_F(GuiBrowsing, RefreshRendersTheOpenDocumentAgainAfterEveryStep)
             if (std::string(refresh) == "F5")
             {
                 // Pressed on the page, as the user clicks it first.
-                ASSERT_TRUE(PumpUntil([pane] { return pane->GetBrowser() != nullptr && !pane->GetBrowser()->GetChildren().empty(); }));
+                ASSERT_TRUE(PumpUntil(
+                    [pane] { return pane->GetBrowser() != nullptr && !pane->GetBrowser()->GetChildren().empty(); }));
                 wxWindow* page = pane->GetBrowser()->GetChildren().front();
                 g_pApp->GetMainFrame()->Raise();
                 page->SetFocus();
