@@ -12,6 +12,7 @@
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsDesktopCalculator.h"
 #include "viewer/app/CsEndSignals.h"
+#include "viewer/app/CsGtkLanguage.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsListBar.h"
@@ -350,8 +351,9 @@ void CsReaderApp::LoadResourceLibraries()
     texts.strSave = LoadResString(ReaderText::DialogSave);
     texts.strChoose = LoadResString(ReaderText::DialogChoose);
     CsDialogTexts::Set(texts);
-    // wx's own texts (the help window, stock buttons) too.
+    // wx's own texts (the help window, stock buttons) too, and GTK's (the file and print dialogs).
     CsWxLanguage::Apply(m_iLanguage, CsReaderSettings::ProgramFolder());
+    CsGtkLanguage::Apply(m_iLanguage);
     m_strHelpFilePath = CsFileUtils::CombinePath(CsReaderSettings::ProgramFolder(), GetHelpFileName());
 }
 
