@@ -5,6 +5,7 @@
 #include "viewer/app/ReaderImages.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CFileVersionInfo.h"
+#include "viewer/toolkit/CsDialogButton.h"
 #include "viewer/toolkit/CsImage.h"
 
 #include <wx/button.h>
@@ -42,7 +43,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent) : wxDialog(parent, wxID_ANY, ToWx(LoadRes
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(row, 1, wxEXPAND | wxALL, gap);
     sizer->Add(new wxStaticLine(this), 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
-    auto* ok = new wxButton(this, wxID_OK, ToWx(LoadResString(ReaderText::ButtonOk)));
+    auto* ok = new CsDialogButton(this, wxID_OK, ToWx(LoadResString(ReaderText::ButtonOk)));
     ok->SetDefault();
     sizer->Add(ok, 0, wxALIGN_RIGHT | wxALL, gap);
     SetSizer(sizer);

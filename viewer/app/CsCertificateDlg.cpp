@@ -7,6 +7,7 @@
 #include "viewer/app/CsSignaturePresentation.h"
 #include "viewer/app/ReaderCommandTexts.h"
 #include "viewer/app/ReaderResources.h"
+#include "viewer/toolkit/CsDialogButton.h"
 
 #include <wx/button.h>
 #include <wx/display.h>
@@ -35,7 +36,7 @@ CsCertificateDlg::CsCertificateDlg(CsLectorix* reader, wxWindow* parent)
     m_pText->SetMinSize(ConvertDialogToPixels(wxSize(274, 115)));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_pText, 1, wxEXPAND | wxALL, FromDIP(7));
-    auto* ok = new wxButton(this, wxID_OK, ToWx(LoadResString(ReaderText::ButtonOk)));
+    auto* ok = new CsDialogButton(this, wxID_OK, ToWx(LoadResString(ReaderText::ButtonOk)));
     ok->SetDefault();
     sizer->Add(ok, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, FromDIP(7));
     SetSizerAndFit(sizer);

@@ -57,14 +57,17 @@ void CsISDOCView::LayoutBrowser()
 
 void CsISDOCView::ShowFile(const CString& path)
 {
-    const CString rendered = ShowDocument(path);
+    // A copy: a refresh passes this pane's own current path, which showing the page sets to the page for a moment;
+    // the pane would then go on as the page's pane, and the next refresh would read the page as a document.
+    const CString document = path;
+    const CString rendered = ShowDocument(document);
     if (rendered.IsEmpty())
     {
         return;
     }
     m_strRenderedPage = rendered;
     CsWebView::ShowFile(rendered);
-    SetCurrentPath(path);
+    SetCurrentPath(document);
 }
 
 CString CsISDOCView::ShowDocument(const CString& path)

@@ -12,6 +12,7 @@
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsDesktopCalculator.h"
 #include "viewer/app/CsEndSignals.h"
+#include "viewer/app/CsGtkLanguage.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsListBar.h"
@@ -350,8 +351,9 @@ void CsReaderApp::LoadResourceLibraries()
     texts.strSave = LoadResString(ReaderText::DialogSave);
     texts.strChoose = LoadResString(ReaderText::DialogChoose);
     CsDialogTexts::Set(texts);
-    // wx's own texts (the help window, stock buttons) too.
+    // wx's own texts (the help window, stock buttons) too, and GTK's (the file and print dialogs).
     CsWxLanguage::Apply(m_iLanguage, CsReaderSettings::ProgramFolder());
+    CsGtkLanguage::Apply(m_iLanguage);
     m_strHelpFilePath = CsFileUtils::CombinePath(CsReaderSettings::ProgramFolder(), GetHelpFileName());
 }
 
@@ -882,10 +884,13 @@ void CsReaderApp::OnRefreshView(wxCommandEvent&)
 void CsReaderApp::RefreshView()
 {
     CsChildFrame* child = GetActiveChildFrame();
-    if (child != nullptr && child->GetISDOCPane() != nullptr)
+    CsISDOCView* pane = child != nullptr ? child->GetISDOCPane() : nullptr;
+    // The pane's current path is the document's, whichever page (the report or the source) it shows; a pane that
+    // never showed a document has nothing to render again.
+    const CString document = pane != nullptr ? pane->GetCurrentPath() : CString();
+    if (!document.IsEmpty())
     {
-        CsISDOCView* pane = child->GetISDOCPane();
-        pane->ShowFile(pane->GetCurrentPath());
+        pane->ShowFile(document);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "viewer/app/ReaderImages.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
+#include "viewer/toolkit/CsDialogButton.h"
 #include "viewer/toolkit/CsDirDialog.h"
 #include "viewer/toolkit/CsFileDialogBase.h"
 
@@ -72,10 +73,10 @@ CsSettingsDlg::CsSettingsDlg(std::shared_ptr<CsReaderSettings> settings, wxWindo
 
     auto* defaults = new wxButton(this, kDefaults, ToWx(LoadResString(ReaderText::SettingsDefaults)));
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, ToWx(LoadResString(ReaderText::ButtonOk)));
+    auto* ok = new CsDialogButton(this, wxID_OK, ToWx(LoadResString(ReaderText::ButtonOk)));
     ok->SetDefault();
     buttons->Add(ok, 0, wxRIGHT, gap / 2);
-    buttons->Add(new wxButton(this, wxID_CANCEL, ToWx(LoadResString(ReaderText::ButtonCancel))), 0);
+    buttons->Add(new CsDialogButton(this, wxID_CANCEL, ToWx(LoadResString(ReaderText::ButtonCancel))), 0);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, 1, wxEXPAND | wxALL, gap);

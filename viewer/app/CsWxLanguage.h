@@ -9,8 +9,8 @@
 
 // wxWidgets' own texts (the help window's tabs and buttons, stock button labels) in the program's language, not the
 // system's. Czech comes from wx's catalogue of the system (Debian's wx3.2-i18n); Slovak, which that package lacks,
-// from the program's own catalogue file beside it (wxstd-sk.txt). GTK's own dialogs (printing, the file dialogs'
-// overwrite question) are GTK's and follow the system's locale.
+// from the program's own catalogue file beside it (wxstd-sk.txt). GTK's own texts (printing, the file dialogs) are
+// GTK's catalogues' (CsGtkLanguage).
 class CsWxLanguage
 {
 public:

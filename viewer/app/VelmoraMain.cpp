@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The viewer's entry point (started by the launcher `velmora`).
 #include "viewer/app/CsEndSignals.h"
+#include "viewer/app/CsGtkLanguage.h"
 #include "viewer/app/CsLaunchEnvironment.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsReaderApp.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     // First, so that a signal at any later moment ends the program and removes its private folder.
     CsEndSignals::Install();
     CsLaunchEnvironment::RestoreUserSetting();
+    CsGtkLanguage::KeepUserSetting();
     mallopt(M_TOP_PAD, HeapGrowthStep);
     setenv(CpuRenderingVariable, "1", 0);
     setenv(DmaBufRendererVariable, "1", 0);

@@ -6,6 +6,7 @@
 #include "AppGuiPump.h"
 #include "AppTestSupport.h"
 #include "browser/CsWebBrowser.h"
+#include "common/CsFileUtils.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsZipHelper.h"
@@ -17,6 +18,7 @@
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderSettings.h"
+#include "viewer/app/CsSettingsDlg.h"
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
@@ -26,9 +28,11 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
@@ -443,25 +447,35 @@ TEST_F(GuiBrowsing, EveryShortcutWorksWhileTheInvoicePageHasTheFocus)
     EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
 }
 
-// Saving an attachment: the dialog starts as near to the attachments folder as folders exist, nothing is made when
-// it is cancelled, and the folder of the chosen file is made only when the attachment is written into it.
-TEST_F(GuiBrowsing, AttachmentFoldersAreMadeOnlyWhenSomethingIsWritten)
+namespace
+{
+// The packaged sample with one more attachment, note.txt, listed with its right digest, written into the folder as
+// "balík.isdocx"; its path, or empty when it could not be made.
+std::string WriteNotePackage(const AppTest::ScratchFolder& parts)
 {
     const std::string sample = AppTest::SamplePath("node-isdoc-pdf_test000.isdocx");
     LONG length = 0;
     const auto bytes = CsZipHelper::UnzipEntryByNameToMemory(CString(sample.c_str()), "FV-1_2021.isdoc", length);
-    ASSERT_TRUE(bytes);
+    if (!bytes)
+    {
+        return std::string();
+    }
     std::string document(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(length));
     const std::size_t end = document.rfind("</PaymentMeans>");
-    ASSERT_NE(std::string::npos, end);
-    AppTest::ScratchFolder parts;
+    if (end == std::string::npos)
+    {
+        return std::string();
+    }
     const std::string note = parts.Write("note.txt", "poznámka");
     // The attachment's stated digest is right: a changed one would be saved only after a question.
     CsIDSupplement digest;
     digest.SetFullDiskPath(CString(note.c_str()));
     digest.SetDigestMethod(HashAlgorithm::UriSHA256);
     digest.CalculateDigestValue();
-    ASSERT_FALSE(digest.GetDigestValue().IsEmpty());
+    if (digest.GetDigestValue().IsEmpty())
+    {
+        return std::string();
+    }
     document.insert(end + std::string("</PaymentMeans>").size(),
                     "<SupplementsList><Supplement><Filename>note.txt</Filename><DigestMethod Algorithm=\"" +
                         std::string(HashAlgorithm::UriSHA256) + "\"/><DigestValue>" +
@@ -470,7 +484,17 @@ TEST_F(GuiBrowsing, AttachmentFoldersAreMadeOnlyWhenSomethingIsWritten)
     files.Add(ts_ZipFileDef{CString(parts.Write("main.isdoc", document).c_str()), "FV-1_2021.isdoc"});
     files.Add(ts_ZipFileDef{CString(note.c_str()), "note.txt"});
     const std::string package = parts.Path() + "/balík.isdocx";
-    ASSERT_TRUE(CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE));
+    return CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE) ? package : std::string();
+}
+} // namespace
+
+// Saving an attachment: the dialog starts as near to the attachments folder as folders exist, nothing is made when
+// it is cancelled, and the folder of the chosen file is made only when the attachment is written into it.
+TEST_F(GuiBrowsing, AttachmentFoldersAreMadeOnlyWhenSomethingIsWritten)
+{
+    AppTest::ScratchFolder parts;
+    const std::string package = WriteNotePackage(parts);
+    ASSERT_FALSE(package.empty());
     g_pApp->OpenFile(CString(package.c_str()));
     ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
 
@@ -486,5 +510,136 @@ TEST_F(GuiBrowsing, AttachmentFoldersAreMadeOnlyWhenSomethingIsWritten)
     g_pApp->SaveSupplementAs(0);
     EXPECT_EQ("poznámka", AppTest::ReadFile(target));
     EXPECT_TRUE(g_messages.empty());
+    g_pApp->CloseDocument(TRUE);
+}
+
+namespace
+{
+// The settings dialog as a user meets it: shown, then OK pressed without a change.
+class SettingsAnswerer : public wxModalDialogHook
+{
+public:
+    int m_iShown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<CsSettingsDlg*>(dialog) == nullptr)
+        {
+            return wxID_CANCEL;
+        }
+        ++m_iShown;
+        dialog->CallAfter(
+            [dialog]()
+            {
+                wxWindow* ok = dialog->FindWindow(wxID_OK);
+                wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+                click.SetEventObject(ok);
+                ok->GetEventHandler()->ProcessEvent(click);
+            });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// The page WebKit has loaded: the file's name is in its address and the snippet in its text.
+bool PageShows(CsISDOCView& pane, const CString& file, const std::string& snippet)
+{
+    CsWebBrowser* browser = pane.GetBrowser();
+    if (file.IsEmpty() || browser == nullptr || browser->IsNavigating() || browser->GetChildren().empty())
+    {
+        return false;
+    }
+    const std::string name = CsFileUtils::GetFileName(file).GetString();
+    auto* page = dynamic_cast<wxWebView*>(browser->GetChildren().front());
+    return std::string(browser->GetLocationURL().GetString()).find(name) != std::string::npos && page != nullptr &&
+           std::string(page->GetPageSource().utf8_str()).find(snippet) != std::string::npos;
+}
+} // namespace
+
+// F5 on the page and OK in the settings dialog render the open document again with the current template, time after
+// time, whatever the user did before: the pane never takes its own page for the document.
+TEST_F(GuiBrowsing, RefreshRendersTheOpenDocumentAgainAfterEveryStep)
+{
+    AppTest::ScratchFolder parts;
+    const std::string package = WriteNotePackage(parts);
+    ASSERT_FALSE(package.empty());
+    const auto command = [](int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, ReaderCommand::WxId(id));
+        g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
+    };
+    const struct
+    {
+        const char* name;
+        std::string document;
+        std::string snippet;
+        std::function<void()> step;
+    } cases[] = {
+        {"just opened", g_strGood, "K úhradě", [] {}},
+        {"source page shown", g_strGood, "K úhradě",
+         []
+         {
+             CsISDOCView* pane = Child().GetISDOCPane();
+             wxCommandEvent click(wxEVT_BUTTON, pane->GetSourceButton()->GetId());
+             click.SetEventObject(pane->GetSourceButton());
+             pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+             ASSERT_TRUE(pane->IsSourceMode());
+             EXPECT_TRUE(PumpUntil([pane] { return PageShows(*pane, pane->GetSourcePage(), "quine"); }));
+         }},
+        {"language switched", g_strGood, "K úhrade", [&] { command(ReaderCommand::LanguageSlovak); }},
+        {"attachment shown", package, "K úhradě",
+         [&]
+         {
+             command(ReaderCommand::LanguageCzech);
+             ASSERT_TRUE(GetListBar()->SelectItemByData(0));
+             ASSERT_NE(CsViewKind::Invoice, PaneKind());
+             ASSERT_TRUE(GetListBar()->SelectItemByData(-1));
+             ASSERT_EQ(CsViewKind::Invoice, PaneKind());
+         }},
+    };
+    SettingsAnswerer settings;
+    settings.Register();
+    wxUIActionSimulator keyboard;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        g_pApp->OpenFile(CString(test.document.c_str()));
+        ASSERT_EQ(CsViewKind::Invoice, PaneKind());
+        test.step();
+        g_messages.clear();
+        for (const char* refresh : {"F5", "settings", "F5", "F5"})
+        {
+            SCOPED_TRACE(refresh);
+            CsISDOCView* pane = Child().GetISDOCPane();
+            ASSERT_NE(nullptr, pane);
+            const CString before = pane->GetRenderedPage();
+            if (std::string(refresh) == "F5")
+            {
+                // Pressed on the page, as the user clicks it first.
+                ASSERT_TRUE(PumpUntil(
+                    [pane] { return pane->GetBrowser() != nullptr && !pane->GetBrowser()->GetChildren().empty(); }));
+                wxWindow* page = pane->GetBrowser()->GetChildren().front();
+                g_pApp->GetMainFrame()->Raise();
+                page->SetFocus();
+                ASSERT_TRUE(PumpUntil([page] { return wxWindow::FindFocus() == page; }, 3000));
+                keyboard.Char(WXK_F5);
+                ASSERT_TRUE(PumpUntil([&] { return pane->GetRenderedPage() != before; }, 3000));
+            }
+            else
+            {
+                const int shown = settings.m_iShown;
+                command(ReaderCommand::Settings);
+                ASSERT_EQ(shown + 1, settings.m_iShown);
+            }
+            EXPECT_TRUE(g_messages.empty()) << g_messages.front();
+            EXPECT_STREQ(test.document.c_str(), pane->GetCurrentPath());
+            EXPECT_NE(before, pane->GetRenderedPage());
+            EXPECT_FALSE(pane->IsSourceMode());
+            EXPECT_TRUE(PumpUntil([&] { return PageShows(*pane, pane->GetRenderedPage(), test.snippet); }))
+                << pane->GetBrowser()->GetLocationURL().GetString();
+        }
+    }
+    settings.Unregister();
     g_pApp->CloseDocument(TRUE);
 }

@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 #include "browser/CsWebBrowser.h"
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "viewer/app/CAboutDlg.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
@@ -14,6 +15,7 @@
 #include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderSettings.h"
+#include "viewer/app/CsSettingsDlg.h"
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/ReaderCommandIds.h"
@@ -24,6 +26,8 @@
 
 #include <glib.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
+#include <libintl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,10 +55,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -537,6 +543,109 @@ TEST_F(GuiReaderApp, DialogsSpeakTheProgramsLanguage)
     watcher.Unregister();
     CQvnMsgBox::SetAnswerer(&g_answerer);
     g_pApp->SetMessageSink([](const CString& text) { g_messages.emplace_back(text.GetString()); });
+    EXPECT_TRUE(g_messages.empty());
+}
+
+namespace
+{
+// Every text the widget's labels show, its inner parts included (a dialog's places, tabs and column titles).
+void CollectTexts(GtkWidget* widget, std::set<std::string>& texts)
+{
+    if (GTK_IS_LABEL(widget))
+    {
+        texts.insert(gtk_label_get_text(GTK_LABEL(widget)));
+    }
+    if (GTK_IS_CONTAINER(widget))
+    {
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data) { CollectTexts(child, *static_cast<std::set<std::string>*>(data)); },
+            &texts);
+    }
+}
+
+// The text a button shows, as GTK draws it.
+std::string ShownText(wxWindow* button)
+{
+    std::set<std::string> texts;
+    if (button != nullptr)
+    {
+        CollectTexts(static_cast<GtkWidget*>(button->GetHandle()), texts);
+    }
+    texts.erase("");
+    return texts.size() == 1 ? *texts.begin() : "(" + std::to_string(texts.size()) + " texts)";
+}
+
+// The texts of the file dialog the program opens; it is closed at once.
+class FileDialogTexts : public wxModalDialogHook
+{
+public:
+    std::set<std::string> texts;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<wxFileDialog*>(dialog) != nullptr)
+        {
+            CollectTexts(static_cast<GtkWidget*>(dialog->GetHandle()), texts);
+        }
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+} // namespace
+
+// GTK's own texts follow the language chosen in the program, even on a system set up without any language: the file
+// dialog's places and columns, the print dialog's tabs, and the settings dialog's buttons, which show the program's
+// texts rather than GTK's stock ones. Numbers keep the C locale.
+TEST_F(GuiReaderApp, GtkTextsFollowTheProgramsLanguage)
+{
+    AppTest::ScopedEnv all("LC_ALL", nullptr);
+    AppTest::ScopedEnv messages("LC_MESSAGES", nullptr);
+    AppTest::ScopedEnv system("LANG", "C");
+    const struct
+    {
+        int language;
+        std::vector<std::string> fileDialog;
+        std::string printTab;
+        std::string ok;
+        std::string cancel;
+    } languages[] = {
+        {1, {"Nedávne", "Domov", "Ďalšie umiestnenia", "Názov", "Veľkosť"}, "Všeobecné", "OK", "Zrušiť"},
+        {0, {"Naposledy použité", "Domů", "Další umístění", "Název", "Velikost"}, "Obecné", "OK", "Storno"},
+    };
+    FileDialogTexts watcher;
+    watcher.Register();
+    for (const auto& language : languages)
+    {
+        SCOPED_TRACE(language.language);
+        g_pApp->SetLanguage(language.language);
+        EXPECT_STREQ(language.fileDialog[0].c_str(), dgettext("gtk30", "Recent"));
+        EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr));
+        EXPECT_STREQ("C", std::setlocale(LC_TIME, nullptr));
+
+        watcher.texts.clear();
+        CsOpenFileDialog open(CString("Otevřít"), CString("*.isdoc|*.isdoc||"));
+        EXPECT_EQ(IDCANCEL, open.DoModal());
+        for (const std::string& text : language.fileDialog)
+        {
+            EXPECT_EQ(1u, watcher.texts.count(text)) << text;
+        }
+        EXPECT_EQ(0u, watcher.texts.count("Other Locations"));
+
+        GtkWidget* print = gtk_print_unix_dialog_new(nullptr, nullptr);
+        std::set<std::string> printTexts;
+        CollectTexts(print, printTexts);
+        gtk_widget_destroy(print);
+        EXPECT_EQ(1u, printTexts.count(language.printTab));
+
+        CsSettingsDlg settings(g_pApp->GetSettings(), g_pApp->GetMainFrame());
+        EXPECT_EQ(language.ok, ShownText(settings.FindWindow(wxID_OK)));
+        EXPECT_EQ(language.cancel, ShownText(settings.FindWindow(wxID_CANCEL)));
+        CAboutDlg about(g_pApp->GetMainFrame());
+        EXPECT_EQ(language.ok, ShownText(about.FindWindow(wxID_OK)));
+    }
+    watcher.Unregister();
     EXPECT_TRUE(g_messages.empty());
 }
 

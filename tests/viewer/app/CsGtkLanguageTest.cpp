@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// GTK's texts in the program's language where GTK has a catalogue of it, and in the system's where it has none.
+#include "AppTestSupport.h"
+#include "viewer/app/CsGtkLanguage.h"
+#include "viewer/app/CsReaderLanguage.h"
+
+#include <gtest/gtest.h>
+#include <libintl.h>
+
+#include <clocale>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+constexpr const char* SystemCatalogue = "/usr/share/locale/cs/LC_MESSAGES/gtk30.mo";
+} // namespace
+
+// A folder of GTK's catalogues that holds only the Czech one: Czech is the program's choice over any system, Slovak
+// falls back to the system's language (Czech on a Czech system, GTK's English on one set up without a language).
+TEST(CsGtkLanguageTest, ALanguageWithoutGtksCatalogueFallsBackToTheSystems)
+{
+    if (!std::filesystem::exists(SystemCatalogue) || std::setlocale(LC_MESSAGES, "cs_CZ.UTF-8") == nullptr)
+    {
+        GTEST_SKIP() << "needs GTK's Czech catalogue and the cs_CZ.UTF-8 locale";
+    }
+    AppTest::ScratchFolder folder;
+    std::filesystem::create_directories(folder.Path() + "/cs/LC_MESSAGES");
+    std::filesystem::copy_file(SystemCatalogue, folder.Path() + "/cs/LC_MESSAGES/gtk30.mo");
+    const std::string gtkFolder = bindtextdomain("gtk30", nullptr);
+    bindtextdomain("gtk30", folder.Path().c_str());
+    AppTest::ScopedEnv all("LC_ALL", nullptr);
+    AppTest::ScopedEnv messages("LC_MESSAGES", nullptr);
+    AppTest::ScopedEnv language("LANGUAGE", nullptr);
+    const struct
+    {
+        const char* system;
+        int language;
+        const char* recent;
+    } cases[] = {
+        {"C", CsReaderLanguage::Czech, "Naposledy použité"},
+        {"C", CsReaderLanguage::Slovak, "Recent"},
+        {"cs_CZ.UTF-8", CsReaderLanguage::Slovak, "Naposledy použité"},
+        {"en_US.UTF-8", CsReaderLanguage::Czech, "Naposledy použité"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.system) + " " + std::to_string(test.language));
+        AppTest::ScopedEnv system("LANG", test.system);
+        CsGtkLanguage::Apply(test.language);
+        EXPECT_STREQ(test.recent, dgettext("gtk30", "Recent"));
+        EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr));
+    }
+    bindtextdomain("gtk30", gtkFolder.c_str());
+    std::setlocale(LC_MESSAGES, "C");
+}
