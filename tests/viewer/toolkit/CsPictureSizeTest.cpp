@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/toolkit/CsPictureSize.h"
 
+#include "tests/viewer/toolkit/GifBytes.h"
 #include "viewer/toolkit/CsImage.h"
 
 #include <gtest/gtest.h>
@@ -16,69 +17,10 @@
 
 namespace
 {
-std::string Le16(unsigned value)
-{
-    return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-// LZW codes packed least significant bit first into data sub-blocks, with the code size in front and the empty
-// sub-block behind (GIF89a, section 22 and appendix F): each code as wide as the decoder's table is at that point.
-std::string ImageData(int rootBits, const std::vector<int>& codes, const std::string& moreSubBlocks = std::string())
-{
-    const int clear = 1 << rootBits;
-    int bits = rootBits + 1;
-    int next = clear + 2;
-    bool first = true;
-    std::string packed;
-    unsigned int buffer = 0;
-    int filled = 0;
-    for (int code : codes)
-    {
-        buffer |= static_cast<unsigned int>(code) << filled;
-        filled += bits;
-        while (filled >= 8)
-        {
-            packed += static_cast<char>(buffer & 0xFF);
-            buffer >>= 8;
-            filled -= 8;
-        }
-        if (code == clear)
-        {
-            bits = rootBits + 1;
-            next = clear + 2;
-            first = true;
-        }
-        else if (first)
-        {
-            first = false;
-        }
-        else if (next <= (1 << bits) - 1)
-        {
-            ++next;
-            if (next > (1 << bits) - 1 && bits < 12)
-            {
-                ++bits;
-            }
-        }
-    }
-    if (filled > 0)
-    {
-        packed += static_cast<char>(buffer & 0xFF);
-    }
-    std::string data(1, static_cast<char>(rootBits));
-    for (std::size_t at = 0; at < packed.size(); at += 255)
-    {
-        const std::string part = packed.substr(at, 255);
-        data += static_cast<char>(part.size()) + part;
-    }
-    return data + moreSubBlocks + std::string(1, '\0');
-}
-
-// An image descriptor at the screen's corner, without a colour table of its own.
-std::string Frame(unsigned width, unsigned height, const std::string& data, unsigned left = 0)
-{
-    return "\x2C" + Le16(left) + Le16(0) + Le16(width) + Le16(height) + std::string(1, '\0') + data;
-}
+using GifBytes::Frame;
+using GifBytes::Gif;
+using GifBytes::ImageData;
+using GifBytes::Le16;
 
 // A frame of width x 1 pixels of colour 0 in codes of three bits, a clear code after every two pixels so that the
 // table never grows; the end code last.
@@ -101,12 +43,6 @@ std::string Row(unsigned width)
 std::string Tiny(unsigned width, unsigned height)
 {
     return Frame(width, height, ImageData(2, {4, 0, 5}));
-}
-
-std::string Gif(unsigned width, unsigned height, const std::string& body, const char* version = "89a")
-{
-    return std::string("GIF") + version + Le16(width) + Le16(height) + std::string("\x81\0\0", 3) +
-           std::string("\0\0\0\xFF\xFF\xFF\x80\x80\x80\x40\x40\x40", 12) + body + "\x3B";
 }
 
 struct DecoderCount
@@ -173,6 +109,8 @@ TEST(CsPictureSize, GifWalkCountsEveryFrameTheDecoderReads)
     const std::vector<Case> cases = {
         {"one row", Gif(7, 1, Row(7)), CsPictureSize::GifWalk::Within, 1},
         {"two frames", Gif(7, 2, Row(7) + Row(3)), CsPictureSize::GifWalk::Within, 2},
+        {"frames filled by long strings", Gif(3000, 2000, GifBytes::FilledFrame(3000, 2000) + Row(3)),
+         CsPictureSize::GifWalk::Within, 2},
         {"a stray byte before more frames", Gif(20, 20, Row(4) + '\0' + hidden + hidden),
          CsPictureSize::GifWalk::Within, 3},
         {"41 huge frames behind a stray byte", Gif(4096, 4096, strayByte), CsPictureSize::GifWalk::OverLimit, 5},
