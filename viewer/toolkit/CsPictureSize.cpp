@@ -225,9 +225,8 @@ enum class FrameEnd
 {
     // The decoder goes on reading blocks where its codes stopped.
     Done,
-    // The decoder fails the whole picture here: nothing further is allocated.
-    Failed,
-    // What wx's decoder reads differently from one version to another, or outside its tables.
+    // What wx's decoder reads differently from one version to another, outside its tables, or fails on (wx 3.2
+    // loses the frame's memory when it fails there).
     Refused
 };
 
@@ -238,7 +237,13 @@ enum class FrameEnd
 class GifCodeWalk
 {
 public:
-    GifCodeWalk(GifReader& reader, int rootBits) : m_reader(reader), m_iRootBits(rootBits) {}
+    GifCodeWalk(GifReader& reader, int rootBits) : m_reader(reader), m_iRootBits(rootBits)
+    {
+        for (int root = 0; root < (1 << rootBits); ++root)
+        {
+            m_length[static_cast<std::size_t>(root)] = 1;
+        }
+    }
 
     FrameEnd Walk(long long pixels)
     {
@@ -253,6 +258,10 @@ public:
         for (;;)
         {
             const int code = NextCode(bits, end);
+            if (code < 0)
+            {
+                return FrameEnd::Refused;
+            }
             if (code == end)
             {
                 return FrameEnd::Done;
@@ -265,11 +274,7 @@ public:
                 continue;
             }
             int length = 0;
-            if (code < clear)
-            {
-                length = 1;
-            }
-            else if (code < next)
+            if (code < next)
             {
                 length = m_length[static_cast<std::size_t>(code)];
             }
@@ -285,7 +290,7 @@ public:
             }
             if (length >= TableSize + 1)
             {
-                return FrameEnd::Failed;
+                return FrameEnd::Refused;
             }
             if (last != -1)
             {
@@ -311,7 +316,9 @@ public:
     }
 
 private:
-    // A code of bits bits, least significant bit first; the end code when the data ends.
+    // A code of bits bits, least significant bit first; the end code when the data ends; -1 when the file ends where
+    // a sub-block's length belongs: wx 3.2's decoder takes the end of the file there for a length of 2^32 - 1 and
+    // clears that much of its 256-byte buffer.
     int NextCode(int bits, int end)
     {
         unsigned int code = (m_uLastByte >> (8 - m_iRestBits)) & ((1u << bits) - 1);
@@ -320,7 +327,11 @@ private:
             if (m_iRestBytes == 0)
             {
                 const int size = m_reader.Get();
-                if (size <= 0)
+                if (size < 0)
+                {
+                    return -1;
+                }
+                if (size == 0)
                 {
                     return end;
                 }
@@ -347,7 +358,7 @@ private:
     int m_iNextByte = 0;
     int m_iRestBits = 0;
     unsigned int m_uLastByte = 0;
-    // The length of each code's string; roots are 1, codes up to 4096 are defined.
+    // The length of each code's string: 1 for the roots, the others as the codes define them.
     std::array<int, 4096 + 1> m_length{};
 };
 } // namespace
@@ -487,7 +498,8 @@ CsPictureSize::GifWalk CsPictureSize::WalkGif(std::istream& in, long long limit,
         }
         if (const std::size_t size = colourTable(descriptor[8]); reader.Read(table.data(), size) != size)
         {
-            return GifWalk::Within;
+            // wx 3.2's decoder loses the frame it allocated when the picture fails from here on.
+            return GifWalk::Refused;
         }
         const int rootBits = reader.Get();
         if (rootBits < 1 || rootBits > 8)
@@ -498,8 +510,6 @@ CsPictureSize::GifWalk CsPictureSize::WalkGif(std::istream& in, long long limit,
         {
         case FrameEnd::Done:
             break;
-        case FrameEnd::Failed:
-            return GifWalk::Within;
         case FrameEnd::Refused:
             return GifWalk::Refused;
         }

@@ -64,9 +64,11 @@ public:
     // frame is full), so whatever follows there is read as blocks again. The walk therefore follows the codes of
     // every frame to find where the decoder leaves them. counted gets each frame the decoder allocates; the walk
     // ends where the decoder does. OverLimit as soon as the frames' pixels and overhead pass limit. Refused for
-    // what the decoder's versions read differently or unsafely: a frame of no size or outside the logical screen,
-    // a code size outside 1 to 8, a code that is not yet in the table, a full table without a clear code, or a
-    // file that ends before a frame's code size.
+    // what the decoder's versions read differently or unsafely, and where wx 3.2's decoder fails a picture after
+    // allocating a frame (it loses that memory): a frame of no size or outside the logical screen, a code size
+    // outside 1 to 8, a code that is not yet in the table, a full table without a clear code, a string longer than
+    // the table, or a file that ends inside a frame's colour table, before its code size, or where the decoder would
+    // read the length of a data sub-block (wx 3.2's decoder then overruns its buffer).
     static GifWalk WalkGif(std::istream& in, long long limit, GifFrames& counted);
 
     // The verdict on a picture: its size by ReadSize, and for a GIF every frame by WalkGif, against MaxPixels.
