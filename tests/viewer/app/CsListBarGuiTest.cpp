@@ -746,6 +746,10 @@ TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
         std::string("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF\x2C\0\0\0\0\x80\x3E\x80\x3E\0\x02\x02\x44\x01\0\x3B",
                     35),
         "", ""});
+    // A GIF that ends where its next data sub-block's length belongs: wx's decoder would take the end of the file
+    // for a length of 2^32 - 1 and overrun its buffer.
+    const std::string cut = GifBytes::Gif(8, 8, GifBytes::Frame(8, 1, GifBytes::ImageData(2, {4, 0, 0})));
+    attachments.push_back(ExampleAttachment{"useknuty.gif", cut.substr(0, 39), "", ""});
     AppTest::ScratchFolder fixtures;
     const std::string package = MakeExamplePackage(fixtures, attachments);
     ASSERT_FALSE(package.empty());
@@ -756,6 +760,11 @@ TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
     auto* refused = dynamic_cast<CsImageView*>(Child().GetDocumentPane());
     ASSERT_NE(nullptr, refused);
     EXPECT_FALSE(refused->GetImage().IsOk());
+    EXPECT_STREQ(LoadResString(ReaderText::PictureUnreadable), refused->GetMessage());
+    ASSERT_TRUE(Bar().SelectItemByData(drawn + 1));
+    ASSERT_EQ(CsViewKind::Image, PaneKind());
+    refused = dynamic_cast<CsImageView*>(Child().GetDocumentPane());
+    ASSERT_NE(nullptr, refused);
     EXPECT_STREQ(LoadResString(ReaderText::PictureUnreadable), refused->GetMessage());
     for (int i = 0; i < drawn; ++i)
     {
