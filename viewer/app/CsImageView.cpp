@@ -2,6 +2,7 @@
 #include "viewer/app/CsImageView.h"
 
 #include "viewer/app/ReaderResources.h"
+#include "viewer/toolkit/CsDPI.h"
 #include "viewer/toolkit/CsImage.h"
 #include "viewer/toolkit/CsPictureSize.h"
 
@@ -134,9 +135,9 @@ void CsImageView::PlaceMessage()
     }
     // Wrapped to the pane's width and centred in its content, where the picture would be.
     const wxRect content = GetContentRect();
-    const int margin = FromDIP(16);
-    const int width = std::max(content.width - 2 * margin, FromDIP(40));
-    m_pMessage->SetLabel(wxString::FromUTF8(m_strMessage.GetString()));
+    const int margin = CsDPI::ScaleX(16);
+    const int width = std::max(content.width - 2 * margin, CsDPI::ScaleX(40));
+    m_pMessage->SetLabelText(wxString::FromUTF8(m_strMessage.GetString()));
     m_pMessage->Wrap(width);
     const wxSize best = m_pMessage->GetBestSize();
     m_pMessage->SetSize(content.x + (content.width - width) / 2, content.y + std::max(0, (content.height - best.y) / 2),

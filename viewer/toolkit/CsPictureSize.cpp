@@ -231,9 +231,9 @@ enum class FrameEnd
 };
 
 // Follows the LZW codes of one frame (GIF89a, section 22 and appendix F) exactly as wx's decoder reads them: codes
-// are taken from the data sub-blocks a whole sub-block at a time, an empty sub-block or the end of the file counts as
-// the end code, and the frame ends at the end code or as soon as width x height pixels are written, wherever that
-// leaves the stream. Only the length of each code's string is kept, not the pixels.
+// are taken from the data sub-blocks a whole sub-block at a time, an empty sub-block or one cut short by the end of
+// the file counts as the end code, and the frame ends at the end code or as soon as width x height pixels are
+// written, wherever that leaves the stream. Only the length of each code's string is kept, not the pixels.
 class GifCodeWalk
 {
 public:
@@ -247,8 +247,8 @@ public:
 
     FrameEnd Walk(long long pixels)
     {
-        // The decoder's tables hold 4096 codes and one more; a string as long fails the picture.
-        constexpr int TableSize = 4096 + 1;
+        // The decoder's stack holds 4096 + 1 characters; a longer string fails the picture.
+        constexpr int StackSize = 4096 + 1;
         const int clear = 1 << m_iRootBits;
         const int end = clear + 1;
         int bits = m_iRootBits + 1;
@@ -288,7 +288,7 @@ public:
                 // The decoder would follow table entries that were never written.
                 return FrameEnd::Refused;
             }
-            if (length >= TableSize + 1)
+            if (length > StackSize)
             {
                 return FrameEnd::Refused;
             }
