@@ -15,7 +15,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
     exit 1
 fi
 
-targets=(fuzz_xml fuzz_text)
+targets=(fuzz_xml fuzz_text fuzz_picture)
 for t in fuzz_recognition fuzz_package fuzz_fill; do
     [ -f "fuzz/$(echo "$t" | sed -E 's/fuzz_(.)/Fuzz\u\1/').cpp" ] && targets+=("$t")
 done

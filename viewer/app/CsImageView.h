@@ -2,9 +2,12 @@
 #pragma once
 
 #include "viewer/app/CsReaderViewBase.h"
+#include "viewer/toolkit/CsPictureSize.h"
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
+
+class wxStaticText;
 
 // The pane of an image attachment (kind 3): one picture fitted into the content rectangle without enlarging it,
 // keeping its proportions, centred; the base of the unsupported-attachment and wallpaper panes. It draws no header
@@ -19,10 +22,13 @@ public:
     // Loads the picture file; the pane's current path is not changed.
     void ShowFile(const CString& path) override;
 
-    // Takes the picture (an invalid image clears it).
+    // Takes the picture (an invalid image clears it) and drops the message.
     void SetImage(const wxImage& image);
-    // FALSE, and no picture, when the file cannot be read as an image or is larger than the pane will decode.
+    // FALSE, and no picture, when the file cannot be read as an image or is larger than the pane will decode; the
+    // pane then says which of the two in place of the picture.
     BOOL LoadFromFile(const CString& path);
+    // The text shown in place of a picture; empty while there is none.
+    const CString& GetMessage() const { return m_strMessage; }
     const wxImage& GetImage() const { return m_image; }
     void SetBackground(const wxColour& colour, BOOL fill);
     void SetFillBackground(BOOL fill) { m_bFillBackground = fill; }
@@ -36,23 +42,27 @@ public:
     // The rectangle of a w x h picture in the content rectangle: natural size when it fits, else scaled down to fit,
     // always centred.
     static wxRect FitImage(int width, int height, const wxRect& content);
-    // The most pixels a picture may have (width times height), read from its header before it is decoded.
-    static constexpr long long MaxPixels = 64LL * 1024 * 1024;
-    // The size a PNG, GIF, BMP or JPEG file's header gives (a JPEG's segments are walked to its frame header,
-    // however much metadata comes first); FALSE when the file has no such header.
+    // The most pixels a picture may have (width times height), read from its headers before it is decoded.
+    static constexpr long long MaxPixels = CsPictureSize::MaxPixels;
+    // The size a PNG, GIF, BMP, JPEG or TIFF file's header gives (CsPictureSize::ReadSize); FALSE when the file has
+    // no such header.
     static bool ReadPictureSize(const CString& path, long long& width, long long& height);
-    // TRUE when width x height is positive and at most MaxPixels, computed without overflow.
     static bool IsWithinPixelLimit(long long width, long long height);
-    // TRUE when the file's header gives a size within the limit and, for a GIF, every frame lies within its
-    // logical screen and all frames together stay within the limit (the decoder keeps every frame).
+    // TRUE when the file may be decoded (CsPictureSize::CheckFile): its size within the limit and, for a GIF, every
+    // frame wx's decoder would read within its logical screen and all of them together within the limit.
     static bool IsDecodableSize(const CString& path);
 
 protected:
     void OnPaintPane(wxPaintEvent& event) override;
 
 private:
+    void SetMessage(const CString& text);
+    void PlaceMessage();
+
     wxImage m_image;
     wxBitmap m_scaled;
     BOOL m_bFillBackground = FALSE;
     wxColour m_background{0, 0, 0};
+    CString m_strMessage;
+    wxStaticText* m_pMessage = nullptr;
 };

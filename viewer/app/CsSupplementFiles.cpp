@@ -114,7 +114,8 @@ bool ContentAgrees(const CString& extension, std::string_view head)
 int ViewKindForFile(const CString& path)
 {
     const CString extension = LowerExtension(path);
-    if (IsOneOf(extension, {"gif", "jpg", "bmp", "png"}))
+    // Every name wx's handlers give the formats the image pane decodes (CsPictureSize::Format).
+    if (IsOneOf(extension, {"gif", "jpg", "jpeg", "jpe", "bmp", "png", "tif", "tiff"}))
     {
         return CsViewKind::Image;
     }

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-// The kind of document pane that shows a file, by its extension in any letter case: "gif", "jpg", "bmp", "png" the
-// image pane (3); "isdoc", "isdocx" the invoice pane (4); "htm", "html" the web pane (1); anything else, PDF too (the
-// embedded browser has no PDF viewer), the unsupported-attachment pane (5).
+// The kind of document pane that shows a file, by its extension in any letter case: "gif", "jpg", "jpeg", "jpe",
+// "bmp", "png", "tif", "tiff" the image pane (3); "isdoc", "isdocx" the invoice pane (4); "htm", "html" the web pane
+// (1); anything else, PDF too (the embedded browser has no PDF viewer), the unsupported-attachment pane (5).
 int ViewKindForFile(const CString& path);
 
 // The name an attachment is saved under: the last component of its name in the document, "/" and "\" both counting

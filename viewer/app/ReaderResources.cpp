@@ -98,6 +98,9 @@ const StringTableEntry CzechTable[] = {
     {ReaderText::DialogOpen, "&Otevřít"},
     {ReaderText::DialogSave, "&Uložit"},
     {ReaderText::DialogChoose, "&Vybrat"},
+    {ReaderText::PictureTooLarge,
+     "Obrázek nelze zobrazit: je větší než 64 megapixelů (u animace všechny snímky dohromady)."},
+    {ReaderText::PictureUnreadable, "Obrázek nelze zobrazit: soubor je poškozený nebo v nepodporovaném formátu."},
 };
 
 const StringTableRegistrar CzechTableRegistrar(CzechTable, std::size(CzechTable));

@@ -79,6 +79,9 @@ constexpr UINT DialogButtons = 3400;
 constexpr UINT DialogOpen = 3412;
 constexpr UINT DialogSave = 3413;
 constexpr UINT DialogChoose = 3414;
+// Shown in the image pane in place of a picture that is not decoded.
+constexpr UINT PictureTooLarge = 3500;   // over the pixel limit
+constexpr UINT PictureUnreadable = 3501; // damaged, or no format the pane decodes
 } // namespace ReaderText
 
 // The text of an identifier from the current language table, else from the program's own table; empty when neither

@@ -10,6 +10,7 @@
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
+#include "tests/viewer/toolkit/GifBytes.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsDocumentTreeFiller.h"
 #include "viewer/app/CsImageView.h"
@@ -23,6 +24,7 @@
 #include "viewer/app/CsUnsupportedSupplementView.h"
 #include "viewer/app/CsWebView.h"
 #include "viewer/app/ReaderCommandIds.h"
+#include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDPI.h"
 #include "viewer/toolkit/CsDirTreeCtrl.h"
@@ -41,12 +43,15 @@
 #include <wx/mstream.h>
 #include <wx/palette.h>
 #include <wx/splitter.h>
+#include <wx/stattext.h>
 
 #include <chrono>
 #include <csignal>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -711,10 +716,12 @@ TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
             picture.SetRGB(x, y, colour.Red(), colour.Green(), colour.Blue());
         }
     }
-    const std::pair<const char*, wxBitmapType> formats[] = {{"Notebook.jpg", wxBITMAP_TYPE_JPEG},
-                                                            {"obrazek.png", wxBITMAP_TYPE_PNG},
-                                                            {"animace.gif", wxBITMAP_TYPE_GIF},
-                                                            {"Logo.bmp", wxBITMAP_TYPE_BMP}};
+    // Every name the decoders give their formats.
+    const std::pair<const char*, wxBitmapType> formats[] = {
+        {"Notebook.jpg", wxBITMAP_TYPE_JPEG}, {"obrazek.png", wxBITMAP_TYPE_PNG}, {"animace.gif", wxBITMAP_TYPE_GIF},
+        {"Logo.bmp", wxBITMAP_TYPE_BMP},      {"scan.jpeg", wxBITMAP_TYPE_JPEG},  {"foto.JPE", wxBITMAP_TYPE_JPEG},
+        {"fax.tif", wxBITMAP_TYPE_TIFF},      {"Fax.tiff", wxBITMAP_TYPE_TIFF}};
+    const int drawn = static_cast<int>(std::size(formats));
     std::vector<ExampleAttachment> attachments;
     for (const auto& [name, type] : formats)
     {
@@ -739,17 +746,27 @@ TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
         std::string("GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xFF\xFF\xFF\x2C\0\0\0\0\x80\x3E\x80\x3E\0\x02\x02\x44\x01\0\x3B",
                     35),
         "", ""});
+    // A GIF that ends where its next data sub-block's length belongs: wx's decoder would take the end of the file
+    // for a length of 2^32 - 1 and overrun its buffer.
+    const std::string cut = GifBytes::Gif(8, 8, GifBytes::Frame(8, 1, GifBytes::ImageData(2, {4, 0, 0})));
+    attachments.push_back(ExampleAttachment{"useknuty.gif", cut.substr(0, 39), "", ""});
     AppTest::ScratchFolder fixtures;
     const std::string package = MakeExamplePackage(fixtures, attachments);
     ASSERT_FALSE(package.empty());
     g_pApp->OpenFile(CString(package.c_str()));
     ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
-    ASSERT_TRUE(Bar().SelectItemByData(4));
+    ASSERT_TRUE(Bar().SelectItemByData(drawn));
     ASSERT_EQ(CsViewKind::Image, PaneKind());
     auto* refused = dynamic_cast<CsImageView*>(Child().GetDocumentPane());
     ASSERT_NE(nullptr, refused);
     EXPECT_FALSE(refused->GetImage().IsOk());
-    for (int i = 0; i < 4; ++i)
+    EXPECT_STREQ(LoadResString(ReaderText::PictureUnreadable), refused->GetMessage());
+    ASSERT_TRUE(Bar().SelectItemByData(drawn + 1));
+    ASSERT_EQ(CsViewKind::Image, PaneKind());
+    refused = dynamic_cast<CsImageView*>(Child().GetDocumentPane());
+    ASSERT_NE(nullptr, refused);
+    EXPECT_STREQ(LoadResString(ReaderText::PictureUnreadable), refused->GetMessage());
+    for (int i = 0; i < drawn; ++i)
     {
         SCOPED_TRACE(attachments[static_cast<std::size_t>(i)].name);
         ASSERT_TRUE(Bar().SelectItemByData(i));
@@ -774,6 +791,89 @@ TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
         EXPECT_TRUE(Near(shown, 100, 40, blue))
             << int(shown.GetRed(100, 40)) << "," << int(shown.GetGreen(100, 40)) << "," << int(shown.GetBlue(100, 40));
     }
+    g_pApp->CloseDocument(TRUE);
+}
+
+// The highest resident memory of the process since the last ResetMemoryPeak, in megabytes.
+long long MemoryPeakMb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+    {
+        if (line.rfind("VmHWM:", 0) == 0)
+        {
+            return std::stoll(line.substr(6)) / 1024;
+        }
+    }
+    return -1;
+}
+
+void ResetMemoryPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A GIF whose 41 frames of 4096 x 4096, every pixel written, come after one stray byte: wx's decoder skips the byte
+// and would keep every frame in memory. The pane refuses it before decoding and says why in place of the picture,
+// and the program's memory peak hardly moves.
+TEST_F(GuiListBar, APictureOverTheLimitSaysWhyInThePane)
+{
+    g_pApp->CloseDocument(TRUE);
+    std::string frames = GifBytes::Frame(4, 1, GifBytes::ImageData(2, {4, 0, 0, 4, 0, 0, 5}));
+    frames += '\0';
+    const std::string filled = GifBytes::FilledFrame(4096, 4096);
+    for (int i = 0; i < 41; ++i)
+    {
+        frames += filled;
+    }
+    AppTest::ScratchFolder fixtures;
+    const std::string package =
+        MakeExamplePackage(fixtures, {{"animace.gif", GifBytes::Gif(4096, 4096, frames), "", ""}});
+    ASSERT_FALSE(package.empty());
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    ResetMemoryPeak();
+    const long long before = MemoryPeakMb();
+    ASSERT_TRUE(Bar().SelectItemByData(0));
+    const long long after = MemoryPeakMb();
+    ASSERT_EQ(CsViewKind::Image, PaneKind());
+    auto* pane = dynamic_cast<CsImageView*>(Child().GetDocumentPane());
+    ASSERT_NE(nullptr, pane);
+    EXPECT_FALSE(pane->GetImage().IsOk());
+    EXPECT_STREQ(LoadResString(ReaderText::PictureTooLarge), pane->GetMessage());
+    if (before > 0)
+    {
+        EXPECT_LT(after - before, 200) << "the frames were decoded: the peak went from " << before << " MB to " << after
+                                       << " MB";
+    }
+    // The text is on the display, wrapped within the pane: some of its pixels are dark on the light pane.
+    wxStaticText* label = nullptr;
+    for (wxWindow* child : pane->GetChildren())
+    {
+        label = label != nullptr ? label : dynamic_cast<wxStaticText*>(child);
+    }
+    ASSERT_NE(nullptr, label);
+    pane->Update();
+    bool dark = false;
+    PumpUntil(
+        [&]
+        {
+            const wxImage shown = label->IsShownOnScreen() ? PixelsOnScreen(pane, label->GetRect()) : wxImage();
+            for (int y = 0; shown.IsOk() && y < shown.GetHeight() && !dark; ++y)
+            {
+                for (int x = 0; x < shown.GetWidth() && !dark; ++x)
+                {
+                    dark = shown.GetRed(x, y) < 100 && shown.GetGreen(x, y) < 100 && shown.GetBlue(x, y) < 100;
+                }
+            }
+            return dark;
+        },
+        5000);
+    EXPECT_TRUE(dark) << "the text was not drawn";
+    EXPECT_TRUE(pane->GetClientRect().Contains(label->GetRect()));
+    wxString text = label->GetLabel();
+    text.Replace(wxS("\n"), wxS(" "));
+    EXPECT_EQ(wxString::FromUTF8(LoadResString(ReaderText::PictureTooLarge).GetString()), text);
     g_pApp->CloseDocument(TRUE);
 }
 

@@ -174,7 +174,9 @@ TEST(CsSupplementFiles, PaneKindFollowsTheExtensionInAnyCase)
         {"a.bmp", CsViewKind::Image},           {"b.isdoc", CsViewKind::Invoice},
         {"b.ISDOCX", CsViewKind::Invoice},      {"page.HTML", CsViewKind::Web},
         {"page.htm", CsViewKind::Web},          {"report.pdf", CsViewKind::Unsupported},
-        {"photo.jpeg", CsViewKind::Unsupported}, {"logo.svg", CsViewKind::Unsupported},
+        {"scan.jpeg", CsViewKind::Image},       {"scan.JPE", CsViewKind::Image},
+        {"fax.tif", CsViewKind::Image},         {"fax.Tiff", CsViewKind::Image},
+        {"logo.svg", CsViewKind::Unsupported},  {"photo.webp", CsViewKind::Unsupported},
         {"noextension", CsViewKind::Unsupported}, {"dir.png/file", CsViewKind::Unsupported},
     };
     for (const auto& [name, kind] : cases)
