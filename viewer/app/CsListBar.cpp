@@ -308,8 +308,17 @@ void CsListBar::OnDocumentTreeSelChanged(wxTreeEvent& event)
     {
         return;
     }
-    reader->SelectSupplement(data);
-    if (data >= 0 && reader->GetSupplementTempPath().IsEmpty())
+    // The copy for the pane is checked as it is written, like every copy of the package's attachments.
+    BOOL declined = FALSE;
+    app->WriteCheckedSupplement(
+        data, FALSE,
+        [reader, data]()
+        {
+            reader->SelectSupplement(data);
+            return reader->GetSupplementTempPath().IsEmpty() ? FALSE : TRUE;
+        },
+        declined);
+    if (data >= 0 && reader->GetSupplementTempPath().IsEmpty() && !declined)
     {
         // An attachment refused by its check (over the size limit, say) says why.
         CString message = reader->GetSupplementProblem(data);

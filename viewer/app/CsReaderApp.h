@@ -112,6 +112,10 @@ public:
     // anyway, default No; FALSE, with the reason told, for one that is never extracted (over the size limit,
     // unreadable, missing).
     BOOL ConfirmSupplementUse(int index, BOOL save);
+    // Writes the attachment by write (TRUE when written). When the writing found it changed since the open (its
+    // bytes no longer have the digest that was checked), the user is asked as about any changed attachment and, on
+    // Yes, it is written again as a changed one. declined tells that the user said No.
+    BOOL WriteCheckedSupplement(int index, BOOL save, const std::function<BOOL()>& write, BOOL& declined);
     // Hands the attachment to the desktop's opener after ConfirmSupplementUse: copy is its file in the private
     // temporary folder, or empty to make a new copy. TRUE when it was handed over.
     BOOL OpenSupplement(int index, const CString& copy);

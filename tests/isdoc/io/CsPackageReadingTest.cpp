@@ -127,7 +127,7 @@ TEST(CsPackageReadingTest, ChecksAttachmentsByTheirStatedDigests)
     EXPECT_EQ(State::csDigestValid, refused->GetCheckState());
 }
 
-TEST(CsPackageReadingTest, InflatesAnEntryOncePerMethodAndBoundsThePackagesInflatedBytes)
+TEST(CsPackageReadingTest, BoundsThePackagesAttachmentsByEveryListing)
 {
     IoTest::ScratchFolder folder;
     using State = CsIDSupplement::CheckState;
@@ -147,15 +147,17 @@ TEST(CsPackageReadingTest, InflatesAnEntryOncePerMethodAndBoundsThePackagesInfla
         int times;
         State state;
     };
-    // The limit below holds two inflations of big.bin: one per digest method, however often it is listed. Every
-    // inflation is charged at least 64 KiB, so small.txt no longer fits either.
+    // The limit below holds four listings of big.bin: saving them all writes it four times, though it is inflated
+    // once per digest method. A listing of an entry inflated already costs its size as well, so the later
+    // listings of big.bin are over the limit; every listing is charged at least 64 KiB, so small.txt no longer fits
+    // either.
     const Listing listings[] = {
-        {"big.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 40, State::csDigestValid},
+        {"big.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 2, State::csDigestValid},
         {"BIG.BIN", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, "changed"), 1, State::csDigestMismatch},
-        {"big.bin", HashAlgorithm::UriSHA512, Digest(HashAlgorithm::haSHA512, big), 3, State::csDigestValid},
+        {"big.bin", HashAlgorithm::UriSHA512, Digest(HashAlgorithm::haSHA512, big), 1, State::csDigestValid},
         {"other.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, other), 2, State::csTooLarge},
         {"small.txt", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, small), 1, State::csTooLarge},
-        {"big.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 5, State::csDigestValid},
+        {"big.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 40, State::csTooLarge},
         {"missing.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 1, State::csMissing},
     };
     CsIsDocDocumentPtr document(new CsIsDocInvoice());
@@ -177,7 +179,7 @@ TEST(CsPackageReadingTest, InflatesAnEntryOncePerMethodAndBoundsThePackagesInfla
     CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
     const std::uint64_t limit = CsZipHelper::GetMaxPackageCheckSize();
     EXPECT_EQ(1024u * 1024 * 1024, limit);
-    CsZipHelper::SetMaxPackageCheckSize(2 * big.size() + 50 * 1024);
+    CsZipHelper::SetMaxPackageCheckSize(4 * big.size() + 50 * 1024);
     factory.CheckSupplementsInPackage(invoice, CString(package));
     CsZipHelper::SetMaxPackageCheckSize(limit);
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -237,7 +239,7 @@ TEST(CsPackageReadingTest, ExtractsAttachmentsOnlyAsPlainNamesIntoTheFolder)
     std::filesystem::copy_file(package, folder.PathOf("P.ISDOCX"));
     CsIsDocDocumentPtr document(new CsIsDocInvoice());
     CsIsDocInvoicePtr invoice(document);
-    for (const char* name : {"a.pdf", "sub\\b.pdf", "missing.pdf"})
+    for (const char* name : {"A.PDF", "sub\\b.pdf", "missing.pdf"})
     {
         CsSupplementPtr supplement;
         supplement->SetFileName(name);
@@ -250,7 +252,8 @@ TEST(CsPackageReadingTest, ExtractsAttachmentsOnlyAsPlainNamesIntoTheFolder)
 
     EXPECT_EQ(FALSE, factory.ExtractSupplementsTo(folder.TextOf("P.ISDOCX"), target, document));
     EXPECT_EQ(0u, IoTest::ScratchFolder::CountIn(target.Str()));
-    // The plain name is extracted; the one with a folder and the missing one are not, and the rest goes on.
+    // The plain name is extracted; the one with a folder and the missing one are not, and the rest goes on. The
+    // file is written under the entry's spelling, and that file is the one recorded, so a later save finds it.
     EXPECT_EQ(FALSE, factory.ExtractSupplementsTo(CString(package), target, document));
     EXPECT_EQ("A", IoTest::ReadFile(folder.PathOf("out/a.pdf")));
     EXPECT_EQ(1u, IoTest::ScratchFolder::CountIn(target.Str()));

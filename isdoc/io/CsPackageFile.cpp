@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#include "isdoc/io/CsPackageFile.h"
+
+#include "common/CsIncrementalHash.h"
+#include "common/HashAlgorithm.h"
+#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/detail/CsZipReader.h"
+#include "isdoc/model/CsIDSupplement.h"
+
+std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path)
+{
+    return std::shared_ptr<CsPackageFile>(new CsPackageFile(path));
+}
+
+CsPackageFile::CsPackageFile(const CString& path) : m_strPath(path), m_pReader(std::make_unique<CsZipReader>(path)) {}
+
+CsPackageFile::~CsPackageFile() = default;
+
+BOOL CsPackageFile::IsOpen() const
+{
+    return m_pReader->IsOpen() ? TRUE : FALSE;
+}
+
+CsPackageExtractor::Refusal CsPackageFile::GetOpenRefusal() const
+{
+    switch (m_pReader->GetOpenError())
+    {
+    case CsZipReader::oeNone:
+        return CsPackageExtractor::prNone;
+    case CsZipReader::oeNotZip:
+        return CsPackageExtractor::prNotZip;
+    case CsZipReader::oeDuplicateName:
+        return CsPackageExtractor::prDuplicateName;
+    case CsZipReader::oeNotRegularFile:
+        return CsPackageExtractor::prNotRegularFile;
+    case CsZipReader::oeUnreadable:
+        return CsPackageExtractor::prFileUnreadable;
+    case CsZipReader::oeDamaged:
+        break;
+    }
+    return CsPackageExtractor::prDamaged;
+}
+
+CString CsPackageFile::GetEntryName(const CString& name) const
+{
+    const CsZipReader::Entry* entry = m_pReader->GetEntry(m_pReader->FindEntry(name));
+    return entry != nullptr ? entry->strName : CString();
+}
+
+int CsPackageFile::VerifyingAlgorithm(const CString& digestMethod)
+{
+    const int algorithm = HashAlgorithm::FromUri(digestMethod);
+    return algorithm == HashAlgorithm::haMD5 ? -1 : algorithm;
+}
+
+CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr& supplement, const CString& target,
+                                                          BOOL replace, BOOL verify) const
+{
+    if (!supplement.Ptr())
+    {
+        return wrFailed;
+    }
+    CsIDSupplement& item = *supplement.Ptr();
+    const int index = m_pReader->FindEntry(item.GetFileName());
+    if (index < 0)
+    {
+        return wrFailed;
+    }
+    CsCrypto::CsIncrementalHash hash;
+    if (verify && !hash.Open(VerifyingAlgorithm(item.GetDigestMethod())))
+    {
+        return wrFailed;
+    }
+    const CString stated = item.GetDigestValue();
+    std::uint64_t size = 0;
+    bool changed = false;
+    const auto tap = [&](const BYTE* data, std::size_t count)
+    {
+        size += count;
+        return hash.Update(data, count);
+    };
+    // As the check judged it: an empty entry is no confirmed attachment, even with the digest of empty data.
+    const auto accept = [&]()
+    {
+        changed = !hash.Finish() || !hash.GetResult() || size == 0 || stated.IsEmpty() ||
+                  hash.GetResult()->ToText(CsHashData::tfBase64) != stated;
+        return !changed;
+    };
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool written =
+        verify ? m_pReader->ExtractToFile(index, target, replace, CsZipHelper::GetMaxEntrySize(), tap, accept)
+               : m_pReader->ExtractToFile(index, target, replace, CsZipHelper::GetMaxEntrySize());
+    return written ? wrWritten : changed ? wrChanged : wrFailed;
+}
