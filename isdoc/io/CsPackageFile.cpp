@@ -66,13 +66,15 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr&
     {
         return wrFailed;
     }
+    const int algorithm = VerifyingAlgorithm(item.GetDigestMethod());
     CsCrypto::CsIncrementalHash hash;
-    if (verify && !hash.Open(VerifyingAlgorithm(item.GetDigestMethod())))
+    if (verify && !hash.Open(algorithm))
     {
         return wrFailed;
     }
     const CString stated = item.GetDigestValue();
     std::uint64_t size = 0;
+    bool judged = false;
     bool changed = false;
     const auto tap = [&](const BYTE* data, std::size_t count)
     {
@@ -80,15 +82,25 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr&
         return hash.Update(data, count);
     };
     // As the check judged it: an empty entry is no confirmed attachment, even with the digest of empty data.
-    const auto accept = [&]()
+    const auto judge = [&]()
     {
+        judged = true;
         changed = !hash.Finish() || !hash.GetResult() || size == 0 || stated.IsEmpty() ||
                   hash.GetResult()->ToText(CsHashData::tfBase64) != stated;
         return !changed;
     };
     std::lock_guard<std::mutex> lock(m_mutex);
-    const bool written =
-        verify ? m_pReader->ExtractToFile(index, target, replace, CsZipHelper::GetMaxEntrySize(), tap, accept)
-               : m_pReader->ExtractToFile(index, target, replace, CsZipHelper::GetMaxEntrySize());
+    const std::uint64_t limit = CsZipHelper::GetMaxEntrySize();
+    const bool written = verify ? m_pReader->ExtractToFile(index, target, replace, limit, tap, judge)
+                                : m_pReader->ExtractToFile(index, target, replace, limit);
+    if (!written && verify && !judged)
+    {
+        // The package or the target failed. Bytes written into the file since the open mostly no longer agree with
+        // the directory read then (its sizes and CRC-32), so the entry is read once more, to nowhere: when that
+        // fails too, or gives other bytes, the attachment is not what was checked.
+        size = 0;
+        hash = CsCrypto::CsIncrementalHash();
+        changed = !hash.Open(algorithm) || !m_pReader->ReadEntry(index, limit, tap) || !judge();
+    }
     return written ? wrWritten : changed ? wrChanged : wrFailed;
 }
