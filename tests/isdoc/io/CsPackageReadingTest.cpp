@@ -315,10 +315,10 @@ TEST(CsPackageReadingTest, WritesAttachmentsFromThePackageAsItWasOpened)
         SCOPED_TRACE(item.name);
         // The same layout, so that the file written into keeps a directory that reads; the padding keeps the
         // attachment out of the read-ahead of the directory at the end.
-        ASSERT_TRUE(ZipTest::Write(path, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.txt", checked},
-                                          {"pad.bin", padding}}));
-        ASSERT_TRUE(ZipTest::Write(replacement, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.txt", other},
-                                                 {"pad.bin", padding}}));
+        ASSERT_TRUE(ZipTest::Write(
+            path, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.txt", checked}, {"pad.bin", padding}}));
+        ASSERT_TRUE(ZipTest::Write(
+            replacement, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.txt", other}, {"pad.bin", padding}}));
         ASSERT_EQ(std::filesystem::file_size(path), std::filesystem::file_size(replacement));
         const std::shared_ptr<CsPackageFile> file = CsPackageFile::Open(CString(path));
         ASSERT_TRUE(file->IsOpen());
@@ -343,7 +343,7 @@ TEST(CsPackageReadingTest, WritesAttachmentsFromThePackageAsItWasOpened)
     supplement->SetFileName("a.txt");
     supplement->SetDigestMethod(HashAlgorithm::UriSHA256);
     supplement->SetDigestValue(Digest(HashAlgorithm::haSHA256, checked));
-    EXPECT_EQ(CsPackageFile::wrFailed,
-              CsPackageFile::Open(CString(path))->WriteSupplement(supplement, folder.TextOf("no/such/out.txt"), TRUE,
-                                                                   TRUE));
+    EXPECT_EQ(
+        CsPackageFile::wrFailed,
+        CsPackageFile::Open(CString(path))->WriteSupplement(supplement, folder.TextOf("no/such/out.txt"), TRUE, TRUE));
 }
