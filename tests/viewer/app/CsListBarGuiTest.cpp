@@ -856,6 +856,70 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
     g_pApp->CloseDocument(TRUE);
 }
 
+// A package's attachments are bounded by what they list: a small package listing one large entry many times verifies
+// only the listings the limit holds, and saving them all writes no more than that; the others say why.
+TEST_F(GuiListBar, ListingsPastThePackagesLimitAreNotVerifiedNorSaved)
+{
+    g_pApp->CloseDocument(TRUE);
+    AppTest::ScratchFolder fixtures;
+    const std::string big(100 * 1024, 'x');
+    const std::string bigPath = fixtures.Write("big.bin", big);
+    CsIDSupplement digest;
+    digest.SetFullDiskPath(CString(bigPath.c_str()));
+    digest.SetDigestMethod(HashAlgorithm::UriSHA256);
+    digest.CalculateDigestValue();
+    std::string document = AppTest::ReadFile(AppTest::SamplePath("isdoc2ubl_example1.isdoc"));
+    const std::size_t begin = document.find("<SupplementsList>");
+    const std::size_t end = document.find("</SupplementsList>");
+    ASSERT_NE(std::string::npos, end);
+    std::string list = "<SupplementsList>";
+    for (int i = 0; i < 5; ++i)
+    {
+        list += SupplementXml("big.bin", digest.GetDigestValue());
+    }
+    document.replace(begin, end - begin, list);
+    CArray<ts_ZipFileDef> files;
+    files.Add(ts_ZipFileDef{CString(bigPath.c_str()), "big.bin"});
+    files.Add(ts_ZipFileDef{CString(fixtures.Write("main.isdoc", document).c_str()), "FV-1_2021.isdoc"});
+    const std::string package = fixtures.Path() + "/listings.isdocx";
+    ASSERT_TRUE(CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE));
+
+    const std::uint64_t limit = CsZipHelper::GetMaxPackageCheckSize();
+    CsZipHelper::SetMaxPackageCheckSize(3 * big.size() + 1000);
+    g_pApp->OpenFile(CString(package.c_str()));
+    CsZipHelper::SetMaxPackageCheckSize(limit);
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    ASSERT_EQ(5, g_pApp->GetReader()->GetSupplementCount());
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(i < 3 ? CsIDSupplement::csDigestValid : CsIDSupplement::csTooLarge,
+                  g_pApp->GetReader()->GetSupplementCheckState(i))
+            << i;
+    }
+    const std::string reason = g_pApp->GetReader()->GetSupplementProblem(4).GetString();
+    EXPECT_NE(std::string::npos, reason.find("přílohy balíčku dohromady překračují")) << reason;
+
+    // Using one past the limit says why and writes nothing; save all writes the three and lists the other two.
+    g_messages.clear();
+    g_launcher.m_lstOpened.clear();
+    wxCommandEvent open(wxEVT_MENU, ReaderCommand::OpenSupplementBase + 4);
+    g_pApp->ProcessEvent(open);
+    EXPECT_TRUE(g_launcher.m_lstOpened.empty());
+    ASSERT_EQ(1u, g_messages.size());
+    EXPECT_EQ(reason, g_messages[0]);
+    AppTest::ScratchFolder target;
+    g_messages.clear();
+    g_picker.m_lstAnswers.push_back(target.Path());
+    wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+    g_pApp->ProcessEvent(saveAll);
+    EXPECT_EQ(3,
+              std::distance(std::filesystem::directory_iterator(target.Path()), std::filesystem::directory_iterator()));
+    EXPECT_EQ(big, AppTest::ReadFile(target.Path() + "/big(3).bin"));
+    ASSERT_EQ(1u, g_messages.size());
+    EXPECT_NE(std::string::npos, g_messages[0].find("big.bin\nbig.bin")) << g_messages[0];
+    g_pApp->CloseDocument(TRUE);
+}
+
 // Picture attachments of a package are drawn: the program registers the decoders at start-up, and after the
 // selection the pane's pixels on the display hold the picture, for each format the image pane takes.
 TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
