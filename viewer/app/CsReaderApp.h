@@ -105,7 +105,8 @@ public:
     // The attachment selected in the document tree (not the root, not a folder node).
     void SaveSelectedSupplement();
     // Asks for a folder and saves every attachment of the package into it; a changed or unverifiable one only when
-    // the user confirms it, and none that is never extracted (ConfirmSupplementUse).
+    // the user confirms it, and none that is never extracted (ConfirmSupplementUse). One found changed while it is
+    // written is not saved; it is listed with those that could not be saved.
     void SaveAllSupplements();
     // The one gate of every route that opens or saves an attachment (CsSupplementUsePolicy): TRUE at once for one
     // whose digest matched; for a changed or unverifiable one asks whether to open it (or save it, with save set)
