@@ -204,6 +204,10 @@ BOOL CsReaderApp::WriteCheckedSupplement(int index, BOOL save, const std::functi
     {
         return FALSE;
     }
+    if (CsListBar* bar = GetListBar())
+    {
+        bar->ShowSupplementProblem(index, m_pReader->GetSupplementProblem(index));
+    }
     if (!ConfirmSupplementUse(index, save))
     {
         declined = TRUE;

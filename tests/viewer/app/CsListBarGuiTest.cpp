@@ -846,6 +846,19 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
                 EXPECT_EQ(static_cast<UINT>(MB_DEFBUTTON2), type & MB_DEFBUTTON2) << "the default is No";
             }
             EXPECT_TRUE(g_pApp->GetReader()->IsSupplementChanged(0));
+            // Where a question was asked, the attachment's item says so from then on.
+            if (!route.asked.empty())
+            {
+                wxTreeCtrl* tree = GetDocumentTree();
+                wxTreeItemIdValue cookie;
+                const wxTreeItemId root = tree->GetFirstChild(tree->GetRootItem(), cookie);
+                const wxTreeItemId item = tree->GetFirstChild(root, cookie);
+                ASSERT_EQ(0, Bar().GetItemData(item));
+                EXPECT_EQ(CsDocumentTreeImage::DigestInvalid, tree->GetItemImage(item));
+                wxTreeEvent event(wxEVT_TREE_ITEM_GETTOOLTIP, tree, item);
+                tree->GetEventHandler()->ProcessEvent(event);
+                EXPECT_EQ(text(1561), std::string(event.GetToolTip().utf8_str()));
+            }
             ASSERT_EQ(route.listedAsNotSaved ? 1u : 0u, g_messages.size());
             if (route.listedAsNotSaved)
             {
