@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The costliest package the attachment checks allow: entries at the attachment size limit, each listed many times
-// and under a second digest method past the package's limit, and thousands of small entries, filling the limit on
-// the package's inflated bytes exactly. It is loaded and checked by velmora_bench_load in a fresh process, beside
+// The costliest package the attachment checks allow: entries at the attachment size limit and thousands of small
+// entries, filling the package's limit exactly, then the big entries listed again, under their own digest method and
+// under a second one, past the limit (every listing counts against it). It is loaded and checked by velmora_bench_load in a fresh process, beside
 // `unzip -p | sha512sum` (and sha256sum) of the same entries, run in turn (VELMORA_BENCH_PAIRS pairs).
 #include "BenchTools.h"
 #include "InvoiceGenerator.h"
@@ -25,7 +25,6 @@
 namespace
 {
 constexpr int BigEntries = 3;
-constexpr int BigListings = 100;
 constexpr int SmallEntries = 4096;
 // Past the limit: never inflated, but still found and reported.
 constexpr int ExtraListings = 200;
@@ -84,13 +83,10 @@ const CostlyPackage& Package()
         zeros.clear();
         zeros.shrink_to_fit();
         std::string list = "  <SupplementsList>\n";
-        for (int n = 0; n < BigListings; ++n)
+        for (int i = 0; i < BigEntries; ++i)
         {
-            for (int i = 0; i < BigEntries; ++i)
-            {
-                list += Listing("big" + std::to_string(i) + ".bin", HashAlgorithm::UriSHA512, bigDigest512);
-                ++made.iValid;
-            }
+            list += Listing("big" + std::to_string(i) + ".bin", HashAlgorithm::UriSHA512, bigDigest512);
+            ++made.iValid;
         }
         std::vector<std::string> smallContents;
         for (int i = 0; i < SmallEntries; ++i)
@@ -105,7 +101,9 @@ const CostlyPackage& Package()
         }
         for (int n = 0; n < ExtraListings; ++n)
         {
-            list += Listing("big" + std::to_string(n % BigEntries) + ".bin", HashAlgorithm::UriSHA256, bigDigest256);
+            const std::string name = "big" + std::to_string(n % BigEntries) + ".bin";
+            list += n % 2 == 0 ? Listing(name, HashAlgorithm::UriSHA512, bigDigest512)
+                               : Listing(name, HashAlgorithm::UriSHA256, bigDigest256);
             ++made.iOverLimit;
         }
         list += "  </SupplementsList>\n</Invoice>\n";

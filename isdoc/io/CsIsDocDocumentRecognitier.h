@@ -55,9 +55,11 @@ private:
     static CsXmlSchemaValidationException LoadFailure(int reason, const char* text);
     // Adds why the document did not load: the parser's reasons, or that it has no root element.
     static void AddLoadFailures(const CsXmlDocPtr& document, CsList<CsXmlSchemaValidationException>& reasons);
-    // With reasons, why the file was not read as XML (the package's refusal, the parser's) is added to it.
+    // With reasons, why the file was not read as XML (the package's refusal, the parser's) is added to it. With
+    // opened, a package's open file is handed out there, to be read again from it rather than from the path.
     static IsDocDocumentDetail GetDocumentInfoInternal(const CString& path, int keepXml,
-                                                       CsList<CsXmlSchemaValidationException>* reasons = nullptr);
+                                                       CsList<CsXmlSchemaValidationException>* reasons = nullptr,
+                                                       std::shared_ptr<CsPackageFile>* opened = nullptr);
     // Loads and recognises the document at path, or from bytes the caller read from it when bytes is given.
     static void RecognizeDocument(const CString& path, IsDocDocumentDetail& detail,
                                   CsList<CsXmlSchemaValidationException>* reasons = nullptr,

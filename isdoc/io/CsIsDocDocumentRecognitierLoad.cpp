@@ -12,6 +12,7 @@
 #include "isdoc/io/CsIsDocInvoiceV601Factory.h"
 #include "isdoc/io/CsIsDocInvoiceV602Factory.h"
 #include "isdoc/io/CsPackageExtractor.h"
+#include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/io/detail/CsPrivateTempFolder.h"
 #include "isdoc/model/CsIsDocDocumentBase.h"
@@ -31,7 +32,7 @@ ISDOCRecognizedPackage CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(con
     package.Init();
     package.m_sSourcePath = path;
     // A file that is not read as XML keeps its reason in the error list, where schema errors go too.
-    package.m_Detail = GetDocumentInfoInternal(path, TRUE, &package.m_SchemaErrors);
+    package.m_Detail = GetDocumentInfoInternal(path, TRUE, &package.m_SchemaErrors, &package.m_pPackageFile);
     CompletePackage(package);
     return package;
 }
@@ -134,7 +135,8 @@ CsIsDocFillFactoryPtr CsIsDocDocumentRecognitier::GetInvoiceFactory(IsDocDocumen
 }
 
 IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfoInternal(const CString& path, int keepXml,
-                                                                        CsList<CsXmlSchemaValidationException>* reasons)
+                                                                        CsList<CsXmlSchemaValidationException>* reasons,
+                                                                        std::shared_ptr<CsPackageFile>* opened)
 {
     IsDocDocumentDetail detail = CreateDetail();
     if (path.IsEmpty() || !CsFileUtils::FileExists(path))
@@ -148,7 +150,8 @@ IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfoInternal(const CS
         CsPrivateTempFolder temp;
         const CString mainDocument = temp.NewFile(CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION);
         CsPackageExtractor::Refusal refusal = CsPackageExtractor::prUnreadable;
-        if (mainDocument.IsEmpty() || !CsPackageExtractor::ExtractIsDocDocumentTo(path, mainDocument, refusal))
+        const std::shared_ptr<CsPackageFile> file = CsPackageFile::Open(path);
+        if (mainDocument.IsEmpty() || !CsPackageExtractor::ExtractIsDocDocumentTo(*file, mainDocument, refusal))
         {
             if (reasons != nullptr)
             {
@@ -159,6 +162,10 @@ IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfoInternal(const CS
         }
         RecognizeDocument(mainDocument, detail, reasons);
         detail.m_bPackage = 1;
+        if (opened != nullptr)
+        {
+            *opened = file;
+        }
     }
     else
     {

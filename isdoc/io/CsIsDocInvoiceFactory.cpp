@@ -5,6 +5,7 @@
 #include "isdoc/io/CsIsDocDocumentRecognitier.h"
 #include "isdoc/io/CsLibraryResources.h"
 #include "isdoc/io/CsPackageExtractor.h"
+#include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/io/ISDOCRecognizedPackage.h"
 #include "isdoc/io/detail/CsPrivateTempFolder.h"
@@ -71,7 +72,11 @@ CsIsDocDocumentPtr CsIsDocInvoiceFactory::GetDocument(ISDOCRecognizedPackage& pa
     }
     if (package.m_Detail.m_bPackage)
     {
-        CheckSupplementsInPackage(CsIsDocInvoicePtr(document), package.m_sSourcePath);
+        if (!package.m_pPackageFile)
+        {
+            package.m_pPackageFile = CsPackageFile::Open(package.m_sSourcePath);
+        }
+        CheckSupplementsInPackage(CsIsDocInvoicePtr(document), *package.m_pPackageFile);
     }
     return document;
 }
@@ -89,12 +94,14 @@ CsIsDocDocumentPtr CsIsDocInvoiceFactory::GetDocument(CString path)
         // The temporary folder goes with everything in it on every way out, exceptions included.
         CsPrivateTempFolder temp;
         const CString mainDocument = temp.NewFile(CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION);
-        if (mainDocument.IsEmpty() || !CsPackageExtractor::ExtractIsDocDocumentTo(path, mainDocument))
+        const std::shared_ptr<CsPackageFile> file = CsPackageFile::Open(path);
+        CsPackageExtractor::Refusal refusal = CsPackageExtractor::prNone;
+        if (mainDocument.IsEmpty() || !CsPackageExtractor::ExtractIsDocDocumentTo(*file, mainDocument, refusal))
         {
             return CsIsDocDocumentPtr();
         }
         invoice = LoadInvoiceInternal(mainDocument);
-        CheckSupplementsInPackage(invoice, path);
+        CheckSupplementsInPackage(invoice, *file);
     }
     else if (CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION))
     {

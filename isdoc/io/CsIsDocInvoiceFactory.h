@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class CsPackageFile;
 struct ISDOCRecognizedPackage;
 struct IsDocDocumentDetail;
 class CsIsdocManifestData;
@@ -79,16 +80,19 @@ public:
     // After loading a package: for each attachment, whether the package holds its entry and whether the
     // entry's digest, computed as it is inflated, equals the stated one. A digest is confirmed only for a
     // known digest method other than MD5, a stated value, and an entry that is not empty. Each entry is
-    // inflated at most once per digest method however often it is listed, and the package's inflated bytes are
-    // bounded by CsZipHelper::GetMaxPackageCheckSize: the entries past it are over the limit (csTooLarge).
+    // inflated at most once per digest method however often it is listed, but every listing counts its entry's
+    // size against CsZipHelper::GetMaxPackageCheckSize: the listings past it are over the limit (csTooLarge).
     virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CString& package);
+    // The same in a package already open (the one the document was read from).
+    virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CsPackageFile& package);
     virtual CsIsDocInvoicePtr LoadInvoiceInternal(const CString& path);
     // Sets the alias "inv" and this version's selection namespace on the current source and validates it
     // against this version's schema. With throwOnError the first error is thrown. A missing or unusable
     // schema is an error, never a pass.
     virtual void DoPostLoadSteps(int throwOnError);
-    // Every attachment into the folder under its own name; TRUE when all were extracted. The path must end
-    // in ".isdocx" exactly. Attachment names with folders are refused (see CsZipHelper).
+    // Every attachment into the folder under its entry's name (which may differ from the document's in letter
+    // case; FullDiskPath records the file written); TRUE when all were extracted. The path must end in ".isdocx"
+    // exactly. Attachment names with folders are refused (see CsZipHelper).
     virtual int ExtractSupplementsTo(const CString& package, const CString& folder, CsIsDocDocumentPtr document);
     // The attachment's entry into its FullDiskPath.
     virtual int ExtractSupplement(const CString& package, CsSupplementPtr supplement);

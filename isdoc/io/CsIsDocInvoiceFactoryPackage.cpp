@@ -4,6 +4,7 @@
 #include "common/CsIncrementalHash.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
+#include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/io/detail/CsZipReader.h"
 #include "isdoc/model/CsIDSupplement.h"
@@ -21,14 +22,6 @@
 
 namespace
 {
-// The digest algorithm that can confirm an attachment, or -1. An unknown DigestMethod cannot be verified
-// (guessing SHA-1 would only compare unrelated values), and MD5 no longer proves that a file is unchanged.
-int VerifyingAlgorithm(const CString& digestMethod)
-{
-    const int algorithm = HashAlgorithm::FromUri(digestMethod);
-    return algorithm == HashAlgorithm::haMD5 ? -1 : algorithm;
-}
-
 // Every inflation is charged at least one read chunk against the package's limit, so that thousands of tiny
 // entries are bounded as surely as a few large ones.
 constexpr std::uint64_t MinimumCharge = 64 * 1024;
@@ -63,7 +56,7 @@ CsIDSupplement::CheckState CheckEntryHeader(CsZipReader& reader, int index, CsID
     {
         return CsIDSupplement::csUnreadable;
     }
-    algorithm = VerifyingAlgorithm(supplement->GetDigestMethod());
+    algorithm = CsPackageFile::VerifyingAlgorithm(supplement->GetDigestMethod());
     CsCrypto::CsIncrementalHash probe;
     if (algorithm < 0 || !probe.Open(algorithm))
     {
@@ -159,12 +152,20 @@ CsIDSupplement::CheckState Verdict(const DigestJob& job, CsIDSupplement* supplem
 
 void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CString& package)
 {
+    if (invoice.Ptr())
+    {
+        CheckSupplementsInPackage(invoice, *CsPackageFile::Open(package));
+    }
+}
+
+void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CsPackageFile& package)
+{
     if (!invoice.Ptr())
     {
         return;
     }
     CsSupplementsPtr supplements = invoice->GetSupplementList();
-    CsZipReader reader(package);
+    CsZipReader reader(package.GetReader(), CsZipReader::sfShared);
     const int count = supplements->GetCount();
     std::vector<CsIDSupplement::CheckState> states(static_cast<std::size_t>(count), CsIDSupplement::csUnchecked);
     std::vector<int> jobOfListing(static_cast<std::size_t>(count), -1);
@@ -184,14 +185,17 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
             const auto known = jobOfEntry.find({index, algorithm});
             const std::uint64_t size = reader.GetEntry(index)->nUncompressedSize;
             const std::uint64_t charge = std::max(size, MinimumCharge);
-            if (known != jobOfEntry.end())
-            {
-                jobOfListing[static_cast<std::size_t>(i)] = known->second;
-            }
-            else if (charge > left)
+            if (charge > left)
             {
                 // Past the package's limit: over the limit like an entry over its own, and never inflated.
                 state = CsIDSupplement::csTooLarge;
+            }
+            else if (known != jobOfEntry.end())
+            {
+                // Inflated once, but every listing is an attachment that may be saved: a small package listing
+                // one large entry many times must not verify more than the limit lets out of it.
+                left -= charge;
+                jobOfListing[static_cast<std::size_t>(i)] = known->second;
             }
             else
             {
@@ -226,18 +230,24 @@ int CsIsDocInvoiceFactory::ExtractSupplementsTo(const CString& package, const CS
     CsIsDocInvoicePtr invoice(document);
     // The extension test is exact here: a package path spelt in capitals is refused.
     if (!invoice.Ptr() || !CsFileUtils::FileExists(package) ||
-        CsFileUtils::GetExtension(package) != CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION)
+        CsFileUtils::GetExtension(package) != CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION || folder.IsEmpty())
     {
         return FALSE;
     }
+    const std::shared_ptr<CsPackageFile> file = CsPackageFile::Open(package);
     int result = TRUE;
     CsSupplementsPtr supplements = invoice->GetSupplementList();
     for (int i = 0; i < supplements->GetCount(); ++i)
     {
         CsSupplementPtr supplement = supplements->GetAt(i);
-        if (CsZipHelper::UnzipEntryByNameToFolder(package, supplement->GetFileName(), folder, TRUE))
+        // The file is made under the entry's own spelling, which may differ from the document's in letter case:
+        // that file is the one recorded, so that a later save finds it.
+        const CString entry = file->GetEntryName(supplement->GetFileName());
+        const CString target =
+            CsZipReader::IsSafeLeafName(entry) ? CsFileUtils::AppendToFolder(folder, entry) : CString();
+        if (!target.IsEmpty() && file->WriteSupplement(supplement, target, TRUE, FALSE) == CsPackageFile::wrWritten)
         {
-            supplement->SetFullDiskPath(CsFileUtils::CombinePath(folder, supplement->GetFileName()));
+            supplement->SetFullDiskPath(target);
         }
         else
         {
@@ -253,5 +263,8 @@ int CsIsDocInvoiceFactory::ExtractSupplement(const CString& package, CsSupplemen
     {
         return FALSE;
     }
-    return CsZipHelper::UnzipEntryByNameToFile(package, supplement->GetFileName(), supplement->GetFullDiskPath(), TRUE);
+    return CsPackageFile::Open(package)->WriteSupplement(supplement, supplement->GetFullDiskPath(), TRUE, FALSE) ==
+                   CsPackageFile::wrWritten
+               ? TRUE
+               : FALSE;
 }

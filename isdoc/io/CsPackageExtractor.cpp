@@ -3,6 +3,7 @@
 
 #include "common/CsFileUtils.h"
 #include "isdoc/io/CsIsdocManifestDataFiller.h"
+#include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/io/detail/CsZipReader.h"
 #include "isdoc/model/CsQvnISDOCConstants.h"
@@ -24,29 +25,18 @@ int CsPackageExtractor::ExtractIsDocDocumentTo(const CString& package, const CSt
 
 int CsPackageExtractor::ExtractIsDocDocumentTo(const CString& package, const CString& target, Refusal& refusal)
 {
-    refusal = prNone;
-    CsZipReader reader(package);
-    switch (reader.GetOpenError())
+    return ExtractIsDocDocumentTo(*CsPackageFile::Open(package), target, refusal);
+}
+
+int CsPackageExtractor::ExtractIsDocDocumentTo(const CsPackageFile& package, const CString& target, Refusal& refusal)
+{
+    refusal = package.GetOpenRefusal();
+    if (refusal != prNone)
     {
-    case CsZipReader::oeNone:
-        break;
-    case CsZipReader::oeNotZip:
-        refusal = prNotZip;
-        return FALSE;
-    case CsZipReader::oeDuplicateName:
-        refusal = prDuplicateName;
-        return FALSE;
-    case CsZipReader::oeNotRegularFile:
-        refusal = prNotRegularFile;
-        return FALSE;
-    case CsZipReader::oeUnreadable:
-        refusal = prFileUnreadable;
-        return FALSE;
-    default:
-        refusal = prDamaged;
         return FALSE;
     }
-    const int index = IsPackagePath(package) ? GetIsDocDocumentZipIndex(reader) : -1;
+    CsZipReader reader(package.GetReader(), CsZipReader::sfShared);
+    const int index = IsPackagePath(package.GetPath()) ? GetIsDocDocumentZipIndex(reader) : -1;
     const CsZipReader::Entry* entry = reader.GetEntry(index);
     if (entry == nullptr)
     {

@@ -4,6 +4,7 @@
 #include "isdoc/FakturonExport.h"
 #include "platform/CString.h"
 
+class CsPackageFile;
 class CsZipReader;
 
 // Finds and extracts the main document of an .isdocx package: the entry the manifest ("manifest.xml" at the
@@ -44,6 +45,9 @@ public:
     static int ExtractIsDocDocumentTo(const CString& package, const CString& target);
     // The same; on FALSE refusal says why (prNone on TRUE).
     static int ExtractIsDocDocumentTo(const CString& package, const CString& target, Refusal& refusal);
+    // The same from a package already open, so that the main document comes from the file its attachments are
+    // checked in.
+    static int ExtractIsDocDocumentTo(const CsPackageFile& package, const CString& target, Refusal& refusal);
 
 private:
     // Both read the package the caller opened, so that one extraction reads the archive's directory once.

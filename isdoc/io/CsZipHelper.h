@@ -39,9 +39,9 @@ public:
     // declaring more is refused before anything is inflated.
     static std::uint64_t GetMaxEntrySize();
     static void SetMaxEntrySize(std::uint64_t size);
-    // Limit for the bytes inflated to check one package's attachments together: 1 GiB unless set. Each entry
-    // is inflated once per digest method however often it is listed; an entry that would take the sum past
-    // the limit is refused before anything of it is inflated.
+    // Limit for one package's attachments together, by what they list: 1 GiB unless set. Each entry is inflated
+    // once per digest method however often it is listed, yet every listing counts its entry's size (saving them
+    // all writes each listing); a listing that would take the sum past the limit is refused unread.
     static std::uint64_t GetMaxPackageCheckSize();
     static void SetMaxPackageCheckSize(std::uint64_t size);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/ISDOCRecognizedPackage.h"
 
+#include "isdoc/io/CsPackageFile.h"
 #include "isdoc/model/CsIsDocDocumentBase.h"
 #include "isdoc/model/CsIsDocFillFactoryBase.h"
 
@@ -38,6 +39,7 @@ void ISDOCRecognizedPackage::Init()
     m_pFactory = CsIsDocFillFactoryPtr();
     m_sSourcePath.Empty();
     m_SchemaErrors.RemoveAll();
+    m_pPackageFile.reset();
 }
 
 void ISDOCRecognizedPackage::Copy(const ISDOCRecognizedPackage& other)
@@ -49,4 +51,5 @@ void ISDOCRecognizedPackage::Copy(const ISDOCRecognizedPackage& other)
     m_pFactory = other.m_pFactory;
     m_sSourcePath = other.m_sSourcePath;
     m_SchemaErrors = other.m_SchemaErrors;
+    m_pPackageFile = other.m_pPackageFile;
 }

@@ -8,9 +8,14 @@
 #include "platform/CString.h"
 #include "xml/CsXmlSchemaValidationException.h"
 
+#include <memory>
+
+class CsPackageFile;
+
 // The result of loading one file for the viewer: the recognition (with the parsed XML kept), the factory of
 // the document's version, the loaded model document, the schema errors that kept it from loading, and
-// whether everything succeeded (m_bComplete).
+// whether everything succeeded (m_bComplete). For a package, the file as it was opened for all of that
+// (m_pPackageFile), which whoever keeps the document keeps with it to take the attachments from.
 struct FAKTURON_API ISDOCRecognizedPackage
 {
     ISDOCRecognizedPackage();
@@ -28,6 +33,8 @@ struct FAKTURON_API ISDOCRecognizedPackage
     int m_bComplete;
     CString m_sSourcePath;
     CsList<CsXmlSchemaValidationException> m_SchemaErrors;
+    // Null for a plain document.
+    std::shared_ptr<CsPackageFile> m_pPackageFile;
 
 private:
     void Copy(const ISDOCRecognizedPackage& other);

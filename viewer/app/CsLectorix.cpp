@@ -214,6 +214,7 @@ void CsLectorix::Reset()
     m_iSelectedSupplement = -1;
     m_pInvoice = nullptr;
     m_pFactory = nullptr;
+    m_pPackageFile.reset();
     if (!m_strSupplementTemp.IsEmpty())
     {
         CsTempFolder::DeleteFile(m_strSupplementTemp);
@@ -227,6 +228,7 @@ void CsLectorix::ClearDocument()
     m_pBytes = nullptr;
     m_pInvoice = nullptr;
     m_pFactory = nullptr;
+    m_pPackageFile.reset();
     m_iSelectedSupplement = -1;
     m_iValid = 0;
 }
@@ -299,7 +301,8 @@ CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const C
         m_pBytes = package.m_Detail.m_bPackage ? nullptr : bytes;
         m_pFactory = package.m_pFactory;
         m_pInvoice = invoice;
-        m_iPackage = package.m_Detail.m_bPackage ? 1 : 0;
+        m_iPackage = package.m_Detail.m_bPackage && package.m_pPackageFile ? 1 : 0;
+        m_pPackageFile = m_iPackage ? package.m_pPackageFile : nullptr;
         return CsReaderResult(1);
     }
 
@@ -346,6 +349,7 @@ BOOL CsLectorix::ShareDocument(const CsLectorix& other)
     m_pInvoice = other.m_pInvoice;
     m_pFactory = other.m_pFactory;
     m_iPackage = other.m_iPackage;
+    m_pPackageFile = other.m_pPackageFile;
     m_strPath = other.m_strPath;
     m_pBytes = other.m_pBytes;
     m_Verdict = other.m_Verdict;

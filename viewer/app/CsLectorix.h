@@ -148,8 +148,10 @@ public:
     // The last component of the attachment's name; empty for a negative index, an unusable name or without a
     // package.
     CString GetSupplementFileName(int index) const;
-    // The attachment written to target (replace: whether an existing target may be replaced); 0 for a negative
-    // index, an empty target, without a package or when the package does not give it.
+    // The attachment written to target (replace: whether an existing target may be replaced) from the package as
+    // it was opened; 0 for a negative index, an empty target, without a package or when the package does not give
+    // it. An attachment whose digest matched at the open is digested again as it is written: when the bytes no
+    // longer match, nothing is written and the attachment is changed from then on (IsSupplementChanged).
     int ExtractSupplementTo(int index, const CString& target, BOOL replace = TRUE);
     // With an empty target, a new file of the private temporary folder with the attachment's extension is made
     // first. On failure the file is removed, the target emptied and FALSE returned.
@@ -184,6 +186,8 @@ private:
     CsIsDocInvoicePtr m_pInvoice;
     CsIsDocFillFactoryPtr m_pFactory;
     int m_iPackage = 0;
+    // The package as the open read and checked it: every attachment is taken from it, never from the path again.
+    std::shared_ptr<CsPackageFile> m_pPackageFile;
     CString m_strPath;
     CsDocumentBytes m_pBytes;
     CString m_strSupplementTemp;

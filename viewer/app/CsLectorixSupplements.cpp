@@ -2,7 +2,7 @@
 // The reader's work on the attachments of an opened package: their names, copies in the private temporary folder,
 // extraction to a chosen file or folder, and the facts of the invoice that name the attachments folder.
 #include "common/CsFileUtils.h"
-#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/CsPackageFile.h"
 #include "isdoc/model/CsIDCompanyContact.h"
 #include "isdoc/model/CsIDCustomer.h"
 #include "isdoc/model/CsIDParty.h"
@@ -58,14 +58,27 @@ CString CsLectorix::GetSupplementFileName(int index) const
 int CsLectorix::ExtractSupplementTo(int index, const CString& target, BOOL replace)
 {
     CsSupplementPtr supplement = SupplementAt(GetInvoice(), index);
-    if (!IsPackage() || target.IsEmpty() || !supplement.Ptr())
+    if (!IsPackage() || target.IsEmpty() || !supplement.Ptr() || !m_pPackageFile)
     {
         return 0;
     }
     supplement->SetFullDiskPath(target);
     // The package reader finds the entry by its name in the document and writes it beside the target, then renames
-    // it over the target (or links it, when an existing file must stay).
-    return CsZipHelper::UnzipEntryByNameToFile(GetDisplayPath(), supplement->GetFileName(), target, replace);
+    // it over the target (or links it, when an existing file must stay). Only a confirmed digest can be confirmed
+    // again; the others were never vouched for.
+    const BOOL verify = supplement->GetCheckState() == CsIDSupplement::csDigestValid ? TRUE : FALSE;
+    switch (m_pPackageFile->WriteSupplement(supplement, target, replace, verify))
+    {
+    case CsPackageFile::wrWritten:
+        return 1;
+    case CsPackageFile::wrChanged:
+        supplement->SetCheckState(CsIDSupplement::csDigestMismatch);
+        supplement->SetIsDigestValid(FALSE);
+        return 0;
+    case CsPackageFile::wrFailed:
+        break;
+    }
+    return 0;
 }
 
 BOOL CsLectorix::ExtractSupplementToTemp(int index, CString& target)

@@ -251,11 +251,11 @@ int CsListBar::GetItemData(const wxTreeItemId& item) const
     return data != nullptr ? data->m_iData : CsDocumentTreeData::Folder;
 }
 
-BOOL CsListBar::SelectItemByData(int data)
+wxTreeItemId CsListBar::FindItemByData(int data) const
 {
     if (m_pDocumentTree == nullptr)
     {
-        return FALSE;
+        return wxTreeItemId();
     }
     std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& parent) -> wxTreeItemId
     {
@@ -274,13 +274,32 @@ BOOL CsListBar::SelectItemByData(int data)
         }
         return wxTreeItemId();
     };
-    const wxTreeItemId item = find(m_pDocumentTree->GetRootItem());
+    return find(m_pDocumentTree->GetRootItem());
+}
+
+BOOL CsListBar::SelectItemByData(int data)
+{
+    const wxTreeItemId item = FindItemByData(data);
     if (!item.IsOk())
     {
         return FALSE;
     }
     m_pDocumentTree->SelectItem(item);
     return TRUE;
+}
+
+void CsListBar::ShowSupplementProblem(int index, const CString& problem)
+{
+    const wxTreeItemId item = index >= 0 ? FindItemByData(index) : wxTreeItemId();
+    if (!item.IsOk())
+    {
+        return;
+    }
+    m_pDocumentTree->SetItemImage(item, CsDocumentTreeImage::DigestInvalid);
+    if (auto* data = dynamic_cast<ItemData*>(m_pDocumentTree->GetItemData(item)))
+    {
+        data->m_strToolTip = problem;
+    }
 }
 
 void CsListBar::SelectPathInFolderTree(const CString& path)
@@ -308,8 +327,17 @@ void CsListBar::OnDocumentTreeSelChanged(wxTreeEvent& event)
     {
         return;
     }
-    reader->SelectSupplement(data);
-    if (data >= 0 && reader->GetSupplementTempPath().IsEmpty())
+    // The copy for the pane is checked as it is written, like every copy of the package's attachments.
+    BOOL declined = FALSE;
+    app->WriteCheckedSupplement(
+        data, FALSE,
+        [reader, data]()
+        {
+            reader->SelectSupplement(data);
+            return reader->GetSupplementTempPath().IsEmpty() ? FALSE : TRUE;
+        },
+        declined);
+    if (data >= 0 && reader->GetSupplementTempPath().IsEmpty() && !declined)
     {
         // An attachment refused by its check (over the size limit, say) says why.
         CString message = reader->GetSupplementProblem(data);

@@ -41,6 +41,9 @@ public:
     int GetItemData(const wxTreeItemId& item) const;
     // Selects the document-tree item that carries the data (the first in tree order); FALSE when none does.
     BOOL SelectItemByData(int data);
+    // The attachment's item shows that it did not check (its image, and the problem as its tooltip): for one found
+    // changed after the tree was filled.
+    void ShowSupplementProblem(int index, const CString& problem);
     // The folder tree opens down to the path in the background and keeps it as its current folder; the selection
     // this makes opens nothing.
     void SelectPathInFolderTree(const CString& path);
@@ -71,6 +74,8 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void InsertNode(const wxTreeItemId& parent, const CsDocumentTreeNode& node);
+    // The first document-tree item in tree order that carries the data; not ok when none does.
+    wxTreeItemId FindItemByData(int data) const;
     void OnDocumentTreeToolTip(wxTreeEvent& event);
 
     BOOL m_bDocumentTreeShown = TRUE;

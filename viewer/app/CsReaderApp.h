@@ -105,13 +105,18 @@ public:
     // The attachment selected in the document tree (not the root, not a folder node).
     void SaveSelectedSupplement();
     // Asks for a folder and saves every attachment of the package into it; a changed or unverifiable one only when
-    // the user confirms it, and none that is never extracted (ConfirmSupplementUse).
+    // the user confirms it, and none that is never extracted (ConfirmSupplementUse). One found changed while it is
+    // written is not saved; it is listed with those that could not be saved.
     void SaveAllSupplements();
     // The one gate of every route that opens or saves an attachment (CsSupplementUsePolicy): TRUE at once for one
     // whose digest matched; for a changed or unverifiable one asks whether to open it (or save it, with save set)
     // anyway, default No; FALSE, with the reason told, for one that is never extracted (over the size limit,
     // unreadable, missing).
     BOOL ConfirmSupplementUse(int index, BOOL save);
+    // Writes the attachment by write (TRUE when written). When the writing found it changed since the open (its
+    // bytes no longer have the digest that was checked), the user is asked as about any changed attachment and, on
+    // Yes, it is written again as a changed one. declined tells that the user said No.
+    BOOL WriteCheckedSupplement(int index, BOOL save, const std::function<BOOL()>& write, BOOL& declined);
     // Hands the attachment to the desktop's opener after ConfirmSupplementUse: copy is its file in the private
     // temporary folder, or empty to make a new copy. TRUE when it was handed over.
     BOOL OpenSupplement(int index, const CString& copy);

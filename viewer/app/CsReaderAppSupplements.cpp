@@ -129,7 +129,20 @@ BOOL CsReaderApp::OpenSupplement(int index, const CString& copy)
         return FALSE;
     }
     const CString name = m_pReader->GetSupplementFileName(index);
-    const CString path = copy.IsEmpty() ? m_pReader->OpenSupplementTemp(index) : copy;
+    CString path = copy;
+    if (path.IsEmpty())
+    {
+        BOOL declined = FALSE;
+        const auto write = [this, index, &path]()
+        {
+            path = m_pReader->OpenSupplementTemp(index);
+            return path.IsEmpty() ? FALSE : TRUE;
+        };
+        if (!WriteCheckedSupplement(index, FALSE, write, declined) && declined)
+        {
+            return FALSE;
+        }
+    }
     if (path.IsEmpty())
     {
         const CString problem = m_pReader->GetSupplementProblem(index);
@@ -177,6 +190,30 @@ CString CsReaderApp::ExistingFolderOf(const CString& folder)
         existing = parent;
     }
     return existing;
+}
+
+BOOL CsReaderApp::WriteCheckedSupplement(int index, BOOL save, const std::function<BOOL()>& write, BOOL& declined)
+{
+    declined = FALSE;
+    const BOOL changedBefore = m_pReader->IsSupplementChanged(index);
+    if (write())
+    {
+        return TRUE;
+    }
+    if (changedBefore || !m_pReader->IsSupplementChanged(index))
+    {
+        return FALSE;
+    }
+    if (CsListBar* bar = GetListBar())
+    {
+        bar->ShowSupplementProblem(index, m_pReader->GetSupplementProblem(index));
+    }
+    if (!ConfirmSupplementUse(index, save))
+    {
+        declined = TRUE;
+        return FALSE;
+    }
+    return write();
 }
 
 BOOL CsReaderApp::ConfirmSupplementUse(int index, BOOL save)
@@ -251,10 +288,17 @@ void CsReaderApp::SaveSupplementAs(int index)
         }
     }
     // The target's folder is made only now that something is written into it.
+    BOOL declined = FALSE;
     if (!CsFileUtils::CreateFolderTree(CsFileUtils::GetFolderPart(target)) ||
         !CsSupplementSaver::LiesDirectlyIn(target, CsFileUtils::GetFolderPart(target)) ||
-        !m_pReader->ExtractSupplementTo(index, target, replace))
+        !WriteCheckedSupplement(
+            index, TRUE, [&]() { return m_pReader->ExtractSupplementTo(index, target, replace) ? TRUE : FALSE; },
+            declined))
     {
+        if (declined)
+        {
+            return;
+        }
         const CString problem = m_pReader->GetSupplementProblem(index);
         ShowMessage(problem.IsEmpty() ? Formatted(ReaderText::SupplementNotSaved, name, target) : problem);
     }

@@ -566,7 +566,9 @@ bool CsZipReader::ReadEntryToMemory(int index, std::uint64_t maxSize, std::vecto
     return ok;
 }
 
-bool CsZipReader::ExtractToFile(int index, const CString& target, BOOL replace, std::uint64_t maxSize)
+bool CsZipReader::ExtractToFile(int index, const CString& target, BOOL replace, std::uint64_t maxSize,
+                                const std::function<bool(const BYTE*, std::size_t)>& tap,
+                                const std::function<bool()>& accept)
 {
     const Entry* entry = GetEntry(index);
     if (entry == nullptr || target.IsEmpty() || entry->nUncompressedSize > maxSize)
@@ -592,8 +594,12 @@ bool CsZipReader::ExtractToFile(int index, const CString& target, BOOL replace, 
     }
     temp.path = tempPath.Str();
     bool written = ReadEntry(index, maxSize,
-                             [fd](const BYTE* data, std::size_t count)
+                             [fd, &tap](const BYTE* data, std::size_t count)
                              {
+                                 if (tap && !tap(data, count))
+                                 {
+                                     return false;
+                                 }
                                  while (count > 0)
                                  {
                                      const ssize_t done = ::write(fd, data, count);
@@ -612,7 +618,7 @@ bool CsZipReader::ExtractToFile(int index, const CString& target, BOOL replace, 
                              });
     written = ::fsync(fd) == 0 && written;
     written = ::close(fd) == 0 && written;
-    if (!written)
+    if (!written || (accept && !accept()))
     {
         return false;
     }

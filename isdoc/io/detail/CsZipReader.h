@@ -83,8 +83,11 @@ public:
     bool ReadEntryToMemory(int index, std::uint64_t maxSize, std::vector<BYTE>& bytes);
     // Extracts into a new file beside target and renames it over target only when every check passed, so a
     // failure leaves no partial file and an existing target untouched. Without replace an existing target
-    // is kept and the result is false.
-    bool ExtractToFile(int index, const CString& target, BOOL replace, std::uint64_t maxSize);
+    // is kept and the result is false. tap, when given, sees every chunk as it is written (a false answer fails
+    // the extraction), and accept, when given, is asked once the file is complete whether it may take the target.
+    bool ExtractToFile(int index, const CString& target, BOOL replace, std::uint64_t maxSize,
+                       const std::function<bool(const BYTE*, std::size_t)>& tap = {},
+                       const std::function<bool()>& accept = {});
 
     // True when name is one plain file name: not empty, not "." or "..", without "/", "\", NUL or another
     // control character. Only such names become paths in a folder.

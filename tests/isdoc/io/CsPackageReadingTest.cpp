@@ -7,15 +7,20 @@
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsIsDocInvoiceV601Factory.h"
 #include "isdoc/io/CsPackageExtractor.h"
+#include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
 #include "isdoc/model/CsIsDocInvoice.h"
 #include "isdoc/model/CsSupplements.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,7 +132,7 @@ TEST(CsPackageReadingTest, ChecksAttachmentsByTheirStatedDigests)
     EXPECT_EQ(State::csDigestValid, refused->GetCheckState());
 }
 
-TEST(CsPackageReadingTest, InflatesAnEntryOncePerMethodAndBoundsThePackagesInflatedBytes)
+TEST(CsPackageReadingTest, BoundsThePackagesAttachmentsByEveryListing)
 {
     IoTest::ScratchFolder folder;
     using State = CsIDSupplement::CheckState;
@@ -147,15 +152,17 @@ TEST(CsPackageReadingTest, InflatesAnEntryOncePerMethodAndBoundsThePackagesInfla
         int times;
         State state;
     };
-    // The limit below holds two inflations of big.bin: one per digest method, however often it is listed. Every
-    // inflation is charged at least 64 KiB, so small.txt no longer fits either.
+    // The limit below holds four listings of big.bin: saving them all writes it four times, though it is inflated
+    // once per digest method. A listing of an entry inflated already costs its size as well, so the later
+    // listings of big.bin are over the limit; every listing is charged at least 64 KiB, so small.txt no longer fits
+    // either.
     const Listing listings[] = {
-        {"big.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 40, State::csDigestValid},
+        {"big.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 2, State::csDigestValid},
         {"BIG.BIN", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, "changed"), 1, State::csDigestMismatch},
-        {"big.bin", HashAlgorithm::UriSHA512, Digest(HashAlgorithm::haSHA512, big), 3, State::csDigestValid},
+        {"big.bin", HashAlgorithm::UriSHA512, Digest(HashAlgorithm::haSHA512, big), 1, State::csDigestValid},
         {"other.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, other), 2, State::csTooLarge},
         {"small.txt", HashAlgorithm::UriSHA1, Digest(HashAlgorithm::haSHA1, small), 1, State::csTooLarge},
-        {"big.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 5, State::csDigestValid},
+        {"big.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 40, State::csTooLarge},
         {"missing.bin", HashAlgorithm::UriSHA256, Digest(HashAlgorithm::haSHA256, big), 1, State::csMissing},
     };
     CsIsDocDocumentPtr document(new CsIsDocInvoice());
@@ -177,7 +184,7 @@ TEST(CsPackageReadingTest, InflatesAnEntryOncePerMethodAndBoundsThePackagesInfla
     CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
     const std::uint64_t limit = CsZipHelper::GetMaxPackageCheckSize();
     EXPECT_EQ(1024u * 1024 * 1024, limit);
-    CsZipHelper::SetMaxPackageCheckSize(2 * big.size() + 50 * 1024);
+    CsZipHelper::SetMaxPackageCheckSize(4 * big.size() + 50 * 1024);
     factory.CheckSupplementsInPackage(invoice, CString(package));
     CsZipHelper::SetMaxPackageCheckSize(limit);
     for (std::size_t i = 0; i < expected.size(); ++i)
@@ -237,7 +244,7 @@ TEST(CsPackageReadingTest, ExtractsAttachmentsOnlyAsPlainNamesIntoTheFolder)
     std::filesystem::copy_file(package, folder.PathOf("P.ISDOCX"));
     CsIsDocDocumentPtr document(new CsIsDocInvoice());
     CsIsDocInvoicePtr invoice(document);
-    for (const char* name : {"a.pdf", "sub\\b.pdf", "missing.pdf"})
+    for (const char* name : {"A.PDF", "sub\\b.pdf", "missing.pdf"})
     {
         CsSupplementPtr supplement;
         supplement->SetFileName(name);
@@ -250,7 +257,8 @@ TEST(CsPackageReadingTest, ExtractsAttachmentsOnlyAsPlainNamesIntoTheFolder)
 
     EXPECT_EQ(FALSE, factory.ExtractSupplementsTo(folder.TextOf("P.ISDOCX"), target, document));
     EXPECT_EQ(0u, IoTest::ScratchFolder::CountIn(target.Str()));
-    // The plain name is extracted; the one with a folder and the missing one are not, and the rest goes on.
+    // The plain name is extracted; the one with a folder and the missing one are not, and the rest goes on. The
+    // file is written under the entry's spelling, and that file is the one recorded, so a later save finds it.
     EXPECT_EQ(FALSE, factory.ExtractSupplementsTo(CString(package), target, document));
     EXPECT_EQ("A", IoTest::ReadFile(folder.PathOf("out/a.pdf")));
     EXPECT_EQ(1u, IoTest::ScratchFolder::CountIn(target.Str()));
@@ -264,4 +272,78 @@ TEST(CsPackageReadingTest, ExtractsAttachmentsOnlyAsPlainNamesIntoTheFolder)
     EXPECT_EQ("B", IoTest::ReadFile(folder.PathOf("chosen.pdf")));
     second->SetFullDiskPath("");
     EXPECT_EQ(FALSE, factory.ExtractSupplement(CString(package), second));
+}
+
+// Whatever is written of a package comes from the file as it was opened: a package renamed over the path later is
+// never read, and bytes written into the opened file itself no longer have the checked digest, so a confirmed
+// attachment is not written from them.
+TEST(CsPackageReadingTest, WritesAttachmentsFromThePackageAsItWasOpened)
+{
+    IoTest::ScratchFolder folder;
+    const std::string checked(4000, 'a');
+    const std::string other(4000, 'b');
+    const std::string path = folder.PathOf("p.isdocx");
+    const std::string replacement = folder.PathOf("other.isdocx");
+    const std::string target = folder.PathOf("out.txt");
+    std::mt19937 random(7);
+    std::string padding(150 * 1024, '\0');
+    for (char& c : padding)
+    {
+        c = static_cast<char>(random());
+    }
+    const auto writeInPlace = [&]()
+    {
+        const std::string bytes = ZipTest::ReadBytes(replacement);
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_LE(0, fd);
+        EXPECT_EQ(static_cast<ssize_t>(bytes.size()), ::pwrite(fd, bytes.data(), bytes.size(), 0));
+        ::close(fd);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> replace;
+        CsPackageFile::WriteResult verified;
+        std::string unverified;
+    } cases[] = {
+        {"renamed over the path", [&]() { std::filesystem::rename(replacement, path); }, CsPackageFile::wrWritten,
+         checked},
+        {"written into in place", writeInPlace, CsPackageFile::wrChanged, other},
+    };
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE(item.name);
+        // The same layout, so that the file written into keeps a directory that reads; the padding keeps the
+        // attachment out of the read-ahead of the directory at the end.
+        ASSERT_TRUE(ZipTest::Write(
+            path, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.txt", checked}, {"pad.bin", padding}}));
+        ASSERT_TRUE(ZipTest::Write(
+            replacement, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.txt", other}, {"pad.bin", padding}}));
+        ASSERT_EQ(std::filesystem::file_size(path), std::filesystem::file_size(replacement));
+        const std::shared_ptr<CsPackageFile> file = CsPackageFile::Open(CString(path));
+        ASSERT_TRUE(file->IsOpen());
+        CsSupplementPtr supplement;
+        supplement->SetFileName("A.TXT");
+        supplement->SetDigestMethod(HashAlgorithm::UriSHA256);
+        supplement->SetDigestValue(Digest(HashAlgorithm::haSHA256, checked));
+        EXPECT_EQ("a.txt", std::string(file->GetEntryName("A.TXT").GetString()));
+        item.replace();
+        std::filesystem::remove(target);
+        EXPECT_EQ(item.verified, file->WriteSupplement(supplement, CString(target), TRUE, TRUE));
+        EXPECT_EQ(item.verified == CsPackageFile::wrWritten ? checked : std::string(), IoTest::ReadFile(target));
+        EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+        // Unverified (an attachment that never checked) it is written as it now reads.
+        EXPECT_EQ(CsPackageFile::wrWritten, file->WriteSupplement(supplement, CString(target), TRUE, FALSE));
+        EXPECT_EQ(item.unverified, IoTest::ReadFile(target));
+        std::filesystem::remove(replacement);
+    }
+    // A target that cannot be made is a failure of its own: the unchanged attachment is not called changed.
+    ASSERT_TRUE(ZipTest::Write(path, {{"a.txt", checked}}));
+    CsSupplementPtr supplement;
+    supplement->SetFileName("a.txt");
+    supplement->SetDigestMethod(HashAlgorithm::UriSHA256);
+    supplement->SetDigestValue(Digest(HashAlgorithm::haSHA256, checked));
+    EXPECT_EQ(
+        CsPackageFile::wrFailed,
+        CsPackageFile::Open(CString(path))->WriteSupplement(supplement, folder.TextOf("no/such/out.txt"), TRUE, TRUE));
 }

@@ -31,6 +31,7 @@
 #include "viewer/toolkit/CsFileDialogBase.h"
 #include "viewer/toolkit/CsLauncher.h"
 
+#include <fcntl.h>
 #include <gdk/gdk.h>
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@
 #include <functional>
 #include <iterator>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -693,6 +695,246 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     EXPECT_TRUE(shown);
     EXPECT_EQ(overPackage, toolTip(2));
     CsZipHelper::SetMaxPackageCheckSize(packageLimit);
+    g_pApp->CloseDocument(TRUE);
+}
+
+// What is shown, opened or saved of a package comes from the package as it was opened and checked. Another package
+// renamed over the path is never read; bytes written into the opened file make the checked attachment a changed one
+// on every route: the question (default No) where one is asked, the list of attachments not saved for save all.
+TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
+{
+    g_pApp->CloseDocument(TRUE);
+    AppTest::ScratchFolder fixtures;
+    AppTest::ScratchFolder others;
+    const std::string checked = "%PDF-1.4\n" + std::string(4000, 'a');
+    const std::string other = "%PDF-1.4\n" + std::string(4000, 'b');
+    // Incompressible padding after the attachment keeps it out of the read-ahead of the package's directory, so
+    // that the bytes written into the file are the ones read.
+    std::mt19937 random(11);
+    std::string padding(150 * 1024, '\0');
+    for (char& c : padding)
+    {
+        c = static_cast<char>(random());
+    }
+    const std::string package =
+        MakeExamplePackage(fixtures, {{"doklad.pdf", checked, "", ""}, {"pad.bin", padding, "", ""}});
+    ASSERT_FALSE(package.empty());
+    const std::string original = AppTest::ReadFile(package);
+    // The other package: the same document and names, the same layout, another attachment.
+    CArray<ts_ZipFileDef> files;
+    files.Add(ts_ZipFileDef{CString(others.Write("doklad.pdf", other).c_str()), "doklad.pdf"});
+    files.Add(ts_ZipFileDef{CString(others.Write("pad.bin", padding).c_str()), "pad.bin"});
+    files.Add(ts_ZipFileDef{CString(others.Write("main.isdoc", Entry(package, "FV-1_2021.isdoc")).c_str()),
+                            "FV-1_2021.isdoc"});
+    files.Add(
+        ts_ZipFileDef{CString(others.Write("manifest.xml", Entry(package, "manifest.xml")).c_str()), "manifest.xml"});
+    const std::string otherPackage = others.Path() + "/other.isdocx";
+    ASSERT_TRUE(CsZipHelper::CreateZipFromFileList(files, CString(otherPackage.c_str()), TRUE));
+    const std::string replacement = AppTest::ReadFile(otherPackage);
+    ASSERT_EQ(original.size(), replacement.size());
+
+    const auto text = [](unsigned id)
+    {
+        CString formatted;
+        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(), "doklad.pdf");
+        return std::string(formatted.GetString());
+    };
+    const auto opened = []()
+    { return g_launcher.m_lstOpened.empty() ? std::string() : AppTest::ReadFile(g_launcher.m_lstOpened.back()); };
+    AppTest::ScratchFolder saved;
+    const struct
+    {
+        const char* name;
+        std::function<std::string()> run;
+        // The questions a changed attachment gets on this route, all answered No.
+        std::vector<std::string> asked;
+        bool listedAsNotSaved;
+    } routes[] = {
+        {"the pane's copy, then a double click on the item",
+         [&]()
+         {
+             EXPECT_TRUE(Bar().SelectItemByData(0));
+             wxCommandEvent open(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::OpenSupplement));
+             Bar().GetEventHandler()->ProcessEvent(open);
+             return opened();
+         },
+         {text(1566), text(1566)},
+         false},
+        {"the File menu",
+         [&]()
+         {
+             wxCommandEvent open(wxEVT_MENU, ReaderCommand::OpenSupplementBase + 0);
+             g_pApp->ProcessEvent(open);
+             return opened();
+         },
+         {text(1566)},
+         false},
+        {"save as",
+         [&]()
+         {
+             const std::string target = saved.Path() + "/jako.pdf";
+             std::filesystem::remove(target);
+             g_picker.m_lstAnswers.push_back(target);
+             g_pApp->SaveSupplementAs(0);
+             return AppTest::ReadFile(target);
+         },
+         {text(1567)},
+         false},
+        {"save all",
+         [&]()
+         {
+             std::filesystem::remove_all(saved.Path() + "/all");
+             std::filesystem::create_directory(saved.Path() + "/all");
+             g_picker.m_lstAnswers.push_back(saved.Path() + "/all");
+             wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+             g_pApp->ProcessEvent(saveAll);
+             EXPECT_EQ(padding, AppTest::ReadFile(saved.Path() + "/all/pad.bin"));
+             return AppTest::ReadFile(saved.Path() + "/all/doklad.pdf");
+         },
+         {},
+         true},
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> replace;
+        bool changed;
+    } replacements[] = {
+        {"another package renamed over the path",
+         [&]()
+         {
+             const std::string moved = others.Write("moved.isdocx", replacement);
+             std::filesystem::rename(moved, package);
+         },
+         false},
+        {"another package written into the file in place",
+         [&]()
+         {
+             const int fd = ::open(package.c_str(), O_WRONLY);
+             ASSERT_LE(0, fd);
+             EXPECT_EQ(static_cast<ssize_t>(replacement.size()),
+                       ::pwrite(fd, replacement.data(), replacement.size(), 0));
+             ::close(fd);
+         },
+         true},
+    };
+    g_boxes.m_iAnswer = IDNO;
+    for (const auto& replaced : replacements)
+    {
+        for (const auto& route : routes)
+        {
+            SCOPED_TRACE(std::string(replaced.name) + ", " + route.name);
+            g_pApp->CloseDocument(TRUE);
+            std::filesystem::remove(package);
+            fixtures.Write(std::filesystem::path(package).filename().string(), original);
+            g_pApp->OpenFile(CString(package.c_str()));
+            ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+            ASSERT_EQ(CsIDSupplement::csDigestValid, g_pApp->GetReader()->GetSupplementCheckState(0));
+            replaced.replace();
+            g_boxes.m_lstTexts.clear();
+            g_boxes.m_lstTypes.clear();
+            g_messages.clear();
+            g_launcher.m_lstOpened.clear();
+            const std::string reached = route.run();
+            if (!replaced.changed)
+            {
+                EXPECT_EQ(checked, reached);
+                EXPECT_TRUE(g_boxes.m_lstTexts.empty());
+                EXPECT_TRUE(g_messages.empty());
+                continue;
+            }
+            EXPECT_EQ("", reached) << "the other bytes reached the desktop or the disk unasked";
+            EXPECT_TRUE(g_launcher.m_lstOpened.empty());
+            EXPECT_EQ(route.asked, g_boxes.m_lstTexts);
+            for (const UINT type : g_boxes.m_lstTypes)
+            {
+                EXPECT_EQ(static_cast<UINT>(MB_DEFBUTTON2), type & MB_DEFBUTTON2) << "the default is No";
+            }
+            EXPECT_TRUE(g_pApp->GetReader()->IsSupplementChanged(0));
+            // Where a question was asked, the attachment's item says so from then on.
+            if (!route.asked.empty())
+            {
+                wxTreeCtrl* tree = GetDocumentTree();
+                wxTreeItemIdValue cookie;
+                const wxTreeItemId root = tree->GetFirstChild(tree->GetRootItem(), cookie);
+                const wxTreeItemId item = tree->GetFirstChild(root, cookie);
+                ASSERT_EQ(0, Bar().GetItemData(item));
+                EXPECT_EQ(CsDocumentTreeImage::DigestInvalid, tree->GetItemImage(item));
+                wxTreeEvent event(wxEVT_TREE_ITEM_GETTOOLTIP, tree, item);
+                tree->GetEventHandler()->ProcessEvent(event);
+                EXPECT_EQ(text(1561), std::string(event.GetToolTip().utf8_str()));
+            }
+            ASSERT_EQ(route.listedAsNotSaved ? 1u : 0u, g_messages.size());
+            if (route.listedAsNotSaved)
+            {
+                EXPECT_NE(std::string::npos, g_messages[0].find("doklad.pdf")) << g_messages[0];
+            }
+        }
+    }
+    g_pApp->CloseDocument(TRUE);
+}
+
+// A package's attachments are bounded by what they list: a small package listing one large entry many times verifies
+// only the listings the limit holds, and saving them all writes no more than that; the others say why.
+TEST_F(GuiListBar, ListingsPastThePackagesLimitAreNotVerifiedNorSaved)
+{
+    g_pApp->CloseDocument(TRUE);
+    AppTest::ScratchFolder fixtures;
+    const std::string big(100 * 1024, 'x');
+    const std::string bigPath = fixtures.Write("big.bin", big);
+    CsIDSupplement digest;
+    digest.SetFullDiskPath(CString(bigPath.c_str()));
+    digest.SetDigestMethod(HashAlgorithm::UriSHA256);
+    digest.CalculateDigestValue();
+    std::string document = AppTest::ReadFile(AppTest::SamplePath("isdoc2ubl_example1.isdoc"));
+    const std::size_t begin = document.find("<SupplementsList>");
+    const std::size_t end = document.find("</SupplementsList>");
+    ASSERT_NE(std::string::npos, end);
+    std::string list = "<SupplementsList>";
+    for (int i = 0; i < 5; ++i)
+    {
+        list += SupplementXml("big.bin", digest.GetDigestValue());
+    }
+    document.replace(begin, end - begin, list);
+    CArray<ts_ZipFileDef> files;
+    files.Add(ts_ZipFileDef{CString(bigPath.c_str()), "big.bin"});
+    files.Add(ts_ZipFileDef{CString(fixtures.Write("main.isdoc", document).c_str()), "FV-1_2021.isdoc"});
+    const std::string package = fixtures.Path() + "/listings.isdocx";
+    ASSERT_TRUE(CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE));
+
+    const std::uint64_t limit = CsZipHelper::GetMaxPackageCheckSize();
+    CsZipHelper::SetMaxPackageCheckSize(3 * big.size() + 1000);
+    g_pApp->OpenFile(CString(package.c_str()));
+    CsZipHelper::SetMaxPackageCheckSize(limit);
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    ASSERT_EQ(5, g_pApp->GetReader()->GetSupplementCount());
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(i < 3 ? CsIDSupplement::csDigestValid : CsIDSupplement::csTooLarge,
+                  g_pApp->GetReader()->GetSupplementCheckState(i))
+            << i;
+    }
+    const std::string reason = g_pApp->GetReader()->GetSupplementProblem(4).GetString();
+    EXPECT_NE(std::string::npos, reason.find("přílohy balíčku dohromady překračují")) << reason;
+
+    // Using one past the limit says why and writes nothing; save all writes the three and lists the other two.
+    g_messages.clear();
+    g_launcher.m_lstOpened.clear();
+    wxCommandEvent open(wxEVT_MENU, ReaderCommand::OpenSupplementBase + 4);
+    g_pApp->ProcessEvent(open);
+    EXPECT_TRUE(g_launcher.m_lstOpened.empty());
+    ASSERT_EQ(1u, g_messages.size());
+    EXPECT_EQ(reason, g_messages[0]);
+    AppTest::ScratchFolder target;
+    g_messages.clear();
+    g_picker.m_lstAnswers.push_back(target.Path());
+    wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+    g_pApp->ProcessEvent(saveAll);
+    EXPECT_EQ(3,
+              std::distance(std::filesystem::directory_iterator(target.Path()), std::filesystem::directory_iterator()));
+    EXPECT_EQ(big, AppTest::ReadFile(target.Path() + "/big(3).bin"));
+    ASSERT_EQ(1u, g_messages.size());
+    EXPECT_NE(std::string::npos, g_messages[0].find("big.bin\nbig.bin")) << g_messages[0];
     g_pApp->CloseDocument(TRUE);
 }
 
