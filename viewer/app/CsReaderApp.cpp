@@ -180,7 +180,7 @@ void CsReaderApp::EndOnSignal()
 
 int CsReaderApp::OnExit()
 {
-    CsOpenTrace::Mark("exit");
+    CsOpenTrace::Mark("normal exit");
     CsEndSignals::SetReceiver(nullptr);
     m_pEndTimer.reset();
     CsTempFolder::Remove();
