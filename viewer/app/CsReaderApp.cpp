@@ -135,7 +135,7 @@ bool CsReaderApp::OnInit()
     // installed the handlers first thing (installed here for a host that did not); the watchdog hands the signal
     // over from here on.
     m_pModalEnder = std::make_unique<CsModalEnder>();
-    m_pModalEnder->Register();
+    m_pModalEnder->Install();
     CsEndSignals::Install();
     CsEndSignals::SetReceiver(&CsReaderApp::OnEndSignal);
     // Folders of earlier runs that were ended without their exit (a crash, SIGKILL) go now.
@@ -155,11 +155,13 @@ void CsReaderApp::OnEndSignal(int /*signal*/)
 
 void CsReaderApp::EndOnSignal()
 {
-    // Closing the main frame from inside a dialog's nested loop would delete windows that loop still uses (a message
-    // box on a caller's stack): the dialogs end first, and the frame goes from the main loop.
-    m_pModalEnder->EndAll();
+    // Closing the main frame from inside a dialog's or a popup menu's nested loop would delete windows that loop
+    // still uses (a message box or a menu on a caller's stack): the dialogs and menus end first, and the frame goes
+    // from the main loop. A popup menu's loop is no loop of wx (the active loop is still the main one): it unwinds
+    // once this call has returned, so the frame waits for the next look.
+    const bool menuClosed = m_pModalEnder->EndAll();
     wxEventLoopBase* main = GetMainLoop();
-    if (m_pModalEnder->HasOpen() || main == nullptr || wxEventLoopBase::GetActive() != main)
+    if (menuClosed || m_pModalEnder->HasOpen() || main == nullptr || wxEventLoopBase::GetActive() != main)
     {
         if (!m_pEndTimer)
         {
@@ -179,6 +181,7 @@ void CsReaderApp::EndOnSignal()
 
 int CsReaderApp::OnExit()
 {
+    CsOpenTrace::Mark("normal exit");
     CsEndSignals::SetReceiver(nullptr);
     m_pEndTimer.reset();
     CsTempFolder::Remove();

@@ -46,8 +46,9 @@ public:
     // SIGTERM, SIGINT and SIGHUP, handed over by the signal watchdog on its own thread: the window thread is asked
     // to end the program (see EndOnSignal).
     static void OnEndSignal(int signal);
-    // Ends the program for a signal: the open modal dialogs are ended with Cancel (new ones are refused), and once
-    // the event loop is back at the main loop the main frame is closed and the loop ended, as the Exit command does.
+    // Ends the program for a signal: the menus shown are closed and the open modal dialogs are ended with Cancel
+    // (new ones are refused), and once the event loop is back at the main loop the main frame is closed and the loop
+    // ended, as the Exit command does; whatever was open, the program leaves through OnExit with status 0.
     void EndOnSignal();
     // The last boundary for exceptions that escape an event handler outside the commands (a dropped file opened
     // after the drop, a timer): reported as a failed command is, and the program goes on.
@@ -177,7 +178,7 @@ private:
     std::unique_ptr<wxHtmlHelpController> m_pHelp;
     // Controllers whose help window was closed and is not yet destroyed; the window still calls its controller.
     std::vector<std::unique_ptr<wxHtmlHelpController>> m_retiredHelp;
-    // Set while the program runs; ends the modal dialogs when a signal ends the program.
+    // Set while the program runs; ends the menus and modal dialogs when a signal ends the program.
     std::unique_ptr<CsModalEnder> m_pModalEnder;
     // Looks again, while the program ends on a signal, whether the nested loops have unwound.
     std::unique_ptr<wxTimer> m_pEndTimer;

@@ -86,4 +86,19 @@ bool PressKeys(const std::vector<std::string>& keys)
     XCloseDisplay(display);
     return true;
 }
+
+bool ClickAt(int x, int y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        return false;
+    }
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, 50);
+    XTestFakeButtonEvent(display, 1, False, 50);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
+}
 } // namespace AppTest

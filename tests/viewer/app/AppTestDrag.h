@@ -13,4 +13,7 @@ void DragFileTo(const std::string& file, int targetX, int targetY);
 // user typing a chord, with the pointer over the middle of the screen, where the focus follows it while no window
 // manager runs. For windows of another process on the display; false when the display cannot be opened.
 bool PressKeys(const std::vector<std::string>& keys);
+// Clicks the left mouse button at the screen point, for windows of another process on the display; false when the
+// display cannot be opened.
+bool ClickAt(int x, int y);
 } // namespace AppTest

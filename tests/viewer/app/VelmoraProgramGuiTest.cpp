@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -306,10 +307,11 @@ std::string MakeChangedAttachmentPackage(const AppTest::ScratchFolder& folder)
 }
 } // namespace
 
-// A logout, kill or Ctrl+C while a modal dialog is open (its nested loop running) or while the window thread is stuck
-// in a long step ends the program within two seconds, with status 0 or 128 + the signal and its private folder gone;
-// the same signal again a moment later changes nothing.
-TEST(GuiProgramSignals, EndingSignalsEndTheProgramFromAnyDialogOrLongStep)
+// A logout, kill or Ctrl+C while a modal dialog or a menu is open (a dialog's or a popup menu's nested loop running,
+// a dropdown's grab held) or while the window thread is stuck in a long step ends the program within two seconds,
+// with its private folder gone: through its normal exit with status 0 from whatever was open, with 128 + the signal
+// from a stuck thread. The same signal again a moment later changes nothing.
+TEST(GuiProgramSignals, EndingSignalsEndTheProgramFromAnyDialogMenuOrLongStep)
 {
     const std::string program = std::string(VELMORA_PROGRAM_DIR) + "/velmora";
     const AppTest::ScratchFolder fixtures;
@@ -321,23 +323,45 @@ TEST(GuiProgramSignals, EndingSignalsEndTheProgramFromAnyDialogOrLongStep)
     {
         const char* name;
         std::string file;
-        // Waited for in the trace, then the keys are pressed one by one, then the open dialog is waited for.
+        // Waited for in the trace, then the steps are taken one by one (a chord of keys, or "click x,y" on the
+        // screen), then what they open is waited for in the trace.
         const char* ready;
-        std::vector<std::string> keys;
+        std::vector<std::string> steps;
+        const char* shown;
         std::vector<std::string> settings;
         int repeatAfterMs;
         bool stuck;
     };
     const Case cases[] = {
         // A file that is not an invoice, named at start-up: a message box before the main loop runs.
-        {"message box", notInvoice, "modal dialog shown", {}, {}, 1000, false},
-        {"message box, signal repeated at once", notInvoice, "modal dialog shown", {}, {}, 50, false},
-        {"file dialog", invoice, "start-up done", {"Control_L+o"}, {}, 1000, false},
+        {"message box", notInvoice, "modal dialog shown", {}, nullptr, {}, 1000, false},
+        {"message box, signal repeated at once", notInvoice, "modal dialog shown", {}, nullptr, {}, 50, false},
+        {"file dialog", invoice, "start-up done", {"Control_L+o"}, "modal dialog shown", {}, 1000, false},
         // File > Zobrazit přílohu > the one attachment, whose digest is wrong: the question whether to open it.
         {"changed attachment question",
          package,
          "start-up done",
          {"F10", "Down", "Down", "Down", "Right", "Return"},
+         "modal dialog shown",
+         {},
+         1000,
+         false},
+        // The attachment's context menu, which runs a loop of its own: a click in the empty part of the document
+        // tree (the lower left of the window) gives it the keys, its root's first child is the attachment.
+        {"attachment's context menu",
+         package,
+         "start-up done",
+         {"click 130,720", "Home", "Right", "Menu"},
+         "menu shown",
+         {},
+         1000,
+         false},
+        // The File menu dropped down from the menu bar, with one of its submenus open.
+        {"dropdown menu",
+         package,
+         "start-up done",
+         {"F10", "Down", "Down", "Down", "Right"},
+         "menu shown",
          {},
          1000,
          false},
@@ -346,6 +370,7 @@ TEST(GuiProgramSignals, EndingSignalsEndTheProgramFromAnyDialogOrLongStep)
          invoice,
          "reading the file",
          {},
+         nullptr,
          {std::string(CsOpenTrace::StallVariable) + "=reading the file"},
          1000,
          true},
@@ -362,26 +387,34 @@ TEST(GuiProgramSignals, EndingSignalsEndTheProgramFromAnyDialogOrLongStep)
             std::string output;
             ReadUntil(fd, output, run.ready, std::chrono::seconds(60));
             EXPECT_NE(std::string::npos, output.find(run.ready)) << output;
-            if (!run.keys.empty())
+            if (!run.steps.empty())
             {
-                // The window gets the keys once it has settled.
+                // The window gets the input once it has settled.
                 ReadUntil(fd, output, "", std::chrono::milliseconds(500));
-                for (const std::string& keys : run.keys)
+                for (const std::string& step : run.steps)
                 {
-                    std::vector<std::string> chord;
-                    for (std::size_t start = 0; start <= keys.size();)
+                    int x = 0;
+                    int y = 0;
+                    if (std::sscanf(step.c_str(), "click %d,%d", &x, &y) == 2)
                     {
-                        const std::size_t plus = std::min(keys.find('+', start), keys.size());
-                        chord.push_back(keys.substr(start, plus - start));
+                        EXPECT_TRUE(AppTest::ClickAt(x, y));
+                        ReadUntil(fd, output, "", std::chrono::milliseconds(200));
+                        continue;
+                    }
+                    std::vector<std::string> chord;
+                    for (std::size_t start = 0; start <= step.size();)
+                    {
+                        const std::size_t plus = std::min(step.find('+', start), step.size());
+                        chord.push_back(step.substr(start, plus - start));
                         start = plus + 1;
                     }
                     EXPECT_TRUE(AppTest::PressKeys(chord));
                     ReadUntil(fd, output, "", std::chrono::milliseconds(200));
                 }
-                ReadUntil(fd, output, "modal dialog shown", std::chrono::seconds(10));
-                EXPECT_NE(std::string::npos, output.find("modal dialog shown")) << output;
+                ReadUntil(fd, output, run.shown, std::chrono::seconds(10));
+                EXPECT_NE(std::string::npos, output.find(run.shown)) << output;
             }
-            // The dialog's loop is running by now.
+            // The dialog's or menu's loop is running by now.
             ReadUntil(fd, output, "", std::chrono::milliseconds(300));
             const auto sent = std::chrono::steady_clock::now();
             kill(pid, endSignal);
@@ -401,6 +434,11 @@ TEST(GuiProgramSignals, EndingSignalsEndTheProgramFromAnyDialogOrLongStep)
             }
             const auto took =
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+            // What the program wrote last, up to its end.
+            if (ended != 0)
+            {
+                ReadUntil(fd, output, "", std::chrono::seconds(1));
+            }
             close(fd);
             if (ended == 0)
             {
@@ -411,9 +449,10 @@ TEST(GuiProgramSignals, EndingSignalsEndTheProgramFromAnyDialogOrLongStep)
             }
             ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
                                            << output;
-            // A dialog is ended and the program leaves through its normal exit; a stuck window thread is not waited
-            // for beyond the watchdog's grace.
+            // A dialog or menu is ended and the program leaves through its normal exit; a stuck window thread is not
+            // waited for beyond the watchdog's grace.
             EXPECT_EQ(run.stuck ? 128 + endSignal : 0, WEXITSTATUS(status)) << output;
+            EXPECT_EQ(!run.stuck, output.find("normal exit") != std::string::npos) << output;
             EXPECT_LT(took.count(), 2000);
             const std::vector<std::string> left = PrivateFolders(config.Path());
             EXPECT_TRUE(left.empty()) << left.front();
