@@ -138,12 +138,12 @@ void DecimalFunction(xmlXPathParserContextPtr ctxt, int nargs)
 
 // The room that the widest of a column's numbers takes on the page, in widths of a "0" (the page's ch), as
 // DecimalText writes them with at least minDecimals decimals: the most whole digits, their group spaces and the
-// decimal comma at half a "0" each, the most decimals, and a minus sign (wider than a digit) when any is negative;
-// no numbers take no room. The three are taken from different numbers where they differ, so the room is never less
-// than any one needs. Each text is read as normalize-space(text) with its '+' and '-' left out: its characters
-// before the first point are its whole part, those after it its decimals (a text that is no decimal number is
-// measured the same way). The report templates measure the same in XSLT where the function is missing (xsltproc);
-// the two must give the same figure.
+// decimal comma at half a "0" each, the most decimals, and half a "0" more when any is negative, as the minus sign,
+// counted among the whole part's characters, is wider than a digit; no numbers take no room. The three are taken
+// from different numbers where they differ, so the room is never less than any one needs. A text is read as it
+// stands, its spaces and sign included, which can only add room: its characters before the first point are its
+// whole part, those after it its decimals. The report templates measure the same in XSLT where the function is
+// missing (xsltproc), in few steps per line; the two must give the same figure.
 struct NumberExtent
 {
     std::size_t whole = 0;
@@ -156,27 +156,9 @@ struct NumberExtent
         any = true;
         std::size_t length = 0;
         std::size_t point = std::string::npos;
-        bool started = false;
-        bool spaceBefore = false;
         for (const char* c = text; *c != '\0'; ++c)
         {
-            if (IsXPathSpace(*c))
-            {
-                spaceBefore = started;
-                continue;
-            }
-            // Signs go after the spaces are normalised: a run of spaces between a sign and a digit stays one.
-            started = true;
-            if (spaceBefore)
-            {
-                ++length;
-                spaceBefore = false;
-            }
-            if (*c == '-' || *c == '+')
-            {
-                negative = negative || *c == '-';
-                continue;
-            }
+            negative = negative || *c == '-';
             // A UTF-8 character counts once, at its first byte.
             if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80)
             {
@@ -199,7 +181,7 @@ struct NumberExtent
         }
         const double digits = static_cast<double>(std::max<std::size_t>(whole, 1));
         const double shown = std::max(static_cast<double>(decimals), static_cast<double>(minDecimals));
-        return (negative ? 1.5 : 0) + digits + std::floor((digits - 1) / 3) * 0.5 + (shown > 0 ? 0.5 + shown : 0);
+        return (negative ? 0.5 : 0) + digits + std::floor((digits - 1) / 3) * 0.5 + (shown > 0 ? 0.5 + shown : 0);
     }
 };
 

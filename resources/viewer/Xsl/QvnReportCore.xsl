@@ -1053,32 +1053,31 @@ table.grid th.l, table.grid td.l { text-align: left; }
   </xsl:template>
 
   <!-- The room of the numbers at the path name below every line (see number-width): by the processor's own
-       vm:number-width where it has one (the viewer), which reads the lines once without XPath, else in XSLT. -->
+       vm:number-width where it has one (the viewer), which reads the lines once without XPath, else in XSLT, each
+       kind by its own path, as a test of every child's name would cost a string per child. -->
   <xsl:template name="line-width">
     <xsl:param name="name"/>
     <xsl:param name="min" select="2"/>
     <xsl:choose>
       <xsl:when test="$nativeWidth"><xsl:value-of select="vm:number-width($allLines, $name, $min)"/></xsl:when>
-      <xsl:when test="$name = 'ClassifiedTaxCategory/Percent'">
-        <xsl:call-template name="number-width">
-          <xsl:with-param name="n" select="$lines6/i6:ClassifiedTaxCategory/i6:Percent | $lines5/i5:ClassifiedTaxCategory/i5:Percent"/>
-          <xsl:with-param name="min" select="$min"/>
-        </xsl:call-template>
-      </xsl:when>
-      <xsl:otherwise>
-        <xsl:call-template name="number-width">
-          <xsl:with-param name="n" select="$lines6/i6:*[local-name() = $name] | $lines5/i5:*[local-name() = $name]"/>
-          <xsl:with-param name="min" select="$min"/>
-        </xsl:call-template>
-      </xsl:otherwise>
+      <xsl:when test="$name = 'InvoicedQuantity'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:InvoicedQuantity | $lines5/i5:InvoicedQuantity"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'UnitPrice'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:UnitPrice | $lines5/i5:UnitPrice"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'UnitPriceTaxInclusive'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:UnitPriceTaxInclusive | $lines5/i5:UnitPriceTaxInclusive"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'LineExtensionAmount'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmount | $lines5/i5:LineExtensionAmount"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'LineExtensionAmountCurr'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountCurr | $lines5/i5:LineExtensionAmountCurr"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'LineExtensionTaxAmount'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:LineExtensionTaxAmount | $lines5/i5:LineExtensionTaxAmount"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'LineExtensionAmountTaxInclusive'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountTaxInclusive | $lines5/i5:LineExtensionAmountTaxInclusive"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'LineExtensionAmountTaxInclusiveCurr'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountTaxInclusiveCurr | $lines5/i5:LineExtensionAmountTaxInclusiveCurr"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'ClassifiedTaxCategory/Percent'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:ClassifiedTaxCategory/i6:Percent | $lines5/i5:ClassifiedTaxCategory/i5:Percent"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
     </xsl:choose>
   </xsl:template>
 
   <!-- The room in "0" characters that the widest of the numbers n takes as the page writes them with at least min
        decimals, 0 for none: the most whole digits, their group spaces and the decimal comma at half a "0" each, the
-       most decimals, and a minus sign, wider than a digit, when any is negative. Each text is read with its spaces
-       normalised and its '+' and '-' left out; what stands before its first point is its whole part. The program's
-       vm:number-width measures the same. -->
+       most decimals, and half a "0" more when any is negative, as the minus sign, counted among the whole part's
+       characters, is wider than a digit. A text is read as it stands, its spaces and sign included, which can only
+       add room: what stands before its first point is its whole part. The program's vm:number-width measures the
+       same. -->
   <xsl:template name="number-width">
     <xsl:param name="n"/>
     <xsl:param name="min" select="2"/>
@@ -1088,7 +1087,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
         <xsl:variable name="decimals"><xsl:call-template name="most-decimals"><xsl:with-param name="n" select="$n"/></xsl:call-template></xsl:variable>
         <xsl:variable name="d" select="number($whole) + (number($whole) &lt; 1)"/>
         <xsl:variable name="shown" select="number($decimals) * (number($decimals) &gt;= $min) + $min * ($min &gt; number($decimals))"/>
-        <xsl:value-of select="1.5 * boolean($n[contains(., '-')]) + $d + floor(($d - 1) div 3) * 0.5 + (0.5 + $shown) * ($shown &gt; 0)"/>
+        <xsl:value-of select="0.5 * boolean($n[contains(., '-')]) + $d + floor(($d - 1) div 3) * 0.5 + (0.5 + $shown) * ($shown &gt; 0)"/>
       </xsl:when>
       <xsl:otherwise>0</xsl:otherwise>
     </xsl:choose>
@@ -1099,8 +1098,8 @@ table.grid th.l, table.grid td.l { text-align: left; }
        longer parts and nothing is sorted. -->
   <xsl:template name="most-whole">
     <xsl:param name="n"/>
-    <xsl:variable name="l" select="string-length(substring-before(concat(translate(normalize-space($n[1]), '+-', ''), '.'), '.'))"/>
-    <xsl:variable name="longer" select="$n[string-length(substring-before(concat(translate(normalize-space(.), '+-', ''), '.'), '.')) &gt; $l]"/>
+    <xsl:variable name="l" select="string-length(substring-before(concat($n[1], '.'), '.'))"/>
+    <xsl:variable name="longer" select="$n[string-length(substring-before(concat(., '.'), '.')) &gt; $l]"/>
     <xsl:choose>
       <xsl:when test="$longer"><xsl:call-template name="most-whole"><xsl:with-param name="n" select="$longer"/></xsl:call-template></xsl:when>
       <xsl:otherwise><xsl:value-of select="$l"/></xsl:otherwise>
@@ -1108,8 +1107,8 @@ table.grid th.l, table.grid td.l { text-align: left; }
   </xsl:template>
   <xsl:template name="most-decimals">
     <xsl:param name="n"/>
-    <xsl:variable name="l" select="string-length(substring-after(translate(normalize-space($n[1]), '+-', ''), '.'))"/>
-    <xsl:variable name="longer" select="$n[string-length(substring-after(translate(normalize-space(.), '+-', ''), '.')) &gt; $l]"/>
+    <xsl:variable name="l" select="string-length(substring-after($n[1], '.'))"/>
+    <xsl:variable name="longer" select="$n[string-length(substring-after(., '.')) &gt; $l]"/>
     <xsl:choose>
       <xsl:when test="$longer"><xsl:call-template name="most-decimals"><xsl:with-param name="n" select="$longer"/></xsl:call-template></xsl:when>
       <xsl:otherwise><xsl:value-of select="$l"/></xsl:otherwise>
