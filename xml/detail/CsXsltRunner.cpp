@@ -240,8 +240,17 @@ void NumberWidthFunction(xmlXPathParserContextPtr ctxt, int nargs)
                     next.push_back(child);
                     continue;
                 }
-                xmlChar* text = xmlXPathCastNodeToString(child);
-                if (text != nullptr)
+                // The usual number is one text node, read where it stands; anything else is joined first.
+                const xmlNode* only = child->children;
+                if (only == nullptr)
+                {
+                    extent.Add("");
+                }
+                else if (only->next == nullptr && only->type == XML_TEXT_NODE && only->content != nullptr)
+                {
+                    extent.Add(reinterpret_cast<const char*>(only->content));
+                }
+                else if (xmlChar* text = xmlXPathCastNodeToString(child))
                 {
                     extent.Add(reinterpret_cast<const char*>(text));
                     xmlFree(text);
