@@ -15,6 +15,7 @@
 #include <libxslt/xsltutils.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -135,71 +136,131 @@ void DecimalFunction(xmlXPathParserContextPtr ctxt, int nargs)
     valuePush(ctxt, xmlXPathNewString(reinterpret_cast<const xmlChar*>(shown.c_str())));
 }
 
-// The number of characters of normalize-space(text): its characters other than spaces, and one for each run of
-// spaces between two of them.
-std::size_t NormalizedLength(const char* text)
+// The room that the widest of a column's numbers takes on the page, in widths of a "0" (the page's ch), as
+// DecimalText writes them with at least minDecimals decimals: the most whole digits, their group spaces and the
+// decimal comma at half a "0" each, the most decimals, and half a "0" more when any is negative, as the minus sign,
+// counted among the whole part's characters, is wider than a digit; no numbers take no room. The three are taken
+// from different numbers where they differ, so the room is never less than any one needs. A text is read as it
+// stands, its spaces and sign included, which can only add room: its characters before the first point are its
+// whole part, those after it its decimals. The report templates measure the same in XSLT where the function is
+// missing (xsltproc), in few steps per line; the two must give the same figure.
+struct NumberExtent
 {
-    std::size_t length = 0;
-    bool spaceBefore = false;
-    for (const char* c = text; *c != '\0'; ++c)
-    {
-        if (IsXPathSpace(*c))
-        {
-            spaceBefore = length > 0;
-            continue;
-        }
-        // A UTF-8 character counts once, at its first byte.
-        if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80)
-        {
-            length += spaceBefore ? 2 : 1;
-        }
-        spaceBefore = false;
-    }
-    return length;
-}
+    std::size_t whole = 0;
+    std::size_t decimals = 0;
+    bool negative = false;
+    bool any = false;
 
-// longest-child(parents, name): the greatest string-length(normalize-space(.)) of the element children of parents
-// named name in their parent's namespace, 0 for none. The invoice page sizes its amount columns by the longest amount
-// of each kind over all the lines: a path step per kind over thousands of lines costs more than the rest of the page.
-void LongestChildFunction(xmlXPathParserContextPtr ctxt, int nargs)
+    void Add(const char* text)
+    {
+        any = true;
+        std::size_t length = 0;
+        std::size_t point = std::string::npos;
+        for (const char* c = text; *c != '\0'; ++c)
+        {
+            negative = negative || *c == '-';
+            // A UTF-8 character counts once, at its first byte.
+            if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80)
+            {
+                ++length;
+                if (*c == '.' && point == std::string::npos)
+                {
+                    point = length - 1;
+                }
+            }
+        }
+        whole = std::max(whole, point == std::string::npos ? length : point);
+        decimals = std::max(decimals, point == std::string::npos ? 0 : length - point - 1);
+    }
+
+    double Width(int minDecimals) const
+    {
+        if (!any)
+        {
+            return 0;
+        }
+        const double digits = static_cast<double>(std::max<std::size_t>(whole, 1));
+        const double shown = std::max(static_cast<double>(decimals), static_cast<double>(minDecimals));
+        return (negative ? 0.5 : 0) + digits + std::floor((digits - 1) / 3) * 0.5 + (shown > 0 ? 0.5 + shown : 0);
+    }
+};
+
+// number-width(parents, path, minDecimals): the room of NumberExtent for the elements that path (names parted by
+// "/", each in its parent's namespace) leads to from each of parents. The invoice page sizes its number columns by
+// the widest number of each kind over all the lines: a path step per kind over thousands of lines costs more than
+// the rest of the page.
+void NumberWidthFunction(xmlXPathParserContextPtr ctxt, int nargs)
 {
-    if (nargs != 2)
+    if (nargs != 3)
     {
         xmlXPathSetArityError(ctxt);
         return;
     }
-    xmlChar* name = xmlXPathPopString(ctxt);
+    const double minDecimals = xmlXPathPopNumber(ctxt);
+    xmlChar* path = xmlXPathPopString(ctxt);
     xmlNodeSetPtr parents = xmlXPathPopNodeSet(ctxt);
     if (xmlXPathCheckError(ctxt))
     {
-        xmlFree(name);
+        xmlFree(path);
         xmlXPathFreeNodeSet(parents);
         return;
     }
-    std::size_t longest = 0;
-    for (int i = 0; parents != nullptr && name != nullptr && i < parents->nodeNr; ++i)
+    std::vector<std::string> names;
+    for (std::string rest = path != nullptr ? reinterpret_cast<const char*>(path) : ""; !rest.empty();)
     {
-        const xmlNode* parent = parents->nodeTab[i];
-        for (xmlNodePtr child = parent->children; child != nullptr; child = child->next)
+        const std::size_t slash = rest.find('/');
+        names.push_back(rest.substr(0, slash));
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    }
+    xmlFree(path);
+    NumberExtent extent;
+    std::vector<const xmlNode*> level;
+    for (int i = 0; parents != nullptr && i < parents->nodeNr; ++i)
+    {
+        level.push_back(parents->nodeTab[i]);
+    }
+    xmlXPathFreeNodeSet(parents);
+    for (std::size_t step = 0; step < names.size() && !level.empty(); ++step)
+    {
+        const xmlChar* name = reinterpret_cast<const xmlChar*>(names[step].c_str());
+        std::vector<const xmlNode*> next;
+        for (const xmlNode* parent : level)
         {
-            const bool sameNamespace = child->ns == parent->ns ||
-                                       (child->ns != nullptr && parent->ns != nullptr &&
-                                        xmlStrEqual(child->ns->href, parent->ns->href));
-            if (child->type != XML_ELEMENT_NODE || !sameNamespace || !xmlStrEqual(child->name, name))
+            for (xmlNodePtr child = parent->children; child != nullptr; child = child->next)
             {
-                continue;
-            }
-            xmlChar* text = xmlXPathCastNodeToString(child);
-            if (text != nullptr)
-            {
-                longest = std::max(longest, NormalizedLength(reinterpret_cast<const char*>(text)));
-                xmlFree(text);
+                const bool sameNamespace = child->ns == parent->ns ||
+                                           (child->ns != nullptr && parent->ns != nullptr &&
+                                            xmlStrEqual(child->ns->href, parent->ns->href));
+                if (child->type != XML_ELEMENT_NODE || !sameNamespace || !xmlStrEqual(child->name, name))
+                {
+                    continue;
+                }
+                if (step + 1 < names.size())
+                {
+                    next.push_back(child);
+                    continue;
+                }
+                // The usual number is one text node, read where it stands; anything else is joined first.
+                const xmlNode* only = child->children;
+                if (only == nullptr)
+                {
+                    extent.Add("");
+                }
+                else if (only->next == nullptr && only->type == XML_TEXT_NODE && only->content != nullptr)
+                {
+                    extent.Add(reinterpret_cast<const char*>(only->content));
+                }
+                else if (xmlChar* text = xmlXPathCastNodeToString(child))
+                {
+                    extent.Add(reinterpret_cast<const char*>(text));
+                    xmlFree(text);
+                }
             }
         }
+        level.swap(next);
     }
-    xmlFree(name);
-    xmlXPathFreeNodeSet(parents);
-    valuePush(ctxt, xmlXPathNewFloat(static_cast<double>(longest)));
+    valuePush(ctxt, xmlXPathNewFloat(
+                        extent.Width(minDecimals >= 0 && minDecimals <= 4 ? static_cast<int>(minDecimals) : 0)));
 }
 
 struct UriDeleter
@@ -424,8 +485,8 @@ _xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath)
     xsltSetTransformErrorFunc(context.get(), nullptr, SilentError);
     xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("decimal"),
                             reinterpret_cast<const xmlChar*>(FunctionNamespace), DecimalFunction);
-    xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("longest-child"),
-                            reinterpret_cast<const xmlChar*>(FunctionNamespace), LongestChildFunction);
+    xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("number-width"),
+                            reinterpret_cast<const xmlChar*>(FunctionNamespace), NumberWidthFunction);
     xmlDocPtr result = xsltApplyStylesheetUser(style.get(), doc, nullptr, nullptr, nullptr, context.get());
     if (result != nullptr && context->state != XSLT_STATE_OK)
     {

@@ -50,90 +50,59 @@
   <xsl:variable name="iBuyers-text"><xsl:call-template name="t"><xsl:with-param name="k" select="'i-Buyers'"/></xsl:call-template></xsl:variable>
   <xsl:variable name="iBuyers" select="string($iBuyers-text)"/>
 
-  <!-- The widths of the line table's columns, in "0" characters. -->
+  <!-- The widths of the line table's columns, in "0" characters: each number column as wide as the widest of its
+       numbers as the page writes them (the lines', and for the amounts the document's totals of their kind too),
+       and as the second values under them in their smaller type, and never narrower than its usual width. -->
   <xsl:variable name="totals" select="$inv/*[local-name()='LegalMonetaryTotal']"/>
-  <xsl:variable name="wQty" select="9"/>
   <xsl:variable name="wUnit" select="4"/>
-  <xsl:variable name="wRate" select="5"/>
-  <!-- The length of the longest amount of each kind over every line (in a long invoice the longest can stand anywhere):
-       by the processor's own vm:longest-child where it has one (the viewer), which reads the lines once without
-       XPath, else in XSLT. -->
   <xsl:variable name="lines6" select="$inv/i6:InvoiceLines/i6:InvoiceLine"/>
   <xsl:variable name="lines5" select="$inv/i5:InvoiceLines/i5:InvoiceLine"/>
   <xsl:variable name="allLines" select="$lines6 | $lines5"/>
-  <xsl:variable name="nativeLongest" select="function-available('vm:longest-child')"/>
-  <xsl:variable name="maxPrice">
-    <xsl:choose>
-      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($allLines, 'UnitPrice')"/></xsl:when>
-      <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:UnitPrice | $lines5/i5:UnitPrice"/></xsl:call-template></xsl:otherwise>
-    </xsl:choose>
+  <xsl:variable name="nativeWidth" select="function-available('vm:number-width')"/>
+  <xsl:variable name="wQty">
+    <xsl:call-template name="width">
+      <xsl:with-param name="w"><xsl:call-template name="line-width"><xsl:with-param name="name" select="'InvoicedQuantity'"/><xsl:with-param name="min" select="0"/></xsl:call-template></xsl:with-param>
+      <xsl:with-param name="min" select="9"/>
+    </xsl:call-template>
   </xsl:variable>
-  <xsl:variable name="maxPriceVat">
-    <xsl:choose>
-      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($allLines, 'UnitPriceTaxInclusive')"/></xsl:when>
-      <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:UnitPriceTaxInclusive | $lines5/i5:UnitPriceTaxInclusive"/></xsl:call-template></xsl:otherwise>
-    </xsl:choose>
+  <xsl:variable name="wRate">
+    <xsl:call-template name="width">
+      <xsl:with-param name="w"><xsl:call-template name="line-width"><xsl:with-param name="name" select="'ClassifiedTaxCategory/Percent'"/><xsl:with-param name="min" select="0"/></xsl:call-template></xsl:with-param>
+      <xsl:with-param name="min" select="5"/>
+    </xsl:call-template>
   </xsl:variable>
-  <xsl:variable name="maxBase">
-    <xsl:choose>
-      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($allLines, 'LineExtensionAmount')"/></xsl:when>
-      <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmount | $lines5/i5:LineExtensionAmount"/></xsl:call-template></xsl:otherwise>
-    </xsl:choose>
-  </xsl:variable>
-  <xsl:variable name="maxBaseCur">
-    <xsl:choose>
-      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($allLines, 'LineExtensionAmountCurr')"/></xsl:when>
-      <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountCurr | $lines5/i5:LineExtensionAmountCurr"/></xsl:call-template></xsl:otherwise>
-    </xsl:choose>
-  </xsl:variable>
-  <xsl:variable name="maxVat">
-    <xsl:choose>
-      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($allLines, 'LineExtensionTaxAmount')"/></xsl:when>
-      <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionTaxAmount | $lines5/i5:LineExtensionTaxAmount"/></xsl:call-template></xsl:otherwise>
-    </xsl:choose>
-  </xsl:variable>
-  <xsl:variable name="maxTotal">
-    <xsl:choose>
-      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($allLines, 'LineExtensionAmountTaxInclusive')"/></xsl:when>
-      <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountTaxInclusive | $lines5/i5:LineExtensionAmountTaxInclusive"/></xsl:call-template></xsl:otherwise>
-    </xsl:choose>
-  </xsl:variable>
-  <xsl:variable name="maxTotalCur">
-    <xsl:choose>
-      <xsl:when test="$nativeLongest"><xsl:value-of select="vm:longest-child($allLines, 'LineExtensionAmountTaxInclusiveCurr')"/></xsl:when>
-      <xsl:otherwise><xsl:call-template name="longest"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountTaxInclusiveCurr | $lines5/i5:LineExtensionAmountTaxInclusiveCurr"/></xsl:call-template></xsl:otherwise>
-    </xsl:choose>
-  </xsl:variable>
+  <!-- Under the unit price stands the price with VAT after its label, which may take a line of its own. -->
   <xsl:variable name="wPrice">
     <xsl:call-template name="width">
-      <xsl:with-param name="n" select="$lines6[1]/i6:UnitPriceTaxInclusive | $lines5[1]/i5:UnitPriceTaxInclusive"/>
-      <xsl:with-param name="l" select="$maxPrice"/>
-      <xsl:with-param name="lcur" select="$maxPriceVat"/>
-      <xsl:with-param name="curWidth" select="1"/>
+      <xsl:with-param name="w"><xsl:call-template name="line-width"><xsl:with-param name="name" select="'UnitPrice'"/></xsl:call-template></xsl:with-param>
+      <xsl:with-param name="sub"><xsl:call-template name="line-width"><xsl:with-param name="name" select="'UnitPriceTaxInclusive'"/></xsl:call-template></xsl:with-param>
     </xsl:call-template>
   </xsl:variable>
   <xsl:variable name="wBase">
     <xsl:call-template name="width">
+      <xsl:with-param name="w"><xsl:call-template name="line-width"><xsl:with-param name="name" select="'LineExtensionAmount'"/></xsl:call-template></xsl:with-param>
+      <xsl:with-param name="sub"><xsl:if test="$foreign != ''"><xsl:call-template name="line-width"><xsl:with-param name="name" select="'LineExtensionAmountCurr'"/></xsl:call-template></xsl:if></xsl:with-param>
       <xsl:with-param name="n" select="$totals/*[local-name()='TaxExclusiveAmount']"/>
-      <xsl:with-param name="c" select="$totals/*[local-name()='TaxExclusiveAmountCurr']"/>
-      <xsl:with-param name="l" select="$maxBase"/>
-      <xsl:with-param name="lcur" select="$maxBaseCur"/>
+      <xsl:with-param name="c" select="$totals/*[local-name()='TaxExclusiveAmountCurr'][$foreign != '']"/>
+      <xsl:with-param name="suffix" select="$foreign"/>
     </xsl:call-template>
   </xsl:variable>
   <xsl:variable name="wVat">
     <xsl:call-template name="width">
+      <xsl:with-param name="w"><xsl:call-template name="line-width"><xsl:with-param name="name" select="'LineExtensionTaxAmount'"/></xsl:call-template></xsl:with-param>
       <xsl:with-param name="n" select="$inv/*[local-name()='TaxTotal']/*[local-name()='TaxAmount']"/>
-      <xsl:with-param name="c" select="$inv/*[local-name()='TaxTotal']/*[local-name()='TaxAmountCurr']"/>
-      <xsl:with-param name="l" select="$maxVat"/>
+      <xsl:with-param name="c" select="$inv/*[local-name()='TaxTotal']/*[local-name()='TaxAmountCurr'][$foreign != '']"/>
+      <xsl:with-param name="suffix" select="$foreign"/>
       <xsl:with-param name="min" select="6"/>
     </xsl:call-template>
   </xsl:variable>
   <xsl:variable name="wTotal">
     <xsl:call-template name="width">
+      <xsl:with-param name="w"><xsl:call-template name="line-width"><xsl:with-param name="name" select="'LineExtensionAmountTaxInclusive'"/></xsl:call-template></xsl:with-param>
+      <xsl:with-param name="sub"><xsl:if test="$foreign != ''"><xsl:call-template name="line-width"><xsl:with-param name="name" select="'LineExtensionAmountTaxInclusiveCurr'"/></xsl:call-template></xsl:if></xsl:with-param>
       <xsl:with-param name="n" select="$totals/*[local-name()='TaxInclusiveAmount']"/>
-      <xsl:with-param name="c" select="$totals/*[local-name()='TaxInclusiveAmountCurr']"/>
-      <xsl:with-param name="l" select="$maxTotal"/>
-      <xsl:with-param name="lcur" select="$maxTotalCur"/>
+      <xsl:with-param name="c" select="$totals/*[local-name()='TaxInclusiveAmountCurr'][$foreign != '']"/>
+      <xsl:with-param name="suffix" select="$foreign"/>
     </xsl:call-template>
   </xsl:variable>
 
@@ -452,11 +421,12 @@
        the text's decimals, at least min of them ("25.10" 25,10, ".21837" 0,21837, "1000" 1 000, with min 2 "7" 7,00).
        A text that is no decimal number is shown as it is.
        The usual number takes one step, as the line table has several per line: a decimal number of XPath (digits,
-       a point, a minus sign; not "+7", nor "1e3", which libxml2 would read as a number) of at most fifteen digits is held by a double closely enough that
+       a point, a minus sign; not "+7", nor "1e3", which libxml2 would read as a number, nor a lone "-", which it reads
+       as zero) of at most fifteen digits is held by a double closely enough that
        format-number, asked for exactly the text's count of decimals, writes the very digits of the text (1.255 with
-       three decimals is 1,255; only fewer decimals than the text has would round it). A negative number below one,
-       which may be a negative zero that format-number would write without its sign, and every other text go the
-       long way, on the text itself. -->
+       three decimals is 1,255; only fewer decimals than the text has would round it). A negative number below one
+       ("-0.5", "-.0"), which may be a negative zero that format-number would write without its sign, and every other
+       text go the long way, on the text itself. -->
   <xsl:template name="num">
     <xsl:param name="v"/>
     <xsl:param name="min" select="0"/>
@@ -464,10 +434,10 @@
     <xsl:choose>
       <xsl:when test="$native"><xsl:value-of select="vm:decimal($s, $min)"/></xsl:when>
       <!-- The usual quantity or rate: a whole number. -->
-      <xsl:when test="translate($s, '0123456789', '') = '' and $min = 0 and $s != '' and string-length($s) &lt; 17">
+      <xsl:when test="translate($s, '0123456789', '') = '' and $min = 0 and $s != '' and string-length($s) &lt; 16">
         <xsl:value-of select="format-number($s, '#&#160;##0', 'cz')"/>
       </xsl:when>
-      <xsl:when test="string-length($s) &lt; 17 and not(starts-with($s, '-0')) and translate($s, '0123456789.-', '') = '' and number($s) = number($s)">
+      <xsl:when test="string-length(translate($s, '.-', '')) &lt; 16 and translate($s, '.-', '') != '' and not(starts-with($s, '-0') or starts-with($s, '-.')) and translate($s, '0123456789.-', '') = '' and number($s) = number($s)">
         <xsl:value-of select="format-number($s, substring('#&#160;##0,000000000000000', 1, 5 + (string-length(substring-after($s, '.')) * (string-length(substring-after($s, '.')) &gt;= $min) + $min * (string-length(substring-after($s, '.')) &lt; $min) + 1) * (string-length(substring-after($s, '.')) + $min &gt; 0)), 'cz')"/>
       </xsl:when>
       <xsl:otherwise>
@@ -488,7 +458,7 @@
       <xsl:when test="translate($v, '0123456789', '') = '.' and substring($v, string-length($v) - 2, 1) = '.' and string-length($v) &lt; 17">
         <xsl:value-of select="format-number($v, '#&#160;##0,00', 'cz')"/>
       </xsl:when>
-      <xsl:when test="string-length($v) &lt; 17 and not(starts-with($v, '-0')) and translate($v, '0123456789.-', '') = '' and number($v) = number($v)">
+      <xsl:when test="string-length(translate($v, '.-', '')) &lt; 16 and translate($v, '.-', '') != '' and not(starts-with($v, '-0') or starts-with($v, '-.')) and translate($v, '0123456789.-', '') = '' and number($v) = number($v)">
         <xsl:value-of select="format-number($v, substring('#&#160;##0,000000000000000', 1, 8 + (string-length(substring-after($v, '.')) - 2) * (string-length(substring-after($v, '.')) &gt; 2)), 'cz')"/>
       </xsl:when>
       <xsl:otherwise>
@@ -581,7 +551,7 @@ table.lines th { background: #0f3d68; color: #fff; font-weight: 600; padding: 4p
 table.lines th.l { text-align: left; }
 table.lines td { padding: 3px 4px; border-bottom: 1px solid #e3e7eb; text-align: right; vertical-align: top; white-space: nowrap; }
 table.lines td:first-child { text-align: left; white-space: normal; overflow-wrap: anywhere; }
-table.lines td:nth-child(3) { text-align: left; }
+table.lines td:nth-child(3) { text-align: left; white-space: normal; overflow-wrap: anywhere; }
 div.lines { margin: 4px 0 10px; overflow-x: auto; }
 div.lines div.g { content-visibility: auto; contain-intrinsic-size: auto 3600px; }
 table.lines tr.x td { border-bottom: none; }
@@ -605,7 +575,10 @@ table.grid th.l, table.grid td.l { text-align: left; }
 .note, table.lines td .note { white-space: pre-wrap; }
 .foot { margin-top: 16px; color: #8a949d; font-size: 7.5pt; border-top: 1px solid #e3e7eb; padding-top: 4px; }
 @media print { html { background: #fff; } .sheet { box-shadow: none; margin: 0; padding: 0; max-width: none; } div.lines { overflow: visible; } div.lines div.g { content-visibility: visible; } table.lines thead { display: table-header-group; } tr { page-break-inside: avoid; } }
-        <xsl:value-of select="concat('table.lines { min-width: calc(', 16 + $wQty + $wUnit + $wPrice + $wBase + $wRate + $wVat + $wTotal, 'ch + 64px); }&#10;')"/>
+        <!-- A table wider than its box scrolls there. A group of lines clips what overflows it, as the browser may
+             leave it unlaid (content-visibility): it is made as wide as its table, so that the table is never cut. -->
+        <xsl:variable name="wLines" select="concat('min-width: calc(', 16 + $wQty + $wUnit + $wPrice + $wBase + $wRate + $wVat + $wTotal, 'ch + 64px); }&#10;')"/>
+        <xsl:value-of select="concat('table.lines { ', $wLines, 'div.lines div.g { ', $wLines)"/>
         </style>
       </head>
       <body>
@@ -1060,22 +1033,22 @@ table.grid th.l, table.grid td.l { text-align: left; }
     </colgroup>
   </xsl:template>
 
-  <!-- The width in "0" characters that the longest of the amounts n needs in the page's form (its digits, a comma, the
-       group spaces, which are narrower, and a minus sign), and that of the foreign amounts c with their currency code
-       after them; at least min. l and lcur are the lengths of the longest such amounts of the lines. -->
+  <!-- The width in "0" characters of a number column: w, the room of its first values, or that of the totals n,
+       and sub, the room of its second values, or that of the foreign totals c, followed by the currency code suffix
+       after a no-break space (a code's capitals are taken at 1.25 "0" each), whichever is the greater, and one "0"
+       more, which holds the rounding of the glyphs (the second values' smaller type gives them more); at least min. -->
   <xsl:template name="width">
+    <xsl:param name="w" select="0"/>
+    <xsl:param name="sub" select="0"/>
     <xsl:param name="n" select="/.."/>
     <xsl:param name="c" select="/.."/>
-    <xsl:param name="l" select="0"/>
-    <xsl:param name="lcur" select="0"/>
-    <xsl:param name="curWidth" select="5"/>
+    <xsl:param name="suffix" select="''"/>
     <xsl:param name="min" select="7"/>
-    <xsl:variable name="lnTotals"><xsl:call-template name="longest"><xsl:with-param name="n" select="$n"/></xsl:call-template></xsl:variable>
-    <xsl:variable name="lcTotals"><xsl:call-template name="longest"><xsl:with-param name="n" select="$c | $n[$curWidth = 1]"/></xsl:call-template></xsl:variable>
-    <xsl:variable name="ln" select="number($lnTotals) * (number($lnTotals) &gt;= number($l)) + number($l) * (number($l) &gt; number($lnTotals))"/>
-    <xsl:variable name="lc" select="number($lcTotals) * (number($lcTotals) &gt;= number($lcur)) + number($lcur) * (number($lcur) &gt; number($lcTotals))"/>
-    <xsl:variable name="wn" select="ceiling($ln - 1 + ($ln + 1) div 6) + 1"/>
-    <xsl:variable name="wc" select="(ceiling($lc - 1 + ($lc + 1) div 6) + $curWidth) * ($lc &gt; 0)"/>
+    <xsl:variable name="wTotals"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$n"/></xsl:call-template></xsl:variable>
+    <xsl:variable name="cTotals"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$c"/></xsl:call-template></xsl:variable>
+    <xsl:variable name="wn" select="(number($w) * (number($w) &gt;= number($wTotals)) + number($wTotals) * (number($wTotals) &gt; number($w)) + 1) * (number($w) + number($wTotals) &gt; 0)"/>
+    <xsl:variable name="ws" select="number(concat('0', $sub)) * (number(concat('0', $sub)) &gt;= number($cTotals)) + number($cTotals) * (number($cTotals) &gt; number(concat('0', $sub)))"/>
+    <xsl:variable name="wc" select="($ws + 1 + (0.5 + 1.25 * string-length($suffix)) * ($suffix != '')) * ($ws &gt; 0)"/>
     <xsl:choose>
       <xsl:when test="$wn &gt;= $wc and $wn &gt; $min"><xsl:value-of select="$wn"/></xsl:when>
       <xsl:when test="$wc &gt; $min"><xsl:value-of select="$wc"/></xsl:when>
@@ -1083,15 +1056,66 @@ table.grid th.l, table.grid td.l { text-align: left; }
     </xsl:choose>
   </xsl:template>
 
-  <!-- The length of the longest text of the nodes n: the first node's, unless some node is longer, and then the search
-       goes on among the longer ones alone, so that each pass keeps only longer texts and nothing is sorted. -->
-  <xsl:template name="longest">
-    <xsl:param name="n"/>
-    <xsl:variable name="ln" select="string-length(normalize-space($n[1]))"/>
-    <xsl:variable name="longer" select="$n[string-length(normalize-space(.)) &gt; $ln]"/>
+  <!-- The room of the numbers at the path name below every line (see number-width): by the processor's own
+       vm:number-width where it has one (the viewer), which reads the lines once without XPath, else in XSLT, each
+       kind by its own path, as a test of every child's name would cost a string per child. -->
+  <xsl:template name="line-width">
+    <xsl:param name="name"/>
+    <xsl:param name="min" select="2"/>
     <xsl:choose>
-      <xsl:when test="$longer"><xsl:call-template name="longest"><xsl:with-param name="n" select="$longer"/></xsl:call-template></xsl:when>
-      <xsl:otherwise><xsl:value-of select="$ln"/></xsl:otherwise>
+      <xsl:when test="$nativeWidth"><xsl:value-of select="vm:number-width($allLines, $name, $min)"/></xsl:when>
+      <xsl:when test="$name = 'InvoicedQuantity'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:InvoicedQuantity | $lines5/i5:InvoicedQuantity"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'UnitPrice'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:UnitPrice | $lines5/i5:UnitPrice"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'UnitPriceTaxInclusive'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:UnitPriceTaxInclusive | $lines5/i5:UnitPriceTaxInclusive"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'LineExtensionAmount'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmount | $lines5/i5:LineExtensionAmount"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'LineExtensionAmountCurr'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountCurr | $lines5/i5:LineExtensionAmountCurr"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'LineExtensionTaxAmount'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:LineExtensionTaxAmount | $lines5/i5:LineExtensionTaxAmount"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'LineExtensionAmountTaxInclusive'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountTaxInclusive | $lines5/i5:LineExtensionAmountTaxInclusive"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'LineExtensionAmountTaxInclusiveCurr'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:LineExtensionAmountTaxInclusiveCurr | $lines5/i5:LineExtensionAmountTaxInclusiveCurr"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+      <xsl:when test="$name = 'ClassifiedTaxCategory/Percent'"><xsl:call-template name="number-width"><xsl:with-param name="n" select="$lines6/i6:ClassifiedTaxCategory/i6:Percent | $lines5/i5:ClassifiedTaxCategory/i5:Percent"/><xsl:with-param name="min" select="$min"/></xsl:call-template></xsl:when>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- The room in "0" characters that the widest of the numbers n takes as the page writes them with at least min
+       decimals, 0 for none: the most whole digits, their group spaces and the decimal comma at half a "0" each, the
+       most decimals, and half a "0" more when any is negative, as the minus sign, counted among the whole part's
+       characters, is wider than a digit. A text is read as it stands, its spaces and sign included, which can only
+       add room: what stands before its first point is its whole part. The program's vm:number-width measures the
+       same. -->
+  <xsl:template name="number-width">
+    <xsl:param name="n"/>
+    <xsl:param name="min" select="2"/>
+    <xsl:choose>
+      <xsl:when test="$n">
+        <xsl:variable name="whole"><xsl:call-template name="most-whole"><xsl:with-param name="n" select="$n"/></xsl:call-template></xsl:variable>
+        <xsl:variable name="decimals"><xsl:call-template name="most-decimals"><xsl:with-param name="n" select="$n"/></xsl:call-template></xsl:variable>
+        <xsl:variable name="d" select="number($whole) + (number($whole) &lt; 1)"/>
+        <xsl:variable name="shown" select="number($decimals) * (number($decimals) &gt;= $min) + $min * ($min &gt; number($decimals))"/>
+        <xsl:value-of select="0.5 * boolean($n[contains(., '-')]) + $d + floor(($d - 1) div 3) * 0.5 + (0.5 + $shown) * ($shown &gt; 0)"/>
+      </xsl:when>
+      <xsl:otherwise>0</xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- The most characters before the first point among the numbers n, and the most after it: the first node's,
+       unless some node has more, and then the search goes on among those alone, so that each pass keeps only
+       longer parts and nothing is sorted. -->
+  <xsl:template name="most-whole">
+    <xsl:param name="n"/>
+    <xsl:variable name="l" select="string-length(substring-before(concat($n[1], '.'), '.'))"/>
+    <xsl:variable name="longer" select="$n[string-length(substring-before(concat(., '.'), '.')) &gt; $l]"/>
+    <xsl:choose>
+      <xsl:when test="$longer"><xsl:call-template name="most-whole"><xsl:with-param name="n" select="$longer"/></xsl:call-template></xsl:when>
+      <xsl:otherwise><xsl:value-of select="$l"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+  <xsl:template name="most-decimals">
+    <xsl:param name="n"/>
+    <xsl:variable name="l" select="string-length(substring-after($n[1], '.'))"/>
+    <xsl:variable name="longer" select="$n[string-length(substring-after(., '.')) &gt; $l]"/>
+    <xsl:choose>
+      <xsl:when test="$longer"><xsl:call-template name="most-decimals"><xsl:with-param name="n" select="$longer"/></xsl:call-template></xsl:when>
+      <xsl:otherwise><xsl:value-of select="$l"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 

@@ -4,6 +4,7 @@
 #include "AppTestDrag.h"
 #include "AppGuiPump.h"
 #include "AppTestSupport.h"
+#include "bench/InvoiceGenerator.h"
 #include "browser/CsWebBrowser.h"
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "viewer/app/CAboutDlg.h"
@@ -1010,5 +1011,168 @@ TEST(ReaderAppCommandLine, TheFirstArgumentIsTheFile)
     for (const auto& test : cases)
     {
         EXPECT_STREQ(test.file, CsReaderApp::CommandLineFile(test.arguments).GetString());
+    }
+}
+
+namespace
+{
+// The viewer's pane laying out the pages of large invoices; a suite of its own, as the 10,000-line invoice takes a
+// while in each template.
+class GuiPageLayout : public GuiReaderApp
+{
+};
+
+// The document with the text of each element that holds only text (its name and text given) replaced by what
+// change returns.
+std::string ChangeTexts(const std::string& xml,
+                        const std::function<std::string(const std::string& name, const std::string& text)>& change)
+{
+    std::string out;
+    out.reserve(xml.size() + xml.size() / 4);
+    std::size_t at = 0;
+    for (std::size_t open = xml.find('<'); open != std::string::npos; open = xml.find('<', open + 1))
+    {
+        const std::size_t end = xml.find('>', open);
+        if (xml[open + 1] == '/' || xml[open + 1] == '?' || xml[end - 1] == '/')
+        {
+            continue;
+        }
+        const std::string name = xml.substr(open + 1, xml.find_first_of(" >", open) - open - 1);
+        const std::size_t close = xml.find('<', end);
+        if (xml.compare(close, name.size() + 3, "</" + name + ">") != 0)
+        {
+            continue;
+        }
+        out.append(xml, at, end + 1 - at);
+        out += change(name, xml.substr(end + 1, close - end - 1));
+        at = close;
+    }
+    return out + xml.substr(at);
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Each cell whose content is wider than the cell, or that lies outside a box that cuts what overflows it without
+// letting it be scrolled to (hidden overflow, or the paint containment that content-visibility brings): the cells
+// counted, those faults, and whether the line table's box scrolls sideways. Groups of lines the browser leaves unlaid
+// while off screen are laid out first, once their clipping has been noted: their widths do not depend on it.
+const char* const CellsScript = R"JS(
+(function () {
+  var cells = document.querySelectorAll('td, th'), clipping = new Map(), rects = new Map(), bad = [];
+  function clipsOf(element) {
+    var known = clipping.get(element);
+    if (known === undefined) {
+      var style = getComputedStyle(element);
+      var contained = style.contentVisibility === 'auto' || style.contentVisibility === 'hidden' ||
+                      /paint|content|strict/.test(style.contain);
+      known = { x: contained || /hidden|clip/.test(style.overflowX),
+                y: contained || /hidden|clip/.test(style.overflowY) };
+      clipping.set(element, known);
+    }
+    return known;
+  }
+  for (var i = 0; i < cells.length; ++i)
+    for (var up = cells[i].parentElement; up; up = up.parentElement) clipsOf(up);
+  var laid = document.createElement('style');
+  laid.textContent = '* { content-visibility: visible !important; }';
+  document.head.appendChild(laid);
+  function rectOf(element) {
+    var rect = rects.get(element);
+    if (!rect) { rect = element.getBoundingClientRect(); rects.set(element, rect); }
+    return rect;
+  }
+  for (var i = 0; i < cells.length && bad.length < 8; ++i) {
+    var cell = cells[i], box = cell.getBoundingClientRect(), range = document.createRange();
+    range.selectNodeContents(cell);
+    var content = range.getBoundingClientRect();
+    if (content.width > 0 && (content.left < box.left - 0.5 || content.right > box.right + 0.5))
+      bad.push('wider: "' + cell.textContent.trim().slice(0, 40) + '" ' + Math.round(content.width) + ' in ' +
+               Math.round(box.width));
+    for (var up = cell.parentElement; up; up = up.parentElement) {
+      var clips = clipping.get(up), outer = clips.x || clips.y ? rectOf(up) : null;
+      if ((clips.x && (box.left < outer.left - 0.5 || box.right > outer.right + 0.5)) ||
+          (clips.y && (box.top < outer.top - 0.5 || box.bottom > outer.bottom + 0.5)))
+        bad.push('cut: "' + cell.textContent.trim().slice(0, 40) + '" by ' + up.tagName + '.' + up.className);
+    }
+  }
+  var lines = document.querySelector('div.lines');
+  return JSON.stringify({ cells: cells.length, bad: bad,
+                          scrolls: !!lines && lines.scrollWidth > lines.clientWidth });
+})())JS";
+} // namespace
+
+TEST_F(GuiPageLayout, EveryNumberFitsItsCellAndNothingIsCut)
+{
+    // Laid out by WebKit in the viewer's pane, every cell's content stays inside its cell and no cell is cut off:
+    // integer amounts ("25000" shows as 25 000,00) and a long quantity (1234567.891) beside the fixed columns;
+    // totals over a hundred million with amounts in a foreign currency under the lines' own, which make the line
+    // table wider than the page, so that it scrolls; and the 10,000-line invoice. In all six templates.
+    const std::string integers = ChangeTexts(
+        InvoiceGenerator::Make602(250),
+        [quantities = 0](const std::string& name, const std::string& text) mutable
+        {
+            if (name == "InvoicedQuantity")
+            {
+                return ++quantities % 50 == 1 ? std::string("1234567.891") : text;
+            }
+            return EndsWith(name, "Amount") || name.rfind("UnitPrice", 0) == 0 ? text.substr(0, text.find('.')) : text;
+        });
+    std::string large = ChangeTexts(
+        InvoiceGenerator::Make602(150),
+        [inLines = true](const std::string& name, const std::string& text) mutable
+        {
+            inLines = inLines && name != "TaxableAmount" && name != "TaxExclusiveAmount";
+            return EndsWith(name, "Amount") ? std::string(inLines ? "123456789.12" : "18518518518.00") : text;
+        });
+    for (const char* amount : {"LineExtensionAmount", "LineExtensionAmountTaxInclusive"})
+    {
+        const std::string close = std::string("</") + amount + ">";
+        const std::string foreign = close + "<" + amount + "Curr>4938271.58</" + amount + "Curr>";
+        for (std::size_t at = large.find(close); at != std::string::npos; at = large.find(close, at + foreign.size()))
+        {
+            large.replace(at, close.size(), foreign);
+        }
+    }
+    large.replace(large.find("<CurrRate>"), 0, "<ForeignCurrencyCode>EUR</ForeignCurrencyCode>");
+    const struct
+    {
+        const char* name;
+        std::string xml;
+        bool mustScroll;
+    } documents[] = {{"integers", integers, false},
+                     {"large", large, true},
+                     {"many-lines", InvoiceGenerator::Make602(10000), false}};
+    const char* const templates[] = {"Xsl/QvnReport.xsl",       "Xsl/ltf/QvnReport.xsl", "XslSk/QvnReport.xsl",
+                                     "XslSk/ltf/QvnReport.xsl", "Xsl/QvnDetail.xsl",     "XslSk/QvnDetail.xsl"};
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    auto* page = dynamic_cast<wxWebView*>(pane->GetBrowser()->GetChildren().front());
+    ASSERT_NE(nullptr, page);
+    for (const auto& document : documents)
+    {
+        const std::string path = g_pScratch->Write(std::string(document.name) + ".isdoc", document.xml);
+        for (const char* xsl : templates)
+        {
+            SCOPED_TRACE(std::string(document.name) + " / " + xsl);
+            const CString file = CsTempFolder::WriteNewFile(
+                "html", AppTest::ReportPage(path, std::string(VELMORA_VIEWER_DATA_DIR) + "/" + xsl));
+            ASSERT_FALSE(file.IsEmpty());
+            pane->NavigateTo(file);
+            const std::string name = std::string(file.GetString()).substr(CsTempFolder::GetPath().GetLength());
+            // The page the script sees is the new one, read whole.
+            const std::string loaded =
+                "String(location.href.indexOf('" + name + "') >= 0 && document.readyState === 'complete')";
+            ASSERT_TRUE(PumpUntil([&] { return PageScriptResult(*page, loaded) == "true"; }, 60000));
+            const std::string shown = PageScriptResult(*page, CellsScript);
+            EXPECT_NE(std::string::npos, shown.find("\"bad\":[]")) << shown;
+            if (document.mustScroll)
+            {
+                EXPECT_NE(std::string::npos, shown.find("\"scrolls\":true")) << shown;
+            }
+            CsTempFolder::DeleteFile(file);
+        }
     }
 }

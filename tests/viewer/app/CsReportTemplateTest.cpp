@@ -134,7 +134,8 @@ TEST(CsReportTemplateTest, XsltprocRendersTheSamePageAsTheProgram)
     }
     const std::string sample = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
     const char* const odd[] = {"1e3", "+7", "-0.00", "-0.5", "0012345678.5", "123456789012345678901.123456789",
-                               " 12.50 ", "12.3.4", ".5", "5.", "", "-1234.5678", "99999999999.9999", "1.255"};
+                               " 12.50 ", "12.3.4", ".5", "5.", "", "-1234.5678", "99999999999.9999", "1.255",
+                               "-", "-.0", "1234567890123456", "9007199254740993", " - 5 "};
     const char* const fields[] = {"UnitPrice", "InvoicedQuantity", "LineExtensionAmount", "Percent"};
     int n = 0;
     for (const char* text : odd)
