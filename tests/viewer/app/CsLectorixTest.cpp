@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,6 +52,23 @@ protected:
     }
 
     static std::string Text(unsigned id) { return CsISDOCResMgr::LoadStringA(id).GetString(); }
+
+    // The sample invoice with its line repeated: lines in all, whose pages take long to make.
+    static std::string LongInvoice(int lines)
+    {
+        std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+        const std::size_t start = xml.find("<InvoiceLine>");
+        const std::size_t end = xml.find("</InvoiceLine>", start);
+        EXPECT_NE(std::string::npos, end);
+        const std::string line = xml.substr(start, end + 14 - start);
+        std::string more;
+        for (int i = 1; i < lines; ++i)
+        {
+            more += line;
+        }
+        xml.insert(end + 14, more);
+        return xml;
+    }
 
     AppTest::ScratchFolder m_scratch;
     AppTest::ScopedEnv m_config;
@@ -247,18 +266,7 @@ TEST_F(CsLectorixTest, PagesShowTheBytesThatWereCheckedWhenTheFileIsReplaced)
 TEST_F(CsLectorixTest, DroppingAPageBeingMadeDoesNotWaitForIt)
 {
     AppTest::ScratchFolder folder;
-    std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
-    const std::size_t start = xml.find("<InvoiceLine>");
-    const std::size_t end = xml.find("</InvoiceLine>", start);
-    ASSERT_NE(std::string::npos, end);
-    const std::string line = xml.substr(start, end + 14 - start);
-    std::string lines;
-    for (int i = 0; i < 5000; ++i)
-    {
-        lines += line;
-    }
-    xml.insert(end + 14, lines);
-    const CString path(folder.Write("long.isdoc", xml));
+    const CString path(folder.Write("long.isdoc", LongInvoice(5001)));
     {
         CsPageOrder page =
             CsLectorix::PreparePage(path, CsLectorix::ReadDocumentBytes(path), *m_pSettings, CsReaderLanguage::Czech);
@@ -275,6 +283,47 @@ TEST_F(CsLectorixTest, DroppingAPageBeingMadeDoesNotWaitForIt)
     // Given back on the worker, the last hold would clean libxml2 up there while the window thread may be using
     // libxml2 (an SVG picture, a reading), and the heap is then corrupted.
     EXPECT_GE(CsLibXml2Layer::GetInitializationCount(), 2);
+}
+
+// A page no longer wanted gives way at once: right after the report and source pages of a 10,000-line invoice are
+// dropped, a small invoice's page, made ahead on a worker or by the reader on this thread, takes about as long as
+// alone. A dropped page that finished its transformation first held up every other one for hundreds of milliseconds.
+TEST_F(CsLectorixTest, DroppedLongPageDoesNotDelayTheNextOne)
+{
+    AppTest::ScratchFolder folder;
+    const CString longPath(folder.Write("long.isdoc", LongInvoice(10000)));
+    const CString smallPath(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    CsLectorix reader(m_pSettings);
+    ASSERT_TRUE(reader.Open(smallPath).IsOk());
+    using Clock = std::chrono::steady_clock;
+    // Milliseconds until the small page is there, both ways.
+    const auto smallPage = [&]()
+    {
+        const Clock::time_point start = Clock::now();
+        CsPageOrder order = CsLectorix::PreparePage(smallPath, CsLectorix::ReadDocumentBytes(smallPath), *m_pSettings,
+                                                    CsReaderLanguage::Czech);
+        EXPECT_FALSE(order.page.get().strHtml.IsEmpty());
+        EXPECT_FALSE(reader.RenderHtml().IsEmpty());
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    double alone = smallPage();
+    for (int i = 0; i < 2; ++i)
+    {
+        alone = std::min(alone, smallPage());
+    }
+    for (const int waited : {0, 100, 400})
+    {
+        SCOPED_TRACE("dropped after " + std::to_string(waited) + " ms");
+        {
+            const CsDocumentBytes bytes = CsLectorix::ReadDocumentBytes(longPath);
+            CsPageOrder page = CsLectorix::PreparePage(longPath, bytes, *m_pSettings, CsReaderLanguage::Czech);
+            CsSourceOrder source = CsLectorix::PrepareSourcePage(longPath, bytes);
+            std::this_thread::sleep_for(std::chrono::milliseconds(waited));
+        }
+        const double after = smallPage();
+        std::printf("small page alone %.1f ms, right after a long one was dropped %.1f ms\n", alone, after);
+        EXPECT_LE(after, alone + 50.0);
+    }
 }
 
 // Bytes are read only from a regular file within the document limit; a package's are not read here at all.
