@@ -53,23 +53,6 @@ protected:
 
     static std::string Text(unsigned id) { return CsISDOCResMgr::LoadStringA(id).GetString(); }
 
-    // The sample invoice with its line repeated: lines in all, whose pages take long to make.
-    static std::string LongInvoice(int lines)
-    {
-        std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
-        const std::size_t start = xml.find("<InvoiceLine>");
-        const std::size_t end = xml.find("</InvoiceLine>", start);
-        EXPECT_NE(std::string::npos, end);
-        const std::string line = xml.substr(start, end + 14 - start);
-        std::string more;
-        for (int i = 1; i < lines; ++i)
-        {
-            more += line;
-        }
-        xml.insert(end + 14, more);
-        return xml;
-    }
-
     AppTest::ScratchFolder m_scratch;
     AppTest::ScopedEnv m_config;
     std::shared_ptr<CsReaderSettings> m_pSettings;
@@ -266,7 +249,7 @@ TEST_F(CsLectorixTest, PagesShowTheBytesThatWereCheckedWhenTheFileIsReplaced)
 TEST_F(CsLectorixTest, DroppingAPageBeingMadeDoesNotWaitForIt)
 {
     AppTest::ScratchFolder folder;
-    const CString path(folder.Write("long.isdoc", LongInvoice(5001)));
+    const CString path(folder.Write("long.isdoc", AppTest::LongInvoice(5001)));
     {
         CsPageOrder page =
             CsLectorix::PreparePage(path, CsLectorix::ReadDocumentBytes(path), *m_pSettings, CsReaderLanguage::Czech);
@@ -291,7 +274,7 @@ TEST_F(CsLectorixTest, DroppingAPageBeingMadeDoesNotWaitForIt)
 TEST_F(CsLectorixTest, DroppedLongPageDoesNotDelayTheNextOne)
 {
     AppTest::ScratchFolder folder;
-    const CString longPath(folder.Write("long.isdoc", LongInvoice(10000)));
+    const CString longPath(folder.Write("long.isdoc", AppTest::LongInvoice(10000)));
     const CString smallPath(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
     CsLectorix reader(m_pSettings);
     ASSERT_TRUE(reader.Open(smallPath).IsOk());
