@@ -9,10 +9,10 @@ void CsXsltStop::Request()
     m_bRequested = true;
     if (m_pRunning != nullptr)
     {
-        // libxslt reads its context's state after every instruction of a sequence constructor and at every
-        // call-template, and ends the transformation on XSLT_STATE_STOPPED (what xsl:message terminate="yes" and
-        // xsltStopEngine do). The engine's thread reads it without this lock; the word is written whole, and the
-        // context lives until Leave, which takes this lock.
+        // libxslt looks at its context's state between the instructions of a template and leaves the template on
+        // XSLT_STATE_STOPPED (what xsl:message terminate="yes" does), so that the rest of the transformation only
+        // walks its loops to their ends. The engine's thread reads the state without this lock; the word is written
+        // whole, and the context lives until Leave, which takes this lock.
         m_pRunning->state = XSLT_STATE_STOPPED;
     }
 }
