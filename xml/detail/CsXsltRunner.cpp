@@ -390,18 +390,23 @@ _xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath, CsXsltStop* stop)
     {
         return nullptr;
     }
-    // libxslt's globals (its extension registry and the lock that guards it, the generic error handler) are set up
-    // once, before any two transformations can meet there: its own first-use set-up is not safe between threads.
-    // Everything else a transformation touches is its own (stylesheet, context, security preferences) or locked
-    // (the loader), so transformations never wait for each other.
+    // libxslt's globals (its extension registry and the lock that guards it) are set up once, before any two
+    // transformations can meet there: its own first-use set-up is not safe between threads. Everything else a
+    // transformation touches is its own (stylesheet, context, security preferences) or locked (the loader), so
+    // transformations never wait for each other.
     static std::once_flag globals;
     std::call_once(globals,
                    []()
                    {
                        xsltInit();
                        exsltRegisterAll();
-                       xsltSetGenericErrorFunc(nullptr, SilentError);
                    });
+    // The generic error handler is process-wide too, and others set theirs; it is written only when it is not ours,
+    // as libxslt reads it unlocked on the threads already transforming.
+    if (xsltGenericError != SilentError)
+    {
+        xsltSetGenericErrorFunc(nullptr, SilentError);
+    }
 
     const std::string stylesheet = RealPath(xslPath.GetString());
     std::string readable = ReadableFolder(stylesheet);
