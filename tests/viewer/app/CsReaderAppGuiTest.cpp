@@ -343,7 +343,7 @@ TEST_F(GuiReaderApp, TheWholeSourceOfALongDocumentIsFoundAndCopied)
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
 }
 
-// A page no longer wanted holds nothing up. A 10,000-line invoice whose last line repeats the first one's ID is refused
+// A page no longer wanted holds nothing up. A 10,000-line invoice whose last line repeats another line's ID is refused
 // by its schema while its page is still being made ahead; a small invoice opened right after is shown as fast as when
 // nothing else is being made. The dropped page held the next one up until it was finished, hundreds of milliseconds.
 TEST_F(GuiReaderApp, ASmallInvoiceOpensAsFastRightAfterALongOneWasRefused)
@@ -359,7 +359,8 @@ TEST_F(GuiReaderApp, ASmallInvoiceOpensAsFastRightAfterALongOneWasRefused)
     {
         const auto start = std::chrono::steady_clock::now();
         g_pApp->OpenFile(small);
-        const double taken = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double taken =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         CsISDOCView* pane = Child().GetISDOCPane();
         EXPECT_TRUE(pane != nullptr &&
                     PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
