@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <libxslt/documents.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -505,12 +506,14 @@ TEST(CsXmlDocXsltTest, StopEndsTheTransformationWithoutAResult)
     ASSERT_EQ(1, LoadText(doc, RowsDocument(40000)));
     Clock::time_point start = Clock::now();
     const CString whole = doc->XsltTransform(xsl);
-    const double wholeTime = MillisecondsSince(start);
+    double wholeTime = MillisecondsSince(start);
     ASSERT_NE(-1, whole.Find("<td>40000</td>"));
 
     auto stop = std::make_shared<CsXsltStop>();
     doc->SetXsltStop(stop);
+    start = Clock::now();
     EXPECT_TRUE(whole == doc->XsltTransform(xsl));
+    wholeTime = std::min(wholeTime, MillisecondsSince(start));
 
     start = Clock::now();
     std::thread asker(
