@@ -14,7 +14,10 @@
 #include "xml/CsXmlSchemaValidationException.h"
 #include "xml/MarkoraExport.h"
 
+#include <memory>
+
 struct _xmlSchemaParserCtxt;
+class CsXsltStop;
 
 // An XML document: one libxml2 tree with the settings that shape its output (indentation, canonical form),
 // the code-page conversion between the document's text and the caller's, the file it loads, the namespace
@@ -108,6 +111,9 @@ public:
     // template); an empty text or 0 when anything fails.
     CString XsltTransform(CString xslPath);
     int XsltTransform(CString xslPath, CString outputPath);
+    // The stop the transformations of this document run under (null: none); one who no longer wants the result
+    // asks it from another thread, and the transformation then gives nothing.
+    void SetXsltStop(std::shared_ptr<CsXsltStop> stop) { m_pXsltStop = std::move(stop); }
 
     // Node interface as a document answers it.
     // 1 when the document holds a tree.
@@ -209,6 +215,7 @@ protected:
     CsCPConverter::CodePage m_eTargetCodePage = CsCPConverter::cpAnsi;
     CsCPConverter::CodePage m_eSourceCodePage = CsCPConverter::cpUtf8;
     CsList<CsXmlSchemaValidationException> m_lstLastValidationExceptions;
+    std::shared_ptr<CsXsltStop> m_pXsltStop;
 
 private:
     int WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, int canonical);

@@ -136,7 +136,7 @@ CString CsXmlDoc::LoadSchemaFile(CString path)
 
 _xmlDoc* CsXmlDoc::ApplyStylesheet(_xmlDoc* tree, CString xslPath)
 {
-    return CsXsltRunner::Apply(tree, xslPath);
+    return CsXsltRunner::Apply(tree, xslPath, m_pXsltStop.get());
 }
 
 CString CsXmlDoc::XsltTransform(CString xslPath)

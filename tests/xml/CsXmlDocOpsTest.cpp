@@ -4,11 +4,16 @@
 #include "xml/CsXmlDoc.h"
 #include "xml/CsXmlDocPtr.h"
 #include "xml/CsXmlSchemaValidationException.h"
+#include "xml/CsXsltStop.h"
 
 #include <gtest/gtest.h>
+#include <libxslt/documents.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -43,6 +48,48 @@ std::string SchemaPath(const Sample& sample, bool dsig)
 int LoadText(CsXmlDocPtr& doc, const std::string& text)
 {
     return doc->Load(CString(text), 1);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A report of rows of cells, as an invoice page is; its cells come from an included stylesheet, so that every
+// transformation goes through the stylesheet loader.
+std::string WriteRowsStylesheet(const ScratchFolder& scratch)
+{
+    scratch.Write("cells.xsl", R"x(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="i">
+    <tr>
+      <td><xsl:value-of select="position()"/></td>
+      <td><xsl:value-of select="translate(normalize-space(concat(' ', ., ' x ')), 'x', 'y')"/></td>
+      <td><xsl:value-of select="format-number(. * 1.21, '#,##0.00')"/></td>
+      <td><xsl:value-of select="substring-before(concat(., '.'), '.')"/></td>
+      <td><xsl:value-of select="string-length(normalize-space(.))"/></td>
+      <td><xsl:value-of select="format-number(. div 3, '0.000')"/></td>
+    </tr>
+  </xsl:template>
+</xsl:stylesheet>)x");
+    return scratch.Write("rows.xsl", R"x(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:include href="cells.xsl"/>
+  <xsl:output method="xml" omit-xml-declaration="yes"/>
+  <xsl:template match="/"><table><xsl:apply-templates select="a/i"/></table></xsl:template>
+</xsl:stylesheet>)x");
+}
+
+std::string RowsDocument(int rows)
+{
+    std::string xml = "<a>";
+    for (int row = 1; row <= rows; ++row)
+    {
+        xml += "<i>" + std::to_string(row) + "</i>";
+    }
+    return xml + "</a>";
 }
 } // namespace
 
@@ -400,4 +447,90 @@ TEST(CsXmlDocXsltTest, StylesheetIncludesLoadFromItsFolder)
     doc->SetIndent(0);
     ASSERT_EQ(1, LoadText(doc, "<a><b>x</b></a>"));
     EXPECT_NE(-1, doc->XsltTransform(CString(main)).Find("<p><i>x</i></p>"));
+}
+
+// Transformations on two threads run side by side: a short one is not held up by a long one, both give their whole
+// result, and libxslt's loader, taken over for them, is given back once both have ended.
+TEST(CsXmlDocXsltTest, TransformationsRunSideBySide)
+{
+    ScratchFolder scratch;
+    const CString xsl(WriteRowsStylesheet(scratch));
+    const xsltDocLoaderFunc before = xsltDocDefaultLoader;
+    CsXmlDocPtr small;
+    small->SetIndent(0);
+    ASSERT_EQ(1, LoadText(small, RowsDocument(3)));
+    const auto shortTransformation = [&]()
+    {
+        const Clock::time_point start = Clock::now();
+        EXPECT_NE(-1, small->XsltTransform(xsl).Find("<td>3</td>"));
+        return MillisecondsSince(start);
+    };
+    double alone = shortTransformation();
+    alone = std::min(alone, shortTransformation());
+
+    std::atomic<bool> loaded(false);
+    std::atomic<bool> ended(false);
+    CString longResult;
+    std::thread worker(
+        [&]()
+        {
+            CsXmlDocPtr doc;
+            doc->SetIndent(0);
+            EXPECT_EQ(1, LoadText(doc, RowsDocument(40000)));
+            loaded = true;
+            longResult = doc->XsltTransform(xsl);
+            ended = true;
+        });
+    while (!loaded)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const double beside = shortTransformation();
+    const bool longStillRunning = !ended;
+    worker.join();
+    EXPECT_TRUE(longStillRunning) << "the long transformation ended before the short one started";
+    EXPECT_LE(beside, alone + 50.0) << "alone " << alone << " ms";
+    EXPECT_NE(-1, longResult.Find("<td>40000</td>"));
+    EXPECT_EQ(before, xsltDocDefaultLoader);
+}
+
+// A stop asked for ends the transformation without a result: before it starts it does not run, and while it runs it
+// ends well before its whole time. A stop nobody asks for changes nothing.
+TEST(CsXmlDocXsltTest, StopEndsTheTransformationWithoutAResult)
+{
+    ScratchFolder scratch;
+    const CString xsl(WriteRowsStylesheet(scratch));
+    CsXmlDocPtr doc;
+    doc->SetIndent(0);
+    ASSERT_EQ(1, LoadText(doc, RowsDocument(40000)));
+    Clock::time_point start = Clock::now();
+    const CString whole = doc->XsltTransform(xsl);
+    double wholeTime = MillisecondsSince(start);
+    ASSERT_NE(-1, whole.Find("<td>40000</td>"));
+
+    auto stop = std::make_shared<CsXsltStop>();
+    doc->SetXsltStop(stop);
+    start = Clock::now();
+    EXPECT_TRUE(whole == doc->XsltTransform(xsl));
+    wholeTime = std::min(wholeTime, MillisecondsSince(start));
+
+    start = Clock::now();
+    std::thread asker(
+        [&]()
+        {
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wholeTime / 4));
+            stop->Request();
+        });
+    EXPECT_TRUE(doc->XsltTransform(xsl).IsEmpty());
+    const double stoppedTime = MillisecondsSince(start);
+    asker.join();
+    EXPECT_LT(stoppedTime, wholeTime * 0.5) << "whole " << wholeTime << " ms";
+
+    // Asked already: the next transformation under the same stop does not start.
+    start = Clock::now();
+    EXPECT_TRUE(doc->XsltTransform(xsl).IsEmpty());
+    EXPECT_EQ(0, doc->XsltTransform(xsl, CString(scratch.PathOf("out.html"))));
+    EXPECT_LT(MillisecondsSince(start), wholeTime / 4);
+    EXPECT_FALSE(std::filesystem::exists(scratch.PathOf("out.html")));
 }

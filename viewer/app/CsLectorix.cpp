@@ -118,15 +118,21 @@ void WaitForWorkers()
 }
 
 // Parses the bytes of the open (never null) into a document of its own and hands it to use, on a worker that makes a
-// page ahead of the reader; nothing is used when they are no XML document, and what use throws ends it quietly (the
-// page is then made on the window thread).
-template <class Use> void WithOwnReading(const CsDocumentBytes& bytes, Use use)
+// page ahead of the reader; nothing is used when they are no XML document or the page is no longer wanted, and what
+// use throws ends it quietly (the page is then made on the window thread). The document's transformations run under
+// the order's stop.
+template <class Use> void WithOwnReading(const CsDocumentBytes& bytes, const std::shared_ptr<CsXsltStop>& stop, Use use)
 {
     try
     {
+        if (stop->IsRequested())
+        {
+            return;
+        }
         CsXmlDocPtr pDoc(new CsXmlDoc());
         pDoc->Load(*bytes, TRUE);
-        if (pDoc->GetUnderlyingDoc() != nullptr)
+        pDoc->SetXsltStop(stop);
+        if (pDoc->GetUnderlyingDoc() != nullptr && !stop->IsRequested())
         {
             use(*pDoc);
         }
@@ -444,6 +450,7 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
     CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
     CsPageOrder order;
     order.pBytes = bytes;
+    auto stop = std::make_shared<CsXsltStop>();
     if (!bytes)
     {
         // No plain document's bytes (a package, a file not read): no page is made ahead, and the order gives the path.
@@ -457,13 +464,13 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
     try
     {
         order.page = StartDetached<CsPreparedPage>(
-            [file = std::string(path.GetString()), bytes,
+            [file = std::string(path.GetString()), bytes, stop,
              euroTemplate = std::string(euro.GetReportTemplate().GetString()),
              otherTemplate = std::string(other.GetReportTemplate().GetString())]()
             {
                 CsPreparedPage page;
                 page.strPath = CString(file);
-                WithOwnReading(bytes,
+                WithOwnReading(bytes, stop,
                                [&](CsXmlDoc& doc)
                                {
                                    const bool euroCurrency = LocalCurrencyCode(doc.GetUnderlyingDoc()) == "EUR";
@@ -474,6 +481,7 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
                                });
                 return page;
             });
+        order.stop = CsStopOnDrop(stop);
     }
     catch (const std::system_error&)
     {
@@ -510,13 +518,14 @@ CsSourceOrder CsLectorix::PrepareSourcePage(const CString& path, const CsDocumen
     {
         return order;
     }
+    auto stop = std::make_shared<CsXsltStop>();
     try
     {
         order.page = StartDetached<CString>(
-            [bytes, copyTemplate = std::string(CsReaderSettings::CopyXslPath().GetString())]()
+            [bytes, stop, copyTemplate = std::string(CsReaderSettings::CopyXslPath().GetString())]()
             {
                 CString page;
-                WithOwnReading(bytes,
+                WithOwnReading(bytes, stop,
                                [&](CsXmlDoc& doc)
                                {
                                    // What the factory's TransformDocument does with the
@@ -524,6 +533,12 @@ CsSourceOrder CsLectorix::PrepareSourcePage(const CString& path, const CsDocumen
                                    doc.SetConvertCodePage(0);
                                    doc.SetIndent(1);
                                    CString xml = doc.XsltTransform(CString(copyTemplate));
+                                   // A stopped transformation gives nothing either: no text is saved or
+                                   // highlighted for a page no longer wanted.
+                                   if (stop->IsRequested())
+                                   {
+                                       return;
+                                   }
                                    if (xml.IsEmpty())
                                    {
                                        doc.SaveToString(xml);
@@ -532,6 +547,7 @@ CsSourceOrder CsLectorix::PrepareSourcePage(const CString& path, const CsDocumen
                                });
                 return page;
             });
+        order.stop = CsStopOnDrop(stop);
     }
     catch (const std::system_error&)
     {

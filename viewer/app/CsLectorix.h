@@ -12,6 +12,7 @@
 #include "viewer/app/CsSupplementPlaceholders.h"
 #include "viewer/app/CsSupplementSaver.h"
 #include "xml/CsXmlDocPtr.h"
+#include "xml/CsXsltStop.h"
 
 #include <future>
 #include <memory>
@@ -33,20 +34,54 @@ struct CsPreparedPage
     CString strHtml; // empty when the file is no plain XML document or the transformation gave nothing
 };
 
-// The page being made. Dropping it does not wait: the worker holds what it needs and its result is dropped.
+// Asks the transformation of a worker's page to stop when the order holding it is dropped or replaced: a page no
+// longer wanted gives its processor time to the next one at once, rather than after a long invoice's whole page.
+class CsStopOnDrop
+{
+public:
+    CsStopOnDrop() = default;
+    explicit CsStopOnDrop(std::shared_ptr<CsXsltStop> stop) : m_pStop(std::move(stop)) {}
+    CsStopOnDrop(CsStopOnDrop&& other) noexcept : m_pStop(std::move(other.m_pStop)) {}
+    CsStopOnDrop& operator=(CsStopOnDrop&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Request();
+            m_pStop = std::move(other.m_pStop);
+        }
+        return *this;
+    }
+    ~CsStopOnDrop() { Request(); }
+
+private:
+    void Request()
+    {
+        if (m_pStop)
+        {
+            m_pStop->Request();
+        }
+    }
+
+    std::shared_ptr<CsXsltStop> m_pStop;
+};
+
+// The page being made. Dropping it does not wait: the worker holds what it needs, its transformation is stopped and
+// its result is dropped.
 struct CsPageOrder
 {
     CsDocumentBytes pBytes;
     std::future<CsPreparedPage> page;
+    CsStopOnDrop stop;
 };
 
 // The XML source page of the open document made ahead on a worker thread from the bytes of its open (the invoice pane
-// starts it once its report page has loaded). Held like a page order: dropping it does not wait.
+// starts it once its report page has loaded). Held like a page order: dropping it does not wait, and stops it.
 struct CsSourceOrder
 {
     CsDocumentBytes pBytes;
     CString strPath;
     std::future<CString> page; // empty when the bytes are no plain XML document
+    CsStopOnDrop stop;
 };
 
 // The reading of a file (recognition, schema check and fill by the document library) started ahead on a worker

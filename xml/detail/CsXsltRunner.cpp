@@ -2,6 +2,7 @@
 #include "xml/detail/CsXsltRunner.h"
 
 #include "xml/CsLibXml2Layer.h"
+#include "xml/CsXsltStop.h"
 
 #include <libexslt/exslt.h>
 #include <libxml/tree.h>
@@ -344,9 +345,11 @@ int AllowReadInStylesheetFolder(xsltSecurityPrefsPtr /*prefs*/, xsltTransformCon
     return ConfinedPath(value).empty() ? 0 : 1;
 }
 
-// libxslt has one loader for the whole process, and transformations run on several threads (pages made ahead): the
-// first scope takes it over and the last gives it back, and only when no one took it over meanwhile (the viewer's
-// own XML classes install theirs while they transform), so that no transformation runs with the default.
+// libxslt has one loader for the whole process, and transformations run side by side on several threads (pages made
+// ahead, the window's own): the first scope takes it over and the last gives it back, and only when no one took it
+// over meanwhile (the viewer's own XML classes install theirs while they transform), so that no transformation runs
+// with the default. The slot is written only when it holds another loader: libxslt reads it unlocked on the threads
+// already transforming.
 std::mutex g_loaderMutex;
 int g_iLoaderScopes = 0;
 xsltDocLoaderFunc g_pPreviousLoader = nullptr;
@@ -361,7 +364,10 @@ public:
         {
             g_pPreviousLoader = xsltDocDefaultLoader;
         }
-        xsltSetLoaderFunc(ConfinedLoader);
+        if (xsltDocDefaultLoader != ConfinedLoader)
+        {
+            xsltSetLoaderFunc(ConfinedLoader);
+        }
     }
     ~LoaderScope()
     {
@@ -439,18 +445,29 @@ void AddRoot(const CString& folder)
     }
 }
 
-_xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath)
+_xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath, CsXsltStop* stop)
 {
-    if (doc == nullptr || xslPath.IsEmpty())
+    if (doc == nullptr || xslPath.IsEmpty() || (stop != nullptr && stop->IsRequested()))
     {
         return nullptr;
     }
-    // The loader and the error handler below are process-wide: one transformation at a time, whichever thread asks.
-    static std::mutex running;
-    std::lock_guard<std::mutex> lock(running);
-    // Registration is process-wide and idempotent.
-    exsltRegisterAll();
-    xsltSetGenericErrorFunc(nullptr, SilentError);
+    // libxslt's globals (its extension registry and the lock that guards it) are set up once, before any two
+    // transformations can meet there: its own first-use set-up is not safe between threads. Everything else a
+    // transformation touches is its own (stylesheet, context, security preferences) or locked (the loader), so
+    // transformations never wait for each other.
+    static std::once_flag globals;
+    std::call_once(globals,
+                   []()
+                   {
+                       xsltInit();
+                       exsltRegisterAll();
+                   });
+    // The generic error handler is process-wide too, and others set theirs; it is written only when it is not ours,
+    // as libxslt reads it unlocked on the threads already transforming.
+    if (xsltGenericError != SilentError)
+    {
+        xsltSetGenericErrorFunc(nullptr, SilentError);
+    }
 
     const std::string stylesheet = RealPath(xslPath.GetString());
     std::string readable = ReadableFolder(stylesheet);
@@ -487,10 +504,18 @@ _xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath)
                             reinterpret_cast<const xmlChar*>(FunctionNamespace), DecimalFunction);
     xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("number-width"),
                             reinterpret_cast<const xmlChar*>(FunctionNamespace), NumberWidthFunction);
+    if (stop != nullptr && !stop->Enter(context.get()))
+    {
+        return nullptr;
+    }
     xmlDocPtr result = xsltApplyStylesheetUser(style.get(), doc, nullptr, nullptr, nullptr, context.get());
+    if (stop != nullptr)
+    {
+        stop->Leave();
+    }
     if (result != nullptr && context->state != XSLT_STATE_OK)
     {
-        // A refused write or an xsl:message terminate: the partial result is not the page the
+        // A refused write, an xsl:message terminate or a stop: the partial result is not the page the
         // template describes.
         xmlFreeDoc(result);
         result = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/CString.h"
 
 struct _xmlDoc;
+class CsXsltStop;
 
 // The one place where the XML library runs libxslt. Every transformation runs with the EXSLT extension
 // functions registered and under security preferences that forbid writing files, creating folders and
@@ -19,12 +20,14 @@ struct _xmlDoc;
 // widths of a "0" that the widest of the numbers at path (names parted by "/", each in its parent's namespace)
 // below parents takes in that form.
 // Stylesheets ask function-available() first, so that other processors run them too.
+// Transformations run side by side on any threads, each with its own stylesheet and context.
 namespace CsXsltRunner
 {
 // See CsLibXml2Layer::AddStylesheetRoot.
 void AddRoot(const CString& folder);
 
 // The tree transformed by the stylesheet file, without parameters. The caller frees the result with
-// xmlFreeDoc; null when the stylesheet does not load or the transformation fails.
-_xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath);
+// xmlFreeDoc; null when the stylesheet does not load, the transformation fails or stop (optional) was asked
+// for before or while it ran.
+_xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath, CsXsltStop* stop = nullptr);
 } // namespace CsXsltRunner

@@ -43,6 +43,28 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+std::string LongInvoice(int lines)
+{
+    std::string xml = ReadFile(SamplePath("isdoc-pdf_test001.isdoc"));
+    const std::size_t start = xml.find("<InvoiceLine>");
+    const std::size_t end = xml.find("</InvoiceLine>", start);
+    if (end == std::string::npos)
+    {
+        return xml;
+    }
+    const std::string line = xml.substr(start, end + 14 - start);
+    // Each line keeps an ID of its own: the schema wants them unique.
+    const std::size_t id = line.find("<ID>") + 4;
+    const std::size_t idEnd = line.find("</ID>", id);
+    std::string more;
+    for (int i = 1; i < lines; ++i)
+    {
+        more += line.substr(0, id) + "copy-" + std::to_string(i) + line.substr(idEnd);
+    }
+    xml.insert(end + 14, more);
+    return xml;
+}
+
 std::string ReportPage(const std::string& xmlPath, const std::string& xslPath)
 {
     CsXmlDocPtr doc(new CsXmlDoc(CString(xmlPath)));

@@ -11,6 +11,9 @@ namespace AppTest
 std::vector<std::string> SampleFiles();
 std::string SamplePath(const std::string& name);
 std::string ReadFile(const std::string& path);
+// The text of the sample invoice isdoc-pdf_test001.isdoc with its line repeated: lines in all, whose pages take long
+// to make.
+std::string LongInvoice(int lines);
 // The page the program makes of the document with the report template at xslPath, the program's template folder
 // registered as the program registers it; empty when the document is not read.
 std::string ReportPage(const std::string& xmlPath, const std::string& xslPath);

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -247,18 +249,7 @@ TEST_F(CsLectorixTest, PagesShowTheBytesThatWereCheckedWhenTheFileIsReplaced)
 TEST_F(CsLectorixTest, DroppingAPageBeingMadeDoesNotWaitForIt)
 {
     AppTest::ScratchFolder folder;
-    std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
-    const std::size_t start = xml.find("<InvoiceLine>");
-    const std::size_t end = xml.find("</InvoiceLine>", start);
-    ASSERT_NE(std::string::npos, end);
-    const std::string line = xml.substr(start, end + 14 - start);
-    std::string lines;
-    for (int i = 0; i < 5000; ++i)
-    {
-        lines += line;
-    }
-    xml.insert(end + 14, lines);
-    const CString path(folder.Write("long.isdoc", xml));
+    const CString path(folder.Write("long.isdoc", AppTest::LongInvoice(5001)));
     {
         CsPageOrder page =
             CsLectorix::PreparePage(path, CsLectorix::ReadDocumentBytes(path), *m_pSettings, CsReaderLanguage::Czech);
@@ -275,6 +266,59 @@ TEST_F(CsLectorixTest, DroppingAPageBeingMadeDoesNotWaitForIt)
     // Given back on the worker, the last hold would clean libxml2 up there while the window thread may be using
     // libxml2 (an SVG picture, a reading), and the heap is then corrupted.
     EXPECT_GE(CsLibXml2Layer::GetInitializationCount(), 2);
+}
+
+// A page no longer wanted gives way at once: right after the report and source pages of a 10,000-line invoice are
+// dropped, a small invoice's page, made ahead on a worker or by the reader on this thread, takes about as long as
+// alone. A dropped page that finished its transformation first held up every other one for hundreds of milliseconds.
+TEST_F(CsLectorixTest, DroppedLongPageDoesNotDelayTheNextOne)
+{
+    AppTest::ScratchFolder folder;
+    const CString longPath(folder.Write("long.isdoc", AppTest::LongInvoice(10000)));
+    const CString smallPath(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    CsLectorix reader(m_pSettings);
+    ASSERT_TRUE(reader.Open(smallPath).IsOk());
+    using Clock = std::chrono::steady_clock;
+    // Milliseconds until the small page is there, both ways.
+    const auto smallPage = [&]()
+    {
+        const Clock::time_point start = Clock::now();
+        CsPageOrder order = CsLectorix::PreparePage(smallPath, CsLectorix::ReadDocumentBytes(smallPath), *m_pSettings,
+                                                    CsReaderLanguage::Czech);
+        EXPECT_FALSE(order.page.get().strHtml.IsEmpty());
+        EXPECT_FALSE(reader.RenderHtml().IsEmpty());
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    double alone = smallPage();
+    for (int i = 0; i < 2; ++i)
+    {
+        alone = std::min(alone, smallPage());
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers a dropped document's freeing (a million nodes through the sanitizer's allocator) slows every
+    // thread's allocations for a while; the page that waited for a dropped one took seconds there.
+    constexpr double slack = 500.0;
+#else
+    constexpr double slack = 50.0;
+#endif
+    for (const int waited : {0, 100, 400})
+    {
+        SCOPED_TRACE("dropped after " + std::to_string(waited) + " ms");
+        // The workers dropped in the case before have ended.
+        for (int i = 0; CsLectorix::GetRunningWorkers() > 0 && i < 3000; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        {
+            const CsDocumentBytes bytes = CsLectorix::ReadDocumentBytes(longPath);
+            CsPageOrder page = CsLectorix::PreparePage(longPath, bytes, *m_pSettings, CsReaderLanguage::Czech);
+            CsSourceOrder source = CsLectorix::PrepareSourcePage(longPath, bytes);
+            std::this_thread::sleep_for(std::chrono::milliseconds(waited));
+        }
+        const double after = smallPage();
+        std::printf("small page alone %.1f ms, right after a long one was dropped %.1f ms\n", alone, after);
+        EXPECT_LE(after, alone + slack);
+    }
 }
 
 // Bytes are read only from a regular file within the document limit; a package's are not read here at all.

@@ -58,6 +58,7 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -92,13 +93,14 @@ std::string PageUrl(CsWebView& pane)
     return pane.GetBrowser() != nullptr ? std::string(pane.GetBrowser()->GetLocationURL().GetString()) : "";
 }
 
-// Navigation has finished on the file, and the page's text holds the snippet.
+// Navigation has finished on the file, and the page's text holds the snippet (not read back when it is empty).
 bool ShowsFile(CsWebView& pane, const CString& path, const std::string& snippet)
 {
     return !path.IsEmpty() && PageUrl(pane).find(CsTempFolder::GetPath().GetString()) != std::string::npos &&
            PageUrl(pane).find(std::string(path.GetString()).substr(CsTempFolder::GetPath().GetLength())) !=
                std::string::npos &&
-           !pane.GetBrowser()->IsNavigating() && PageSource(pane).find(snippet) != std::string::npos;
+           !pane.GetBrowser()->IsNavigating() &&
+           (snippet.empty() || PageSource(pane).find(snippet) != std::string::npos);
 }
 
 std::vector<std::string> g_messages;
@@ -346,6 +348,41 @@ TEST_F(GuiReaderApp, TheWholeSourceOfALongDocumentIsFoundAndCopied)
     pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
+}
+
+// A page no longer wanted holds nothing up. A 10,000-line invoice whose last line repeats another line's ID is refused
+// by its schema while its page is still being made ahead; a small invoice opened right after is shown as fast as when
+// nothing else is being made. The dropped page held the next one up until it was finished, hundreds of milliseconds.
+TEST_F(GuiReaderApp, ASmallInvoiceOpensAsFastRightAfterALongOneWasRefused)
+{
+    const CString small(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    std::string refused = AppTest::LongInvoice(10000);
+    const std::size_t last = refused.rfind("copy-9999");
+    ASSERT_NE(std::string::npos, last);
+    refused.replace(last, 9, "copy-1");
+    const CString longInvoice(g_pScratch->Write("10000-lines-refused.isdoc", refused));
+    // Milliseconds the open of the small invoice takes; then its page is shown.
+    const auto openSmall = [&]()
+    {
+        const auto start = std::chrono::steady_clock::now();
+        g_pApp->OpenFile(small);
+        const double taken =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        CsISDOCView* pane = Child().GetISDOCPane();
+        EXPECT_TRUE(pane != nullptr &&
+                    PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
+        EXPECT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }));
+        return taken;
+    };
+    double alone = openSmall();
+    alone = std::min(alone, openSmall());
+
+    g_pApp->OpenFile(longInvoice);
+    EXPECT_NE(g_pApp->GetCurrentPath(), longInvoice);
+    EXPECT_GT(CsLectorix::GetRunningWorkers(), 0) << "the refused invoice's page was made before the next open";
+    const double after = openSmall();
+    EXPECT_LE(after, alone + 50.0) << "alone " << alone << " ms";
+    std::printf("small invoice opened in %.1f ms alone, %.1f ms right after a long one was refused\n", alone, after);
 }
 
 TEST_F(GuiReaderApp, NavigationAwayFromOwnPagesIsRefused)
