@@ -51,6 +51,27 @@ void ScreenPaint::Stop()
     }
 }
 
+long ScreenPaint::CountOnScreen(unsigned colour)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        return 0;
+    }
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    const long count = image != nullptr ? CountColour(*image, colour) : 0;
+    if (image != nullptr)
+    {
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return count;
+}
+
 void ScreenPaint::Run()
 {
     Display* display = XOpenDisplay(nullptr);

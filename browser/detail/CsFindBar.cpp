@@ -7,10 +7,17 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace
 {
-// Enough for any page a person reads; WebKit stops counting there.
-constexpr guint MaxMatches = 10000;
+constexpr guint32 SearchOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+// The first search marks only this many matches; WebKit reports G_MAXUINT when there are more.
+constexpr guint FirstSearchMatches = 1;
+// A text no page holds (a noncharacter): counting it makes WebKit lay the page out for finding and nothing else.
+constexpr const char* LayoutOnlyText = "\xEF\xBF\xBF";
+// The page paints the first match before the count takes it over.
+constexpr int CountDelayMs = 100;
 
 WebKitFindController* GetFindController(WebKitWebView* view)
 {
@@ -21,7 +28,7 @@ WebKitFindController* GetFindController(WebKitWebView* view)
 CsFindBar::CsFindBar(wxWindow* parent, WebKitWebView* view, std::function<void()> onShowHide)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
               wxASCII_STR(WindowName)),
-      m_pView(view), m_onShowHide(std::move(onShowHide))
+      m_pView(view), m_onShowHide(std::move(onShowHide)), m_typingTimer(this), m_countTimer(this)
 {
     // Symbols and numbers only: the library has no texts of its own in the user's language.
     m_pText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(FromDIP(220), -1),
@@ -49,6 +56,7 @@ CsFindBar::CsFindBar(wxWindow* parent, WebKitWebView* view, std::function<void()
     WebKitFindController* controller = GetFindController(m_pView);
     g_signal_connect(controller, "found-text", G_CALLBACK(OnFoundText), this);
     g_signal_connect(controller, "failed-to-find-text", G_CALLBACK(OnFailedToFindText), this);
+    g_signal_connect(controller, "counted-matches", G_CALLBACK(OnCountedMatches), this);
 }
 
 CsFindBar::~CsFindBar()
@@ -64,6 +72,8 @@ void CsFindBar::BindEvents()
     Bind(wxEVT_BUTTON, &CsFindBar::OnPrevious, this, wxID_UP);
     Bind(wxEVT_BUTTON, &CsFindBar::OnClose, this, wxID_CLOSE);
     Bind(wxEVT_CHAR_HOOK, &CsFindBar::OnCharHook, this);
+    Bind(wxEVT_TIMER, &CsFindBar::OnTypingPaused, this, m_typingTimer.GetId());
+    Bind(wxEVT_TIMER, &CsFindBar::OnCountDue, this, m_countTimer.GetId());
 }
 
 void CsFindBar::Open()
@@ -75,6 +85,8 @@ void CsFindBar::Open()
         {
             m_onShowHide();
         }
+        m_countsAnswering.push_back(false);
+        webkit_find_controller_count_matches(GetFindController(m_pView), LayoutOnlyText, SearchOptions, 1);
     }
     m_pText->SetFocus();
     m_pText->SelectAll();
@@ -86,6 +98,8 @@ void CsFindBar::Close()
     {
         return;
     }
+    m_typingTimer.Stop();
+    m_countTimer.Stop();
     webkit_find_controller_search_finish(GetFindController(m_pView));
     Hide();
     if (m_onShowHide)
@@ -97,22 +111,41 @@ void CsFindBar::Close()
 
 void CsFindBar::OnText(wxCommandEvent&)
 {
+    m_pCount->SetLabel(wxString());
+    m_nMatches = 0;
+    m_countTimer.Stop();
+    if (m_pText->IsEmpty())
+    {
+        m_typingTimer.Stop();
+        m_bFirstMatchAwaited = false;
+        webkit_find_controller_search_finish(GetFindController(m_pView));
+        return;
+    }
+    m_typingTimer.StartOnce(TypingPauseMs);
+}
+
+void CsFindBar::OnTypingPaused(wxTimerEvent&)
+{
     Search();
+}
+
+void CsFindBar::OnCountDue(wxTimerEvent&)
+{
+    // Counting restarts WebKit's search data with the cap; next and previous keep the text and options and do not
+    // count, so they stay cheap.
+    m_countsAnswering.push_back(true);
+    webkit_find_controller_count_matches(GetFindController(m_pView), m_pText->GetValue().utf8_str(), SearchOptions,
+                                         CountCap);
 }
 
 void CsFindBar::OnNext(wxCommandEvent&)
 {
-    if (wxGetKeyState(WXK_SHIFT))
-    {
-        webkit_find_controller_search_previous(GetFindController(m_pView));
-        return;
-    }
-    webkit_find_controller_search_next(GetFindController(m_pView));
+    Step(wxGetKeyState(WXK_SHIFT));
 }
 
 void CsFindBar::OnPrevious(wxCommandEvent&)
 {
-    webkit_find_controller_search_previous(GetFindController(m_pView));
+    Step(true);
 }
 
 void CsFindBar::OnClose(wxCommandEvent&)
@@ -130,33 +163,115 @@ void CsFindBar::OnCharHook(wxKeyEvent& event)
     event.Skip();
 }
 
+bool CsFindBar::SearchPending()
+{
+    if (!m_typingTimer.IsRunning())
+    {
+        return false;
+    }
+    m_typingTimer.Stop();
+    Search();
+    return true;
+}
+
 void CsFindBar::Search()
 {
-    WebKitFindController* controller = GetFindController(m_pView);
     const wxString text = m_pText->GetValue();
     if (text.empty())
     {
-        webkit_find_controller_search_finish(controller);
-        ShowCount(0);
-        m_pCount->SetLabel(wxString());
         return;
     }
-    const guint32 options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
-    webkit_find_controller_search(controller, text.utf8_str(), options, MaxMatches);
+    m_bFirstMatchAwaited = true;
+    ++m_nSearchesAnswering;
+    webkit_find_controller_search(GetFindController(m_pView), text.utf8_str(), SearchOptions, FirstSearchMatches);
 }
 
-void CsFindBar::ShowCount(int matches)
+// Enter or a button while the typing pause still runs searches for the text at once: that shows the first match,
+// which is where the next one would have been.
+void CsFindBar::Step(bool backwards)
 {
-    m_nMatches = matches;
-    m_pCount->SetLabel(wxString::Format(wxS("%d"), matches));
+    if (SearchPending() || m_pText->IsEmpty())
+    {
+        return;
+    }
+    ++m_nSearchesAnswering;
+    WebKitFindController* controller = GetFindController(m_pView);
+    if (backwards)
+    {
+        webkit_find_controller_search_previous(controller);
+    }
+    else
+    {
+        webkit_find_controller_search_next(controller);
+    }
+}
+
+void CsFindBar::ShowCount(unsigned matches)
+{
+    if (matches > CountCap)
+    {
+        m_nMatches = static_cast<int>(CountCap) + 1;
+        m_pCount->SetLabel(wxString::Format(wxS("%u+"), CountCap));
+        return;
+    }
+    m_nMatches = static_cast<int>(matches);
+    m_pCount->SetLabel(wxString::Format(wxS("%u"), matches));
+}
+
+void CsFindBar::OnFound(unsigned matches)
+{
+    m_nSearchesAnswering = std::max(0, m_nSearchesAnswering - 1);
+    if (m_nSearchesAnswering > 0 || !m_bFirstMatchAwaited)
+    {
+        return;
+    }
+    m_bFirstMatchAwaited = false;
+    if (matches <= FirstSearchMatches)
+    {
+        ShowCount(matches);
+        return;
+    }
+    m_countTimer.StartOnce(CountDelayMs);
+}
+
+void CsFindBar::OnNotFound()
+{
+    m_nSearchesAnswering = std::max(0, m_nSearchesAnswering - 1);
+    if (m_nSearchesAnswering > 0)
+    {
+        return;
+    }
+    m_bFirstMatchAwaited = false;
+    ShowCount(0);
+}
+
+void CsFindBar::OnCounted(unsigned matches)
+{
+    const bool forTheBar = !m_countsAnswering.empty() && m_countsAnswering.front();
+    if (!m_countsAnswering.empty())
+    {
+        m_countsAnswering.pop_front();
+    }
+    // A count asked for before the text changed again is stale, and so is one that a newer count follows.
+    if (!forTheBar || !m_countsAnswering.empty() || m_bFirstMatchAwaited || m_typingTimer.IsRunning() ||
+        m_pText->IsEmpty())
+    {
+        return;
+    }
+    ShowCount(matches);
 }
 
 void CsFindBar::OnFoundText(void*, unsigned matches, void* self)
 {
-    static_cast<CsFindBar*>(self)->ShowCount(static_cast<int>(matches));
+    static_cast<CsFindBar*>(self)->OnFound(matches);
 }
 
 void CsFindBar::OnFailedToFindText(void*, void* self)
 {
-    static_cast<CsFindBar*>(self)->ShowCount(0);
+    static_cast<CsFindBar*>(self)->OnNotFound();
+}
+
+void CsFindBar::OnCountedMatches(void*, unsigned matches, void* self)
+{
+    static_cast<CsFindBar*>(self)->OnCounted(matches);
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 
+#include <deque>
 #include <functional>
 
 class wxStaticText;
@@ -12,6 +14,10 @@ typedef struct _WebKitWebView WebKitWebView;
 // WebKitGTK has no find bar of its own to open with Ctrl+F, so the browser's host window carries this one: the text
 // to find, next and previous, the number of matches, and Escape to close it. It searches through WebKit's find
 // controller, case-insensitively and wrapping around.
+//
+// A word on a long page can have thousands of matches, and WebKit marks and counts every one of them before it shows
+// the first, one layout of the page per match. So the bar searches only once the typing pauses, asks WebKit for the
+// first match alone, and counts the others afterwards up to a cap, showing "N+" past it.
 class CsFindBar : public wxPanel
 {
 public:
@@ -23,29 +29,52 @@ public:
     void Open();
     // Hides the bar, removes the highlights and gives the focus back to the page.
     void Close();
-    // Matches of the current text in the page; 0 when nothing is found or no search ran.
+    // Matches of the current text in the page, at most CountCap + 1 (shown as "CountCap+"); 0 when nothing is found
+    // or no count has come yet.
     int GetMatchCount() const { return m_nMatches; }
 
     static constexpr const char* WindowName = "GlassbayFindBar";
     static constexpr const char* TextName = "GlassbayFindText";
     static constexpr const char* CountName = "GlassbayFindCount";
+    // How long the typing must pause before the page is searched.
+    static constexpr int TypingPauseMs = 250;
+    // Counting stops here. WebKit's count keeps the page busy (no scrolling, no next match) for a few milliseconds
+    // per match on a long page; past this the number says little anyway.
+    static constexpr unsigned CountCap = 100;
 
 private:
     void BindEvents();
     void OnText(wxCommandEvent& event);
+    void OnTypingPaused(wxTimerEvent& event);
+    void OnCountDue(wxTimerEvent& event);
     void OnNext(wxCommandEvent& event);
     void OnPrevious(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    // Searches the page for the text now, unless it already was.
+    bool SearchPending();
     void Search();
-    void ShowCount(int matches);
+    void Step(bool backwards);
+    void ShowCount(unsigned matches);
 
+    void OnFound(unsigned matches);
+    void OnNotFound();
+    void OnCounted(unsigned matches);
     static void OnFoundText(void* controller, unsigned matches, void* self);
     static void OnFailedToFindText(void* controller, void* self);
+    static void OnCountedMatches(void* controller, unsigned matches, void* self);
 
     WebKitWebView* m_pView;
     std::function<void()> m_onShowHide;
     wxTextCtrl* m_pText = nullptr;
     wxStaticText* m_pCount = nullptr;
+    wxTimer m_typingTimer;
     int m_nMatches = 0;
+    // WebKit answers searches and counts in the order they were asked; only the answer to the latest search or
+    // count says anything about the text in the bar.
+    int m_nSearchesAnswering = 0;
+    std::deque<bool> m_countsAnswering; // per count asked for: whether its answer is for the bar
+    wxTimer m_countTimer;
+    // The latest search was for a new text (not next or previous) and its answer decides whether to count.
+    bool m_bFirstMatchAwaited = false;
 };
