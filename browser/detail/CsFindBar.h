@@ -37,7 +37,7 @@ public:
     static constexpr const char* TextName = "GlassbayFindText";
     static constexpr const char* CountName = "GlassbayFindCount";
     // How long the typing must pause before the page is searched.
-    static constexpr int TypingPauseMs = 250;
+    static constexpr int TypingPauseMs = 200;
     // Counting stops here. WebKit's count keeps the page busy (no scrolling, no next match) for a few milliseconds
     // per match on a long page; past this the number says little anyway.
     static constexpr unsigned CountCap = 100;

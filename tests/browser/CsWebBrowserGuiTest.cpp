@@ -388,6 +388,101 @@ TEST_F(GuiBrowserCommands, FindShowsTheNumberOfMatches)
     EXPECT_EQ(GuiTest::GetPageWindow(*browser)->GetSize().GetHeight(), 600);
 }
 
+namespace
+{
+// The find controller's answers to the page's searches and counts.
+struct FindAnswers
+{
+    int searches = 0;
+    int counts = 0;
+};
+
+extern "C" void OnFoundText(WebKitFindController*, guint, gpointer data)
+{
+    ++static_cast<FindAnswers*>(data)->searches;
+}
+
+extern "C" void OnCountedMatches(WebKitFindController*, guint, gpointer data)
+{
+    ++static_cast<FindAnswers*>(data)->counts;
+}
+
+// A long invoice-like page: 1,500 rows, each holding "ks" once, in groups left unlaid while off screen.
+std::string LongPage()
+{
+    std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>div.g { content-visibility: auto; "
+                       "contain-intrinsic-size: auto 600px; }</style></head><body>";
+    for (int group = 0; group < 150; ++group)
+    {
+        page += "<div class=\"g\"><table>";
+        for (int row = 1; row <= 10; ++row)
+        {
+            const std::string n = std::to_string(group * 10 + row);
+            page += "<tr><td id=\"r" + n + "\">Radek " + n + "</td><td>1 ks</td></tr>";
+        }
+        page += "</table></div>";
+    }
+    return page + "</body></html>";
+}
+} // namespace
+
+// Typing searches the page once the keys pause, for the first match only; the count comes after it, capped. Enter
+// before the pause searches at once and selects the first match, not the one after it.
+TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCount)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_scratch.Write("long.html", LongPage()).c_str()));
+    auto* view = static_cast<WebKitWebView*>(GuiTest::GetPageWindow(*browser)->GetNativeBackend());
+    WebKitFindController* controller = webkit_web_view_get_find_controller(view);
+    FindAnswers answers;
+    g_signal_connect(controller, "found-text", G_CALLBACK(OnFoundText), &answers);
+    g_signal_connect(controller, "counted-matches", G_CALLBACK(OnCountedMatches), &answers);
+    const auto selectedRow = [browser]
+    {
+        return GuiTest::RunScript(*browser, "window.getSelection().anchorNode.parentElement.closest('tr')"
+                                            ".firstChild.id + ' ' + window.getSelection().toString()");
+    };
+
+    browser->Find();
+    auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), browser));
+    auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), browser));
+    ASSERT_TRUE(text && count);
+    // Opening the bar prepares the page for finding; nothing is searched yet.
+    ASSERT_TRUE(PumpUntil([&] { return answers.counts == 1; }));
+    EXPECT_EQ(answers.searches, 0);
+
+    for (const char* key : {"k", "s"})
+    {
+        text->AppendText(wxASCII_STR(key));
+        Pump(50);
+    }
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("100+"); })) << count->GetLabel().utf8_str().data();
+    EXPECT_EQ(answers.searches, 1) << "one search for the typed word, none per key";
+    EXPECT_EQ(answers.counts, 2);
+    EXPECT_EQ(selectedRow(), "r1 ks");
+
+    // Next moves on without counting again, and the count stays.
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
+    enter.SetEventObject(text);
+    text->GetEventHandler()->ProcessEvent(enter);
+    ASSERT_TRUE(PumpUntil([&] { return answers.searches == 2; }));
+    EXPECT_EQ(selectedRow(), "r2 ks");
+    Pump(300);
+    EXPECT_EQ(answers.counts, 2);
+    EXPECT_EQ(count->GetLabel(), wxS("100+"));
+
+    // Enter while the pause runs: the search at once, its first match, and an exact count below the cap.
+    text->SetValue(wxS("radek 149"));
+    text->GetEventHandler()->ProcessEvent(enter);
+    ASSERT_TRUE(PumpUntil([&] { return answers.searches == 3; }));
+    EXPECT_EQ(selectedRow(), "r149 Radek 149");
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("11"); })) << count->GetLabel().utf8_str().data();
+    Pump(500);
+    EXPECT_EQ(answers.searches, 3);
+
+    g_signal_handlers_disconnect_by_data(controller, &answers);
+}
+
 TEST_F(GuiBrowserCommands, SelectAllAndCopyFillTheClipboard)
 {
     CsWebBrowser* browser = CreateBrowser();
