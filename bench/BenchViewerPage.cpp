@@ -645,19 +645,22 @@ void BM_ViewerFindOnLongPage(benchmark::State& state)
         PumpUntil([] { return false; }, 300);
         ScreenPaint selected(FoundMatchColour, ScreenPaint::CountOnScreen(FoundMatchColour) + FoundMatchPixels);
         double stall = 0;
+        // A quick typist: a key every 120 ms. The last keystroke counts from the moment its letter is in the bar.
         wxUIActionSimulator keyboard;
-        for (const char key : word)
+        double typed = 0;
+        bool keysIn = true;
+        for (std::size_t key = 0; key < word.size() && keysIn; ++key)
         {
-            keyboard.Char(key);
-            // A quick typist: a key every 120 ms.
+            keyboard.Char(word[key]);
+            keysIn = PumpWatching([&] { return text->GetValue().length() == key + 1; }, 5000, stall);
+            typed = BenchTools::MonotonicSeconds();
             PumpWatching([] { return false; }, 120, stall);
         }
-        if (!PumpWatching([&] { return text->GetValue() == wxString::FromUTF8(word); }, 5000, stall))
+        if (!keysIn || text->GetValue() != wxString::FromUTF8(word))
         {
             state.SkipWithError("the keys did not reach the find bar");
             break;
         }
-        const double typed = BenchTools::MonotonicSeconds();
         const bool shown = PumpWatching([&] { return selected.PaintedAt() >= 0; }, 180000, stall);
         selected.Stop();
         if (!shown)

@@ -8,20 +8,82 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace
 {
 constexpr guint32 SearchOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
 // The first search marks only this many matches; WebKit reports G_MAXUINT when there are more.
 constexpr guint FirstSearchMatches = 1;
-// A text no page holds (a noncharacter): counting it makes WebKit lay the page out for finding and nothing else.
-constexpr const char* LayoutOnlyText = "\xEF\xBF\xBF";
 // The page paints the first match before the count takes it over.
 constexpr int CountDelayMs = 100;
 
 WebKitFindController* GetFindController(WebKitWebView* view)
 {
     return webkit_web_view_get_find_controller(view);
+}
+
+// The text as a JavaScript string literal (JSON's form).
+std::string ScriptString(const std::string& utf8)
+{
+    std::string out = "\"";
+    for (const char c : utf8)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+        {
+            out += '\\';
+            out += c;
+        }
+        else if (byte < 0x20)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        }
+        else
+        {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// Selects the first match of the text in the page's own text and scrolls it to the middle of the view; true when
+// there was one. It reads the text nodes alone, so only the part of the page around the match is laid out. It misses
+// what WebKit's search also finds (a match across elements, letters whose small form has another length), and then
+// WebKit's search takes over. Script and style texts are no page text; no-break spaces match spaces, as in WebKit.
+std::string FirstMatchScript(const std::string& text)
+{
+    return "(function (wanted) {\n"
+           "  var fold = function (s) { return s.replace(/\\u00a0/g, ' ').toLowerCase(); };\n"
+           "  wanted = fold(wanted);\n"
+           "  var hidden = { SCRIPT: 1, STYLE: 1, NOSCRIPT: 1, TEMPLATE: 1, TITLE: 1 };\n"
+           "  var root = document.body || document.documentElement;\n"
+           "  if (!root || !wanted) return false;\n"
+           "  var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, function (node) {\n"
+           "    return node.parentNode && hidden[node.parentNode.nodeName] ? NodeFilter.FILTER_REJECT\n"
+           "                                                               : NodeFilter.FILTER_ACCEPT; });\n"
+           "  for (var node = walker.nextNode(); node; node = walker.nextNode()) {\n"
+           "    var folded = fold(node.data);\n"
+           "    var at = folded.length === node.data.length ? folded.indexOf(wanted) : -1;\n"
+           "    var element = node.parentElement;\n"
+           "    var shown = !element || !element.checkVisibility ||\n"
+           "                element.checkVisibility({ visibilityProperty: true });\n"
+           "    if (at < 0 || !element || !shown) continue;\n"
+           "    var range = document.createRange();\n"
+           "    range.setStart(node, at);\n"
+           "    range.setEnd(node, at + wanted.length);\n"
+           "    var selection = window.getSelection();\n"
+           "    selection.removeAllRanges();\n"
+           "    selection.addRange(range);\n"
+           "    element.scrollIntoView({ block: 'center', inline: 'nearest' });\n"
+           "    return true;\n"
+           "  }\n"
+           "  return false;\n"
+           "})(" +
+           ScriptString(text) + ")";
 }
 } // namespace
 
@@ -57,11 +119,15 @@ CsFindBar::CsFindBar(wxWindow* parent, WebKitWebView* view, std::function<void()
     g_signal_connect(controller, "found-text", G_CALLBACK(OnFoundText), this);
     g_signal_connect(controller, "failed-to-find-text", G_CALLBACK(OnFailedToFindText), this);
     g_signal_connect(controller, "counted-matches", G_CALLBACK(OnCountedMatches), this);
+    m_pCancellable = g_cancellable_new();
 }
 
 CsFindBar::~CsFindBar()
 {
     g_signal_handlers_disconnect_by_data(GetFindController(m_pView), this);
+    // A script still running answers into the cancelled state and leaves the bar alone.
+    g_cancellable_cancel(static_cast<GCancellable*>(m_pCancellable));
+    g_object_unref(m_pCancellable);
 }
 
 void CsFindBar::BindEvents()
@@ -85,8 +151,6 @@ void CsFindBar::Open()
         {
             m_onShowHide();
         }
-        m_countsAnswering.push_back(false);
-        webkit_find_controller_count_matches(GetFindController(m_pView), LayoutOnlyText, SearchOptions, 1);
     }
     m_pText->SetFocus();
     m_pText->SelectAll();
@@ -114,6 +178,7 @@ void CsFindBar::OnText(wxCommandEvent&)
     m_pCount->SetLabel(wxString());
     m_nMatches = 0;
     m_countTimer.Stop();
+    m_bControllerHasText = false;
     if (m_pText->IsEmpty())
     {
         m_typingTimer.Stop();
@@ -134,6 +199,7 @@ void CsFindBar::OnCountDue(wxTimerEvent&)
     // Counting restarts WebKit's search data with the cap; next and previous keep the text and options and do not
     // count, so they stay cheap.
     m_countsAnswering.push_back(true);
+    m_bControllerHasText = true;
     webkit_find_controller_count_matches(GetFindController(m_pView), m_pText->GetValue().utf8_str(), SearchOptions,
                                          CountCap);
 }
@@ -181,9 +247,30 @@ void CsFindBar::Search()
     {
         return;
     }
+    ++m_nScriptsAnswering;
+    const std::string script = FirstMatchScript(std::string(text.utf8_str()));
+    webkit_web_view_evaluate_javascript(m_pView, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        static_cast<GCancellable*>(m_pCancellable),
+                                        reinterpret_cast<GAsyncReadyCallback>(G_CALLBACK(OnFirstMatchScript)), this);
+}
+
+void CsFindBar::OnFirstMatch(bool found)
+{
+    m_nScriptsAnswering = std::max(0, m_nScriptsAnswering - 1);
+    if (m_nScriptsAnswering > 0 || m_typingTimer.IsRunning() || m_pText->IsEmpty())
+    {
+        return;
+    }
+    if (found)
+    {
+        m_countTimer.StartOnce(CountDelayMs);
+        return;
+    }
     m_bFirstMatchAwaited = true;
+    m_bControllerHasText = true;
     ++m_nSearchesAnswering;
-    webkit_find_controller_search(GetFindController(m_pView), text.utf8_str(), SearchOptions, FirstSearchMatches);
+    webkit_find_controller_search(GetFindController(m_pView), m_pText->GetValue().utf8_str(), SearchOptions,
+                                  FirstSearchMatches);
 }
 
 // Enter or a button while the typing pause still runs searches for the text at once: that shows the first match,
@@ -196,6 +283,15 @@ void CsFindBar::Step(bool backwards)
     }
     ++m_nSearchesAnswering;
     WebKitFindController* controller = GetFindController(m_pView);
+    if (!m_bControllerHasText)
+    {
+        // The first match came from the page's script: WebKit's search goes on from the selection it made.
+        m_bControllerHasText = true;
+        webkit_find_controller_search(controller, m_pText->GetValue().utf8_str(),
+                                      SearchOptions | (backwards ? WEBKIT_FIND_OPTIONS_BACKWARDS : 0),
+                                      FirstSearchMatches);
+        return;
+    }
     if (backwards)
     {
         webkit_find_controller_search_previous(controller);
@@ -253,8 +349,8 @@ void CsFindBar::OnCounted(unsigned matches)
         m_countsAnswering.pop_front();
     }
     // A count asked for before the text changed again is stale, and so is one that a newer count follows.
-    if (!forTheBar || !m_countsAnswering.empty() || m_bFirstMatchAwaited || m_typingTimer.IsRunning() ||
-        m_pText->IsEmpty())
+    if (!forTheBar || !m_countsAnswering.empty() || m_bFirstMatchAwaited || m_nScriptsAnswering > 0 ||
+        m_typingTimer.IsRunning() || m_pText->IsEmpty())
     {
         return;
     }
@@ -274,4 +370,23 @@ void CsFindBar::OnFailedToFindText(void*, void* self)
 void CsFindBar::OnCountedMatches(void*, unsigned matches, void* self)
 {
     static_cast<CsFindBar*>(self)->OnCounted(matches);
+}
+
+void CsFindBar::OnFirstMatchScript(void* view, void* result, void* self)
+{
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), G_ASYNC_RESULT(result), &error);
+    if (value == nullptr)
+    {
+        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        g_error_free(error);
+        if (!cancelled)
+        {
+            static_cast<CsFindBar*>(self)->OnFirstMatch(false);
+        }
+        return;
+    }
+    const bool found = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    g_object_unref(value);
+    static_cast<CsFindBar*>(self)->OnFirstMatch(found);
 }

@@ -15,9 +15,11 @@ typedef struct _WebKitWebView WebKitWebView;
 // to find, next and previous, the number of matches, and Escape to close it. It searches through WebKit's find
 // controller, case-insensitively and wrapping around.
 //
-// A word on a long page can have thousands of matches, and WebKit marks and counts every one of them before it shows
-// the first, one layout of the page per match. So the bar searches only once the typing pauses, asks WebKit for the
-// first match alone, and counts the others afterwards up to a cap, showing "N+" past it.
+// On a long page WebKit's own search is slow to show anything: its first search lays out the whole page, also the
+// parts left unlaid while off screen (seconds on a 10,000-line invoice), and it marks and counts every match (a few
+// milliseconds each) before the first one shows. So the bar searches only once the typing pauses, selects the first
+// match through a script that reads the page's text without laying it out, and then lets WebKit count the matches
+// up to a cap ("N+" past it); that count also readies WebKit's search, which next and previous use.
 class CsFindBar : public wxPanel
 {
 public:
@@ -57,12 +59,14 @@ private:
     void Step(bool backwards);
     void ShowCount(unsigned matches);
 
+    void OnFirstMatch(bool found);
     void OnFound(unsigned matches);
     void OnNotFound();
     void OnCounted(unsigned matches);
     static void OnFoundText(void* controller, unsigned matches, void* self);
     static void OnFailedToFindText(void* controller, void* self);
     static void OnCountedMatches(void* controller, unsigned matches, void* self);
+    static void OnFirstMatchScript(void* view, void* result, void* self);
 
     WebKitWebView* m_pView;
     std::function<void()> m_onShowHide;
@@ -72,9 +76,14 @@ private:
     int m_nMatches = 0;
     // WebKit answers searches and counts in the order they were asked; only the answer to the latest search or
     // count says anything about the text in the bar.
+    int m_nScriptsAnswering = 0;
     int m_nSearchesAnswering = 0;
     std::deque<bool> m_countsAnswering; // per count asked for: whether its answer is for the bar
     wxTimer m_countTimer;
     // The latest search was for a new text (not next or previous) and its answer decides whether to count.
     bool m_bFirstMatchAwaited = false;
+    // WebKit's controller holds the bar's text (a search or count of it was asked for), so next and previous go on
+    // from there.
+    bool m_bControllerHasText = false;
+    void* m_pCancellable = nullptr; // GCancellable of the page scripts, cancelled with the bar
 };

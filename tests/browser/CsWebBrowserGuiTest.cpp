@@ -447,38 +447,39 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
     auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), browser));
     auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), browser));
     ASSERT_TRUE(text && count);
-    // Opening the bar prepares the page for finding; nothing is searched yet.
-    ASSERT_TRUE(PumpUntil([&] { return answers.counts == 1; }));
-    EXPECT_EQ(answers.searches, 0);
-
     for (const char* key : {"k", "s"})
     {
         text->AppendText(wxASCII_STR(key));
         Pump(50);
     }
     ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("100+"); })) << count->GetLabel().utf8_str().data();
-    EXPECT_EQ(answers.searches, 1) << "one search for the typed word, none per key";
-    EXPECT_EQ(answers.counts, 2);
     EXPECT_EQ(selectedRow(), "r1 ks");
+    Pump(300);
+    EXPECT_EQ(answers.counts, 1) << "one search and count for the typed word, none per key";
 
-    // Next moves on without counting again, and the count stays.
+    // Next goes on from the first match without counting again, and the count stays.
     wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
     enter.SetEventObject(text);
-    text->GetEventHandler()->ProcessEvent(enter);
-    ASSERT_TRUE(PumpUntil([&] { return answers.searches == 2; }));
-    EXPECT_EQ(selectedRow(), "r2 ks");
+    for (const char* row : {"r2 ks", "r3 ks"})
+    {
+        const int searches = answers.searches;
+        text->GetEventHandler()->ProcessEvent(enter);
+        ASSERT_TRUE(PumpUntil([&] { return answers.searches == searches + 1; }));
+        EXPECT_EQ(selectedRow(), row);
+    }
     Pump(300);
-    EXPECT_EQ(answers.counts, 2);
+    EXPECT_EQ(answers.counts, 1);
     EXPECT_EQ(count->GetLabel(), wxS("100+"));
 
-    // Enter while the pause runs: the search at once, its first match, and an exact count below the cap.
+    // Enter while the pause runs searches at once and shows the first match, not the one after it; the count below
+    // the cap is exact.
     text->SetValue(wxS("radek 149"));
     text->GetEventHandler()->ProcessEvent(enter);
-    ASSERT_TRUE(PumpUntil([&] { return answers.searches == 3; }));
-    EXPECT_EQ(selectedRow(), "r149 Radek 149");
+    ASSERT_TRUE(PumpUntil([&] { return selectedRow() == "r149 Radek 149"; })) << selectedRow();
     ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("11"); })) << count->GetLabel().utf8_str().data();
     Pump(500);
-    EXPECT_EQ(answers.searches, 3);
+    EXPECT_EQ(answers.counts, 2);
+    EXPECT_EQ(selectedRow(), "r149 Radek 149");
 
     g_signal_handlers_disconnect_by_data(controller, &answers);
 }
