@@ -50,40 +50,96 @@ std::string ScriptString(const std::string& utf8)
     return out + "\"";
 }
 
-// Selects the first match of the text in the page's own text and scrolls it to the middle of the view; true when
-// there was one. It reads the text nodes alone, so only the part of the page around the match is laid out. It misses
-// what WebKit's search also finds (a match across elements, letters whose small form has another length), and then
-// WebKit's search takes over. Script and style texts are no page text; no-break spaces match spaces, as in WebKit.
-std::string FirstMatchScript(const std::string& text)
+// The page's side of finding. It reads the text nodes alone, so only the part of the page around a match is laid
+// out, where WebKit's search lays out the whole page first. It misses what WebKit's search also finds (a match across
+// elements, letters whose small form has another length); when it finds nothing, WebKit's search takes over. Script
+// and style texts are no page text; no-break spaces match spaces, as in WebKit.
+// operation "first" selects the first match and scrolls it to the middle of the view, "next" and "previous" the one
+// after or before the selection, wrapping around; they answer whether there was one. "count" answers the number of
+// matches, counting no further than cap + 1.
+std::string FindScript(const std::string& text, const char* operation)
 {
-    return "(function (wanted) {\n"
-           "  var fold = function (s) { return s.replace(/\\u00a0/g, ' ').toLowerCase(); };\n"
-           "  wanted = fold(wanted);\n"
-           "  var hidden = { SCRIPT: 1, STYLE: 1, NOSCRIPT: 1, TEMPLATE: 1, TITLE: 1 };\n"
-           "  var root = document.body || document.documentElement;\n"
-           "  if (!root || !wanted) return false;\n"
-           "  var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, function (node) {\n"
-           "    return node.parentNode && hidden[node.parentNode.nodeName] ? NodeFilter.FILTER_REJECT\n"
-           "                                                               : NodeFilter.FILTER_ACCEPT; });\n"
-           "  for (var node = walker.nextNode(); node; node = walker.nextNode()) {\n"
-           "    var folded = fold(node.data);\n"
-           "    var at = folded.length === node.data.length ? folded.indexOf(wanted) : -1;\n"
-           "    var element = node.parentElement;\n"
-           "    var shown = !element || !element.checkVisibility ||\n"
-           "                element.checkVisibility({ visibilityProperty: true });\n"
-           "    if (at < 0 || !element || !shown) continue;\n"
-           "    var range = document.createRange();\n"
-           "    range.setStart(node, at);\n"
-           "    range.setEnd(node, at + wanted.length);\n"
-           "    var selection = window.getSelection();\n"
-           "    selection.removeAllRanges();\n"
-           "    selection.addRange(range);\n"
-           "    element.scrollIntoView({ block: 'center', inline: 'nearest' });\n"
-           "    return true;\n"
-           "  }\n"
-           "  return false;\n"
-           "})(" +
-           ScriptString(text) + ")";
+    return std::string(R"js((function (wanted, operation, cap) {
+  var fold = function (s) { return s.replace(/\u00a0/g, ' ').toLowerCase(); };
+  wanted = fold(wanted);
+  var hidden = { SCRIPT: 1, STYLE: 1, NOSCRIPT: 1, TEMPLATE: 1, TITLE: 1 };
+  var root = document.body || document.documentElement;
+  if (!root || !wanted) return operation === 'count' ? 0 : false;
+  var accept = function (node) {
+    return node.parentNode && hidden[node.parentNode.nodeName] ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+  };
+  var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, accept);
+  var folded = function (node) { var f = fold(node.data); return f.length === node.data.length ? f : ''; };
+  if (operation === 'count') {
+    var count = 0;
+    for (var node = walker.nextNode(); node && count <= cap; node = walker.nextNode()) {
+      var f = folded(node);
+      for (var at = f.indexOf(wanted); at >= 0 && count <= cap; at = f.indexOf(wanted, at + wanted.length)) ++count;
+    }
+    return count;
+  }
+  var shown = function (node) {
+    var e = node.parentElement;
+    return e && (!e.checkVisibility || e.checkVisibility({ visibilityProperty: true }));
+  };
+  var select = function (node, at) {
+    var range = document.createRange();
+    range.setStart(node, at);
+    range.setEnd(node, at + wanted.length);
+    var selection = window.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+    node.parentElement.scrollIntoView({ block: 'center', inline: 'nearest' });
+    return true;
+  };
+  var back = operation === 'previous';
+  // In the node of the selection, only what lies after it (before it, going back); then the nodes after (before)
+  // it, then from the other end of the page round to where it began.
+  var selection = window.getSelection();
+  var from = null;
+  var offset = 0;
+  if (operation !== 'first' && selection.rangeCount > 0) {
+    var range = selection.getRangeAt(0);
+    from = back ? range.startContainer : range.endContainer;
+    offset = back ? range.startOffset : range.endOffset;
+    if (from.nodeType !== Node.TEXT_NODE || !root.contains(from)) from = null;
+  }
+  var find = function (node, start, end) {
+    var f = folded(node);
+    var at = back ? f.lastIndexOf(wanted, end - wanted.length) : f.indexOf(wanted, start);
+    if (back && end - wanted.length < 0) at = -1;
+    return at >= 0 && at + wanted.length <= end && at >= start && shown(node) ? at : -1;
+  };
+  if (from) {
+    var at = back ? find(from, 0, offset) : find(from, offset, from.data.length);
+    if (at >= 0) return select(from, at);
+    walker.currentNode = from;
+    for (var node = back ? walker.previousNode() : walker.nextNode(); node;
+         node = back ? walker.previousNode() : walker.nextNode()) {
+      at = find(node, 0, node.data.length);
+      if (at >= 0) return select(node, at);
+    }
+  }
+  var node = null;
+  if (back) {
+    var last = root;
+    while (last.lastChild) last = last.lastChild;
+    walker.currentNode = last;
+    node = last.nodeType === Node.TEXT_NODE && accept(last) === NodeFilter.FILTER_ACCEPT ? last : walker.previousNode();
+  } else {
+    walker.currentNode = root;
+    node = walker.nextNode();
+  }
+  for (; node; node = back ? walker.previousNode() : walker.nextNode()) {
+    if (node === from) {
+      var mine = back ? find(node, offset, node.data.length) : find(node, 0, offset);
+      return mine >= 0 ? select(node, mine) : false;
+    }
+    var at = find(node, 0, node.data.length);
+    if (at >= 0) return select(node, at);
+  }
+  return false;
+})()js") + ScriptString(text) + ", \"" + operation + "\", " + std::to_string(CsFindBar::CountCap) + ")";
 }
 } // namespace
 
@@ -179,6 +235,7 @@ void CsFindBar::OnText(wxCommandEvent&)
     m_nMatches = 0;
     m_countTimer.Stop();
     m_bControllerHasText = false;
+    m_bScriptFinds = false;
     if (m_pText->IsEmpty())
     {
         m_typingTimer.Stop();
@@ -201,7 +258,7 @@ void CsFindBar::OnCountDue(wxTimerEvent&)
     m_countsAnswering.push_back(true);
     m_bControllerHasText = true;
     webkit_find_controller_count_matches(GetFindController(m_pView), m_pText->GetValue().utf8_str(), SearchOptions,
-                                         CountCap);
+                                         WebKitCountCap);
 }
 
 void CsFindBar::OnNext(wxCommandEvent&)
@@ -247,11 +304,17 @@ void CsFindBar::Search()
     {
         return;
     }
+    m_bScriptFinds = false;
     ++m_nScriptsAnswering;
-    const std::string script = FirstMatchScript(std::string(text.utf8_str()));
-    webkit_web_view_evaluate_javascript(m_pView, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        static_cast<GCancellable*>(m_pCancellable),
-                                        reinterpret_cast<GAsyncReadyCallback>(G_CALLBACK(OnFirstMatchScript)), this);
+    RunScript(FindScript(std::string(text.utf8_str()), "first"), OnFirstMatchScript);
+}
+
+void CsFindBar::RunScript(const std::string& script, void (*onDone)(void*, void*, void*))
+{
+    webkit_web_view_evaluate_javascript(
+        m_pView, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+        static_cast<GCancellable*>(m_pCancellable),
+        onDone != nullptr ? reinterpret_cast<GAsyncReadyCallback>(G_CALLBACK(onDone)) : nullptr, this);
 }
 
 void CsFindBar::OnFirstMatch(bool found)
@@ -263,7 +326,9 @@ void CsFindBar::OnFirstMatch(bool found)
     }
     if (found)
     {
-        m_countTimer.StartOnce(CountDelayMs);
+        m_bScriptFinds = true;
+        ++m_nScriptCountsAnswering;
+        RunScript(FindScript(std::string(m_pText->GetValue().utf8_str()), "count"), OnCountScript);
         return;
     }
     m_bFirstMatchAwaited = true;
@@ -274,24 +339,25 @@ void CsFindBar::OnFirstMatch(bool found)
 }
 
 // Enter or a button while the typing pause still runs searches for the text at once: that shows the first match,
-// which is where the next one would have been.
+// which is where the next one would have been. Next and previous go the way the first match was found.
 void CsFindBar::Step(bool backwards)
 {
     if (SearchPending() || m_pText->IsEmpty())
     {
         return;
     }
-    ++m_nSearchesAnswering;
-    WebKitFindController* controller = GetFindController(m_pView);
-    if (!m_bControllerHasText)
+    if (m_bScriptFinds)
     {
-        // The first match came from the page's script: WebKit's search goes on from the selection it made.
-        m_bControllerHasText = true;
-        webkit_find_controller_search(controller, m_pText->GetValue().utf8_str(),
-                                      SearchOptions | (backwards ? WEBKIT_FIND_OPTIONS_BACKWARDS : 0),
-                                      FirstSearchMatches);
+        RunScript(FindScript(std::string(m_pText->GetValue().utf8_str()), backwards ? "previous" : "next"), nullptr);
         return;
     }
+    // Nothing to go on from: the first match is still being looked for, or there is none.
+    if (!m_bControllerHasText)
+    {
+        return;
+    }
+    ++m_nSearchesAnswering;
+    WebKitFindController* controller = GetFindController(m_pView);
     if (backwards)
     {
         webkit_find_controller_search_previous(controller);
@@ -302,12 +368,12 @@ void CsFindBar::Step(bool backwards)
     }
 }
 
-void CsFindBar::ShowCount(unsigned matches)
+void CsFindBar::ShowCount(unsigned matches, unsigned cap)
 {
-    if (matches > CountCap)
+    if (matches > cap)
     {
-        m_nMatches = static_cast<int>(CountCap) + 1;
-        m_pCount->SetLabel(wxString::Format(wxS("%u+"), CountCap));
+        m_nMatches = static_cast<int>(cap) + 1;
+        m_pCount->SetLabel(wxString::Format(wxS("%u+"), cap));
         return;
     }
     m_nMatches = static_cast<int>(matches);
@@ -324,7 +390,7 @@ void CsFindBar::OnFound(unsigned matches)
     m_bFirstMatchAwaited = false;
     if (matches <= FirstSearchMatches)
     {
-        ShowCount(matches);
+        ShowCount(matches, WebKitCountCap);
         return;
     }
     m_countTimer.StartOnce(CountDelayMs);
@@ -338,7 +404,7 @@ void CsFindBar::OnNotFound()
         return;
     }
     m_bFirstMatchAwaited = false;
-    ShowCount(0);
+    ShowCount(0, WebKitCountCap);
 }
 
 void CsFindBar::OnCounted(unsigned matches)
@@ -350,11 +416,11 @@ void CsFindBar::OnCounted(unsigned matches)
     }
     // A count asked for before the text changed again is stale, and so is one that a newer count follows.
     if (!forTheBar || !m_countsAnswering.empty() || m_bFirstMatchAwaited || m_nScriptsAnswering > 0 ||
-        m_typingTimer.IsRunning() || m_pText->IsEmpty())
+        m_typingTimer.IsRunning() || m_pText->IsEmpty() || m_bScriptFinds)
     {
         return;
     }
-    ShowCount(matches);
+    ShowCount(matches, WebKitCountCap);
 }
 
 void CsFindBar::OnFoundText(void*, unsigned matches, void* self)
@@ -389,4 +455,33 @@ void CsFindBar::OnFirstMatchScript(void* view, void* result, void* self)
     const bool found = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
     g_object_unref(value);
     static_cast<CsFindBar*>(self)->OnFirstMatch(found);
+}
+
+void CsFindBar::OnScriptCounted(unsigned matches)
+{
+    m_nScriptCountsAnswering = std::max(0, m_nScriptCountsAnswering - 1);
+    if (m_nScriptCountsAnswering > 0 || m_nScriptsAnswering > 0 || m_typingTimer.IsRunning() || !m_bScriptFinds)
+    {
+        return;
+    }
+    ShowCount(matches, CountCap);
+}
+
+void CsFindBar::OnCountScript(void* view, void* result, void* self)
+{
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), G_ASYNC_RESULT(result), &error);
+    if (value == nullptr)
+    {
+        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        g_error_free(error);
+        if (!cancelled)
+        {
+            static_cast<CsFindBar*>(self)->OnScriptCounted(0);
+        }
+        return;
+    }
+    const int matches = jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
+    g_object_unref(value);
+    static_cast<CsFindBar*>(self)->OnScriptCounted(static_cast<unsigned>(std::max(0, matches)));
 }

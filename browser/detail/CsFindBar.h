@@ -6,20 +6,22 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 
 class wxStaticText;
 class wxTextCtrl;
 typedef struct _WebKitWebView WebKitWebView;
 
 // WebKitGTK has no find bar of its own to open with Ctrl+F, so the browser's host window carries this one: the text
-// to find, next and previous, the number of matches, and Escape to close it. It searches through WebKit's find
-// controller, case-insensitively and wrapping around.
+// to find, next and previous, the number of matches ("N+" past a cap), and Escape to close it. It searches
+// case-insensitively and wraps around.
 //
 // On a long page WebKit's own search is slow to show anything: its first search lays out the whole page, also the
 // parts left unlaid while off screen (seconds on a 10,000-line invoice), and it marks and counts every match (a few
-// milliseconds each) before the first one shows. So the bar searches only once the typing pauses, selects the first
-// match through a script that reads the page's text without laying it out, and then lets WebKit count the matches
-// up to a cap ("N+" past it); that count also readies WebKit's search, which next and previous use.
+// milliseconds each) before the first one shows. So the bar searches only once the typing pauses, and a script in
+// the page finds, selects and counts the matches from the page's text without laying the page out. Where that script
+// finds nothing (a match across elements), WebKit's search takes over, asked for its first match alone, and its count
+// follows up to a lower cap.
 class CsFindBar : public wxPanel
 {
 public:
@@ -40,9 +42,11 @@ public:
     static constexpr const char* CountName = "GlassbayFindCount";
     // How long the typing must pause before the page is searched.
     static constexpr int TypingPauseMs = 200;
-    // Counting stops here. WebKit's count keeps the page busy (no scrolling, no next match) for a few milliseconds
-    // per match on a long page; past this the number says little anyway.
-    static constexpr unsigned CountCap = 100;
+    // Counting stops here; past it the number says little. WebKit's count, used when the page's script found nothing,
+    // keeps the page busy (no scrolling, no next match) for a few milliseconds per match on a long page: it stops
+    // sooner.
+    static constexpr unsigned CountCap = 1000;
+    static constexpr unsigned WebKitCountCap = 100;
 
 private:
     void BindEvents();
@@ -57,16 +61,20 @@ private:
     bool SearchPending();
     void Search();
     void Step(bool backwards);
-    void ShowCount(unsigned matches);
+    void ShowCount(unsigned matches, unsigned cap);
+    // Runs the script in the page; onDone(view, result, this) gets its answer unless the bar went first.
+    void RunScript(const std::string& script, void (*onDone)(void*, void*, void*));
 
     void OnFirstMatch(bool found);
     void OnFound(unsigned matches);
     void OnNotFound();
     void OnCounted(unsigned matches);
+    void OnScriptCounted(unsigned matches);
     static void OnFoundText(void* controller, unsigned matches, void* self);
     static void OnFailedToFindText(void* controller, void* self);
     static void OnCountedMatches(void* controller, unsigned matches, void* self);
     static void OnFirstMatchScript(void* view, void* result, void* self);
+    static void OnCountScript(void* view, void* result, void* self);
 
     WebKitWebView* m_pView;
     std::function<void()> m_onShowHide;
@@ -77,6 +85,7 @@ private:
     // WebKit answers searches and counts in the order they were asked; only the answer to the latest search or
     // count says anything about the text in the bar.
     int m_nScriptsAnswering = 0;
+    int m_nScriptCountsAnswering = 0;
     int m_nSearchesAnswering = 0;
     std::deque<bool> m_countsAnswering; // per count asked for: whether its answer is for the bar
     wxTimer m_countTimer;
@@ -85,5 +94,7 @@ private:
     // WebKit's controller holds the bar's text (a search or count of it was asked for), so next and previous go on
     // from there.
     bool m_bControllerHasText = false;
+    // The page's script found the first match of the bar's text: it finds the next ones too, and counts them.
+    bool m_bScriptFinds = false;
     void* m_pCancellable = nullptr; // GCancellable of the page scripts, cancelled with the bar
 };

@@ -407,7 +407,8 @@ extern "C" void OnCountedMatches(WebKitFindController*, guint, gpointer data)
     ++static_cast<FindAnswers*>(data)->counts;
 }
 
-// A long invoice-like page: 1,500 rows, each holding "ks" once, in groups left unlaid while off screen.
+// A long invoice-like page: 1,500 rows, each holding "ks" once, in groups left unlaid while off screen; at its end a
+// word split between two elements.
 std::string LongPage()
 {
     std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>div.g { content-visibility: auto; "
@@ -422,12 +423,14 @@ std::string LongPage()
         }
         page += "</table></div>";
     }
-    return page + "</body></html>";
+    return page + "<p>mezi<b>prvky</b></p></body></html>";
 }
 } // namespace
 
-// Typing searches the page once the keys pause, for the first match only; the count comes after it, capped. Enter
-// before the pause searches at once and selects the first match, not the one after it.
+// Typing searches the page once the keys pause, shows the first match and then the count, capped. Next and previous
+// go on from the selection and wrap around; Enter before the pause searches at once and shows the first match, not
+// the one after it. The page's text is read without WebKit's search, which lays out the whole page first; WebKit's
+// search takes over for a match across elements.
 TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCount)
 {
     CsWebBrowser* browser = CreateBrowser();
@@ -437,6 +440,7 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
     FindAnswers answers;
     g_signal_connect(controller, "found-text", G_CALLBACK(OnFoundText), &answers);
     g_signal_connect(controller, "counted-matches", G_CALLBACK(OnCountedMatches), &answers);
+    const auto selected = [browser] { return GuiTest::RunScript(*browser, "window.getSelection().toString()"); };
     const auto selectedRow = [browser]
     {
         return GuiTest::RunScript(*browser, "window.getSelection().anchorNode.parentElement.closest('tr')"
@@ -451,35 +455,49 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
     {
         text->AppendText(wxASCII_STR(key));
         Pump(50);
+        EXPECT_EQ(selected(), "") << "searched at the key " << key;
     }
-    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("100+"); })) << count->GetLabel().utf8_str().data();
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1000+"); }))
+        << count->GetLabel().utf8_str().data();
     EXPECT_EQ(selectedRow(), "r1 ks");
-    Pump(300);
-    EXPECT_EQ(answers.counts, 1) << "one search and count for the typed word, none per key";
 
-    // Next goes on from the first match without counting again, and the count stays.
     wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
     enter.SetEventObject(text);
-    for (const char* row : {"r2 ks", "r3 ks"})
+    wxCommandEvent previous(wxEVT_BUTTON, wxID_UP);
+    wxWindow* bar = text->GetParent();
+    const struct
     {
-        const int searches = answers.searches;
-        text->GetEventHandler()->ProcessEvent(enter);
-        ASSERT_TRUE(PumpUntil([&] { return answers.searches == searches + 1; }));
-        EXPECT_EQ(selectedRow(), row);
+        bool next;
+        const char* row;
+    } steps[] = {{true, "r2 ks"},  {true, "r3 ks"},     {false, "r2 ks"},
+                 {false, "r1 ks"}, {false, "r1500 ks"}, {true, "r1 ks"}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.row);
+        if (step.next)
+        {
+            text->GetEventHandler()->ProcessEvent(enter);
+        }
+        else
+        {
+            bar->GetEventHandler()->ProcessEvent(previous);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return selectedRow() == step.row; }, 5000)) << selectedRow();
     }
-    Pump(300);
-    EXPECT_EQ(answers.counts, 1);
-    EXPECT_EQ(count->GetLabel(), wxS("100+"));
+    EXPECT_EQ(count->GetLabel(), wxS("1000+"));
 
-    // Enter while the pause runs searches at once and shows the first match, not the one after it; the count below
-    // the cap is exact.
     text->SetValue(wxS("radek 149"));
     text->GetEventHandler()->ProcessEvent(enter);
     ASSERT_TRUE(PumpUntil([&] { return selectedRow() == "r149 Radek 149"; })) << selectedRow();
     ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("11"); })) << count->GetLabel().utf8_str().data();
     Pump(500);
-    EXPECT_EQ(answers.counts, 2);
     EXPECT_EQ(selectedRow(), "r149 Radek 149");
+    EXPECT_EQ(answers.searches + answers.counts, 0) << "WebKit's search laid the page out";
+
+    text->SetValue(wxS("MEZIPRVKY"));
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); })) << count->GetLabel().utf8_str().data();
+    EXPECT_EQ(selected(), "meziprvky");
+    EXPECT_EQ(answers.searches, 1);
 
     g_signal_handlers_disconnect_by_data(controller, &answers);
 }
