@@ -139,7 +139,8 @@ std::string FindScript(const std::string& text, const char* operation)
     if (at >= 0) return select(node, at);
   }
   return false;
-})()js") + ScriptString(text) + ", \"" + operation + "\", " + std::to_string(CsFindBar::CountCap) + ")";
+})()js") + ScriptString(text) +
+           ", \"" + operation + "\", " + std::to_string(CsFindBar::CountCap) + ")";
 }
 } // namespace
 
@@ -234,7 +235,7 @@ void CsFindBar::OnText(wxCommandEvent&)
     m_pCount->SetLabel(wxString());
     m_nMatches = 0;
     m_countTimer.Stop();
-    m_bControllerHasText = false;
+    m_bWebKitFinds = false;
     m_bScriptFinds = false;
     if (m_pText->IsEmpty())
     {
@@ -255,8 +256,7 @@ void CsFindBar::OnCountDue(wxTimerEvent&)
 {
     // Counting restarts WebKit's search data with the cap; next and previous keep the text and options and do not
     // count, so they stay cheap.
-    m_countsAnswering.push_back(true);
-    m_bControllerHasText = true;
+    ++m_nCountsAnswering;
     webkit_find_controller_count_matches(GetFindController(m_pView), m_pText->GetValue().utf8_str(), SearchOptions,
                                          WebKitCountCap);
 }
@@ -332,7 +332,7 @@ void CsFindBar::OnFirstMatch(bool found)
         return;
     }
     m_bFirstMatchAwaited = true;
-    m_bControllerHasText = true;
+    m_bWebKitFinds = true;
     ++m_nSearchesAnswering;
     webkit_find_controller_search(GetFindController(m_pView), m_pText->GetValue().utf8_str(), SearchOptions,
                                   FirstSearchMatches);
@@ -352,7 +352,7 @@ void CsFindBar::Step(bool backwards)
         return;
     }
     // Nothing to go on from: the first match is still being looked for, or there is none.
-    if (!m_bControllerHasText)
+    if (!m_bWebKitFinds)
     {
         return;
     }
@@ -409,14 +409,10 @@ void CsFindBar::OnNotFound()
 
 void CsFindBar::OnCounted(unsigned matches)
 {
-    const bool forTheBar = !m_countsAnswering.empty() && m_countsAnswering.front();
-    if (!m_countsAnswering.empty())
-    {
-        m_countsAnswering.pop_front();
-    }
+    m_nCountsAnswering = std::max(0, m_nCountsAnswering - 1);
     // A count asked for before the text changed again is stale, and so is one that a newer count follows.
-    if (!forTheBar || !m_countsAnswering.empty() || m_bFirstMatchAwaited || m_nScriptsAnswering > 0 ||
-        m_typingTimer.IsRunning() || m_pText->IsEmpty() || m_bScriptFinds)
+    if (m_nCountsAnswering > 0 || !m_bWebKitFinds || m_bFirstMatchAwaited || m_nScriptsAnswering > 0 ||
+        m_typingTimer.IsRunning() || m_pText->IsEmpty())
     {
         return;
     }

@@ -4,7 +4,6 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
-#include <deque>
 #include <functional>
 #include <string>
 
@@ -81,20 +80,19 @@ private:
     wxTextCtrl* m_pText = nullptr;
     wxStaticText* m_pCount = nullptr;
     wxTimer m_typingTimer;
+    wxTimer m_countTimer;
     int m_nMatches = 0;
-    // WebKit answers searches and counts in the order they were asked; only the answer to the latest search or
-    // count says anything about the text in the bar.
+    // The page answers scripts, and WebKit searches and counts, in the order they were asked; only the answer to the
+    // latest of a kind says anything about the text in the bar.
     int m_nScriptsAnswering = 0;
     int m_nScriptCountsAnswering = 0;
     int m_nSearchesAnswering = 0;
-    std::deque<bool> m_countsAnswering; // per count asked for: whether its answer is for the bar
-    wxTimer m_countTimer;
-    // The latest search was for a new text (not next or previous) and its answer decides whether to count.
+    int m_nCountsAnswering = 0;
+    // The latest WebKit search was for a new text (not next or previous) and its answer decides whether to count.
     bool m_bFirstMatchAwaited = false;
-    // WebKit's controller holds the bar's text (a search or count of it was asked for), so next and previous go on
-    // from there.
-    bool m_bControllerHasText = false;
     // The page's script found the first match of the bar's text: it finds the next ones too, and counts them.
     bool m_bScriptFinds = false;
+    // The script found nothing and WebKit's search was asked for the text: WebKit finds the next ones.
+    bool m_bWebKitFinds = false;
     void* m_pCancellable = nullptr; // GCancellable of the page scripts, cancelled with the bar
 };
