@@ -18,6 +18,9 @@ constexpr guint32 SearchOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_
 constexpr guint FirstSearchMatches = 1;
 // The page paints the first match before the count takes it over.
 constexpr int CountDelayMs = 100;
+// The find scripts run in a script world of their own: they share the page's document but none of its scripts'
+// globals, so a page cannot change what they call.
+constexpr const char* ScriptWorld = "glassbay-find";
 
 WebKitFindController* GetFindController(WebKitWebView* view)
 {
@@ -312,7 +315,7 @@ void CsFindBar::Search()
 void CsFindBar::RunScript(const std::string& script, void (*onDone)(void*, void*, void*))
 {
     webkit_web_view_evaluate_javascript(
-        m_pView, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+        m_pView, script.c_str(), static_cast<gssize>(script.size()), ScriptWorld, nullptr,
         static_cast<GCancellable*>(m_pCancellable),
         onDone != nullptr ? reinterpret_cast<GAsyncReadyCallback>(G_CALLBACK(onDone)) : nullptr, this);
 }
