@@ -56,7 +56,7 @@ std::string ScriptString(const std::string& utf8)
 // The page's side of finding. It reads the text nodes alone, so only the part of the page around a match is laid
 // out, where WebKit's search lays out the whole page first. It misses what WebKit's search also finds (a match across
 // elements, letters whose small form has another length); when it finds nothing, WebKit's search takes over. Script
-// and style texts are no page text; no-break spaces match spaces, as in WebKit.
+// and style texts and hidden elements are no page text; no-break spaces match spaces, as in WebKit.
 // operation "first" selects the first match and scrolls it to the middle of the view, "next" and "previous" the one
 // after or before the selection, wrapping around; they answer whether there was one. "count" answers the number of
 // matches, counting no further than cap + 1.
@@ -73,18 +73,20 @@ std::string FindScript(const std::string& text, const char* operation)
   };
   var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, accept);
   var folded = function (node) { var f = fold(node.data); return f.length === node.data.length ? f : ''; };
-  if (operation === 'count') {
-    var count = 0;
-    for (var node = walker.nextNode(); node && count <= cap; node = walker.nextNode()) {
-      var f = folded(node);
-      for (var at = f.indexOf(wanted); at >= 0 && count <= cap; at = f.indexOf(wanted, at + wanted.length)) ++count;
-    }
-    return count;
-  }
   var shown = function (node) {
     var e = node.parentElement;
     return e && (!e.checkVisibility || e.checkVisibility({ visibilityProperty: true }));
   };
+  if (operation === 'count') {
+    var count = 0;
+    for (var node = walker.nextNode(); node && count <= cap; node = walker.nextNode()) {
+      var f = folded(node);
+      var at = f.indexOf(wanted);
+      if (at < 0 || !shown(node)) continue;
+      for (; at >= 0 && count <= cap; at = f.indexOf(wanted, at + wanted.length)) ++count;
+    }
+    return count;
+  }
   var select = function (node, at) {
     var range = document.createRange();
     range.setStart(node, at);

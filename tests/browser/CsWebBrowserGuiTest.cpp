@@ -407,12 +407,12 @@ extern "C" void OnCountedMatches(WebKitFindController*, guint, gpointer data)
     ++static_cast<FindAnswers*>(data)->counts;
 }
 
-// A long invoice-like page: 1,500 rows, each holding "ks" once, in groups left unlaid while off screen; at its end a
-// word split between two elements.
+// A long invoice-like page: 1,500 rows, each holding "ks" once, in groups left unlaid while off screen; before them a
+// hidden row, at their end a word split between two elements and a text with quotes and a backslash.
 std::string LongPage()
 {
     std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>div.g { content-visibility: auto; "
-                       "contain-intrinsic-size: auto 600px; }</style></head><body>";
+                       "contain-intrinsic-size: auto 600px; }</style></head><body><p hidden>Radek 149 skryte</p>";
     for (int group = 0; group < 150; ++group)
     {
         page += "<div class=\"g\"><table>";
@@ -423,7 +423,7 @@ std::string LongPage()
         }
         page += "</table></div>";
     }
-    return page + "<p>mezi<b>prvky</b></p></body></html>";
+    return page + "<p>mezi<b>prvky</b></p><p>cesta \"C:\\data\"</p></body></html>";
 }
 } // namespace
 
@@ -492,7 +492,17 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
     ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("11"); })) << count->GetLabel().utf8_str().data();
     Pump(500);
     EXPECT_EQ(selectedRow(), "r149 Radek 149");
+
+    // The text reaches the page's script as it was typed.
+    text->SetValue(wxS("\"c:\\DATA\""));
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); })) << count->GetLabel().utf8_str().data();
+    EXPECT_EQ(selected(), "\"C:\\data\"");
     EXPECT_EQ(answers.searches + answers.counts, 0) << "WebKit's search laid the page out";
+
+    // Hidden text is found neither way.
+    text->SetValue(wxS("skryte"));
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("0"); })) << count->GetLabel().utf8_str().data();
+    EXPECT_NE(selected(), "skryte");
 
     text->SetValue(wxS("MEZIPRVKY"));
     ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); })) << count->GetLabel().utf8_str().data();
