@@ -32,8 +32,8 @@ public:
     void Open();
     // Hides the bar, removes the highlights and gives the focus back to the page.
     void Close();
-    // Matches of the current text in the page, at most CountCap + 1 (shown as "CountCap+"); 0 when nothing is found
-    // or no count has come yet.
+    // Matches of the current text in the page, at most the cap + 1 (shown as "cap+"); 0 when nothing is found or no
+    // count has come yet.
     int GetMatchCount() const { return m_nMatches; }
 
     static constexpr const char* WindowName = "GlassbayFindBar";
