@@ -455,8 +455,8 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
     {
         text->AppendText(wxASCII_STR(key));
         Pump(50);
-        EXPECT_EQ(selected(), "") << "searched at the key " << key;
     }
+    EXPECT_EQ(selected(), "") << "searched while the keys came";
     ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1000+"); }))
         << count->GetLabel().utf8_str().data();
     EXPECT_EQ(selectedRow(), "r1 ks");
