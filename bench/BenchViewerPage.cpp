@@ -15,6 +15,7 @@
 #include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderSettings.h"
+#include "viewer/app/ReaderCommandIds.h"
 #include "xml/CsXmlDoc.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,9 @@
 #include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/log.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <chrono>
@@ -558,4 +562,126 @@ void BM_ViewerSourcePage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ViewerSourcePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The inactive selection of the page (the focus is in the find bar) in the theme WebKit draws with: the match the
+// find bar selected shows in it.
+constexpr unsigned FoundMatchColour = 0xe6e6e6;
+constexpr long FoundMatchPixels = 80;
+
+// Runs the wx loop until the condition holds or timeoutMs passed, keeping the longest time the loop was away.
+bool PumpWatching(const std::function<bool()>& condition, int timeoutMs, double& longestStall)
+{
+    double last = BenchTools::MonotonicSeconds();
+    return PumpUntil(
+        [&]
+        {
+            const double now = BenchTools::MonotonicSeconds();
+            longestStall = std::max(longestStall, now - last);
+            last = now;
+            return condition();
+        },
+        timeoutMs);
+}
+
+// The long invoice in the program's window, Ctrl+F, a word with thousands of matches typed into the find bar key by
+// key: from the last keystroke to the first match selected on the screen (iteration time), to the number of matches
+// shown beside it (count_s), and the longest time the window's event loop was kept from running while the keys went
+// in and the page was searched (ui_stall_s).
+void BM_ViewerFindOnLongPage(benchmark::State& state)
+{
+    CsReaderApp* app = StartedApp(state);
+    if (app == nullptr)
+    {
+        return;
+    }
+    const std::string file = LargeInvoice();
+    // The unit of most lines: about 6,700 matches.
+    const std::string word = "ks";
+    std::vector<double> counted;
+    std::vector<double> stalls;
+    std::string countText;
+    for (auto _ : state)
+    {
+        if (app->GetMainFrame() != nullptr)
+        {
+            app->GetMainFrame()->Destroy();
+            PumpUntil([] { return false; }, 300);
+        }
+        ScreenPaint report(ReportAccentColour, ReportAccentPixels);
+        app->InitInstance(CString(file));
+        CsISDOCView* pane = app->GetActiveChildFrame()->GetISDOCPane();
+        const auto reportLoaded = std::make_shared<bool>(false);
+        if (pane != nullptr)
+        {
+            pane->GetBrowser()->RegisterCallback(CsWebBrowser::NavigationCompleted,
+                                                 [pane, reportLoaded]
+                                                 {
+                                                     const CString url = pane->GetBrowser()->GetLocationURL();
+                                                     *reportLoaded = *reportLoaded ||
+                                                                     (!pane->GetRenderedPage().IsEmpty() &&
+                                                                      url.Find(pane->GetRenderedPage()) >= 0);
+                                                 });
+        }
+        if (pane == nullptr || !PumpUntil([&] { return *reportLoaded && report.PaintedAt() >= 0; }, 60000))
+        {
+            state.SkipWithError("the report page did not show");
+            break;
+        }
+        report.Stop();
+        // The user reads the first screen before looking for something.
+        PumpUntil([] { return false; }, 1000);
+
+        wxFrame* frame = app->GetMainFrame();
+        wxCommandEvent find(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::Find));
+        find.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(find);
+        auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), pane));
+        auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), pane));
+        if (text == nullptr || count == nullptr || !PumpUntil([text] { return wxWindow::FindFocus() == text; }, 5000))
+        {
+            state.SkipWithError("the find bar did not open");
+            break;
+        }
+        PumpUntil([] { return false; }, 300);
+        ScreenPaint selected(FoundMatchColour, ScreenPaint::CountOnScreen(FoundMatchColour) + FoundMatchPixels);
+        double stall = 0;
+        // A quick typist: a key every 120 ms. The last keystroke counts from the moment its letter is in the bar.
+        wxUIActionSimulator keyboard;
+        double typed = 0;
+        bool keysIn = true;
+        for (std::size_t key = 0; key < word.size() && keysIn; ++key)
+        {
+            keyboard.Char(word[key]);
+            keysIn = PumpWatching([&] { return text->GetValue().length() == key + 1; }, 5000, stall);
+            typed = BenchTools::MonotonicSeconds();
+            PumpWatching([] { return false; }, 120, stall);
+        }
+        if (!keysIn || text->GetValue() != wxString::FromUTF8(word))
+        {
+            state.SkipWithError("the keys did not reach the find bar");
+            break;
+        }
+        const bool shown = PumpWatching([&] { return selected.PaintedAt() >= 0; }, 180000, stall);
+        selected.Stop();
+        if (!shown)
+        {
+            state.SkipWithError("no match showed");
+            break;
+        }
+        state.SetIterationTime(selected.PaintedAt() - typed);
+        if (PumpWatching([&] { return !count->GetLabel().empty(); }, 180000, stall))
+        {
+            counted.push_back(BenchTools::MonotonicSeconds() - typed);
+            countText = std::string(count->GetLabel().utf8_str());
+        }
+        stalls.push_back(stall);
+    }
+    if (!stalls.empty())
+    {
+        state.counters["count_s"] = counted.empty() ? -1 : BenchTools::Median(counted);
+        state.counters["ui_stall_s"] = BenchTools::Median(stalls);
+        state.SetLabel("count " + countText);
+    }
+}
+BENCHMARK(BM_ViewerFindOnLongPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 } // namespace

@@ -30,6 +30,23 @@ long CountColour(const XImage& image, unsigned colour)
     }
     return count;
 }
+
+// Pixels of the colour on the whole screen of the display now.
+long CountOnDisplay(Display* display, unsigned colour)
+{
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+    {
+        return 0;
+    }
+    const long count = CountColour(*image, colour);
+    XDestroyImage(image);
+    return count;
+}
 } // namespace
 
 ScreenPaint::ScreenPaint(unsigned colour, long minPixels) : m_uColour(colour), m_nMinPixels(minPixels)
@@ -51,6 +68,18 @@ void ScreenPaint::Stop()
     }
 }
 
+long ScreenPaint::CountOnScreen(unsigned colour)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        return 0;
+    }
+    const long count = CountOnDisplay(display, colour);
+    XCloseDisplay(display);
+    return count;
+}
+
 void ScreenPaint::Run()
 {
     Display* display = XOpenDisplay(nullptr);
@@ -58,20 +87,10 @@ void ScreenPaint::Run()
     {
         return;
     }
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, root, &attributes);
     while (!m_bStop)
     {
         const double at = BenchTools::MonotonicSeconds();
-        XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        const long count = image != nullptr ? CountColour(*image, m_uColour) : 0;
-        if (image != nullptr)
-        {
-            XDestroyImage(image);
-        }
-        if (count >= m_nMinPixels)
+        if (CountOnDisplay(display, m_uColour) >= m_nMinPixels)
         {
             m_dPaintedAt = at;
             break;

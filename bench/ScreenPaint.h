@@ -16,6 +16,9 @@ public:
     ScreenPaint(const ScreenPaint&) = delete;
     ScreenPaint& operator=(const ScreenPaint&) = delete;
 
+    // Pixels of the colour on the default display now (0 without a display).
+    static long CountOnScreen(unsigned colour);
+
     // The CLOCK_MONOTONIC time in seconds of the first poll that found the colour, or -1 (not yet, or no display).
     double PaintedAt() const { return m_dPaintedAt.load(); }
     void Stop();

@@ -7,21 +7,152 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 namespace
 {
-// Enough for any page a person reads; WebKit stops counting there.
-constexpr guint MaxMatches = 10000;
+constexpr guint32 SearchOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+// The first search marks only this many matches; WebKit reports G_MAXUINT when there are more.
+constexpr guint FirstSearchMatches = 1;
+// The page paints the first match before the count takes it over.
+constexpr int CountDelayMs = 100;
+// The find scripts run in a script world of their own: they share the page's document but none of its scripts'
+// globals, so a page cannot change what they call.
+constexpr const char* ScriptWorld = "glassbay-find";
 
 WebKitFindController* GetFindController(WebKitWebView* view)
 {
     return webkit_web_view_get_find_controller(view);
+}
+
+// The text as a JavaScript string literal (JSON's form).
+std::string ScriptString(const std::string& utf8)
+{
+    std::string out = "\"";
+    for (const char c : utf8)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+        {
+            out += '\\';
+            out += c;
+        }
+        else if (byte < 0x20)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        }
+        else
+        {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The page's side of finding. It reads the text nodes alone, so only the part of the page around a match is laid
+// out, where WebKit's search lays out the whole page first. It misses what WebKit's search also finds (a match across
+// elements, letters whose small form has another length); when it finds nothing, WebKit's search takes over. Script
+// and style texts and hidden elements are no page text; no-break spaces match spaces, as in WebKit.
+// operation "first" selects the first match and scrolls it to the middle of the view, "next" and "previous" the one
+// after or before the selection, wrapping around; they answer whether there was one. "count" answers the number of
+// matches, counting no further than cap + 1.
+std::string FindScript(const std::string& text, const char* operation)
+{
+    return std::string(R"js((function (wanted, operation, cap) {
+  var fold = function (s) { return s.replace(/\u00a0/g, ' ').toLowerCase(); };
+  wanted = fold(wanted);
+  var hidden = { SCRIPT: 1, STYLE: 1, NOSCRIPT: 1, TEMPLATE: 1, TITLE: 1 };
+  var root = document.body || document.documentElement;
+  if (!root || !wanted) return operation === 'count' ? 0 : false;
+  var accept = function (node) {
+    return node.parentNode && hidden[node.parentNode.nodeName] ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+  };
+  var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, accept);
+  var folded = function (node) { var f = fold(node.data); return f.length === node.data.length ? f : ''; };
+  var shown = function (node) {
+    var e = node.parentElement;
+    return e && (!e.checkVisibility || e.checkVisibility({ visibilityProperty: true }));
+  };
+  if (operation === 'count') {
+    var count = 0;
+    for (var node = walker.nextNode(); node && count <= cap; node = walker.nextNode()) {
+      var f = folded(node);
+      var at = f.indexOf(wanted);
+      if (at < 0 || !shown(node)) continue;
+      for (; at >= 0 && count <= cap; at = f.indexOf(wanted, at + wanted.length)) ++count;
+    }
+    return count;
+  }
+  var select = function (node, at) {
+    var range = document.createRange();
+    range.setStart(node, at);
+    range.setEnd(node, at + wanted.length);
+    var selection = window.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+    node.parentElement.scrollIntoView({ block: 'center', inline: 'nearest' });
+    return true;
+  };
+  var back = operation === 'previous';
+  // In the node of the selection, only what lies after it (before it, going back); then the nodes after (before)
+  // it, then from the other end of the page round to where it began.
+  var selection = window.getSelection();
+  var from = null;
+  var offset = 0;
+  if (operation !== 'first' && selection.rangeCount > 0) {
+    var range = selection.getRangeAt(0);
+    from = back ? range.startContainer : range.endContainer;
+    offset = back ? range.startOffset : range.endOffset;
+    if (from.nodeType !== Node.TEXT_NODE || !root.contains(from)) from = null;
+  }
+  var find = function (node, start, end) {
+    var f = folded(node);
+    var at = back ? f.lastIndexOf(wanted, end - wanted.length) : f.indexOf(wanted, start);
+    if (back && end - wanted.length < 0) at = -1;
+    return at >= 0 && at + wanted.length <= end && at >= start && shown(node) ? at : -1;
+  };
+  if (from) {
+    var at = back ? find(from, 0, offset) : find(from, offset, from.data.length);
+    if (at >= 0) return select(from, at);
+    walker.currentNode = from;
+    for (var node = back ? walker.previousNode() : walker.nextNode(); node;
+         node = back ? walker.previousNode() : walker.nextNode()) {
+      at = find(node, 0, node.data.length);
+      if (at >= 0) return select(node, at);
+    }
+  }
+  var node = null;
+  if (back) {
+    var last = root;
+    while (last.lastChild) last = last.lastChild;
+    walker.currentNode = last;
+    node = last.nodeType === Node.TEXT_NODE && accept(last) === NodeFilter.FILTER_ACCEPT ? last : walker.previousNode();
+  } else {
+    walker.currentNode = root;
+    node = walker.nextNode();
+  }
+  for (; node; node = back ? walker.previousNode() : walker.nextNode()) {
+    if (node === from) {
+      var mine = back ? find(node, offset, node.data.length) : find(node, 0, offset);
+      return mine >= 0 ? select(node, mine) : false;
+    }
+    var at = find(node, 0, node.data.length);
+    if (at >= 0) return select(node, at);
+  }
+  return false;
+})()js") + ScriptString(text) +
+           ", \"" + operation + "\", " + std::to_string(CsFindBar::CountCap) + ")";
 }
 } // namespace
 
 CsFindBar::CsFindBar(wxWindow* parent, WebKitWebView* view, std::function<void()> onShowHide)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
               wxASCII_STR(WindowName)),
-      m_pView(view), m_onShowHide(std::move(onShowHide))
+      m_pView(view), m_onShowHide(std::move(onShowHide)), m_typingTimer(this), m_countTimer(this)
 {
     // Symbols and numbers only: the library has no texts of its own in the user's language.
     m_pText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(FromDIP(220), -1),
@@ -49,11 +180,16 @@ CsFindBar::CsFindBar(wxWindow* parent, WebKitWebView* view, std::function<void()
     WebKitFindController* controller = GetFindController(m_pView);
     g_signal_connect(controller, "found-text", G_CALLBACK(OnFoundText), this);
     g_signal_connect(controller, "failed-to-find-text", G_CALLBACK(OnFailedToFindText), this);
+    g_signal_connect(controller, "counted-matches", G_CALLBACK(OnCountedMatches), this);
+    m_pCancellable = g_cancellable_new();
 }
 
 CsFindBar::~CsFindBar()
 {
     g_signal_handlers_disconnect_by_data(GetFindController(m_pView), this);
+    // A script still running answers into the cancelled state and leaves the bar alone.
+    g_cancellable_cancel(static_cast<GCancellable*>(m_pCancellable));
+    g_object_unref(m_pCancellable);
 }
 
 void CsFindBar::BindEvents()
@@ -64,6 +200,8 @@ void CsFindBar::BindEvents()
     Bind(wxEVT_BUTTON, &CsFindBar::OnPrevious, this, wxID_UP);
     Bind(wxEVT_BUTTON, &CsFindBar::OnClose, this, wxID_CLOSE);
     Bind(wxEVT_CHAR_HOOK, &CsFindBar::OnCharHook, this);
+    Bind(wxEVT_TIMER, &CsFindBar::OnTypingPaused, this, m_typingTimer.GetId());
+    Bind(wxEVT_TIMER, &CsFindBar::OnCountDue, this, m_countTimer.GetId());
 }
 
 void CsFindBar::Open()
@@ -86,6 +224,8 @@ void CsFindBar::Close()
     {
         return;
     }
+    m_typingTimer.Stop();
+    m_countTimer.Stop();
     webkit_find_controller_search_finish(GetFindController(m_pView));
     Hide();
     if (m_onShowHide)
@@ -97,22 +237,43 @@ void CsFindBar::Close()
 
 void CsFindBar::OnText(wxCommandEvent&)
 {
+    m_pCount->SetLabel(wxString());
+    m_nMatches = 0;
+    m_countTimer.Stop();
+    m_bWebKitFinds = false;
+    m_bScriptFinds = false;
+    if (m_pText->IsEmpty())
+    {
+        m_typingTimer.Stop();
+        m_bFirstMatchAwaited = false;
+        webkit_find_controller_search_finish(GetFindController(m_pView));
+        return;
+    }
+    m_typingTimer.StartOnce(TypingPauseMs);
+}
+
+void CsFindBar::OnTypingPaused(wxTimerEvent&)
+{
     Search();
+}
+
+void CsFindBar::OnCountDue(wxTimerEvent&)
+{
+    // Counting restarts WebKit's search data with the cap; next and previous keep the text and options and do not
+    // count, so they stay cheap.
+    ++m_nCountsAnswering;
+    webkit_find_controller_count_matches(GetFindController(m_pView), m_pText->GetValue().utf8_str(), SearchOptions,
+                                         WebKitCountCap);
 }
 
 void CsFindBar::OnNext(wxCommandEvent&)
 {
-    if (wxGetKeyState(WXK_SHIFT))
-    {
-        webkit_find_controller_search_previous(GetFindController(m_pView));
-        return;
-    }
-    webkit_find_controller_search_next(GetFindController(m_pView));
+    Step(wxGetKeyState(WXK_SHIFT));
 }
 
 void CsFindBar::OnPrevious(wxCommandEvent&)
 {
-    webkit_find_controller_search_previous(GetFindController(m_pView));
+    Step(true);
 }
 
 void CsFindBar::OnClose(wxCommandEvent&)
@@ -130,33 +291,198 @@ void CsFindBar::OnCharHook(wxKeyEvent& event)
     event.Skip();
 }
 
+bool CsFindBar::SearchPending()
+{
+    if (!m_typingTimer.IsRunning())
+    {
+        return false;
+    }
+    m_typingTimer.Stop();
+    Search();
+    return true;
+}
+
 void CsFindBar::Search()
 {
-    WebKitFindController* controller = GetFindController(m_pView);
     const wxString text = m_pText->GetValue();
     if (text.empty())
     {
-        webkit_find_controller_search_finish(controller);
-        ShowCount(0);
-        m_pCount->SetLabel(wxString());
         return;
     }
-    const guint32 options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
-    webkit_find_controller_search(controller, text.utf8_str(), options, MaxMatches);
+    m_bScriptFinds = false;
+    ++m_nScriptsAnswering;
+    RunScript(FindScript(std::string(text.utf8_str()), "first"), OnFirstMatchScript);
 }
 
-void CsFindBar::ShowCount(int matches)
+void CsFindBar::RunScript(const std::string& script, void (*onDone)(void*, void*, void*))
 {
-    m_nMatches = matches;
-    m_pCount->SetLabel(wxString::Format(wxS("%d"), matches));
+    webkit_web_view_evaluate_javascript(
+        m_pView, script.c_str(), static_cast<gssize>(script.size()), ScriptWorld, nullptr,
+        static_cast<GCancellable*>(m_pCancellable),
+        onDone != nullptr ? reinterpret_cast<GAsyncReadyCallback>(G_CALLBACK(onDone)) : nullptr, this);
+}
+
+void CsFindBar::OnFirstMatch(bool found)
+{
+    m_nScriptsAnswering = std::max(0, m_nScriptsAnswering - 1);
+    if (m_nScriptsAnswering > 0 || m_typingTimer.IsRunning() || m_pText->IsEmpty())
+    {
+        return;
+    }
+    if (found)
+    {
+        m_bScriptFinds = true;
+        ++m_nScriptCountsAnswering;
+        RunScript(FindScript(std::string(m_pText->GetValue().utf8_str()), "count"), OnCountScript);
+        return;
+    }
+    m_bFirstMatchAwaited = true;
+    m_bWebKitFinds = true;
+    ++m_nSearchesAnswering;
+    webkit_find_controller_search(GetFindController(m_pView), m_pText->GetValue().utf8_str(), SearchOptions,
+                                  FirstSearchMatches);
+}
+
+// Enter or a button while the typing pause still runs searches for the text at once: that shows the first match,
+// which is where the next one would have been. Next and previous go the way the first match was found.
+void CsFindBar::Step(bool backwards)
+{
+    if (SearchPending() || m_pText->IsEmpty())
+    {
+        return;
+    }
+    if (m_bScriptFinds)
+    {
+        RunScript(FindScript(std::string(m_pText->GetValue().utf8_str()), backwards ? "previous" : "next"), nullptr);
+        return;
+    }
+    // Nothing to go on from: the first match is still being looked for, or there is none.
+    if (!m_bWebKitFinds)
+    {
+        return;
+    }
+    ++m_nSearchesAnswering;
+    WebKitFindController* controller = GetFindController(m_pView);
+    if (backwards)
+    {
+        webkit_find_controller_search_previous(controller);
+    }
+    else
+    {
+        webkit_find_controller_search_next(controller);
+    }
+}
+
+void CsFindBar::ShowCount(unsigned matches, unsigned cap)
+{
+    if (matches > cap)
+    {
+        m_nMatches = static_cast<int>(cap) + 1;
+        m_pCount->SetLabel(wxString::Format(wxS("%u+"), cap));
+        return;
+    }
+    m_nMatches = static_cast<int>(matches);
+    m_pCount->SetLabel(wxString::Format(wxS("%u"), matches));
+}
+
+void CsFindBar::OnFound(unsigned matches)
+{
+    m_nSearchesAnswering = std::max(0, m_nSearchesAnswering - 1);
+    if (m_nSearchesAnswering > 0 || !m_bFirstMatchAwaited)
+    {
+        return;
+    }
+    m_bFirstMatchAwaited = false;
+    if (matches <= FirstSearchMatches)
+    {
+        ShowCount(matches, WebKitCountCap);
+        return;
+    }
+    m_countTimer.StartOnce(CountDelayMs);
+}
+
+void CsFindBar::OnNotFound()
+{
+    m_nSearchesAnswering = std::max(0, m_nSearchesAnswering - 1);
+    if (m_nSearchesAnswering > 0)
+    {
+        return;
+    }
+    m_bFirstMatchAwaited = false;
+    ShowCount(0, WebKitCountCap);
+}
+
+void CsFindBar::OnCounted(unsigned matches)
+{
+    m_nCountsAnswering = std::max(0, m_nCountsAnswering - 1);
+    // A count asked for before the text changed again is stale, and so is one that a newer count follows.
+    if (m_nCountsAnswering > 0 || !m_bWebKitFinds || m_bFirstMatchAwaited || m_nScriptsAnswering > 0 ||
+        m_typingTimer.IsRunning() || m_pText->IsEmpty())
+    {
+        return;
+    }
+    ShowCount(matches, WebKitCountCap);
 }
 
 void CsFindBar::OnFoundText(void*, unsigned matches, void* self)
 {
-    static_cast<CsFindBar*>(self)->ShowCount(static_cast<int>(matches));
+    static_cast<CsFindBar*>(self)->OnFound(matches);
 }
 
 void CsFindBar::OnFailedToFindText(void*, void* self)
 {
-    static_cast<CsFindBar*>(self)->ShowCount(0);
+    static_cast<CsFindBar*>(self)->OnNotFound();
+}
+
+void CsFindBar::OnCountedMatches(void*, unsigned matches, void* self)
+{
+    static_cast<CsFindBar*>(self)->OnCounted(matches);
+}
+
+void CsFindBar::OnFirstMatchScript(void* view, void* result, void* self)
+{
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), G_ASYNC_RESULT(result), &error);
+    if (value == nullptr)
+    {
+        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        g_error_free(error);
+        if (!cancelled)
+        {
+            static_cast<CsFindBar*>(self)->OnFirstMatch(false);
+        }
+        return;
+    }
+    const bool found = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    g_object_unref(value);
+    static_cast<CsFindBar*>(self)->OnFirstMatch(found);
+}
+
+void CsFindBar::OnScriptCounted(unsigned matches)
+{
+    m_nScriptCountsAnswering = std::max(0, m_nScriptCountsAnswering - 1);
+    if (m_nScriptCountsAnswering > 0 || m_nScriptsAnswering > 0 || m_typingTimer.IsRunning() || !m_bScriptFinds)
+    {
+        return;
+    }
+    ShowCount(matches, CountCap);
+}
+
+void CsFindBar::OnCountScript(void* view, void* result, void* self)
+{
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), G_ASYNC_RESULT(result), &error);
+    if (value == nullptr)
+    {
+        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        g_error_free(error);
+        if (!cancelled)
+        {
+            static_cast<CsFindBar*>(self)->OnScriptCounted(0);
+        }
+        return;
+    }
+    const int matches = jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
+    g_object_unref(value);
+    static_cast<CsFindBar*>(self)->OnScriptCounted(static_cast<unsigned>(std::max(0, matches)));
 }

@@ -388,6 +388,130 @@ TEST_F(GuiBrowserCommands, FindShowsTheNumberOfMatches)
     EXPECT_EQ(GuiTest::GetPageWindow(*browser)->GetSize().GetHeight(), 600);
 }
 
+namespace
+{
+// The find controller's answers to the page's searches and counts.
+struct FindAnswers
+{
+    int searches = 0;
+    int counts = 0;
+};
+
+extern "C" void OnFoundText(WebKitFindController*, guint, gpointer data)
+{
+    ++static_cast<FindAnswers*>(data)->searches;
+}
+
+extern "C" void OnCountedMatches(WebKitFindController*, guint, gpointer data)
+{
+    ++static_cast<FindAnswers*>(data)->counts;
+}
+
+// A long invoice-like page: 1,500 rows, each holding "ks" once, in groups left unlaid while off screen; before them a
+// hidden row, at their end a word split between two elements and a text with quotes and a backslash.
+std::string LongPage()
+{
+    std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>div.g { content-visibility: auto; "
+                       "contain-intrinsic-size: auto 600px; }</style></head><body><p hidden>Radek 149 skryte</p>";
+    for (int group = 0; group < 150; ++group)
+    {
+        page += "<div class=\"g\"><table>";
+        for (int row = 1; row <= 10; ++row)
+        {
+            const std::string n = std::to_string(group * 10 + row);
+            page += "<tr><td id=\"r" + n + "\">Radek " + n + "</td><td>1 ks</td></tr>";
+        }
+        page += "</table></div>";
+    }
+    return page + "<p>mezi<b>prvky</b></p><p>cesta \"C:\\data\"</p></body></html>";
+}
+} // namespace
+
+// Typing searches the page once the keys pause, shows the first match and then the count, capped. Next and previous
+// go on from the selection and wrap around; Enter before the pause searches at once and shows the first match, not
+// the one after it. The page's text is read without WebKit's search, which lays out the whole page first; WebKit's
+// search takes over for a match across elements.
+TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCount)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_scratch.Write("long.html", LongPage()).c_str()));
+    auto* view = static_cast<WebKitWebView*>(GuiTest::GetPageWindow(*browser)->GetNativeBackend());
+    WebKitFindController* controller = webkit_web_view_get_find_controller(view);
+    FindAnswers answers;
+    g_signal_connect(controller, "found-text", G_CALLBACK(OnFoundText), &answers);
+    g_signal_connect(controller, "counted-matches", G_CALLBACK(OnCountedMatches), &answers);
+    const auto selected = [browser] { return GuiTest::RunScript(*browser, "window.getSelection().toString()"); };
+    const auto selectedRow = [browser]
+    {
+        return GuiTest::RunScript(*browser, "window.getSelection().anchorNode.parentElement.closest('tr')"
+                                            ".firstChild.id + ' ' + window.getSelection().toString()");
+    };
+
+    browser->Find();
+    auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), browser));
+    auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), browser));
+    ASSERT_TRUE(text && count);
+    for (const char* key : {"k", "s"})
+    {
+        text->AppendText(wxASCII_STR(key));
+        Pump(50);
+    }
+    EXPECT_EQ(selected(), "") << "searched while the keys came";
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1000+"); }))
+        << count->GetLabel().utf8_str().data();
+    EXPECT_EQ(selectedRow(), "r1 ks");
+
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
+    enter.SetEventObject(text);
+    wxCommandEvent previous(wxEVT_BUTTON, wxID_UP);
+    wxWindow* bar = text->GetParent();
+    const struct
+    {
+        bool next;
+        const char* row;
+    } steps[] = {{true, "r2 ks"},  {true, "r3 ks"},     {false, "r2 ks"},
+                 {false, "r1 ks"}, {false, "r1500 ks"}, {true, "r1 ks"}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.row);
+        if (step.next)
+        {
+            text->GetEventHandler()->ProcessEvent(enter);
+        }
+        else
+        {
+            bar->GetEventHandler()->ProcessEvent(previous);
+        }
+        EXPECT_TRUE(PumpUntil([&] { return selectedRow() == step.row; }, 5000)) << selectedRow();
+    }
+    EXPECT_EQ(count->GetLabel(), wxS("1000+"));
+
+    text->SetValue(wxS("radek 149"));
+    text->GetEventHandler()->ProcessEvent(enter);
+    ASSERT_TRUE(PumpUntil([&] { return selectedRow() == "r149 Radek 149"; })) << selectedRow();
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("11"); })) << count->GetLabel().utf8_str().data();
+    Pump(500);
+    EXPECT_EQ(selectedRow(), "r149 Radek 149");
+
+    // The text reaches the page's script as it was typed.
+    text->SetValue(wxS("\"c:\\DATA\""));
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); })) << count->GetLabel().utf8_str().data();
+    EXPECT_EQ(selected(), "\"C:\\data\"");
+    EXPECT_EQ(answers.searches + answers.counts, 0) << "WebKit's search laid the page out";
+
+    // Hidden text is found neither way.
+    text->SetValue(wxS("skryte"));
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("0"); })) << count->GetLabel().utf8_str().data();
+    EXPECT_NE(selected(), "skryte");
+
+    text->SetValue(wxS("MEZIPRVKY"));
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); })) << count->GetLabel().utf8_str().data();
+    EXPECT_EQ(selected(), "meziprvky");
+    EXPECT_EQ(answers.searches, 1);
+
+    g_signal_handlers_disconnect_by_data(controller, &answers);
+}
+
 TEST_F(GuiBrowserCommands, SelectAllAndCopyFillTheClipboard)
 {
     CsWebBrowser* browser = CreateBrowser();
