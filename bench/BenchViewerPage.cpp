@@ -467,6 +467,37 @@ double LoadedAfter(CsISDOCView* pane, const std::function<void()>& send, int tim
     return *loadedAt;
 }
 
+// Opens the file in a new main window and waits until its report page is loaded and painted; null when it
+// did not show within a minute.
+CsISDOCView* OpenShownInvoice(CsReaderApp* app, const std::string& file)
+{
+    if (app->GetMainFrame() != nullptr)
+    {
+        app->GetMainFrame()->Destroy();
+        PumpUntil([] { return false; }, 300);
+    }
+    ScreenPaint report(ReportAccentColour, ReportAccentPixels);
+    app->InitInstance(CString(file));
+    CsISDOCView* pane = app->GetActiveChildFrame()->GetISDOCPane();
+    const auto reportLoaded = std::make_shared<bool>(false);
+    if (pane != nullptr)
+    {
+        pane->GetBrowser()->RegisterCallback(CsWebBrowser::NavigationCompleted,
+                                             [pane, reportLoaded]
+                                             {
+                                                 const CString url = pane->GetBrowser()->GetLocationURL();
+                                                 *reportLoaded = *reportLoaded ||
+                                                                 (!pane->GetRenderedPage().IsEmpty() &&
+                                                                  url.Find(pane->GetRenderedPage()) >= 0);
+                                             });
+    }
+    if (pane == nullptr || !PumpUntil([&] { return *reportLoaded && report.PaintedAt() >= 0; }, 60000))
+    {
+        return nullptr;
+    }
+    return pane;
+}
+
 // The XML source page of the long invoice after a click on "Zobrazit zdroj" (iteration time: until its first screen is
 // painted, watched on the display as the start-up row watches the report; first_click_s: the process's first click
 // alone), the whole page loaded (loaded_s), the page process's peak memory with the source page beside its peak with
@@ -488,32 +519,12 @@ void BM_ViewerSourcePage(benchmark::State& state)
     std::vector<double> sourcePeak;
     for (auto _ : state)
     {
-        if (app->GetMainFrame() != nullptr)
-        {
-            app->GetMainFrame()->Destroy();
-            PumpUntil([] { return false; }, 300);
-        }
-        ScreenPaint report(ReportAccentColour, ReportAccentPixels);
-        app->InitInstance(CString(file));
-        CsISDOCView* pane = app->GetActiveChildFrame()->GetISDOCPane();
-        const auto reportLoaded = std::make_shared<bool>(false);
-        if (pane != nullptr)
-        {
-            pane->GetBrowser()->RegisterCallback(CsWebBrowser::NavigationCompleted,
-                                                 [pane, reportLoaded]
-                                                 {
-                                                     const CString url = pane->GetBrowser()->GetLocationURL();
-                                                     *reportLoaded = *reportLoaded ||
-                                                                     (!pane->GetRenderedPage().IsEmpty() &&
-                                                                      url.Find(pane->GetRenderedPage()) >= 0);
-                                                 });
-        }
-        if (pane == nullptr || !PumpUntil([&] { return *reportLoaded && report.PaintedAt() >= 0; }, 60000))
+        CsISDOCView* pane = OpenShownInvoice(app, file);
+        if (pane == nullptr)
         {
             state.SkipWithError("the report page did not show");
             break;
         }
-        report.Stop();
         // Whatever the report page still lays out after it showed belongs to its peak.
         PumpUntil([] { return false; }, 1000);
         const pid_t page = LargestPageProcess();
@@ -602,32 +613,12 @@ void BM_ViewerFindOnLongPage(benchmark::State& state)
     std::string countText;
     for (auto _ : state)
     {
-        if (app->GetMainFrame() != nullptr)
-        {
-            app->GetMainFrame()->Destroy();
-            PumpUntil([] { return false; }, 300);
-        }
-        ScreenPaint report(ReportAccentColour, ReportAccentPixels);
-        app->InitInstance(CString(file));
-        CsISDOCView* pane = app->GetActiveChildFrame()->GetISDOCPane();
-        const auto reportLoaded = std::make_shared<bool>(false);
-        if (pane != nullptr)
-        {
-            pane->GetBrowser()->RegisterCallback(CsWebBrowser::NavigationCompleted,
-                                                 [pane, reportLoaded]
-                                                 {
-                                                     const CString url = pane->GetBrowser()->GetLocationURL();
-                                                     *reportLoaded = *reportLoaded ||
-                                                                     (!pane->GetRenderedPage().IsEmpty() &&
-                                                                      url.Find(pane->GetRenderedPage()) >= 0);
-                                                 });
-        }
-        if (pane == nullptr || !PumpUntil([&] { return *reportLoaded && report.PaintedAt() >= 0; }, 60000))
+        CsISDOCView* pane = OpenShownInvoice(app, file);
+        if (pane == nullptr)
         {
             state.SkipWithError("the report page did not show");
             break;
         }
-        report.Stop();
         // The user reads the first screen before looking for something.
         PumpUntil([] { return false; }, 1000);
 

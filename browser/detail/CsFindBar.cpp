@@ -147,6 +147,20 @@ std::string FindScript(const std::string& text, const char* operation)
 })()js") + ScriptString(text) +
            ", \"" + operation + "\", " + std::to_string(CsFindBar::CountCap) + ")";
 }
+// The value a find script answered with, or null when it failed; cancelled says the bar went before the answer
+// came, so nothing of it may be touched.
+JSCValue* FinishScript(void* view, void* result, bool& cancelled)
+{
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), G_ASYNC_RESULT(result), &error);
+    cancelled = false;
+    if (value == nullptr && error != nullptr)
+    {
+        cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        g_error_free(error);
+    }
+    return value;
+}
 } // namespace
 
 CsFindBar::CsFindBar(wxWindow* parent, WebKitWebView* view, std::function<void()> onShowHide)
@@ -441,20 +455,17 @@ void CsFindBar::OnCountedMatches(void*, unsigned matches, void* self)
 
 void CsFindBar::OnFirstMatchScript(void* view, void* result, void* self)
 {
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), G_ASYNC_RESULT(result), &error);
-    if (value == nullptr)
+    bool cancelled = false;
+    JSCValue* value = FinishScript(view, result, cancelled);
+    if (cancelled)
     {
-        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        g_error_free(error);
-        if (!cancelled)
-        {
-            static_cast<CsFindBar*>(self)->OnFirstMatch(false);
-        }
         return;
     }
-    const bool found = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-    g_object_unref(value);
+    const bool found = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    if (value != nullptr)
+    {
+        g_object_unref(value);
+    }
     static_cast<CsFindBar*>(self)->OnFirstMatch(found);
 }
 
@@ -470,19 +481,16 @@ void CsFindBar::OnScriptCounted(unsigned matches)
 
 void CsFindBar::OnCountScript(void* view, void* result, void* self)
 {
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), G_ASYNC_RESULT(result), &error);
-    if (value == nullptr)
+    bool cancelled = false;
+    JSCValue* value = FinishScript(view, result, cancelled);
+    if (cancelled)
     {
-        const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        g_error_free(error);
-        if (!cancelled)
-        {
-            static_cast<CsFindBar*>(self)->OnScriptCounted(0);
-        }
         return;
     }
-    const int matches = jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
-    g_object_unref(value);
+    const int matches = value != nullptr && jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
+    if (value != nullptr)
+    {
+        g_object_unref(value);
+    }
     static_cast<CsFindBar*>(self)->OnScriptCounted(static_cast<unsigned>(std::max(0, matches)));
 }
