@@ -4,6 +4,7 @@
 #include "common/CsFileUtils.h"
 #include "platform/CString.h"
 #include "viewer/app/CsReaderLanguage.h"
+#include "viewer/toolkit/CsLauncher.h"
 
 #include <libintl.h>
 
@@ -61,6 +62,9 @@ void CsGtkLanguage::KeepUserSetting()
     Keep();
     // An empty value is no value to gettext.
     setenv(LanguageVariable, User().strValue.c_str(), 0);
+    // The language chosen here is this program's: the programs it starts (a PDF viewer, the calculator) keep the
+    // user's own.
+    CsLauncher::SetProgramsVariable(LanguageVariable, User().strValue.c_str());
 }
 
 void CsGtkLanguage::Apply(int language)

@@ -6,13 +6,46 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
 namespace
 {
 std::atomic<ICsLauncher*> g_pLauncher{nullptr};
+
+std::mutex g_variablesLock;
+// Variables the programs started get with another value than this program's own.
+std::map<std::string, std::string> g_programsVariables;
+
+// This program's environment with the programs' own values put in.
+std::vector<std::string> ProgramsEnvironment()
+{
+    std::lock_guard<std::mutex> lock(g_variablesLock);
+    std::vector<std::string> out;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const char* equals = std::strchr(*entry, '=');
+        const std::string name =
+            equals != nullptr ? std::string(*entry, static_cast<std::size_t>(equals - *entry)) : std::string(*entry);
+        if (g_programsVariables.count(name) == 0)
+        {
+            out.emplace_back(*entry);
+        }
+    }
+    for (const auto& [name, value] : g_programsVariables)
+    {
+        if (!value.empty())
+        {
+            out.push_back(name + "=" + value);
+        }
+    }
+    return out;
+}
 
 // Starts the program (looked up on PATH when search is set) with one optional argument and reaps it in the
 // background, so that it leaves no zombie.
@@ -21,9 +54,16 @@ BOOL Spawn(const char* program, const char* argument, bool search)
     std::string name(program);
     std::string value(argument != nullptr ? argument : "");
     char* argv[] = {name.data(), argument != nullptr ? value.data() : nullptr, nullptr};
+    std::vector<std::string> variables = ProgramsEnvironment();
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+    {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int result = search ? posix_spawnp(&pid, name.c_str(), nullptr, nullptr, argv, environ)
-                              : posix_spawn(&pid, name.c_str(), nullptr, nullptr, argv, environ);
+    const int result = search ? posix_spawnp(&pid, name.c_str(), nullptr, nullptr, argv, envp.data())
+                              : posix_spawn(&pid, name.c_str(), nullptr, nullptr, argv, envp.data());
     if (result != 0)
     {
         return FALSE;
@@ -50,6 +90,19 @@ BOOL CsLauncher::StartProgram(const CString& program)
         return FALSE;
     }
     return Spawn(program.GetString(), nullptr, false);
+}
+
+void CsLauncher::SetProgramsVariable(const char* name, const char* value)
+{
+    std::lock_guard<std::mutex> lock(g_variablesLock);
+    if (value == nullptr)
+    {
+        g_programsVariables.erase(name);
+    }
+    else
+    {
+        g_programsVariables[name] = value;
+    }
 }
 
 ICsLauncher& CsLauncher::Get()

@@ -31,6 +31,10 @@ public:
     static ICsLauncher& Get();
     static void Set(ICsLauncher* launcher);
 
+    // The value that programs started from now on get for the variable, whatever this program has set for its own
+    // use: an empty value leaves the variable out, null gives them this program's own value again.
+    static void SetProgramsVariable(const char* name, const char* value);
+
     // An absolute http or https URL (scheme compared without regard to case) with a host part, and no control
     // characters; the only targets a link in a message may open.
     static BOOL IsWebUrl(const CString& target);

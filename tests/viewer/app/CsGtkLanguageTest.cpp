@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: MIT
 // GTK's texts in the program's language where GTK has a catalogue of it, and in the system's where it has none.
-#include "AppTestSupport.h"
 #include "viewer/app/CsGtkLanguage.h"
+
+#include "AppTestSupport.h"
 #include "viewer/app/CsReaderLanguage.h"
+#include "viewer/toolkit/CsLauncher.h"
 
 #include <gtest/gtest.h>
 #include <libintl.h>
 
+#include <chrono>
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -53,4 +60,36 @@ TEST(CsGtkLanguageTest, ALanguageWithoutGtksCatalogueFallsBackToTheSystems)
     }
     bindtextdomain("gtk30", gtkFolder.c_str());
     std::setlocale(LC_MESSAGES, "C");
+}
+
+// The language the program sets for GTK is its own: a program it starts (the desktop's PDF viewer, the calculator)
+// gets the user's value, or none where the user had none.
+TEST(CsGtkLanguageTest, ProgramsItStartsKeepTheUsersOwnLanguage)
+{
+    AppTest::ScratchFolder scratch;
+    const std::string seen = scratch.Path() + "/seen";
+    const std::string program = scratch.Write("program", "#!/bin/sh\nprintf '%s' \"${LANGUAGE-none}\" > '" + seen +
+                                                             ".part' && mv '" + seen + ".part' '" + seen + "'\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    AppTest::ScopedEnv language("LANGUAGE", "cs");
+    const struct
+    {
+        const char* programs;
+        const char* expected;
+    } cases[] = {{"de:en", "de:en"}, {"", "none"}, {nullptr, "cs"}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.expected);
+        std::filesystem::remove(seen);
+        CsLauncher::SetProgramsVariable("LANGUAGE", test.programs);
+        ASSERT_TRUE(CsLauncher().StartProgram(CString(program.c_str())));
+        for (int i = 0; i < 500 && !std::filesystem::exists(seen); ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::ifstream in(seen);
+        const std::string value((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(test.expected, value);
+    }
+    EXPECT_STREQ("cs", std::getenv("LANGUAGE"));
 }
