@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The costliest package the attachment checks allow: entries at the attachment size limit and thousands of small
 // entries, filling the package's limit exactly, then the big entries listed again, under their own digest method and
-// under a second one, past the limit (every listing counts against it). It is loaded and checked by velmora_bench_load in a fresh process, beside
-// `unzip -p | sha512sum` (and sha256sum) of the same entries, run in turn (VELMORA_BENCH_PAIRS pairs).
+// under a second one, past the limit (every listing counts against it). It is loaded and checked by
+// velmora_bench_load in a fresh process, beside `unzip -p | sha512sum` (and sha256sum) of the same entries, run in
+// turn (VELMORA_BENCH_PAIRS pairs).
 #include "BenchTools.h"
 #include "InvoiceGenerator.h"
 #include "common/CsCryptoHash.h"

@@ -147,6 +147,7 @@ std::string FindScript(const std::string& text, const char* operation)
 })()js") + ScriptString(text) +
            ", \"" + operation + "\", " + std::to_string(CsFindBar::CountCap) + ")";
 }
+
 // The value a find script answered with, or null when it failed; cancelled says the bar went before the answer
 // came, so nothing of it may be touched.
 JSCValue* FinishScript(void* view, void* result, bool& cancelled)

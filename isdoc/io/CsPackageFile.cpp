@@ -16,11 +16,6 @@ CsPackageFile::CsPackageFile(const CString& path) : m_strPath(path), m_pReader(s
 
 CsPackageFile::~CsPackageFile() = default;
 
-BOOL CsPackageFile::IsOpen() const
-{
-    return m_pReader->IsOpen() ? TRUE : FALSE;
-}
-
 CsPackageExtractor::Refusal CsPackageFile::GetOpenRefusal() const
 {
     switch (m_pReader->GetOpenError())

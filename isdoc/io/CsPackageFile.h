@@ -27,7 +27,6 @@ public:
     CsPackageFile& operator=(const CsPackageFile&) = delete;
 
     const CString& GetPath() const { return m_strPath; }
-    BOOL IsOpen() const;
     // prNone when the archive opened; else why not (not a ZIP, damaged, two entries of one name, not a regular
     // file, unreadable).
     CsPackageExtractor::Refusal GetOpenRefusal() const;

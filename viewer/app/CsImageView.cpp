@@ -12,7 +12,6 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
-#include <fstream>
 
 namespace
 {
@@ -36,24 +35,6 @@ wxBitmapType HandlerFor(CsPictureSize::Format format)
     return wxBITMAP_TYPE_INVALID;
 }
 } // namespace
-
-bool CsImageView::IsWithinPixelLimit(long long width, long long height)
-{
-    return CsPictureSize::IsWithinPixelLimit(width, height);
-}
-
-bool CsImageView::IsDecodableSize(const CString& path)
-{
-    CsPictureSize::Format format = CsPictureSize::Format::Unknown;
-    return CsPictureSize::CheckFile(path.GetString(), format) == CsPictureSize::Verdict::Decodable;
-}
-
-bool CsImageView::ReadPictureSize(const CString& path, long long& width, long long& height)
-{
-    std::ifstream in(path.GetString(), std::ios::binary);
-    CsPictureSize::Format format = CsPictureSize::Format::Unknown;
-    return in && CsPictureSize::ReadSize(in, format, width, height);
-}
 
 CsImageView::CsImageView(wxWindow* parent) : CsReaderViewBase(parent)
 {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "viewer/app/CsReaderViewBase.h"
-#include "viewer/toolkit/CsPictureSize.h"
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
@@ -42,15 +41,6 @@ public:
     // The rectangle of a w x h picture in the content rectangle: natural size when it fits, else scaled down to fit,
     // always centred.
     static wxRect FitImage(int width, int height, const wxRect& content);
-    // The most pixels a picture may have (width times height), read from its headers before it is decoded.
-    static constexpr long long MaxPixels = CsPictureSize::MaxPixels;
-    // The size a PNG, GIF, BMP, JPEG or TIFF file's header gives (CsPictureSize::ReadSize); FALSE when the file has
-    // no such header.
-    static bool ReadPictureSize(const CString& path, long long& width, long long& height);
-    static bool IsWithinPixelLimit(long long width, long long height);
-    // TRUE when the file may be decoded (CsPictureSize::CheckFile): its size within the limit and, for a GIF, every
-    // frame wx's decoder would read within its logical screen and all of them together within the limit.
-    static bool IsDecodableSize(const CString& path);
 
 protected:
     void OnPaintPane(wxPaintEvent& event) override;

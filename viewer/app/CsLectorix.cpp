@@ -213,7 +213,6 @@ CsLectorix::~CsLectorix()
 
 void CsLectorix::Reset()
 {
-    m_iPackage = 0;
     m_pBytes = nullptr;
     m_Verdict = CsSignatureVerdict();
     m_iValid = 0;
@@ -230,7 +229,6 @@ void CsLectorix::Reset()
 
 void CsLectorix::ClearDocument()
 {
-    m_iPackage = 0;
     m_pBytes = nullptr;
     m_pInvoice = nullptr;
     m_pFactory = nullptr;
@@ -307,8 +305,7 @@ CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const C
         m_pBytes = package.m_Detail.m_bPackage ? nullptr : bytes;
         m_pFactory = package.m_pFactory;
         m_pInvoice = invoice;
-        m_iPackage = package.m_Detail.m_bPackage && package.m_pPackageFile ? 1 : 0;
-        m_pPackageFile = m_iPackage ? package.m_pPackageFile : nullptr;
+        m_pPackageFile = package.m_Detail.m_bPackage ? package.m_pPackageFile : nullptr;
         return CsReaderResult(1);
     }
 
@@ -354,7 +351,6 @@ BOOL CsLectorix::ShareDocument(const CsLectorix& other)
     }
     m_pInvoice = other.m_pInvoice;
     m_pFactory = other.m_pFactory;
-    m_iPackage = other.m_iPackage;
     m_pPackageFile = other.m_pPackageFile;
     m_strPath = other.m_strPath;
     m_pBytes = other.m_pBytes;

@@ -135,7 +135,7 @@ public:
     CsReaderResult ValidateBusinessRules();
 
     BOOL IsLoaded() const;
-    BOOL IsPackage() const { return IsLoaded() && m_iPackage != 0; }
+    BOOL IsPackage() const { return IsLoaded() && m_pPackageFile ? TRUE : FALSE; }
     CsIsDocInvoicePtr GetInvoice() const;
     int GetSignatureState() const { return m_Verdict.iState; }
     // The last check's state, its signer and whether a trusted authority vouches for it, and the reasons and warnings.
@@ -220,8 +220,8 @@ private:
 
     CsIsDocInvoicePtr m_pInvoice;
     CsIsDocFillFactoryPtr m_pFactory;
-    int m_iPackage = 0;
-    // The package as the open read and checked it: every attachment is taken from it, never from the path again.
+    // The package as the open read and checked it, null for a plain document: every attachment is taken from it,
+    // never from the path again.
     std::shared_ptr<CsPackageFile> m_pPackageFile;
     CString m_strPath;
     CsDocumentBytes m_pBytes;

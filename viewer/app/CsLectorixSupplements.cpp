@@ -58,7 +58,7 @@ CString CsLectorix::GetSupplementFileName(int index) const
 int CsLectorix::ExtractSupplementTo(int index, const CString& target, BOOL replace)
 {
     CsSupplementPtr supplement = SupplementAt(GetInvoice(), index);
-    if (!IsPackage() || target.IsEmpty() || !supplement.Ptr() || !m_pPackageFile)
+    if (!IsPackage() || target.IsEmpty() || !supplement.Ptr())
     {
         return 0;
     }
@@ -67,18 +67,13 @@ int CsLectorix::ExtractSupplementTo(int index, const CString& target, BOOL repla
     // it over the target (or links it, when an existing file must stay). Only a confirmed digest can be confirmed
     // again; the others were never vouched for.
     const BOOL verify = supplement->GetCheckState() == CsIDSupplement::csDigestValid ? TRUE : FALSE;
-    switch (m_pPackageFile->WriteSupplement(supplement, target, replace, verify))
+    const CsPackageFile::WriteResult result = m_pPackageFile->WriteSupplement(supplement, target, replace, verify);
+    if (result == CsPackageFile::wrChanged)
     {
-    case CsPackageFile::wrWritten:
-        return 1;
-    case CsPackageFile::wrChanged:
         supplement->SetCheckState(CsIDSupplement::csDigestMismatch);
         supplement->SetIsDigestValid(FALSE);
-        return 0;
-    case CsPackageFile::wrFailed:
-        break;
     }
-    return 0;
+    return result == CsPackageFile::wrWritten ? 1 : 0;
 }
 
 BOOL CsLectorix::ExtractSupplementToTemp(int index, CString& target)
@@ -178,7 +173,8 @@ CsSupplementSaver::Result CsLectorix::SaveAllSupplements(const CString& folder, 
             items.Add(CsSupplementSaver::Item{i, GetSupplementName(i)});
         }
     }
-    return CsSupplementSaver::SaveAll(folder, items, [this](int index, const CString& target, BOOL replace)
+    return CsSupplementSaver::SaveAll(folder, items,
+                                      [this](int index, const CString& target, BOOL replace)
                                       { return ExtractSupplementTo(index, target, replace) ? TRUE : FALSE; });
 }
 

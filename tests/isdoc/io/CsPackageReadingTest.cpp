@@ -321,7 +321,7 @@ TEST(CsPackageReadingTest, WritesAttachmentsFromThePackageAsItWasOpened)
             replacement, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.txt", other}, {"pad.bin", padding}}));
         ASSERT_EQ(std::filesystem::file_size(path), std::filesystem::file_size(replacement));
         const std::shared_ptr<CsPackageFile> file = CsPackageFile::Open(CString(path));
-        ASSERT_TRUE(file->IsOpen());
+        ASSERT_EQ(CsPackageExtractor::prNone, file->GetOpenRefusal());
         CsSupplementPtr supplement;
         supplement->SetFileName("A.TXT");
         supplement->SetDigestMethod(HashAlgorithm::UriSHA256);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/gifdecod.h>
 #include <wx/image.h>
+#include <wx/imagjpeg.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/palette.h>
@@ -270,4 +271,144 @@ TEST(CsPictureSize, TiffSizeComesFromTheFirstDirectory)
             EXPECT_EQ(c.height, height);
         }
     }
+}
+
+// A JPEG whose metadata segments (EXIF with a thumbnail, an ICC profile in parts) come before its frame header and
+// take far more than a first block of the file; the picture is still sized from its frame header and decodes.
+TEST(CsPictureSize, PictureSizeComesFromTheHeaderWhateverMetadataComesFirst)
+{
+    const bool addJpeg = wxImage::FindHandler(wxBITMAP_TYPE_JPEG) == nullptr;
+    if (addJpeg)
+    {
+        wxImage::AddHandler(new wxJPEGHandler);
+    }
+    wxImage picture(167, 117);
+    picture.SetRGB(wxRect(0, 0, 80, 117), 200, 30, 30);
+    wxMemoryOutputStream encoded;
+    ASSERT_TRUE(picture.SaveFile(encoded, wxBITMAP_TYPE_JPEG));
+    std::string jpeg(encoded.GetLength(), '\0');
+    encoded.CopyTo(jpeg.data(), jpeg.size());
+    const auto segment = [](unsigned char marker, const std::string& tag, std::size_t size)
+    {
+        std::string body = tag + std::string(size - tag.size(), '\x5A');
+        const std::size_t length = body.size() + 2;
+        return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+                           static_cast<char>(length & 0xFF)} +
+               body;
+    };
+    std::string metadata = segment(0xE1, std::string("Exif\0\0", 6), 65000) + "\xFF\xFF" +
+                           segment(0xE1, "http://ns.adobe.com/xap/1.0/", 60000);
+    for (int part = 0; part < 3; ++part)
+    {
+        metadata += segment(0xE2, "ICC_PROFILE", 65000);
+    }
+    const std::string large = jpeg.substr(0, 2) + metadata + jpeg.substr(2);
+    ASSERT_GT(large.size(), 256u * 1024);
+
+    const auto png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x01\x2C\0\0\0\xC8", 24) + std::string(16, '\0');
+    const auto gif = std::string("GIF89a\x40\x01\xF0\x00", 10) + std::string(16, '\0');
+    std::string bmp(54, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[18] = '\x20'; // width 800
+    bmp[19] = '\x03';
+    bmp.replace(22, 4, "\x38\xFF\xFF\xFF"); // height -200: stored top down
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        bool sized;
+        long long width;
+        long long height;
+    };
+    const std::vector<Case> cases = {
+        {"plain.jpg", jpeg, true, 167, 117},
+        {"metadata.jpg", large, true, 167, 117},
+        {"cut.jpg", large.substr(0, 200000), false, 0, 0},
+        {"bad-length.jpg", std::string("\xFF\xD8\xFF\xE1\x00\x01", 6) + std::string(32, '\0'), false, 0, 0},
+        {"picture.png", png, true, 300, 200},
+        {"picture.gif", gif, true, 320, 240},
+        {"picture.bmp", bmp, true, 800, 200},
+        {"text.png", "not a picture at all", false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        long long width = 0;
+        long long height = 0;
+        std::istringstream in(c.content);
+        CsPictureSize::Format format = CsPictureSize::Format::Unknown;
+        EXPECT_EQ(c.sized, CsPictureSize::ReadSize(in, format, width, height)) << c.name;
+        if (c.sized)
+        {
+            EXPECT_EQ(c.width, width) << c.name;
+            EXPECT_EQ(c.height, height) << c.name;
+        }
+    }
+    // What the pane decodes after the size check.
+    wxImage decoded;
+    wxMemoryInputStream stream(large.data(), large.size());
+    EXPECT_TRUE(decoded.LoadFile(stream, wxBITMAP_TYPE_JPEG));
+    EXPECT_EQ(wxSize(167, 117), decoded.GetSize());
+    if (addJpeg)
+    {
+        wxImage::RemoveHandler(wxS("JPEG file"));
+    }
+}
+
+// A picture is refused before decoding when its size is over the limit: a GIF by each of its frames, not only by its
+// logical screen (the decoder keeps every frame at its own size), and any format's width x height without overflow.
+TEST(CsPictureSize, PicturesOverThePixelLimitAreRefusedBeforeDecoding)
+{
+    const auto le16 = [](unsigned value) {
+        return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+    };
+    struct Frame
+    {
+        unsigned left, top, width, height;
+    };
+    // A GIF with a two-colour table whose frames each hold one pixel's worth of image data.
+    const auto gif = [&](unsigned width, unsigned height, const std::vector<Frame>& frames)
+    {
+        std::string bytes = "GIF89a" + le16(width) + le16(height) + std::string("\x80\0\0\0\0\0\xFF\xFF\xFF", 9);
+        bytes += std::string("\x21\xF9\x04\0\0\0\0\0", 8);
+        for (const Frame& frame : frames)
+        {
+            bytes += "\x2C" + le16(frame.left) + le16(frame.top) + le16(frame.width) + le16(frame.height) +
+                     std::string("\0\x02\x02\x44\x01\0", 6);
+        }
+        return bytes + "\x3B";
+    };
+    const auto png = [](const std::string& width, const std::string& height)
+    { return std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16) + width + height + std::string(16, '\0'); };
+    std::string bmp(54, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp.replace(18, 8, std::string("\0\0\0\x80\0\0\0\x80", 8)); // width and height -2^31
+    struct Case
+    {
+        const char* name;
+        std::string content;
+        bool decodable;
+    };
+    const std::vector<Case> cases = {
+        {"one-pixel.gif", gif(1, 1, {{0, 0, 1, 1}}), true},
+        {"frames-inside.gif", gif(300, 200, {{0, 0, 300, 200}, {10, 10, 100, 50}}), true},
+        {"huge-frame.gif", gif(1, 1, {{0, 0, 16000, 16000}}), false},
+        {"frame-beyond-screen.gif", gif(300, 200, {{250, 0, 100, 50}}), false},
+        {"many-frames.gif", gif(4096, 4096, std::vector<Frame>(5, Frame{0, 0, 4096, 4096})), false},
+        {"screen-over-limit.gif", gif(16000, 16000, {}), false},
+        {"plain.png", png(std::string("\0\0\x01\x2C", 4), std::string("\0\0\0\xC8", 4)), true},
+        {"overflowing.png", png("\xFF\xFF\xFF\xFF", "\xFF\xFF\xFF\xFF"), false},
+        {"over-limit.png", png(std::string("\0\x01\0\0", 4), std::string("\0\0\x04\x01", 4)), false},
+        {"overflowing.bmp", bmp, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::istringstream in(c.content);
+        CsPictureSize::Format format = CsPictureSize::Format::Unknown;
+        EXPECT_EQ(c.decodable, CsPictureSize::Check(in, format) == CsPictureSize::Verdict::Decodable) << c.name;
+    }
+    EXPECT_FALSE(CsPictureSize::IsWithinPixelLimit(0xFFFFFFFFLL, 0xFFFFFFFFLL));
+    EXPECT_TRUE(CsPictureSize::IsWithinPixelLimit(8192, 8192));
+    EXPECT_FALSE(CsPictureSize::IsWithinPixelLimit(8192, 8193));
 }
