@@ -488,28 +488,67 @@ std::string WriteNotePackage(const AppTest::ScratchFolder& parts)
 }
 } // namespace
 
-// Saving an attachment: the dialog starts as near to the attachments folder as folders exist, nothing is made when
-// it is cancelled, and the folder of the chosen file is made only when the attachment is written into it.
-TEST_F(GuiBrowsing, AttachmentFoldersAreMadeOnlyWhenSomethingIsWritten)
+// Saving attachments on a new profile and with other patterns: both dialogs start in the attachments folder, made
+// first when the pattern is absolute (the default one below the settings folder included), so that confirming the
+// folder as offered never writes beside the settings file; a relative pattern makes nothing.
+TEST_F(GuiBrowsing, AttachmentDialogsStartInTheAttachmentsFolderMadeFirst)
 {
     AppTest::ScratchFolder parts;
     const std::string package = WriteNotePackage(parts);
     ASSERT_FALSE(package.empty());
+    AppTest::ScratchFolder profile;
+    AppTest::ScopedEnv config("XDG_CONFIG_HOME", profile.Path().c_str());
+    CsReaderSettings fresh;
+    fresh.Load(CsReaderSettings::IniFilePath());
+    const std::string settingsFolder = profile.Path() + "/QUORVANE/Lectorix";
+    const CString kept = g_pApp->GetSettings()->GetSupplementStorage();
     g_pApp->OpenFile(CString(package.c_str()));
     ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
 
-    const std::string storage = parts.Path() + "/prilohy";
-    g_pApp->GetSettings()->SetSupplementStorage(CString((storage + "/%DOCUMENT_ID%").c_str()));
-    g_pApp->SaveSupplementAs(0);
-    ASSERT_EQ(1u, g_picker.m_lstRequests.size());
-    EXPECT_STREQ(parts.Path().c_str(), g_picker.m_lstRequests[0].strInitialFolder);
-    EXPECT_FALSE(std::filesystem::exists(storage)) << "made for a cancelled dialog";
+    const struct
+    {
+        const char* name;
+        std::string pattern;
+        // Where both dialogs start; empty where the toolkit chooses.
+        std::string start;
+    } cases[] = {
+        {"a new profile", fresh.GetSupplementStorage().GetString(), settingsFolder + "/Supplements/FV-1_2021"},
+        {"an absolute pattern", parts.Path() + "/prilohy/%DOCUMENT_ID%", parts.Path() + "/prilohy/FV-1_2021"},
+        {"a relative pattern", "prilohy-relativni/%DOCUMENT_ID%", ""},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        g_picker.m_lstRequests.clear();
+        g_pApp->GetSettings()->SetSupplementStorage(CString(test.pattern.c_str()));
+        g_pApp->SaveSupplementAs(0);
+        wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+        g_pApp->ProcessEvent(saveAll);
+        ASSERT_EQ(2u, g_picker.m_lstRequests.size());
+        EXPECT_EQ(CsFileDialogRequest::SAVE_FILE, g_picker.m_lstRequests[0].eKind);
+        EXPECT_EQ(CsFileDialogRequest::CHOOSE_FOLDER, g_picker.m_lstRequests[1].eKind);
+        for (const CsFileDialogRequest& request : g_picker.m_lstRequests)
+        {
+            EXPECT_STREQ(test.start.c_str(), request.strInitialFolder);
+        }
+        if (!test.start.empty())
+        {
+            EXPECT_TRUE(std::filesystem::is_directory(test.start));
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists("prilohy-relativni")) << "a relative pattern made a folder";
 
-    const std::string target = storage + "/nova/note.txt";
-    g_picker.m_lstAnswers.push_back(target);
-    g_pApp->SaveSupplementAs(0);
-    EXPECT_EQ("poznámka", AppTest::ReadFile(target));
+    // On the new profile, the folder confirmed as the dialog offers it receives the attachment; the settings folder
+    // gets nothing.
+    const std::string offered = settingsFolder + "/Supplements/FV-1_2021";
+    g_pApp->GetSettings()->SetSupplementStorage(fresh.GetSupplementStorage());
+    g_picker.m_lstAnswers.push_back(offered);
+    wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+    g_pApp->ProcessEvent(saveAll);
+    EXPECT_EQ("poznámka", AppTest::ReadFile(offered + "/note.txt"));
+    EXPECT_FALSE(std::filesystem::exists(settingsFolder + "/note.txt"));
     EXPECT_TRUE(g_messages.empty());
+    g_pApp->GetSettings()->SetSupplementStorage(kept);
     g_pApp->CloseDocument(TRUE);
 }
 
