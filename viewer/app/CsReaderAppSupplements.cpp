@@ -362,7 +362,24 @@ void CsReaderApp::SaveAllSupplements()
             skipped.insert(i);
         }
     }
+    std::set<int> changedBefore;
+    for (int i = 0; i < m_pReader->GetSupplementCount(); ++i)
+    {
+        if (m_pReader->IsSupplementChanged(i))
+        {
+            changedBefore.insert(i);
+        }
+    }
     CsSupplementSaver::Result result = m_pReader->SaveAllSupplements(dialog.GetPath(), skipped);
+    // An attachment found changed while it was written turns to the changed one in the tree, as on the other routes.
+    CsListBar* bar = GetListBar();
+    for (int i = 0; bar != nullptr && i < m_pReader->GetSupplementCount(); ++i)
+    {
+        if (changedBefore.count(i) == 0 && m_pReader->IsSupplementChanged(i))
+        {
+            bar->ShowSupplementProblem(i, m_pReader->GetSupplementProblem(i));
+        }
+    }
     for (int i = 0; i < refused.GetCount(); ++i)
     {
         result.m_lstFailed.Add(refused.GetAt(i));
