@@ -131,4 +131,18 @@ void CsReaderViewBase::OnPaintPane(wxPaintEvent&)
     {
         DrawHeader(dc);
     }
+    // The window inside covers the frame's inner part; its edge stays.
+    const wxRect frame = GetFocusFrameRect();
+    if (!frame.IsEmpty() && HoldsFocus())
+    {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+        dc.DrawRectangle(frame);
+    }
+}
+
+BOOL CsReaderViewBase::HoldsFocus() const
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus != nullptr && (focus == this || IsDescendant(focus)) ? TRUE : FALSE;
 }
