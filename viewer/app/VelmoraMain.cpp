@@ -35,8 +35,8 @@ constexpr const char* DmaBufRendererVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
 int main(int argc, char** argv)
 {
     // The environment and the locale are set while this is the only thread: setenv and setlocale are not safe while
-    // another thread reads them, and the first signal handler's watchdog below is the first other thread. A signal
-    // before it finds no private folder to remove.
+    // another thread reads them, and the signal watchdog started below is the first other thread. A signal before it
+    // finds no private folder to remove.
     CsLaunchEnvironment::RestoreUserSetting();
     CsGtkLanguage::PrepareProcess(CsReaderLanguage::DetectLanguage());
     setenv(CpuRenderingVariable, "1", 0);
