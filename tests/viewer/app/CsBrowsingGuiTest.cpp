@@ -800,5 +800,21 @@ TEST_F(GuiBrowsing, TabAndF6MoveTheFocusBetweenThePanes)
         }
     }
     EXPECT_EQ(CsViewKind::Invoice, PaneKind()) << "reaching the document tree showed something else";
+
+    // A pane that draws itself (the wallpaper without a document) shows the focus round its content.
+    g_pApp->CloseDocument(TRUE);
+    ASSERT_EQ(CsViewKind::Wallpaper, PaneKind());
+    CsReaderViewBase* wallpaper = Child().GetDocumentPane();
+    Tree().SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == &Tree(); })) << name(wxWindow::FindFocus());
+    keyboard.Char(WXK_F6, wxMOD_SHIFT);
+    keyboard.Char(WXK_F6, wxMOD_SHIFT);
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == wallpaper; }))
+        << "the focus is on: " << name(wxWindow::FindFocus());
+    const wxRect content = wallpaper->GetContentRect();
+    EXPECT_TRUE(
+        PumpUntil([&] { return ShowsSelectionColour(wallpaper, wxPoint(content.x, content.y + content.height / 2)); }))
+        << "the wallpaper does not show the focus";
+    g_pApp->OpenFile(CString(g_strGood.c_str()));
     EXPECT_TRUE(g_messages.empty());
 }
