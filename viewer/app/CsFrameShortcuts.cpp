@@ -36,6 +36,26 @@ int Flags(const GdkEventKey& key)
     return flags;
 }
 
+// +1 for a key that moves the focus to the next pane, -1 to the previous one, 0 for any other key.
+int PaneStep(const GdkEventKey& key, bool& tab)
+{
+    if ((key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) != 0)
+    {
+        return 0;
+    }
+    const bool shift = (key.state & GDK_SHIFT_MASK) != 0;
+    tab = key.keyval == GDK_KEY_Tab || key.keyval == GDK_KEY_ISO_Left_Tab || key.keyval == GDK_KEY_KP_Tab;
+    if (tab)
+    {
+        return shift || key.keyval == GDK_KEY_ISO_Left_Tab ? -1 : 1;
+    }
+    if (key.keyval == GDK_KEY_F6)
+    {
+        return shift ? -1 : 1;
+    }
+    return 0;
+}
+
 gboolean OnWindowEvent(GtkWidget*, GdkEvent* event, gpointer data)
 {
     if (event->type != GDK_KEY_PRESS)
@@ -44,6 +64,16 @@ gboolean OnWindowEvent(GtkWidget*, GdkEvent* event, gpointer data)
     }
     auto* frame = static_cast<wxFrame*>(data);
     const GdkEventKey& key = event->key;
+    bool tab = false;
+    if (const int step = PaneStep(key, tab); step != 0)
+    {
+        // Tab is taken only from the panes themselves: a text field of the window (the find box) keeps its own.
+        auto* main = dynamic_cast<CsMainFrame*>(frame);
+        if (main != nullptr && main->MoveFocusBetweenPanes(step > 0, tab ? TRUE : FALSE))
+        {
+            return TRUE;
+        }
+    }
     const int code = KeyCode(key);
     if (code == WXK_NONE)
     {

@@ -32,7 +32,7 @@ void CsISDOCView::InitPane()
 wxRect CsISDOCView::GetBrowserRect() const
 {
     // The page above, the button in a row of its own along the bottom edge.
-    wxRect rect = GetContentRect();
+    wxRect rect = CsWebView::GetBrowserRect();
     const int buttonRow = m_pSourceButton != nullptr ? m_pSourceButton->GetBestSize().y + CsDPI::ScaleY(10) : 0;
     rect.height = std::max(0, rect.height - buttonRow);
     return rect;

@@ -173,11 +173,16 @@ void CsImageView::OnPaintPane(wxPaintEvent&)
     wxAutoBufferedPaintDC dc(this);
     dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
     dc.Clear();
-    if (!m_image.IsOk())
-    {
-        return;
-    }
     const wxRect content = GetContentRect();
+    if (m_image.IsOk())
+    {
+        DrawImage(dc, content);
+    }
+    DrawFocusOutline(dc, content);
+}
+
+void CsImageView::DrawImage(wxDC& dc, const wxRect& content)
+{
     if (m_bFillBackground)
     {
         dc.SetBrush(wxBrush(m_background));

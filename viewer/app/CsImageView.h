@@ -44,6 +44,8 @@ public:
 
 protected:
     void OnPaintPane(wxPaintEvent& event) override;
+    // The picture (or whatever stands for it) in the content rectangle.
+    void DrawImage(wxDC& dc, const wxRect& content);
 
 private:
     void SetMessage(const CString& text);

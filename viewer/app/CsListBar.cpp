@@ -91,6 +91,16 @@ BOOL CsListBar::OnInitDialogBar()
     // A double click or Enter on an attachment opens it, as the context menu's "Otevřít přílohu" does.
     m_pDocumentTree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CsListBar::OnDocumentTreeItemActivated, this);
     m_pFolderTree->Bind(wxEVT_TREE_SEL_CHANGED, &CsListBar::OnFolderTreeSelChanged, this);
+    for (wxTreeCtrl* tree : {static_cast<wxTreeCtrl*>(m_pFolderTree), m_pDocumentTree})
+    {
+        const auto repaint = [this](wxFocusEvent& event)
+        {
+            event.Skip();
+            Refresh();
+        };
+        tree->Bind(wxEVT_SET_FOCUS, repaint);
+        tree->Bind(wxEVT_KILL_FOCUS, repaint);
+    }
     ClearDocumentTree();
     return TRUE;
 }
@@ -183,11 +193,22 @@ void CsListBar::OnPaint(wxPaintEvent&)
     dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    // The caption of the tree that has the keyboard's focus is drawn as a selection is, so that the focus can be
+    // seen while the tree's own items show no selection.
+    const wxWindow* focus = wxWindow::FindFocus();
+    const auto caption = [&](wxTreeCtrl* tree)
+    {
+        const bool focused = tree != nullptr && focus == tree;
+        dc.SetBrush(wxBrush(focused ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT) : head));
+        dc.SetTextForeground(wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_BTNTEXT));
+    };
+    caption(m_pFolderTree);
     dc.DrawRectangle(0, 0, size.x, m.line);
     dc.DrawLabel(Text(ReaderText::ListBarFolders), wxRect(m.left, m.top, size.x - m.right - m.left, m.line + m.bottom),
                  wxALIGN_CENTER);
     if (m_bDocumentTreeShown)
     {
+        caption(m_pDocumentTree);
         dc.DrawRectangle(0, split, size.x, m.line);
         dc.DrawLabel(Text(ReaderText::ListBarDocument),
                      wxRect(m.left + 1, split + m.top, size.x - m.right - m.left - 1, m.line + m.bottom),

@@ -6,10 +6,13 @@
 #include "viewer/app/CsFrameShortcuts.h"
 #include "viewer/app/CsListBar.h"
 #include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderViewBase.h"
+#include "viewer/app/CsStatusView.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderCommandTexts.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CsDPI.h"
+#include "viewer/toolkit/CsDirTreeCtrl.h"
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
@@ -18,9 +21,57 @@
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/toolbar.h>
+#include <wx/treectrl.h>
+#include <wx/webview.h>
+
+#include <algorithm>
 
 namespace
 {
+wxWebView* PageIn(wxWindow* window)
+{
+    if (auto* page = dynamic_cast<wxWebView*>(window))
+    {
+        return page;
+    }
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (wxWebView* page = PageIn(child))
+        {
+            return page;
+        }
+    }
+    return nullptr;
+}
+
+// The window inside a pane that takes the keys: a browser's page, else the pane itself.
+wxWindow* FocusTarget(wxWindow* pane)
+{
+    wxWebView* page = PageIn(pane);
+    return page != nullptr ? static_cast<wxWindow*>(page) : pane;
+}
+
+// A tree given the focus shows where it is: without an item of its own, its first item becomes the focused one,
+// drawn as such but not selected (selecting opens a file or shows an attachment).
+void ShowTreeFocus(wxWindow* pane)
+{
+    auto* tree = dynamic_cast<wxTreeCtrl*>(pane);
+    if (tree == nullptr || tree->GetFocusedItem().IsOk() || tree->IsEmpty())
+    {
+        return;
+    }
+    wxTreeItemId first = tree->GetRootItem();
+    if (tree->HasFlag(wxTR_HIDE_ROOT))
+    {
+        wxTreeItemIdValue cookie;
+        first = tree->GetFirstChild(first, cookie);
+    }
+    if (first.IsOk())
+    {
+        tree->SetFocusedItem(first);
+    }
+}
+
 wxString Text(UINT id)
 {
     return wxString::FromUTF8(LoadResString(id).GetString());
@@ -302,4 +353,58 @@ void CsMainFrame::OnDropFiles(const wxArrayString& files)
                 }
             });
     }
+}
+
+std::vector<wxWindow*> CsMainFrame::GetKeyboardPanes() const
+{
+    std::vector<wxWindow*> panes;
+    const auto add = [&panes](wxWindow* pane)
+    {
+        if (pane != nullptr && pane->IsShownOnScreen())
+        {
+            panes.push_back(pane);
+        }
+    };
+    if (m_pListBar != nullptr)
+    {
+        add(m_pListBar->GetFolderTree());
+        add(m_pListBar->GetDocumentTree());
+    }
+    if (m_pChildFrame != nullptr)
+    {
+        add(m_pChildFrame->GetDocumentPane());
+        add(m_pChildFrame->GetStatusPane());
+    }
+    return panes;
+}
+
+BOOL CsMainFrame::MoveFocusBetweenPanes(bool forward, BOOL fromPaneOnly)
+{
+    const std::vector<wxWindow*> panes = GetKeyboardPanes();
+    if (panes.empty())
+    {
+        return FALSE;
+    }
+    wxWindow* focus = wxWindow::FindFocus();
+    const auto holder = std::find_if(panes.begin(), panes.end(),
+                                     [focus](wxWindow* pane)
+                                     { return focus != nullptr && (focus == pane || pane->IsDescendant(focus)); });
+    if (holder == panes.end() && fromPaneOnly)
+    {
+        return FALSE;
+    }
+    const auto count = static_cast<std::ptrdiff_t>(panes.size());
+    std::ptrdiff_t next = 0;
+    if (holder == panes.end())
+    {
+        next = forward ? 0 : count - 1;
+    }
+    else
+    {
+        next = ((holder - panes.begin()) + (forward ? 1 : count - 1)) % count;
+    }
+    wxWindow* pane = panes[static_cast<std::size_t>(next)];
+    ShowTreeFocus(pane);
+    FocusTarget(pane)->SetFocus();
+    return TRUE;
 }

@@ -33,6 +33,13 @@ public:
     int GetListBarWidth() const;
     void OnDropFiles(const wxArrayString& files);
 
+    // The panes the keyboard moves between, in reading order: the folder tree, the document tree, the document pane
+    // and the status pane below it; those not shown are left out.
+    std::vector<wxWindow*> GetKeyboardPanes() const;
+    // Moves the focus into the pane after (or before) the one that holds it, round the ends; from outside every
+    // pane to the first (or last). With fromPaneOnly, FALSE and nothing moved while the focus is outside them.
+    BOOL MoveFocusBetweenPanes(bool forward, BOOL fromPaneOnly);
+
     // The keys of the commands, as the frame's accelerator table holds them.
     static std::vector<wxAcceleratorEntry> AcceleratorEntries();
     // The toolbar's commands from left to right; 0 stands for a separator.

@@ -122,8 +122,11 @@ public:
     // temporary folder, or empty to make a new copy. TRUE when it was handed over.
     BOOL OpenSupplement(int index, const CString& copy);
     // The attachments folder of the settings with the open invoice's facts in place of its placeholders. Nothing is
-    // made here: a folder is made only when an attachment is written into it.
+    // made here.
     CString PrepareSupplementFolder() const;
+    // The folder the save dialogs start in: the attachments folder, made first when its pattern is absolute; the
+    // nearest folder that exists when it cannot be made; empty for a relative pattern.
+    CString MakeSupplementFolder() const;
     // The folder, or its nearest ancestor that exists, where a dialog can start; empty for a relative path.
     static CString ExistingFolderOf(const CString& folder);
     // The folder File > Open starts in: the folder of the file last chosen in it, else the documents folder of the

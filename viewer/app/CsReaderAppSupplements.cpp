@@ -173,6 +173,19 @@ CString CsReaderApp::PrepareSupplementFolder() const
     return folder;
 }
 
+CString CsReaderApp::MakeSupplementFolder() const
+{
+    // A dialog given a folder that does not exist starts in the nearest one that does, which for the default pattern
+    // is the settings folder: the attachments would land beside the settings file. A relative pattern names no place
+    // to make; its dialogs start where the toolkit puts them.
+    const CString folder = PrepareSupplementFolder();
+    if (CsFileUtils::IsAbsolutePath(folder))
+    {
+        CsFileUtils::CreateFolderTree(folder);
+    }
+    return ExistingFolderOf(folder);
+}
+
 CString CsReaderApp::ExistingFolderOf(const CString& folder)
 {
     if (!CsFileUtils::IsAbsolutePath(folder))
@@ -260,8 +273,7 @@ void CsReaderApp::SaveSupplementAs(int index)
     {
         return;
     }
-    // Nothing is made for the dialog: it starts in the attachments folder, or as near to it as folders exist.
-    const CString folder = ExistingFolderOf(PrepareSupplementFolder());
+    const CString folder = MakeSupplementFolder();
     CsSaveFileDialog dialog(Formatted(ReaderText::SaveSupplementTitle, name),
                             LoadResString(ReaderText::SaveSupplementFilter));
     dialog.SetInitialFolder(folder);
@@ -321,7 +333,7 @@ void CsReaderApp::SaveSelectedSupplement()
 
 void CsReaderApp::SaveAllSupplements()
 {
-    const CString folder = ExistingFolderOf(PrepareSupplementFolder());
+    const CString folder = MakeSupplementFolder();
     CsDirDialog dialog(LoadResString(ReaderText::ChooseSupplementFolder), folder);
     if (dialog.DoModal() != IDOK || dialog.GetPath().IsEmpty())
     {
@@ -350,7 +362,24 @@ void CsReaderApp::SaveAllSupplements()
             skipped.insert(i);
         }
     }
+    std::set<int> changedBefore;
+    for (int i = 0; i < m_pReader->GetSupplementCount(); ++i)
+    {
+        if (m_pReader->IsSupplementChanged(i))
+        {
+            changedBefore.insert(i);
+        }
+    }
     CsSupplementSaver::Result result = m_pReader->SaveAllSupplements(dialog.GetPath(), skipped);
+    // An attachment found changed while it was written turns to the changed one in the tree, as on the other routes.
+    CsListBar* bar = GetListBar();
+    for (int i = 0; bar != nullptr && i < m_pReader->GetSupplementCount(); ++i)
+    {
+        if (changedBefore.count(i) == 0 && m_pReader->IsSupplementChanged(i))
+        {
+            bar->ShowSupplementProblem(i, m_pReader->GetSupplementProblem(i));
+        }
+    }
     for (int i = 0; i < refused.GetCount(); ++i)
     {
         result.m_lstFailed.Add(refused.GetAt(i));

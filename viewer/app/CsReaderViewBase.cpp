@@ -28,6 +28,13 @@ CsReaderViewBase::CsReaderViewBase(wxWindow* parent, wxWindowID id) : wxPanel(pa
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CsReaderViewBase::OnPaintPane, this);
+    const auto focusChanged = [this](wxFocusEvent& event)
+    {
+        event.Skip();
+        Refresh();
+    };
+    Bind(wxEVT_SET_FOCUS, focusChanged);
+    Bind(wxEVT_KILL_FOCUS, focusChanged);
 }
 
 void CsReaderViewBase::SetHeaderReader(const CsLectorix* reader)
@@ -131,4 +138,33 @@ void CsReaderViewBase::OnPaintPane(wxPaintEvent&)
     {
         DrawHeader(dc);
     }
+    // The window inside covers the frame's inner part; its edge stays.
+    const wxRect frame = GetFocusFrameRect();
+    if (!frame.IsEmpty() && HoldsFocus())
+    {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+        dc.DrawRectangle(frame);
+    }
+}
+
+void CsReaderViewBase::DrawFocusOutline(wxDC& dc, const wxRect& rect) const
+{
+    const int width = CsDPI::ScaleX(2);
+    if (rect.width <= 2 * width || rect.height <= 2 * width || !HoldsFocus())
+    {
+        return;
+    }
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
+    dc.DrawRectangle(rect.x, rect.y, rect.width, width);
+    dc.DrawRectangle(rect.x, rect.GetBottom() + 1 - width, rect.width, width);
+    dc.DrawRectangle(rect.x, rect.y, width, rect.height);
+    dc.DrawRectangle(rect.GetRight() + 1 - width, rect.y, width, rect.height);
+}
+
+BOOL CsReaderViewBase::HoldsFocus() const
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus != nullptr && (focus == this || IsDescendant(focus)) ? TRUE : FALSE;
 }

@@ -40,8 +40,17 @@ public:
     static void SetHeaderReader(const CsLectorix* reader);
     static const CsLectorix* GetHeaderReader();
 
+    // TRUE while the pane or a window inside it has the keyboard's focus.
+    BOOL HoldsFocus() const;
+
 protected:
     virtual void OnPaintPane(wxPaintEvent& event);
+    // The rectangle whose edge the pane draws in the selection's colour while it holds the focus, so that the focus
+    // can be seen where the window inside shows none (a browser's page); empty for a pane that draws none.
+    virtual wxRect GetFocusFrameRect() const { return wxRect(); }
+    // For a pane that draws its content itself: the edge of the rectangle in the selection's colour while the pane
+    // holds the focus.
+    void DrawFocusOutline(wxDC& dc, const wxRect& rect) const;
 
 private:
     CString m_strCurrentPath;

@@ -7,6 +7,7 @@
 #include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsTempFolder.h"
+#include "viewer/toolkit/CsDPI.h"
 
 #include <wx/webview.h>
 
@@ -115,6 +116,14 @@ void CsWebView::OnBrowserCreated()
                            OnPageLoaded(path);
                        });
             page->Bind(wxEVT_WEBVIEW_ERROR, pageEnded);
+            // The frame around the page shows whether it has the focus.
+            const auto focusChanged = [this](wxFocusEvent& event)
+            {
+                event.Skip();
+                Refresh();
+            };
+            page->Bind(wxEVT_SET_FOCUS, focusChanged);
+            page->Bind(wxEVT_KILL_FOCUS, focusChanged);
             if (CsOpenTrace::IsOn())
             {
                 page->Bind(wxEVT_WEBVIEW_NAVIGATED,
@@ -179,7 +188,17 @@ void CsWebView::NavigateTo(const CString& path)
 
 wxRect CsWebView::GetBrowserRect() const
 {
-    return GetContentRect();
+    return GetContentRect().Deflate(FocusFrameWidth());
+}
+
+wxRect CsWebView::GetFocusFrameRect() const
+{
+    return m_bBrowserStarted ? GetBrowserRect().Inflate(FocusFrameWidth()) : wxRect();
+}
+
+int CsWebView::FocusFrameWidth()
+{
+    return CsDPI::ScaleX(2);
 }
 
 void CsWebView::LayoutBrowser()

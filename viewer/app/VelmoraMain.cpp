@@ -5,6 +5,7 @@
 #include "viewer/app/CsLaunchEnvironment.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderLanguage.h"
 
 #include <malloc.h>
 #include <stdlib.h>
@@ -33,13 +34,16 @@ constexpr const char* DmaBufRendererVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
 
 int main(int argc, char** argv)
 {
-    // First, so that a signal at any later moment ends the program and removes its private folder.
-    CsEndSignals::Install();
+    // The environment and the locale are set while this is the only thread: setenv and setlocale are not safe while
+    // another thread reads them, and the signal watchdog started below is the first other thread. A signal before it
+    // finds no private folder to remove.
     CsLaunchEnvironment::RestoreUserSetting();
-    CsGtkLanguage::KeepUserSetting();
-    mallopt(M_TOP_PAD, HeapGrowthStep);
+    CsGtkLanguage::PrepareProcess(CsReaderLanguage::DetectLanguage());
     setenv(CpuRenderingVariable, "1", 0);
     setenv(DmaBufRendererVariable, "1", 0);
+    // Then at once, so that a signal at any later moment ends the program and removes its private folder.
+    CsEndSignals::Install();
+    mallopt(M_TOP_PAD, HeapGrowthStep);
     wxDISABLE_DEBUG_SUPPORT();
     // The file named on the command line starts being read while the toolkit starts.
     CsReaderApp::StartEarly(argc, argv);

@@ -20,11 +20,13 @@
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsSettingsDlg.h"
 #include "viewer/app/CsStatusView.h"
+#include "viewer/app/CsWebView.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDirTreeCtrl.h"
 #include "viewer/toolkit/CsFileDialogBase.h"
 
+#include <gdk/gdk.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -33,11 +35,13 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -488,28 +492,67 @@ std::string WriteNotePackage(const AppTest::ScratchFolder& parts)
 }
 } // namespace
 
-// Saving an attachment: the dialog starts as near to the attachments folder as folders exist, nothing is made when
-// it is cancelled, and the folder of the chosen file is made only when the attachment is written into it.
-TEST_F(GuiBrowsing, AttachmentFoldersAreMadeOnlyWhenSomethingIsWritten)
+// Saving attachments on a new profile and with other patterns: both dialogs start in the attachments folder, made
+// first when the pattern is absolute (the default one below the settings folder included), so that confirming the
+// folder as offered never writes beside the settings file; a relative pattern makes nothing.
+TEST_F(GuiBrowsing, AttachmentDialogsStartInTheAttachmentsFolderMadeFirst)
 {
     AppTest::ScratchFolder parts;
     const std::string package = WriteNotePackage(parts);
     ASSERT_FALSE(package.empty());
+    AppTest::ScratchFolder profile;
+    AppTest::ScopedEnv config("XDG_CONFIG_HOME", profile.Path().c_str());
+    CsReaderSettings fresh;
+    fresh.Load(CsReaderSettings::IniFilePath());
+    const std::string settingsFolder = profile.Path() + "/QUORVANE/Lectorix";
+    const CString kept = g_pApp->GetSettings()->GetSupplementStorage();
     g_pApp->OpenFile(CString(package.c_str()));
     ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
 
-    const std::string storage = parts.Path() + "/prilohy";
-    g_pApp->GetSettings()->SetSupplementStorage(CString((storage + "/%DOCUMENT_ID%").c_str()));
-    g_pApp->SaveSupplementAs(0);
-    ASSERT_EQ(1u, g_picker.m_lstRequests.size());
-    EXPECT_STREQ(parts.Path().c_str(), g_picker.m_lstRequests[0].strInitialFolder);
-    EXPECT_FALSE(std::filesystem::exists(storage)) << "made for a cancelled dialog";
+    const struct
+    {
+        const char* name;
+        std::string pattern;
+        // Where both dialogs start; empty where the toolkit chooses.
+        std::string start;
+    } cases[] = {
+        {"a new profile", fresh.GetSupplementStorage().GetString(), settingsFolder + "/Supplements/FV-1_2021"},
+        {"an absolute pattern", parts.Path() + "/prilohy/%DOCUMENT_ID%", parts.Path() + "/prilohy/FV-1_2021"},
+        {"a relative pattern", "prilohy-relativni/%DOCUMENT_ID%", ""},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        g_picker.m_lstRequests.clear();
+        g_pApp->GetSettings()->SetSupplementStorage(CString(test.pattern.c_str()));
+        g_pApp->SaveSupplementAs(0);
+        wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+        g_pApp->ProcessEvent(saveAll);
+        ASSERT_EQ(2u, g_picker.m_lstRequests.size());
+        EXPECT_EQ(CsFileDialogRequest::SAVE_FILE, g_picker.m_lstRequests[0].eKind);
+        EXPECT_EQ(CsFileDialogRequest::CHOOSE_FOLDER, g_picker.m_lstRequests[1].eKind);
+        for (const CsFileDialogRequest& request : g_picker.m_lstRequests)
+        {
+            EXPECT_STREQ(test.start.c_str(), request.strInitialFolder);
+        }
+        if (!test.start.empty())
+        {
+            EXPECT_TRUE(std::filesystem::is_directory(test.start));
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists("prilohy-relativni")) << "a relative pattern made a folder";
 
-    const std::string target = storage + "/nova/note.txt";
-    g_picker.m_lstAnswers.push_back(target);
-    g_pApp->SaveSupplementAs(0);
-    EXPECT_EQ("poznámka", AppTest::ReadFile(target));
+    // On the new profile, the folder confirmed as the dialog offers it receives the attachment; the settings folder
+    // gets nothing.
+    const std::string offered = settingsFolder + "/Supplements/FV-1_2021";
+    g_pApp->GetSettings()->SetSupplementStorage(fresh.GetSupplementStorage());
+    g_picker.m_lstAnswers.push_back(offered);
+    wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+    g_pApp->ProcessEvent(saveAll);
+    EXPECT_EQ("poznámka", AppTest::ReadFile(offered + "/note.txt"));
+    EXPECT_FALSE(std::filesystem::exists(settingsFolder + "/note.txt"));
     EXPECT_TRUE(g_messages.empty());
+    g_pApp->GetSettings()->SetSupplementStorage(kept);
     g_pApp->CloseDocument(TRUE);
 }
 
@@ -642,4 +685,136 @@ TEST_F(GuiBrowsing, RefreshRendersTheOpenDocumentAgainAfterEveryStep)
     }
     settings.Unregister();
     g_pApp->CloseDocument(TRUE);
+}
+
+namespace
+{
+// A pixel of the window as the display shows it is the colour of a selection.
+bool ShowsSelectionColour(wxWindow* window, const wxPoint& point)
+{
+    const wxPoint at = window->ClientToScreen(point);
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), at.x, at.y, 1, 1);
+    if (pixbuf == nullptr)
+    {
+        return false;
+    }
+    const guchar* p = gdk_pixbuf_get_pixels(pixbuf);
+    const wxColour selection = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    const bool near = std::abs(p[0] - selection.Red()) < 24 && std::abs(p[1] - selection.Green()) < 24 &&
+                      std::abs(p[2] - selection.Blue()) < 24;
+    g_object_unref(pixbuf);
+    return near;
+}
+} // namespace
+
+// The keyboard reaches every pane: Tab and F6 move the focus from the folder tree to the document tree, the page and
+// the records below it and round again, Shift+Tab and Shift+F6 the other way. Real key presses, each followed by the
+// pane it reached, which shows it on the screen (a tree's caption, the frame around a page) while no other pane does;
+// a tree reached so has a focused item.
+TEST_F(GuiBrowsing, TabAndF6MoveTheFocusBetweenThePanes)
+{
+    g_pApp->OpenFile(CString(g_strGood.c_str()));
+    ASSERT_EQ(CsViewKind::Invoice, PaneKind());
+    const auto pageOf = [](CsWebView* pane) -> wxWindow*
+    {
+        CsWebBrowser* browser = pane != nullptr ? pane->GetBrowser() : nullptr;
+        return browser != nullptr && !browser->GetChildren().empty() ? browser->GetChildren().front() : nullptr;
+    };
+    Child().GetStatusPane()->StartBrowser();
+    ASSERT_TRUE(PumpUntil([&] { return pageOf(Child().GetISDOCPane()) && pageOf(Child().GetStatusPane()); }))
+        << "the browsers of the page and of the records did not start";
+    wxTreeCtrl* documentTree = GetDocumentTree();
+    // The document tree has no focused item yet: reaching it by the keyboard gives it one.
+    documentTree->ClearFocusedItem();
+    wxWindow* page = pageOf(Child().GetISDOCPane());
+    wxWindow* records = pageOf(Child().GetStatusPane());
+    const std::vector<std::pair<std::string, wxWindow*>> order = {
+        {"folder tree", &Tree()}, {"document tree", documentTree}, {"page", page}, {"records", records}};
+    // Where each pane shows the focus: a point of its tree's caption, of the frame left of its page.
+    const CsListBar::Layout bar =
+        GetListBar()->ComputeLayout(GetListBar()->GetClientSize().x, GetListBar()->GetClientSize().y);
+    const auto frameOf = [](CsWebView* pane)
+    {
+        const wxRect browser = pane->GetBrowser()->GetRect();
+        return std::make_pair(static_cast<wxWindow*>(pane), wxPoint(browser.x - 1, browser.y + browser.height / 2));
+    };
+    const std::vector<std::pair<wxWindow*, wxPoint>> marks = {
+        {GetListBar(), wxPoint(bar.folderCaption.x + 2, bar.folderCaption.y + bar.folderCaption.height / 2)},
+        {GetListBar(), wxPoint(bar.documentCaption.x + 2, bar.documentCaption.y + bar.documentCaption.height / 2)},
+        frameOf(Child().GetISDOCPane()),
+        frameOf(Child().GetStatusPane())};
+    const auto shownOnlyOn = [&](std::size_t focused)
+    {
+        for (std::size_t i = 0; i < marks.size(); ++i)
+        {
+            if (ShowsSelectionColour(marks[i].first, marks[i].second) != (i == focused))
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto name = [&](const wxWindow* window)
+    {
+        for (const auto& pane : order)
+        {
+            if (pane.second == window)
+            {
+                return pane.first;
+            }
+        }
+        return std::string(window != nullptr ? "another window" : "no window");
+    };
+
+    g_pApp->GetMainFrame()->Raise();
+    Tree().SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == &Tree(); })) << name(wxWindow::FindFocus());
+    wxUIActionSimulator keyboard;
+    const struct
+    {
+        const char* name;
+        int key;
+        int modifiers;
+        int step;
+    } keys[] = {{"Tab", WXK_TAB, wxMOD_NONE, 1},
+                {"Shift+Tab", WXK_TAB, wxMOD_SHIFT, -1},
+                {"F6", WXK_F6, wxMOD_NONE, 1},
+                {"Shift+F6", WXK_F6, wxMOD_SHIFT, -1}};
+    std::size_t at = 0;
+    for (const auto& key : keys)
+    {
+        // Round all four panes, back to where the key started.
+        for (std::size_t press = 0; press < order.size(); ++press)
+        {
+            const int count = static_cast<int>(order.size());
+            at = static_cast<std::size_t>((static_cast<int>(at) + key.step + count) % count);
+            SCOPED_TRACE(std::string(key.name) + " to the " + order[at].first);
+            keyboard.Char(key.key, key.modifiers);
+            ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == order[at].second; }))
+                << "the focus is on: " << name(wxWindow::FindFocus());
+            EXPECT_TRUE(PumpUntil([&] { return shownOnlyOn(at); })) << "the screen does not show the focus there alone";
+            if (auto* tree = dynamic_cast<wxTreeCtrl*>(order[at].second))
+            {
+                EXPECT_TRUE(tree->GetFocusedItem().IsOk()) << "no item shows the focus";
+            }
+        }
+    }
+    EXPECT_EQ(CsViewKind::Invoice, PaneKind()) << "reaching the document tree showed something else";
+
+    // A pane that draws itself (the wallpaper without a document) shows the focus round its content.
+    g_pApp->CloseDocument(TRUE);
+    ASSERT_EQ(CsViewKind::Wallpaper, PaneKind());
+    CsReaderViewBase* wallpaper = Child().GetDocumentPane();
+    Tree().SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == &Tree(); })) << name(wxWindow::FindFocus());
+    keyboard.Char(WXK_F6, wxMOD_SHIFT);
+    keyboard.Char(WXK_F6, wxMOD_SHIFT);
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == wallpaper; }))
+        << "the focus is on: " << name(wxWindow::FindFocus());
+    const wxRect content = wallpaper->GetContentRect();
+    EXPECT_TRUE(
+        PumpUntil([&] { return ShowsSelectionColour(wallpaper, wxPoint(content.x, content.y + content.height / 2)); }))
+        << "the wallpaper does not show the focus";
+    g_pApp->OpenFile(CString(g_strGood.c_str()));
+    EXPECT_TRUE(g_messages.empty());
 }

@@ -700,7 +700,8 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
 
 // What is shown, opened or saved of a package comes from the package as it was opened and checked. Another package
 // renamed over the path is never read; bytes written into the opened file make the checked attachment a changed one
-// on every route: the question (default No) where one is asked, the list of attachments not saved for save all.
+// on every route: the question (default No) where one is asked, the list of attachments not saved for save all, and
+// the changed item in the document tree.
 TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
 {
     g_pApp->CloseDocument(TRUE);
@@ -851,8 +852,7 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
                 EXPECT_EQ(static_cast<UINT>(MB_DEFBUTTON2), type & MB_DEFBUTTON2) << "the default is No";
             }
             EXPECT_TRUE(g_pApp->GetReader()->IsSupplementChanged(0));
-            // Where a question was asked, the attachment's item says so from then on.
-            if (!route.asked.empty())
+            // On every route, save all's included, the attachment's item says so from then on.
             {
                 wxTreeCtrl* tree = GetDocumentTree();
                 wxTreeItemIdValue cookie;

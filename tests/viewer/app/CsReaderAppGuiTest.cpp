@@ -9,12 +9,14 @@
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "viewer/app/CAboutDlg.h"
 #include "viewer/app/CsChildFrame.h"
+#include "viewer/app/CsGtkLanguage.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsListBar.h"
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderLanguage.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsSettingsDlg.h"
 #include "viewer/app/CsStatusView.h"
@@ -64,7 +66,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -132,7 +137,9 @@ protected:
         // The program finds the document library's language files beside itself; the test program lies elsewhere.
         CsISDOCResMgr::SetResourceFolder(VELMORA_FAKTURON_TEXTS_DIR);
         setenv("LANG", "cs_CZ.UTF-8", 1);
-        // As the program's main does: the file named on the command line starts being read before the toolkit.
+        // As the program's main does: the language's environment and locale before any thread, then the file named on
+        // the command line starts being read before the toolkit.
+        CsGtkLanguage::PrepareProcess(CsReaderLanguage::DetectLanguage());
         static std::string sample = AppTest::SamplePath("isdoc-pdf_test001.isdoc");
         static char program[] = "velmora";
         char* early[] = {program, sample.data(), nullptr};
@@ -633,14 +640,24 @@ protected:
 };
 } // namespace
 
-// GTK's own texts follow the language chosen in the program, even on a system set up without any language: the file
-// dialog's places and columns, the print dialog's tabs, and the settings dialog's buttons, which show the program's
-// texts rather than GTK's stock ones. Numbers keep the C locale.
+// GTK's own texts follow the language chosen in the program: the file dialog's places and columns, the print
+// dialog's tabs, and the settings dialog's buttons, which show the program's texts rather than GTK's stock ones. The
+// switch changes neither the environment nor the locale, which WebKit's threads read meanwhile; numbers keep the C
+// locale.
 TEST_F(GuiReaderApp, GtkTextsFollowTheProgramsLanguage)
 {
-    AppTest::ScopedEnv all("LC_ALL", nullptr);
-    AppTest::ScopedEnv messages("LC_MESSAGES", nullptr);
-    AppTest::ScopedEnv system("LANG", "C");
+    // Each variable's place and text.
+    const auto snapshot = []()
+    {
+        std::vector<std::pair<const char*, std::string>> variables;
+        for (char** variable = environ; *variable != nullptr; ++variable)
+        {
+            variables.emplace_back(*variable, *variable);
+        }
+        return variables;
+    };
+    const auto environment = snapshot();
+    const std::string locale = std::setlocale(LC_ALL, nullptr);
     const struct
     {
         int language;
@@ -661,6 +678,8 @@ TEST_F(GuiReaderApp, GtkTextsFollowTheProgramsLanguage)
         EXPECT_STREQ(language.fileDialog[0].c_str(), dgettext("gtk30", "Recent"));
         EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr));
         EXPECT_STREQ("C", std::setlocale(LC_TIME, nullptr));
+        EXPECT_EQ(locale, std::setlocale(LC_ALL, nullptr));
+        EXPECT_EQ(environment, snapshot()) << "the switch changed the environment";
 
         watcher.texts.clear();
         CsOpenFileDialog open(CString("Otevřít"), CString("*.isdoc|*.isdoc||"));
