@@ -244,6 +244,19 @@ BOOL CsReaderApp::InitInstance(const CString& file)
         return FALSE;
     }
     SetTopWindow(m_pMainFrame);
+    if (CsOpenTrace::IsOn())
+    {
+        // From here on the window takes keys and clicks: what a test types waits for it.
+        m_pMainFrame->Bind(wxEVT_ACTIVATE,
+                           [](wxActivateEvent& event)
+                           {
+                               event.Skip();
+                               if (event.GetActive())
+                               {
+                                   CsOpenTrace::Mark("main window active");
+                               }
+                           });
+    }
     ShowListBar(TRUE);
     ShowDocumentTree(TRUE);
     // The folder tree shows the file of the command line, with its folder open, even where its filter would leave
