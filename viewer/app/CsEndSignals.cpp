@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,6 +32,12 @@ std::mutex g_folderLock;
 char g_folder[PATH_MAX] = {};
 std::atomic<unsigned> g_iBeats{0};
 std::atomic<bool> g_bExitBegun{false};
+// The CPU clock of the thread that set the receiver, the window thread.
+clockid_t g_windowClock{};
+std::atomic<bool> g_bWindowClock{false};
+// CPU time the window thread must have spent over a grace to count as working: a thread blocked for good, or
+// asleep, spends none.
+constexpr long long WorkingMilliseconds = 10;
 
 void OnSignal(int signal)
 {
@@ -46,6 +53,16 @@ long long MonotonicMilliseconds()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+long long WindowCpuMilliseconds()
+{
+    timespec spent{};
+    if (!g_bWindowClock.load() || clock_gettime(g_windowClock, &spent) != 0)
+    {
+        return 0;
+    }
+    return static_cast<long long>(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
 }
 
 void Pause(int milliseconds)
@@ -125,19 +142,22 @@ void RemoveEntries(int folder, int depth)
     if (asked)
     {
         // The normal exit ends the process meanwhile, this thread with it. Time alone says nothing here: on a busy
-        // machine closing a file chooser can take seconds. Silence does: a thread that turns no loop for the grace
-        // is not coming back.
+        // machine showing or closing a file chooser can take seconds. A lack of any sign of life does: a thread that
+        // neither turns a loop nor works for the grace is not coming back.
         const long long start = MonotonicMilliseconds();
-        unsigned seen = g_iBeats.load();
+        unsigned seenBeats = g_iBeats.load();
+        long long seenWork = WindowCpuMilliseconds();
         while (MonotonicMilliseconds() - start < CsEndSignals::LimitMilliseconds)
         {
             Pause(CsEndSignals::GraceMilliseconds);
             const unsigned beats = g_iBeats.load();
-            if (!g_bExitBegun.load() && beats == seen)
+            const long long work = WindowCpuMilliseconds();
+            if (!g_bExitBegun.load() && beats == seenBeats && work - seenWork < WorkingMilliseconds)
             {
                 break;
             }
-            seen = beats;
+            seenBeats = beats;
+            seenWork = work;
         }
     }
     {
@@ -180,6 +200,10 @@ void CsEndSignals::SetReceiver(Receiver receiver)
 {
     std::lock_guard<std::mutex> lock(g_receiverLock);
     g_pReceiver = receiver;
+    if (receiver != nullptr && !g_bWindowClock.load() && pthread_getcpuclockid(pthread_self(), &g_windowClock) == 0)
+    {
+        g_bWindowClock.store(true);
+    }
 }
 
 void CsEndSignals::Beat()

@@ -41,10 +41,12 @@ namespace
 // What the window thread of a child process does once the watchdog has handed it the signal.
 enum class Window
 {
-    // Never turns its loop again.
+    // Never turns its loop again: asleep in a long step.
     Stuck,
     // Turns its loop for several graces, then ends through its normal exit.
     TurnsThenExits,
+    // Works in a long step (never turning its loop) for several graces, then ends through its normal exit.
+    WorksThenExits,
     // Turns its loop for several graces, then never again.
     TurnsThenSticks,
     // Begins its normal exit at once, which then runs for several graces without a beat.
@@ -73,12 +75,20 @@ std::atomic<bool> g_bAsked{false};
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+    if (window == Window::WorksThenExits)
+    {
+        volatile unsigned long work = 0;
+        for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < turning;)
+        {
+            work = work + 1;
+        }
+    }
     if (window == Window::SlowExit)
     {
         CsEndSignals::ExitBegun();
         std::this_thread::sleep_for(turning);
     }
-    if (window == Window::TurnsThenExits || window == Window::SlowExit)
+    if (window == Window::TurnsThenExits || window == Window::WorksThenExits || window == Window::SlowExit)
     {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
@@ -90,10 +100,10 @@ std::atomic<bool> g_bAsked{false};
 }
 } // namespace
 
-// After a signal the watchdog waits for a window thread that still turns its loop, however long, and for a normal
-// exit that has begun; a thread that is silent for the grace, from the start or after a while, is ended with
-// 128 + the signal and its private folder removed. The children run side by side.
-TEST(CsEndSignalsTest, TheWatchdogWaitsWhileTheWindowThreadTurnsAndEndsASilentOne)
+// After a signal the watchdog waits for a window thread that still turns its loop or works, however long, and for a
+// normal exit that has begun; a thread without a sign of life for the grace, from the start or after a while, is
+// ended with 128 + the signal and its private folder removed. The children run side by side.
+TEST(CsEndSignalsTest, TheWatchdogWaitsForAWindowThreadThatShowsSignsOfLifeAndEndsAStuckOne)
 {
     struct Case
     {
@@ -105,6 +115,7 @@ TEST(CsEndSignalsTest, TheWatchdogWaitsWhileTheWindowThreadTurnsAndEndsASilentOn
     Case cases[] = {
         {"stuck", Window::Stuck, 128 + SIGTERM},
         {"turns, then exits", Window::TurnsThenExits, 0},
+        {"works, then exits", Window::WorksThenExits, 0},
         {"turns, then sticks", Window::TurnsThenSticks, 128 + SIGTERM},
         {"slow normal exit", Window::SlowExit, 0},
     };
