@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,11 +31,8 @@ std::mutex g_folderLock;
 char g_folder[PATH_MAX] = {};
 std::atomic<unsigned> g_iBeats{0};
 std::atomic<bool> g_bExitBegun{false};
-// The CPU clock of the thread that set the receiver, the window thread.
-clockid_t g_windowClock{};
-std::atomic<bool> g_bWindowClock{false};
-// CPU time the window thread must have spent over a grace to count as working: a thread blocked for good, or
-// asleep, spends none.
+// CPU time the process must have spent over a grace to count as working: a window thread blocked for good, or
+// asleep, with nothing else to do, spends next to none.
 constexpr long long WorkingMilliseconds = 10;
 
 void OnSignal(int signal)
@@ -55,10 +51,10 @@ long long MonotonicMilliseconds()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-long long WindowCpuMilliseconds()
+long long ProcessCpuMilliseconds()
 {
     timespec spent{};
-    if (!g_bWindowClock.load() || clock_gettime(g_windowClock, &spent) != 0)
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent) != 0)
     {
         return 0;
     }
@@ -142,16 +138,17 @@ void RemoveEntries(int folder, int depth)
     if (asked)
     {
         // The normal exit ends the process meanwhile, this thread with it. Time alone says nothing here: on a busy
-        // machine showing or closing a file chooser can take seconds. A lack of any sign of life does: a thread that
-        // neither turns a loop nor works for the grace is not coming back.
+        // machine showing or closing a file chooser can take seconds, and the window thread may wait for a worker.
+        // A lack of any sign of life does: a window thread that turns no loop while the process does no work for
+        // the grace is not coming back.
         const long long start = MonotonicMilliseconds();
         unsigned seenBeats = g_iBeats.load();
-        long long seenWork = WindowCpuMilliseconds();
+        long long seenWork = ProcessCpuMilliseconds();
         while (MonotonicMilliseconds() - start < CsEndSignals::LimitMilliseconds)
         {
             Pause(CsEndSignals::GraceMilliseconds);
             const unsigned beats = g_iBeats.load();
-            const long long work = WindowCpuMilliseconds();
+            const long long work = ProcessCpuMilliseconds();
             if (!g_bExitBegun.load() && beats == seenBeats && work - seenWork < WorkingMilliseconds)
             {
                 break;
@@ -200,10 +197,6 @@ void CsEndSignals::SetReceiver(Receiver receiver)
 {
     std::lock_guard<std::mutex> lock(g_receiverLock);
     g_pReceiver = receiver;
-    if (receiver != nullptr && !g_bWindowClock.load() && pthread_getcpuclockid(pthread_self(), &g_windowClock) == 0)
-    {
-        g_bWindowClock.store(true);
-    }
 }
 
 void CsEndSignals::Beat()

@@ -3,18 +3,19 @@
 
 // How the program ends on SIGTERM, SIGINT and SIGHUP. The handler only writes the signal into a pipe; a watchdog
 // thread reads it and asks the window thread to end through its normal exit (the receiver), then watches it. While
-// the window thread shows a sign of life, however slowly a busy machine lets it show or close its dialogs, it is
-// waited for: it turns its loops (Beat) or it works (its CPU time grows). Once it has begun its normal exit
-// (ExitBegun), that exit is given up to the limit. A window thread without a sign of life for the grace (blocked or
-// asleep in a long step), or not ended by the limit, cannot be waited for: the watchdog removes the private folders
-// whose paths were registered beforehand and ends the process with 128 + the signal. Later signals change nothing. The
-// handler only writes to the pipe; the watchdog's removal allocates nothing and does not wait for a lock the window
-// thread may hold.
+// the program shows a sign of life, however slowly a busy machine lets it show or close its dialogs, it is waited
+// for: the window thread turns its loops (Beat), or the process works (its CPU time grows: the window thread in a
+// long step, or the workers it waits for). Once the normal exit has begun (ExitBegun), it is given up to the limit.
+// A program without a sign of life for the grace (its window thread blocked or asleep in a long step, nothing else
+// working), or not ended by the limit, cannot be waited for: the watchdog removes the private folders whose paths
+// were registered beforehand and ends the process with 128 + the signal. Later signals change nothing. The handler
+// only writes to the pipe; the watchdog's removal allocates nothing and does not wait for a lock the window thread
+// may hold.
 class CsEndSignals
 {
 public:
-    // How long the window thread may go without a sign of life, before its normal exit has begun, before it counts
-    // as stuck.
+    // How long the program may go without a sign of life, before its normal exit has begun, before it counts as
+    // stuck.
     static constexpr int GraceMilliseconds = 1500;
     // How long after the first signal the process is ended whatever it is doing.
     static constexpr int LimitMilliseconds = 30000;
@@ -23,8 +24,7 @@ public:
     // makes a private folder or a thread.
     static void Install();
     // Called on the watchdog thread with the signal when one arrives; it must only hand the request to the window
-    // thread, the thread that first sets a receiver. Null (the default, and before the application runs or after its
-    // exit) ends the process at once.
+    // thread. Null (the default, and before the application runs or after its exit) ends the process at once.
     using Receiver = void (*)(int signal);
     static void SetReceiver(Receiver receiver);
     // Called on the window thread from its loops while it ends the program: each call shows the watchdog that the

@@ -47,6 +47,8 @@ enum class Window
     TurnsThenExits,
     // Works in a long step (never turning its loop) for several graces, then ends through its normal exit.
     WorksThenExits,
+    // Waits, blocked, for a worker that works for several graces, then ends through its normal exit.
+    WaitsForAWorkerThenExits,
     // Turns its loop for several graces, then never again.
     TurnsThenSticks,
     // Begins its normal exit at once, which then runs for several graces without a beat.
@@ -75,20 +77,28 @@ std::atomic<bool> g_bAsked{false};
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    if (window == Window::WorksThenExits)
+    const auto work = [turning]
     {
-        volatile unsigned long work = 0;
+        volatile unsigned long done = 0;
         for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < turning;)
         {
-            work = work + 1;
+            done = done + 1;
         }
+    };
+    if (window == Window::WorksThenExits)
+    {
+        work();
+    }
+    if (window == Window::WaitsForAWorkerThenExits)
+    {
+        std::thread(work).join();
     }
     if (window == Window::SlowExit)
     {
         CsEndSignals::ExitBegun();
         std::this_thread::sleep_for(turning);
     }
-    if (window == Window::TurnsThenExits || window == Window::WorksThenExits || window == Window::SlowExit)
+    if (window != Window::Stuck && window != Window::TurnsThenSticks)
     {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
@@ -100,9 +110,10 @@ std::atomic<bool> g_bAsked{false};
 }
 } // namespace
 
-// After a signal the watchdog waits for a window thread that still turns its loop or works, however long, and for a
-// normal exit that has begun; a thread without a sign of life for the grace, from the start or after a while, is
-// ended with 128 + the signal and its private folder removed. The children run side by side.
+// After a signal the watchdog waits, however long, for a window thread that still turns its loop, or works, or waits
+// for a worker that works, and for a normal exit that has begun; a program without a sign of life for the grace,
+// from the start or after a while, is ended with 128 + the signal and its private folder removed. The children run
+// side by side.
 TEST(CsEndSignalsTest, TheWatchdogWaitsForAWindowThreadThatShowsSignsOfLifeAndEndsAStuckOne)
 {
     struct Case
@@ -116,6 +127,7 @@ TEST(CsEndSignalsTest, TheWatchdogWaitsForAWindowThreadThatShowsSignsOfLifeAndEn
         {"stuck", Window::Stuck, 128 + SIGTERM},
         {"turns, then exits", Window::TurnsThenExits, 0},
         {"works, then exits", Window::WorksThenExits, 0},
+        {"waits for a worker, then exits", Window::WaitsForAWorkerThenExits, 0},
         {"turns, then sticks", Window::TurnsThenSticks, 128 + SIGTERM},
         {"slow normal exit", Window::SlowExit, 0},
     };
