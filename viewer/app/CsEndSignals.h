@@ -16,7 +16,7 @@ class CsEndSignals
 public:
     // How long the program may go without a sign of life, before its normal exit has begun, before it counts as
     // stuck.
-    static constexpr int GraceMilliseconds = 1500;
+    static constexpr int GraceMilliseconds = 3000;
     // How long after the first signal the process is ended whatever it is doing.
     static constexpr int LimitMilliseconds = 30000;
 

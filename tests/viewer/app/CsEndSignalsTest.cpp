@@ -43,15 +43,15 @@ enum class Window
 {
     // Never turns its loop again: asleep in a long step.
     Stuck,
-    // Turns its loop for several graces, then ends through its normal exit.
+    // Turns its loop for two graces, then ends through its normal exit.
     TurnsThenExits,
-    // Works in a long step (never turning its loop) for several graces, then ends through its normal exit.
+    // Works in a long step (never turning its loop) for two graces, then ends through its normal exit.
     WorksThenExits,
-    // Waits, blocked, for a worker that works for several graces, then ends through its normal exit.
+    // Waits, blocked, for a worker that works for two graces, then ends through its normal exit.
     WaitsForAWorkerThenExits,
-    // Turns its loop for several graces, then never again.
+    // Turns its loop for two graces, then never again.
     TurnsThenSticks,
-    // Begins its normal exit at once, which then runs for several graces without a beat.
+    // Begins its normal exit at once, which then runs for two graces without a beat.
     SlowExit,
 };
 
@@ -68,7 +68,7 @@ std::atomic<bool> g_bAsked{false};
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    const auto turning = std::chrono::milliseconds(3 * CsEndSignals::GraceMilliseconds);
+    const auto turning = std::chrono::milliseconds(2 * CsEndSignals::GraceMilliseconds);
     if (window == Window::TurnsThenExits || window == Window::TurnsThenSticks)
     {
         for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < turning;)
