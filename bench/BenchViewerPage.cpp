@@ -127,6 +127,10 @@ struct ProgramRun
 {
     bool bLoaded = false;
     std::map<std::string, double> steps; // first time of each step, in seconds after the start
+    // From the SIGTERM that ends the run to the process's end, in seconds, and whether it left through its normal
+    // exit (status 0).
+    double endSeconds = 0;
+    bool bNormalEnd = false;
 };
 
 // The step of a trace line without what varies between runs (the page's address).
@@ -221,7 +225,6 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
             }
         }
     }
-    close(pipeFds[0]);
     // The page may show only after the browser reports it loaded: a little longer for the first paint.
     const auto paintDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (run.bLoaded && paint.PaintedAt() < 0 && std::chrono::steady_clock::now() < paintDeadline)
@@ -233,9 +236,14 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
     {
         run.steps.emplace("pane 4 painted", paint.PaintedAt() - start);
     }
+    const double signalled = BenchTools::MonotonicSeconds();
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
+    run.endSeconds = BenchTools::MonotonicSeconds() - signalled;
+    run.bNormalEnd = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // Open until the end: the marks of its exit go to the pipe too.
+    close(pipeFds[0]);
     return run;
 }
 
@@ -293,6 +301,40 @@ void BM_ViewerProcessToPaintedPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ViewerProcessToPaintedPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// From SIGTERM (a logout, a kill) to the end of a velmora process that shows the large invoice, through its normal
+// exit, which removes its private folder; counter normal_end is the share of runs that left through it (1 expected).
+void BM_ViewerEndOnSignal(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+    {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    const std::string program = std::string(VELMORA_PROGRAM_DIR) + "/velmora";
+    const std::string home = BenchTools::ScratchFolder() + "/viewer-end-home";
+    for (const char* folder : {"", "/config", "/cache", "/data", "/tmp"})
+    {
+        mkdir((home + folder).c_str(), 0700);
+    }
+    const std::string file = LargeInvoice();
+    int runs = 0;
+    int normal = 0;
+    for (auto _ : state)
+    {
+        const ProgramRun run = RunProgram(program, file, home, 60000);
+        if (!run.bLoaded)
+        {
+            state.SkipWithError("the program did not show the page");
+            break;
+        }
+        ++runs;
+        normal += run.bNormalEnd ? 1 : 0;
+        state.SetIterationTime(run.endSeconds);
+    }
+    state.counters["normal_end"] = runs > 0 ? static_cast<double>(normal) / runs : 0;
+}
+BENCHMARK(BM_ViewerEndOnSignal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
 {

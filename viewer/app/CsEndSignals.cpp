@@ -29,6 +29,11 @@ std::mutex g_receiverLock;
 CsEndSignals::Receiver g_pReceiver = nullptr;
 std::mutex g_folderLock;
 char g_folder[PATH_MAX] = {};
+std::atomic<unsigned> g_iBeats{0};
+std::atomic<bool> g_bExitBegun{false};
+// CPU time the process must have spent over a grace to count as working: a window thread blocked for good, or
+// asleep, with nothing else to do, spends next to none.
+constexpr long long WorkingMilliseconds = 10;
 
 void OnSignal(int signal)
 {
@@ -37,6 +42,23 @@ void OnSignal(int signal)
     // The write end does not block: a pipe filled by a storm of signals loses nothing the watchdog needs.
     [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
     errno = saved;
+}
+
+long long MonotonicMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+long long ProcessCpuMilliseconds()
+{
+    timespec spent{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent) != 0)
+    {
+        return 0;
+    }
+    return static_cast<long long>(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
 }
 
 void Pause(int milliseconds)
@@ -115,8 +137,25 @@ void RemoveEntries(int folder, int depth)
     }
     if (asked)
     {
-        // The normal exit ends the process meanwhile, this thread with it.
-        Pause(CsEndSignals::GraceMilliseconds);
+        // The normal exit ends the process meanwhile, this thread with it. Time alone says nothing here: on a busy
+        // machine showing or closing a file chooser can take seconds, and the window thread may wait for a worker.
+        // A lack of any sign of life does: a window thread that turns no loop while the process does no work for
+        // the grace is not coming back.
+        const long long start = MonotonicMilliseconds();
+        unsigned seenBeats = g_iBeats.load();
+        long long seenWork = ProcessCpuMilliseconds();
+        while (MonotonicMilliseconds() - start < CsEndSignals::LimitMilliseconds)
+        {
+            Pause(CsEndSignals::GraceMilliseconds);
+            const unsigned beats = g_iBeats.load();
+            const long long work = ProcessCpuMilliseconds();
+            if (!g_bExitBegun.load() && beats == seenBeats && work - seenWork < WorkingMilliseconds)
+            {
+                break;
+            }
+            seenBeats = beats;
+            seenWork = work;
+        }
     }
     {
         // A window thread stuck while it holds this lock (it only copies a path under it) is not waited for.
@@ -158,6 +197,16 @@ void CsEndSignals::SetReceiver(Receiver receiver)
 {
     std::lock_guard<std::mutex> lock(g_receiverLock);
     g_pReceiver = receiver;
+}
+
+void CsEndSignals::Beat()
+{
+    g_iBeats.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CsEndSignals::ExitBegun()
+{
+    g_bExitBegun.store(true);
 }
 
 void CsEndSignals::SetPrivateFolder(const char* path)

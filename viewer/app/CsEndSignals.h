@@ -2,16 +2,23 @@
 #pragma once
 
 // How the program ends on SIGTERM, SIGINT and SIGHUP. The handler only writes the signal into a pipe; a watchdog
-// thread reads it and asks the window thread to end through its normal exit (the receiver), then gives it a moment.
-// A window thread that has not ended the process by then (stuck in a long step) cannot be waited for: the watchdog
-// removes the private folders whose paths were registered beforehand and ends the process with 128 + the signal.
-// Later signals change nothing. The handler only writes to the pipe; the watchdog's removal allocates nothing and
-// does not wait for a lock the window thread may hold.
+// thread reads it and asks the window thread to end through its normal exit (the receiver), then watches it. While
+// the program shows a sign of life, however slowly a busy machine lets it show or close its dialogs, it is waited
+// for: the window thread turns its loops (Beat), or the process works (its CPU time grows: the window thread in a
+// long step, or the workers it waits for). Once the normal exit has begun (ExitBegun), it is given up to the limit.
+// A program without a sign of life for the grace (its window thread blocked or asleep in a long step, nothing else
+// working), or not ended by the limit, cannot be waited for: the watchdog removes the private folders whose paths
+// were registered beforehand and ends the process with 128 + the signal. Later signals change nothing. The handler
+// only writes to the pipe; the watchdog's removal allocates nothing and does not wait for a lock the window thread
+// may hold.
 class CsEndSignals
 {
 public:
-    // How long the window thread has to end the process after the first signal.
-    static constexpr int GraceMilliseconds = 1500;
+    // How long the program may go without a sign of life, before its normal exit has begun, before it counts as
+    // stuck.
+    static constexpr int GraceMilliseconds = 3000;
+    // How long after the first signal the process is ended whatever it is doing.
+    static constexpr int LimitMilliseconds = 30000;
 
     // Installs the handlers and starts the watchdog; later calls do nothing. Called by main before anything else
     // makes a private folder or a thread.
@@ -20,6 +27,12 @@ public:
     // thread. Null (the default, and before the application runs or after its exit) ends the process at once.
     using Receiver = void (*)(int signal);
     static void SetReceiver(Receiver receiver);
+    // Called on the window thread from its loops while it ends the program: each call shows the watchdog that the
+    // thread is not stuck. Safe from any thread; allocates nothing.
+    static void Beat();
+    // Called on the window thread once every dialog and menu has let go and the normal exit is under way: the
+    // watchdog no longer asks for beats and waits for the process's end up to the limit.
+    static void ExitBegun();
     // The private folder the watchdog removes before it ends the process; an empty path or null forgets it.
     // Paths longer than the system's limit are not kept.
     static void SetPrivateFolder(const char* path);

@@ -155,6 +155,17 @@ void CsReaderApp::OnEndSignal(int /*signal*/)
 
 void CsReaderApp::EndOnSignal()
 {
+    if (m_bExitBegun)
+    {
+        return;
+    }
+    // Every look, whichever loop runs it, shows the signal watchdog that this thread is not stuck.
+    CsEndSignals::Beat();
+    if (!m_bEndingOnSignal)
+    {
+        m_bEndingOnSignal = true;
+        CsOpenTrace::Mark("ending on a signal");
+    }
     // Closing the main frame from inside a dialog's or a popup menu's nested loop would delete windows that loop
     // still uses (a message box or a menu on a caller's stack): the dialogs and menus end first, and the frame goes
     // from the main loop. A popup menu's loop is no loop of wx (the active loop is still the main one): it unwinds
@@ -168,9 +179,19 @@ void CsReaderApp::EndOnSignal()
             m_pEndTimer = std::make_unique<wxTimer>();
             m_pEndTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { EndOnSignal(); });
         }
-        m_pEndTimer->StartOnce(20);
+        if (!m_pEndTimer->IsRunning())
+        {
+            m_pEndTimer->Start(20);
+        }
         return;
     }
+    // Stopped, not deleted: this may be its own tick.
+    if (m_pEndTimer)
+    {
+        m_pEndTimer->Stop();
+    }
+    m_bExitBegun = true;
+    CsEndSignals::ExitBegun();
     // After the Exit command the frame may be gone already; only a frame still on the list is closed.
     if (m_pMainFrame != nullptr && wxTopLevelWindows.Find(m_pMainFrame) != nullptr && !m_pMainFrame->IsBeingDeleted())
     {
@@ -223,6 +244,19 @@ BOOL CsReaderApp::InitInstance(const CString& file)
         return FALSE;
     }
     SetTopWindow(m_pMainFrame);
+    if (CsOpenTrace::IsOn())
+    {
+        // From here on the window takes keys and clicks: what a test types waits for it.
+        m_pMainFrame->Bind(wxEVT_ACTIVATE,
+                           [](wxActivateEvent& event)
+                           {
+                               event.Skip();
+                               if (event.GetActive())
+                               {
+                                   CsOpenTrace::Mark("main window active");
+                               }
+                           });
+    }
     ShowListBar(TRUE);
     ShowDocumentTree(TRUE);
     // The folder tree shows the file of the command line, with its folder open, even where its filter would leave

@@ -48,7 +48,9 @@ public:
     static void OnEndSignal(int signal);
     // Ends the program for a signal: the menus shown are closed and the open modal dialogs are ended with Cancel
     // (new ones are refused), and once the event loop is back at the main loop the main frame is closed and the loop
-    // ended, as the Exit command does; whatever was open, the program leaves through OnExit with status 0.
+    // ended, as the Exit command does; whatever was open, the program leaves through OnExit with status 0. Until
+    // then it looks again every few milliseconds, from whichever loop runs, which tells the signal watchdog that this
+    // thread is not stuck.
     void EndOnSignal();
     // The last boundary for exceptions that escape an event handler outside the commands (a dropped file opened
     // after the drop, a timer): reported as a failed command is, and the program goes on.
@@ -185,6 +187,9 @@ private:
     std::unique_ptr<CsModalEnder> m_pModalEnder;
     // Looks again, while the program ends on a signal, whether the nested loops have unwound.
     std::unique_ptr<wxTimer> m_pEndTimer;
+    bool m_bEndingOnSignal = false;
+    // Set once the frame is closed and the main loop asked to end.
+    bool m_bExitBegun = false;
 };
 
 // Appends an item for each attachment the package holds (its leaf name, identifier base + its index in the

@@ -41,7 +41,7 @@ public:
 
 CsDirTreeCtrl::CsDirTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxTreeCtrl(parent, id, pos, size, wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxTR_HIDE_ROOT),
-      m_pAlive(std::make_shared<CsDirTreeCtrl*>(this))
+      m_pAlive(std::make_shared<CsDirTreeCtrl*>(this)), m_pHandOver(std::make_shared<std::mutex>())
 {
     Bind(wxEVT_TREE_ITEM_EXPANDING, &CsDirTreeCtrl::OnItemExpanding, this);
     Bind(wxEVT_TREE_SEL_CHANGED, &CsDirTreeCtrl::OnSelChanged, this);
@@ -51,6 +51,7 @@ CsDirTreeCtrl::CsDirTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos
 
 CsDirTreeCtrl::~CsDirTreeCtrl()
 {
+    const std::lock_guard<std::mutex> lock(*m_pHandOver);
     *m_pAlive = nullptr;
 }
 
@@ -137,11 +138,18 @@ void CsDirTreeCtrl::Populate()
     }
     std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
     std::thread(
-        [alive, options = m_options, root = m_strRootFolder]()
+        [alive, handOver = m_pHandOver, options = m_options, root = m_strRootFolder]()
         {
             // Only the file system is read here; the window is changed on the UI thread.
             CsDirTreeNode tree = root.IsEmpty() ? CsDirTreeModel::BuildDrives(options, ComputerName())
                                                 : CsDirTreeModel::BuildRoot(options, root);
+            // A program that ends soon after its start can be gone by now, its application with it.
+            const std::lock_guard<std::mutex> lock(*handOver);
+            const auto living = alive.lock();
+            if (!living || *living == nullptr)
+            {
+                return;
+            }
             wxTheApp->CallAfter(
                 [alive, tree = std::move(tree)]()
                 {

@@ -18,15 +18,56 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 extern char** environ;
 
 namespace
 {
+// Each test runs the program once, or a few times in a row: a limit that a busy machine stays far within, struck
+// before the wrapper's and ctest's, names the test that hung and ends the program it runs.
+constexpr unsigned TestLimitSeconds = 90;
+volatile sig_atomic_t g_iProgram = 0;
+char g_testName[256] = {};
+
+extern "C" void OnTestLimit(int)
+{
+    if (g_iProgram > 0)
+    {
+        kill(g_iProgram, SIGKILL);
+    }
+    static const char before[] = "velmora_app_tests: watchdog: ";
+    static const char after[] = " hung and was ended\n";
+    [[maybe_unused]] auto written = write(STDERR_FILENO, before, sizeof before - 1);
+    written = write(STDERR_FILENO, g_testName, strnlen(g_testName, sizeof g_testName));
+    written = write(STDERR_FILENO, after, sizeof after - 1);
+    _exit(3);
+}
+
+// The watchdog of the suites that run the program, armed for each test.
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::snprintf(g_testName, sizeof g_testName, "%s.%s", info->test_suite_name(), info->name());
+        std::signal(SIGALRM, OnTestLimit);
+        alarm(TestLimitSeconds);
+    }
+    void TearDown() override
+    {
+        alarm(0);
+        g_iProgram = 0;
+    }
+};
+
 struct ProgramRun
 {
     std::string output;
@@ -85,15 +126,28 @@ int StartProgram(const std::string& program, const std::vector<std::string>& arg
         close(pipeFds[0]);
         return -1;
     }
+    g_iProgram = pid;
     return pipeFds[0];
 }
 
-// Reads the program's standard error into output until `until` appears in it, the program closes it, or the time is
-// up. False when the program closed it.
-bool ReadUntil(int fd, std::string& output, const std::string& until, std::chrono::milliseconds limit)
+// How many times the text occurs in the output.
+std::size_t Occurrences(const std::string& output, const std::string& text)
+{
+    std::size_t count = 0;
+    for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + text.size()))
+    {
+        ++count;
+    }
+    return count;
+}
+
+// Reads the program's standard error into output until `until` appears in it (its given occurrence), the program
+// closes it, or the limit, which only guards against a hang, is reached. False when the program closed it.
+bool ReadUntil(int fd, std::string& output, const std::string& until, std::chrono::milliseconds limit,
+               std::size_t occurrence = 1)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline && (until.empty() || output.find(until) == std::string::npos))
+    while (std::chrono::steady_clock::now() < deadline && (until.empty() || Occurrences(output, until) < occurrence))
     {
         pollfd wait{fd, POLLIN, 0};
         if (poll(&wait, 1, 50) > 0)
@@ -110,6 +164,34 @@ bool ReadUntil(int fd, std::string& output, const std::string& until, std::chron
     return true;
 }
 
+// Waits for the program's end, reading its standard error meanwhile; false when it is still running at the limit,
+// which only guards against a hang.
+bool WaitForEnd(pid_t pid, int fd, std::string& output, int& status, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (waitpid(pid, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            return false;
+        }
+        ReadUntil(fd, output, "", std::chrono::milliseconds(20));
+    }
+    g_iProgram = 0;
+    // What it wrote last is in the pipe already; the page processes it started may still hold its write end.
+    for (pollfd wait{fd, POLLIN, 0}; poll(&wait, 1, 0) > 0;)
+    {
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+        {
+            break;
+        }
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 // Runs the program with these arguments (see StartProgram), collects its standard error until `until` appears in it
 // (then ends the program with endSignal) or it ends by itself.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -122,14 +204,21 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     {
         return run;
     }
-    const bool ended = !ReadUntil(fd, run.output, until, std::chrono::seconds(60));
-    close(fd);
-    int status = 0;
-    if (!ended || waitpid(pid, &status, WNOHANG) == 0)
+    // A program that closed its standard error is ending by itself.
+    if (ReadUntil(fd, run.output, until, std::chrono::seconds(60)))
     {
         kill(pid, endSignal);
     }
-    waitpid(pid, &status, 0);
+    // Read to its end: the marks of its exit are written to the pipe too.
+    int status = 0;
+    if (!WaitForEnd(pid, fd, run.output, status, std::chrono::seconds(60)))
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        run.output += "\n(still running a minute after the signal)";
+    }
+    g_iProgram = 0;
+    close(fd);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
@@ -150,7 +239,11 @@ std::vector<std::string> PrivateFolders(const std::string& folder)
 }
 } // namespace
 
-TEST(GuiProgram, TheLauncherRunsTheViewerOnTheFile)
+class GuiProgram : public ProgramTest
+{
+};
+
+TEST_F(GuiProgram, TheLauncherRunsTheViewerOnTheFile)
 {
     const AppTest::ScratchFolder config;
     const ProgramRun run = RunProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora",
@@ -159,7 +252,7 @@ TEST(GuiProgram, TheLauncherRunsTheViewerOnTheFile)
     EXPECT_NE(std::string::npos, run.output.find("file opened")) << run.output;
 }
 
-TEST(GuiProgram, TheLauncherWithoutTheViewerSaysSoAndFails)
+TEST_F(GuiProgram, TheLauncherWithoutTheViewerSaysSoAndFails)
 {
     const AppTest::ScratchFolder folder;
     const std::string alone = folder.Path() + "/velmora";
@@ -173,7 +266,7 @@ TEST(GuiProgram, TheLauncherWithoutTheViewerSaysSoAndFails)
 // A file manager opening several selected invoices passes them all: the first is opened, the others are ignored, and
 // the program does not stop at the arguments (names beginning with "-", the toolkit's option names and a leading "--"
 // included).
-TEST(GuiProgram, TheFirstOfSeveralFilesIsOpened)
+TEST_F(GuiProgram, TheFirstOfSeveralFilesIsOpened)
 {
     const std::string program = std::string(VELMORA_PROGRAM_DIR) + "/velmora";
     const std::string invoice = AppTest::SamplePath("isdoc-pdf_test001.isdoc");
@@ -216,7 +309,7 @@ TEST(GuiProgram, TheFirstOfSeveralFilesIsOpened)
 
 // A FIFO named like a package, given on the command line, is refused without being waited on: the window's events keep
 // running (its pages load) while the box that says the file is no ISDOC document is open.
-TEST(GuiProgram, AFifoOnTheCommandLineIsRefusedAndTheWindowKeepsRunning)
+TEST_F(GuiProgram, AFifoOnTheCommandLineIsRefusedAndTheWindowKeepsRunning)
 {
     const AppTest::ScratchFolder config;
     const std::string fifo = config.Path() + "/x.isdocx";
@@ -231,7 +324,7 @@ TEST(GuiProgram, AFifoOnTheCommandLineIsRefusedAndTheWindowKeepsRunning)
 
 // The document library's private folders are swept like the viewer's: one left by a run that is gone (its owner
 // record unlocked) goes when the library first makes one of its own; one whose owner still holds its record stays.
-TEST(GuiProgram, LibraryFoldersOfEndedRunsGoAndLiveOnesStay)
+TEST_F(GuiProgram, LibraryFoldersOfEndedRunsGoAndLiveOnesStay)
 {
     const AppTest::ScratchFolder config;
     for (const char* name : {"fakturon-killed", "fakturon-live"})
@@ -260,7 +353,7 @@ TEST(GuiProgram, LibraryFoldersOfEndedRunsGoAndLiveOnesStay)
 
 // A logout (SIGHUP), kill (SIGTERM) or Ctrl+C (SIGINT) ends the viewer through its normal exit, which removes its
 // private folder with the pages in it; a folder left by a run that is gone is removed when the next one starts.
-TEST(GuiProgram, EndingSignalsLeaveNoPrivateFolderAndLeftoversGoAtStartUp)
+TEST_F(GuiProgram, EndingSignalsLeaveNoPrivateFolderAndLeftoversGoAtStartUp)
 {
     for (const int endSignal : {SIGTERM, SIGINT, SIGHUP})
     {
@@ -275,6 +368,7 @@ TEST(GuiProgram, EndingSignalsLeaveNoPrivateFolderAndLeftoversGoAtStartUp)
                        config.Path(), "file opened", endSignal);
         ASSERT_NE(std::string::npos, run.output.find("file opened")) << run.output;
         EXPECT_EQ(0, run.exitCode) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("normal exit")) << run.output;
         const std::vector<std::string> left = PrivateFolders(config.Path());
         EXPECT_TRUE(left.empty()) << left.front();
     }
@@ -307,155 +401,240 @@ std::string MakeChangedAttachmentPackage(const AppTest::ScratchFolder& folder)
 }
 } // namespace
 
-// A logout, kill or Ctrl+C while a modal dialog or a menu is open (a dialog's or a popup menu's nested loop running,
-// a dropdown's grab held) or while the window thread is stuck in a long step ends the program within two seconds,
-// with its private folder gone: through its normal exit with status 0 from whatever was open, with 128 + the signal
-// from a stuck thread. The same signal again a moment later changes nothing.
-TEST(GuiProgramSignals, EndingSignalsEndTheProgramFromAnyDialogMenuOrLongStep)
+namespace
 {
-    const std::string program = std::string(VELMORA_PROGRAM_DIR) + "/velmora";
-    const AppTest::ScratchFolder fixtures;
-    const std::string notInvoice = fixtures.Write("not an invoice.isdoc", "plain text\n");
-    const std::string invoice = AppTest::SamplePath("isdoc-pdf_test001.isdoc");
-    const std::string package = MakeChangedAttachmentPackage(fixtures);
-    ASSERT_FALSE(package.empty());
-    struct Case
-    {
-        const char* name;
-        std::string file;
-        // Waited for in the trace, then the steps are taken one by one (a chord of keys, or "click x,y" on the
-        // screen), then what they open is waited for in the trace.
-        const char* ready;
-        std::vector<std::string> steps;
-        const char* shown;
-        std::vector<std::string> settings;
-        int repeatAfterMs;
-        bool stuck;
-    };
-    const Case cases[] = {
+// Input to the program's window: a chord of keys ("Control_L+o") or "click x,y" on the screen, and the trace mark its
+// effect makes, if any: the next input waits for it.
+struct Step
+{
+    std::string input;
+    const char* shown = nullptr;
+};
+
+enum class Document
+{
+    NotAnInvoice,
+    Invoice,
+    // A package whose one attachment's digest is wrong (MakeChangedAttachmentPackage).
+    ChangedAttachment,
+};
+
+// When the signal is sent a second time: at once, or once the program has begun to end.
+enum class Repeat
+{
+    AtOnce,
+    WhenEnding,
+};
+
+struct SignalCase
+{
+    const char* name;
+    Document document;
+    // Waited for in the trace; then the steps are taken one by one.
+    const char* ready;
+    std::vector<Step> steps;
+    std::vector<std::string> settings;
+    Repeat repeat;
+    // The window thread stays in a long step: only the watchdog can end the program.
+    bool stuck;
+};
+
+const std::vector<SignalCase>& SignalCases()
+{
+    static const std::vector<SignalCase> cases = {
         // A file that is not an invoice, named at start-up: a message box before the main loop runs.
-        {"message box", notInvoice, "modal dialog shown", {}, nullptr, {}, 1000, false},
-        {"message box, signal repeated at once", notInvoice, "modal dialog shown", {}, nullptr, {}, 50, false},
-        {"file dialog", invoice, "start-up done", {"Control_L+o"}, "modal dialog shown", {}, 1000, false},
-        // File > Zobrazit přílohu > the one attachment, whose digest is wrong: the question whether to open it.
-        {"changed attachment question",
-         package,
+        {"MessageBox", Document::NotAnInvoice, "modal dialog shown", {}, {}, Repeat::WhenEnding, false},
+        {"MessageBoxSignalRepeatedAtOnce", Document::NotAnInvoice, "modal dialog shown", {}, {}, Repeat::AtOnce, false},
+        {"FileDialog",
+         Document::Invoice,
          "start-up done",
-         {"F10", "Down", "Down", "Down", "Right", "Return"},
-         "modal dialog shown",
+         {{"Control_L+o", "modal dialog shown"}},
          {},
-         1000,
+         Repeat::WhenEnding,
+         false},
+        // File > Zobrazit přílohu > the one attachment, whose digest is wrong: the question whether to open it.
+        {"ChangedAttachmentQuestion",
+         Document::ChangedAttachment,
+         "start-up done",
+         {{"F10", "menu shown"},
+          {"Down"},
+          {"Down"},
+          {"Down"},
+          {"Right", "menu shown"},
+          {"Return", "modal dialog shown"}},
+         {},
+         Repeat::WhenEnding,
          false},
         // The attachment's context menu, which runs a loop of its own: a click in the empty part of the document
         // tree (the lower left of the window) gives it the keys, its root's first child is the attachment.
-        {"attachment's context menu",
-         package,
+        {"AttachmentContextMenu",
+         Document::ChangedAttachment,
          "start-up done",
-         {"click 130,720", "Home", "Right", "Menu"},
-         "menu shown",
+         {{"click 130,720"}, {"Home"}, {"Right"}, {"Menu", "menu shown"}},
          {},
-         1000,
+         Repeat::WhenEnding,
          false},
         // The File menu dropped down from the menu bar, with one of its submenus open.
-        {"dropdown menu",
-         package,
+        {"DropdownMenu",
+         Document::ChangedAttachment,
          "start-up done",
-         {"F10", "Down", "Down", "Down", "Right"},
-         "menu shown",
+         {{"F10", "menu shown"}, {"Down"}, {"Down"}, {"Down"}, {"Right", "menu shown"}},
          {},
-         1000,
+         Repeat::WhenEnding,
          false},
         // The window thread stays a minute in the open of the file named at start-up.
-        {"long step",
-         invoice,
+        {"LongStep",
+         Document::Invoice,
          "reading the file",
          {},
-         nullptr,
          {std::string(CsOpenTrace::StallVariable) + "=reading the file"},
-         1000,
+         Repeat::AtOnce,
          true},
     };
-    for (const Case& run : cases)
+    return cases;
+}
+
+// Takes one step; false when the input could not be given.
+bool TakeStep(const Step& step)
+{
+    int x = 0;
+    int y = 0;
+    if (std::sscanf(step.input.c_str(), "click %d,%d", &x, &y) == 2)
     {
-        for (const int endSignal : {SIGTERM, SIGINT, SIGHUP})
+        return AppTest::ClickAt(x, y);
+    }
+    std::vector<std::string> chord;
+    for (std::size_t start = 0; start <= step.input.size();)
+    {
+        const std::size_t plus = std::min(step.input.find('+', start), step.input.size());
+        chord.push_back(step.input.substr(start, plus - start));
+        start = plus + 1;
+    }
+    return AppTest::PressKeys(chord);
+}
+} // namespace
+
+// A logout, kill or Ctrl+C while a modal dialog or a menu is open (a dialog's or a popup menu's nested loop running,
+// a dropdown's grab held) or while the window thread is stuck in a long step ends the program with its private folder
+// gone: through its normal exit with status 0 from whatever was open, however long a busy machine takes to close
+// it; with 128 + the signal, without the normal exit, from a stuck thread. The same signal again changes nothing.
+// One test per case and signal, each a ctest entry of its own.
+class GuiProgramSignals : public ProgramTest, public ::testing::WithParamInterface<std::tuple<std::size_t, int>>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_pFixtures = new AppTest::ScratchFolder;
+        s_strNotInvoice = s_pFixtures->Write("not an invoice.isdoc", "plain text\n");
+        s_strPackage = MakeChangedAttachmentPackage(*s_pFixtures);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pFixtures;
+        s_pFixtures = nullptr;
+    }
+    static std::string PathOf(Document document)
+    {
+        switch (document)
         {
-            SCOPED_TRACE(std::string(run.name) + ", signal " + std::to_string(endSignal));
-            const AppTest::ScratchFolder config;
-            pid_t pid = 0;
-            const int fd = StartProgram(program, {run.file}, config.Path(), pid, run.settings);
-            ASSERT_GE(fd, 0);
-            std::string output;
-            ReadUntil(fd, output, run.ready, std::chrono::seconds(60));
-            EXPECT_NE(std::string::npos, output.find(run.ready)) << output;
-            if (!run.steps.empty())
-            {
-                // The window gets the input once it has settled.
-                ReadUntil(fd, output, "", std::chrono::milliseconds(500));
-                for (const std::string& step : run.steps)
-                {
-                    int x = 0;
-                    int y = 0;
-                    if (std::sscanf(step.c_str(), "click %d,%d", &x, &y) == 2)
-                    {
-                        EXPECT_TRUE(AppTest::ClickAt(x, y));
-                        ReadUntil(fd, output, "", std::chrono::milliseconds(200));
-                        continue;
-                    }
-                    std::vector<std::string> chord;
-                    for (std::size_t start = 0; start <= step.size();)
-                    {
-                        const std::size_t plus = std::min(step.find('+', start), step.size());
-                        chord.push_back(step.substr(start, plus - start));
-                        start = plus + 1;
-                    }
-                    EXPECT_TRUE(AppTest::PressKeys(chord));
-                    ReadUntil(fd, output, "", std::chrono::milliseconds(200));
-                }
-                ReadUntil(fd, output, run.shown, std::chrono::seconds(10));
-                EXPECT_NE(std::string::npos, output.find(run.shown)) << output;
-            }
-            // The dialog's or menu's loop is running by now.
-            ReadUntil(fd, output, "", std::chrono::milliseconds(300));
-            const auto sent = std::chrono::steady_clock::now();
-            kill(pid, endSignal);
+        case Document::NotAnInvoice:
+            return s_strNotInvoice;
+        case Document::ChangedAttachment:
+            return s_strPackage;
+        case Document::Invoice:
+            break;
+        }
+        return AppTest::SamplePath("isdoc-pdf_test001.isdoc");
+    }
+
+    static AppTest::ScratchFolder* s_pFixtures;
+    static std::string s_strNotInvoice;
+    static std::string s_strPackage;
+};
+AppTest::ScratchFolder* GuiProgramSignals::s_pFixtures = nullptr;
+std::string GuiProgramSignals::s_strNotInvoice;
+std::string GuiProgramSignals::s_strPackage;
+
+TEST_P(GuiProgramSignals, EndTheProgramFromAnyDialogMenuOrLongStep)
+{
+    const SignalCase& run = SignalCases().at(std::get<0>(GetParam()));
+    const int endSignal = std::get<1>(GetParam());
+    const std::string file = PathOf(run.document);
+    ASSERT_FALSE(file.empty());
+    const AppTest::ScratchFolder config;
+    pid_t pid = 0;
+    const int fd =
+        StartProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {file}, config.Path(), pid, run.settings);
+    ASSERT_GE(fd, 0);
+    // Ends and reaps the program when an assertion leaves the test early.
+    struct Reaper
+    {
+        pid_t pid;
+        int fd;
+        ~Reaper()
+        {
             int status = 0;
-            pid_t ended = 0;
-            bool repeated = false;
-            while (ended == 0 && std::chrono::steady_clock::now() - sent < std::chrono::seconds(10))
-            {
-                ReadUntil(fd, output, "", std::chrono::milliseconds(20));
-                ended = waitpid(pid, &status, WNOHANG);
-                if (ended == 0 && !repeated &&
-                    std::chrono::steady_clock::now() - sent >= std::chrono::milliseconds(run.repeatAfterMs))
-                {
-                    kill(pid, endSignal);
-                    repeated = true;
-                }
-            }
-            const auto took =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
-            // What the program wrote last, up to its end.
-            if (ended != 0)
-            {
-                ReadUntil(fd, output, "", std::chrono::seconds(1));
-            }
-            close(fd);
-            if (ended == 0)
+            if (waitpid(pid, &status, WNOHANG) == 0)
             {
                 kill(pid, SIGKILL);
                 waitpid(pid, &status, 0);
-                ADD_FAILURE() << "still running after 10 s\n" << output;
-                continue;
             }
-            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
-                                           << output;
-            // A dialog or menu is ended and the program leaves through its normal exit; a stuck window thread is not
-            // waited for beyond the watchdog's grace.
-            EXPECT_EQ(run.stuck ? 128 + endSignal : 0, WEXITSTATUS(status)) << output;
-            EXPECT_EQ(!run.stuck, output.find("normal exit") != std::string::npos) << output;
-            EXPECT_LT(took.count(), 2000);
-            const std::vector<std::string> left = PrivateFolders(config.Path());
-            EXPECT_TRUE(left.empty()) << left.front();
+            close(fd);
+        }
+    } reaper{pid, fd};
+    std::string output;
+    ReadUntil(fd, output, run.ready, std::chrono::seconds(60));
+    ASSERT_NE(std::string::npos, output.find(run.ready)) << output;
+    if (!run.steps.empty())
+    {
+        // Keys and clicks reach the window once it is active; before it is on the screen they are lost.
+        ReadUntil(fd, output, "main window active", std::chrono::seconds(60));
+        ASSERT_NE(std::string::npos, output.find("main window active")) << output;
+    }
+    for (const Step& step : run.steps)
+    {
+        SCOPED_TRACE(step.input);
+        const std::size_t before = step.shown != nullptr ? Occurrences(output, step.shown) : 0;
+        ASSERT_TRUE(TakeStep(step));
+        if (step.shown != nullptr)
+        {
+            ReadUntil(fd, output, step.shown, std::chrono::seconds(30), before + 1);
+            ASSERT_LT(before, Occurrences(output, step.shown)) << output;
         }
     }
+    kill(pid, endSignal);
+    if (run.repeat == Repeat::WhenEnding)
+    {
+        ReadUntil(fd, output, "ending on a signal", std::chrono::seconds(30));
+    }
+    kill(pid, endSignal);
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60)))
+        << "still running a minute after the signal\n"
+        << output;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << output;
+    // A dialog or menu is ended and the program leaves through its normal exit, after it has taken the signal; a
+    // stuck window thread is not waited for.
+    EXPECT_EQ(run.stuck ? 128 + endSignal : 0, WEXITSTATUS(status)) << output;
+    const std::size_t ending = output.find("ending on a signal");
+    const std::size_t normalExit = output.find("normal exit");
+    EXPECT_EQ(run.stuck, normalExit == std::string::npos) << output;
+    EXPECT_TRUE(run.stuck || (ending != std::string::npos && ending < normalExit)) << output;
+    const std::vector<std::string> left = PrivateFolders(config.Path());
+    EXPECT_TRUE(left.empty()) << left.front();
 }
+
+// The names are the ctest entries' names too (tests/viewer/app/CMakeLists.txt).
+// "Gui" first, as every GUI test name begins: the tests without a display leave them out by that.
+INSTANTIATE_TEST_SUITE_P(Gui, GuiProgramSignals,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, SignalCases().size()),
+                                            ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
+                         [](const ::testing::TestParamInfo<GuiProgramSignals::ParamType>& info)
+                         {
+                             const int endSignal = std::get<1>(info.param);
+                             const char* signalName = endSignal == SIGTERM  ? "TERM"
+                                                      : endSignal == SIGINT ? "INT"
+                                                                            : "HUP";
+                             return std::string(SignalCases().at(std::get<0>(info.param)).name) + "_" + signalName;
+                         });
