@@ -16,8 +16,9 @@
 // CTest entry of a GUI suite is kept well inside the process's budget on a busy machine.
 namespace GuiWatchdog
 {
-// One test, its fixture's set-up and tear-down included.
-constexpr unsigned TestSeconds = 60;
+// One test, its fixture's set-up and tear-down included: the longest (a page of 10,000 lines made and laid out)
+// took about 60 s with every core busy and CTest running twice as many tests as there are cores.
+constexpr unsigned TestSeconds = 90;
 // The whole process, from the first GUI test on: below the wrapper's timeout less the X server's start.
 constexpr unsigned ProcessSeconds = 100;
 

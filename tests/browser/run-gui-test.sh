@@ -4,12 +4,52 @@
 # included) in the given folder of the build tree.
 # Usage: run-gui-test.sh <home-folder> <command> [arguments...]
 set -eu
+# The tests end themselves through their own watchdog; this guards against a hang outside them (the X server). The
+# timeout signals the whole process group: the server and the command go with this script.
+if [ "${VELMORA_GUI_TEST_LIMITED:-}" != 1 ]; then
+    export VELMORA_GUI_TEST_LIMITED=1
+    exec timeout -k 10 110 "$0" "$@"
+fi
+unset VELMORA_GUI_TEST_LIMITED
 home=$1
 shift
 mkdir -p "$home/cache" "$home/data" "$home/config"
 export XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config"
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 GDK_BACKEND=x11 NO_AT_BRIDGE=1
-# The tests end themselves through their own watchdog; this guards against a hang outside them (the X server).
-# Without -noreset the server starts anew each time its last client goes, and a program a test starts just after
-# another ended can find no display ("Unable to initialize GTK+").
-exec timeout -k 10 110 xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp -noreset" "$@"
+
+# The server picks a free display itself and tells its number once it takes connections (-displayfd). xvfb-run -a
+# guesses a number instead: with many GUI tests starting at once its guesses collide, and after ten it runs the
+# command on a display that is not its own. Without -noreset the server starts anew each time its last client goes,
+# and a program a test starts just after another ended can find no display.
+run=$(mktemp -d "${TMPDIR:-/tmp}/velmora-gui-XXXXXX")
+server=
+cleanup() {
+    if [ -n "$server" ]; then
+        kill "$server" 2>/dev/null || :
+        wait "$server" 2>/dev/null || :
+    fi
+    rm -rf "$run"
+}
+trap cleanup EXIT
+trap 'exit 143' TERM INT HUP
+cookie=$(mcookie)
+# The server reads every cookie of its file; the clients look theirs up by the display's number, known later.
+: >"$run/server"
+: >"$run/client"
+xauth -q -f "$run/server" add :0 . "$cookie"
+mkfifo "$run/display"
+Xvfb -displayfd 3 -auth "$run/server" -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$run/display" \
+    >"$run/log" 2>&1 &
+server=$!
+display=
+read -r display <"$run/display" || :
+if [ -z "$display" ]; then
+    echo "run-gui-test.sh: the X server did not start:" >&2
+    cat "$run/log" >&2
+    exit 1
+fi
+export DISPLAY=":$display" XAUTHORITY="$run/client"
+xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+status=0
+"$@" || status=$?
+exit "$status"

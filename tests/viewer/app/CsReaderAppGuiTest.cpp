@@ -1269,9 +1269,9 @@ TEST_P(GuiPageLayout, EveryNumberFitsItsCellAndNothingIsCut)
             state = PageScriptResult(*page, loaded);
             return !state || *state == "true";
         },
-        30000));
+        40000));
     ASSERT_TRUE(state);
-    const std::optional<std::string> shown = PageScriptResult(*page, CellsScript, 25000);
+    const std::optional<std::string> shown = PageScriptResult(*page, CellsScript, 30000);
     ASSERT_TRUE(shown);
     EXPECT_NE(std::string::npos, shown->find("\"bad\":[]")) << *shown;
     if (std::string(document) == "large")
