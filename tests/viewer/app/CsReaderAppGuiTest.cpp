@@ -1258,20 +1258,21 @@ TEST_P(GuiPageLayout, EveryNumberFitsItsCellAndNothingIsCut)
         CsTempFolder::WriteNewFile("html", AppTest::ReportPage(path, std::string(VELMORA_VIEWER_DATA_DIR) + "/" + xsl));
     ASSERT_FALSE(file.IsEmpty());
     pane->NavigateTo(file);
+    // The page the script sees is the new one, read whole. A page process busy with a long page answers no script
+    // until it is done: each question may wait long.
     const std::string name = std::string(file.GetString()).substr(CsTempFolder::GetPath().GetLength());
-    // The page the script sees is the new one, read whole.
     const std::string loaded =
         "String(location.href.indexOf('" + name + "') >= 0 && document.readyState === 'complete')";
     std::optional<std::string> state;
     ASSERT_TRUE(PumpUntil(
         [&]
         {
-            state = PageScriptResult(*page, loaded);
+            state = PageScriptResult(*page, loaded, 60000);
             return !state || *state == "true";
         },
-        40000));
+        60000));
     ASSERT_TRUE(state);
-    const std::optional<std::string> shown = PageScriptResult(*page, CellsScript, 30000);
+    const std::optional<std::string> shown = PageScriptResult(*page, CellsScript, 60000);
     ASSERT_TRUE(shown);
     EXPECT_NE(std::string::npos, shown->find("\"bad\":[]")) << *shown;
     if (std::string(document) == "large")
