@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -28,6 +29,14 @@ CString ComputerName()
         return CString("localhost");
     }
     return CString(name);
+}
+
+// Held by a worker while it hands its result to the control, and by the control's destructor: the control is either
+// gone before the worker looks, or outlives the handing over.
+std::mutex& WorkerPostMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 } // namespace
 
@@ -51,6 +60,7 @@ CsDirTreeCtrl::CsDirTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos
 
 CsDirTreeCtrl::~CsDirTreeCtrl()
 {
+    const std::lock_guard<std::mutex> lock(WorkerPostMutex());
     *m_pAlive = nullptr;
 }
 
@@ -142,7 +152,15 @@ void CsDirTreeCtrl::Populate()
             // Only the file system is read here; the window is changed on the UI thread.
             CsDirTreeNode tree = root.IsEmpty() ? CsDirTreeModel::BuildDrives(options, ComputerName())
                                                 : CsDirTreeModel::BuildRoot(options, root);
-            wxTheApp->CallAfter(
+            // Posted to the control itself while it provably lives: a worker slower than the program's end (a busy
+            // machine) must not reach for an application object that is gone by then.
+            const std::lock_guard<std::mutex> lock(WorkerPostMutex());
+            const auto posting = alive.lock();
+            if (!posting || *posting == nullptr)
+            {
+                return;
+            }
+            (*posting)->CallAfter(
                 [alive, tree = std::move(tree)]()
                 {
                     const auto control = alive.lock();
