@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <list>
+#include <memory>
+#include <utility>
 
 using GuiTest::Pump;
 using GuiTest::PumpUntil;
@@ -229,7 +232,7 @@ TEST_F(GuiBrowserPage, HistoryAndSize)
     EXPECT_EQ(browser->GetBounds().right, 800);
 
     browser->Resize(300, 200);
-    ASSERT_TRUE(PumpUntil([browser] { return browser->GetBounds().right == 300; }, 3000));
+    ASSERT_TRUE(PumpUntil([browser] { return browser->GetBounds().right == 300; }));
     const RECT bounds = browser->GetBounds();
     EXPECT_EQ(bounds.left, 0);
     EXPECT_EQ(bounds.top, 0);
@@ -371,15 +374,14 @@ TEST_F(GuiBrowserCommands, FindShowsTheNumberOfMatches)
     auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), browser));
     ASSERT_TRUE(bar && text && count);
     EXPECT_TRUE(bar->IsShown());
-    EXPECT_TRUE(PumpUntil([text] { return wxWindow::FindFocus() == text; }, 2000));
+    EXPECT_TRUE(PumpUntil([text] { return wxWindow::FindFocus() == text; }));
     // The page gives up the rest of the browser's rectangle to the bar.
     EXPECT_EQ(GuiTest::GetPageWindow(*browser)->GetSize().GetHeight() + bar->GetSize().GetHeight(), 600);
 
     text->SetValue(wxString::FromUTF8("kůň"));
-    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("3"); }, 5000))
-        << count->GetLabel().utf8_str().data();
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("3"); })) << count->GetLabel().utf8_str().data();
     text->SetValue(wxString::FromUTF8("nic takového"));
-    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("0"); }, 5000));
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("0"); }));
 
     wxKeyEvent escape(wxEVT_CHAR_HOOK);
     escape.m_keyCode = WXK_ESCAPE;
@@ -397,14 +399,53 @@ struct FindAnswers
     int counts = 0;
 };
 
+// Connects handlers whose data is shared with the caller: each connection holds the data until it is disconnected or
+// its object goes, so that a signal coming after the test returned (an assertion returns early) writes into nothing
+// that is gone. Whatever is still connected is disconnected when the guard goes.
+template <typename Data> class SharedSignals
+{
+public:
+    explicit SharedSignals(std::shared_ptr<Data> data) : m_pData(std::move(data)) {}
+    ~SharedSignals()
+    {
+        for (auto& [object, id] : m_lstConnections)
+        {
+            if (object != nullptr && g_signal_handler_is_connected(object, id))
+            {
+                g_signal_handler_disconnect(object, id);
+            }
+            g_clear_weak_pointer(&object);
+        }
+    }
+    SharedSignals(const SharedSignals&) = delete;
+    SharedSignals& operator=(const SharedSignals&) = delete;
+
+    void Connect(gpointer object, const char* signal, GCallback handler)
+    {
+        const gulong id = g_signal_connect_data(
+            object, signal, handler, new std::shared_ptr<Data>(m_pData),
+            [](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<Data>*>(data); }, GConnectFlags(0));
+        m_lstConnections.emplace_back(object, id);
+        // Cleared when the object goes first (a page's controller goes with the page).
+        g_object_add_weak_pointer(G_OBJECT(object), &m_lstConnections.back().first);
+    }
+
+    // The data a handler was connected with.
+    static Data& Of(gpointer data) { return **static_cast<std::shared_ptr<Data>*>(data); }
+
+private:
+    std::shared_ptr<Data> m_pData;
+    std::list<std::pair<gpointer, gulong>> m_lstConnections;
+};
+
 extern "C" void OnFoundText(WebKitFindController*, guint, gpointer data)
 {
-    ++static_cast<FindAnswers*>(data)->searches;
+    ++SharedSignals<FindAnswers>::Of(data).searches;
 }
 
 extern "C" void OnCountedMatches(WebKitFindController*, guint, gpointer data)
 {
-    ++static_cast<FindAnswers*>(data)->counts;
+    ++SharedSignals<FindAnswers>::Of(data).counts;
 }
 
 // A long invoice-like page: 1,500 rows, each holding "ks" once, in groups left unlaid while off screen; before them a
@@ -437,9 +478,11 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
     ASSERT_TRUE(NavigateAndWait(*browser, m_scratch.Write("long.html", LongPage()).c_str()));
     auto* view = static_cast<WebKitWebView*>(GuiTest::GetPageWindow(*browser)->GetNativeBackend());
     WebKitFindController* controller = webkit_web_view_get_find_controller(view);
-    FindAnswers answers;
-    g_signal_connect(controller, "found-text", G_CALLBACK(OnFoundText), &answers);
-    g_signal_connect(controller, "counted-matches", G_CALLBACK(OnCountedMatches), &answers);
+    const auto shared = std::make_shared<FindAnswers>();
+    const FindAnswers& answers = *shared;
+    SharedSignals<FindAnswers> signals(shared);
+    signals.Connect(controller, "found-text", G_CALLBACK(OnFoundText));
+    signals.Connect(controller, "counted-matches", G_CALLBACK(OnCountedMatches));
     const auto selected = [browser] { return GuiTest::RunScript(*browser, "window.getSelection().toString()"); };
     const auto selectedRow = [browser]
     {
@@ -451,11 +494,10 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
     auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), browser));
     auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), browser));
     ASSERT_TRUE(text && count);
-    for (const char* key : {"k", "s"})
-    {
-        text->AppendText(wxASCII_STR(key));
-        Pump(50);
-    }
+    // Two keys in a row, then the pause: nothing is searched before it (a search would select its match, and this
+    // script is answered before any search the pause starts).
+    text->AppendText(wxASCII_STR("k"));
+    text->AppendText(wxASCII_STR("s"));
     EXPECT_EQ(selected(), "") << "searched while the keys came";
     ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1000+"); }))
         << count->GetLabel().utf8_str().data();
@@ -482,7 +524,7 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
         {
             bar->GetEventHandler()->ProcessEvent(previous);
         }
-        EXPECT_TRUE(PumpUntil([&] { return selectedRow() == step.row; }, 5000)) << selectedRow();
+        EXPECT_TRUE(PumpUntil([&] { return selectedRow() == step.row; })) << selectedRow();
     }
     EXPECT_EQ(count->GetLabel(), wxS("1000+"));
 
@@ -508,8 +550,6 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
     ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); })) << count->GetLabel().utf8_str().data();
     EXPECT_EQ(selected(), "meziprvky");
     EXPECT_EQ(answers.searches, 1);
-
-    g_signal_handlers_disconnect_by_data(controller, &answers);
 }
 
 TEST_F(GuiBrowserCommands, SelectAllAndCopyFillTheClipboard)
@@ -532,7 +572,7 @@ TEST_F(GuiBrowserCommands, SelectAllAndCopyFillTheClipboard)
         }
         return copied.Contains(wxString::FromUTF8("Příliš žluťoučký kůň"));
     };
-    ASSERT_TRUE(PumpUntil(readClipboard, 5000)) << copied.utf8_str().data();
+    ASSERT_TRUE(PumpUntil(readClipboard)) << copied.utf8_str().data();
     // wx answers selection queries through its WebKit extension: this works only when WebKit found it.
     EXPECT_TRUE(GuiTest::GetPageWindow(*browser)->GetSelectedText().Contains(wxString::FromUTF8("ďábelské ódy")));
 
@@ -549,29 +589,38 @@ struct PrintJob
     bool failed = false;
 };
 
+struct PrintRequest
+{
+    std::shared_ptr<PrintJob> job;
+    // The print operation's signals, which may come after the test (the operation outlives the page).
+    std::unique_ptr<SharedSignals<PrintJob>> signals;
+};
+
 extern "C" void OnPrintFinished(WebKitPrintOperation*, gpointer data)
 {
-    static_cast<PrintJob*>(data)->done = true;
+    SharedSignals<PrintJob>::Of(data).done = true;
 }
 
 extern "C" void OnPrintFailed(WebKitPrintOperation*, GError*, gpointer data)
 {
-    static_cast<PrintJob*>(data)->failed = true;
-    static_cast<PrintJob*>(data)->done = true;
+    SharedSignals<PrintJob>::Of(data).failed = true;
+    SharedSignals<PrintJob>::Of(data).done = true;
 }
 
 // Takes the page's print request before WebKit shows its dialog and prints to a PDF file instead.
 extern "C" gboolean OnPrintRequested(WebKitWebView*, WebKitPrintOperation* operation, gpointer data)
 {
-    auto* job = static_cast<PrintJob*>(data);
+    PrintRequest& request = SharedSignals<PrintRequest>::Of(data);
+    const PrintJob* job = request.job.get();
     GtkPrintSettings* settings = gtk_print_settings_new();
     gtk_print_settings_set_printer(settings, "Print to File");
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, job->uri.c_str());
     webkit_print_operation_set_print_settings(operation, settings);
     g_object_unref(settings);
-    g_signal_connect(operation, "finished", G_CALLBACK(OnPrintFinished), job);
-    g_signal_connect(operation, "failed", G_CALLBACK(OnPrintFailed), job);
+    request.signals = std::make_unique<SharedSignals<PrintJob>>(request.job);
+    request.signals->Connect(operation, "finished", G_CALLBACK(OnPrintFinished));
+    request.signals->Connect(operation, "failed", G_CALLBACK(OnPrintFailed));
     // The page waits in window.print() until this handler returns; print once it has.
     g_object_ref(operation);
     g_idle_add_full(
@@ -591,17 +640,19 @@ TEST_F(GuiBrowserCommands, PrintGoesToAPdfFile)
     CsWebBrowser* browser = CreateBrowser();
     ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
     const std::string pdf = m_scratch.GetPath() + "/faktura.pdf";
-    PrintJob job;
-    job.uri = "file://" + pdf;
+    const auto request = std::make_shared<PrintRequest>();
+    request->job = std::make_shared<PrintJob>();
+    request->job->uri = "file://" + pdf;
+    const PrintJob& job = *request->job;
     auto* page = static_cast<WebKitWebView*>(GuiTest::GetPageWindow(*browser)->GetNativeBackend());
-    g_signal_connect(page, "print", G_CALLBACK(OnPrintRequested), &job);
+    SharedSignals<PrintRequest> signals(request);
+    signals.Connect(page, "print", G_CALLBACK(OnPrintRequested));
 
     browser->PrintDocument();
-    ASSERT_TRUE(PumpUntil([&job] { return job.done; }));
+    ASSERT_TRUE(PumpUntil([&job] { return job.done; })) << "the print job did not end";
     EXPECT_FALSE(job.failed);
     std::ifstream file(pdf, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(content.starts_with("%PDF-"));
     EXPECT_GT(content.size(), 1000u);
-    g_signal_handlers_disconnect_by_data(page, &job);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "GuiTestSupport.h"
 
+#include "GuiWatchdog.h"
 #include "browser/CsWebBrowser.h"
 
 #include <glib.h>
@@ -12,7 +13,6 @@
 #include <wx/webview.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,21 +22,11 @@ namespace GuiTest
 {
 namespace
 {
-// Well inside the CTest timeout of a test group, so that a hang is reported by the test itself.
-constexpr unsigned WatchdogSeconds = 100;
-
 class TestApp : public wxApp
 {
 public:
     bool OnInit() override { return true; }
 };
-
-extern "C" void OnWatchdog(int)
-{
-    static const char message[] = "glassbay_tests: watchdog: a GUI test hung and was ended\n";
-    [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
-    _exit(3);
-}
 
 void ReportAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
 {
@@ -88,8 +78,7 @@ void EnsureStarted()
     {
         return;
     }
-    std::signal(SIGALRM, OnWatchdog);
-    alarm(WatchdogSeconds);
+    GuiWatchdog::Start("glassbay_tests");
 
     wxSetAssertHandler(ReportAssert);
     wxApp::SetInstance(new TestApp);
@@ -148,7 +137,8 @@ std::string RunScript(CsWebBrowser& browser, const std::string& script)
     wxString output;
     if (!page || !page->RunScript(wxString::FromUTF8(script), &output))
     {
-        return "<script failed>";
+        ADD_FAILURE() << "the script failed: " << script;
+        return std::string();
     }
     return std::string(output.utf8_str());
 }

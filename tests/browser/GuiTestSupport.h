@@ -28,7 +28,7 @@ wxFrame* MakeFrame();
 
 // The browser's page window (its first child), or null.
 wxWebView* GetPageWindow(CsWebBrowser& browser);
-// The result of a script run in the page, as text.
+// The result of a script run in the page, as text; a script that fails fails the test (and gives an empty text).
 std::string RunScript(CsWebBrowser& browser, const std::string& script);
 
 // A scratch folder made with mkdtemp and removed with its contents.

@@ -12,7 +12,7 @@ CsStatusView::CsStatusView(wxWindow* parent, BOOL startBrowser) : CsWebView(pare
         // Whoever deferred the start may never get to it (its own page never arrives): the records must show.
         m_startTimer.SetOwner(this);
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) { StartBrowser(); }, m_startTimer.GetId());
-        m_startTimer.StartOnce(LatestStartMs);
+        StartTimer();
     }
 }
 
@@ -20,8 +20,14 @@ void CsStatusView::PostponeStart()
 {
     if (!IsBrowserStarted() && m_startTimer.IsRunning())
     {
-        m_startTimer.StartOnce(LatestStartMs);
+        StartTimer();
     }
+}
+
+void CsStatusView::StartTimer()
+{
+    m_latestStart = std::chrono::steady_clock::now() + std::chrono::milliseconds(LatestStartMs);
+    m_startTimer.StartOnce(LatestStartMs);
 }
 
 CsStatusView::~CsStatusView()

@@ -6,6 +6,8 @@
 
 #include <wx/timer.h>
 
+#include <chrono>
+
 // The status pane, the lower row of the document window: every record about the open document rendered into a page
 // of the private temporary folder. Every redraw writes a complete new page and deletes the previous one.
 class CsStatusView : public CsWebView
@@ -18,6 +20,9 @@ public:
     // Counts the few seconds of the latest start again from now, for a start just put behind another page. Does
     // nothing once the browser has started.
     void PostponeStart();
+    // When the browser starts by itself unless it is started before; says nothing once it has started or when it
+    // was started with the view.
+    std::chrono::steady_clock::time_point GetLatestStart() const { return m_latestStart; }
 
     int GetViewKind() const override { return 6; }
     BOOL HasHeader() const override { return FALSE; }
@@ -36,7 +41,10 @@ public:
 private:
     static constexpr int LatestStartMs = 2000;
 
+    void StartTimer();
+
     wxTimer m_startTimer;
+    std::chrono::steady_clock::time_point m_latestStart;
     CString m_strPagePath;
     CsStatusRecords m_lstRecords;
 };

@@ -12,6 +12,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -29,6 +30,14 @@ CString ComputerName()
     }
     return CString(name);
 }
+
+// Held by a worker while it hands its result to the control, and by the control's destructor: the control is either
+// gone before the worker looks, or outlives the handing over.
+std::mutex& WorkerPostMutex()
+{
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
 } // namespace
 
 class CsDirTreeCtrl::ItemData : public wxTreeItemData
@@ -41,7 +50,7 @@ public:
 
 CsDirTreeCtrl::CsDirTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxTreeCtrl(parent, id, pos, size, wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxTR_HIDE_ROOT),
-      m_pAlive(std::make_shared<CsDirTreeCtrl*>(this)), m_pHandOver(std::make_shared<std::mutex>())
+      m_pAlive(std::make_shared<CsDirTreeCtrl*>(this))
 {
     Bind(wxEVT_TREE_ITEM_EXPANDING, &CsDirTreeCtrl::OnItemExpanding, this);
     Bind(wxEVT_TREE_SEL_CHANGED, &CsDirTreeCtrl::OnSelChanged, this);
@@ -51,7 +60,7 @@ CsDirTreeCtrl::CsDirTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos
 
 CsDirTreeCtrl::~CsDirTreeCtrl()
 {
-    const std::lock_guard<std::mutex> lock(*m_pHandOver);
+    const std::lock_guard<std::mutex> lock(WorkerPostMutex());
     *m_pAlive = nullptr;
 }
 
@@ -138,19 +147,20 @@ void CsDirTreeCtrl::Populate()
     }
     std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
     std::thread(
-        [alive, handOver = m_pHandOver, options = m_options, root = m_strRootFolder]()
+        [alive, options = m_options, root = m_strRootFolder]()
         {
             // Only the file system is read here; the window is changed on the UI thread.
             CsDirTreeNode tree = root.IsEmpty() ? CsDirTreeModel::BuildDrives(options, ComputerName())
                                                 : CsDirTreeModel::BuildRoot(options, root);
-            // A program that ends soon after its start can be gone by now, its application with it.
-            const std::lock_guard<std::mutex> lock(*handOver);
-            const auto living = alive.lock();
-            if (!living || *living == nullptr)
+            // Posted to the control itself while it provably lives: a worker slower than the program's end (a busy
+            // machine) must not reach for an application object that is gone by then.
+            const std::lock_guard<std::mutex> lock(WorkerPostMutex());
+            const auto posting = alive.lock();
+            if (!posting || *posting == nullptr)
             {
                 return;
             }
-            wxTheApp->CallAfter(
+            (*posting)->CallAfter(
                 [alive, tree = std::move(tree)]()
                 {
                     const auto control = alive.lock();

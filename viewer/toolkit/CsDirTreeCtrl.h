@@ -8,7 +8,6 @@
 #include <atomic>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 class wxImageList;
@@ -105,7 +104,4 @@ private:
     long long m_llLastKeyMs = 0;
     // Cleared when the control goes: a worker's result that arrives later is dropped.
     std::shared_ptr<CsDirTreeCtrl*> m_pAlive;
-    // Held by a fill's worker while it hands its result to the application, and by the control while it clears
-    // m_pAlive: a worker that ends after the control (and the application after it) have gone reaches neither.
-    std::shared_ptr<std::mutex> m_pHandOver;
 };

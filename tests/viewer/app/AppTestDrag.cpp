@@ -22,13 +22,24 @@ void OfferFile(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint
     g_free(uri);
 }
 
+// What the drag source has seen of the drag so far.
+struct DragState
+{
+    bool mapped = false;
+    bool pressed = false;
+    GdkDragContext* context = nullptr; // from the drag's start on
+    bool ended = false;
+};
+
 using AppGuiTest::Pump;
+using AppGuiTest::PumpUntil;
 } // namespace
 
 namespace AppTest
 {
-void DragFileTo(const std::string& file, int targetX, int targetY)
+bool DragFileTo(const std::string& file, int targetX, int targetY)
 {
+    DragState state;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
     GtkWidget* source = gtk_event_box_new();
     gtk_container_add(GTK_CONTAINER(window), source);
@@ -37,30 +48,84 @@ void DragFileTo(const std::string& file, int targetX, int targetY)
     GtkTargetEntry uriList = {const_cast<gchar*>("text/uri-list"), 0, 0};
     gtk_drag_source_set(source, GDK_BUTTON1_MASK, &uriList, 1, GDK_ACTION_COPY);
     g_signal_connect(source, "drag-data-get", G_CALLBACK(OfferFile), const_cast<char*>(file.c_str()));
+    g_signal_connect(window, "map-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean
+                                {
+                                    static_cast<DragState*>(data)->mapped = true;
+                                    return FALSE;
+                                }),
+                     &state);
+    g_signal_connect(source, "button-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean
+                                {
+                                    static_cast<DragState*>(data)->pressed = true;
+                                    return FALSE;
+                                }),
+                     &state);
+    g_signal_connect(source, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext* context, gpointer data) {
+                         static_cast<DragState*>(data)->context = GDK_DRAG_CONTEXT(g_object_ref(context));
+                     }),
+                     &state);
+    g_signal_connect(source, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer data) {
+                         static_cast<DragState*>(data)->ended = true;
+                     }),
+                     &state);
+    gtk_widget_add_events(window, GDK_STRUCTURE_MASK);
     gtk_widget_show_all(window);
-    Pump(300);
 
+    // Each step waits for what the pointer's last move or the button brought about: the window on the screen, the
+    // press taken, the drag started past GTK's threshold, the target's answer that it takes the drop, the drag's end.
     Display* display = gdk_x11_get_default_xdisplay();
-    const auto moveTo = [&](int x, int y, int waitMs)
+    const auto moveTo = [&](int x, int y)
     {
         XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
         XFlush(display);
-        Pump(waitMs);
     };
-    moveTo(20, 20, 100);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XFlush(display);
-    Pump(100);
-    constexpr int steps = 20;
-    for (int step = 1; step <= steps; ++step)
+    bool done = PumpUntil([&] { return state.mapped; });
+    if (done)
     {
-        moveTo(20 + (targetX - 20) * step / steps, 20 + (targetY - 20) * step / steps, 40);
+        moveTo(20, 20);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XFlush(display);
+        done = PumpUntil([&] { return state.pressed; });
     }
-    moveTo(targetX + 1, targetY + 1, 300);
+    for (int step = 1; done && state.context == nullptr && step <= 10; ++step)
+    {
+        moveTo(20 + 4 * step, 20 + 4 * step);
+        PumpUntil([&] { return state.context != nullptr; }, 500);
+    }
+    done = done && state.context != nullptr;
+    if (done)
+    {
+        constexpr int steps = 10;
+        for (int step = 1; step <= steps; ++step)
+        {
+            moveTo(60 + (targetX - 60) * step / steps, 60 + (targetY - 60) * step / steps);
+            Pump(10);
+        }
+        // The target answers each position with the action it would take; a move within it asks again.
+        int nudge = 0;
+        done = PumpUntil(
+            [&]
+            {
+                if (gdk_drag_context_get_selected_action(state.context) != 0)
+                {
+                    return true;
+                }
+                moveTo(targetX + (++nudge % 2), targetY + 1);
+                Pump(20);
+                return false;
+            });
+    }
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
-    Pump(500);
+    done = PumpUntil([&] { return state.ended || state.context == nullptr; }) && done;
+    if (state.context != nullptr)
+    {
+        g_object_unref(state.context);
+    }
     gtk_widget_destroy(window);
+    return done;
 }
 
 bool PressKeys(const std::vector<std::string>& keys)

@@ -11,6 +11,7 @@
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
+#include "tests/browser/GuiWatchdog.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
@@ -40,7 +41,6 @@
 #include <wx/webview.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -53,13 +53,6 @@
 
 namespace
 {
-extern "C" void OnBrowsingWatchdog(int)
-{
-    static const char message[] = "velmora_app_tests: watchdog: a browsing GUI test hung and was ended\n";
-    [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
-    _exit(3);
-}
-
 using AppGuiTest::PumpUntil;
 using AppGuiTest::Pump;
 
@@ -111,8 +104,7 @@ class GuiBrowsing : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        std::signal(SIGALRM, OnBrowsingWatchdog);
-        alarm(110);
+        GuiWatchdog::Start("velmora_app_tests");
         // Files sort by name below the folder: qxbox (holding one invoice), a-good, b-broken, c-good.
         g_pFolder = new AppTest::ScratchFolder;
         const std::string sample = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
@@ -260,7 +252,7 @@ protected:
     static void ExpectFailedOpenOf(const std::string& path)
     {
         ASSERT_TRUE(PumpUntil([&] { return TreeIsOn(path); })) << Selected();
-        Pump(300);
+        EXPECT_TRUE(PumpUntil([&] { return Count(FailureText(path)) > 0; }));
         EXPECT_EQ(1, Count(FailureText(path)));
         std::map<std::string, int> seen;
         for (const std::string& message : g_messages)
@@ -355,18 +347,21 @@ TEST_F(GuiBrowsing, AClickAfterADroppedSelectionOpensTheFile)
     ASSERT_TRUE(Tree().IsBusy());
     SelectPathInFolderTree(CString(g_strOther.c_str())); // dropped: the tree is filling
     ASSERT_TRUE(PumpUntil([] { return !Tree().IsBusy() && ShownItem(g_strOther).IsOk(); }));
-    Pump(200);
 
+    // The item is laid out inside the tree's window before the pointer goes to it.
     wxRect rect;
-    ASSERT_TRUE(Tree().GetBoundingRect(ShownItem(g_strOther), rect, true));
     Tree().EnsureVisible(ShownItem(g_strOther));
-    Pump(200);
-    ASSERT_TRUE(Tree().GetBoundingRect(ShownItem(g_strOther), rect, true));
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            return Tree().IsShownOnScreen() && Tree().GetBoundingRect(ShownItem(g_strOther), rect, true) &&
+                   !rect.IsEmpty() && Tree().GetClientRect().Contains(rect);
+        }));
     wxUIActionSimulator mouse;
     mouse.MouseMove(Tree().ClientToScreen(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2)));
     Pump(100);
     mouse.MouseClick();
-    ASSERT_TRUE(PumpUntil([] { return g_pApp->GetCurrentPath() == g_strOther.c_str(); }, 5000)) << Selected();
+    ASSERT_TRUE(PumpUntil([] { return g_pApp->GetCurrentPath() == g_strOther.c_str(); })) << Selected();
     EXPECT_EQ(CsViewKind::Invoice, PaneKind());
 }
 
@@ -429,7 +424,7 @@ TEST_F(GuiBrowsing, EveryShortcutWorksWhileTheInvoicePageHasTheFocus)
     {
         SCOPED_TRACE(std::string(key.ToString().utf8_str()));
         page->SetFocus();
-        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == page; }, 3000));
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == page; }));
         received.clear();
         int modifiers = wxMOD_NONE;
         modifiers |= (key.GetFlags() & wxACCEL_CTRL) != 0 ? wxMOD_CONTROL : 0;
@@ -438,16 +433,16 @@ TEST_F(GuiBrowsing, EveryShortcutWorksWhileTheInvoicePageHasTheFocus)
         const int code =
             key.GetKeyCode() >= 'A' && key.GetKeyCode() <= 'Z' ? key.GetKeyCode() - 'A' + 'a' : key.GetKeyCode();
         keyboard.Char(code, modifiers);
-        EXPECT_TRUE(PumpUntil([&] { return !received.empty(); }, 3000));
+        EXPECT_TRUE(PumpUntil([&] { return !received.empty(); }));
         Pump(50);
         EXPECT_EQ(std::vector<int>{key.GetCommand()}, received);
     }
     frame->Unbind(wxEVT_MENU, record);
     // And for real: the page's document is closed.
     page->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == page; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == page; }));
     keyboard.Char('w', wxMOD_CONTROL);
-    EXPECT_TRUE(PumpUntil([&] { return PaneKind() == CsViewKind::Wallpaper; }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return PaneKind() == CsViewKind::Wallpaper; }));
     EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
 }
 
@@ -665,9 +660,9 @@ TEST_F(GuiBrowsing, RefreshRendersTheOpenDocumentAgainAfterEveryStep)
                 wxWindow* page = pane->GetBrowser()->GetChildren().front();
                 g_pApp->GetMainFrame()->Raise();
                 page->SetFocus();
-                ASSERT_TRUE(PumpUntil([page] { return wxWindow::FindFocus() == page; }, 3000));
+                ASSERT_TRUE(PumpUntil([page] { return wxWindow::FindFocus() == page; }));
                 keyboard.Char(WXK_F5);
-                ASSERT_TRUE(PumpUntil([&] { return pane->GetRenderedPage() != before; }, 3000));
+                ASSERT_TRUE(PumpUntil([&] { return pane->GetRenderedPage() != before; }));
             }
             else
             {

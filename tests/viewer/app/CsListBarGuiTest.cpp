@@ -10,6 +10,7 @@
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
+#include "tests/browser/GuiWatchdog.h"
 #include "tests/viewer/toolkit/GifBytes.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsDocumentTreeFiller.h"
@@ -47,7 +48,6 @@
 #include <wx/stattext.h>
 
 #include <chrono>
-#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -60,13 +60,6 @@
 
 namespace
 {
-extern "C" void OnListBarWatchdog(int)
-{
-    static const char message[] = "velmora_app_tests: watchdog: a list bar GUI test hung and was ended\n";
-    [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
-    _exit(3);
-}
-
 using AppGuiTest::PumpUntil;
 
 class PickerAnswerer : public ICsFileDialogAnswerer
@@ -268,8 +261,7 @@ class GuiListBar : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        std::signal(SIGALRM, OnListBarWatchdog);
-        alarm(110);
+        GuiWatchdog::Start("velmora_app_tests");
         g_pScratch = new AppTest::ScratchFolder;
         CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
         setenv("LANG", "cs_CZ.UTF-8", 1);
@@ -1167,6 +1159,10 @@ TEST_F(GuiListBar, EveryRouteToAnAttachmentAsksTheSameQuestion)
         return tree->GetSelection();
     };
     auto savedAs = [&](int index) { return target.Path() + "/" + attachments[static_cast<std::size_t>(index)].name; };
+    // The tree hands its activation on after the event: it was handled once the attachment went to the desktop, a
+    // question was asked or the refusal told.
+    const std::function<bool()> handled = []
+    { return !g_launcher.m_lstOpened.empty() || !g_boxes.m_lstTexts.empty() || !g_messages.empty(); };
     // Each route acts on one attachment and tells whether it was handed to the desktop or written.
     struct Route
     {
@@ -1225,7 +1221,7 @@ TEST_F(GuiListBar, EveryRouteToAnAttachmentAsksTheSameQuestion)
              const wxTreeItemId item = itemOf(index);
              wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, tree, item);
              tree->GetEventHandler()->ProcessEvent(activated);
-             PumpUntil([] { return false; }, 100);
+             PumpUntil(handled);
              return !g_launcher.m_lstOpened.empty();
          }},
         {"Enter in the document tree", false,
@@ -1236,7 +1232,7 @@ TEST_F(GuiListBar, EveryRouteToAnAttachmentAsksTheSameQuestion)
              enter.m_keyCode = WXK_RETURN;
              enter.SetEventObject(tree);
              tree->GetEventHandler()->ProcessEvent(enter);
-             PumpUntil([] { return false; }, 100);
+             PumpUntil(handled);
              return !g_launcher.m_lstOpened.empty();
          }},
     };

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The program's windows on a display (run under Xvfb): started on a sample, the source toggle, a broken file and
 // the language switch.
-#include "AppTestDrag.h"
 #include "AppGuiPump.h"
+#include "AppTestDrag.h"
 #include "AppTestSupport.h"
 #include "bench/InvoiceGenerator.h"
 #include "browser/CsWebBrowser.h"
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "tests/browser/GuiWatchdog.h"
 #include "viewer/app/CAboutDlg.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsGtkLanguage.h"
@@ -28,10 +29,10 @@
 #include "viewer/toolkit/CsFileDialogBase.h"
 
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 #include <libintl.h>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -39,9 +40,8 @@
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/filesys.h>
 #include <wx/frame.h>
 #include <wx/html/helpctrl.h>
@@ -49,23 +49,25 @@
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
-#include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
+#include <wx/stattext.h>
 #include <wx/stockitem.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/webview.h>
 
 #include <algorithm>
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -73,13 +75,6 @@ extern char** environ;
 
 namespace
 {
-extern "C" void OnWatchdog(int)
-{
-    static const char message[] = "velmora_app_tests: watchdog: a GUI test hung and was ended\n";
-    [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
-    _exit(3);
-}
-
 using AppGuiTest::PumpUntil;
 
 std::string PageSource(CsWebView& pane)
@@ -130,8 +125,7 @@ class GuiReaderApp : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        std::signal(SIGALRM, OnWatchdog);
-        alarm(100);
+        GuiWatchdog::Start("velmora_app_tests");
         g_pScratch = new AppTest::ScratchFolder;
         CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
         // The program finds the document library's language files beside itself; the test program lies elsewhere.
@@ -213,14 +207,17 @@ TEST_F(GuiReaderApp, StatusRowWhoseStartNobodyAsksForStartsByItself)
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*status, status->GetPagePath(), "Záznam čekající na prohlížeč"); }));
     frame->Destroy();
 
-    // A postponed start still comes by itself; once started, postponing changes nothing.
+    // Postponing counts the wait again from then, and the start still comes by itself; once started, postponing
+    // changes nothing.
     auto* later = new wxFrame(nullptr, wxID_ANY, wxS("status"));
     auto* postponed = new CsStatusView(later, FALSE);
+    const auto created = std::chrono::steady_clock::now();
+    const auto wait = postponed->GetLatestStart() - created;
     later->Show();
-    PumpUntil([] { return false; }, 1000);
+    ASSERT_FALSE(postponed->IsBrowserStarted());
+    const auto postponing = std::chrono::steady_clock::now();
     postponed->PostponeStart();
-    PumpUntil([] { return false; }, 1400);
-    EXPECT_FALSE(postponed->IsBrowserStarted());
+    EXPECT_GE(postponed->GetLatestStart(), postponing + wait);
     postponed->AddMessage(CsStatusRecord::Info, CString("Odložený start"), TRUE);
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*postponed, postponed->GetPagePath(), "Odložený start"); }));
     postponed->PostponeStart();
@@ -315,9 +312,9 @@ TEST_F(GuiReaderApp, TheWholeSourceOfALongDocumentIsFoundAndCopied)
     auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), pane));
     ASSERT_TRUE(bar && text && count);
     text->SetValue(wxString::FromUTF8("konec zdroje"));
-    EXPECT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); }, 5000)) << count->GetLabel().utf8_str();
+    EXPECT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); })) << count->GetLabel().utf8_str();
     text->SetValue(wxString::FromUTF8("řádek 2999 "));
-    EXPECT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); }, 5000)) << count->GetLabel().utf8_str();
+    EXPECT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); })) << count->GetLabel().utf8_str();
     wxKeyEvent escape(wxEVT_CHAR_HOOK);
     escape.m_keyCode = WXK_ESCAPE;
     bar->GetEventHandler()->ProcessEvent(escape);
@@ -338,7 +335,7 @@ TEST_F(GuiReaderApp, TheWholeSourceOfALongDocumentIsFoundAndCopied)
         }
         return copied.Contains(wxS("konec zdroje"));
     };
-    EXPECT_TRUE(PumpUntil(copiedAll, 5000));
+    EXPECT_TRUE(PumpUntil(copiedAll));
     const std::string all(copied.utf8_str());
     EXPECT_EQ(0u, all.find("<?xml")) << all.substr(0, 100);
     for (int line = 1; line <= 3000; line += 1)
@@ -427,32 +424,53 @@ TEST_F(GuiReaderApp, ALongPageComesWholeThroughThePageScheme)
 namespace
 {
 // The text of a script's value, run by WebKit itself: wx's RunScript wraps the script in eval(), which the invoice
-// page's content security policy refuses.
-std::string PageScriptResult(wxWebView& page, const std::string& script)
+// page's content security policy refuses. No answer within the time, or a script that throws, fails the test and
+// gives nothing. The answer's state belongs to WebKit's callback as much as to this call, and the call is cancelled
+// when the wait runs out: an answer that comes later writes into nothing that is gone.
+std::optional<std::string> PageScriptResult(wxWebView& page, const std::string& script, int timeoutMs = 20000)
 {
-    struct Result
+    struct Answer
     {
         bool done = false;
-        std::string text = "<script failed>";
-    } result;
+        std::optional<std::string> text;
+        std::string error;
+    };
+    const auto answer = std::make_shared<Answer>();
+    const std::unique_ptr<GCancellable, decltype(&g_object_unref)> cancel(g_cancellable_new(), g_object_unref);
     webkit_web_view_evaluate_javascript(
         static_cast<WebKitWebView*>(page.GetNativeBackend()), script.c_str(), static_cast<gssize>(script.size()),
-        nullptr, nullptr, nullptr,
+        nullptr, nullptr, cancel.get(),
         [](GObject* view, GAsyncResult* async, gpointer data)
         {
-            auto* out = static_cast<Result*>(data);
-            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), async, nullptr))
+            const std::unique_ptr<std::shared_ptr<Answer>> owner(static_cast<std::shared_ptr<Answer>*>(data));
+            Answer& out = **owner;
+            GError* error = nullptr;
+            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), async, &error))
             {
                 char* text = jsc_value_to_string(value);
-                out->text = text != nullptr ? text : "";
+                out.text = text != nullptr ? text : "";
                 g_free(text);
                 g_object_unref(value);
             }
-            out->done = true;
+            else
+            {
+                out.error = error != nullptr ? error->message : "no value";
+                g_clear_error(&error);
+            }
+            out.done = true;
         },
-        &result);
-    PumpUntil([&] { return result.done; });
-    return result.text;
+        new std::shared_ptr<Answer>(answer));
+    if (!PumpUntil([&] { return answer->done; }, timeoutMs))
+    {
+        g_cancellable_cancel(cancel.get());
+        ADD_FAILURE() << "the page gave no answer within " << timeoutMs << " ms to the script " << script.substr(0, 80);
+        return std::nullopt;
+    }
+    if (!answer->text)
+    {
+        ADD_FAILURE() << "the script failed (" << answer->error << "): " << script.substr(0, 80);
+    }
+    return answer->text;
 }
 } // namespace
 
@@ -503,13 +521,22 @@ TEST_F(GuiReaderApp, AmountsNeverRunTogetherAtAnyWindowWidth)
     {
         SCOPED_TRACE(width);
         frame->SetSize(width, original.GetHeight());
-        AppGuiTest::Pump(400);
-        const std::string shown = PageScriptResult(*page, script);
-        EXPECT_EQ(std::string::npos, shown.find(':')) << shown;
-        EXPECT_GE(std::atoi(shown.c_str()), 30) << shown; // the cells were found
+        // The page has taken its window's new width.
+        std::optional<std::string> pageWidth;
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                pageWidth = PageScriptResult(*page, "String(window.innerWidth)");
+                return !pageWidth || *pageWidth == std::to_string(page->GetSize().GetWidth());
+            }))
+            << (pageWidth ? *pageWidth : "") << " in " << page->GetSize().GetWidth();
+        ASSERT_TRUE(pageWidth);
+        const std::optional<std::string> shown = PageScriptResult(*page, script);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(std::string::npos, shown->find(':')) << *shown;
+        EXPECT_GE(std::atoi(shown->c_str()), 30) << *shown; // the cells were found
     }
     frame->SetSize(original);
-    AppGuiTest::Pump(200);
 }
 
 namespace
@@ -737,8 +764,10 @@ TEST_F(GuiReaderApp, EachLineReferenceShowsItsOwnKindsDocument)
     auto* page = dynamic_cast<wxWebView*>(pane->GetBrowser()->GetChildren().front());
     ASSERT_NE(nullptr, page);
     // The first cell of the second line, the first with references, as the reader sees it, one line for each note.
-    const std::string text = PageScriptResult(
+    const std::optional<std::string> shownText = PageScriptResult(
         *page, "document.querySelectorAll('table.lines tbody tr')[1].cells[0].innerText.replace(/\\u00a0/g, ' ')");
+    ASSERT_TRUE(shownText);
+    const std::string& text = *shownText;
     std::vector<std::string> references;
     for (std::size_t from = 0; from < text.size();)
     {
@@ -1026,8 +1055,8 @@ TEST_F(GuiReaderApp, AFileDroppedOnAPageIsOpened)
             watch(PageWindow(*target));
         }
         const wxRect area = PageWindow(*target)->GetScreenRect();
-        AppTest::DragFileTo(file, area.x + area.width / 2, area.y + area.height / 2);
-        EXPECT_TRUE(PumpUntil([&] { return std::string(g_pApp->GetCurrentPath().GetString()) == file; }, 5000))
+        EXPECT_TRUE(AppTest::DragFileTo(file, area.x + area.width / 2, area.y + area.height / 2));
+        EXPECT_TRUE(PumpUntil([&] { return std::string(g_pApp->GetCurrentPath().GetString()) == file; }))
             << g_pApp->GetCurrentPath().GetString();
         CsISDOCView* shown = Child().GetISDOCPane();
         ASSERT_NE(nullptr, shown);
@@ -1072,9 +1101,12 @@ TEST(ReaderAppCommandLine, TheFirstArgumentIsTheFile)
 
 namespace
 {
-// The viewer's pane laying out the pages of large invoices; a suite of its own, as the 10,000-line invoice takes a
-// while in each template.
-class GuiPageLayout : public GuiReaderApp
+// One document (named) in one report template (its path in the program's folder).
+using LayoutCase = std::tuple<const char*, const char*>;
+
+// The viewer's pane laying out the pages of large invoices; a suite of its own, one case for each document in each
+// template, as the 10,000-line invoice takes a while in each.
+class GuiPageLayout : public GuiReaderApp, public ::testing::WithParamInterface<LayoutCase>
 {
 };
 
@@ -1114,34 +1146,48 @@ bool EndsWith(const std::string& text, const std::string& end)
 // Each cell whose content is wider than the cell, or that lies outside a box that cuts what overflows it without
 // letting it be scrolled to (hidden overflow, or the paint containment that content-visibility brings): the cells
 // counted, those faults, and whether the line table's box scrolls sideways. Groups of lines the browser leaves unlaid
-// while off screen are laid out first, once their clipping has been noted: their widths do not depend on it.
+// while off screen are laid out, once their clipping has been noted (their widths do not depend on it): all of them
+// when there are a few, else the first, middle and last few, as laying out all the groups of the 10,000-line invoice
+// takes WebKit far longer than its page's own load and its groups are made alike. Cells of the groups left unlaid
+// are not measured.
 const char* const CellsScript = R"JS(
 (function () {
-  var cells = document.querySelectorAll('td, th'), clipping = new Map(), rects = new Map(), bad = [];
+  var cells = document.querySelectorAll('td, th'), clipping = new Map(), rects = new Map(), bad = [], groups = [];
   function clipsOf(element) {
     var known = clipping.get(element);
     if (known === undefined) {
       var style = getComputedStyle(element);
-      var contained = style.contentVisibility === 'auto' || style.contentVisibility === 'hidden' ||
-                      /paint|content|strict/.test(style.contain);
+      var unlaid = style.contentVisibility === 'auto' || style.contentVisibility === 'hidden';
+      var contained = unlaid || /paint|content|strict/.test(style.contain);
+      if (unlaid) groups.push(element);
       known = { x: contained || /hidden|clip/.test(style.overflowX),
-                y: contained || /hidden|clip/.test(style.overflowY) };
+                y: contained || /hidden|clip/.test(style.overflowY), unlaid: false };
       clipping.set(element, known);
     }
     return known;
   }
   for (var i = 0; i < cells.length; ++i)
     for (var up = cells[i].parentElement; up; up = up.parentElement) clipsOf(up);
-  var laid = document.createElement('style');
-  laid.textContent = '* { content-visibility: visible !important; }';
-  document.head.appendChild(laid);
+  // Only the groups laid out change: a rule for every element would restyle the whole page.
+  var few = 4, measured = 0;
+  for (var i = 0; i < groups.length; ++i) {
+    var middle = Math.floor(groups.length / 2) - few / 2;
+    if (groups.length <= 3 * few || i < few || (i >= middle && i < middle + few) || i >= groups.length - few)
+      groups[i].style.setProperty('content-visibility', 'visible', 'important');
+    else
+      clipping.get(groups[i]).unlaid = true;
+  }
   function rectOf(element) {
     var rect = rects.get(element);
     if (!rect) { rect = element.getBoundingClientRect(); rects.set(element, rect); }
     return rect;
   }
-  for (var i = 0; i < cells.length && bad.length < 8; ++i) {
-    var cell = cells[i], box = cell.getBoundingClientRect(), range = document.createRange();
+  cells: for (var i = 0; i < cells.length && bad.length < 8; ++i) {
+    var cell = cells[i];
+    for (var up = cell.parentElement; up; up = up.parentElement)
+      if (clipping.get(up).unlaid) continue cells;
+    ++measured;
+    var box = cell.getBoundingClientRect(), range = document.createRange();
     range.selectNodeContents(cell);
     var content = range.getBoundingClientRect();
     if (content.width > 0 && (content.left < box.left - 0.5 || content.right > box.right + 0.5))
@@ -1155,80 +1201,109 @@ const char* const CellsScript = R"JS(
     }
   }
   var lines = document.querySelector('div.lines');
-  return JSON.stringify({ cells: cells.length, bad: bad,
+  return JSON.stringify({ cells: cells.length, measured: measured, groups: groups.length, bad: bad,
                           scrolls: !!lines && lines.scrollWidth > lines.clientWidth });
 })())JS";
 } // namespace
 
-TEST_F(GuiPageLayout, EveryNumberFitsItsCellAndNothingIsCut)
+namespace
 {
-    // Laid out by WebKit in the viewer's pane, every cell's content stays inside its cell and no cell is cut off:
-    // integer amounts ("25000" shows as 25 000,00) and a long quantity (1234567.891) beside the fixed columns;
-    // totals over a hundred million with amounts in a foreign currency under the lines' own, which make the line
-    // table wider than the page, so that it scrolls; and the 10,000-line invoice. In all six templates.
-    const std::string integers = ChangeTexts(
-        InvoiceGenerator::Make602(250),
-        [quantities = 0](const std::string& name, const std::string& text) mutable
-        {
-            if (name == "InvoicedQuantity")
-            {
-                return ++quantities % 50 == 1 ? std::string("1234567.891") : text;
-            }
-            return EndsWith(name, "Amount") || name.rfind("UnitPrice", 0) == 0 ? text.substr(0, text.find('.')) : text;
-        });
-    std::string large = ChangeTexts(
-        InvoiceGenerator::Make602(150),
-        [inLines = true](const std::string& name, const std::string& text) mutable
-        {
-            inLines = inLines && name != "TaxableAmount" && name != "TaxExclusiveAmount";
-            return EndsWith(name, "Amount") ? std::string(inLines ? "123456789.12" : "18518518518.00") : text;
-        });
-    for (const char* amount : {"LineExtensionAmount", "LineExtensionAmountTaxInclusive"})
+// The documents of the layout cases by name: integer amounts ("25000" shows as 25 000,00) and a long quantity
+// (1234567.891) beside the fixed columns; totals over a hundred million with amounts in a foreign currency under the
+// lines' own, which make the line table wider than the page, so that it scrolls; and the 10,000-line invoice.
+std::string LayoutDocument(const std::string& name)
+{
+    if (name == "integers")
     {
-        const std::string close = std::string("</") + amount + ">";
-        const std::string foreign = close + "<" + amount + "Curr>4938271.58</" + amount + "Curr>";
-        for (std::size_t at = large.find(close); at != std::string::npos; at = large.find(close, at + foreign.size()))
-        {
-            large.replace(at, close.size(), foreign);
-        }
+        return ChangeTexts(InvoiceGenerator::Make602(250),
+                           [quantities = 0](const std::string& element, const std::string& text) mutable
+                           {
+                               if (element == "InvoicedQuantity")
+                               {
+                                   return ++quantities % 50 == 1 ? std::string("1234567.891") : text;
+                               }
+                               return EndsWith(element, "Amount") || element.rfind("UnitPrice", 0) == 0
+                                          ? text.substr(0, text.find('.'))
+                                          : text;
+                           });
     }
-    large.replace(large.find("<CurrRate>"), 0, "<ForeignCurrencyCode>EUR</ForeignCurrencyCode>");
-    const struct
+    if (name == "large")
     {
-        const char* name;
-        std::string xml;
-        bool mustScroll;
-    } documents[] = {{"integers", integers, false},
-                     {"large", large, true},
-                     {"many-lines", InvoiceGenerator::Make602(10000), false}};
-    const char* const templates[] = {"Xsl/QvnReport.xsl",       "Xsl/ltf/QvnReport.xsl", "XslSk/QvnReport.xsl",
-                                     "XslSk/ltf/QvnReport.xsl", "Xsl/QvnDetail.xsl",     "XslSk/QvnDetail.xsl"};
+        std::string large = ChangeTexts(
+            InvoiceGenerator::Make602(150),
+            [inLines = true](const std::string& element, const std::string& text) mutable
+            {
+                inLines = inLines && element != "TaxableAmount" && element != "TaxExclusiveAmount";
+                return EndsWith(element, "Amount") ? std::string(inLines ? "123456789.12" : "18518518518.00") : text;
+            });
+        for (const char* amount : {"LineExtensionAmount", "LineExtensionAmountTaxInclusive"})
+        {
+            const std::string close = std::string("</") + amount + ">";
+            const std::string foreign = close + "<" + amount + "Curr>4938271.58</" + amount + "Curr>";
+            for (std::size_t at = large.find(close); at != std::string::npos;
+                 at = large.find(close, at + foreign.size()))
+            {
+                large.replace(at, close.size(), foreign);
+            }
+        }
+        large.replace(large.find("<CurrRate>"), 0, "<ForeignCurrencyCode>EUR</ForeignCurrencyCode>");
+        return large;
+    }
+    return InvoiceGenerator::Make602(10000);
+}
+
+// The case's name as the test's: "large_XslSk_ltf_QvnReport" (tests/viewer/app/CMakeLists.txt names one CTest entry
+// for each).
+std::string LayoutCaseName(const ::testing::TestParamInfo<LayoutCase>& info)
+{
+    std::string xsl = std::get<1>(info.param);
+    xsl.erase(xsl.rfind(".xsl"));
+    std::replace(xsl.begin(), xsl.end(), '/', '_');
+    return std::string(std::get<0>(info.param)) + "_" + xsl;
+}
+} // namespace
+
+// Laid out by WebKit in the viewer's pane, every cell's content stays inside its cell and no cell is cut off, in all
+// six templates.
+TEST_P(GuiPageLayout, EveryNumberFitsItsCellAndNothingIsCut)
+{
+    const auto [document, xsl] = GetParam();
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
     auto* page = dynamic_cast<wxWebView*>(pane->GetBrowser()->GetChildren().front());
     ASSERT_NE(nullptr, page);
-    for (const auto& document : documents)
-    {
-        const std::string path = g_pScratch->Write(std::string(document.name) + ".isdoc", document.xml);
-        for (const char* xsl : templates)
+    const std::string path = g_pScratch->Write(std::string(document) + ".isdoc", LayoutDocument(document));
+    const CString file =
+        CsTempFolder::WriteNewFile("html", AppTest::ReportPage(path, std::string(VELMORA_VIEWER_DATA_DIR) + "/" + xsl));
+    ASSERT_FALSE(file.IsEmpty());
+    pane->NavigateTo(file);
+    // The page the script sees is the new one, read whole. A page process busy with a long page answers no script
+    // until it is done: each question may wait long.
+    const std::string name = std::string(file.GetString()).substr(CsTempFolder::GetPath().GetLength());
+    const std::string loaded =
+        "String(location.href.indexOf('" + name + "') >= 0 && document.readyState === 'complete')";
+    std::optional<std::string> state;
+    ASSERT_TRUE(PumpUntil(
+        [&]
         {
-            SCOPED_TRACE(std::string(document.name) + " / " + xsl);
-            const CString file = CsTempFolder::WriteNewFile(
-                "html", AppTest::ReportPage(path, std::string(VELMORA_VIEWER_DATA_DIR) + "/" + xsl));
-            ASSERT_FALSE(file.IsEmpty());
-            pane->NavigateTo(file);
-            const std::string name = std::string(file.GetString()).substr(CsTempFolder::GetPath().GetLength());
-            // The page the script sees is the new one, read whole.
-            const std::string loaded =
-                "String(location.href.indexOf('" + name + "') >= 0 && document.readyState === 'complete')";
-            ASSERT_TRUE(PumpUntil([&] { return PageScriptResult(*page, loaded) == "true"; }, 60000));
-            const std::string shown = PageScriptResult(*page, CellsScript);
-            EXPECT_NE(std::string::npos, shown.find("\"bad\":[]")) << shown;
-            if (document.mustScroll)
-            {
-                EXPECT_NE(std::string::npos, shown.find("\"scrolls\":true")) << shown;
-            }
-            CsTempFolder::DeleteFile(file);
-        }
+            state = PageScriptResult(*page, loaded, 60000);
+            return !state || *state == "true";
+        },
+        60000));
+    ASSERT_TRUE(state);
+    const std::optional<std::string> shown = PageScriptResult(*page, CellsScript, 60000);
+    ASSERT_TRUE(shown);
+    EXPECT_NE(std::string::npos, shown->find("\"bad\":[]")) << *shown;
+    if (std::string(document) == "large")
+    {
+        EXPECT_NE(std::string::npos, shown->find("\"scrolls\":true")) << *shown;
     }
+    CsTempFolder::DeleteFile(file);
 }
+
+INSTANTIATE_TEST_SUITE_P(Templates, GuiPageLayout,
+                         ::testing::Combine(::testing::Values("integers", "large", "long"),
+                                            ::testing::Values("Xsl/QvnReport.xsl", "Xsl/ltf/QvnReport.xsl",
+                                                              "XslSk/QvnReport.xsl", "XslSk/ltf/QvnReport.xsl",
+                                                              "Xsl/QvnDetail.xsl", "XslSk/QvnDetail.xsl")),
+                         LayoutCaseName);

@@ -6,6 +6,7 @@
 #include "AppGuiPump.h"
 #include "AppTestSupport.h"
 #include "SignedDocuments.h"
+#include "tests/browser/GuiWatchdog.h"
 #include "viewer/app/CAboutDlg.h"
 #include "viewer/app/CsCertificateDlg.h"
 #include "viewer/app/CsChildFrame.h"
@@ -25,6 +26,7 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -55,13 +57,6 @@ extern char** environ;
 
 namespace
 {
-extern "C" void OnCommandsWatchdog(int)
-{
-    static const char message[] = "velmora_app_tests: watchdog: a GUI test hung and was ended\n";
-    [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
-    _exit(3);
-}
-
 using AppGuiTest::PumpUntil;
 
 std::string Utf8(const wxString& text)
@@ -135,8 +130,7 @@ class GuiReaderCommands : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        std::signal(SIGALRM, OnCommandsWatchdog);
-        alarm(100);
+        GuiWatchdog::Start("velmora_app_tests");
         g_pScratch = new AppTest::ScratchFolder;
         CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
         setenv("LANG", "cs_CZ.UTF-8", 1);
@@ -295,6 +289,15 @@ protected:
         button->GetEventHandler()->ProcessEvent(click);
     }
 };
+
+// The top-level window is shown and the display has given it the size the toolkit holds for it: a resize asked for
+// has been carried out, and the window laid out at that size.
+bool DisplayHasSize(wxWindow& window)
+{
+    GdkWindow* shown = gtk_widget_get_window(static_cast<GtkWidget*>(window.GetHandle()));
+    return window.IsShownOnScreen() && shown != nullptr && gdk_window_get_width(shown) == window.GetSize().GetWidth() &&
+           gdk_window_get_height(shown) == window.GetSize().GetHeight();
+}
 
 // A copy of sleep that runs under the accounting program's executable name for as long as it lives.
 class FakeAccountingProcess
@@ -569,18 +572,24 @@ TEST_F(GuiReaderCommands, SettingsDialogStretchesItsEditsAndKeepsItsMinimumSize)
 {
     auto* dialog = new CsSettingsDlg(g_pApp->GetSettings(), &Frame());
     dialog->Show();
-    PumpUntil([] { return false; }, 300);
+    // The size the display gave the shown dialog, and its layout at that size.
+    ASSERT_TRUE(PumpUntil([&] { return DisplayHasSize(*dialog); }));
     const wxSize start = dialog->GetSize();
     const int editWidth = dialog->FindWindow(CsSettingsDlg::kDocumentEdit)->GetSize().GetWidth();
     const wxRect ok = dialog->FindWindow(wxID_OK)->GetRect();
     dialog->SetSize(start.GetWidth() + 120, start.GetHeight() + 40);
-    PumpUntil([&] { return dialog->FindWindow(CsSettingsDlg::kDocumentEdit)->GetSize().GetWidth() > editWidth; }, 3000);
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            return DisplayHasSize(*dialog) &&
+                   dialog->FindWindow(CsSettingsDlg::kDocumentEdit)->GetSize().GetWidth() == editWidth + 120;
+        }));
     EXPECT_EQ(editWidth + 120, dialog->FindWindow(CsSettingsDlg::kDocumentEdit)->GetSize().GetWidth());
     EXPECT_EQ(editWidth + 120, dialog->FindWindow(CsSettingsDlg::kSupplementEdit)->GetSize().GetWidth());
     EXPECT_EQ(editWidth + 120, dialog->FindWindow(CsSettingsDlg::kTemplateEdit)->GetSize().GetWidth());
     EXPECT_EQ(ok.GetPosition() + wxPoint(120, 40), dialog->FindWindow(wxID_OK)->GetPosition());
     dialog->SetSize(start.GetWidth() - 100, start.GetHeight() - 50);
-    PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(PumpUntil([&] { return DisplayHasSize(*dialog); }));
     EXPECT_GE(dialog->GetSize().GetWidth(), start.GetWidth());
     EXPECT_GE(dialog->GetSize().GetHeight(), start.GetHeight());
     dialog->Destroy();
@@ -798,8 +807,7 @@ TEST_F(GuiReaderCommands, CertificateDialogKeepsTheTrustLineOfALongSubjectWithin
         {
             auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CsCertificateDlg::kTextId));
             ASSERT_NE(nullptr, text);
-            PumpUntil([&] { return dialog->IsShownOnScreen(); }, 5000);
-            PumpUntil([] { return false; }, 300);
+            EXPECT_TRUE(PumpUntil([&] { return DisplayHasSize(*dialog); }));
             shown = Utf8(text->GetValue());
             dialogRect = dialog->GetScreenRect();
             screen = wxDisplay(wxDisplay::GetFromWindow(dialog) != wxNOT_FOUND ? wxDisplay::GetFromWindow(dialog) : 0)
@@ -811,13 +819,19 @@ TEST_F(GuiReaderCommands, CertificateDialogKeepsTheTrustLineOfALongSubjectWithin
             long column = 0;
             text->PositionToXY(trustPosition, &column, &trustLineNumber);
             text->ShowPosition(text->GetLastPosition());
-            PumpUntil([] { return false; }, 300);
-            long position = -1;
-            const wxSize client = text->GetClientSize();
-            if (text->HitTest(wxPoint(4, client.GetHeight() - 8), &position) != wxTE_HT_UNKNOWN && position >= 0)
-            {
-                text->PositionToXY(position, &column, &bottomLineNumber);
-            }
+            // The text scrolls once it is laid out: the line at its bottom is read until it is the trust line's.
+            PumpUntil(
+                [&]
+                {
+                    long position = -1;
+                    const wxSize client = text->GetClientSize();
+                    if (text->HitTest(wxPoint(4, client.GetHeight() - 8), &position) != wxTE_HT_UNKNOWN &&
+                        position >= 0)
+                    {
+                        text->PositionToXY(position, &column, &bottomLineNumber);
+                    }
+                    return bottomLineNumber == trustLineNumber;
+                });
             Click(dialog, wxID_OK);
         });
     Command(ReaderCommand::CertificateInfo);

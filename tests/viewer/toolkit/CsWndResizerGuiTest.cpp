@@ -5,6 +5,7 @@
 #include "viewer/toolkit/CsWndResizer.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/listbox.h>
@@ -45,6 +46,15 @@ wxRect RectOf(wxWindow* dialog, int id)
     return dialog->FindWindow(id)->GetRect();
 }
 
+// The dialog is on the display at the client size asked for, and laid out at it.
+bool ShownAt(wxWindow* dialog, const wxSize& client)
+{
+    GdkWindow* shown = gtk_widget_get_window(static_cast<GtkWidget*>(dialog->GetHandle()));
+    return shown != nullptr && gdk_window_is_viewable(shown) && dialog->GetClientSize() == client &&
+           gdk_window_get_width(shown) == dialog->GetSize().GetWidth() &&
+           gdk_window_get_height(shown) == dialog->GetSize().GetHeight();
+}
+
 class GuiWndResizer : public ::testing::Test
 {
 protected:
@@ -56,11 +66,13 @@ TEST_F(GuiWndResizer, ResizingMovesControlsToTheirPanels)
 {
     auto* dialog = new TestDialog;
     dialog->Show();
-    ToolkitGui::Pump(100);
+    // Mapped first, so that the display's answer to the showing cannot come after the resize below.
+    ASSERT_TRUE(ToolkitGui::PumpUntil([&] { return ShownAt(dialog, wxSize(400, 300)); }));
     EXPECT_TRUE(dialog->m_resizer.IsAttached());
 
     dialog->SetClientSize(600, 450);
-    ASSERT_TRUE(ToolkitGui::PumpUntil([&] { return RectOf(dialog, kOk).GetLeft() == 510; }));
+    ASSERT_TRUE(ToolkitGui::PumpUntil(
+        [&] { return ShownAt(dialog, wxSize(600, 450)) && RectOf(dialog, kOk).GetLeft() == 510; }));
     EXPECT_EQ(wxRect(510, 410, 80, 30), RectOf(dialog, kOk));
     EXPECT_EQ(wxRect(10, 10, 580, 30), RectOf(dialog, kEdit));
     // The split keeps its proportion: 185 of 370 pixels before, so half of 570 now.
@@ -81,7 +93,7 @@ TEST_F(GuiWndResizer, ResizingMovesControlsToTheirPanels)
 
     // The initial size is the minimum: the window cannot be made smaller.
     dialog->SetClientSize(200, 100);
-    ToolkitGui::Pump(300);
+    EXPECT_TRUE(ToolkitGui::PumpUntil([&] { return ShownAt(dialog, dialog->GetClientSize()); }));
     EXPECT_GE(dialog->GetClientSize().x, 400);
     EXPECT_GE(dialog->GetClientSize().y, 300);
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ToolkitGuiSupport.h"
 
+#include "tests/browser/GuiWatchdog.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <wx/log.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,21 +18,11 @@ namespace ToolkitGui
 {
 namespace
 {
-// Well inside the CTest timeout of a test group, so that a hang is reported by the test itself.
-constexpr unsigned WatchdogSeconds = 100;
-
 class TestApp : public wxApp
 {
 public:
     bool OnInit() override { return true; }
 };
-
-extern "C" void OnWatchdog(int)
-{
-    static const char message[] = "velmoratoolkit_tests: watchdog: a GUI test hung and was ended\n";
-    [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof message - 1);
-    _exit(3);
-}
 
 void ReportAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
 {
@@ -62,8 +53,7 @@ void EnsureStarted()
     {
         return;
     }
-    std::signal(SIGALRM, OnWatchdog);
-    alarm(WatchdogSeconds);
+    GuiWatchdog::Start("velmoratoolkit_tests");
 
     wxSetAssertHandler(ReportAssert);
     wxApp::SetInstance(new TestApp);

@@ -10,6 +10,6 @@ namespace ToolkitGui
 // Starts wx once per process (logs to standard error, failed wx checks reported there, never in a dialog).
 void EnsureStarted();
 // Runs the event loop until the condition holds; false when the deadline passed first.
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000);
 void Pump(int ms);
 } // namespace ToolkitGui
