@@ -73,6 +73,31 @@ public:
     // "\" in the name counts as "/"; the comparison ignores case. -1 when there is no such entry.
     int FindEntry(const CString& name) const;
 
+    // Why the last ReadEntry, ReadEntryToMemory or ExtractToFile returned false.
+    enum Failure
+    {
+        fNone = 0,
+        // The target could not be made, written or put in place: the entry itself may be sound.
+        fTarget,
+        // The system refused a read of the archive (GetFailureErrno says why): a removed disk, a network share.
+        fRead,
+        // The entry's bytes or its directory record now differ from what the open read, or the archive was
+        // written to since: the file is not the one that was opened.
+        fChanged,
+        // The entry cannot be read safely (see the class comment), or is over the caller's limit.
+        fContent,
+        // The caller's tap or accept said no.
+        fRefused
+    };
+    Failure GetFailure() const { return m_eFailure; }
+    // The errno of a failed read (fRead); 0 otherwise.
+    int GetFailureErrno() const { return m_iFailureErrno; }
+
+    // False when the open file's size or times have changed since the open: something wrote into it.
+    bool IsFileUnchanged() const;
+    // True when path names the very file this reader opened (the same device and inode).
+    bool IsFileAt(const CString& path) const;
+
     // True when the entry is a file this reader may inflate: not encrypted (without a password), not a link,
     // stored or deflated. The size limit is the caller's.
     bool IsReadable(int index) const;
@@ -97,7 +122,11 @@ private:
     void Open(const CString& path);
     void OpenFile();
     // A minizip handle over the shared file (each handle keeps its own position); null when minizip refuses it.
-    void* OpenHandle() const;
+    // A read error of the handle is recorded in this reader's m_iReadErrno.
+    void* OpenHandle();
+    bool Fail(Failure failure, int error = 0);
+    // ReadEntry without the failure's classification.
+    bool ReadEntryChecked(int index, std::uint64_t maxSize, const std::function<bool(const BYTE*, std::size_t)>& sink);
     // An encrypted entry: its raw stream decrypted here (the system's minizip is built without decryption),
     // then inflated, with the same size and CRC-32 checks.
     bool ReadEncryptedEntry(const Entry& entry, const std::function<bool(const BYTE*, std::size_t)>& sink);
@@ -105,12 +134,23 @@ private:
     // The archive's descriptor, opened once (CsFileUtils::OpenForReading) and shared by the readers made from it.
     struct File
     {
-        File(int descriptor, std::uint64_t size) : fd(descriptor), nSize(size) {}
+        File(int descriptor, std::uint64_t size);
         ~File();
         File(const File&) = delete;
         File& operator=(const File&) = delete;
+        // The file's identity and state at the open, against which later changes are told.
+        struct Stamp
+        {
+            std::uint64_t nDevice = 0;
+            std::uint64_t nInode = 0;
+            std::uint64_t nSize = 0;
+            std::int64_t nModified = 0;
+            bool operator==(const Stamp& other) const = default;
+        };
+        static bool StampOf(int descriptor, Stamp& stamp);
         int fd;
         std::uint64_t nSize;
+        Stamp stamp;
     };
 
     struct Position
@@ -121,6 +161,12 @@ private:
 
     void* m_hZip = nullptr;
     OpenError m_eOpenError = oeNone;
+    Failure m_eFailure = fNone;
+    int m_iFailureErrno = 0;
+    // Written by the handle's read functions when the system refuses a read.
+    int m_iReadErrno = 0;
+    // The handle's stream over the file (its read-ahead is dropped before each entry is read).
+    void* m_pStream = nullptr;
     std::string m_strPassword;
     std::shared_ptr<File> m_pFile;
     std::vector<Entry> m_lstEntries;
