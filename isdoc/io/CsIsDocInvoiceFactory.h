@@ -86,8 +86,8 @@ public:
     // this path before, they are checked again in that reading, or, when the path no longer holds that package,
     // are all csChanged.
     virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CString& package);
-    // The same in a package already open (the one the document was read from); csChanged for all when its file was
-    // written to since it was opened.
+    // The same in a package already open (the one the document was read from); an attachment whose entry no longer
+    // reads as the open found it (the file was written to since) is csChanged.
     virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CsPackageFile& package);
     virtual CsIsDocInvoicePtr LoadInvoiceInternal(const CString& path);
     // Sets the alias "inv" and this version's selection namespace on the current source and validates it

@@ -209,7 +209,7 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         CheckSupplementsInPackage(invoice, *CsPackageFile::Open(package));
         return;
     }
-    const CsPackageFile::Change change = reading->GetChange(TRUE);
+    const CsPackageFile::Change change = reading->GetChange();
     if (change != CsPackageFile::chNone)
     {
         MarkAllChanged(supplements, change);
@@ -227,14 +227,27 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     CsSupplementsPtr supplements = invoice->GetSupplementList();
     const std::shared_ptr<const CsPackageFile> reading = package.shared_from_this();
     package.SetChecked();
-    // Bytes written into the file since it was opened are not the package that was read: nothing is read of it.
-    const CsPackageFile::Change change = package.GetChange(FALSE);
-    if (change != CsPackageFile::chNone)
+    CsZipReader reader(package.GetReader(), CsZipReader::sfShared);
+    // The open read the directory whole from this file: a second reader that cannot is no reason to call the
+    // attachments missing.
+    if (reader.GetOpenFailure() == CsZipReader::fChanged)
     {
-        MarkAllChanged(supplements, change);
+        MarkAllChanged(supplements, CsPackageFile::chRewritten);
         return;
     }
-    CsZipReader reader(package.GetReader(), CsZipReader::sfShared);
+    if (reader.GetOpenFailure() == CsZipReader::fRead)
+    {
+        for (int i = 0; i < supplements->GetCount(); ++i)
+        {
+            DigestJob failed;
+            failed.eFailure = CsZipReader::fRead;
+            failed.iErrno = reader.GetOpenErrno();
+            CsSupplementPtr supplement = supplements->GetAt(i);
+            supplement->SetCheckState(Verdict(failed, supplement.Ptr()));
+            supplement->SetIsDigestValid(FALSE);
+        }
+        return;
+    }
     const int count = supplements->GetCount();
     std::vector<CsIDSupplement::CheckState> states(static_cast<std::size_t>(count), CsIDSupplement::csUnchecked);
     std::vector<int> jobOfListing(static_cast<std::size_t>(count), -1);
@@ -314,7 +327,7 @@ int CsIsDocInvoiceFactory::ExtractSupplementsTo(const CString& package, const CS
     std::shared_ptr<const CsPackageFile> file = CheckedReadingAt(supplements, package);
     if (file)
     {
-        const CsPackageFile::Change change = file->GetChange(TRUE);
+        const CsPackageFile::Change change = file->GetChange();
         if (change != CsPackageFile::chNone)
         {
             MarkAllChanged(supplements, change);
@@ -372,7 +385,7 @@ int CsIsDocInvoiceFactory::ExtractSupplement(const CString& package, CsSupplemen
     std::shared_ptr<const CsPackageFile> file = supplement->GetCheckedPackage();
     if (file && file->HasPath(package))
     {
-        const CsPackageFile::Change change = file->GetChange(TRUE);
+        const CsPackageFile::Change change = file->GetChange();
         if (change != CsPackageFile::chNone)
         {
             CsPackageFile::MarkChanged(supplement, change);

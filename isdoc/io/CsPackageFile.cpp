@@ -91,7 +91,7 @@ int CsPackageFile::VerifyingAlgorithm(const CString& digestMethod)
     return algorithm == HashAlgorithm::haMD5 ? -1 : algorithm;
 }
 
-CsPackageFile::Change CsPackageFile::GetChange(BOOL atPath) const
+CsPackageFile::Change CsPackageFile::GetChange() const
 {
     // A path that was never opened was never read: nothing of it can have changed.
     const CsPackageExtractor::Refusal refusal = GetOpenRefusal();
@@ -99,11 +99,7 @@ CsPackageFile::Change CsPackageFile::GetChange(BOOL atPath) const
     {
         return chNone;
     }
-    if (atPath && !m_pReader->IsFileAt(m_strPath))
-    {
-        return chReplaced;
-    }
-    return m_pReader->IsFileUnchanged() ? chNone : chRewritten;
+    return m_pReader->IsFileAt(m_strPath) ? chNone : chReplaced;
 }
 
 void CsPackageFile::MarkChanged(const CsSupplementPtr& supplement, Change change)
@@ -159,12 +155,6 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr&
     }
     if (item.GetCheckState() == CsIDSupplement::csChanged)
     {
-        return wrChanged;
-    }
-    const Change change = GetChange(FALSE);
-    if (change != chNone)
-    {
-        MarkChanged(supplement, change);
         return wrChanged;
     }
     const int index = m_pReader->FindEntry(item.GetFileName());

@@ -17,9 +17,9 @@ class CsZipReader;
 // An .isdocx package as one open read it: the file's descriptor and its checked directory, held for as long as
 // the document read from it lives (each checked attachment holds the reading it was checked in). The main
 // document, the attachment checks and every later extraction read this one open file, so a package put at the
-// path afterwards is never what is shown, opened or saved. Bytes written into the file itself are caught by the
-// file's changed size or times, by directory records that no longer say what the open read, and by digesting a
-// confirmed attachment while it is written. Shared by the readers that show the document; its members may be
+// path afterwards is never what is shown, opened or saved. Bytes written into the file itself are caught by
+// directory records that no longer read as the open found them, by each entry's CRC-32, and by digesting a confirmed
+// attachment while it is written. Shared by the readers that show the document; its members may be
 // called from any thread.
 class FAKTURON_API CsPackageFile : public std::enable_shared_from_this<CsPackageFile>
 {
@@ -68,14 +68,15 @@ public:
         chNone = 0,
         // The path names another file now, or none (a package renamed over it, say).
         chReplaced,
-        // The open file itself was written to since it was read (copied into, the way cp does).
+        // The open file itself was written to since it was read (copied into, the way cp does): an entry's
+        // directory record no longer reads as it did.
         chRewritten,
-        // The attachment's bytes read again do not have the digest they had when checked (only MarkChanged takes
-        // it: GetChange does not read).
+        // The attachment's bytes read again do not have the digest they had when checked.
         chBytes
     };
-    // The change found now; with atPath the path is also asked whether it still names the file that was read.
-    Change GetChange(BOOL atPath) const;
+    // chReplaced when the path no longer names the file that was read, else chNone. What was written into the file
+    // itself is found entry by entry, as each is read: an entry whose bytes are unchanged is still the one checked.
+    Change GetChange() const;
     // Records on the attachment that it cannot be handed out because the package changed: csChanged, with the
     // change as its reason, and no confirmed digest.
     static void MarkChanged(const CsSupplementPtr& supplement, Change change);

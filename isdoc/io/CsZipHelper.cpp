@@ -416,7 +416,7 @@ std::unique_ptr<CsZipReader> OpenForBytes(const CString& path)
     {
         return std::make_unique<CsZipReader>(path);
     }
-    if (checked->GetChange(TRUE) != CsPackageFile::chNone)
+    if (checked->GetChange() != CsPackageFile::chNone)
     {
         return nullptr;
     }

@@ -254,35 +254,19 @@ struct TempFileGuard
 
 CsZipReader::File::File(int descriptor, std::uint64_t size) : fd(descriptor), nSize(size)
 {
-    StampOf(fd, stamp);
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) == 0)
+    {
+        nDevice = static_cast<std::uint64_t>(info.st_dev);
+        nInode = static_cast<std::uint64_t>(info.st_ino);
+    }
 }
 
 CsZipReader::File::~File()
 {
     ::close(fd);
-}
-
-bool CsZipReader::File::StampOf(int descriptor, Stamp& stamp)
-{
-    struct stat info
-    {
-    };
-    if (::fstat(descriptor, &info) != 0)
-    {
-        return false;
-    }
-    stamp.nDevice = static_cast<std::uint64_t>(info.st_dev);
-    stamp.nInode = static_cast<std::uint64_t>(info.st_ino);
-    stamp.nSize = static_cast<std::uint64_t>(info.st_size);
-    // Not the inode's change time: renaming another file over the path changes it too, without a byte written.
-    stamp.nModified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    return true;
-}
-
-bool CsZipReader::IsFileUnchanged() const
-{
-    File::Stamp now;
-    return m_pFile && File::StampOf(m_pFile->fd, now) && now == m_pFile->stamp;
 }
 
 bool CsZipReader::IsFileAt(const CString& path) const
@@ -291,8 +275,8 @@ bool CsZipReader::IsFileAt(const CString& path) const
     {
     };
     return m_pFile && ::stat(path.GetString(), &info) == 0 &&
-           static_cast<std::uint64_t>(info.st_dev) == m_pFile->stamp.nDevice &&
-           static_cast<std::uint64_t>(info.st_ino) == m_pFile->stamp.nInode;
+           static_cast<std::uint64_t>(info.st_dev) == m_pFile->nDevice &&
+           static_cast<std::uint64_t>(info.st_ino) == m_pFile->nInode;
 }
 
 bool CsZipReader::Fail(Failure failure, int error)
@@ -323,8 +307,12 @@ CsZipReader::CsZipReader(const CsZipReader& other, SharedFile)
         }
         else
         {
+            // other read this file's directory whole: a handle that cannot find it now finds another file, unless the
+            // system refused the read.
             m_pStream = nullptr;
             m_eOpenError = oeDamaged;
+            m_eOpenFailure = m_iReadErrno != 0 ? fRead : fChanged;
+            m_iOpenErrno = m_iReadErrno;
         }
     }
 }
@@ -462,6 +450,10 @@ bool CsZipReader::ReadEntry(int index, std::uint64_t maxSize, const std::functio
         refused = !sink(data, count);
         return !refused;
     };
+    if (m_eOpenFailure != fNone)
+    {
+        return Fail(m_eOpenFailure, m_iOpenErrno);
+    }
     const bool read = ReadEntryChecked(index, maxSize, tell);
     if (read)
     {
@@ -490,18 +482,16 @@ bool CsZipReader::ReadEntryChecked(int index, std::uint64_t maxSize,
     {
         static_cast<FdStream*>(m_pStream)->window.clear();
     }
+    // minizip reads the entry's directory record again from the file, and checks the bytes against that. The open
+    // read every record whole from this very file: one that no longer reads, or no longer says what it said then,
+    // means that the file was written to since.
     const Position& where = m_lstPositions[static_cast<std::size_t>(index)];
     const unz64_file_pos position{where.nPosInDir, where.nFileNumber};
-    if (unzGoToFilePos64(zip, &position) != UNZ_OK)
-    {
-        return false;
-    }
-    // minizip reads the entry's directory record again from the file, and checks the bytes against that: a record
-    // that no longer says what the open read means that the file was written to since.
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    if (unzGoToFilePos64(zip, &position) != UNZ_OK ||
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
     {
-        return false;
+        return m_iReadErrno != 0 ? false : Fail(fChanged);
     }
     if (info.uncompressed_size != entry->nUncompressedSize || static_cast<std::uint32_t>(info.crc) != entry->nCrc ||
         static_cast<int>(info.compression_method) != entry->iMethod)

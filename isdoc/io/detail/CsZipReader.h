@@ -90,11 +90,12 @@ public:
         fRefused
     };
     Failure GetFailure() const { return m_eFailure; }
+    // Why a reader sharing another's open file did not open (fChanged, or fRead with GetOpenErrno); fNone otherwise.
+    Failure GetOpenFailure() const { return m_eOpenFailure; }
+    int GetOpenErrno() const { return m_iOpenErrno; }
     // The errno of a failed read (fRead); 0 otherwise.
     int GetFailureErrno() const { return m_iFailureErrno; }
 
-    // False when the open file's size or times have changed since the open: something wrote into it.
-    bool IsFileUnchanged() const;
     // True when path names the very file this reader opened (the same device and inode).
     bool IsFileAt(const CString& path) const;
 
@@ -138,19 +139,11 @@ private:
         ~File();
         File(const File&) = delete;
         File& operator=(const File&) = delete;
-        // The file's identity and state at the open, against which later changes are told.
-        struct Stamp
-        {
-            std::uint64_t nDevice = 0;
-            std::uint64_t nInode = 0;
-            std::uint64_t nSize = 0;
-            std::int64_t nModified = 0;
-            bool operator==(const Stamp& other) const = default;
-        };
-        static bool StampOf(int descriptor, Stamp& stamp);
         int fd;
         std::uint64_t nSize;
-        Stamp stamp;
+        // The file's identity, by which a path is told to name it still.
+        std::uint64_t nDevice = 0;
+        std::uint64_t nInode = 0;
     };
 
     struct Position
@@ -163,6 +156,8 @@ private:
     OpenError m_eOpenError = oeNone;
     Failure m_eFailure = fNone;
     int m_iFailureErrno = 0;
+    Failure m_eOpenFailure = fNone;
+    int m_iOpenErrno = 0;
     // Written by the handle's read functions when the system refuses a read.
     int m_iReadErrno = 0;
     // The handle's stream over the file (its read-ahead is dropped before each entry is read).
