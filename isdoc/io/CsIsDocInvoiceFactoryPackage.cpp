@@ -225,7 +225,8 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         return;
     }
     CsSupplementsPtr supplements = invoice->GetSupplementList();
-    const std::shared_ptr<const CsPackageFile> reading = package.shared_from_this();
+    const std::shared_ptr<const CsPackageFile> reading =
+        package.GetOpenRefusal() == CsPackageExtractor::prNone ? package.shared_from_this() : nullptr;
     package.SetChecked();
     CsZipReader reader(package.GetReader(), CsZipReader::sfShared);
     // The open read the directory whole from this file: a second reader that cannot is no reason to call the

@@ -126,6 +126,11 @@ std::shared_ptr<const CsPackageFile> CsPackageFile::FindChecked(const CString& p
 
 void CsPackageFile::SetChecked() const
 {
+    // A file that did not open as an archive had nothing checked in it.
+    if (GetOpenRefusal() != CsPackageExtractor::prNone)
+    {
+        return;
+    }
     std::lock_guard<std::mutex> lock(CheckedMutex());
     auto& readings = CheckedReadings();
     for (auto it = readings.begin(); it != readings.end();)

@@ -85,7 +85,8 @@ public:
     // is still held by a document; null when there is none. The library's routes that are given only a path read
     // through it.
     static std::shared_ptr<const CsPackageFile> FindChecked(const CString& path);
-    // Records this reading as the one checked at its path (the attachment check calls it).
+    // Records this reading as the one checked at its path (the attachment check calls it); nothing for a file that
+    // did not open as an archive.
     void SetChecked() const;
     // TRUE when path names the same file as this reading's path, compared as absolute, normalised paths.
     BOOL HasPath(const CString& path) const;
