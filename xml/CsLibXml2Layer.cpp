@@ -148,6 +148,7 @@ void SetLastParseError(int code, int reason, const std::string& message, int lin
 struct ParseWatch
 {
     bool bEntityDeclared = false;
+    bool bEntityReferenced = false;
     bool bHaveError = false;
     int iLine = -1;
     int iColumn = -1;
@@ -196,9 +197,25 @@ void RefuseUnparsedEntityDeclaration(void* context, const xmlChar* name, const x
     RefuseEntityDeclaration(context, name, 0, publicId, systemId, nullptr);
 }
 
+// A reference to an entity the document does not declare is well-formed XML when the document names an external
+// DTD, which is never read here: libxml2 keeps the reference in the tree (or drops it from an attribute value), and
+// a schema check then fails on it with an internal error. Refused as a declared entity is, wherever it stands.
+void RefuseEntityReference(void* context, const xmlChar* /*name*/)
+{
+    if (t_parseWatch != nullptr)
+    {
+        t_parseWatch->bEntityReferenced = true;
+    }
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
 // Keeps the first error, not libxml2's last one: later errors are mostly consequences of the first.
 void RecordParseError(void* /*userData*/, xmlErrorPtr error)
 {
+    if (t_parseWatch != nullptr && error != nullptr && error->code == XML_WAR_UNDECLARED_ENTITY)
+    {
+        t_parseWatch->bEntityReferenced = true;
+    }
     if (t_parseWatch == nullptr || error == nullptr || t_parseWatch->bHaveError || error->level < XML_ERR_ERROR)
     {
         return;
@@ -307,6 +324,7 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     }
     context->sax->entityDecl = RefuseEntityDeclaration;
     context->sax->unparsedEntityDecl = RefuseUnparsedEntityDeclaration;
+    context->sax->reference = RefuseEntityReference;
     context->sax->serror = RecordParseError;
     // Options that would open the document to its DTD, or lift the parser's limits on depth and
     // sizes, are never honoured, whoever asks.
@@ -319,7 +337,8 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     xmlDocPtr doc = xmlCtxtReadIO(context.get(), ReadSource, CloseSource, &source,
                                   url.GetLength() > 0 ? url.GetString() : nullptr, nullptr, options);
     t_parseWatch = outer;
-    if (doc != nullptr && !(watch.bEntityDeclared || source.bOverLimit || source.bReadFailed))
+    if (doc != nullptr &&
+        !(watch.bEntityDeclared || watch.bEntityReferenced || source.bOverLimit || source.bReadFailed))
     {
         return doc;
     }
@@ -336,6 +355,12 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     {
         SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, Reason::lrEntities,
                           "The document declares entities in its DTD, which is not accepted.", watch.iLine,
+                          watch.iColumn);
+    }
+    else if (watch.bEntityReferenced)
+    {
+        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, Reason::lrEntityReference,
+                          "The document refers to entities of an external DTD, which is not accepted.", watch.iLine,
                           watch.iColumn);
     }
     else if (watch.bHaveError)

@@ -31,7 +31,9 @@ public:
         // Any other parse error: the record's line and column say where.
         lrNotWellFormed = 7,
         // A folder, a FIFO, a socket or a device where a file was expected: never read.
-        lrNotRegularFile = 8
+        lrNotRegularFile = 8,
+        // The document refers to entities it does not declare (an external DTD would, which is never read).
+        lrEntityReference = 9
     };
 
     CsXmlSchemaValidationException();

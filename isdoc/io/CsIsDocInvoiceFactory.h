@@ -82,8 +82,12 @@ public:
     // known digest method other than MD5, a stated value, and an entry that is not empty. Each entry is
     // inflated at most once per digest method however often it is listed, but every listing counts its entry's
     // size against CsZipHelper::GetMaxPackageCheckSize: the listings past it are over the limit (csTooLarge).
+    // Each attachment then holds the reading it was checked in. When the attachments were checked in a reading of
+    // this path before, they are checked again in that reading, or, when the path no longer holds that package,
+    // are all csChanged.
     virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CString& package);
-    // The same in a package already open (the one the document was read from).
+    // The same in a package already open (the one the document was read from); an attachment whose entry no longer
+    // reads as the open found it (the file was written to since) is csChanged.
     virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CsPackageFile& package);
     virtual CsIsDocInvoicePtr LoadInvoiceInternal(const CString& path);
     // Sets the alias "inv" and this version's selection namespace on the current source and validates it
@@ -93,6 +97,13 @@ public:
     // Every attachment into the folder under its entry's name (which may differ from the document's in letter
     // case; FullDiskPath records the file written); TRUE when all were extracted. The path must end in ".isdocx"
     // exactly. Attachment names with folders are refused (see CsZipHelper).
+    //
+    // Both extractions read the package as it was checked when the attachments were checked in a reading of this
+    // path: when the path no longer holds that package nothing is written and the attachments are csChanged (with
+    // their FullDiskPath emptied by ExtractSupplement). A confirmed attachment is digested again as it is written
+    // and is csChanged, unwritten, when it no longer matches. A listing over the limit (csTooLarge) is never
+    // written, and one call never writes more than CsZipHelper::GetMaxPackageCheckSize, charged per listing as the
+    // check charges it (a listing past it becomes csTooLarge).
     virtual int ExtractSupplementsTo(const CString& package, const CString& folder, CsIsDocDocumentPtr document);
     // The attachment's entry into its FullDiskPath.
     virtual int ExtractSupplement(const CString& package, CsSupplementPtr supplement);

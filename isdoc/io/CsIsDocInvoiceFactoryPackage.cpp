@@ -33,6 +33,9 @@ struct DigestJob
     int iAlgorithm = -1;
     std::uint64_t nDeclaredSize = 0;
     bool bRead = false;
+    // Why the read failed, when it did.
+    CsZipReader::Failure eFailure = CsZipReader::fNone;
+    int iErrno = 0;
     std::uint64_t nSize = 0;
     CString strDigest;
 };
@@ -81,6 +84,8 @@ void RunJob(CsZipReader& reader, DigestJob& job)
                                      return hash.Update(data, count);
                                  });
     job.nSize = size;
+    job.eFailure = reader.GetFailure();
+    job.iErrno = reader.GetFailureErrno();
     if (job.bRead && hash.Finish() && hash.GetResult())
     {
         job.strDigest = hash.GetResult()->ToText(CsHashData::tfBase64);
@@ -134,11 +139,20 @@ void RunJobs(const CsZipReader& reader, std::vector<DigestJob>& jobs)
     }
 }
 
-// An empty entry is not a confirmed attachment, even when its digest matches the digest of empty data.
+// An empty entry is not a confirmed attachment, even when its digest matches the digest of empty data. A read the
+// system refused keeps its reason, and a directory record that no longer says what the open read is a changed file.
 CsIDSupplement::CheckState Verdict(const DigestJob& job, CsIDSupplement* supplement)
 {
+    if (!job.bRead && job.eFailure == CsZipReader::fChanged)
+    {
+        return CsIDSupplement::csChanged;
+    }
     if (!job.bRead)
     {
+        if (job.eFailure == CsZipReader::fRead)
+        {
+            supplement->SetCheckReason(CString(std::error_code(job.iErrno, std::system_category()).message().c_str()));
+        }
         return CsIDSupplement::csUnreadable;
     }
     const CString stated = supplement->GetDigestValue();
@@ -148,14 +162,60 @@ CsIDSupplement::CheckState Verdict(const DigestJob& job, CsIDSupplement* supplem
     }
     return CsIDSupplement::csDigestValid;
 }
+// The reading the attachments were checked in, when it was a reading of path; null otherwise.
+std::shared_ptr<const CsPackageFile> CheckedReadingAt(const CsSupplementsPtr& supplements, const CString& path)
+{
+    for (int i = 0; i < supplements->GetCount(); ++i)
+    {
+        const std::shared_ptr<const CsPackageFile> reading = supplements->GetAt(i)->GetCheckedPackage();
+        if (reading && reading->HasPath(path))
+        {
+            return reading;
+        }
+    }
+    return nullptr;
+}
+
+void MarkAllChanged(const CsSupplementsPtr& supplements, CsPackageFile::Change change)
+{
+    for (int i = 0; i < supplements->GetCount(); ++i)
+    {
+        CsPackageFile::MarkChanged(supplements->GetAt(i), change);
+    }
+}
+
+// A confirmed attachment is digested again as it is written, so that bytes written into the package since the check
+// never leave it under the old verdict.
+CsPackageFile::WriteResult WriteChecked(const CsPackageFile& file, const CsSupplementPtr& supplement,
+                                        const CString& target)
+{
+    const BOOL verify = supplement->GetCheckState() == CsIDSupplement::csDigestValid ? TRUE : FALSE;
+    return file.WriteSupplement(supplement, target, TRUE, verify);
+}
 } // namespace
 
 void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CString& package)
 {
-    if (invoice.Ptr())
+    if (!invoice.Ptr())
+    {
+        return;
+    }
+    // Checked again in the reading checked before, when that was of this path: a package put at the path since
+    // is not the one the document was read with.
+    CsSupplementsPtr supplements = invoice->GetSupplementList();
+    const std::shared_ptr<const CsPackageFile> reading = CheckedReadingAt(supplements, package);
+    if (!reading)
     {
         CheckSupplementsInPackage(invoice, *CsPackageFile::Open(package));
+        return;
     }
+    const CsPackageFile::Change change = reading->GetChange();
+    if (change != CsPackageFile::chNone)
+    {
+        MarkAllChanged(supplements, change);
+        return;
+    }
+    CheckSupplementsInPackage(invoice, *reading);
 }
 
 void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CsPackageFile& package)
@@ -165,7 +225,30 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         return;
     }
     CsSupplementsPtr supplements = invoice->GetSupplementList();
+    const std::shared_ptr<const CsPackageFile> reading =
+        package.GetOpenRefusal() == CsPackageExtractor::prNone ? package.shared_from_this() : nullptr;
+    package.SetChecked();
     CsZipReader reader(package.GetReader(), CsZipReader::sfShared);
+    // The open read the directory whole from this file: a second reader that cannot is no reason to call the
+    // attachments missing.
+    if (reader.GetOpenFailure() == CsZipReader::fChanged)
+    {
+        MarkAllChanged(supplements, CsPackageFile::chRewritten);
+        return;
+    }
+    if (reader.GetOpenFailure() == CsZipReader::fRead)
+    {
+        for (int i = 0; i < supplements->GetCount(); ++i)
+        {
+            DigestJob failed;
+            failed.eFailure = CsZipReader::fRead;
+            failed.iErrno = reader.GetOpenErrno();
+            CsSupplementPtr supplement = supplements->GetAt(i);
+            supplement->SetCheckState(Verdict(failed, supplement.Ptr()));
+            supplement->SetIsDigestValid(FALSE);
+        }
+        return;
+    }
     const int count = supplements->GetCount();
     std::vector<CsIDSupplement::CheckState> states(static_cast<std::size_t>(count), CsIDSupplement::csUnchecked);
     std::vector<int> jobOfListing(static_cast<std::size_t>(count), -1);
@@ -216,9 +299,16 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     {
         CsSupplementPtr supplement = supplements->GetAt(i);
         const int job = jobOfListing[static_cast<std::size_t>(i)];
+        supplement->SetCheckReason(CString());
+        supplement->SetCheckedPackage(reading);
         const CsIDSupplement::CheckState state = job >= 0
                                                      ? Verdict(jobs[static_cast<std::size_t>(job)], supplement.Ptr())
                                                      : states[static_cast<std::size_t>(i)];
+        if (state == CsIDSupplement::csChanged)
+        {
+            CsPackageFile::MarkChanged(supplement, CsPackageFile::chRewritten);
+            continue;
+        }
         supplement->SetCheckState(state);
         supplement->SetIsDigestValid(state == CsIDSupplement::csDigestValid ? TRUE : FALSE);
     }
@@ -234,9 +324,25 @@ int CsIsDocInvoiceFactory::ExtractSupplementsTo(const CString& package, const CS
     {
         return FALSE;
     }
-    const std::shared_ptr<CsPackageFile> file = CsPackageFile::Open(package);
-    int result = TRUE;
     CsSupplementsPtr supplements = invoice->GetSupplementList();
+    std::shared_ptr<const CsPackageFile> file = CheckedReadingAt(supplements, package);
+    if (file)
+    {
+        const CsPackageFile::Change change = file->GetChange();
+        if (change != CsPackageFile::chNone)
+        {
+            MarkAllChanged(supplements, change);
+            return FALSE;
+        }
+    }
+    else
+    {
+        file = CsPackageFile::Open(package);
+    }
+    // Each listing is charged as the check charged it, so that one call never writes more than the package's limit,
+    // also for attachments that were never checked.
+    std::uint64_t left = CsZipHelper::GetMaxPackageCheckSize();
+    int result = TRUE;
     for (int i = 0; i < supplements->GetCount(); ++i)
     {
         CsSupplementPtr supplement = supplements->GetAt(i);
@@ -245,7 +351,21 @@ int CsIsDocInvoiceFactory::ExtractSupplementsTo(const CString& package, const CS
         const CString entry = file->GetEntryName(supplement->GetFileName());
         const CString target =
             CsZipReader::IsSafeLeafName(entry) ? CsFileUtils::AppendToFolder(folder, entry) : CString();
-        if (!target.IsEmpty() && file->WriteSupplement(supplement, target, TRUE, FALSE) == CsPackageFile::wrWritten)
+        if (target.IsEmpty() || supplement->GetCheckState() == CsIDSupplement::csTooLarge)
+        {
+            result = FALSE;
+            continue;
+        }
+        const std::uint64_t charge = std::max(file->GetEntrySize(entry), MinimumCharge);
+        if (charge > left)
+        {
+            supplement->SetCheckState(CsIDSupplement::csTooLarge);
+            supplement->SetIsDigestValid(FALSE);
+            result = FALSE;
+            continue;
+        }
+        left -= charge;
+        if (WriteChecked(*file, supplement, target) == CsPackageFile::wrWritten)
         {
             supplement->SetFullDiskPath(target);
         }
@@ -259,12 +379,34 @@ int CsIsDocInvoiceFactory::ExtractSupplementsTo(const CString& package, const CS
 
 int CsIsDocInvoiceFactory::ExtractSupplement(const CString& package, CsSupplementPtr supplement)
 {
-    if (!supplement.Ptr() || !CsFileUtils::FileExists(package) || supplement->GetFullDiskPath().IsEmpty())
+    if (!supplement.Ptr() || supplement->GetFullDiskPath().IsEmpty())
     {
         return FALSE;
     }
-    return CsPackageFile::Open(package)->WriteSupplement(supplement, supplement->GetFullDiskPath(), TRUE, FALSE) ==
-                   CsPackageFile::wrWritten
-               ? TRUE
-               : FALSE;
+    std::shared_ptr<const CsPackageFile> file = supplement->GetCheckedPackage();
+    if (file && file->HasPath(package))
+    {
+        const CsPackageFile::Change change = file->GetChange();
+        if (change != CsPackageFile::chNone)
+        {
+            CsPackageFile::MarkChanged(supplement, change);
+            supplement->SetFullDiskPath(CString());
+            return FALSE;
+        }
+    }
+    else if (CsFileUtils::FileExists(package))
+    {
+        file = CsPackageFile::Open(package);
+    }
+    else
+    {
+        return FALSE;
+    }
+    const CsPackageFile::WriteResult written = WriteChecked(*file, supplement, supplement->GetFullDiskPath());
+    if (written == CsPackageFile::wrChanged)
+    {
+        // The file there, if any, is not this attachment: a later save must not take it.
+        supplement->SetFullDiskPath(CString());
+    }
+    return written == CsPackageFile::wrWritten ? TRUE : FALSE;
 }

@@ -7,17 +7,21 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 class CsZipReader;
 
 // An .isdocx package as one open read it: the file's descriptor and its checked directory, held for as long as
-// the document read from it lives. The main document, the attachment checks and every later extraction read
-// this one open file, so a package put at the path afterwards is never what is shown, opened or saved. Bytes
-// written into the file itself are caught by digesting a confirmed attachment while it is written. Shared by the
-// readers that show the document; its members may be called from any thread.
-class FAKTURON_API CsPackageFile
+// the document read from it lives (each checked attachment holds the reading it was checked in). The main
+// document, the attachment checks and every later extraction read this one open file, so a package put at the
+// path afterwards is never what is shown, opened or saved. Bytes written into the file itself are caught by
+// directory records that no longer read as the open found them, by each entry's CRC-32, and by digesting a confirmed
+// attachment while it is written. Shared by the readers that show the document; its members may be
+// called from any thread.
+class FAKTURON_API CsPackageFile : public std::enable_shared_from_this<CsPackageFile>
 {
 public:
     // Opens the file at path once; never null (GetOpenRefusal tells whether it opened).
@@ -33,22 +37,59 @@ public:
     // The name of the entry that answers to name (case ignored, "\" as "/") as the package spells it; "" when
     // none does.
     CString GetEntryName(const CString& name) const;
+    // The declared uncompressed size of that entry; 0 when none answers.
+    std::uint64_t GetEntrySize(const CString& name) const;
 
     enum WriteResult
     {
         wrWritten = 0,
-        // The bytes read now do not have the digest the document states: nothing was written.
+        // The package is no longer what was read (its file was written to), or the bytes read now do not have the
+        // digest the document states: nothing was written, and the attachment is csChanged from then on.
         wrChanged,
         // The entry is missing, cannot be read safely, is over the attachment limit, or the target cannot be
         // made.
-        wrFailed
+        wrFailed,
+        // The listing was refused by the check as over the limit (csTooLarge): it is never read.
+        wrTooLarge,
+        // The system refused to read the package: nothing was written, and the attachment is csUnreadable with
+        // the system's reason.
+        wrUnreadable
     };
     // The attachment's entry (by its FileName) written to target, which is made only once the entry was read
     // whole (replace: whether an existing target may be replaced). With verify the bytes are digested as they
     // are written, by the attachment's DigestMethod, and the target is made only when that digest equals its
-    // DigestValue.
+    // DigestValue. wrChanged and wrUnreadable are recorded on the attachment (state and reason).
     WriteResult WriteSupplement(const CsSupplementPtr& supplement, const CString& target, BOOL replace,
                                 BOOL verify) const;
+
+    // How the package differs from the one that was read.
+    enum Change
+    {
+        chNone = 0,
+        // The path names another file now, or none (a package renamed over it, say).
+        chReplaced,
+        // The open file itself was written to since it was read (copied into, the way cp does): an entry's
+        // directory record no longer reads as it did.
+        chRewritten,
+        // The attachment's bytes read again do not have the digest they had when checked.
+        chBytes
+    };
+    // chReplaced when the path no longer names the file that was read, else chNone. What was written into the file
+    // itself is found entry by entry, as each is read: an entry whose bytes are unchanged is still the one checked.
+    Change GetChange() const;
+    // Records on the attachment that it cannot be handed out because the package changed: csChanged, with the
+    // change as its reason, and no confirmed digest.
+    static void MarkChanged(const CsSupplementPtr& supplement, Change change);
+
+    // The reading whose attachments were last checked at path (compared as absolute, normalised paths) and that
+    // is still held by a document; null when there is none. The library's routes that are given only a path read
+    // through it.
+    static std::shared_ptr<const CsPackageFile> FindChecked(const CString& path);
+    // Records this reading as the one checked at its path (the attachment check calls it); nothing for a file that
+    // did not open as an archive.
+    void SetChecked() const;
+    // TRUE when path names the same file as this reading's path, compared as absolute, normalised paths.
+    BOOL HasPath(const CString& path) const;
 
     // The digest algorithm (HashAlgorithm) that can confirm an attachment stated with this DigestMethod, or -1:
     // an unknown method cannot be verified, and MD5 no longer proves that a file is unchanged.
@@ -62,6 +103,8 @@ private:
     explicit CsPackageFile(const CString& path);
 
     CString m_strPath;
+    // The path made absolute and normalised at the open, as the readings checked are found by it.
+    std::string m_strKey;
     // One minizip handle keeps one position: writes from several threads take turns.
     mutable std::mutex m_mutex;
     std::unique_ptr<CsZipReader> m_pReader;

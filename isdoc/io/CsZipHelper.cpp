@@ -4,6 +4,7 @@
 #include "common/CsFileUtils.h"
 #include "common/CsIncrementalHash.h"
 #include "common/CsText.h"
+#include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/detail/CsPrivateTempFolder.h"
 #include "isdoc/io/detail/CsZipCrypto.h"
 #include "isdoc/io/detail/CsZipReader.h"
@@ -405,6 +406,23 @@ std::unique_ptr<BYTE[]> ReadToBuffer(CsZipReader& reader, int index, LONG& lengt
     return buffer;
 }
 
+// The archive at path as its bytes are handed out: through the reading whose attachments were checked at that path
+// while a document holds it, so that what is handed out is what was checked; null when the path no longer holds that
+// package. Any other path is opened as it is now.
+std::unique_ptr<CsZipReader> OpenForBytes(const CString& path)
+{
+    const std::shared_ptr<const CsPackageFile> checked = CsPackageFile::FindChecked(path);
+    if (!checked)
+    {
+        return std::make_unique<CsZipReader>(path);
+    }
+    if (checked->GetChange() != CsPackageFile::chNone)
+    {
+        return nullptr;
+    }
+    return std::make_unique<CsZipReader>(checked->GetReader(), CsZipReader::sfShared);
+}
+
 int ExtractToFolder(CsZipReader& reader, int index, const CString& folder, BOOL replace)
 {
     const CsZipReader::Entry* entry = reader.GetEntry(index);
@@ -482,40 +500,40 @@ int CsZipHelper::FindZipEntryIndex(const CString& path, const CString& name)
 
 int CsZipHelper::UnzipEntryByNameToFile(const CString& path, const CString& name, const CString& target, BOOL replace)
 {
-    CsZipReader reader(path);
-    const int index = reader.FindEntry(name);
-    return index >= 0 && reader.ExtractToFile(index, target, replace, GetMaxEntrySize()) ? TRUE : FALSE;
+    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
+    const int index = reader ? reader->FindEntry(name) : -1;
+    return index >= 0 && reader->ExtractToFile(index, target, replace, GetMaxEntrySize()) ? TRUE : FALSE;
 }
 
 int CsZipHelper::UnzipEntryByIndexToFile(const CString& path, int index, const CString& target, BOOL replace)
 {
-    CsZipReader reader(path);
-    return reader.ExtractToFile(index, target, replace, GetMaxEntrySize()) ? TRUE : FALSE;
+    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
+    return reader && reader->ExtractToFile(index, target, replace, GetMaxEntrySize()) ? TRUE : FALSE;
 }
 
 int CsZipHelper::UnzipEntryByNameToFolder(const CString& path, const CString& name, const CString& folder, BOOL replace)
 {
-    CsZipReader reader(path);
-    return ExtractToFolder(reader, reader.FindEntry(name), folder, replace);
+    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
+    return reader ? ExtractToFolder(*reader, reader->FindEntry(name), folder, replace) : FALSE;
 }
 
 int CsZipHelper::UnzipEntryByIndexToFolder(const CString& path, int index, const CString& folder, BOOL replace)
 {
-    CsZipReader reader(path);
-    return ExtractToFolder(reader, index, folder, replace);
+    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
+    return reader ? ExtractToFolder(*reader, index, folder, replace) : FALSE;
 }
 
 int CsZipHelper::UnzipAllToFolder(const CString& path, const CString& folder)
 {
-    CsZipReader reader(path);
-    if (!reader.IsOpen())
+    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
+    if (!reader || !reader->IsOpen())
     {
         return FALSE;
     }
     int result = TRUE;
-    for (int i = 0; i < reader.GetCount(); ++i)
+    for (int i = 0; i < reader->GetCount(); ++i)
     {
-        if (!reader.GetEntry(i)->bFolder && !ExtractToFolder(reader, i, folder, TRUE))
+        if (!reader->GetEntry(i)->bFolder && !ExtractToFolder(*reader, i, folder, TRUE))
         {
             result = FALSE;
         }
@@ -525,14 +543,16 @@ int CsZipHelper::UnzipAllToFolder(const CString& path, const CString& folder)
 
 std::unique_ptr<BYTE[]> CsZipHelper::UnzipEntryByNameToMemory(const CString& path, const CString& name, LONG& length)
 {
-    CsZipReader reader(path);
-    return ReadToBuffer(reader, reader.FindEntry(name), length);
+    length = 0;
+    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
+    return reader ? ReadToBuffer(*reader, reader->FindEntry(name), length) : nullptr;
 }
 
 std::unique_ptr<BYTE[]> CsZipHelper::UnzipEntryByIndexToMemory(const CString& path, int index, LONG& length)
 {
-    CsZipReader reader(path);
-    return ReadToBuffer(reader, index, length);
+    length = 0;
+    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
+    return reader ? ReadToBuffer(*reader, index, length) : nullptr;
 }
 
 int CsZipHelper::DigestZipEntry(const CString& path, const CString& name, int algorithm, CString& digest,
@@ -541,18 +561,18 @@ int CsZipHelper::DigestZipEntry(const CString& path, const CString& name, int al
     digest.Empty();
     size = 0;
     CsCrypto::CsIncrementalHash hash;
-    CsZipReader reader(path);
-    const int index = reader.FindEntry(name);
+    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
+    const int index = reader ? reader->FindEntry(name) : -1;
     if (index < 0 || !hash.Open(algorithm))
     {
         return FALSE;
     }
-    const bool read = reader.ReadEntry(index, GetMaxEntrySize(),
-                                       [&](const BYTE* data, std::size_t count)
-                                       {
-                                           size += count;
-                                           return hash.Update(data, count);
-                                       });
+    const bool read = reader->ReadEntry(index, GetMaxEntrySize(),
+                                        [&](const BYTE* data, std::size_t count)
+                                        {
+                                            size += count;
+                                            return hash.Update(data, count);
+                                        });
     if (!read || !hash.Finish() || !hash.GetResult())
     {
         size = 0;

@@ -28,6 +28,10 @@ struct FAKTURON_API ts_ZipFileDef
 // size limit is refused before anything is inflated, is never inflated past its declared size, and must
 // match its declared size and CRC-32; an entry name becomes a path only as a single file name inside the
 // target folder. Extracted files are written beside their target and renamed over it when complete.
+//
+// The calls that hand out an entry's bytes (Unzip*, DigestZipEntry) read a package whose attachments were checked
+// through that checked reading while a document holds it (CsPackageFile::FindChecked), and give nothing when the
+// path no longer holds that package: what they hand out is what was checked.
 class FAKTURON_API CsZipHelper
 {
 public:

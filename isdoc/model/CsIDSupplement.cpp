@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -21,7 +22,9 @@ CsIDSupplement::CsIDSupplement(const CsIDSupplement& other)
     : CsIsDocBase(other), m_strFileName(other.m_strFileName), m_strDigestMethod(other.m_strDigestMethod),
       m_strDigestValue(other.m_strDigestValue), m_bIsPreview(other.m_bIsPreview),
       m_strFullDiskPath(other.m_strFullDiskPath), m_bIsDigestValid(other.m_bIsDigestValid),
-      m_bExistsInArchive(other.m_bExistsInArchive), m_eCheckState(other.m_eCheckState), m_nEntrySize(other.m_nEntrySize)
+      m_bExistsInArchive(other.m_bExistsInArchive), m_eCheckState(other.m_eCheckState),
+      m_nEntrySize(other.m_nEntrySize), m_strCheckReason(other.m_strCheckReason),
+      m_pCheckedPackage(other.m_pCheckedPackage)
 {
 }
 
@@ -42,6 +45,8 @@ void CsIDSupplement::operator=(const CsIDSupplement& other)
     m_bExistsInArchive = other.m_bExistsInArchive;
     m_eCheckState = other.m_eCheckState;
     m_nEntrySize = other.m_nEntrySize;
+    m_strCheckReason = other.m_strCheckReason;
+    m_pCheckedPackage = other.m_pCheckedPackage;
 }
 
 CsIsDocFillerPtr CsIDSupplement::GetInstanceFiller()
@@ -63,6 +68,8 @@ void CsIDSupplement::SetDirty()
 {
     m_bIsDigestValid = 0;
     m_eCheckState = csUnchecked;
+    m_strCheckReason.Empty();
+    m_pCheckedPackage.reset();
     CsIsDocBase::SetDirty();
 }
 
@@ -148,6 +155,26 @@ CsIDSupplement::CheckState CsIDSupplement::GetCheckState()
 void CsIDSupplement::SetCheckState(CheckState value)
 {
     m_eCheckState = value;
+}
+
+CString CsIDSupplement::GetCheckReason()
+{
+    return m_strCheckReason;
+}
+
+void CsIDSupplement::SetCheckReason(CString value)
+{
+    m_strCheckReason = value;
+}
+
+std::shared_ptr<const CsPackageFile> CsIDSupplement::GetCheckedPackage()
+{
+    return m_pCheckedPackage;
+}
+
+void CsIDSupplement::SetCheckedPackage(std::shared_ptr<const CsPackageFile> package)
+{
+    m_pCheckedPackage = std::move(package);
 }
 
 std::uint64_t CsIDSupplement::GetEntrySize()

@@ -7,6 +7,9 @@
 #include "platform/WinTypes.h"
 
 #include <cstdint>
+#include <memory>
+
+class CsPackageFile;
 
 // One attachment of an invoice (ISDOC Supplement): the file name, digest method and digest value that
 // the document states, and what the reader and the viewer learn about the file: where its bytes lie
@@ -29,14 +32,20 @@ public:
         // The entry declares more than the attachment size limit, or more than is left of the limit for the
         // package's attachments together: refused before anything was inflated.
         csTooLarge = 5,
-        // The entry cannot be read safely (encrypted, damaged, a link, an unknown compression method).
-        csUnreadable = 6
+        // The entry cannot be read safely (encrypted, damaged, a link, an unknown compression method), or the
+        // system refused to read the package (CheckReason gives the system's reason).
+        csUnreadable = 6,
+        // The package is no longer the one the attachment was checked in (another file at its path, or its file
+        // written to), or the bytes read again differ from those checked: it is not handed out (CheckReason says
+        // which).
+        csChanged = 7
     };
 
     CsIDSupplement();
     CsIDSupplement(const CsIDSupplement& other);
     ~CsIDSupplement() override;
-    // Takes the nine values only: the parent link and the flags stay, and the object is not marked dirty.
+    // Takes the values and the bookkeeping only: the parent link and the flags stay, and the object is not marked
+    // dirty.
     void operator=(const CsIDSupplement& other);
 
     CsIsDocFillerPtr GetInstanceFiller() override;
@@ -61,6 +70,14 @@ public:
     void SetExistsInArchive(int value);
     CheckState GetCheckState();
     void SetCheckState(CheckState value);
+    // Why the check state was set, where there is more to say than the state: the change found, or the system's
+    // reason for a read error. Empty otherwise.
+    CString GetCheckReason();
+    void SetCheckReason(CString value);
+    // The package reading the attachment was checked in (the reading subsystem's; the model never looks inside).
+    // It keeps that reading open, so that the attachment is taken from the bytes that were checked.
+    std::shared_ptr<const CsPackageFile> GetCheckedPackage();
+    void SetCheckedPackage(std::shared_ptr<const CsPackageFile> package);
     // The entry's declared uncompressed size in bytes; 0 when not known.
     std::uint64_t GetEntrySize();
     void SetEntrySize(std::uint64_t value);
@@ -97,4 +114,6 @@ private:
     int m_bExistsInArchive = 0;
     CheckState m_eCheckState = csUnchecked;
     std::uint64_t m_nEntrySize = 0;
+    CString m_strCheckReason;
+    std::shared_ptr<const CsPackageFile> m_pCheckedPackage;
 };

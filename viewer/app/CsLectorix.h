@@ -203,8 +203,8 @@ public:
     CsSupplementSaver::Result SaveAllSupplements(const CString& folder, const std::set<int>& skipped = {});
     // What checking the attachment in the package found, naming it; empty when it checked or there is none.
     CString GetSupplementProblem(int index) const;
-    // TRUE when the package holds the attachment and its digest does not match the document's: changed after
-    // sending, or damaged.
+    // TRUE when the package holds the attachment and its digest does not match the document's (changed after
+    // sending, or damaged), or the package itself changed since it was checked (csChanged).
     BOOL IsSupplementChanged(int index) const;
     // What checking the attachment in its package found; csMissing for an index outside the list or without a
     // package.

@@ -62,18 +62,18 @@ int CsLectorix::ExtractSupplementTo(int index, const CString& target, BOOL repla
     {
         return 0;
     }
-    supplement->SetFullDiskPath(target);
     // The package reader finds the entry by its name in the document and writes it beside the target, then renames
     // it over the target (or links it, when an existing file must stay). Only a confirmed digest can be confirmed
-    // again; the others were never vouched for.
+    // again; the others were never vouched for. A changed or unreadable package is recorded on the attachment by
+    // the reader, and only a file written is recorded as the attachment's file.
     const BOOL verify = supplement->GetCheckState() == CsIDSupplement::csDigestValid ? TRUE : FALSE;
     const CsPackageFile::WriteResult result = m_pPackageFile->WriteSupplement(supplement, target, replace, verify);
-    if (result == CsPackageFile::wrChanged)
+    if (result != CsPackageFile::wrWritten)
     {
-        supplement->SetCheckState(CsIDSupplement::csDigestMismatch);
-        supplement->SetIsDigestValid(FALSE);
+        return 0;
     }
-    return result == CsPackageFile::wrWritten ? 1 : 0;
+    supplement->SetFullDiskPath(target);
+    return 1;
 }
 
 BOOL CsLectorix::ExtractSupplementToTemp(int index, CString& target)
@@ -140,7 +140,10 @@ CString CsLectorix::GetSupplementProblem(int index) const
 BOOL CsLectorix::IsSupplementChanged(int index) const
 {
     const CsSupplementPtr supplement = SupplementAt(GetInvoice(), index);
-    return SupplementExists(index) && supplement->GetCheckState() == CsIDSupplement::csDigestMismatch ? TRUE : FALSE;
+    return SupplementExists(index) && (supplement->GetCheckState() == CsIDSupplement::csDigestMismatch ||
+                                       supplement->GetCheckState() == CsIDSupplement::csChanged)
+               ? TRUE
+               : FALSE;
 }
 
 CsIDSupplement::CheckState CsLectorix::GetSupplementCheckState(int index) const

@@ -31,13 +31,16 @@ CString XmlRefusal(const CsXmlSchemaValidationException& record)
     // Our own messages (entities, sizes, an unreadable file) are English restatements of the sentence: only the
     // parser's own words are worth quoting.
     const CString parser = record.m_iErrorCode == XmlExceptionCodes::XML_FILE_PARSE_FAILED &&
-                                   record.m_iReason != Reason::lrEntities
+                                   record.m_iReason != Reason::lrEntities &&
+                                   record.m_iReason != Reason::lrEntityReference
                                ? record.GetMessage()
                                : CString();
     switch (record.m_iReason)
     {
     case Reason::lrEntities:
         return Text(1570);
+    case Reason::lrEntityReference:
+        return Text(1588);
     case Reason::lrTooDeep:
         return Quoted(Text(1571), parser);
     case Reason::lrHugeText:
@@ -152,7 +155,18 @@ CString CsRefusalTexts::SupplementProblem(const CsSupplementPtr& supplement)
         }
         break;
     case CsIDSupplement::csUnreadable:
-        text.Format(Text(1565).GetString(), name.GetString());
+        // A read the system refused says so in the system's words; an entry that cannot be read safely in ours.
+        if (item.GetCheckReason().IsEmpty())
+        {
+            text.Format(Text(1565).GetString(), name.GetString());
+        }
+        else
+        {
+            text.Format(Text(1587).GetString(), name.GetString(), item.GetCheckReason().GetString());
+        }
+        break;
+    case CsIDSupplement::csChanged:
+        text.Format(Text(1586).GetString(), name.GetString());
         break;
     default:
         break;

@@ -220,6 +220,7 @@ CsSupplementUsePolicy::Decision CsSupplementUsePolicy::Decide(CsIDSupplement::Ch
     case CsIDSupplement::csTooLarge:
     case CsIDSupplement::csUnreadable:
     case CsIDSupplement::csMissing:
+    case CsIDSupplement::csChanged:
         return Refuse;
     }
     return Refuse;

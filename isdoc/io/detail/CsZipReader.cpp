@@ -107,6 +107,10 @@ struct FdStream
     bool bError = false;
     std::uint64_t nWindowStart = 0;
     std::vector<char> window;
+    // The reader's record of the system's reason when a read fails.
+    int* pErrno = nullptr;
+    // Where the stream minizip opens is made known to the reader.
+    void** pOpened = nullptr;
 };
 
 constexpr std::size_t WindowSize = 64 * 1024;
@@ -147,6 +151,8 @@ voidpf ZCALLBACK FdOpen(voidpf opaque, const void* /*filename*/, int mode)
     {
         stream->fd = source->fd;
         stream->nSize = source->nSize;
+        stream->pErrno = source->pErrno;
+        *source->pOpened = stream;
     }
     return stream;
 }
@@ -158,7 +164,11 @@ uLong ZCALLBACK FdRead(voidpf, voidpf stream, void* buffer, uLong size)
     if (size >= WindowSize)
     {
         const ssize_t got = ReadAt(file->fd, out, size, file->nOffset);
-        file->bError = file->bError || got < 0;
+        if (got < 0)
+        {
+            file->bError = true;
+            *file->pErrno = errno;
+        }
         const std::size_t done = got > 0 ? static_cast<std::size_t>(got) : 0;
         file->nOffset += done;
         return static_cast<uLong>(done);
@@ -171,6 +181,7 @@ uLong ZCALLBACK FdRead(voidpf, voidpf stream, void* buffer, uLong size)
         const ssize_t got = ReadAt(file->fd, file->window.data(), WindowSize, file->nOffset);
         if (got < 0)
         {
+            *file->pErrno = errno;
             file->window.clear();
             file->bError = true;
             return 0;
@@ -241,9 +252,38 @@ struct TempFileGuard
 };
 } // namespace
 
+CsZipReader::File::File(int descriptor, std::uint64_t size) : fd(descriptor), nSize(size)
+{
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) == 0)
+    {
+        nDevice = static_cast<std::uint64_t>(info.st_dev);
+        nInode = static_cast<std::uint64_t>(info.st_ino);
+    }
+}
+
 CsZipReader::File::~File()
 {
     ::close(fd);
+}
+
+bool CsZipReader::IsFileAt(const CString& path) const
+{
+    struct stat info
+    {
+    };
+    return m_pFile && ::stat(path.GetString(), &info) == 0 &&
+           static_cast<std::uint64_t>(info.st_dev) == m_pFile->nDevice &&
+           static_cast<std::uint64_t>(info.st_ino) == m_pFile->nInode;
+}
+
+bool CsZipReader::Fail(Failure failure, int error)
+{
+    m_eFailure = failure;
+    m_iFailureErrno = error;
+    return false;
 }
 
 CsZipReader::CsZipReader(const CString& path)
@@ -267,7 +307,12 @@ CsZipReader::CsZipReader(const CsZipReader& other, SharedFile)
         }
         else
         {
+            // other read this file's directory whole: a handle that cannot find it now finds another file, unless the
+            // system refused the read.
+            m_pStream = nullptr;
             m_eOpenError = oeDamaged;
+            m_eOpenFailure = m_iReadErrno != 0 ? fRead : fChanged;
+            m_iOpenErrno = m_iReadErrno;
         }
     }
 }
@@ -291,11 +336,13 @@ void CsZipReader::Open(const CString& path)
     OpenFile();
 }
 
-void* CsZipReader::OpenHandle() const
+void* CsZipReader::OpenHandle()
 {
     FdStream source;
     source.fd = m_pFile->fd;
     source.nSize = m_pFile->nSize;
+    source.pErrno = &m_iReadErrno;
+    source.pOpened = &m_pStream;
     zlib_filefunc64_def functions{};
     functions.zopen64_file = FdOpen;
     functions.zread_file = FdRead;
@@ -314,6 +361,7 @@ void CsZipReader::OpenFile()
     unzFile zip = static_cast<unzFile>(OpenHandle());
     if (zip == nullptr)
     {
+        m_pStream = nullptr;
         m_eOpenError = StartsAsZip(m_pFile->fd) ? oeDamaged : oeNotZip;
         return;
     }
@@ -354,6 +402,7 @@ void CsZipReader::OpenFile()
         m_lstPositions.clear();
         m_mapIndex.clear();
         unzClose(zip);
+        m_pStream = nullptr;
         return;
     }
     m_eOpenError = oeNone;
@@ -392,17 +441,62 @@ bool CsZipReader::IsReadable(int index) const
 
 bool CsZipReader::ReadEntry(int index, std::uint64_t maxSize, const std::function<bool(const BYTE*, std::size_t)>& sink)
 {
+    m_eFailure = fNone;
+    m_iFailureErrno = 0;
+    m_iReadErrno = 0;
+    bool refused = false;
+    const auto tell = [&](const BYTE* data, std::size_t count)
+    {
+        refused = !sink(data, count);
+        return !refused;
+    };
+    if (m_eOpenFailure != fNone)
+    {
+        return Fail(m_eOpenFailure, m_iOpenErrno);
+    }
+    const bool read = ReadEntryChecked(index, maxSize, tell);
+    if (read)
+    {
+        return true;
+    }
+    if (m_eFailure != fNone)
+    {
+        return false;
+    }
+    // A read the system refused is told apart from bytes that fail their checks: only the latter say something
+    // about the file.
+    return Fail(refused ? fRefused : m_iReadErrno != 0 ? fRead : fContent, m_iReadErrno);
+}
+
+bool CsZipReader::ReadEntryChecked(int index, std::uint64_t maxSize,
+                                   const std::function<bool(const BYTE*, std::size_t)>& sink)
+{
     const Entry* entry = GetEntry(index);
     if (!IsReadable(index) || entry->nUncompressedSize > maxSize)
     {
         return false;
     }
     unzFile zip = static_cast<unzFile>(m_hZip);
+    // What was read ahead before is not trusted for this read: the record and the bytes come from the file as it is.
+    if (m_pStream != nullptr)
+    {
+        static_cast<FdStream*>(m_pStream)->window.clear();
+    }
+    // minizip reads the entry's directory record again from the file, and checks the bytes against that. The open
+    // read every record whole from this very file: one that no longer reads, or no longer says what it said then,
+    // means that the file was written to since.
     const Position& where = m_lstPositions[static_cast<std::size_t>(index)];
     const unz64_file_pos position{where.nPosInDir, where.nFileNumber};
-    if (unzGoToFilePos64(zip, &position) != UNZ_OK)
+    unz_file_info64 info{};
+    if (unzGoToFilePos64(zip, &position) != UNZ_OK ||
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
     {
-        return false;
+        return m_iReadErrno != 0 ? false : Fail(fChanged);
+    }
+    if (info.uncompressed_size != entry->nUncompressedSize || static_cast<std::uint32_t>(info.crc) != entry->nCrc ||
+        static_cast<int>(info.compression_method) != entry->iMethod)
+    {
+        return Fail(fChanged);
     }
     if (entry->bEncrypted)
     {
@@ -550,7 +644,7 @@ bool CsZipReader::ReadEntryToMemory(int index, std::uint64_t maxSize, std::vecto
     const Entry* entry = GetEntry(index);
     if (entry == nullptr || entry->nUncompressedSize > maxSize)
     {
-        return false;
+        return Fail(fContent);
     }
     bytes.reserve(static_cast<std::size_t>(entry->nUncompressedSize));
     const bool ok = ReadEntry(index, maxSize,
@@ -571,17 +665,17 @@ bool CsZipReader::ExtractToFile(int index, const CString& target, BOOL replace, 
                                 const std::function<bool()>& accept)
 {
     const Entry* entry = GetEntry(index);
-    if (entry == nullptr || target.IsEmpty() || entry->nUncompressedSize > maxSize)
+    if (entry == nullptr || entry->nUncompressedSize > maxSize)
     {
-        return false;
+        return Fail(fContent);
     }
     struct stat existing
     {
     };
-    const bool exists = ::lstat(target.GetString(), &existing) == 0;
-    if (exists && (!replace || S_ISDIR(existing.st_mode)))
+    const bool exists = !target.IsEmpty() && ::lstat(target.GetString(), &existing) == 0;
+    if (target.IsEmpty() || (exists && (!replace || S_ISDIR(existing.st_mode))))
     {
-        return false;
+        return Fail(fTarget);
     }
     // The file is made beside the target with the permissions of the file it replaces (a private copy keeps its
     // 0600), or those of any new file under the user's umask: a file saved into the user's folder is theirs to share.
@@ -590,11 +684,12 @@ bool CsZipReader::ExtractToFile(int index, const CString& target, BOOL replace, 
     const int fd = CsFileUtils::CreateReplacementFile(target, tempPath);
     if (fd < 0)
     {
-        return false;
+        return Fail(fTarget);
     }
     temp.path = tempPath.Str();
+    bool writeFailed = false;
     bool written = ReadEntry(index, maxSize,
-                             [fd, &tap](const BYTE* data, std::size_t count)
+                             [fd, &tap, &writeFailed](const BYTE* data, std::size_t count)
                              {
                                  if (tap && !tap(data, count))
                                  {
@@ -609,6 +704,7 @@ bool CsZipReader::ExtractToFile(int index, const CString& target, BOOL replace, 
                                      }
                                      if (done <= 0)
                                      {
+                                         writeFailed = true;
                                          return false;
                                      }
                                      data += done;
@@ -616,25 +712,33 @@ bool CsZipReader::ExtractToFile(int index, const CString& target, BOOL replace, 
                                  }
                                  return true;
                              });
-    written = ::fsync(fd) == 0 && written;
-    written = ::close(fd) == 0 && written;
-    if (!written || (accept && !accept()))
+    if (!written)
     {
-        return false;
+        ::close(fd);
+        return writeFailed ? Fail(fTarget) : false;
+    }
+    const bool synced = ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !synced)
+    {
+        return Fail(fTarget);
+    }
+    if (accept && !accept())
+    {
+        return Fail(fRefused);
     }
     if (!replace)
     {
         // link() refuses an existing name, so a file that appeared meanwhile is not overwritten either.
         if (::link(temp.path.c_str(), target.GetString()) != 0)
         {
-            return false;
+            return Fail(fTarget);
         }
         return true;
     }
     // rename() replaces a symbolic link at the target itself, never the file it points to.
     if (::rename(temp.path.c_str(), target.GetString()) != 0)
     {
-        return false;
+        return Fail(fTarget);
     }
     temp.path.clear();
     return true;

@@ -73,6 +73,32 @@ public:
     // "\" in the name counts as "/"; the comparison ignores case. -1 when there is no such entry.
     int FindEntry(const CString& name) const;
 
+    // Why the last ReadEntry, ReadEntryToMemory or ExtractToFile returned false.
+    enum Failure
+    {
+        fNone = 0,
+        // The target could not be made, written or put in place: the entry itself may be sound.
+        fTarget,
+        // The system refused a read of the archive (GetFailureErrno says why): a removed disk, a network share.
+        fRead,
+        // The entry's bytes or its directory record now differ from what the open read, or the archive was
+        // written to since: the file is not the one that was opened.
+        fChanged,
+        // The entry cannot be read safely (see the class comment), or is over the caller's limit.
+        fContent,
+        // The caller's tap or accept said no.
+        fRefused
+    };
+    Failure GetFailure() const { return m_eFailure; }
+    // Why a reader sharing another's open file did not open (fChanged, or fRead with GetOpenErrno); fNone otherwise.
+    Failure GetOpenFailure() const { return m_eOpenFailure; }
+    int GetOpenErrno() const { return m_iOpenErrno; }
+    // The errno of a failed read (fRead); 0 otherwise.
+    int GetFailureErrno() const { return m_iFailureErrno; }
+
+    // True when path names the very file this reader opened (the same device and inode).
+    bool IsFileAt(const CString& path) const;
+
     // True when the entry is a file this reader may inflate: not encrypted (without a password), not a link,
     // stored or deflated. The size limit is the caller's.
     bool IsReadable(int index) const;
@@ -97,7 +123,11 @@ private:
     void Open(const CString& path);
     void OpenFile();
     // A minizip handle over the shared file (each handle keeps its own position); null when minizip refuses it.
-    void* OpenHandle() const;
+    // A read error of the handle is recorded in this reader's m_iReadErrno.
+    void* OpenHandle();
+    bool Fail(Failure failure, int error = 0);
+    // ReadEntry without the failure's classification.
+    bool ReadEntryChecked(int index, std::uint64_t maxSize, const std::function<bool(const BYTE*, std::size_t)>& sink);
     // An encrypted entry: its raw stream decrypted here (the system's minizip is built without decryption),
     // then inflated, with the same size and CRC-32 checks.
     bool ReadEncryptedEntry(const Entry& entry, const std::function<bool(const BYTE*, std::size_t)>& sink);
@@ -105,12 +135,15 @@ private:
     // The archive's descriptor, opened once (CsFileUtils::OpenForReading) and shared by the readers made from it.
     struct File
     {
-        File(int descriptor, std::uint64_t size) : fd(descriptor), nSize(size) {}
+        File(int descriptor, std::uint64_t size);
         ~File();
         File(const File&) = delete;
         File& operator=(const File&) = delete;
         int fd;
         std::uint64_t nSize;
+        // The file's identity, by which a path is told to name it still.
+        std::uint64_t nDevice = 0;
+        std::uint64_t nInode = 0;
     };
 
     struct Position
@@ -121,6 +154,14 @@ private:
 
     void* m_hZip = nullptr;
     OpenError m_eOpenError = oeNone;
+    Failure m_eFailure = fNone;
+    int m_iFailureErrno = 0;
+    Failure m_eOpenFailure = fNone;
+    int m_iOpenErrno = 0;
+    // Written by the handle's read functions when the system refuses a read.
+    int m_iReadErrno = 0;
+    // The handle's stream over the file (its read-ahead is dropped before each entry is read).
+    void* m_pStream = nullptr;
     std::string m_strPassword;
     std::shared_ptr<File> m_pFile;
     std::vector<Entry> m_lstEntries;

@@ -250,6 +250,17 @@ TEST(CsIsDocDocumentRecognitierTest, PackagesLeaveNoTemporaryFileBehind)
     EXPECT_EQ(0u, temp.CountEntries());
 }
 
+namespace
+{
+// The invoice under an external DTD, with a reference to an entity only that DTD could declare in its ID (line 4).
+std::string ExternalEntityInvoice(std::string invoice)
+{
+    invoice.replace(invoice.find('\n') + 1, 0, "<!DOCTYPE Invoice SYSTEM \"invoice.dtd\">");
+    invoice.replace(invoice.find("</ID>"), 0, "&number;");
+    return invoice;
+}
+} // namespace
+
 // A file that is not read as a document keeps the XML layer's or the package's reason in the load's error list,
 // with the line and column where the parser gives them; nothing of another file is quoted.
 TEST(CsIsDocDocumentRecognitierTest, RefusalsCarryTheirReasonInTheErrorList)
@@ -293,13 +304,15 @@ TEST(CsIsDocDocumentRecognitierTest, RefusalsCarryTheirReasonInTheErrorList)
         {"entities in the DTD",
          folder.Write("entities.isdoc", "<?xml version=\"1.0\"?>\n<!DOCTYPE Invoice [<!ENTITY e \"x\">]>\n<Invoice/>"),
          XmlExceptionCodes::XML_FILE_PARSE_FAILED, Record::lrEntities, -3},
+        // The reader opens neither the DTD nor the entity; the schema check must never meet the reference.
+        {"entity of an external DTD", folder.Write("external.isdoc", ExternalEntityInvoice(invoice)),
+         XmlExceptionCodes::XML_FILE_PARSE_FAILED, Record::lrEntityReference, 4},
         {"too deep", folder.Write("deep.isdoc", deep), XmlExceptionCodes::XML_FILE_PARSE_FAILED, Record::lrTooDeep, 1},
         {"huge text node", folder.Write("huge.isdoc", hugeText), XmlExceptionCodes::XML_FILE_PARSE_FAILED,
          Record::lrHugeText, -3},
         {"empty file", folder.Write("empty.isdoc", ""), XmlExceptionCodes::LOAD_FAILED, Record::lrEmpty, -1},
         {"declaration only", folder.Write("blank.isdoc", "<?xml version=\"1.0\"?>\n"),
-         XmlExceptionCodes::XML_FILE_PARSE_FAILED, Record::lrEmpty,
-         -2},
+         XmlExceptionCodes::XML_FILE_PARSE_FAILED, Record::lrEmpty, -2},
         {"not well-formed at line 3", folder.Write("broken.isdoc", "<Invoice>\n<a>\n</b>\n</Invoice>"),
          XmlExceptionCodes::XML_FILE_PARSE_FAILED, Record::lrNotWellFormed, 3},
         {"package that is no ZIP", folder.Write("text.isdocx", "Faktura"), CsPackageExtractor::prNotZip, Record::lrNone,

@@ -275,8 +275,8 @@ TEST(CsPackageReadingTest, ExtractsAttachmentsOnlyAsPlainNamesIntoTheFolder)
 }
 
 // Whatever is written of a package comes from the file as it was opened: a package renamed over the path later is
-// never read, and bytes written into the opened file itself no longer have the checked digest, so a confirmed
-// attachment is not written from them.
+// never read, and bytes written into the opened file itself are never handed out, whether the attachment was
+// confirmed or not; the attachment is changed from then on.
 TEST(CsPackageReadingTest, WritesAttachmentsFromThePackageAsItWasOpened)
 {
     IoTest::ScratchFolder folder;
@@ -303,12 +303,10 @@ TEST(CsPackageReadingTest, WritesAttachmentsFromThePackageAsItWasOpened)
     {
         const char* name;
         std::function<void()> replace;
-        CsPackageFile::WriteResult verified;
-        std::string unverified;
+        CsPackageFile::WriteResult result;
     } cases[] = {
-        {"renamed over the path", [&]() { std::filesystem::rename(replacement, path); }, CsPackageFile::wrWritten,
-         checked},
-        {"written into in place", writeInPlace, CsPackageFile::wrChanged, other},
+        {"renamed over the path", [&]() { std::filesystem::rename(replacement, path); }, CsPackageFile::wrWritten},
+        {"written into in place", writeInPlace, CsPackageFile::wrChanged},
     };
     for (const auto& item : cases)
     {
@@ -328,13 +326,16 @@ TEST(CsPackageReadingTest, WritesAttachmentsFromThePackageAsItWasOpened)
         supplement->SetDigestValue(Digest(HashAlgorithm::haSHA256, checked));
         EXPECT_EQ("a.txt", std::string(file->GetEntryName("A.TXT").GetString()));
         item.replace();
-        std::filesystem::remove(target);
-        EXPECT_EQ(item.verified, file->WriteSupplement(supplement, CString(target), TRUE, TRUE));
-        EXPECT_EQ(item.verified == CsPackageFile::wrWritten ? checked : std::string(), IoTest::ReadFile(target));
-        EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
-        // Unverified (an attachment that never checked) it is written as it now reads.
-        EXPECT_EQ(CsPackageFile::wrWritten, file->WriteSupplement(supplement, CString(target), TRUE, FALSE));
-        EXPECT_EQ(item.unverified, IoTest::ReadFile(target));
+        const std::string expected = item.result == CsPackageFile::wrWritten ? checked : std::string();
+        // Unverified (as an attachment that never checked is written) the same.
+        for (const BOOL verify : {TRUE, FALSE})
+        {
+            std::filesystem::remove(target);
+            EXPECT_EQ(item.result, file->WriteSupplement(supplement, CString(target), TRUE, verify));
+            EXPECT_EQ(expected, IoTest::ReadFile(target));
+            EXPECT_EQ(item.result == CsPackageFile::wrChanged ? CsIDSupplement::csChanged : CsIDSupplement::csUnchecked,
+                      supplement->GetCheckState());
+        }
         std::filesystem::remove(replacement);
     }
     // A target that cannot be made is a failure of its own: the unchanged attachment is not called changed.

@@ -417,6 +417,12 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
          "</Invoice>",
          // A document that declares an external entity is refused as it is parsed; nothing of the entity is read.
          Text(1511), Text(1570)},
+        {"entity of an external DTD",
+         "<!DOCTYPE Invoice SYSTEM \"file:///etc/passwd\">"
+         "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"><DocumentType>1</DocumentType>"
+         "<ID>&e;</ID></Invoice>",
+         // Neither the DTD nor the entity is read: the reference is refused as it is parsed, in the program's words.
+         Text(1511), Text(1588)},
     };
     for (const auto& c : cases)
     {

@@ -692,8 +692,8 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
 
 // What is shown, opened or saved of a package comes from the package as it was opened and checked. Another package
 // renamed over the path is never read; bytes written into the opened file make the checked attachment a changed one
-// on every route: the question (default No) where one is asked, the list of attachments not saved for save all, and
-// the changed item in the document tree.
+// on every route, never handed out and never asked about: the refusal where it is opened or saved, the list of
+// attachments not saved for save all, and the changed item in the document tree.
 TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
 {
     g_pApp->CloseDocument(TRUE);
@@ -739,8 +739,6 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
     {
         const char* name;
         std::function<std::string()> run;
-        // The questions a changed attachment gets on this route, all answered No.
-        std::vector<std::string> asked;
         bool listedAsNotSaved;
     } routes[] = {
         {"the pane's copy, then a double click on the item",
@@ -751,7 +749,6 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
              Bar().GetEventHandler()->ProcessEvent(open);
              return opened();
          },
-         {text(1566), text(1566)},
          false},
         {"the File menu",
          [&]()
@@ -760,7 +757,6 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
              g_pApp->ProcessEvent(open);
              return opened();
          },
-         {text(1566)},
          false},
         {"save as",
          [&]()
@@ -771,7 +767,6 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
              g_pApp->SaveSupplementAs(0);
              return AppTest::ReadFile(target);
          },
-         {text(1567)},
          false},
         {"save all",
          [&]()
@@ -784,7 +779,6 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
              EXPECT_EQ(padding, AppTest::ReadFile(saved.Path() + "/all/pad.bin"));
              return AppTest::ReadFile(saved.Path() + "/all/doklad.pdf");
          },
-         {},
          true},
     };
     const struct
@@ -838,11 +832,7 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
             }
             EXPECT_EQ("", reached) << "the other bytes reached the desktop or the disk unasked";
             EXPECT_TRUE(g_launcher.m_lstOpened.empty());
-            EXPECT_EQ(route.asked, g_boxes.m_lstTexts);
-            for (const UINT type : g_boxes.m_lstTypes)
-            {
-                EXPECT_EQ(static_cast<UINT>(MB_DEFBUTTON2), type & MB_DEFBUTTON2) << "the default is No";
-            }
+            EXPECT_TRUE(g_boxes.m_lstTexts.empty()) << "a changed attachment is not offered";
             EXPECT_TRUE(g_pApp->GetReader()->IsSupplementChanged(0));
             // On every route, save all's included, the attachment's item says so from then on.
             {
@@ -854,12 +844,13 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
                 EXPECT_EQ(CsDocumentTreeImage::DigestInvalid, tree->GetItemImage(item));
                 wxTreeEvent event(wxEVT_TREE_ITEM_GETTOOLTIP, tree, item);
                 tree->GetEventHandler()->ProcessEvent(event);
-                EXPECT_EQ(text(1561), std::string(event.GetToolTip().utf8_str()));
+                EXPECT_EQ(text(1586), std::string(event.GetToolTip().utf8_str()));
             }
-            ASSERT_EQ(route.listedAsNotSaved ? 1u : 0u, g_messages.size());
-            if (route.listedAsNotSaved)
+            // Refused with the reason, or listed among those not saved.
+            ASSERT_FALSE(g_messages.empty());
+            for (const std::string& message : g_messages)
             {
-                EXPECT_NE(std::string::npos, g_messages[0].find("doklad.pdf")) << g_messages[0];
+                EXPECT_NE(std::string::npos, message.find("doklad.pdf")) << message;
             }
         }
     }
@@ -1206,6 +1197,11 @@ TEST_F(GuiListBar, EveryRouteToAnAttachmentAsksTheSameQuestion)
         {"double click on the icon", false,
          [&](int index)
          {
+             // Selected afresh each time, as a refused attachment says why only when it is selected.
+             if (index != 0)
+             {
+                 itemOf(0);
+             }
              itemOf(index);
              // A refused attachment has no copy: the pane shows the invoice and there is no icon.
              if (auto* pane = dynamic_cast<CsUnsupportedSupplementView*>(Child().GetDocumentPane()))
