@@ -444,7 +444,10 @@ void InitializeOnce()
                    });
 }
 
-// The transformation on this thread for the stop hook and the loader, while it runs.
+// The transformation on this thread for the stop hook and the loader, while it runs. Only a transformation under a
+// stop gets a debug status: with one, libxslt leaves the documents document() loads out of its XPath ordering, which
+// makes sorting their nodes slower. Without the debugger built into libxslt, a stop acts only before the
+// transformation and after it.
 class RunningScope
 {
 public:
