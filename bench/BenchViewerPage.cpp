@@ -134,6 +134,7 @@ void BM_ViewerSmallPageAfterDroppedLong(benchmark::State& state)
     const CsDocumentBytes smallBytes = CsLectorix::ReadDocumentBytes(CString(small));
     const CsDocumentBytes longBytes = CsLectorix::ReadDocumentBytes(CString(LargeInvoice()));
     const int waited = static_cast<int>(state.range(0));
+    std::vector<double> times;
     for (auto _ : state)
     {
         // The workers dropped in the iteration before have ended.
@@ -151,13 +152,15 @@ void BM_ViewerSmallPageAfterDroppedLong(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         CsPageOrder order = CsLectorix::PreparePage(CString(small), smallBytes, settings, CsReaderLanguage::Czech);
         const CString html = order.page.get().strHtml;
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(times.back());
         if (html.IsEmpty())
         {
             state.SkipWithError("the small page was not made");
             return;
         }
     }
+    state.counters["median_ms"] = BenchTools::Median(times) * 1e3;
 }
 BENCHMARK(BM_ViewerSmallPageAfterDroppedLong)
     ->ArgName("dropped_after_ms")
