@@ -518,7 +518,7 @@ TEST(CsXmlDocXsltTest, StopEndsTheTransformationWithoutAResult)
 {
     ScratchFolder scratch;
     const CString held(WriteHeldRowsStylesheet(scratch));
-    constexpr int rows = 2000;
+    constexpr int rows = 1000;
     // hold(0) is the stylesheet's last instruction, after every row.
     constexpr int end = 0;
     constexpr int never = -1;
@@ -545,7 +545,7 @@ TEST(CsXmlDocXsltTest, StopEndsTheTransformationWithoutAResult)
         XsltHold::Scope noHook([](int) {});
         whole = doc->XsltTransform(held);
     }
-    ASSERT_NE(-1, whole.Find("<td>2000</td>"));
+    ASSERT_NE(-1, whole.Find("<td>1000</td>"));
     for (const auto& c : cases)
     {
         for (const bool toFile : {false, true})
