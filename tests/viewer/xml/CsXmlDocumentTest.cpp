@@ -494,6 +494,9 @@ TEST(CsXmlDocumentTest, TransformsBesideTheXmlLibrarysTransformations)
     const xmlGenericErrorFunc errorBefore = xsltGenericError;
     void* const errorContextBefore = xsltGenericErrorContext;
 
+    // The XML library stays started until both threads have gone: libxml2 frees a thread's own state at its end only
+    // while it is started.
+    CsXmlDocPtr layerHold;
     XsltHold::Gate libraryGate;
     XsltHold::Gate nodeGate;
     XsltHold::Scope hook([&](int row) { (row == 1 ? libraryGate : nodeGate).Pass(); });
