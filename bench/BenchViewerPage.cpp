@@ -14,6 +14,7 @@
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderLanguage.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "xml/CsXmlDoc.h"
@@ -115,6 +116,61 @@ void BM_ViewerSourcePageText(benchmark::State& state)
     state.counters["xsltproc_s"] = tool.iExitCode == 0 ? tool.dSeconds : -1;
 }
 BENCHMARK(BM_ViewerSourcePageText)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A small invoice's report page made ahead on a worker, as the program makes it, alone and right after the report and
+// source pages of the 10,000-line invoice were ordered and dropped (at once, or 100 or 400 ms into their work): a
+// dropped page's transformation is stopped and its result never turned into text, so the small page should take about
+// as long as alone. The tests prove the order; these rows keep the figures.
+void BM_ViewerSmallPageAfterDroppedLong(benchmark::State& state)
+{
+    CsReaderSettings::SetProgramFolder(VELMORA_PROGRAM_DIR);
+    const CsReaderSettings settings;
+    static const std::string small = []
+    {
+        const std::string file = BenchTools::ScratchFolder() + "/viewer-20.isdoc";
+        BenchTools::WriteFile(file, InvoiceGenerator::Make602(20));
+        return file;
+    }();
+    const CsDocumentBytes smallBytes = CsLectorix::ReadDocumentBytes(CString(small));
+    const CsDocumentBytes longBytes = CsLectorix::ReadDocumentBytes(CString(LargeInvoice()));
+    const int waited = static_cast<int>(state.range(0));
+    std::vector<double> times;
+    for (auto _ : state)
+    {
+        // The workers dropped in the iteration before have ended.
+        while (CsLectorix::GetRunningWorkers() > 0)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (waited >= 0)
+        {
+            CsPageOrder page =
+                CsLectorix::PreparePage(CString(LargeInvoice()), longBytes, settings, CsReaderLanguage::Czech);
+            CsSourceOrder source = CsLectorix::PrepareSourcePage(CString(LargeInvoice()), longBytes);
+            std::this_thread::sleep_for(std::chrono::milliseconds(waited));
+        }
+        const auto start = std::chrono::steady_clock::now();
+        CsPageOrder order = CsLectorix::PreparePage(CString(small), smallBytes, settings, CsReaderLanguage::Czech);
+        const CString html = order.page.get().strHtml;
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(times.back());
+        if (html.IsEmpty())
+        {
+            state.SkipWithError("the small page was not made");
+            return;
+        }
+    }
+    state.counters["median_ms"] = BenchTools::Median(times) * 1e3;
+}
+BENCHMARK(BM_ViewerSmallPageAfterDroppedLong)
+    ->ArgName("dropped_after_ms")
+    ->Arg(-1) // alone: nothing dropped
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 // The report page's accent colour (its heading rule and the line table's head), which nothing else on the screen
 // uses: the page counts as painted once this many pixels of it show.

@@ -2,10 +2,10 @@
 #include "xml/CsLib2Xml.h"
 
 #include "xml/CsLibXml2Layer.h"
+#include "xml/CsXsltRunner.h"
 #include "xml/detail/CsLayerReference.h"
 #include "xml/detail/CsReplaceFile.h"
 #include "xml/detail/CsSchemaErrors.h"
-#include "xml/detail/CsXsltRunner.h"
 
 #include <libxml/c14n.h>
 #include <libxml/tree.h>

@@ -5,10 +5,10 @@
 #include "xml/CsXmlAttribute.h"
 #include "xml/CsXmlDSignature.h"
 #include "xml/CsXmlElement.h"
+#include "xml/CsXsltRunner.h"
 #include "xml/XmlExceptionCodes.h"
 #include "xml/detail/CsReplaceFile.h"
 #include "xml/detail/CsSchemaErrors.h"
-#include "xml/detail/CsXsltRunner.h"
 
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
@@ -16,10 +16,9 @@
 #include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlmemory.h>
-#include <libxml/xmlschemastypes.h>
 #include <libxml/xmlsave.h>
+#include <libxml/xmlschemastypes.h>
 #include <libxml/xpath.h>
-
 #include <unistd.h>
 
 #include <algorithm>

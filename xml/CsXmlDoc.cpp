@@ -5,6 +5,7 @@
 #include "xml/CsGenericXmlException.h"
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlNodeTypes.h"
+#include "xml/CsXsltStop.h"
 #include "xml/detail/CsReplaceFile.h"
 #include "xml/detail/CsXmlNodeRegistry.h"
 
@@ -120,6 +121,24 @@ void IndentInPlace(xmlDocPtr doc)
 CString BufferText(const xmlChar* content, int size)
 {
     return content && size > 0 ? CString(reinterpret_cast<const char*>(content), size) : CString();
+}
+
+// The text a transformation's result is written into while nobody has asked its transformation to stop.
+struct StoppableText
+{
+    std::string bytes;
+    const CsXsltStop* pStop;
+};
+
+int WriteUnlessStopped(void* context, const char* buffer, int length)
+{
+    auto* sink = static_cast<StoppableText*>(context);
+    if (sink->pStop->IsRequested())
+    {
+        return -1;
+    }
+    sink->bytes.append(buffer, static_cast<std::size_t>(length));
+    return length;
 }
 } // namespace
 
@@ -578,16 +597,18 @@ int CsXmlDoc::SaveToStringInternal(_xmlDoc* tree, CString& out, int indent, int 
     return WritePreparedToString(prepared.get(), out, indent, canonical, convertOutput);
 }
 
-int CsXmlDoc::SaveOwnedTreeToString(_xmlDoc* owned, CString& out, int indent, int canonical, int convertOutput)
+int CsXmlDoc::SaveOwnedTreeToString(_xmlDoc* owned, CString& out, int indent, int canonical, int convertOutput,
+                                    bool underStop)
 {
     if (owned && indent)
     {
         IndentInPlace(owned);
     }
-    return WritePreparedToString(owned, out, indent, canonical, convertOutput);
+    return WritePreparedToString(owned, out, indent, canonical, convertOutput, underStop);
 }
 
-int CsXmlDoc::WritePreparedToString(_xmlDoc* prepared, CString& out, int indent, int canonical, int convertOutput)
+int CsXmlDoc::WritePreparedToString(_xmlDoc* prepared, CString& out, int indent, int canonical, int convertOutput,
+                                    bool underStop)
 {
     out.Empty();
     if (!prepared)
@@ -621,12 +642,30 @@ int CsXmlDoc::WritePreparedToString(_xmlDoc* prepared, CString& out, int indent,
     {
         encoding = CsLibXml2Layer::GetDocumentCharset(m_eSourceCodePage);
     }
+    const int options = (indent && IsHtml(prepared)) ? XML_SAVE_FORMAT : 0;
+    if (underStop && m_pXsltStop)
+    {
+        // A transformation's result: a stop asked for while it is written ends the writing at the next block, and
+        // libxml2 walks the rest of the tree without writing a byte.
+        StoppableText sink{std::string(), m_pXsltStop.get()};
+        xmlSaveCtxtPtr context = xmlSaveToIO(WriteUnlessStopped, nullptr, &sink, encoding.GetString(), options);
+        if (!context)
+        {
+            return 0;
+        }
+        bool ok = xmlSaveDoc(context, prepared) == 0;
+        ok = xmlSaveClose(context) >= 0 && ok && !sink.pStop->IsRequested();
+        if (ok)
+        {
+            out = CString(std::move(sink.bytes));
+        }
+        return ok ? 1 : 0;
+    }
     std::unique_ptr<xmlBuffer, BufferFree> buffer(xmlBufferCreate());
     if (!buffer)
     {
         return 0;
     }
-    const int options = (indent && IsHtml(prepared)) ? XML_SAVE_FORMAT : 0;
     xmlSaveCtxtPtr context = xmlSaveToBuffer(buffer.get(), encoding.GetString(), options);
     if (!context)
     {

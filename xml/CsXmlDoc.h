@@ -192,7 +192,10 @@ protected:
     // The same output steps for a tree the caller owns and no longer needs (a transformation result):
     // indentation goes into that tree itself, so no copy is made.
     int SaveOwnedTreeToFile(_xmlDoc* owned, CString path, int indent, int canonical);
-    int SaveOwnedTreeToString(_xmlDoc* owned, CString& out, int indent, int canonical, int convertOutput);
+    // underStop: the tree is the result of a transformation under the document's stop, and a stop asked for while it
+    // is written ends the writing without a text.
+    int SaveOwnedTreeToString(_xmlDoc* owned, CString& out, int indent, int canonical, int convertOutput,
+                              bool underStop = false);
     // An indented copy: whitespace is inserted into the copy as libxml2's formatted output would write it, so
     // that canonical output and digests show the indentation too. HTML trees are copied unchanged and
     // formatted when written.
@@ -201,6 +204,7 @@ protected:
     int ValidateInternal(_xmlSchemaParserCtxt* parserContext);
     CString LoadSchemaFile(CString path);
     _xmlDoc* ApplyStylesheet(_xmlDoc* tree, CString xslPath);
+    bool IsXsltStopRequested() const;
 
     _xmlDoc* m_pDoc = nullptr;
     CString m_strXmlFilePath;
@@ -219,7 +223,8 @@ protected:
 
 private:
     int WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, int canonical);
-    int WritePreparedToString(_xmlDoc* prepared, CString& out, int indent, int canonical, int convertOutput);
+    int WritePreparedToString(_xmlDoc* prepared, CString& out, int indent, int canonical, int convertOutput,
+                              bool underStop = false);
 
     // Whether this document holds a reference on the XML layer (the start-up may be refused).
     bool m_bLayerStarted = false;

@@ -5,9 +5,10 @@
 #include "xml/CsGenericXmlException.h"
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
+#include "xml/CsXsltRunner.h"
+#include "xml/CsXsltStop.h"
 #include "xml/XmlExceptionCodes.h"
 #include "xml/detail/CsSchemaErrors.h"
-#include "xml/detail/CsXsltRunner.h"
 
 #include <libxml/c14n.h>
 #include <libxml/tree.h>
@@ -139,12 +140,19 @@ _xmlDoc* CsXmlDoc::ApplyStylesheet(_xmlDoc* tree, CString xslPath)
     return CsXsltRunner::Apply(tree, xslPath, m_pXsltStop.get());
 }
 
+bool CsXmlDoc::IsXsltStopRequested() const
+{
+    return m_pXsltStop && m_pXsltStop->IsRequested();
+}
+
 CString CsXmlDoc::XsltTransform(CString xslPath)
 {
     DocHolder result(ApplyStylesheet(m_pDoc, xslPath));
     CString text;
+    // A result nobody wants any longer is not turned into text: that takes longer than the transformation itself.
     // The output conversion is always on here: the caller gets the page in its own code page.
-    if (!result || !SaveOwnedTreeToString(result.get(), text, m_bIndent, m_bCanonical, 1))
+    if (!result || IsXsltStopRequested() ||
+        !SaveOwnedTreeToString(result.get(), text, m_bIndent, m_bCanonical, 1, true))
     {
         return CString();
     }
@@ -154,7 +162,7 @@ CString CsXmlDoc::XsltTransform(CString xslPath)
 int CsXmlDoc::XsltTransform(CString xslPath, CString outputPath)
 {
     DocHolder result(ApplyStylesheet(m_pDoc, xslPath));
-    if (!result)
+    if (!result || IsXsltStopRequested())
     {
         return 0;
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "IsdocSamples.h"
+#include "XsltHold.h"
 #include "xml/CsGenericXmlException.h"
 #include "xml/CsXmlDoc.h"
 #include "xml/CsXmlDocPtr.h"
@@ -8,11 +9,12 @@
 
 #include <gtest/gtest.h>
 #include <libxslt/documents.h>
+#include <libxslt/xsltutils.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -50,13 +52,6 @@ int LoadText(CsXmlDocPtr& doc, const std::string& text)
     return doc->Load(CString(text), 1);
 }
 
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 // A report of rows of cells, as an invoice page is; its cells come from an included stylesheet, so that every
 // transformation goes through the stylesheet loader.
 std::string WriteRowsStylesheet(const ScratchFolder& scratch)
@@ -79,6 +74,26 @@ std::string WriteRowsStylesheet(const ScratchFolder& scratch)
   <xsl:include href="cells.xsl"/>
   <xsl:output method="xml" omit-xml-declaration="yes"/>
   <xsl:template match="/"><table><xsl:apply-templates select="a/i"/></table></xsl:template>
+</xsl:stylesheet>)x");
+}
+
+// The rows stylesheet with hold(row) before every row and hold(0) as its last instruction, so that a test knows where
+// the transformation stands.
+std::string WriteHeldRowsStylesheet(const ScratchFolder& scratch)
+{
+    WriteRowsStylesheet(scratch);
+    return scratch.Write("held-rows.xsl", R"x(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:t="urn:velmora:test">
+  <xsl:import href="cells.xsl"/>
+  <xsl:output method="xml" omit-xml-declaration="yes"/>
+  <xsl:template match="i">
+    <xsl:value-of select="t:hold(position())"/>
+    <xsl:apply-imports/>
+  </xsl:template>
+  <xsl:template match="/">
+    <table><xsl:apply-templates select="a/i"/></table>
+    <xsl:value-of select="t:hold(0)"/>
+  </xsl:template>
 </xsl:stylesheet>)x");
 }
 
@@ -449,88 +464,144 @@ TEST(CsXmlDocXsltTest, StylesheetIncludesLoadFromItsFolder)
     EXPECT_NE(-1, doc->XsltTransform(CString(main)).Find("<p><i>x</i></p>"));
 }
 
-// Transformations on two threads run side by side: a short one is not held up by a long one, both give their whole
-// result, and libxslt's loader, taken over for them, is given back once both have ended.
+// Transformations on two threads run side by side: a short one runs to its whole result while a long one is held in
+// the middle of its rows, the long one then gives its whole result too, and libxslt's loader and error handler, taken
+// over for them, are given back as they were once both have ended.
 TEST(CsXmlDocXsltTest, TransformationsRunSideBySide)
 {
     ScratchFolder scratch;
-    const CString xsl(WriteRowsStylesheet(scratch));
-    const xsltDocLoaderFunc before = xsltDocDefaultLoader;
-    CsXmlDocPtr small;
-    small->SetIndent(0);
-    ASSERT_EQ(1, LoadText(small, RowsDocument(3)));
-    const auto shortTransformation = [&]()
-    {
-        const Clock::time_point start = Clock::now();
-        EXPECT_NE(-1, small->XsltTransform(xsl).Find("<td>3</td>"));
-        return MillisecondsSince(start);
-    };
-    double alone = shortTransformation();
-    alone = std::min(alone, shortTransformation());
-
-    std::atomic<bool> loaded(false);
-    std::atomic<bool> ended(false);
+    const CString rows(WriteRowsStylesheet(scratch));
+    const CString held(WriteHeldRowsStylesheet(scratch));
+    const xsltDocLoaderFunc loaderBefore = xsltDocDefaultLoader;
+    const xmlGenericErrorFunc errorBefore = xsltGenericError;
+    void* const errorContextBefore = xsltGenericErrorContext;
+    XsltHold::Gate gate;
+    XsltHold::Scope hook(
+        [&](int row)
+        {
+            if (row == 2)
+            {
+                gate.Pass();
+            }
+        });
     CString longResult;
     std::thread worker(
         [&]()
         {
             CsXmlDocPtr doc;
             doc->SetIndent(0);
-            EXPECT_EQ(1, LoadText(doc, RowsDocument(40000)));
-            loaded = true;
-            longResult = doc->XsltTransform(xsl);
-            ended = true;
+            EXPECT_EQ(1, LoadText(doc, RowsDocument(1000)));
+            longResult = doc->XsltTransform(held);
         });
-    while (!loaded)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    const double beside = shortTransformation();
-    const bool longStillRunning = !ended;
+    ASSERT_TRUE(gate.WaitUntilHeld(1)) << "the long transformation never reached its second row";
+
+    CsXmlDocPtr small;
+    small->SetIndent(0);
+    ASSERT_EQ(1, LoadText(small, RowsDocument(3)));
+    EXPECT_NE(-1, small->XsltTransform(rows).Find("<td>3</td>"));
+    EXPECT_EQ(1, gate.Held()) << "the long transformation went on before the short one had ended";
+    EXPECT_NE(loaderBefore, xsltDocDefaultLoader) << "the loader is not taken over while one runs";
+
+    gate.Open();
     worker.join();
-    EXPECT_TRUE(longStillRunning) << "the long transformation ended before the short one started";
-    EXPECT_LE(beside, alone + 50.0) << "alone " << alone << " ms";
-    EXPECT_NE(-1, longResult.Find("<td>40000</td>"));
-    EXPECT_EQ(before, xsltDocDefaultLoader);
+    EXPECT_NE(-1, longResult.Find("<td>1000</td>"));
+    EXPECT_EQ(loaderBefore, xsltDocDefaultLoader);
+    EXPECT_EQ(errorBefore, xsltGenericError);
+    EXPECT_EQ(errorContextBefore, xsltGenericErrorContext);
 }
 
-// A stop asked for ends the transformation without a result: before it starts it does not run, and while it runs it
-// ends well before its whole time. A stop nobody asks for changes nothing.
+// A stop ends the transformation without a result, wherever it is asked for: before it starts it does not run, while
+// it runs it ends at that instruction (no later row is reached), and right after its last instruction its result is
+// neither turned into text nor written. A stop nobody asks for changes nothing. Asked for on the transforming thread
+// itself or from another one while the transformation waits at a known row, the outcome is the same.
 TEST(CsXmlDocXsltTest, StopEndsTheTransformationWithoutAResult)
 {
     ScratchFolder scratch;
-    const CString xsl(WriteRowsStylesheet(scratch));
+    const CString held(WriteHeldRowsStylesheet(scratch));
+    constexpr int rows = 1000;
+    // hold(0) is the stylesheet's last instruction, after every row.
+    constexpr int end = 0;
+    constexpr int never = -1;
+    constexpr int before = -2;
+    const struct
+    {
+        const char* name;
+        int stopAt;
+        bool fromAnotherThread;
+    } cases[] = {
+        {"never", never, false},
+        {"before it starts", before, false},
+        {"on the first row", 1, false},
+        {"on row 700", 700, false},
+        {"on row 700, asked from another thread", 700, true},
+        {"after the last instruction", end, false},
+        {"after the last instruction, asked from another thread", end, true},
+    };
     CsXmlDocPtr doc;
     doc->SetIndent(0);
-    ASSERT_EQ(1, LoadText(doc, RowsDocument(40000)));
-    Clock::time_point start = Clock::now();
-    const CString whole = doc->XsltTransform(xsl);
-    double wholeTime = MillisecondsSince(start);
-    ASSERT_NE(-1, whole.Find("<td>40000</td>"));
-
-    auto stop = std::make_shared<CsXsltStop>();
-    doc->SetXsltStop(stop);
-    start = Clock::now();
-    EXPECT_TRUE(whole == doc->XsltTransform(xsl));
-    wholeTime = std::min(wholeTime, MillisecondsSince(start));
-
-    start = Clock::now();
-    std::thread asker(
-        [&]()
+    ASSERT_EQ(1, LoadText(doc, RowsDocument(rows)));
+    CString whole;
+    {
+        XsltHold::Scope noHook([](int) {});
+        whole = doc->XsltTransform(held);
+    }
+    ASSERT_NE(-1, whole.Find("<td>1000</td>"));
+    for (const auto& c : cases)
+    {
+        for (const bool toFile : {false, true})
         {
-            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wholeTime / 4));
-            stop->Request();
-        });
-    EXPECT_TRUE(doc->XsltTransform(xsl).IsEmpty());
-    const double stoppedTime = MillisecondsSince(start);
-    asker.join();
-    EXPECT_LT(stoppedTime, wholeTime * 0.5) << "whole " << wholeTime << " ms";
-
-    // Asked already: the next transformation under the same stop does not start.
-    start = Clock::now();
-    EXPECT_TRUE(doc->XsltTransform(xsl).IsEmpty());
-    EXPECT_EQ(0, doc->XsltTransform(xsl, CString(scratch.PathOf("out.html"))));
-    EXPECT_LT(MillisecondsSince(start), wholeTime / 4);
-    EXPECT_FALSE(std::filesystem::exists(scratch.PathOf("out.html")));
+            SCOPED_TRACE(std::string(c.name) + (toFile ? ", to a file" : ", to a text"));
+            auto stop = std::make_shared<CsXsltStop>();
+            doc->SetXsltStop(stop);
+            if (c.stopAt == before)
+            {
+                stop->Request();
+            }
+            std::atomic<int> lastRow(-1);
+            std::promise<void> atRow;
+            std::promise<void> asked;
+            XsltHold::Scope hook(
+                [&](int row)
+                {
+                    lastRow = row;
+                    if (row != c.stopAt)
+                    {
+                        return;
+                    }
+                    if (!c.fromAnotherThread)
+                    {
+                        stop->Request();
+                        return;
+                    }
+                    atRow.set_value();
+                    asked.get_future().wait();
+                });
+            std::thread asker(
+                [&]()
+                {
+                    if (c.fromAnotherThread)
+                    {
+                        atRow.get_future().wait();
+                        stop->Request();
+                        asked.set_value();
+                    }
+                });
+            const std::string out = scratch.PathOf(std::string("out-") + std::to_string(c.stopAt) + ".html");
+            const bool stopped = c.stopAt != never;
+            if (toFile)
+            {
+                EXPECT_EQ(stopped ? 0 : 1, doc->XsltTransform(held, CString(out)));
+                EXPECT_EQ(!stopped, std::filesystem::exists(out));
+            }
+            else
+            {
+                const CString text = doc->XsltTransform(held);
+                EXPECT_TRUE(stopped ? text.IsEmpty() : text == whole);
+            }
+            asker.join();
+            // The row the transformation reached last: none before it starts, the stop's own row while it runs.
+            EXPECT_EQ(c.stopAt == before ? -1 : c.stopAt == never ? end : c.stopAt, lastRow.load());
+        }
+    }
+    doc->SetXsltStop(nullptr);
 }

@@ -4,17 +4,13 @@
 #include "viewer/xml/CsXmlException.h"
 #include "viewer/xml/CsXmlNode.h"
 #include "viewer/xml/detail/CsXmlLib.h"
+#include "xml/CsXsltRunner.h"
 
 #include <libxml/tree.h>
 #include <libxml/uri.h>
-#include <libxslt/documents.h>
-#include <libxslt/security.h>
-#include <libxslt/transform.h>
-#include <libxslt/xsltInternals.h>
 #include <libxslt/xsltutils.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace CsXml
@@ -27,27 +23,9 @@ struct DocDeleter
 {
     void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
 };
-struct StylesheetDeleter
-{
-    void operator()(xsltStylesheetPtr style) const { xsltFreeStylesheet(style); }
-};
-struct TransformDeleter
-{
-    void operator()(xsltTransformContextPtr ctxt) const { xsltFreeTransformContext(ctxt); }
-};
-struct SecurityDeleter
-{
-    void operator()(xsltSecurityPrefsPtr prefs) const { xsltFreeSecurityPrefs(prefs); }
-};
 using DocPtr = std::unique_ptr<xmlDoc, DocDeleter>;
 
-void IgnoreGeneric(void*, const char*, ...) {}
-
-struct Transformed
-{
-    std::unique_ptr<xsltStylesheet, StylesheetDeleter> style;
-    DocPtr result;
-};
+using Transformed = CsXsltRunner::TreeResult;
 
 // The source as a document of its own: the whole document, or a copy of an element as the root.
 DocPtr SourceDocument(xmlNodePtr node)
@@ -83,9 +61,6 @@ bool AllowsDocumentFunction(const std::shared_ptr<CsXmlNode>& stylesheet)
     return found != properties.end() && found->second.iValue != 0;
 }
 
-// The transformation running on this thread, the only one whose document() DocumentLoader serves.
-thread_local xsltTransformContextPtr t_pRunning = nullptr;
-
 // The local path a document() URI names (a path, or a file: URI of this host); empty for anything else.
 std::string LocalPath(const char* uri)
 {
@@ -110,62 +85,24 @@ std::string LocalPath(const char* uri)
     return parsed->path;
 }
 
-// libxslt's loader while a transformation runs: what document() reads is read and parsed as every document of this
-// layer (a regular file within the size limit, no entity declarations, no DTD, no network, errors kept, not
-// printed). A file that may not be read stops the transformation instead of reading as an empty node-set. The loader
-// is process-wide: anything but the document() of this thread's transformation is refused.
-xmlDocPtr DocumentLoader(const xmlChar* uri, xmlDictPtr dictionary, int /*options*/, void* context, xsltLoadType type)
+// What document() reads is read and parsed as every document of this layer (a regular file within the size limit, no
+// entity declarations, no DTD, no network, errors kept, not printed); null for anything else, which stops the
+// transformation instead of reading as an empty node-set.
+xmlDocPtr ReadDocument(const char* uri, xmlDictPtr dictionary)
 {
-    if (type != XSLT_LOAD_DOCUMENT || context == nullptr)
+    const std::string path = LocalPath(uri);
+    std::string bytes;
+    const char* refusal = nullptr;
+    if (path.empty() || !detail::ReadDocumentFile(CString(path), bytes, refusal))
     {
         return nullptr;
     }
-    auto* transform = static_cast<xsltTransformContextPtr>(context);
-    xmlDocPtr doc = nullptr;
-    const std::string path =
-        transform == t_pRunning && uri != nullptr ? LocalPath(reinterpret_cast<const char*>(uri)) : std::string();
-    std::string bytes;
-    const char* refusal = nullptr;
-    if (!path.empty() && detail::ReadDocumentFile(CString(path), bytes, refusal))
-    {
-        detail::CsParseErrorRecord error;
-        doc = detail::ParseSafe(bytes.data(), bytes.size(), reinterpret_cast<const char*>(uri), nullptr, true, error,
-                                dictionary);
-    }
-    if (doc == nullptr)
-    {
-        xsltTransformError(transform, nullptr, nullptr, "The document cannot be read under the parse rules.\n");
-    }
-    return doc;
+    detail::CsParseErrorRecord error;
+    return detail::ParseSafe(bytes.data(), bytes.size(), uri, nullptr, true, error, dictionary);
 }
 
-// Holds libxslt's one document loader for a transformation, and gives the slot back only when no one took it over
-// meanwhile (the program's XML layer installs its own loader while it transforms).
-class LoaderScope
-{
-public:
-    explicit LoaderScope(xsltTransformContextPtr transform) : m_pPrevious(xsltDocDefaultLoader)
-    {
-        t_pRunning = transform;
-        xsltSetLoaderFunc(DocumentLoader);
-    }
-    ~LoaderScope()
-    {
-        if (xsltDocDefaultLoader == DocumentLoader)
-        {
-            xsltDocDefaultLoader = m_pPrevious;
-        }
-        t_pRunning = nullptr;
-    }
-    LoaderScope(const LoaderScope&) = delete;
-    LoaderScope& operator=(const LoaderScope&) = delete;
-
-private:
-    xsltDocLoaderFunc m_pPrevious;
-};
-
-// Stylesheets never write files, create folders or use the network; document() reads local files only when
-// allowed.
+// Runs through the project's one XSLT runner, which owns libxslt's process-wide slots: stylesheets never write files,
+// create folders or use the network; document() reads local files only when the stylesheet's document allows it.
 Transformed Run(xmlNodePtr source, const std::shared_ptr<CsXmlNode>& stylesheet, int code)
 {
     if (!stylesheet || stylesheet->GetComNode() == nullptr)
@@ -180,47 +117,19 @@ Transformed Run(xmlNodePtr source, const std::shared_ptr<CsXmlNode>& stylesheet,
     {
         Throw(code, E_INVALIDARG, CString("The node cannot be transformed."));
     }
-    xsltSetGenericErrorFunc(nullptr, IgnoreGeneric);
-    Transformed out;
-    // The stylesheet takes the document it is compiled from.
-    out.style.reset(xsltParseStylesheetDoc(styleDoc.get()));
-    if (!out.style)
+    const CsXsltRunner::DocumentReader reader = AllowsDocumentFunction(stylesheet)
+                                                    ? CsXsltRunner::DocumentReader(ReadDocument)
+                                                    : CsXsltRunner::DocumentReader();
+    CsXsltRunner::TreeResult out = CsXsltRunner::ApplyTree(styleDoc.release(), input.get(), reader);
+    switch (out.eFailure)
     {
+    case CsXsltRunner::TreeResult::fNone:
+        break;
+    case CsXsltRunner::TreeResult::fStylesheet:
         Throw(code, E_FAIL, CString("The stylesheet is not valid."));
-    }
-    styleDoc.release();
-    std::unique_ptr<xsltSecurityPrefs, SecurityDeleter> prefs(xsltNewSecurityPrefs());
-    std::unique_ptr<xsltTransformContext, TransformDeleter> ctxt(xsltNewTransformContext(out.style.get(), input.get()));
-    if (!prefs || !ctxt)
-    {
+    case CsXsltRunner::TreeResult::fResources:
         Throw(code, E_OUTOFMEMORY);
-    }
-    for (xsltSecurityOption option : {XSLT_SECPREF_WRITE_FILE, XSLT_SECPREF_CREATE_DIRECTORY, XSLT_SECPREF_READ_NETWORK,
-                                      XSLT_SECPREF_WRITE_NETWORK})
-    {
-        xsltSetSecurityPrefs(prefs.get(), option, xsltSecurityForbid);
-    }
-    // document() reads files only where the stylesheet's document allows it ("AllowDocumentFunction", FALSE by
-    // default), and what it reads is parsed as every document is (DocumentLoader).
-    if (!AllowsDocumentFunction(stylesheet))
-    {
-        xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_READ_FILE, xsltSecurityForbid);
-    }
-    ctxt->parserOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA;
-    if (xsltSetCtxtSecurityPrefs(prefs.get(), ctxt.get()) != 0)
-    {
-        Throw(code, E_FAIL);
-    }
-    xsltSetTransformErrorFunc(ctxt.get(), nullptr, IgnoreGeneric);
-    {
-        // One transformation of this layer at a time holds the loader.
-        static std::mutex loading;
-        std::lock_guard<std::mutex> lock(loading);
-        LoaderScope loader(ctxt.get());
-        out.result.reset(xsltApplyStylesheetUser(out.style.get(), input.get(), nullptr, nullptr, nullptr, ctxt.get()));
-    }
-    if (!out.result || ctxt->state != XSLT_STATE_OK)
-    {
+    case CsXsltRunner::TreeResult::fTransformation:
         Throw(code, E_FAIL, CString("The transformation failed."));
     }
     return out;
@@ -230,7 +139,7 @@ std::string ResultText(const Transformed& transformed, int code)
 {
     xmlChar* text = nullptr;
     int size = 0;
-    if (xsltSaveResultToString(&text, &size, transformed.result.get(), transformed.style.get()) != 0)
+    if (xsltSaveResultToString(&text, &size, transformed.pResult.get(), transformed.pStylesheet.get()) != 0)
     {
         Throw(code, E_FAIL);
     }
@@ -257,7 +166,7 @@ void CsXmlNode::TransformNodeToObject(const std::shared_ptr<CsXmlNode>& styleshe
         Throw(60, E_INVALIDARG, CString("The output must be a document."));
     }
     Transformed transformed = Run(source, stylesheet, 60);
-    document->GetNodeRef().pCore->ReplaceDoc(transformed.result.release());
+    document->GetNodeRef().pCore->ReplaceDoc(transformed.pResult.release());
 }
 
 void CsXmlNode::TransformNodeToFile(const std::shared_ptr<CsXmlNode>& stylesheet, const CString& path)

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
+#include "tests/xml/XsltHold.h"
 #include "viewer/app/CsReaderLanguage.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
@@ -13,8 +14,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -268,57 +273,74 @@ TEST_F(CsLectorixTest, DroppingAPageBeingMadeDoesNotWaitForIt)
     EXPECT_GE(CsLibXml2Layer::GetInitializationCount(), 2);
 }
 
-// A page no longer wanted gives way at once: right after the report and source pages of a 10,000-line invoice are
-// dropped, a small invoice's page, made ahead on a worker or by the reader on this thread, takes about as long as
-// alone. A dropped page that finished its transformation first held up every other one for hundreds of milliseconds.
-TEST_F(CsLectorixTest, DroppedLongPageDoesNotDelayTheNextOne)
+// A page no longer wanted gives way at once. While the report and source pages of a 10,000-line invoice stand held in
+// their transformations, a small invoice's page is made, ahead on a worker and by the reader on this thread. Then the
+// long pages' orders are dropped: their stops are asked for, and once let go their transformations end without a
+// page, where a page not dropped is made whole.
+TEST_F(CsLectorixTest, ADroppedPageGivesWayToTheNextOne)
 {
     AppTest::ScratchFolder folder;
     const CString longPath(folder.Write("long.isdoc", AppTest::LongInvoice(10000)));
     const CString smallPath(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    // The program's templates replaced by one that gives the invoice's ID, and that first hands the count of its lines
+    // to the test, which holds the long invoice's transformations there.
+    AppTest::ScratchFolder program;
+    CsReaderSettings::SetProgramFolder(CString(program.Path()));
+    CsReaderSettings euro(*m_pSettings);
+    euro.SelectReportTemplate(1, CsReaderLanguage::Czech);
+    CsReaderSettings other(*m_pSettings);
+    other.SelectReportTemplate(0, CsReaderLanguage::Czech);
+    for (const CString& path : {euro.GetReportTemplate(), other.GetReportTemplate(), CsReaderSettings::CopyXslPath()})
+    {
+        std::filesystem::create_directories(std::filesystem::path(path.GetString()).parent_path());
+        std::ofstream(path.GetString()) << R"x(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:t="urn:velmora:test"
+    exclude-result-prefixes="t">
+  <xsl:template match="/">
+    <xsl:value-of select="t:hold(count(/*/*[local-name() = 'InvoiceLines']/*))"/>
+    <p><xsl:value-of select="/*/*[local-name() = 'ID']"/></p>
+  </xsl:template>
+</xsl:stylesheet>)x";
+    }
+    m_pSettings->SetReportTemplate(euro.GetReportTemplate());
+    XsltHold::Gate gate;
+    std::atomic<bool> holding(false);
+    XsltHold::Scope hook(
+        [&](int lines)
+        {
+            if (holding && lines > 1000)
+            {
+                gate.Pass();
+            }
+        });
+    const CsDocumentBytes longBytes = CsLectorix::ReadDocumentBytes(longPath);
+    // Not dropped and not held, the long invoice's page is made whole.
+    EXPECT_NE(-1, CsLectorix::PreparePage(longPath, longBytes, *m_pSettings, CsReaderLanguage::Czech)
+                      .page.get()
+                      .strHtml.Find("<p>FV-1/2021</p>"));
+
+    holding = true;
     CsLectorix reader(m_pSettings);
     ASSERT_TRUE(reader.Open(smallPath).IsOk());
-    using Clock = std::chrono::steady_clock;
-    // Milliseconds until the small page is there, both ways.
-    const auto smallPage = [&]()
+    std::future<CsPreparedPage> droppedPage;
+    std::future<CString> droppedSource;
     {
-        const Clock::time_point start = Clock::now();
-        CsPageOrder order = CsLectorix::PreparePage(smallPath, CsLectorix::ReadDocumentBytes(smallPath), *m_pSettings,
+        CsPageOrder page = CsLectorix::PreparePage(longPath, longBytes, *m_pSettings, CsReaderLanguage::Czech);
+        CsSourceOrder source = CsLectorix::PrepareSourcePage(longPath, longBytes);
+        ASSERT_TRUE(gate.WaitUntilHeld(2)) << "the long invoice's pages were never begun";
+        CsPageOrder small = CsLectorix::PreparePage(smallPath, CsLectorix::ReadDocumentBytes(smallPath), *m_pSettings,
                                                     CsReaderLanguage::Czech);
-        EXPECT_FALSE(order.page.get().strHtml.IsEmpty());
-        EXPECT_FALSE(reader.RenderHtml().IsEmpty());
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    };
-    double alone = smallPage();
-    for (int i = 0; i < 2; ++i)
-    {
-        alone = std::min(alone, smallPage());
+        ASSERT_EQ(std::future_status::ready, small.page.wait_for(std::chrono::minutes(1)))
+            << "the small invoice's page waited for the held ones";
+        EXPECT_NE(-1, small.page.get().strHtml.Find("<p>FV-1/2021</p>"));
+        EXPECT_NE(-1, reader.RenderHtml().Find("<p>FV-1/2021</p>"));
+        EXPECT_EQ(2, gate.Held()) << "the long invoice's pages went on before the small one was made";
+        droppedPage = std::move(page.page);
+        droppedSource = std::move(source.page);
     }
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the sanitizers a dropped document's freeing (a million nodes through the sanitizer's allocator) slows every
-    // thread's allocations for a while; the page that waited for a dropped one took seconds there.
-    constexpr double slack = 500.0;
-#else
-    constexpr double slack = 50.0;
-#endif
-    for (const int waited : {0, 100, 400})
-    {
-        SCOPED_TRACE("dropped after " + std::to_string(waited) + " ms");
-        // The workers dropped in the case before have ended.
-        for (int i = 0; CsLectorix::GetRunningWorkers() > 0 && i < 3000; ++i)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        {
-            const CsDocumentBytes bytes = CsLectorix::ReadDocumentBytes(longPath);
-            CsPageOrder page = CsLectorix::PreparePage(longPath, bytes, *m_pSettings, CsReaderLanguage::Czech);
-            CsSourceOrder source = CsLectorix::PrepareSourcePage(longPath, bytes);
-            std::this_thread::sleep_for(std::chrono::milliseconds(waited));
-        }
-        const double after = smallPage();
-        std::printf("small page alone %.1f ms, right after a long one was dropped %.1f ms\n", alone, after);
-        EXPECT_LE(after, alone + slack);
-    }
+    gate.Open();
+    EXPECT_TRUE(droppedPage.get().strHtml.IsEmpty());
+    EXPECT_TRUE(droppedSource.get().IsEmpty());
 }
 
 // Bytes are read only from a regular file within the document limit; a package's are not read here at all.

@@ -8,6 +8,7 @@
 #include "browser/CsWebBrowser.h"
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "tests/browser/GuiWatchdog.h"
+#include "tests/xml/XsltHold.h"
 #include "viewer/app/CAboutDlg.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsGtkLanguage.h"
@@ -58,10 +59,13 @@
 #include <wx/webview.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -355,9 +359,10 @@ TEST_F(GuiReaderApp, TheWholeSourceOfALongDocumentIsFoundAndCopied)
 }
 
 // A page no longer wanted holds nothing up. A 10,000-line invoice whose last line repeats another line's ID is refused
-// by its schema while its page is still being made ahead; a small invoice opened right after is shown as fast as when
-// nothing else is being made. The dropped page held the next one up until it was finished, hundreds of milliseconds.
-TEST_F(GuiReaderApp, ASmallInvoiceOpensAsFastRightAfterALongOneWasRefused)
+// by its schema while its page may be being made ahead; the report template, wrapped for this test, holds that page at
+// its first instruction. A small invoice opened right after is shown while the refused one's page is still held there,
+// or never began its transformation at all: the refusal stopped it first.
+TEST_F(GuiReaderApp, ASmallInvoiceOpensWhileALongRefusedOnesPageIsHeld)
 {
     const CString small(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
     std::string refused = AppTest::LongInvoice(10000);
@@ -365,28 +370,46 @@ TEST_F(GuiReaderApp, ASmallInvoiceOpensAsFastRightAfterALongOneWasRefused)
     ASSERT_NE(std::string::npos, last);
     refused.replace(last, 9, "copy-1");
     const CString longInvoice(g_pScratch->Write("10000-lines-refused.isdoc", refused));
-    // Milliseconds the open of the small invoice takes; then its page is shown.
-    const auto openSmall = [&]()
-    {
-        const auto start = std::chrono::steady_clock::now();
-        g_pApp->OpenFile(small);
-        const double taken =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        CsISDOCView* pane = Child().GetISDOCPane();
-        EXPECT_TRUE(pane != nullptr &&
-                    PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
-        EXPECT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }));
-        return taken;
-    };
-    double alone = openSmall();
-    alone = std::min(alone, openSmall());
+    // The program's data with its report core wrapped: the wrapper hands the count of the invoice's lines to the test
+    // first, then makes the page as the core does.
+    AppTest::ScratchFolder program;
+    std::filesystem::copy(VELMORA_VIEWER_DATA_DIR, program.Path(), std::filesystem::copy_options::recursive);
+    const std::filesystem::path core = std::filesystem::path(program.Path()) / "Xsl" / "QvnReportCore.xsl";
+    std::filesystem::rename(core, core.parent_path() / "QvnReportCoreWrapped.xsl");
+    std::ofstream(core) << R"x(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:t="urn:velmora:test"
+    exclude-result-prefixes="t">
+  <xsl:import href="QvnReportCoreWrapped.xsl"/>
+  <xsl:template match="/">
+    <xsl:value-of select="t:hold(count(/*/*[local-name() = 'InvoiceLines']/*))"/>
+    <xsl:apply-imports/>
+  </xsl:template>
+</xsl:stylesheet>)x";
+    CsReaderSettings::SetProgramFolder(CString(program.Path()));
+    XsltHold::Gate gate;
+    std::atomic<int> longPages(0);
+    XsltHold::Scope hook(
+        [&](int lines)
+        {
+            if (lines > 1000)
+            {
+                ++longPages;
+                gate.Pass();
+            }
+        });
 
     g_pApp->OpenFile(longInvoice);
     EXPECT_NE(g_pApp->GetCurrentPath(), longInvoice);
-    EXPECT_GT(CsLectorix::GetRunningWorkers(), 0) << "the refused invoice's page was made before the next open";
-    const double after = openSmall();
-    EXPECT_LE(after, alone + 50.0) << "alone " << alone << " ms";
-    std::printf("small invoice opened in %.1f ms alone, %.1f ms right after a long one was refused\n", alone, after);
+    g_pApp->OpenFile(small);
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }))
+        << "the small invoice was not shown";
+    // The refused page stands at the gate, or its transformation never began; no other page of it was begun.
+    EXPECT_LE(longPages.load(), 1);
+    gate.Open();
+    EXPECT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }));
+    CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
 }
 
 TEST_F(GuiReaderApp, NavigationAwayFromOwnPagesIsRefused)

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "../../common/StderrCapture.h"
+#include "../../xml/XsltHold.h"
 #include "XmlTestSupport.h"
 #include "viewer/xml/CsBuffer.h"
 #include "viewer/xml/CsXmlElement.h"
+#include "xml/CsXmlDoc.h"
+#include "xml/CsXmlDocPtr.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <libxslt/documents.h>
+#include <libxslt/xsltutils.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 using namespace CsXml;
 
@@ -444,4 +450,97 @@ TEST(CsXmlDocumentTest, DocumentFunctionParsesWhatItReadsAsEveryDocumentIsParsed
             EXPECT_EQ(c.expected, result);
         }
     }
+}
+
+namespace
+{
+int g_iForeignLoads = 0;
+
+xmlDocPtr ForeignLoader(const xmlChar*, xmlDictPtr, int, void*, xsltLoadType)
+{
+    ++g_iForeignLoads;
+    return nullptr;
+}
+
+void ForeignError(void*, const char*, ...) {}
+} // namespace
+
+// Every transformation of the program goes through the XML library's one runner, the owner of libxslt's process-wide
+// slots. A transformation of these classes and one of the XML library stand in their middles at once; then each reads
+// what it reads beside its source (the library's stylesheet its include and a document() of its folder, this
+// stylesheet a document() it is allowed), each gets it, and afterwards libxslt's loader and error handler are the ones
+// someone else had set before, never asked while ours ran.
+TEST(CsXmlDocumentTest, TransformsBesideTheXmlLibrarysTransformations)
+{
+    Sandbox box;
+    box.Write("part.xsl", "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                          "<xsl:template match='b'><i><xsl:value-of select='.'/></i></xsl:template></xsl:stylesheet>");
+    box.Write("library-data.xml", "<d>LIBRARY-DATA</d>");
+    box.Write("node-data.xml", "<d>NODE-DATA</d>");
+    box.Write("library.xsl", "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+                             "xmlns:t='urn:velmora:test'><xsl:include href='part.xsl'/>"
+                             "<xsl:output method='xml' omit-xml-declaration='yes'/><xsl:template match='/'>"
+                             "<p><xsl:value-of select='t:hold(1)'/><xsl:apply-templates select='a/b'/>"
+                             "<xsl:value-of select=\"document('library-data.xml')\"/></p></xsl:template>"
+                             "</xsl:stylesheet>");
+    const std::string nodeStylesheet = "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+                                       "xmlns:t='urn:velmora:test'><xsl:output method='text'/><xsl:template match='/'>"
+                                       "<xsl:value-of select='t:hold(2)'/>[<xsl:value-of select=\"document('" +
+                                       box.File("node-data.xml") + "')\"/>]</xsl:template></xsl:stylesheet>";
+    xsltSetLoaderFunc(ForeignLoader);
+    int errorMarker = 0;
+    xsltSetGenericErrorFunc(&errorMarker, ForeignError);
+    const xsltDocLoaderFunc loaderBefore = xsltDocDefaultLoader;
+    const xmlGenericErrorFunc errorBefore = xsltGenericError;
+    void* const errorContextBefore = xsltGenericErrorContext;
+
+    // The XML library stays started until both threads have gone: libxml2 frees a thread's own state at its end only
+    // while it is started.
+    CsXmlDocPtr layerHold;
+    XsltHold::Gate libraryGate;
+    XsltHold::Gate nodeGate;
+    XsltHold::Scope hook([&](int row) { (row == 1 ? libraryGate : nodeGate).Pass(); });
+    std::string libraryResult;
+    std::thread library(
+        [&]()
+        {
+            CsXmlDocPtr doc;
+            doc->SetIndent(0);
+            EXPECT_EQ(1, doc->Load(CString("<a><b>x</b></a>"), 1));
+            libraryResult = doc->XsltTransform(CString(box.File("library.xsl"))).GetString();
+        });
+    ASSERT_TRUE(libraryGate.WaitUntilHeld(1)) << "the library's transformation never started";
+    std::string nodeResult;
+    std::thread node(
+        [&]()
+        {
+            auto source = CreateDocument();
+            auto style = CreateDocument();
+            style->SetProperty("AllowDocumentFunction", TRUE);
+            EXPECT_TRUE(source->LoadXmlText("<r/>"));
+            EXPECT_TRUE(style->LoadXmlText(CString(nodeStylesheet)));
+            try
+            {
+                nodeResult = source->TransformNode(style).GetString();
+            }
+            catch (CsXmlException* e)
+            {
+                nodeResult = "<failed>";
+                e->Delete();
+            }
+        });
+    EXPECT_TRUE(nodeGate.WaitUntilHeld(1)) << "the node's transformation never started";
+
+    libraryGate.Open();
+    library.join();
+    nodeGate.Open();
+    node.join();
+    EXPECT_NE(std::string::npos, libraryResult.find("<i>x</i>LIBRARY-DATA</p>")) << libraryResult;
+    EXPECT_EQ("[NODE-DATA]", nodeResult);
+    EXPECT_EQ(loaderBefore, xsltDocDefaultLoader);
+    EXPECT_EQ(errorBefore, xsltGenericError);
+    EXPECT_EQ(errorContextBefore, xsltGenericErrorContext);
+    EXPECT_EQ(0, g_iForeignLoads);
+    xsltSetLoaderFunc(nullptr);
+    xsltSetGenericErrorFunc(nullptr, nullptr);
 }

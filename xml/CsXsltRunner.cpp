@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "xml/detail/CsXsltRunner.h"
+#include "xml/CsXsltRunner.h"
 
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXsltStop.h"
@@ -8,8 +8,8 @@
 #include <libxml/tree.h>
 #include <libxml/uri.h>
 #include <libxml/xpathInternals.h>
-#include <libxslt/extensions.h>
 #include <libxslt/documents.h>
+#include <libxslt/extensions.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltInternals.h>
@@ -130,9 +130,8 @@ void DecimalFunction(xmlXPathParserContextPtr ctxt, int nargs)
         xmlFree(text);
         return;
     }
-    const std::string shown =
-        DecimalText(text != nullptr ? reinterpret_cast<const char*>(text) : "",
-                    minDecimals >= 0 && minDecimals <= 4 ? static_cast<int>(minDecimals) : 0);
+    const std::string shown = DecimalText(text != nullptr ? reinterpret_cast<const char*>(text) : "",
+                                          minDecimals >= 0 && minDecimals <= 4 ? static_cast<int>(minDecimals) : 0);
     xmlFree(text);
     valuePush(ctxt, xmlXPathNewString(reinterpret_cast<const xmlChar*>(shown.c_str())));
 }
@@ -229,9 +228,8 @@ void NumberWidthFunction(xmlXPathParserContextPtr ctxt, int nargs)
         {
             for (xmlNodePtr child = parent->children; child != nullptr; child = child->next)
             {
-                const bool sameNamespace = child->ns == parent->ns ||
-                                           (child->ns != nullptr && parent->ns != nullptr &&
-                                            xmlStrEqual(child->ns->href, parent->ns->href));
+                const bool sameNamespace = child->ns == parent->ns || (child->ns != nullptr && parent->ns != nullptr &&
+                                                                       xmlStrEqual(child->ns->href, parent->ns->href));
                 if (child->type != XML_ELEMENT_NODE || !sameNamespace || !xmlStrEqual(child->name, name))
                 {
                     continue;
@@ -260,8 +258,8 @@ void NumberWidthFunction(xmlXPathParserContextPtr ctxt, int nargs)
         }
         level.swap(next);
     }
-    valuePush(ctxt, xmlXPathNewFloat(
-                        extent.Width(minDecimals >= 0 && minDecimals <= 4 ? static_cast<int>(minDecimals) : 0)));
+    valuePush(ctxt,
+              xmlXPathNewFloat(extent.Width(minDecimals >= 0 && minDecimals <= 4 ? static_cast<int>(minDecimals) : 0)));
 }
 
 struct UriDeleter
@@ -269,23 +267,32 @@ struct UriDeleter
     void operator()(xmlURI* uri) const { xmlFreeURI(uri); }
 };
 
-// The folder of the stylesheet that is being loaded or applied on this thread, resolved, with a
-// trailing slash. Everything a stylesheet reads (its includes and imports, document()) must lie in it.
-thread_local std::string t_stylesheetFolder;
+// What the transformation on this thread may read beside its source: the files below a folder, resolved with a
+// trailing slash (a stylesheet file), or, for a stylesheet held in memory, what the caller's reader gives to
+// document() and nothing else.
+struct ReadRule
+{
+    std::string strFolder;
+    bool bInMemory = false;
+    const DocumentReader* pReader = nullptr;
+};
 
-class FolderScope
+thread_local ReadRule t_readRule;
+// The transformation running on this thread and the stop it runs under: the loader serves only it, and the stop hook
+// looks only at it.
+thread_local xsltTransformContext* t_pRunning = nullptr;
+thread_local const CsXsltStop* t_pStop = nullptr;
+
+class ReadScope
 {
 public:
-    explicit FolderScope(std::string folder) : m_strOuter(std::move(t_stylesheetFolder))
-    {
-        t_stylesheetFolder = std::move(folder);
-    }
-    ~FolderScope() { t_stylesheetFolder = std::move(m_strOuter); }
-    FolderScope(const FolderScope&) = delete;
-    FolderScope& operator=(const FolderScope&) = delete;
+    explicit ReadScope(ReadRule rule) : m_outer(std::move(t_readRule)) { t_readRule = std::move(rule); }
+    ~ReadScope() { t_readRule = std::move(m_outer); }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
 
 private:
-    std::string m_strOuter;
+    ReadRule m_outer;
 };
 
 std::string RealPath(const std::string& path)
@@ -298,7 +305,8 @@ std::string RealPath(const std::string& path)
 // (symbolic links and ".." resolved first); empty for anything else, the network included.
 std::string ConfinedPath(const char* uri)
 {
-    if (uri == nullptr || *uri == '\0' || t_stylesheetFolder.empty())
+    const std::string& folder = t_readRule.strFolder;
+    if (uri == nullptr || *uri == '\0' || folder.empty())
     {
         return std::string();
     }
@@ -306,8 +314,8 @@ std::string ConfinedPath(const char* uri)
     std::unique_ptr<xmlURI, UriDeleter> parsed(xmlParseURI(uri));
     if (parsed && parsed->scheme != nullptr)
     {
-        const bool localHost = parsed->server == nullptr || *parsed->server == '\0' ||
-                               std::strcmp(parsed->server, "localhost") == 0;
+        const bool localHost =
+            parsed->server == nullptr || *parsed->server == '\0' || std::strcmp(parsed->server, "localhost") == 0;
         if (std::strcmp(parsed->scheme, "file") != 0 || !localHost || parsed->path == nullptr)
         {
             return std::string();
@@ -315,20 +323,35 @@ std::string ConfinedPath(const char* uri)
         path = parsed->path;
     }
     const std::string real = RealPath(path);
-    if (real.compare(0, t_stylesheetFolder.size(), t_stylesheetFolder) != 0)
+    if (real.compare(0, folder.size(), folder) != 0)
     {
         return std::string();
     }
     return real;
 }
 
-// libxslt's loader for the stylesheet's includes and imports and for document(): only files inside the
-// stylesheet's folder, parsed under the same rules as documents (no entities, no DTD, no network, errors kept).
-xmlDocPtr ConfinedLoader(const xmlChar* uri, xmlDictPtr dictionary, int options, void* context, xsltLoadType type)
+// libxslt's loader for includes and imports and for document(), the only one while any transformation runs. A
+// stylesheet file gets files inside its folder, parsed under the same rules as documents (no entities, no DTD, no
+// network, errors kept); a stylesheet held in memory gets what its caller reads for the document() of this thread's
+// transformation.
+xmlDocPtr RunnerLoader(const xmlChar* uri, xmlDictPtr dictionary, int options, void* context, xsltLoadType type)
 {
-    const std::string path = ConfinedPath(reinterpret_cast<const char*>(uri));
-    xmlDocPtr doc =
-        path.empty() ? nullptr : CsLibXml2Layer::ParseFileWithDictionary(CString(path.c_str()), options, dictionary);
+    xmlDocPtr doc = nullptr;
+    if (t_readRule.bInMemory)
+    {
+        const DocumentReader* reader = t_readRule.pReader;
+        if (type == XSLT_LOAD_DOCUMENT && context != nullptr && context == t_pRunning && uri != nullptr &&
+            reader != nullptr && *reader)
+        {
+            doc = (*reader)(reinterpret_cast<const char*>(uri), dictionary);
+        }
+    }
+    else
+    {
+        const std::string path = ConfinedPath(reinterpret_cast<const char*>(uri));
+        doc = path.empty() ? nullptr
+                           : CsLibXml2Layer::ParseFileWithDictionary(CString(path.c_str()), options, dictionary);
+    }
     if (doc == nullptr && type == XSLT_LOAD_DOCUMENT && context != nullptr)
     {
         // libxslt would go on with an empty node-set, and the page would show a value missing without a word: a file
@@ -339,49 +362,129 @@ xmlDocPtr ConfinedLoader(const xmlChar* uri, xmlDictPtr dictionary, int options,
     return doc;
 }
 
-int AllowReadInStylesheetFolder(xsltSecurityPrefsPtr /*prefs*/, xsltTransformContextPtr /*context*/,
-                                const char* value)
+int AllowReadInStylesheetFolder(xsltSecurityPrefsPtr /*prefs*/, xsltTransformContextPtr /*context*/, const char* value)
 {
     return ConfinedPath(value).empty() ? 0 : 1;
 }
 
-// libxslt has one loader for the whole process, and transformations run side by side on several threads (pages made
-// ahead, the window's own): the first scope takes it over and the last gives it back, and only when no one took it
-// over meanwhile (the viewer's own XML classes install theirs while they transform), so that no transformation runs
-// with the default. The slot is written only when it holds another loader: libxslt reads it unlocked on the threads
-// already transforming.
-std::mutex g_loaderMutex;
-int g_iLoaderScopes = 0;
-xsltDocLoaderFunc g_pPreviousLoader = nullptr;
+// libxslt keeps one document loader and one generic error handler for the whole process, and every transformation
+// reads them unlocked. The first transformation to start takes both over and the last to end gives back what was
+// there before, so they are written only while none of ours runs.
+std::mutex g_globalsMutex;
+int g_iRunning = 0;
+xsltDocLoaderFunc g_pOuterLoader = nullptr;
+xmlGenericErrorFunc g_pOuterError = nullptr;
+void* g_pOuterErrorContext = nullptr;
 
-class LoaderScope
+class GlobalsScope
 {
 public:
-    LoaderScope()
+    GlobalsScope()
     {
-        std::lock_guard<std::mutex> lock(g_loaderMutex);
-        if (g_iLoaderScopes++ == 0)
+        std::lock_guard<std::mutex> lock(g_globalsMutex);
+        if (g_iRunning++ == 0)
         {
-            g_pPreviousLoader = xsltDocDefaultLoader;
-        }
-        if (xsltDocDefaultLoader != ConfinedLoader)
-        {
-            xsltSetLoaderFunc(ConfinedLoader);
+            g_pOuterLoader = xsltDocDefaultLoader;
+            g_pOuterError = xsltGenericError;
+            g_pOuterErrorContext = xsltGenericErrorContext;
+            xsltSetLoaderFunc(RunnerLoader);
+            xsltSetGenericErrorFunc(nullptr, SilentError);
         }
     }
-    ~LoaderScope()
+    ~GlobalsScope()
     {
-        std::lock_guard<std::mutex> lock(g_loaderMutex);
-        if (--g_iLoaderScopes == 0 && xsltDocDefaultLoader == ConfinedLoader)
+        std::lock_guard<std::mutex> lock(g_globalsMutex);
+        if (--g_iRunning == 0)
         {
-            xsltDocDefaultLoader = g_pPreviousLoader;
+            xsltDocDefaultLoader = g_pOuterLoader;
+            xsltGenericError = g_pOuterError;
+            xsltGenericErrorContext = g_pOuterErrorContext;
         }
     }
-    LoaderScope(const LoaderScope&) = delete;
-    LoaderScope& operator=(const LoaderScope&) = delete;
+    GlobalsScope(const GlobalsScope&) = delete;
+    GlobalsScope& operator=(const GlobalsScope&) = delete;
 };
 
-std::unique_ptr<xsltSecurityPrefs, SecurityPrefsDeleter> MakeSecurityPrefs()
+#ifdef WITH_DEBUGGER
+// libxslt calls its debugger's handler before each instruction of a context whose debug status is set, on the
+// transforming thread: there, and only there, the state that ends the transformation is written, so the thread that
+// asks for a stop writes no field that libxslt reads. XSLT_STATE_STOPPED is what xsl:message terminate="yes" sets:
+// libxslt leaves each template at once, and the rest only walks its loops to their ends.
+void StopHook(xmlNodePtr /*instruction*/, xmlNodePtr /*node*/, xsltTemplatePtr /*templ*/,
+              xsltTransformContextPtr context)
+{
+    if (context != nullptr && context == t_pRunning && t_pStop != nullptr && t_pStop->IsRequested())
+    {
+        context->state = XSLT_STATE_STOPPED;
+    }
+}
+#endif
+
+// libxslt's one-time set-up (its extension registry and the lock that guards it) runs before any two
+// transformations can meet there: its own first-use set-up is not safe between threads.
+void InitializeOnce()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []()
+                   {
+                       xsltInit();
+                       exsltRegisterAll();
+#ifdef WITH_DEBUGGER
+                       // The debugger's callbacks have no getter to give them back by; the hook acts only on our
+                       // own contexts, and only those get a debug status.
+                       struct
+                       {
+                           xsltHandleDebuggerCallback handler;
+                           xsltAddCallCallback add;
+                           xsltDropCallCallback drop;
+                       } callbacks = {StopHook, nullptr, nullptr};
+                       xsltSetDebuggerCallbacks(3, &callbacks);
+#endif
+                   });
+}
+
+// The transformation on this thread for the stop hook and the loader, while it runs. Only a transformation under a
+// stop gets a debug status: with one, libxslt leaves the documents document() loads out of its XPath ordering, which
+// makes sorting their nodes slower. Without the debugger built into libxslt, a stop acts only before the
+// transformation and after it.
+class RunningScope
+{
+public:
+    RunningScope(xsltTransformContext* context, const CsXsltStop* stop)
+    {
+        t_pRunning = context;
+        t_pStop = stop;
+#ifdef WITH_DEBUGGER
+        if (stop != nullptr)
+        {
+            context->debugStatus = XSLT_DEBUG_RUN;
+        }
+#endif
+    }
+    ~RunningScope()
+    {
+        t_pRunning = nullptr;
+        t_pStop = nullptr;
+    }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+};
+
+bool StopRequested(const CsXsltStop* stop)
+{
+    return stop != nullptr && stop->IsRequested();
+}
+
+// Reads of files: refused, allowed to the loader's judgement, or only inside the stylesheet's folder.
+enum class FileReads
+{
+    Refused,
+    ByLoader,
+    InFolder,
+};
+
+std::unique_ptr<xsltSecurityPrefs, SecurityPrefsDeleter> MakeSecurityPrefs(FileReads reads)
 {
     std::unique_ptr<xsltSecurityPrefs, SecurityPrefsDeleter> prefs(xsltNewSecurityPrefs());
     if (!prefs)
@@ -398,12 +501,69 @@ std::unique_ptr<xsltSecurityPrefs, SecurityPrefsDeleter> MakeSecurityPrefs()
             return prefs;
         }
     }
-    if (xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_READ_FILE, AllowReadInStylesheetFolder) != 0)
+    int set = 0;
+    if (reads == FileReads::Refused)
+    {
+        set = xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_READ_FILE, xsltSecurityForbid);
+    }
+    else if (reads == FileReads::InFolder)
+    {
+        set = xsltSetSecurityPrefs(prefs.get(), XSLT_SECPREF_READ_FILE, AllowReadInStylesheetFolder);
+    }
+    if (set != 0)
     {
         prefs.reset();
     }
     return prefs;
 }
+
+// Runs a built stylesheet over doc on this thread, under the security preferences and the stop; the result is
+// dropped when the transformation did not end well or a stop was asked for by its end.
+xmlDocPtr Run(xsltStylesheet* style, xmlDocPtr doc, FileReads reads, int parserOptions, CsXsltStop* stop,
+              TreeResult::Failure& failure)
+{
+    failure = TreeResult::fResources;
+    std::unique_ptr<xsltSecurityPrefs, SecurityPrefsDeleter> prefs = MakeSecurityPrefs(reads);
+    std::unique_ptr<xsltTransformContext, TransformContextDeleter> context(xsltNewTransformContext(style, doc));
+    // Without its security preferences a transformation does not run at all.
+    if (!prefs || !context || xsltSetCtxtSecurityPrefs(prefs.get(), context.get()) != 0)
+    {
+        return nullptr;
+    }
+    failure = TreeResult::fTransformation;
+    if (parserOptions != 0)
+    {
+        context->parserOptions = parserOptions;
+    }
+    xsltSetTransformErrorFunc(context.get(), nullptr, SilentError);
+    xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("decimal"),
+                            reinterpret_cast<const xmlChar*>(FunctionNamespace), DecimalFunction);
+    xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("number-width"),
+                            reinterpret_cast<const xmlChar*>(FunctionNamespace), NumberWidthFunction);
+    if (StopRequested(stop))
+    {
+        return nullptr;
+    }
+    xmlDocPtr result = nullptr;
+    {
+        RunningScope running(context.get(), stop);
+        result = xsltApplyStylesheetUser(style, doc, nullptr, nullptr, nullptr, context.get());
+    }
+    // A refused write, an xsl:message terminate or a stop: the partial result is not the page the template describes.
+    // A stop asked for after the last instruction counts too: what follows (the result turned into text) is the
+    // longer part of the work, and nobody wants it.
+    if (result != nullptr && (context->state != XSLT_STATE_OK || StopRequested(stop)))
+    {
+        xmlFreeDoc(result);
+        result = nullptr;
+    }
+    if (result != nullptr)
+    {
+        failure = TreeResult::fNone;
+    }
+    return result;
+}
+
 std::mutex g_rootsLock;
 // Resolved, each with a trailing slash.
 std::vector<std::string> g_roots;
@@ -427,6 +587,16 @@ std::string ReadableFolder(const std::string& stylesheet)
 }
 } // namespace
 
+void StylesheetFree::operator()(_xsltStylesheet* style) const
+{
+    xsltFreeStylesheet(style);
+}
+
+void DocFree::operator()(_xmlDoc* doc) const
+{
+    xmlFreeDoc(doc);
+}
+
 void AddRoot(const CString& folder)
 {
     std::string root = RealPath(folder.GetString());
@@ -447,36 +617,20 @@ void AddRoot(const CString& folder)
 
 _xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath, CsXsltStop* stop)
 {
-    if (doc == nullptr || xslPath.IsEmpty() || (stop != nullptr && stop->IsRequested()))
+    if (doc == nullptr || xslPath.IsEmpty() || StopRequested(stop))
     {
         return nullptr;
     }
-    // libxslt's globals (its extension registry and the lock that guards it) are set up once, before any two
-    // transformations can meet there: its own first-use set-up is not safe between threads. Everything else a
-    // transformation touches is its own (stylesheet, context, security preferences) or locked (the loader), so
-    // transformations never wait for each other.
-    static std::once_flag globals;
-    std::call_once(globals,
-                   []()
-                   {
-                       xsltInit();
-                       exsltRegisterAll();
-                   });
-    // The generic error handler is process-wide too, and others set theirs; it is written only when it is not ours,
-    // as libxslt reads it unlocked on the threads already transforming.
-    if (xsltGenericError != SilentError)
-    {
-        xsltSetGenericErrorFunc(nullptr, SilentError);
-    }
-
+    InitializeOnce();
     const std::string stylesheet = RealPath(xslPath.GetString());
-    std::string readable = ReadableFolder(stylesheet);
-    if (readable.empty())
+    ReadRule rule;
+    rule.strFolder = ReadableFolder(stylesheet);
+    if (rule.strFolder.empty())
     {
         return nullptr;
     }
-    FolderScope folder(std::move(readable));
-    LoaderScope loader;
+    ReadScope reads(std::move(rule));
+    GlobalsScope globals;
 
     // The stylesheet is parsed by us, as a document is, not by xsltParseStylesheetFile, whose options
     // substitute entities and load the DTD.
@@ -492,34 +646,35 @@ _xmlDoc* Apply(_xmlDoc* doc, const CString& xslPath, CsXsltStop* stop)
         xmlFreeDoc(styleDoc);
         return nullptr;
     }
-    std::unique_ptr<xsltSecurityPrefs, SecurityPrefsDeleter> prefs = MakeSecurityPrefs();
-    std::unique_ptr<xsltTransformContext, TransformContextDeleter> context(xsltNewTransformContext(style.get(), doc));
-    // Without its security preferences a transformation does not run at all.
-    if (!prefs || !context || xsltSetCtxtSecurityPrefs(prefs.get(), context.get()) != 0)
+    TreeResult::Failure failure = TreeResult::fNone;
+    return Run(style.get(), doc, FileReads::InFolder, 0, stop, failure);
+}
+
+TreeResult ApplyTree(_xmlDoc* styleDoc, _xmlDoc* doc, const DocumentReader& readDocument, CsXsltStop* stop)
+{
+    std::unique_ptr<xmlDoc, DocFree> ownStyleDoc(styleDoc);
+    TreeResult out;
+    if (doc == nullptr || !ownStyleDoc)
     {
-        return nullptr;
+        out.eFailure = TreeResult::fTransformation;
+        return out;
     }
-    xsltSetTransformErrorFunc(context.get(), nullptr, SilentError);
-    xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("decimal"),
-                            reinterpret_cast<const xmlChar*>(FunctionNamespace), DecimalFunction);
-    xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("number-width"),
-                            reinterpret_cast<const xmlChar*>(FunctionNamespace), NumberWidthFunction);
-    if (stop != nullptr && !stop->Enter(context.get()))
+    InitializeOnce();
+    ReadRule rule;
+    rule.bInMemory = true;
+    rule.pReader = &readDocument;
+    ReadScope reads(std::move(rule));
+    GlobalsScope globals;
+    // The stylesheet takes the document it is built from, but not when it fails to build.
+    out.pStylesheet.reset(xsltParseStylesheetDoc(ownStyleDoc.get()));
+    if (!out.pStylesheet)
     {
-        return nullptr;
+        out.eFailure = TreeResult::fStylesheet;
+        return out;
     }
-    xmlDocPtr result = xsltApplyStylesheetUser(style.get(), doc, nullptr, nullptr, nullptr, context.get());
-    if (stop != nullptr)
-    {
-        stop->Leave();
-    }
-    if (result != nullptr && context->state != XSLT_STATE_OK)
-    {
-        // A refused write, an xsl:message terminate or a stop: the partial result is not the page the
-        // template describes.
-        xmlFreeDoc(result);
-        result = nullptr;
-    }
-    return result;
+    ownStyleDoc.release();
+    out.pResult.reset(Run(out.pStylesheet.get(), doc, readDocument ? FileReads::ByLoader : FileReads::Refused,
+                          XML_PARSE_NONET | XML_PARSE_NOCDATA, stop, out.eFailure));
+    return out;
 }
 } // namespace CsXsltRunner
