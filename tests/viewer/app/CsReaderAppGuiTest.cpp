@@ -62,6 +62,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -453,7 +454,7 @@ TEST_F(GuiReaderApp, AmountsNeverRunTogetherAtAnyWindowWidth)
 {
     // A large invoice's amounts ("191 394,00" beside "1 102 794,00") in the line table, the VAT recapitulation and the
     // totals: at every width of the window each amount's text stays inside its cell, clear of the cell's padding,
-    // so two neighbouring amounts always stand apart; a narrow window scrolls the line table instead.
+    // so two neighbouring amounts always stand apart; a narrow window scrolls the page instead.
     // A sample whose amounts are made large: each VAT amount 191394.00, each other amount 1102794.00.
     std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
     for (std::size_t at = xml.find("Amount>"); at != std::string::npos; at = xml.find("Amount>", at + 1))
@@ -1058,6 +1059,17 @@ namespace
 class GuiPageLayout : public GuiReaderApp
 {
 };
+// The width of the sheet in windows of two widths, and on paper.
+class GuiPageWidth : public GuiReaderApp
+{
+};
+// The 10,000-line invoice in each template, a suite of its own for each of the two, within one run's time limit.
+class GuiPageLayoutLong : public GuiReaderApp
+{
+};
+class GuiPageWidthLong : public GuiReaderApp
+{
+};
 
 // The document with the text of each element that holds only text (its name and text given) replaced by what
 // change returns.
@@ -1135,18 +1147,120 @@ const char* const CellsScript = R"JS(
         bad.push('cut: "' + cell.textContent.trim().slice(0, 40) + '" by ' + up.tagName + '.' + up.className);
     }
   }
-  var lines = document.querySelector('div.lines');
-  return JSON.stringify({ cells: cells.length, bad: bad,
-                          scrolls: !!lines && lines.scrollWidth > lines.clientWidth });
+  return JSON.stringify({ cells: cells.length, bad: bad });
 })())JS";
-} // namespace
 
-TEST_F(GuiPageLayout, EveryNumberFitsItsCellAndNothingIsCut)
+// Whether the page stands whole on its sheet at the window's width: the window's width, whether the page scrolls
+// sideways as a whole, the boxes inside it that scroll sideways on their own, and the cells, tables, groups of lines
+// and totals that reach past the sheet. The lines inside the groups are left to CellsScript, which finds each one that
+// its group cuts: measuring them here would have the browser lay out every group at each width.
+const char* const SheetScript = R"JS(
+(function () {
+  var sheet = document.querySelector('.sheet').getBoundingClientRect(), outside = [], boxes = [];
+  var parts = document.querySelectorAll(
+      'div.g, table:not(div.g table), td:not(div.g td), th:not(div.g th), .totals, .recap');
+  for (var i = 0; i < parts.length && outside.length < 8; ++i) {
+    var box = parts[i].getBoundingClientRect();
+    if (box.width > 0 && (box.left < sheet.left - 0.5 || box.right > sheet.right + 0.5))
+      outside.push(parts[i].tagName + '.' + parts[i].className + ' "' + parts[i].textContent.trim().slice(0, 30) +
+                   '" ' + Math.round(box.left) + '-' + Math.round(box.right) + ' in ' + Math.round(sheet.left) + '-' +
+                   Math.round(sheet.right));
+  }
+  var all = document.body.querySelectorAll('*');
+  for (var i = 0; i < all.length && boxes.length < 8; ++i)
+    if (/auto|scroll/.test(getComputedStyle(all[i]).overflowX) && all[i].scrollWidth > all[i].clientWidth)
+      boxes.push(all[i].tagName + '.' + all[i].className);
+  var page = document.scrollingElement;
+  return JSON.stringify({ width: innerWidth, pageScrolls: page.scrollWidth > page.clientWidth,
+                          sheetWider: document.querySelector('.sheet').offsetWidth > page.clientWidth, boxes: boxes,
+                          outside: outside });
+})())JS";
+
+// The answer of a script run in the page, or "<no answer>" when none came within the time. The answer lands in
+// storage the callback owns, so one that comes after the wait has ended harms nothing.
+std::string ScriptAnswer(wxWebView& page, const std::string& script, int timeoutMs = 60000)
 {
-    // Laid out by WebKit in the viewer's pane, every cell's content stays inside its cell and no cell is cut off:
-    // integer amounts ("25000" shows as 25 000,00) and a long quantity (1234567.891) beside the fixed columns;
-    // totals over a hundred million with amounts in a foreign currency under the lines' own, which make the line
-    // table wider than the page, so that it scrolls; and the 10,000-line invoice. In all six templates.
+    using Answer = std::shared_ptr<std::optional<std::string>>;
+    const Answer answer = std::make_shared<std::optional<std::string>>();
+    webkit_web_view_evaluate_javascript(
+        static_cast<WebKitWebView*>(page.GetNativeBackend()), script.c_str(), static_cast<gssize>(script.size()),
+        nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* async, gpointer data)
+        {
+            const std::unique_ptr<Answer> held(static_cast<Answer*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), async, &error);
+            if (value == nullptr)
+            {
+                **held = std::string("<script failed: ") + (error != nullptr ? error->message : "") + ">";
+                g_clear_error(&error);
+                return;
+            }
+            char* text = jsc_value_to_string(value);
+            **held = text != nullptr ? text : "";
+            g_free(text);
+            g_object_unref(value);
+        },
+        new Answer(answer));
+    return PumpUntil([&] { return answer->has_value(); }, timeoutMs) ? **answer : std::string("<no answer>");
+}
+
+// Prints the page through WebKit's print operation (no dialog) to a PDF file and answers its text as pdftotext
+// lays it out, pages parted by form feeds; empty when the print failed or no text came.
+std::string PrintedText(wxWebView& page, const std::string& pdf)
+{
+    struct Job
+    {
+        bool done = false;
+        bool failed = false;
+    };
+    // Owned by the operation's signal handlers, which outlive a wait that ran out.
+    auto job = std::make_shared<Job>();
+    WebKitPrintOperation* operation =
+        webkit_print_operation_new(static_cast<WebKitWebView*>(page.GetNativeBackend()));
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    // GTK names its file printer in the program's language.
+    gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, ("file://" + pdf).c_str());
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
+    GtkPageSetup* setup = gtk_page_setup_new();
+    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    gtk_page_setup_set_paper_size_and_default_margins(setup, a4);
+    gtk_paper_size_free(a4);
+    webkit_print_operation_set_page_setup(operation, setup);
+    g_object_unref(setup);
+    using Held = std::shared_ptr<Job>;
+    g_signal_connect_data(
+        operation, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer data)
+                                          { (*static_cast<Held*>(data))->done = true; }),
+        new Held(job), +[](gpointer data, GClosure*) { delete static_cast<Held*>(data); }, GConnectFlags(0));
+    g_signal_connect_data(
+        operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError*, gpointer data)
+                                        { (*static_cast<Held*>(data))->failed = true; }),
+        new Held(job), +[](gpointer data, GClosure*) { delete static_cast<Held*>(data); }, GConnectFlags(0));
+    webkit_print_operation_print(operation);
+    g_object_unref(operation);
+    if (!PumpUntil([&] { return job->done; }, 60000) || job->failed)
+    {
+        return std::string();
+    }
+    const std::string text = pdf + ".txt";
+    const std::string command = "pdftotext -layout '" + pdf + "' '" + text + "'";
+    return std::system(command.c_str()) == 0 ? AppTest::ReadFile(text) : std::string();
+}
+
+// The test's documents: integer amounts ("25000" shows as 25 000,00) and a long quantity (1234567.891) beside the
+// fixed columns; totals over a hundred million with amounts in a foreign currency under the lines' own, which make the
+// line table wider than the paper; and the 10,000-line invoice.
+struct LayoutDocument
+{
+    const char* name;
+    std::string xml;
+};
+std::vector<LayoutDocument> LayoutDocuments()
+{
     const std::string integers = ChangeTexts(
         InvoiceGenerator::Make602(250),
         [quantities = 0](const std::string& name, const std::string& text) mutable
@@ -1174,42 +1288,162 @@ TEST_F(GuiPageLayout, EveryNumberFitsItsCellAndNothingIsCut)
         }
     }
     large.replace(large.find("<CurrRate>"), 0, "<ForeignCurrencyCode>EUR</ForeignCurrencyCode>");
-    const struct
+    return {{"integers", integers}, {"large", large}, {"many-lines", InvoiceGenerator::Make602(10000)}};
+}
+
+const char* const LayoutTemplates[] = {"Xsl/QvnReport.xsl",       "Xsl/ltf/QvnReport.xsl", "XslSk/QvnReport.xsl",
+                                       "XslSk/ltf/QvnReport.xsl", "Xsl/QvnDetail.xsl",     "XslSk/QvnDetail.xsl"};
+
+// Shows the document in the pane through the template and waits until the page the scripts see is the new one,
+// read whole; answers the page's file (deleted by the caller), empty on failure.
+CString ShowThroughTemplate(CsISDOCView& pane, wxWebView& page, const std::string& document, const char* xsl)
+{
+    const CString file = CsTempFolder::WriteNewFile(
+        "html", AppTest::ReportPage(document, std::string(VELMORA_VIEWER_DATA_DIR) + "/" + xsl));
+    if (file.IsEmpty())
     {
-        const char* name;
-        std::string xml;
-        bool mustScroll;
-    } documents[] = {{"integers", integers, false},
-                     {"large", large, true},
-                     {"many-lines", InvoiceGenerator::Make602(10000), false}};
-    const char* const templates[] = {"Xsl/QvnReport.xsl",       "Xsl/ltf/QvnReport.xsl", "XslSk/QvnReport.xsl",
-                                     "XslSk/ltf/QvnReport.xsl", "Xsl/QvnDetail.xsl",     "XslSk/QvnDetail.xsl"};
-    CsISDOCView* pane = Child().GetISDOCPane();
-    ASSERT_NE(nullptr, pane);
-    auto* page = dynamic_cast<wxWebView*>(pane->GetBrowser()->GetChildren().front());
+        return file;
+    }
+    pane.NavigateTo(file);
+    const std::string name = std::string(file.GetString()).substr(CsTempFolder::GetPath().GetLength());
+    const std::string loaded =
+        "String(location.href.indexOf('" + name + "') >= 0 && document.readyState === 'complete')";
+    if (!PumpUntil([&] { return ScriptAnswer(page, loaded) == "true"; }, 60000))
+    {
+        CsTempFolder::DeleteFile(file);
+        return CString();
+    }
+    return file;
+}
+} // namespace
+
+namespace
+{
+// Laid out by WebKit in the viewer's pane, in all six templates, every cell's content of the documents stays inside
+// its cell and no cell is cut off.
+void ExpectEveryNumberInItsCell(CsISDOCView& pane, const std::vector<LayoutDocument>& documents)
+{
+    auto* page = dynamic_cast<wxWebView*>(pane.GetBrowser()->GetChildren().front());
     ASSERT_NE(nullptr, page);
     for (const auto& document : documents)
     {
         const std::string path = g_pScratch->Write(std::string(document.name) + ".isdoc", document.xml);
-        for (const char* xsl : templates)
+        for (const char* xsl : LayoutTemplates)
         {
             SCOPED_TRACE(std::string(document.name) + " / " + xsl);
-            const CString file = CsTempFolder::WriteNewFile(
-                "html", AppTest::ReportPage(path, std::string(VELMORA_VIEWER_DATA_DIR) + "/" + xsl));
-            ASSERT_FALSE(file.IsEmpty());
-            pane->NavigateTo(file);
-            const std::string name = std::string(file.GetString()).substr(CsTempFolder::GetPath().GetLength());
-            // The page the script sees is the new one, read whole.
-            const std::string loaded =
-                "String(location.href.indexOf('" + name + "') >= 0 && document.readyState === 'complete')";
-            ASSERT_TRUE(PumpUntil([&] { return PageScriptResult(*page, loaded) == "true"; }, 60000));
-            const std::string shown = PageScriptResult(*page, CellsScript);
+            const CString file = ShowThroughTemplate(pane, *page, path, xsl);
+            ASSERT_FALSE(file.IsEmpty()) << "the page was not shown";
+            const std::string shown = ScriptAnswer(*page, CellsScript);
             EXPECT_NE(std::string::npos, shown.find("\"bad\":[]")) << shown;
-            if (document.mustScroll)
-            {
-                EXPECT_NE(std::string::npos, shown.find("\"scrolls\":true")) << shown;
-            }
             CsTempFolder::DeleteFile(file);
         }
+    }
+}
+
+// The sheet of each document holds every column and total, in all six templates: in a window 1100 pixels wide the
+// page stands whole, with nothing to scroll sideways; in one narrower than the line table the page scrolls sideways
+// as a whole, never a box inside it.
+void ExpectTheSheetWhole(CsISDOCView& pane, const std::vector<LayoutDocument>& documents)
+{
+    CsWebBrowser* browser = pane.GetBrowser();
+    auto* page = dynamic_cast<wxWebView*>(browser->GetChildren().front());
+    ASSERT_NE(nullptr, page);
+    for (const auto& document : documents)
+    {
+        const std::string path = g_pScratch->Write(std::string(document.name) + ".isdoc", document.xml);
+        for (const char* xsl : LayoutTemplates)
+        {
+            SCOPED_TRACE(std::string(document.name) + " / " + xsl);
+            const CString file = ShowThroughTemplate(pane, *page, path, xsl);
+            ASSERT_FALSE(file.IsEmpty()) << "the page was not shown";
+            for (const int width : {1100, 600})
+            {
+                SCOPED_TRACE(width);
+                browser->SetSize(browser->GetPosition().x, browser->GetPosition().y, width, browser->GetSize().y);
+                const std::string resized = "String(innerWidth === " + std::to_string(width) + ")";
+                ASSERT_TRUE(PumpUntil([&] { return ScriptAnswer(*page, resized) == "true"; }, 20000))
+                    << "the page never got the width";
+                const std::string sheet = ScriptAnswer(*page, SheetScript);
+                EXPECT_NE(std::string::npos, sheet.find("\"boxes\":[]")) << sheet;
+                EXPECT_NE(std::string::npos, sheet.find("\"outside\":[]")) << sheet;
+                // The page scrolls sideways exactly when the sheet, as wide as the line table in the narrow window,
+                // is wider than the window: at 1100 pixels never, at 600 for the two wide invoices.
+                const bool scrolls = sheet.find("\"pageScrolls\":true,\"sheetWider\":true") != std::string::npos;
+                EXPECT_TRUE(scrolls || sheet.find("\"pageScrolls\":false,\"sheetWider\":false") != std::string::npos)
+                    << sheet;
+                if (width == 1100 || std::string(document.name) != "integers")
+                {
+                    EXPECT_EQ(width < 1100, scrolls) << sheet;
+                }
+            }
+            pane.SendSizeEvent();
+            CsTempFolder::DeleteFile(file);
+        }
+    }
+}
+} // namespace
+
+TEST_F(GuiPageLayout, EveryNumberFitsItsCellAndNothingIsCut)
+{
+    ASSERT_NE(nullptr, Child().GetISDOCPane());
+    const std::vector<LayoutDocument> documents = LayoutDocuments();
+    ExpectEveryNumberInItsCell(*Child().GetISDOCPane(), {documents[0], documents[1]});
+}
+
+TEST_F(GuiPageLayoutLong, EveryNumberFitsItsCellAndNothingIsCut)
+{
+    ASSERT_NE(nullptr, Child().GetISDOCPane());
+    ExpectEveryNumberInItsCell(*Child().GetISDOCPane(), {LayoutDocuments()[2]});
+}
+
+TEST_F(GuiPageWidth, WideInvoicesStandWholeOnTheSheet)
+{
+    ASSERT_NE(nullptr, Child().GetISDOCPane());
+    const std::vector<LayoutDocument> documents = LayoutDocuments();
+    ExpectTheSheetWhole(*Child().GetISDOCPane(), {documents[0], documents[1]});
+}
+
+TEST_F(GuiPageWidthLong, WideInvoicesStandWholeOnTheSheet)
+{
+    ASSERT_NE(nullptr, Child().GetISDOCPane());
+    ExpectTheSheetWhole(*Child().GetISDOCPane(), {LayoutDocuments()[2]});
+}
+
+TEST_F(GuiPageWidth, EveryColumnIsPrinted)
+{
+    // On paper (A4 through WebKit's print operation) the line table wider than the paper keeps every column: the
+    // last column's heading and the amount of each line in it are printed, in all six templates.
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    auto* page = dynamic_cast<wxWebView*>(pane->GetBrowser()->GetChildren().front());
+    ASSERT_NE(nullptr, page);
+    ASSERT_EQ(0, std::system("pdftotext -v > /dev/null 2>&1")) << "pdftotext (poppler-utils) is needed";
+    const LayoutDocument large = LayoutDocuments()[1];
+    const std::string path = g_pScratch->Write("printed.isdoc", large.xml);
+    int printed = 0;
+    for (const char* xsl : LayoutTemplates)
+    {
+        SCOPED_TRACE(xsl);
+        const CString file = ShowThroughTemplate(*pane, *page, path, xsl);
+        ASSERT_FALSE(file.IsEmpty()) << "the page was not shown";
+        // The last column's heading and cells, their no-break spaces as pdftotext writes them.
+        const std::string lastColumn = ScriptAnswer(*page, R"JS(
+            (function () {
+              var cells = document.querySelectorAll('table.lines tr > :last-child'), texts = [];
+              for (var i = 0; i < cells.length; ++i)
+                texts.push((cells[i].firstChild.textContent || '').replace(/\u00a0/g, ' ').trim());
+              return texts.join('\n');
+            })())JS");
+        const std::string text = PrintedText(*page, g_pScratch->Path() + "/printed-" + std::to_string(++printed) + ".pdf");
+        ASSERT_FALSE(text.empty()) << "nothing was printed";
+        std::size_t cells = 0;
+        for (std::size_t from = 0, to = 0; from < lastColumn.size(); from = to + 1, ++cells)
+        {
+            to = std::min(lastColumn.find('\n', from), lastColumn.size());
+            const std::string cell = lastColumn.substr(from, to - from);
+            EXPECT_NE(std::string::npos, text.find(cell)) << "not printed: " << cell;
+        }
+        EXPECT_GE(cells, 151u) << lastColumn; // the heading and each line
+        CsTempFolder::DeleteFile(file);
     }
 }
