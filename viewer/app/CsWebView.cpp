@@ -115,6 +115,12 @@ void CsWebView::OnBrowserCreated()
                            OnPageLoaded(path);
                        });
             page->Bind(wxEVT_WEBVIEW_ERROR, pageEnded);
+            page->Bind(wxEVT_WEBVIEW_ERROR,
+                       [this](wxWebViewEvent& event)
+                       {
+                           event.Skip();
+                           OnPageFailed();
+                       });
             if (CsOpenTrace::IsOn())
             {
                 page->Bind(wxEVT_WEBVIEW_NAVIGATED,

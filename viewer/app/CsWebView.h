@@ -52,6 +52,8 @@ protected:
     virtual CString AddressOf(const CString& path) const { return path; }
     // Called when the browser has loaded a page, with the file of the page (empty for a page that is no file).
     virtual void OnPageLoaded(const CString& path) { (void)path; }
+    // Called when the browser gave up a page: a navigation error, or one stopped by the next navigation.
+    virtual void OnPageFailed() {}
     void OnSize(wxSizeEvent& event);
 
 private:

@@ -254,6 +254,50 @@ TEST_F(GuiReaderApp, SourceButtonTogglesBetweenSourceAndRendering)
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, rendered, "FV-1/2021"); }));
 }
 
+// From a click on the source button until the page it asked for is shown, the program shows it is at work: a busy
+// cursor and a line in the status bar, both gone once the page is shown, to the source and back; a page given up
+// for the next click leaves nothing behind.
+TEST_F(GuiReaderApp, PreparingAPageShowsThatTheProgramIsAtWork)
+{
+    g_pApp->OpenFile(CString(g_pScratch->Write("busy.isdoc", InvoiceGenerator::Make602(2000))));
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), ""); }, 60000));
+    wxFrame* frame = g_pApp->GetMainFrame();
+    ASSERT_NE(nullptr, frame->GetStatusBar());
+    const auto statusLine = [frame] { return std::string(frame->GetStatusBar()->GetStatusText().utf8_str()); };
+    EXPECT_FALSE(pane->IsPreparingPage());
+    EXPECT_EQ("", statusLine());
+    wxCommandEvent click(wxEVT_BUTTON, pane->GetSourceButton()->GetId());
+    click.SetEventObject(pane->GetSourceButton());
+    for (const bool toSource : {true, false})
+    {
+        SCOPED_TRACE(toSource ? "to the source" : "back");
+        pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+        ASSERT_EQ(toSource, static_cast<bool>(pane->IsSourceMode()));
+        EXPECT_TRUE(wxIsBusy());
+        EXPECT_TRUE(pane->IsPreparingPage());
+        EXPECT_EQ("Připravuje se stránka…", statusLine());
+        const CString target = toSource ? pane->GetSourcePage() : pane->GetRenderedPage();
+        const std::string name = std::string(target.GetString()).substr(CsTempFolder::GetPath().GetLength());
+        ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); }, 60000)) << "still busy";
+        // Ended by the page itself.
+        EXPECT_NE(std::string::npos, PageUrl(*pane).find(name)) << PageUrl(*pane);
+        EXPECT_FALSE(wxIsBusy());
+        EXPECT_EQ("", statusLine());
+    }
+    // Two clicks in a row: the first page is given up for the second, and the pane is busy until that one is shown.
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(wxIsBusy());
+    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); }, 60000)) << "still busy";
+    EXPECT_FALSE(pane->IsSourceMode());
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_EQ("", statusLine());
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), ""); }, 60000));
+    EXPECT_FALSE(pane->IsPreparingPage());
+}
+
 // A file replaced on disk just after it was opened: the report and the source page, made ahead on workers, show the
 // bytes that were checked, not the new file.
 TEST_F(GuiReaderApp, PagesShowTheCheckedBytesOfAFileReplacedAfterTheOpen)
