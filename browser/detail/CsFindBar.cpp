@@ -240,8 +240,8 @@ void CsFindBar::MarkSelection(bool on)
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_pView);
     if (on && m_pSelectionStyle == nullptr)
     {
-        WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
-            SelectionStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+        WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(SelectionStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
         webkit_user_content_manager_add_style_sheet(content, sheet);
         m_pSelectionStyle = sheet;
     }

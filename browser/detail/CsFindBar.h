@@ -96,7 +96,7 @@ private:
     // The current match's place among all (1 for the first), 0 when unknown; the count came (m_nMatches holds it).
     int m_nCurrent = 0;
     bool m_bCounted = false;
-    wxString m_strTotal; // the count as shown
+    wxString m_strTotal;               // the count as shown
     void* m_pSelectionStyle = nullptr; // WebKitUserStyleSheet while the bar is shown
     // The page answers scripts, and WebKit searches and counts, in the order they were asked; only the answer to the
     // latest of a kind says anything about the text in the bar.

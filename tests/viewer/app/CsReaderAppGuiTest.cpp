@@ -1098,8 +1098,8 @@ TEST(ReaderAppCommandLine, TheFirstArgumentIsTheFile)
 
 namespace
 {
-// The viewer's pane laying out the pages of large invoices; a suite of its own, as the 10,000-line invoice takes a
-// while in each template.
+// The viewer's pane laying out the pages of large invoices; suites of their own, as each page takes a while in each
+// template.
 class GuiPageLayout : public GuiReaderApp
 {
 };
@@ -1107,11 +1107,18 @@ class GuiPageLayout : public GuiReaderApp
 class GuiPageWidth : public GuiReaderApp
 {
 };
-// The 10,000-line invoice in each template, a suite of its own for each of the two, within one run's time limit.
+// The 10,000-line invoice, its Czech and its Slovak templates each in a suite of their own, within one run's time
+// limit on a busy machine.
 class GuiPageLayoutLong : public GuiReaderApp
 {
 };
+class GuiPageLayoutLongSk : public GuiReaderApp
+{
+};
 class GuiPageWidthLong : public GuiReaderApp
+{
+};
+class GuiPageWidthLongSk : public GuiReaderApp
 {
 };
 
@@ -1260,8 +1267,7 @@ std::string PrintedText(wxWebView& page, const std::string& pdf)
     };
     // Owned by the operation's signal handlers, which outlive a wait that ran out.
     auto job = std::make_shared<Job>();
-    WebKitPrintOperation* operation =
-        webkit_print_operation_new(static_cast<WebKitWebView*>(page.GetNativeBackend()));
+    WebKitPrintOperation* operation = webkit_print_operation_new(static_cast<WebKitWebView*>(page.GetNativeBackend()));
     GtkPrintSettings* settings = gtk_print_settings_new();
     // GTK names its file printer in the program's language.
     gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
@@ -1277,12 +1283,12 @@ std::string PrintedText(wxWebView& page, const std::string& pdf)
     g_object_unref(setup);
     using Held = std::shared_ptr<Job>;
     g_signal_connect_data(
-        operation, "finished", G_CALLBACK(+[](WebKitPrintOperation*, gpointer data)
-                                          { (*static_cast<Held*>(data))->done = true; }),
+        operation, "finished",
+        G_CALLBACK(+[](WebKitPrintOperation*, gpointer data) { (*static_cast<Held*>(data))->done = true; }),
         new Held(job), +[](gpointer data, GClosure*) { delete static_cast<Held*>(data); }, GConnectFlags(0));
     g_signal_connect_data(
-        operation, "failed", G_CALLBACK(+[](WebKitPrintOperation*, GError*, gpointer data)
-                                        { (*static_cast<Held*>(data))->failed = true; }),
+        operation, "failed",
+        G_CALLBACK(+[](WebKitPrintOperation*, GError*, gpointer data) { (*static_cast<Held*>(data))->failed = true; }),
         new Held(job), +[](gpointer data, GClosure*) { delete static_cast<Held*>(data); }, GConnectFlags(0));
     webkit_print_operation_print(operation);
     g_object_unref(operation);
@@ -1335,8 +1341,13 @@ std::vector<LayoutDocument> LayoutDocuments()
     return {{"integers", integers}, {"large", large}, {"many-lines", InvoiceGenerator::Make602(10000)}};
 }
 
-const char* const LayoutTemplates[] = {"Xsl/QvnReport.xsl",       "Xsl/ltf/QvnReport.xsl", "XslSk/QvnReport.xsl",
-                                       "XslSk/ltf/QvnReport.xsl", "Xsl/QvnDetail.xsl",     "XslSk/QvnDetail.xsl"};
+// The six templates, the Czech three and the Slovak three.
+const std::vector<const char*> CzechTemplates = {"Xsl/QvnReport.xsl", "Xsl/ltf/QvnReport.xsl", "Xsl/QvnDetail.xsl"};
+const std::vector<const char*> SlovakTemplates = {"XslSk/QvnReport.xsl", "XslSk/ltf/QvnReport.xsl",
+                                                  "XslSk/QvnDetail.xsl"};
+const std::vector<const char*> LayoutTemplates = {"Xsl/QvnReport.xsl",   "Xsl/ltf/QvnReport.xsl",
+                                                  "XslSk/QvnReport.xsl", "XslSk/ltf/QvnReport.xsl",
+                                                  "Xsl/QvnDetail.xsl",   "XslSk/QvnDetail.xsl"};
 
 // Shows the document in the pane through the template and waits until the page the scripts see is the new one,
 // read whole; answers the page's file (deleted by the caller), empty on failure.
@@ -1363,16 +1374,17 @@ CString ShowThroughTemplate(CsISDOCView& pane, wxWebView& page, const std::strin
 
 namespace
 {
-// Laid out by WebKit in the viewer's pane, in all six templates, every cell's content of the documents stays inside
-// its cell and no cell is cut off.
-void ExpectEveryNumberInItsCell(CsISDOCView& pane, const std::vector<LayoutDocument>& documents)
+// Laid out by WebKit in the viewer's pane, in each of the templates, every cell's content of the documents stays
+// inside its cell and no cell is cut off.
+void ExpectEveryNumberInItsCell(CsISDOCView& pane, const std::vector<LayoutDocument>& documents,
+                                const std::vector<const char*>& templates)
 {
     auto* page = dynamic_cast<wxWebView*>(pane.GetBrowser()->GetChildren().front());
     ASSERT_NE(nullptr, page);
     for (const auto& document : documents)
     {
         const std::string path = g_pScratch->Write(std::string(document.name) + ".isdoc", document.xml);
-        for (const char* xsl : LayoutTemplates)
+        for (const char* xsl : templates)
         {
             SCOPED_TRACE(std::string(document.name) + " / " + xsl);
             const CString file = ShowThroughTemplate(pane, *page, path, xsl);
@@ -1384,10 +1396,11 @@ void ExpectEveryNumberInItsCell(CsISDOCView& pane, const std::vector<LayoutDocum
     }
 }
 
-// The sheet of each document holds every column and total, in all six templates: in a window 1100 pixels wide the
-// page stands whole, with nothing to scroll sideways; in one narrower than the line table the page scrolls sideways
-// as a whole, never a box inside it.
-void ExpectTheSheetWhole(CsISDOCView& pane, const std::vector<LayoutDocument>& documents)
+// The sheet of each document holds every column and total, in each of the templates: in a window 1100 pixels wide
+// the page stands whole, with nothing to scroll sideways; in one narrower than the line table the page scrolls
+// sideways as a whole, never a box inside it.
+void ExpectTheSheetWhole(CsISDOCView& pane, const std::vector<LayoutDocument>& documents,
+                         const std::vector<const char*>& templates)
 {
     CsWebBrowser* browser = pane.GetBrowser();
     auto* page = dynamic_cast<wxWebView*>(browser->GetChildren().front());
@@ -1395,7 +1408,7 @@ void ExpectTheSheetWhole(CsISDOCView& pane, const std::vector<LayoutDocument>& d
     for (const auto& document : documents)
     {
         const std::string path = g_pScratch->Write(std::string(document.name) + ".isdoc", document.xml);
-        for (const char* xsl : LayoutTemplates)
+        for (const char* xsl : templates)
         {
             SCOPED_TRACE(std::string(document.name) + " / " + xsl);
             const CString file = ShowThroughTemplate(pane, *page, path, xsl);
@@ -1431,26 +1444,38 @@ TEST_F(GuiPageLayout, EveryNumberFitsItsCellAndNothingIsCut)
 {
     ASSERT_NE(nullptr, Child().GetISDOCPane());
     const std::vector<LayoutDocument> documents = LayoutDocuments();
-    ExpectEveryNumberInItsCell(*Child().GetISDOCPane(), {documents[0], documents[1]});
+    ExpectEveryNumberInItsCell(*Child().GetISDOCPane(), {documents[0], documents[1]}, LayoutTemplates);
 }
 
-TEST_F(GuiPageLayoutLong, EveryNumberFitsItsCellAndNothingIsCut)
+TEST_F(GuiPageLayoutLong, EveryNumberFitsItsCellAndNothingIsCutInCzech)
 {
     ASSERT_NE(nullptr, Child().GetISDOCPane());
-    ExpectEveryNumberInItsCell(*Child().GetISDOCPane(), {LayoutDocuments()[2]});
+    ExpectEveryNumberInItsCell(*Child().GetISDOCPane(), {LayoutDocuments()[2]}, CzechTemplates);
+}
+
+TEST_F(GuiPageLayoutLongSk, EveryNumberFitsItsCellAndNothingIsCutInSlovak)
+{
+    ASSERT_NE(nullptr, Child().GetISDOCPane());
+    ExpectEveryNumberInItsCell(*Child().GetISDOCPane(), {LayoutDocuments()[2]}, SlovakTemplates);
 }
 
 TEST_F(GuiPageWidth, WideInvoicesStandWholeOnTheSheet)
 {
     ASSERT_NE(nullptr, Child().GetISDOCPane());
     const std::vector<LayoutDocument> documents = LayoutDocuments();
-    ExpectTheSheetWhole(*Child().GetISDOCPane(), {documents[0], documents[1]});
+    ExpectTheSheetWhole(*Child().GetISDOCPane(), {documents[0], documents[1]}, LayoutTemplates);
 }
 
-TEST_F(GuiPageWidthLong, WideInvoicesStandWholeOnTheSheet)
+TEST_F(GuiPageWidthLong, WideInvoicesStandWholeOnTheSheetInCzech)
 {
     ASSERT_NE(nullptr, Child().GetISDOCPane());
-    ExpectTheSheetWhole(*Child().GetISDOCPane(), {LayoutDocuments()[2]});
+    ExpectTheSheetWhole(*Child().GetISDOCPane(), {LayoutDocuments()[2]}, CzechTemplates);
+}
+
+TEST_F(GuiPageWidthLongSk, WideInvoicesStandWholeOnTheSheetInSlovak)
+{
+    ASSERT_NE(nullptr, Child().GetISDOCPane());
+    ExpectTheSheetWhole(*Child().GetISDOCPane(), {LayoutDocuments()[2]}, SlovakTemplates);
 }
 
 TEST_F(GuiPageWidth, EveryColumnIsPrinted)
@@ -1478,7 +1503,8 @@ TEST_F(GuiPageWidth, EveryColumnIsPrinted)
                 texts.push((cells[i].firstChild.textContent || '').replace(/\u00a0/g, ' ').trim());
               return texts.join('\n');
             })())JS");
-        const std::string text = PrintedText(*page, g_pScratch->Path() + "/printed-" + std::to_string(++printed) + ".pdf");
+        const std::string text =
+            PrintedText(*page, g_pScratch->Path() + "/printed-" + std::to_string(++printed) + ".pdf");
         ASSERT_FALSE(text.empty()) << "nothing was printed";
         std::size_t cells = 0;
         for (std::size_t from = 0, to = 0; from < lastColumn.size(); from = to + 1, ++cells)
