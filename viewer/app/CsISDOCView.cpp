@@ -61,9 +61,13 @@ void CsISDOCView::EndPreparing()
     }
 }
 
-void CsISDOCView::OnPageFailed()
+void CsISDOCView::OnPageFailed(const CString& path)
 {
-    EndPreparing();
+    // A page given up for the next one the pane asked for leaves the pane busy with that one.
+    if (path == m_strPreparing)
+    {
+        EndPreparing();
+    }
 }
 
 void CsISDOCView::InitPane()

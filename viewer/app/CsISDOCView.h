@@ -45,7 +45,7 @@ protected:
     // Once the report page has loaded, the source page starts being made on a worker thread, so that a click on
     // the button finds it ready.
     void OnPageLoaded(const CString& path) override;
-    void OnPageFailed() override;
+    void OnPageFailed(const CString& path) override;
 
 private:
     // From a click on the button until the page it asked for is shown or given up, the pane is busy: a busy cursor

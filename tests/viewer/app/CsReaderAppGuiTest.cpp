@@ -291,6 +291,7 @@ TEST_F(GuiReaderApp, PreparingAPageShowsThatTheProgramIsAtWork)
     pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
     EXPECT_TRUE(wxIsBusy());
     ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); }, 60000)) << "still busy";
+    EXPECT_FALSE(pane->GetBrowser()->IsNavigating()) << "no longer busy while the page still loads";
     EXPECT_FALSE(pane->IsSourceMode());
     EXPECT_FALSE(wxIsBusy());
     EXPECT_EQ("", statusLine());
