@@ -578,8 +578,10 @@ table.grid th.l, table.grid td.l { text-align: left; }
         <!-- The sheet grows past its paper width, up to the window, when the line table needs more, and never gets
              narrower than the table: where the window is narrower still, the page scrolls as a whole, so that no
              column hides in a box of its own (the totals move under the recapitulation when they do not fit beside
-             it). The sheet's own min-content width would serve too, but it has the browser measure every line. A group of lines clips what overflows it, as the browser may leave it
-             unlaid (content-visibility): it is made as wide as its table, so that the table is never cut. -->
+             it). The sheet's own min-content width would serve too, but it has the browser measure every line.
+             A group of lines clips what overflows it, as the browser may leave it unlaid (content-visibility): it
+             is made as wide as its table, so that the table is never cut; an unlaid group stands in with a height
+             alone (no intrinsic width), so that it never widens the sheet. -->
         <xsl:variable name="wTable" select="concat('calc(', 16 + $wQty + $wUnit + $wPrice + $wBase + $wRate + $wVat + $wTotal, 'ch + 64px)')"/>
         <xsl:value-of select="concat('table.lines, div.lines div.g { min-width: ', $wTable, '; }&#10;')"/>
         <xsl:value-of select="concat('.sheet { max-width: max(190mm, ', $wTable, '); min-width: ', $wTable, '; }&#10;')"/>
