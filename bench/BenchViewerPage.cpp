@@ -758,7 +758,8 @@ void BM_ViewerFindOnLongPage(benchmark::State& state)
             break;
         }
         state.SetIterationTime(selected.PaintedAt() - typed);
-        if (PumpWatching([&] { return !count->GetLabel().empty(); }, 180000, stall))
+        // The bar shows the match's place at once ("1") and the count with it once counted ("1 / 1000+").
+        if (PumpWatching([&] { return count->GetLabel().Contains(wxS("/")); }, 180000, stall))
         {
             counted.push_back(BenchTools::MonotonicSeconds() - typed);
             countText = std::string(count->GetLabel().utf8_str());

@@ -87,6 +87,8 @@ public:
     void Paste();
     // Opens the find bar below the page and puts the focus into it.
     void Find();
+    // The find bars' text for a search that found nothing (UTF-8, in the program's language); "0" until it is given.
+    static void SetFindNotFoundText(const CString& text);
     void GoBack();
     void GoForward();
     void Reload();

@@ -2,6 +2,7 @@
 // Navigation, page commands, sizing, settings, web messages and the runtime-location helpers of the browser window.
 #include "browser/CsWebBrowser.h"
 #include "browser/CsWebMessageJson.h"
+#include "browser/detail/CsFindBar.h"
 #include "browser/detail/CsWebBrowserInterfaces.h"
 #include "browser/detail/CsWebResourceRequest.h"
 #include "browser/detail/CsWebViewRuntime.h"
@@ -119,6 +120,11 @@ void CsWebBrowser::Find()
     {
         m_pInterfaces->webView->OpenFindBar();
     }
+}
+
+void CsWebBrowser::SetFindNotFoundText(const CString& text)
+{
+    CsFindBar::SetNotFoundText(text.GetString());
 }
 
 void CsWebBrowser::GoBack()

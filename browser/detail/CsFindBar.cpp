@@ -21,6 +21,16 @@ constexpr int CountDelayMs = 100;
 // The find scripts run in a script world of their own: they share the page's document but none of its scripts'
 // globals, so a page cannot change what they call.
 constexpr const char* ScriptWorld = "glassbay-find";
+// The current match as browsers mark it: the page's own selection colours would give way to WebKit's pale grey while
+// the focus is in the bar.
+constexpr const char* SelectionStyle = "::selection { background-color: #ff9632 !important; color: #000 !important; }";
+
+// "0" unless the owner gives a text in the user's language: the library has none of its own.
+std::string& NotFoundText()
+{
+    static std::string text = "0";
+    return text;
+}
 
 WebKitFindController* GetFindController(WebKitWebView* view)
 {
@@ -58,8 +68,8 @@ std::string ScriptString(const std::string& utf8)
 // elements, letters whose small form has another length); when it finds nothing, WebKit's search takes over. Script
 // and style texts and hidden elements are no page text; no-break spaces match spaces, as in WebKit.
 // operation "first" selects the first match and scrolls it to the middle of the view, "next" and "previous" the one
-// after or before the selection, wrapping around; they answer whether there was one. "count" answers the number of
-// matches, counting no further than cap + 1.
+// after or before the selection, wrapping around; they answer the selected match's place among all matches (1 for
+// the first), 0 when there was none. "count" answers the number of matches, counting no further than cap + 1.
 std::string FindScript(const std::string& text, const char* operation)
 {
     return std::string(R"js((function (wanted, operation, cap) {
@@ -67,7 +77,7 @@ std::string FindScript(const std::string& text, const char* operation)
   wanted = fold(wanted);
   var hidden = { SCRIPT: 1, STYLE: 1, NOSCRIPT: 1, TEMPLATE: 1, TITLE: 1 };
   var root = document.body || document.documentElement;
-  if (!root || !wanted) return operation === 'count' ? 0 : false;
+  if (!root || !wanted) return 0;
   var accept = function (node) {
     return node.parentNode && hidden[node.parentNode.nodeName] ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
   };
@@ -77,16 +87,24 @@ std::string FindScript(const std::string& text, const char* operation)
     var e = node.parentElement;
     return e && (!e.checkVisibility || e.checkVisibility({ visibilityProperty: true }));
   };
-  if (operation === 'count') {
+  // The matches up to the node before, and then in it up to the offset, without limit; or up to cap + 1 in all.
+  var countUpTo = function (end, endOffset, limit) {
     var count = 0;
-    for (var node = walker.nextNode(); node && count <= cap; node = walker.nextNode()) {
+    walker.currentNode = root;
+    for (var node = walker.nextNode(); node && count <= limit; node = walker.nextNode()) {
       var f = folded(node);
       var at = f.indexOf(wanted);
-      if (at < 0 || !shown(node)) continue;
-      for (; at >= 0 && count <= cap; at = f.indexOf(wanted, at + wanted.length)) ++count;
+      if (at < 0 || !shown(node)) { if (node === end) break; continue; }
+      for (; at >= 0 && count <= limit && (node !== end || at < endOffset); at = f.indexOf(wanted, at + wanted.length))
+        ++count;
+      if (node === end) break;
     }
     return count;
-  }
+  };
+  if (operation === 'count') return countUpTo(null, 0, cap);
+  // The match's own rectangle is brought to the middle of the view: its element may be a block of hundreds of lines,
+  // whose middle lies far from the match. The element is brought into view first, so that a box of its own that
+  // scrolls holds the match in sight too.
   var select = function (node, at) {
     var range = document.createRange();
     range.setStart(node, at);
@@ -94,8 +112,11 @@ std::string FindScript(const std::string& text, const char* operation)
     var selection = window.getSelection();
     selection.removeAllRanges();
     selection.addRange(range);
-    node.parentElement.scrollIntoView({ block: 'center', inline: 'nearest' });
-    return true;
+    node.parentElement.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    var box = range.getBoundingClientRect();
+    var dx = box.left < 0 || box.right > window.innerWidth ? box.left + box.width / 2 - window.innerWidth / 2 : 0;
+    window.scrollBy(dx, box.top + box.height / 2 - window.innerHeight / 2);
+    return countUpTo(node, at, Infinity) + 1;
   };
   var back = operation === 'previous';
   // In the node of the selection, only what lies after it (before it, going back); then the nodes after (before)
@@ -138,12 +159,12 @@ std::string FindScript(const std::string& text, const char* operation)
   for (; node; node = back ? walker.previousNode() : walker.nextNode()) {
     if (node === from) {
       var mine = back ? find(node, offset, node.data.length) : find(node, 0, offset);
-      return mine >= 0 ? select(node, mine) : false;
+      return mine >= 0 ? select(node, mine) : 0;
     }
     var at = find(node, 0, node.data.length);
     if (at >= 0) return select(node, at);
   }
-  return false;
+  return 0;
 })()js") + ScriptString(text) +
            ", \"" + operation + "\", " + std::to_string(CsFindBar::CountCap) + ")";
 }
@@ -169,14 +190,15 @@ CsFindBar::CsFindBar(wxWindow* parent, WebKitWebView* view, std::function<void()
               wxASCII_STR(WindowName)),
       m_pView(view), m_onShowHide(std::move(onShowHide)), m_typingTimer(this), m_countTimer(this)
 {
-    // Symbols and numbers only: the library has no texts of its own in the user's language.
+    // Symbols and numbers only: the library has no texts of its own in the user's language; the owner gives the one
+    // for no match.
     m_pText = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(FromDIP(220), -1),
                              wxTE_PROCESS_ENTER, wxDefaultValidator, wxASCII_STR(TextName));
     auto* previous = new wxButton(this, wxID_UP, wxString::FromUTF8("\xE2\x96\xB2"), wxDefaultPosition, wxDefaultSize,
                                   wxBU_EXACTFIT);
     auto* next = new wxButton(this, wxID_DOWN, wxString::FromUTF8("\xE2\x96\xBC"), wxDefaultPosition, wxDefaultSize,
                               wxBU_EXACTFIT);
-    m_pCount = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(FromDIP(60), -1), 0,
+    m_pCount = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(FromDIP(130), -1), 0,
                                 wxASCII_STR(CountName));
     auto* close =
         new wxButton(this, wxID_CLOSE, wxString::FromUTF8("\xC3\x97"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
@@ -205,6 +227,31 @@ CsFindBar::~CsFindBar()
     // A script still running answers into the cancelled state and leaves the bar alone.
     g_cancellable_cancel(static_cast<GCancellable*>(m_pCancellable));
     g_object_unref(m_pCancellable);
+    MarkSelection(false);
+}
+
+void CsFindBar::SetNotFoundText(const std::string& text)
+{
+    NotFoundText() = text;
+}
+
+void CsFindBar::MarkSelection(bool on)
+{
+    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_pView);
+    if (on && m_pSelectionStyle == nullptr)
+    {
+        WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(SelectionStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+        webkit_user_content_manager_add_style_sheet(content, sheet);
+        m_pSelectionStyle = sheet;
+    }
+    else if (!on && m_pSelectionStyle != nullptr)
+    {
+        auto* sheet = static_cast<WebKitUserStyleSheet*>(m_pSelectionStyle);
+        webkit_user_content_manager_remove_style_sheet(content, sheet);
+        webkit_user_style_sheet_unref(sheet);
+        m_pSelectionStyle = nullptr;
+    }
 }
 
 void CsFindBar::BindEvents()
@@ -223,6 +270,7 @@ void CsFindBar::Open()
 {
     if (!IsShown())
     {
+        MarkSelection(true);
         Show();
         if (m_onShowHide)
         {
@@ -242,6 +290,7 @@ void CsFindBar::Close()
     m_typingTimer.Stop();
     m_countTimer.Stop();
     webkit_find_controller_search_finish(GetFindController(m_pView));
+    MarkSelection(false);
     Hide();
     if (m_onShowHide)
     {
@@ -254,6 +303,8 @@ void CsFindBar::OnText(wxCommandEvent&)
 {
     m_pCount->SetLabel(wxString());
     m_nMatches = 0;
+    m_nCurrent = 0;
+    m_bCounted = false;
     m_countTimer.Stop();
     m_bWebKitFinds = false;
     m_bScriptFinds = false;
@@ -337,16 +388,18 @@ void CsFindBar::RunScript(const std::string& script, void (*onDone)(void*, void*
         onDone != nullptr ? reinterpret_cast<GAsyncReadyCallback>(G_CALLBACK(onDone)) : nullptr, this);
 }
 
-void CsFindBar::OnFirstMatch(bool found)
+void CsFindBar::OnFirstMatch(int place)
 {
     m_nScriptsAnswering = std::max(0, m_nScriptsAnswering - 1);
     if (m_nScriptsAnswering > 0 || m_typingTimer.IsRunning() || m_pText->IsEmpty())
     {
         return;
     }
-    if (found)
+    if (place > 0)
     {
         m_bScriptFinds = true;
+        m_nCurrent = place;
+        ShowPosition();
         ++m_nScriptCountsAnswering;
         RunScript(FindScript(std::string(m_pText->GetValue().utf8_str()), "count"), OnCountScript);
         return;
@@ -368,7 +421,8 @@ void CsFindBar::Step(bool backwards)
     }
     if (m_bScriptFinds)
     {
-        RunScript(FindScript(std::string(m_pText->GetValue().utf8_str()), backwards ? "previous" : "next"), nullptr);
+        RunScript(FindScript(std::string(m_pText->GetValue().utf8_str()), backwards ? "previous" : "next"),
+                  OnStepScript);
         return;
     }
     // Nothing to go on from: the first match is still being looked for, or there is none.
@@ -377,6 +431,21 @@ void CsFindBar::Step(bool backwards)
         return;
     }
     ++m_nSearchesAnswering;
+    // WebKit tells no place: it is followed from the first match, and lost where going back wraps past a capped count.
+    if (m_nCurrent > 0)
+    {
+        const bool capped = m_bCounted && m_nMatches > static_cast<int>(WebKitCountCap);
+        m_nCurrent += backwards ? -1 : 1;
+        if (m_bCounted && !capped && m_nCurrent > m_nMatches)
+        {
+            m_nCurrent = 1;
+        }
+        else if (m_nCurrent < 1 || (capped && m_nCurrent > m_nMatches))
+        {
+            m_nCurrent = m_bCounted && !capped ? m_nMatches : 0;
+        }
+        ShowPosition();
+    }
     WebKitFindController* controller = GetFindController(m_pView);
     if (backwards)
     {
@@ -390,14 +459,36 @@ void CsFindBar::Step(bool backwards)
 
 void CsFindBar::ShowCount(unsigned matches, unsigned cap)
 {
+    m_bCounted = true;
     if (matches > cap)
     {
         m_nMatches = static_cast<int>(cap) + 1;
-        m_pCount->SetLabel(wxString::Format(wxS("%u+"), cap));
-        return;
+        m_strTotal = wxString::Format(wxS("%u+"), cap);
     }
-    m_nMatches = static_cast<int>(matches);
-    m_pCount->SetLabel(wxString::Format(wxS("%u"), matches));
+    else
+    {
+        m_nMatches = static_cast<int>(matches);
+        m_strTotal = wxString::Format(wxS("%u"), matches);
+    }
+    ShowPosition();
+}
+
+void CsFindBar::ShowPosition()
+{
+    wxString label;
+    if (m_bCounted && m_nMatches == 0)
+    {
+        label = wxString::FromUTF8(NotFoundText());
+    }
+    else if (m_bCounted)
+    {
+        label = m_nCurrent > 0 ? wxString::Format(wxS("%d / "), m_nCurrent) + m_strTotal : m_strTotal;
+    }
+    else if (m_nCurrent > 0)
+    {
+        label = wxString::Format(wxS("%d"), m_nCurrent);
+    }
+    m_pCount->SetLabel(label);
 }
 
 void CsFindBar::OnFound(unsigned matches)
@@ -408,6 +499,7 @@ void CsFindBar::OnFound(unsigned matches)
         return;
     }
     m_bFirstMatchAwaited = false;
+    m_nCurrent = 1;
     if (matches <= FirstSearchMatches)
     {
         ShowCount(matches, WebKitCountCap);
@@ -462,12 +554,39 @@ void CsFindBar::OnFirstMatchScript(void* view, void* result, void* self)
     {
         return;
     }
-    const bool found = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    const int place = value != nullptr && jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
     if (value != nullptr)
     {
         g_object_unref(value);
     }
-    static_cast<CsFindBar*>(self)->OnFirstMatch(found);
+    static_cast<CsFindBar*>(self)->OnFirstMatch(place);
+}
+
+void CsFindBar::OnStepped(int place)
+{
+    // An answer for a text since replaced says nothing about the one in the bar.
+    if (place <= 0 || !m_bScriptFinds || m_nScriptsAnswering > 0 || m_typingTimer.IsRunning())
+    {
+        return;
+    }
+    m_nCurrent = place;
+    ShowPosition();
+}
+
+void CsFindBar::OnStepScript(void* view, void* result, void* self)
+{
+    bool cancelled = false;
+    JSCValue* value = FinishScript(view, result, cancelled);
+    if (cancelled)
+    {
+        return;
+    }
+    const int place = value != nullptr && jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
+    if (value != nullptr)
+    {
+        g_object_unref(value);
+    }
+    static_cast<CsFindBar*>(self)->OnStepped(place);
 }
 
 void CsFindBar::OnScriptCounted(unsigned matches)

@@ -12,8 +12,10 @@ class wxTextCtrl;
 typedef struct _WebKitWebView WebKitWebView;
 
 // WebKitGTK has no find bar of its own to open with Ctrl+F, so the browser's host window carries this one: the text
-// to find, next and previous, the number of matches ("N+" past a cap), and Escape to close it. It searches
-// case-insensitively and wraps around.
+// to find, next and previous, where the current match stands among all ("3 / 978", "1 / 1000+" past a cap, or the
+// owner's text for none found), and Escape to close it. It searches case-insensitively and wraps around. While it is
+// open the selection, which marks the current match, is drawn in a colour of its own: WebKit draws an unfocused
+// page's selection pale grey, and the focus stays in the bar's text while the user steps through the matches.
 //
 // On a long page WebKit's own search is slow to show anything: its first search lays out the whole page, also the
 // parts left unlaid while off screen (seconds on a 10,000-line invoice), and it marks and counts every match (a few
@@ -35,6 +37,9 @@ public:
     // Matches of the current text in the page, at most the cap + 1 (shown as "cap+"); 0 when nothing is found or no
     // count has come yet.
     int GetMatchCount() const { return m_nMatches; }
+    // The text shown when the page holds no match (UTF-8), in the program's language; for every bar, from its next
+    // answer on. Call on the user-interface thread.
+    static void SetNotFoundText(const std::string& text);
 
     static constexpr const char* WindowName = "GlassbayFindBar";
     static constexpr const char* TextName = "GlassbayFindText";
@@ -61,10 +66,15 @@ private:
     void Search();
     void Step(bool backwards);
     void ShowCount(unsigned matches, unsigned cap);
+    // Shows where the current match stands among the counted ones.
+    void ShowPosition();
+    // The selection's colour is the bar's while it is open.
+    void MarkSelection(bool on);
     // Runs the script in the page; onDone(view, result, this) gets its answer unless the bar went first.
     void RunScript(const std::string& script, void (*onDone)(void*, void*, void*));
 
-    void OnFirstMatch(bool found);
+    void OnFirstMatch(int place);
+    void OnStepped(int place);
     void OnFound(unsigned matches);
     void OnNotFound();
     void OnCounted(unsigned matches);
@@ -74,6 +84,7 @@ private:
     static void OnCountedMatches(void* controller, unsigned matches, void* self);
     static void OnFirstMatchScript(void* view, void* result, void* self);
     static void OnCountScript(void* view, void* result, void* self);
+    static void OnStepScript(void* view, void* result, void* self);
 
     WebKitWebView* m_pView;
     std::function<void()> m_onShowHide;
@@ -82,6 +93,11 @@ private:
     wxTimer m_typingTimer;
     wxTimer m_countTimer;
     int m_nMatches = 0;
+    // The current match's place among all (1 for the first), 0 when unknown; the count came (m_nMatches holds it).
+    int m_nCurrent = 0;
+    bool m_bCounted = false;
+    wxString m_strTotal;               // the count as shown
+    void* m_pSelectionStyle = nullptr; // WebKitUserStyleSheet while the bar is shown
     // The page answers scripts, and WebKit searches and counts, in the order they were asked; only the answer to the
     // latest of a kind says anything about the text in the bar.
     int m_nScriptsAnswering = 0;

@@ -379,15 +379,49 @@ TEST_F(GuiBrowserCommands, FindShowsTheNumberOfMatches)
     EXPECT_EQ(GuiTest::GetPageWindow(*browser)->GetSize().GetHeight() + bar->GetSize().GetHeight(), 600);
 
     text->SetValue(wxString::FromUTF8("kůň"));
-    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("3"); })) << count->GetLabel().utf8_str().data();
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1 / 3"); }))
+        << count->GetLabel().utf8_str().data();
+    // The current match is marked in a colour of its own, also while the focus stays in the bar.
+    EXPECT_EQ(GuiTest::RunScript(*browser, "getComputedStyle(document.body, '::selection').backgroundColor"),
+              "rgb(255, 150, 50)");
+    // Nothing found: the owner's text in the user's language.
+    CsWebBrowser::SetFindNotFoundText(CString("Nenalezeno"));
     text->SetValue(wxString::FromUTF8("nic takového"));
-    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("0"); }));
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("Nenalezeno"); }))
+        << count->GetLabel().utf8_str().data();
+    CsWebBrowser::SetFindNotFoundText(CString("0"));
 
     wxKeyEvent escape(wxEVT_CHAR_HOOK);
     escape.m_keyCode = WXK_ESCAPE;
     bar->GetEventHandler()->ProcessEvent(escape);
     EXPECT_FALSE(bar->IsShown());
     EXPECT_EQ(GuiTest::GetPageWindow(*browser)->GetSize().GetHeight(), 600);
+    EXPECT_NE(GuiTest::RunScript(*browser, "getComputedStyle(document.body, '::selection').backgroundColor"),
+              "rgb(255, 150, 50)");
+}
+
+// A match deep inside one long element (a block of 400 lines, as the source page holds them) is scrolled into the
+// middle of the view by its own rectangle, not the element's.
+TEST_F(GuiBrowserCommands, FindScrollsTheMatchItselfIntoView)
+{
+    std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><pre>";
+    for (int line = 1; line <= 400; ++line)
+    {
+        page += "line " + std::to_string(line) + "\n";
+    }
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_scratch.Write("block.html", page + "</pre></body></html>").c_str()));
+    browser->Find();
+    auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), browser));
+    auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), browser));
+    ASSERT_TRUE(text && count);
+    text->SetValue(wxS("line 390"));
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1 / 1"); }))
+        << count->GetLabel().utf8_str().data();
+    EXPECT_EQ(GuiTest::RunScript(*browser, "var r = getSelection().getRangeAt(0).getBoundingClientRect(); "
+                                           "String(r.top >= 0 && r.bottom <= innerHeight)"),
+              "true")
+        << GuiTest::RunScript(*browser, "String(getSelection().getRangeAt(0).getBoundingClientRect().top)");
 }
 
 namespace
@@ -499,7 +533,7 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
     text->AppendText(wxASCII_STR("k"));
     text->AppendText(wxASCII_STR("s"));
     EXPECT_EQ(selected(), "") << "searched while the keys came";
-    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1000+"); }))
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1 / 1000+"); }))
         << count->GetLabel().utf8_str().data();
     EXPECT_EQ(selectedRow(), "r1 ks");
 
@@ -511,8 +545,9 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
     {
         bool next;
         const char* row;
-    } steps[] = {{true, "r2 ks"},  {true, "r3 ks"},     {false, "r2 ks"},
-                 {false, "r1 ks"}, {false, "r1500 ks"}, {true, "r1 ks"}};
+        const char* place;
+    } steps[] = {{true, "r2 ks", "2 / 1000+"},  {true, "r3 ks", "3 / 1000+"},        {false, "r2 ks", "2 / 1000+"},
+                 {false, "r1 ks", "1 / 1000+"}, {false, "r1500 ks", "1500 / 1000+"}, {true, "r1 ks", "1 / 1000+"}};
     for (const auto& step : steps)
     {
         SCOPED_TRACE(step.row);
@@ -525,19 +560,22 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
             bar->GetEventHandler()->ProcessEvent(previous);
         }
         EXPECT_TRUE(PumpUntil([&] { return selectedRow() == step.row; })) << selectedRow();
+        EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == wxString::FromUTF8(step.place); }))
+            << count->GetLabel().utf8_str().data();
     }
-    EXPECT_EQ(count->GetLabel(), wxS("1000+"));
 
     text->SetValue(wxS("radek 149"));
     text->GetEventHandler()->ProcessEvent(enter);
     ASSERT_TRUE(PumpUntil([&] { return selectedRow() == "r149 Radek 149"; })) << selectedRow();
-    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("11"); })) << count->GetLabel().utf8_str().data();
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1 / 11"); }))
+        << count->GetLabel().utf8_str().data();
     Pump(500);
     EXPECT_EQ(selectedRow(), "r149 Radek 149");
 
     // The text reaches the page's script as it was typed.
     text->SetValue(wxS("\"c:\\DATA\""));
-    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); })) << count->GetLabel().utf8_str().data();
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1 / 1"); }))
+        << count->GetLabel().utf8_str().data();
     EXPECT_EQ(selected(), "\"C:\\data\"");
     EXPECT_EQ(answers.searches + answers.counts, 0) << "WebKit's search laid the page out";
 
@@ -547,7 +585,8 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
     EXPECT_NE(selected(), "skryte");
 
     text->SetValue(wxS("MEZIPRVKY"));
-    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); })) << count->GetLabel().utf8_str().data();
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1 / 1"); }))
+        << count->GetLabel().utf8_str().data();
     EXPECT_EQ(selected(), "meziprvky");
     EXPECT_EQ(answers.searches, 1);
 }

@@ -2,6 +2,7 @@
 #include "viewer/app/CsISDOCView.h"
 
 #include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsReaderApp.h"
@@ -11,6 +12,9 @@
 #include "viewer/toolkit/CsDPI.h"
 
 #include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
 
 CsISDOCView::CsISDOCView(wxWindow* parent) : CsWebView(parent)
 {
@@ -21,7 +25,49 @@ CsISDOCView::CsISDOCView(wxWindow* parent) : CsWebView(parent)
 
 CsISDOCView::~CsISDOCView()
 {
+    EndPreparing();
     DeleteTempFiles();
+}
+
+void CsISDOCView::BeginPreparing(const CString& page)
+{
+    if (m_strPreparing.IsEmpty())
+    {
+        wxBeginBusyCursor();
+    }
+    m_strPreparing = page;
+    if (wxFrame* frame = GetReaderApp() != nullptr ? GetReaderApp()->GetMainFrame() : nullptr)
+    {
+        frame->SetStatusText(wxString::FromUTF8(LoadResString(ReaderText::PreparingPage).GetString()));
+        // Painted now: the page may be made on this thread before the event loop runs again.
+        if (frame->GetStatusBar() != nullptr)
+        {
+            frame->GetStatusBar()->Update();
+        }
+    }
+}
+
+void CsISDOCView::EndPreparing()
+{
+    if (m_strPreparing.IsEmpty())
+    {
+        return;
+    }
+    m_strPreparing.Empty();
+    wxEndBusyCursor();
+    if (wxFrame* frame = GetReaderApp() != nullptr ? GetReaderApp()->GetMainFrame() : nullptr)
+    {
+        frame->SetStatusText(wxString());
+    }
+}
+
+void CsISDOCView::OnPageFailed(const CString& path)
+{
+    // A page given up for the next one the pane asked for leaves the pane busy with that one.
+    if (path == m_strPreparing)
+    {
+        EndPreparing();
+    }
 }
 
 void CsISDOCView::InitPane()
@@ -87,6 +133,7 @@ CString CsISDOCView::ShowDocument(const CString& path)
     }
     m_pReader = std::move(reader);
     m_sourceOrder = CsSourceOrder();
+    EndPreparing();
     DeleteTempFiles();
     m_bSourceMode = FALSE;
     SetSourceButtonText(FALSE);
@@ -123,6 +170,8 @@ void CsISDOCView::OnToggleSource()
         {
             return;
         }
+        // Busy already while the source page is made (or its worker waited for).
+        BeginPreparing(CString("?"));
         CString page;
         if (m_sourceOrder.page.valid() && m_sourceOrder.strPath == m_pReader->GetDisplayPath() &&
             m_sourceOrder.pBytes == m_pReader->GetDocumentBytes())
@@ -137,6 +186,7 @@ void CsISDOCView::OnToggleSource()
         m_strSourcePage = CsTempFolder::WriteNewFile("html", page.Str());
         if (m_strSourcePage.IsEmpty())
         {
+            EndPreparing();
             if (GetReaderApp() != nullptr)
             {
                 GetReaderApp()->ReportPageNotWritten();
@@ -145,12 +195,18 @@ void CsISDOCView::OnToggleSource()
         }
     }
     m_bSourceMode = !m_bSourceMode;
-    NavigateTo(m_bSourceMode ? m_strSourcePage : m_strRenderedPage);
+    const CString target = m_bSourceMode ? m_strSourcePage : m_strRenderedPage;
+    BeginPreparing(target);
+    NavigateTo(target);
     SetSourceButtonText(m_bSourceMode);
 }
 
 void CsISDOCView::OnPageLoaded(const CString& path)
 {
+    if (path == m_strPreparing)
+    {
+        EndPreparing();
+    }
     // A plain file only: the worker parses the bytes the reader checked, which a package's reader does not keep.
     if (!m_bSourceMode && m_strSourcePage.IsEmpty() && !m_sourceOrder.page.valid() && m_pReader &&
         m_pReader->IsLoaded() && !m_pReader->IsPackage() && !m_strRenderedPage.IsEmpty() && path == m_strRenderedPage)

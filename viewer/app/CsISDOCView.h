@@ -31,6 +31,7 @@ public:
     void DeleteTempFiles();
 
     BOOL IsSourceMode() const { return m_bSourceMode; }
+    BOOL IsPreparingPage() const { return !m_strPreparing.IsEmpty(); }
     const CString& GetRenderedPage() const { return m_strRenderedPage; }
     const CString& GetSourcePage() const { return m_strSourcePage; }
     wxButton* GetSourceButton() const { return m_pSourceButton; }
@@ -44,9 +45,16 @@ protected:
     // Once the report page has loaded, the source page starts being made on a worker thread, so that a click on
     // the button finds it ready.
     void OnPageLoaded(const CString& path) override;
+    void OnPageFailed(const CString& path) override;
 
 private:
+    // From a click on the button until the page it asked for is shown or given up, the pane is busy: a busy cursor
+    // and a line in the frame's status bar, as a long page keeps the previous one on the screen for seconds.
+    void BeginPreparing(const CString& page);
+    void EndPreparing();
+
     CString m_strRenderedPage;
+    CString m_strPreparing; // the page the pane is busy preparing; empty when not busy
     CString m_strSourcePage;
     std::unique_ptr<CsLectorix> m_pReader;
     CsPageOrder m_preparedPage;

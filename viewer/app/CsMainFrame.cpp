@@ -112,6 +112,8 @@ BOOL CsMainFrame::Create()
     RebuildMenus();
     CsFrameShortcuts::Attach(this);
     CreateToolBarButtons();
+    // One field, empty while nothing is under way: the panes say there what keeps the user waiting.
+    CreateStatusBar(1);
     // The list bar at the left, the document window beside it; the sash between them sets the bar's width.
     m_pBarSplitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                           wxSP_LIVE_UPDATE | wxSP_3DSASH | wxSP_NO_XP_THEME);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsReaderApp.h"
 
+#include "browser/CsWebBrowser.h"
 #include "common/CsFileUtils.h"
 #include "common/CsText.h"
 #include "isdoc/io/CsISDOCResMgr.h"
@@ -388,6 +389,7 @@ void CsReaderApp::LoadResourceLibraries()
     texts.strSave = LoadResString(ReaderText::DialogSave);
     texts.strChoose = LoadResString(ReaderText::DialogChoose);
     CsDialogTexts::Set(texts);
+    CsWebBrowser::SetFindNotFoundText(LoadResString(ReaderText::FindNotFound));
     // wx's own texts (the help window, stock buttons) too, and GTK's (the file and print dialogs).
     CsWxLanguage::Apply(m_iLanguage, CsReaderSettings::ProgramFolder());
     CsGtkLanguage::Apply(m_iLanguage);

@@ -107,15 +107,15 @@ void CsWebView::OnBrowserCreated()
                        [this](wxWebViewEvent& event)
                        {
                            event.Skip();
-                           const CString url(event.GetURL().utf8_str().data());
-                           CString path = CsPageScheme::PathOfUrl(url);
-                           if (path.IsEmpty() && url.Left(5) == "file:")
-                           {
-                               path = CsFileUtils::PathFromUrl(url);
-                           }
-                           OnPageLoaded(path);
+                           OnPageLoaded(PathOfPage(event));
                        });
             page->Bind(wxEVT_WEBVIEW_ERROR, pageEnded);
+            page->Bind(wxEVT_WEBVIEW_ERROR,
+                       [this](wxWebViewEvent& event)
+                       {
+                           event.Skip();
+                           OnPageFailed(PathOfPage(event));
+                       });
             // The frame around the page shows whether it has the focus.
             const auto focusChanged = [this](wxFocusEvent& event)
             {
@@ -147,6 +147,17 @@ void CsWebView::OnBrowserCreated()
         step.Format("pane %d browser ready", GetViewKind());
         CsOpenTrace::Mark(step.GetString());
     }
+}
+
+CString CsWebView::PathOfPage(const wxWebViewEvent& event)
+{
+    const CString url(event.GetURL().utf8_str().data());
+    CString path = CsPageScheme::PathOfUrl(url);
+    if (path.IsEmpty() && url.Left(5) == "file:")
+    {
+        path = CsFileUtils::PathFromUrl(url);
+    }
+    return path;
 }
 
 void CsWebView::OnNavigating(wxWebViewEvent& event)

@@ -54,11 +54,16 @@ protected:
     virtual CString AddressOf(const CString& path) const { return path; }
     // Called when the browser has loaded a page, with the file of the page (empty for a page that is no file).
     virtual void OnPageLoaded(const CString& path) { (void)path; }
+    // Called when the browser gave up a page (a navigation error, or one stopped by the next navigation), with its
+    // file as for OnPageLoaded.
+    virtual void OnPageFailed(const CString& path) { (void)path; }
     void OnSize(wxSizeEvent& event);
 
 private:
     void OnBrowserCreated();
     void OnNavigating(wxWebViewEvent& event);
+    // The file of the page an event is about, empty for a page that is no file.
+    static CString PathOfPage(const wxWebViewEvent& event);
     void FirstPageReached();
 
     CsWebBrowser* m_pBrowser = nullptr;

@@ -101,6 +101,8 @@ const StringTableEntry CzechTable[] = {
     {ReaderText::PictureTooLarge,
      "Obrázek nelze zobrazit: je větší než 64 megapixelů (u animace všechny snímky dohromady)."},
     {ReaderText::PictureUnreadable, "Obrázek nelze zobrazit: soubor je poškozený nebo v nepodporovaném formátu."},
+    {ReaderText::FindNotFound, "Nenalezeno"},
+    {ReaderText::PreparingPage, "Připravuje se stránka…"},
 };
 
 const StringTableRegistrar CzechTableRegistrar(CzechTable, std::size(CzechTable));

@@ -82,6 +82,10 @@ constexpr UINT DialogChoose = 3414;
 // Shown in the image pane in place of a picture that is not decoded.
 constexpr UINT PictureTooLarge = 3500;   // over the pixel limit
 constexpr UINT PictureUnreadable = 3501; // damaged, or no format the pane decodes
+// The find bar's answer when the page holds no match.
+constexpr UINT FindNotFound = 3600;
+// The status bar's line while the invoice pane prepares a page (the source page or the rendering).
+constexpr UINT PreparingPage = 3601;
 } // namespace ReaderText
 
 // The text of an identifier from the current language table, else from the program's own table; empty when neither

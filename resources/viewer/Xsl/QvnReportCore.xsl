@@ -552,17 +552,17 @@ table.lines th.l { text-align: left; }
 table.lines td { padding: 3px 4px; border-bottom: 1px solid #e3e7eb; text-align: right; vertical-align: top; white-space: nowrap; }
 table.lines td:first-child { text-align: left; white-space: normal; overflow-wrap: anywhere; }
 table.lines td:nth-child(3) { text-align: left; white-space: normal; overflow-wrap: anywhere; }
-div.lines { margin: 4px 0 10px; overflow-x: auto; }
-div.lines div.g { content-visibility: auto; contain-intrinsic-size: auto 3600px; }
+div.lines { margin: 4px 0 10px; }
+div.lines div.g { content-visibility: auto; contain-intrinsic-size: none auto 3600px; }
 table.lines tr.x td { border-bottom: none; }
 table.lines td div, table.grid td .sub { color: #5a6570; font-size: 8pt; }
 table.lines td div { white-space: normal; }
 table.grid tr.sub td { color: #5a6570; }
 .box table.kv + table.kv { border-top: 1px solid #e3e7eb; margin-top: 4px; }
 .num { white-space: nowrap; }
-.bottom { display: flex; gap: 12px; align-items: flex-start; }
+.bottom { display: flex; flex-wrap: wrap; gap: 12px; align-items: flex-start; }
 .bottom .recap { flex: 1 1 0; }
-.bottom .totals { flex: 0 0 44%; }
+.bottom .totals { flex: 0 0 auto; min-width: 44%; margin-left: auto; }
 table.sum { width: 100%; border-collapse: collapse; }
 table.sum td { padding: 2px 5px; text-align: right; }
 table.sum td.k { text-align: left; color: #5a6570; }
@@ -575,10 +575,16 @@ table.grid th.l, table.grid td.l { text-align: left; }
 .note, table.lines td .note { white-space: pre-wrap; }
 .foot { margin-top: 16px; color: #8a949d; font-size: 7.5pt; border-top: 1px solid #e3e7eb; padding-top: 4px; }
 @media print { html { background: #fff; } .sheet { box-shadow: none; margin: 0; padding: 0; max-width: none; } div.lines { overflow: visible; } div.lines div.g { content-visibility: visible; } table.lines thead { display: table-header-group; } tr { page-break-inside: avoid; } }
-        <!-- A table wider than its box scrolls there. A group of lines clips what overflows it, as the browser may
-             leave it unlaid (content-visibility): it is made as wide as its table, so that the table is never cut. -->
-        <xsl:variable name="wLines" select="concat('min-width: calc(', 16 + $wQty + $wUnit + $wPrice + $wBase + $wRate + $wVat + $wTotal, 'ch + 64px); }&#10;')"/>
-        <xsl:value-of select="concat('table.lines { ', $wLines, 'div.lines div.g { ', $wLines)"/>
+        <!-- The sheet grows past its paper width, up to the window, when the line table needs more, and never gets
+             narrower than the table: where the window is narrower still, the page scrolls as a whole, so that no
+             column hides in a box of its own (the totals move under the recapitulation when they do not fit beside
+             it). The sheet's own min-content width would serve too, but it has the browser measure every line.
+             A group of lines clips what overflows it, as the browser may leave it unlaid (content-visibility): it
+             is made as wide as its table, so that the table is never cut; an unlaid group stands in with a height
+             alone (no intrinsic width), so that it never widens the sheet. -->
+        <xsl:variable name="wTable" select="concat('calc(', 16 + $wQty + $wUnit + $wPrice + $wBase + $wRate + $wVat + $wTotal, 'ch + 64px)')"/>
+        <xsl:value-of select="concat('table.lines, div.lines div.g { min-width: ', $wTable, '; }&#10;')"/>
+        <xsl:value-of select="concat('.sheet { max-width: max(190mm, ', $wTable, '); min-width: ', $wTable, '; }&#10;')"/>
         </style>
       </head>
       <body>

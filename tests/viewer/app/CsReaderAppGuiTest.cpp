@@ -261,6 +261,51 @@ TEST_F(GuiReaderApp, SourceButtonTogglesBetweenSourceAndRendering)
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, rendered, "FV-1/2021"); }));
 }
 
+// From a click on the source button until the page it asked for is shown, the program shows it is at work: a busy
+// cursor and a line in the status bar, both gone once the page is shown, to the source and back; a page given up
+// for the next click leaves nothing behind.
+TEST_F(GuiReaderApp, PreparingAPageShowsThatTheProgramIsAtWork)
+{
+    g_pApp->OpenFile(CString(g_pScratch->Write("busy.isdoc", InvoiceGenerator::Make602(2000))));
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), ""); }, 60000));
+    wxFrame* frame = g_pApp->GetMainFrame();
+    ASSERT_NE(nullptr, frame->GetStatusBar());
+    const auto statusLine = [frame] { return std::string(frame->GetStatusBar()->GetStatusText().utf8_str()); };
+    EXPECT_FALSE(pane->IsPreparingPage());
+    EXPECT_EQ("", statusLine());
+    wxCommandEvent click(wxEVT_BUTTON, pane->GetSourceButton()->GetId());
+    click.SetEventObject(pane->GetSourceButton());
+    for (const bool toSource : {true, false})
+    {
+        SCOPED_TRACE(toSource ? "to the source" : "back");
+        pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+        ASSERT_EQ(toSource, static_cast<bool>(pane->IsSourceMode()));
+        EXPECT_TRUE(wxIsBusy());
+        EXPECT_TRUE(pane->IsPreparingPage());
+        EXPECT_EQ("Připravuje se stránka…", statusLine());
+        const CString target = toSource ? pane->GetSourcePage() : pane->GetRenderedPage();
+        const std::string name = std::string(target.GetString()).substr(CsTempFolder::GetPath().GetLength());
+        ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); }, 60000)) << "still busy";
+        // Ended by the page itself.
+        EXPECT_NE(std::string::npos, PageUrl(*pane).find(name)) << PageUrl(*pane);
+        EXPECT_FALSE(wxIsBusy());
+        EXPECT_EQ("", statusLine());
+    }
+    // Two clicks in a row: the first page is given up for the second, and the pane is busy until that one is shown.
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+    EXPECT_TRUE(wxIsBusy());
+    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); }, 60000)) << "still busy";
+    EXPECT_FALSE(pane->GetBrowser()->IsNavigating()) << "no longer busy while the page still loads";
+    EXPECT_FALSE(pane->IsSourceMode());
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_EQ("", statusLine());
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), ""); }, 60000));
+    EXPECT_FALSE(pane->IsPreparingPage());
+}
+
 // A file replaced on disk just after it was opened: the report and the source page, made ahead on workers, show the
 // bytes that were checked, not the new file.
 TEST_F(GuiReaderApp, PagesShowTheCheckedBytesOfAFileReplacedAfterTheOpen)
@@ -501,7 +546,7 @@ TEST_F(GuiReaderApp, AmountsNeverRunTogetherAtAnyWindowWidth)
 {
     // A large invoice's amounts ("191 394,00" beside "1 102 794,00") in the line table, the VAT recapitulation and the
     // totals: at every width of the window each amount's text stays inside its cell, clear of the cell's padding,
-    // so two neighbouring amounts always stand apart; a narrow window scrolls the line table instead.
+    // so two neighbouring amounts always stand apart; a narrow window scrolls the page instead.
     // A sample whose amounts are made large: each VAT amount 191394.00, each other amount 1102794.00.
     std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
     for (std::size_t at = xml.find("Amount>"); at != std::string::npos; at = xml.find("Amount>", at + 1))
@@ -1127,9 +1172,16 @@ namespace
 // One document (named) in one report template (its path in the program's folder).
 using LayoutCase = std::tuple<const char*, const char*>;
 
-// The viewer's pane laying out the pages of large invoices; a suite of its own, one case for each document in each
-// template, as the 10,000-line invoice takes a while in each.
+// The viewer's pane laying out the pages of large invoices, and the width of their sheet in windows of two widths:
+// one case for each document in each template, as the 10,000-line invoice takes a while in each.
 class GuiPageLayout : public GuiReaderApp, public ::testing::WithParamInterface<LayoutCase>
+{
+};
+class GuiPageWidth : public GuiReaderApp, public ::testing::WithParamInterface<LayoutCase>
+{
+};
+// The invoice on paper.
+class GuiPagePrint : public GuiReaderApp
 {
 };
 
@@ -1168,11 +1220,10 @@ bool EndsWith(const std::string& text, const std::string& end)
 
 // Each cell whose content is wider than the cell, or that lies outside a box that cuts what overflows it without
 // letting it be scrolled to (hidden overflow, or the paint containment that content-visibility brings): the cells
-// counted, those faults, and whether the line table's box scrolls sideways. Groups of lines the browser leaves unlaid
-// while off screen are laid out, once their clipping has been noted (their widths do not depend on it): all of them
-// when there are a few, else the first, middle and last few, as laying out all the groups of the 10,000-line invoice
-// takes WebKit far longer than its page's own load and its groups are made alike. Cells of the groups left unlaid
-// are not measured.
+// counted and those faults. Groups of lines the browser leaves unlaid while off screen are laid out, once their
+// clipping has been noted (their widths do not depend on it): all of them when there are a few, else the first,
+// middle and last few, as laying out all the groups of the 10,000-line invoice takes WebKit far longer than its
+// page's own load and its groups are made alike. Cells of the groups left unlaid are not measured.
 const char* const CellsScript = R"JS(
 (function () {
   var cells = document.querySelectorAll('td, th'), clipping = new Map(), rects = new Map(), bad = [], groups = [];
@@ -1223,56 +1274,236 @@ const char* const CellsScript = R"JS(
         bad.push('cut: "' + cell.textContent.trim().slice(0, 40) + '" by ' + up.tagName + '.' + up.className);
     }
   }
-  var lines = document.querySelector('div.lines');
-  return JSON.stringify({ cells: cells.length, measured: measured, groups: groups.length, bad: bad,
-                          scrolls: !!lines && lines.scrollWidth > lines.clientWidth });
+  return JSON.stringify({ cells: cells.length, measured: measured, groups: groups.length, bad: bad });
 })())JS";
+
+// Whether the page stands whole on its sheet at the window's width: the window's width, whether the page scrolls
+// sideways as a whole, the boxes inside it that scroll sideways on their own, and the cells, tables, groups of lines
+// and totals that reach past the sheet. The lines inside the groups are left to CellsScript, which finds each one that
+// its group cuts: measuring them here would have the browser lay out every group at each width.
+const char* const SheetScript = R"JS(
+(function () {
+  var sheet = document.querySelector('.sheet').getBoundingClientRect(), outside = [], boxes = [];
+  var parts = document.querySelectorAll(
+      'div.g, table:not(div.g table), td:not(div.g td), th:not(div.g th), .totals, .recap');
+  for (var i = 0; i < parts.length && outside.length < 8; ++i) {
+    var box = parts[i].getBoundingClientRect();
+    if (box.width > 0 && (box.left < sheet.left - 0.5 || box.right > sheet.right + 0.5))
+      outside.push(parts[i].tagName + '.' + parts[i].className + ' "' + parts[i].textContent.trim().slice(0, 30) +
+                   '" ' + Math.round(box.left) + '-' + Math.round(box.right) + ' in ' + Math.round(sheet.left) + '-' +
+                   Math.round(sheet.right));
+  }
+  var all = document.body.querySelectorAll('*');
+  for (var i = 0; i < all.length && boxes.length < 8; ++i)
+    if (/auto|scroll/.test(getComputedStyle(all[i]).overflowX) && all[i].scrollWidth > all[i].clientWidth)
+      boxes.push(all[i].tagName + '.' + all[i].className);
+  var page = document.scrollingElement;
+  return JSON.stringify({ width: innerWidth, pageScrolls: page.scrollWidth > page.clientWidth,
+                          sheetWider: document.querySelector('.sheet').offsetWidth > page.clientWidth, boxes: boxes,
+                          outside: outside });
+})())JS";
+
+// The answer of a script run in the page. A script that fails or gives no answer within the time has failed the
+// test already (PageScriptResult); its answer is then "<no answer>", which no check takes for the page's.
+std::string ScriptAnswer(wxWebView& page, const std::string& script, int timeoutMs = 60000)
+{
+    return PageScriptResult(page, script, timeoutMs).value_or("<no answer>");
+}
+
+// Prints the page through WebKit's print operation (no dialog) to a PDF file and answers its text as pdftotext
+// lays it out, pages parted by form feeds; empty when the print failed or no text came.
+std::string PrintedText(wxWebView& page, const std::string& pdf)
+{
+    struct Job
+    {
+        bool done = false;
+        bool failed = false;
+    };
+    // Owned by the operation's signal handlers, which outlive a wait that ran out.
+    auto job = std::make_shared<Job>();
+    WebKitPrintOperation* operation = webkit_print_operation_new(static_cast<WebKitWebView*>(page.GetNativeBackend()));
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    // GTK names its file printer in the program's language.
+    gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, ("file://" + pdf).c_str());
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
+    GtkPageSetup* setup = gtk_page_setup_new();
+    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    gtk_page_setup_set_paper_size_and_default_margins(setup, a4);
+    gtk_paper_size_free(a4);
+    webkit_print_operation_set_page_setup(operation, setup);
+    g_object_unref(setup);
+    using Held = std::shared_ptr<Job>;
+    g_signal_connect_data(
+        operation, "finished",
+        G_CALLBACK(+[](WebKitPrintOperation*, gpointer data) { (*static_cast<Held*>(data))->done = true; }),
+        new Held(job), +[](gpointer data, GClosure*) { delete static_cast<Held*>(data); }, GConnectFlags(0));
+    g_signal_connect_data(
+        operation, "failed",
+        G_CALLBACK(+[](WebKitPrintOperation*, GError*, gpointer data) { (*static_cast<Held*>(data))->failed = true; }),
+        new Held(job), +[](gpointer data, GClosure*) { delete static_cast<Held*>(data); }, GConnectFlags(0));
+    webkit_print_operation_print(operation);
+    g_object_unref(operation);
+    if (!PumpUntil([&] { return job->done; }, 60000) || job->failed)
+    {
+        return std::string();
+    }
+    const std::string text = pdf + ".txt";
+    const std::string command = "pdftotext -layout '" + pdf + "' '" + text + "'";
+    return std::system(command.c_str()) == 0 ? AppTest::ReadFile(text) : std::string();
+}
+
+// The test's documents: integer amounts ("25000" shows as 25 000,00) and a long quantity (1234567.891) beside the
+// fixed columns; totals over a hundred million with amounts in a foreign currency under the lines' own, which make the
+// line table wider than the paper; and the 10,000-line invoice.
+struct LayoutDocument
+{
+    const char* name;
+    std::string xml;
+};
+std::vector<LayoutDocument> LayoutDocuments()
+{
+    const std::string integers = ChangeTexts(
+        InvoiceGenerator::Make602(250),
+        [quantities = 0](const std::string& name, const std::string& text) mutable
+        {
+            if (name == "InvoicedQuantity")
+            {
+                return ++quantities % 50 == 1 ? std::string("1234567.891") : text;
+            }
+            return EndsWith(name, "Amount") || name.rfind("UnitPrice", 0) == 0 ? text.substr(0, text.find('.')) : text;
+        });
+    std::string large = ChangeTexts(
+        InvoiceGenerator::Make602(150),
+        [inLines = true](const std::string& name, const std::string& text) mutable
+        {
+            inLines = inLines && name != "TaxableAmount" && name != "TaxExclusiveAmount";
+            return EndsWith(name, "Amount") ? std::string(inLines ? "123456789.12" : "18518518518.00") : text;
+        });
+    for (const char* amount : {"LineExtensionAmount", "LineExtensionAmountTaxInclusive"})
+    {
+        const std::string close = std::string("</") + amount + ">";
+        const std::string foreign = close + "<" + amount + "Curr>4938271.58</" + amount + "Curr>";
+        for (std::size_t at = large.find(close); at != std::string::npos; at = large.find(close, at + foreign.size()))
+        {
+            large.replace(at, close.size(), foreign);
+        }
+    }
+    large.replace(large.find("<CurrRate>"), 0, "<ForeignCurrencyCode>EUR</ForeignCurrencyCode>");
+    return {{"integers", integers}, {"large", large}, {"long", InvoiceGenerator::Make602(10000)}};
+}
+
+// The six templates, the Czech three and the Slovak three.
+const std::vector<const char*> LayoutTemplates = {"Xsl/QvnReport.xsl",   "Xsl/ltf/QvnReport.xsl",
+                                                  "XslSk/QvnReport.xsl", "XslSk/ltf/QvnReport.xsl",
+                                                  "Xsl/QvnDetail.xsl",   "XslSk/QvnDetail.xsl"};
+
+// Shows the document in the pane through the template and waits until the page the scripts see is the new one,
+// read whole; answers the page's file (deleted by the caller), empty on failure.
+CString ShowThroughTemplate(CsISDOCView& pane, wxWebView& page, const std::string& document, const char* xsl)
+{
+    const CString file = CsTempFolder::WriteNewFile(
+        "html", AppTest::ReportPage(document, std::string(VELMORA_VIEWER_DATA_DIR) + "/" + xsl));
+    if (file.IsEmpty())
+    {
+        return file;
+    }
+    pane.NavigateTo(file);
+    const std::string name = std::string(file.GetString()).substr(CsTempFolder::GetPath().GetLength());
+    const std::string loaded =
+        "String(location.href.indexOf('" + name + "') >= 0 && document.readyState === 'complete')";
+    if (!PumpUntil([&] { return ScriptAnswer(page, loaded) == "true"; }, 60000))
+    {
+        CsTempFolder::DeleteFile(file);
+        return CString();
+    }
+    return file;
+}
 } // namespace
 
 namespace
 {
-// The documents of the layout cases by name: integer amounts ("25000" shows as 25 000,00) and a long quantity
-// (1234567.891) beside the fixed columns; totals over a hundred million with amounts in a foreign currency under the
-// lines' own, which make the line table wider than the page, so that it scrolls; and the 10,000-line invoice.
-std::string LayoutDocument(const std::string& name)
+// Laid out by WebKit in the viewer's pane, in each of the templates, every cell's content of the documents stays
+// inside its cell and no cell is cut off.
+void ExpectEveryNumberInItsCell(CsISDOCView& pane, const std::vector<LayoutDocument>& documents,
+                                const std::vector<const char*>& templates)
 {
-    if (name == "integers")
+    auto* page = dynamic_cast<wxWebView*>(pane.GetBrowser()->GetChildren().front());
+    ASSERT_NE(nullptr, page);
+    for (const auto& document : documents)
     {
-        return ChangeTexts(InvoiceGenerator::Make602(250),
-                           [quantities = 0](const std::string& element, const std::string& text) mutable
-                           {
-                               if (element == "InvoicedQuantity")
-                               {
-                                   return ++quantities % 50 == 1 ? std::string("1234567.891") : text;
-                               }
-                               return EndsWith(element, "Amount") || element.rfind("UnitPrice", 0) == 0
-                                          ? text.substr(0, text.find('.'))
-                                          : text;
-                           });
-    }
-    if (name == "large")
-    {
-        std::string large = ChangeTexts(
-            InvoiceGenerator::Make602(150),
-            [inLines = true](const std::string& element, const std::string& text) mutable
-            {
-                inLines = inLines && element != "TaxableAmount" && element != "TaxExclusiveAmount";
-                return EndsWith(element, "Amount") ? std::string(inLines ? "123456789.12" : "18518518518.00") : text;
-            });
-        for (const char* amount : {"LineExtensionAmount", "LineExtensionAmountTaxInclusive"})
+        const std::string path = g_pScratch->Write(std::string(document.name) + ".isdoc", document.xml);
+        for (const char* xsl : templates)
         {
-            const std::string close = std::string("</") + amount + ">";
-            const std::string foreign = close + "<" + amount + "Curr>4938271.58</" + amount + "Curr>";
-            for (std::size_t at = large.find(close); at != std::string::npos;
-                 at = large.find(close, at + foreign.size()))
-            {
-                large.replace(at, close.size(), foreign);
-            }
+            SCOPED_TRACE(std::string(document.name) + " / " + xsl);
+            const CString file = ShowThroughTemplate(pane, *page, path, xsl);
+            ASSERT_FALSE(file.IsEmpty()) << "the page was not shown";
+            const std::string shown = ScriptAnswer(*page, CellsScript);
+            EXPECT_NE(std::string::npos, shown.find("\"bad\":[]")) << shown;
+            CsTempFolder::DeleteFile(file);
         }
-        large.replace(large.find("<CurrRate>"), 0, "<ForeignCurrencyCode>EUR</ForeignCurrencyCode>");
-        return large;
     }
-    return InvoiceGenerator::Make602(10000);
+}
+
+// The sheet of each document holds every column and total, in each of the templates: in a window 1100 pixels wide
+// the page stands whole, with nothing to scroll sideways; in one narrower than the line table the page scrolls
+// sideways as a whole, never a box inside it.
+void ExpectTheSheetWhole(CsISDOCView& pane, const std::vector<LayoutDocument>& documents,
+                         const std::vector<const char*>& templates)
+{
+    CsWebBrowser* browser = pane.GetBrowser();
+    auto* page = dynamic_cast<wxWebView*>(browser->GetChildren().front());
+    ASSERT_NE(nullptr, page);
+    for (const auto& document : documents)
+    {
+        const std::string path = g_pScratch->Write(std::string(document.name) + ".isdoc", document.xml);
+        for (const char* xsl : templates)
+        {
+            SCOPED_TRACE(std::string(document.name) + " / " + xsl);
+            const CString file = ShowThroughTemplate(pane, *page, path, xsl);
+            ASSERT_FALSE(file.IsEmpty()) << "the page was not shown";
+            for (const int width : {1100, 600})
+            {
+                SCOPED_TRACE(width);
+                browser->SetSize(browser->GetPosition().x, browser->GetPosition().y, width, browser->GetSize().y);
+                const std::string resized = "String(innerWidth === " + std::to_string(width) + ")";
+                ASSERT_TRUE(PumpUntil([&] { return ScriptAnswer(*page, resized) == "true"; }, 20000))
+                    << "the page never got the width";
+                const std::string sheet = ScriptAnswer(*page, SheetScript);
+                EXPECT_NE(std::string::npos, sheet.find("\"boxes\":[]")) << sheet;
+                EXPECT_NE(std::string::npos, sheet.find("\"outside\":[]")) << sheet;
+                // The page scrolls sideways exactly when the sheet, as wide as the line table in the narrow window,
+                // is wider than the window: at 1100 pixels never, at 600 for the two wide invoices.
+                const bool scrolls = sheet.find("\"pageScrolls\":true,\"sheetWider\":true") != std::string::npos;
+                EXPECT_TRUE(scrolls || sheet.find("\"pageScrolls\":false,\"sheetWider\":false") != std::string::npos)
+                    << sheet;
+                if (width == 1100 || std::string(document.name) != "integers")
+                {
+                    EXPECT_EQ(width < 1100, scrolls) << sheet;
+                }
+            }
+            pane.SendSizeEvent();
+            CsTempFolder::DeleteFile(file);
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+// The case's document by its name.
+LayoutDocument LayoutDocumentNamed(const char* name)
+{
+    for (LayoutDocument& document : LayoutDocuments())
+    {
+        if (std::string(document.name) == name)
+        {
+            return document;
+        }
+    }
+    return {name, std::string()};
 }
 
 // The case's name as the test's: "large_XslSk_ltf_QvnReport" (tests/viewer/app/CMakeLists.txt names one CTest entry
@@ -1284,49 +1515,65 @@ std::string LayoutCaseName(const ::testing::TestParamInfo<LayoutCase>& info)
     std::replace(xsl.begin(), xsl.end(), '/', '_');
     return std::string(std::get<0>(info.param)) + "_" + xsl;
 }
+
+const auto LayoutCases = ::testing::Combine(::testing::Values("integers", "large", "long"),
+                                            ::testing::ValuesIn(LayoutTemplates));
 } // namespace
 
-// Laid out by WebKit in the viewer's pane, every cell's content stays inside its cell and no cell is cut off, in all
-// six templates.
 TEST_P(GuiPageLayout, EveryNumberFitsItsCellAndNothingIsCut)
 {
     const auto [document, xsl] = GetParam();
+    ASSERT_NE(nullptr, Child().GetISDOCPane());
+    ExpectEveryNumberInItsCell(*Child().GetISDOCPane(), {LayoutDocumentNamed(document)}, {xsl});
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, GuiPageLayout, LayoutCases, LayoutCaseName);
+
+TEST_P(GuiPageWidth, WideInvoicesStandWholeOnTheSheet)
+{
+    const auto [document, xsl] = GetParam();
+    ASSERT_NE(nullptr, Child().GetISDOCPane());
+    ExpectTheSheetWhole(*Child().GetISDOCPane(), {LayoutDocumentNamed(document)}, {xsl});
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, GuiPageWidth, LayoutCases, LayoutCaseName);
+
+TEST_F(GuiPagePrint, EveryColumnIsPrinted)
+{
+    // On paper (A4 through WebKit's print operation) the line table wider than the paper keeps every column: the
+    // last column's heading and the amount of each line in it are printed, in all six templates.
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
     auto* page = dynamic_cast<wxWebView*>(pane->GetBrowser()->GetChildren().front());
     ASSERT_NE(nullptr, page);
-    const std::string path = g_pScratch->Write(std::string(document) + ".isdoc", LayoutDocument(document));
-    const CString file =
-        CsTempFolder::WriteNewFile("html", AppTest::ReportPage(path, std::string(VELMORA_VIEWER_DATA_DIR) + "/" + xsl));
-    ASSERT_FALSE(file.IsEmpty());
-    pane->NavigateTo(file);
-    // The page the script sees is the new one, read whole. A page process busy with a long page answers no script
-    // until it is done: each question may wait long.
-    const std::string name = std::string(file.GetString()).substr(CsTempFolder::GetPath().GetLength());
-    const std::string loaded =
-        "String(location.href.indexOf('" + name + "') >= 0 && document.readyState === 'complete')";
-    std::optional<std::string> state;
-    ASSERT_TRUE(PumpUntil(
-        [&]
-        {
-            state = PageScriptResult(*page, loaded, 60000);
-            return !state || *state == "true";
-        },
-        60000));
-    ASSERT_TRUE(state);
-    const std::optional<std::string> shown = PageScriptResult(*page, CellsScript, 60000);
-    ASSERT_TRUE(shown);
-    EXPECT_NE(std::string::npos, shown->find("\"bad\":[]")) << *shown;
-    if (std::string(document) == "large")
+    ASSERT_EQ(0, std::system("pdftotext -v > /dev/null 2>&1")) << "pdftotext (poppler-utils) is needed";
+    const LayoutDocument large = LayoutDocuments()[1];
+    const std::string path = g_pScratch->Write("printed.isdoc", large.xml);
+    int printed = 0;
+    for (const char* xsl : LayoutTemplates)
     {
-        EXPECT_NE(std::string::npos, shown->find("\"scrolls\":true")) << *shown;
+        SCOPED_TRACE(xsl);
+        const CString file = ShowThroughTemplate(*pane, *page, path, xsl);
+        ASSERT_FALSE(file.IsEmpty()) << "the page was not shown";
+        // The last column's heading and cells, their no-break spaces as pdftotext writes them.
+        const std::string lastColumn = ScriptAnswer(*page, R"JS(
+            (function () {
+              var cells = document.querySelectorAll('table.lines tr > :last-child'), texts = [];
+              for (var i = 0; i < cells.length; ++i)
+                texts.push((cells[i].firstChild.textContent || '').replace(/\u00a0/g, ' ').trim());
+              return texts.join('\n');
+            })())JS");
+        const std::string text =
+            PrintedText(*page, g_pScratch->Path() + "/printed-" + std::to_string(++printed) + ".pdf");
+        ASSERT_FALSE(text.empty()) << "nothing was printed";
+        std::size_t cells = 0;
+        for (std::size_t from = 0, to = 0; from < lastColumn.size(); from = to + 1, ++cells)
+        {
+            to = std::min(lastColumn.find('\n', from), lastColumn.size());
+            const std::string cell = lastColumn.substr(from, to - from);
+            EXPECT_NE(std::string::npos, text.find(cell)) << "not printed: " << cell;
+        }
+        EXPECT_GE(cells, 151u) << lastColumn; // the heading and each line
+        CsTempFolder::DeleteFile(file);
     }
-    CsTempFolder::DeleteFile(file);
 }
-
-INSTANTIATE_TEST_SUITE_P(Templates, GuiPageLayout,
-                         ::testing::Combine(::testing::Values("integers", "large", "long"),
-                                            ::testing::Values("Xsl/QvnReport.xsl", "Xsl/ltf/QvnReport.xsl",
-                                                              "XslSk/QvnReport.xsl", "XslSk/ltf/QvnReport.xsl",
-                                                              "Xsl/QvnDetail.xsl", "XslSk/QvnDetail.xsl")),
-                         LayoutCaseName);

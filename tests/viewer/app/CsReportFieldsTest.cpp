@@ -513,7 +513,7 @@ TEST(CsReportFieldsTest, AmountColumnsAreAsWideAsTheirAmounts)
 {
     // A large invoice's amounts: each number column's width, in "0" characters, holds the longest total of its
     // kind (digits a character each, the narrower comma and group spaces half of one), so amounts never run into
-    // each other; the table may grow wider than the window, and its box then scrolls.
+    // each other; the table may grow wider than the window, and the whole page then scrolls.
     AppTest::ScratchFolder scratch;
     const std::string path = scratch.Write(
         "large.isdoc",
@@ -531,8 +531,10 @@ TEST(CsReportFieldsTest, AmountColumnsAreAsWideAsTheirAmounts)
         EXPECT_GE(chars(widths[4]), 8 + 2);  // 911 400,00: base
         EXPECT_GE(chars(widths[5]), 8 + 2);  // 191 394,00: VAT
         EXPECT_GE(chars(widths[6]), 9 + 2);  // 1 102 794,00: total
-        EXPECT_NE(std::string::npos, html.find("table.lines { min-width: calc("));
-        EXPECT_NE(std::string::npos, html.find("div.lines { margin: 4px 0 10px; overflow-x: auto; }"));
+        // The sheet is as wide as the table at least, and no box inside it scrolls on its own.
+        EXPECT_NE(std::string::npos, html.find("table.lines, div.lines div.g { min-width: calc("));
+        EXPECT_NE(std::string::npos, html.find(".sheet { max-width: max(190mm, calc("));
+        EXPECT_EQ(std::string::npos, html.find("overflow-x: auto"));
     }
 }
 
