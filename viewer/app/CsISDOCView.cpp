@@ -55,7 +55,9 @@ void CsISDOCView::EndPreparing()
     }
     m_strPreparing.Empty();
     wxEndBusyCursor();
-    if (wxFrame* frame = GetReaderApp() != nullptr ? GetReaderApp()->GetMainFrame() : nullptr)
+    // A pane that goes with the main frame finds it half destroyed: only a frame that stays is told.
+    wxFrame* frame = GetReaderApp() != nullptr ? GetReaderApp()->GetMainFrame() : nullptr;
+    if (frame != nullptr && !frame->IsBeingDeleted())
     {
         frame->SetStatusText(wxString());
     }
