@@ -1421,78 +1421,7 @@ CString ShowThroughTemplate(CsISDOCView& pane, wxWebView& page, const std::strin
     }
     return file;
 }
-} // namespace
 
-namespace
-{
-// Laid out by WebKit in the viewer's pane, in each of the templates, every cell's content of the documents stays
-// inside its cell and no cell is cut off.
-void ExpectEveryNumberInItsCell(CsISDOCView& pane, const std::vector<LayoutDocument>& documents,
-                                const std::vector<const char*>& templates)
-{
-    auto* page = dynamic_cast<wxWebView*>(pane.GetBrowser()->GetChildren().front());
-    ASSERT_NE(nullptr, page);
-    for (const auto& document : documents)
-    {
-        const std::string path = g_pScratch->Write(std::string(document.name) + ".isdoc", document.xml);
-        for (const char* xsl : templates)
-        {
-            SCOPED_TRACE(std::string(document.name) + " / " + xsl);
-            const CString file = ShowThroughTemplate(pane, *page, path, xsl);
-            ASSERT_FALSE(file.IsEmpty()) << "the page was not shown";
-            const std::string shown = ScriptAnswer(*page, CellsScript);
-            EXPECT_NE(std::string::npos, shown.find("\"bad\":[]")) << shown;
-            CsTempFolder::DeleteFile(file);
-        }
-    }
-}
-
-// The sheet of each document holds every column and total, in each of the templates: in a window 1100 pixels wide
-// the page stands whole, with nothing to scroll sideways; in one narrower than the line table the page scrolls
-// sideways as a whole, never a box inside it.
-void ExpectTheSheetWhole(CsISDOCView& pane, const std::vector<LayoutDocument>& documents,
-                         const std::vector<const char*>& templates)
-{
-    CsWebBrowser* browser = pane.GetBrowser();
-    auto* page = dynamic_cast<wxWebView*>(browser->GetChildren().front());
-    ASSERT_NE(nullptr, page);
-    for (const auto& document : documents)
-    {
-        const std::string path = g_pScratch->Write(std::string(document.name) + ".isdoc", document.xml);
-        for (const char* xsl : templates)
-        {
-            SCOPED_TRACE(std::string(document.name) + " / " + xsl);
-            const CString file = ShowThroughTemplate(pane, *page, path, xsl);
-            ASSERT_FALSE(file.IsEmpty()) << "the page was not shown";
-            for (const int width : {1100, 600})
-            {
-                SCOPED_TRACE(width);
-                browser->SetSize(browser->GetPosition().x, browser->GetPosition().y, width, browser->GetSize().y);
-                const std::string resized = "String(innerWidth === " + std::to_string(width) + ")";
-                ASSERT_TRUE(PumpUntil([&] { return ScriptAnswer(*page, resized) == "true"; }, 20000))
-                    << "the page never got the width";
-                const std::string sheet = ScriptAnswer(*page, SheetScript);
-                EXPECT_NE(std::string::npos, sheet.find("\"boxes\":[]")) << sheet;
-                EXPECT_NE(std::string::npos, sheet.find("\"outside\":[]")) << sheet;
-                // The page scrolls sideways exactly when the sheet, as wide as the line table in the narrow window,
-                // is wider than the window: at 1100 pixels never, at 600 for the two wide invoices.
-                const bool scrolls = sheet.find("\"pageScrolls\":true,\"sheetWider\":true") != std::string::npos;
-                EXPECT_TRUE(scrolls || sheet.find("\"pageScrolls\":false,\"sheetWider\":false") != std::string::npos)
-                    << sheet;
-                if (width == 1100 || std::string(document.name) != "integers")
-                {
-                    EXPECT_EQ(width < 1100, scrolls) << sheet;
-                }
-            }
-            pane.SendSizeEvent();
-            CsTempFolder::DeleteFile(file);
-        }
-    }
-}
-} // namespace
-
-namespace
-{
 // The case's document by its name.
 LayoutDocument LayoutDocumentNamed(const char* name)
 {
@@ -1518,22 +1447,79 @@ std::string LayoutCaseName(const ::testing::TestParamInfo<LayoutCase>& info)
 
 const auto LayoutCases = ::testing::Combine(::testing::Values("integers", "large", "long"),
                                             ::testing::ValuesIn(LayoutTemplates));
+
+// The page of the case's document through its template, shown in the pane and read whole: the pane's page and the
+// page's file (deleted by the caller); no file, the test failed, when it was not shown.
+struct ShownCase
+{
+    wxWebView* page = nullptr;
+    CString file;
+};
+ShownCase ShowCase(CsISDOCView& pane, const LayoutCase& layout)
+{
+    const auto [document, xsl] = layout;
+    ShownCase shown;
+    shown.page = dynamic_cast<wxWebView*>(pane.GetBrowser()->GetChildren().front());
+    if (shown.page == nullptr)
+    {
+        ADD_FAILURE() << "the pane has no page";
+        return shown;
+    }
+    const LayoutDocument named = LayoutDocumentNamed(document);
+    const std::string path = g_pScratch->Write(std::string(named.name) + ".isdoc", named.xml);
+    shown.file = ShowThroughTemplate(pane, *shown.page, path, xsl);
+    if (shown.file.IsEmpty())
+    {
+        ADD_FAILURE() << "the page was not shown";
+    }
+    return shown;
+}
 } // namespace
 
+// Laid out by WebKit in the viewer's pane, every cell's content stays inside its cell and no cell is cut off.
 TEST_P(GuiPageLayout, EveryNumberFitsItsCellAndNothingIsCut)
 {
-    const auto [document, xsl] = GetParam();
     ASSERT_NE(nullptr, Child().GetISDOCPane());
-    ExpectEveryNumberInItsCell(*Child().GetISDOCPane(), {LayoutDocumentNamed(document)}, {xsl});
+    const ShownCase shown = ShowCase(*Child().GetISDOCPane(), GetParam());
+    ASSERT_FALSE(shown.file.IsEmpty());
+    const std::string cells = ScriptAnswer(*shown.page, CellsScript);
+    EXPECT_NE(std::string::npos, cells.find("\"bad\":[]")) << cells;
+    CsTempFolder::DeleteFile(shown.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, GuiPageLayout, LayoutCases, LayoutCaseName);
 
+// The sheet holds every column and total: in a window 1100 pixels wide the page stands whole, with nothing to scroll
+// sideways; in one narrower than the line table the page scrolls sideways as a whole, never a box inside it.
 TEST_P(GuiPageWidth, WideInvoicesStandWholeOnTheSheet)
 {
-    const auto [document, xsl] = GetParam();
-    ASSERT_NE(nullptr, Child().GetISDOCPane());
-    ExpectTheSheetWhole(*Child().GetISDOCPane(), {LayoutDocumentNamed(document)}, {xsl});
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    const ShownCase shown = ShowCase(*pane, GetParam());
+    ASSERT_FALSE(shown.file.IsEmpty());
+    CsWebBrowser* browser = pane->GetBrowser();
+    for (const int width : {1100, 600})
+    {
+        SCOPED_TRACE(width);
+        browser->SetSize(browser->GetPosition().x, browser->GetPosition().y, width, browser->GetSize().y);
+        const std::string resized = "String(innerWidth === " + std::to_string(width) + ")";
+        ASSERT_TRUE(PumpUntil([&] { return ScriptAnswer(*shown.page, resized) == "true"; }, 20000))
+            << "the page never got the width";
+        const std::string sheet = ScriptAnswer(*shown.page, SheetScript);
+        EXPECT_NE(std::string::npos, sheet.find("\"boxes\":[]")) << sheet;
+        EXPECT_NE(std::string::npos, sheet.find("\"outside\":[]")) << sheet;
+        // The page scrolls sideways exactly when the sheet, as wide as the line table in the narrow window, is wider
+        // than the window: at 1100 pixels never, at 600 for the two wide invoices.
+        const bool scrolls = sheet.find("\"pageScrolls\":true,\"sheetWider\":true") != std::string::npos;
+        EXPECT_TRUE(scrolls || sheet.find("\"pageScrolls\":false,\"sheetWider\":false") != std::string::npos)
+            << sheet;
+        if (width == 1100 || std::string(std::get<0>(GetParam())) != "integers")
+        {
+            EXPECT_EQ(width < 1100, scrolls) << sheet;
+        }
+    }
+    pane->SendSizeEvent();
+    CsTempFolder::DeleteFile(shown.file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, GuiPageWidth, LayoutCases, LayoutCaseName);
