@@ -282,7 +282,8 @@ void CsDirTreeCtrl::SelectWalk(const CString& path)
         return;
     }
     wxTreeItemIdValue cookie;
-    wxTreeItemId item = GetFirstChild(GetRootItem(), cookie);
+    // A tree that is filling anew has no root yet, and nothing to walk.
+    wxTreeItemId item = GetRootItem().IsOk() ? GetFirstChild(GetRootItem(), cookie) : wxTreeItemId();
     while (item.IsOk())
     {
         const CString itemPath = GetItemPath(item);

@@ -205,7 +205,11 @@ protected:
                 }
             }
         };
-        walk(Tree().GetRootItem());
+        // A tree that is filling anew has no root for a while.
+        if (const wxTreeItemId root = Tree().GetRootItem(); root.IsOk())
+        {
+            walk(root);
+        }
         return items;
     }
     static std::set<std::string> ExpandedPaths()

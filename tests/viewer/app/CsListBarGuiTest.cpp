@@ -329,7 +329,11 @@ protected:
                 walk(item);
             }
         };
-        walk(tree->GetRootItem());
+        // A tree that is emptied has no root.
+        if (const wxTreeItemId root = tree->GetRootItem(); root.IsOk())
+        {
+            walk(root);
+        }
         return items;
     }
 };
