@@ -28,13 +28,23 @@ CsReaderViewBase::CsReaderViewBase(wxWindow* parent, wxWindowID id) : wxPanel(pa
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CsReaderViewBase::OnPaintPane, this);
+    RepaintOnFocusChange(this);
+}
+
+void CsReaderViewBase::RepaintOnFocusChange(wxWindow* window)
+{
     const auto focusChanged = [this](wxFocusEvent& event)
     {
         event.Skip();
         Refresh();
     };
-    Bind(wxEVT_SET_FOCUS, focusChanged);
-    Bind(wxEVT_KILL_FOCUS, focusChanged);
+    window->Bind(wxEVT_SET_FOCUS, focusChanged);
+    window->Bind(wxEVT_KILL_FOCUS, focusChanged);
+}
+
+int CsReaderViewBase::FocusFrameWidth()
+{
+    return CsDPI::ScaleX(2);
 }
 
 void CsReaderViewBase::SetHeaderReader(const CsLectorix* reader)
@@ -150,7 +160,7 @@ void CsReaderViewBase::OnPaintPane(wxPaintEvent&)
 
 void CsReaderViewBase::DrawFocusOutline(wxDC& dc, const wxRect& rect) const
 {
-    const int width = CsDPI::ScaleX(2);
+    const int width = FocusFrameWidth();
     if (rect.width <= 2 * width || rect.height <= 2 * width || !HoldsFocus())
     {
         return;

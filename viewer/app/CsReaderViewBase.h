@@ -51,6 +51,10 @@ protected:
     // For a pane that draws its content itself: the edge of the rectangle in the selection's colour while the pane
     // holds the focus.
     void DrawFocusOutline(wxDC& dc, const wxRect& rect) const;
+    // The width of the focus frame and outline.
+    static int FocusFrameWidth();
+    // Repaints the pane when the window (the pane or one inside it) gains or loses the focus.
+    void RepaintOnFocusChange(wxWindow* window);
 
 private:
     CString m_strCurrentPath;

@@ -7,7 +7,6 @@
 #include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsTempFolder.h"
-#include "viewer/toolkit/CsDPI.h"
 
 #include <wx/webview.h>
 
@@ -117,13 +116,7 @@ void CsWebView::OnBrowserCreated()
                            OnPageFailed(PathOfPage(event));
                        });
             // The frame around the page shows whether it has the focus.
-            const auto focusChanged = [this](wxFocusEvent& event)
-            {
-                event.Skip();
-                Refresh();
-            };
-            page->Bind(wxEVT_SET_FOCUS, focusChanged);
-            page->Bind(wxEVT_KILL_FOCUS, focusChanged);
+            RepaintOnFocusChange(page);
             if (CsOpenTrace::IsOn())
             {
                 page->Bind(wxEVT_WEBVIEW_NAVIGATED,
@@ -205,11 +198,6 @@ wxRect CsWebView::GetBrowserRect() const
 wxRect CsWebView::GetFocusFrameRect() const
 {
     return m_bBrowserStarted ? GetBrowserRect().Inflate(FocusFrameWidth()) : wxRect();
-}
-
-int CsWebView::FocusFrameWidth()
-{
-    return CsDPI::ScaleX(2);
 }
 
 void CsWebView::LayoutBrowser()

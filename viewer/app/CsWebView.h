@@ -47,7 +47,6 @@ protected:
     // The browser's rectangle inside the pane: the content less the focus frame around it.
     virtual wxRect GetBrowserRect() const;
     wxRect GetFocusFrameRect() const override;
-    static int FocusFrameWidth();
     // Places the browser (and, in subclasses, the pane's own controls).
     virtual void LayoutBrowser();
     // The address the browser is sent to for a file: the file itself here.
