@@ -36,15 +36,7 @@ void CsISDOCView::BeginPreparing(const CString& page)
         wxBeginBusyCursor();
     }
     m_strPreparing = page;
-    if (wxFrame* frame = GetReaderApp() != nullptr ? GetReaderApp()->GetMainFrame() : nullptr)
-    {
-        frame->SetStatusText(wxString::FromUTF8(LoadResString(ReaderText::PreparingPage).GetString()));
-        // Painted now: the page may be made on this thread before the event loop runs again.
-        if (frame->GetStatusBar() != nullptr)
-        {
-            frame->GetStatusBar()->Update();
-        }
-    }
+    ShowStatus(wxString::FromUTF8(LoadResString(ReaderText::PreparingPage).GetString()));
 }
 
 void CsISDOCView::EndPreparing()
@@ -55,11 +47,22 @@ void CsISDOCView::EndPreparing()
     }
     m_strPreparing.Empty();
     wxEndBusyCursor();
+    ShowStatus(wxString());
+}
+
+void CsISDOCView::ShowStatus(const wxString& text)
+{
     // A pane that goes with the main frame finds it half destroyed: only a frame that stays is told.
     wxFrame* frame = GetReaderApp() != nullptr ? GetReaderApp()->GetMainFrame() : nullptr;
-    if (frame != nullptr && !frame->IsBeingDeleted())
+    if (frame == nullptr || frame->IsBeingDeleted())
     {
-        frame->SetStatusText(wxString());
+        return;
+    }
+    frame->SetStatusText(text);
+    // Painted now: the page may be made on this thread before the event loop runs again.
+    if (frame->GetStatusBar() != nullptr)
+    {
+        frame->GetStatusBar()->Update();
     }
 }
 

@@ -52,6 +52,8 @@ private:
     // and a line in the frame's status bar, as a long page keeps the previous one on the screen for seconds.
     void BeginPreparing(const CString& page);
     void EndPreparing();
+    // The main frame's status line, while the frame stays.
+    void ShowStatus(const wxString& text);
 
     CString m_strRenderedPage;
     CString m_strPreparing; // the page the pane is busy preparing; empty when not busy
