@@ -15,28 +15,30 @@
 
 namespace
 {
-#ifdef GLASSBAY_WX_WEB_EXTENSIONS_DIR
+// Where WebKit finds no web extension: an empty path names no folder, so the web process loads no module.
+constexpr const char* NoWebExtensions = "";
+
 void OnInitializeWebExtensions(WebKitWebContext* context, gpointer)
 {
-    webkit_web_context_set_web_extensions_directory(context, GLASSBAY_WX_WEB_EXTENSIONS_DIR);
+    webkit_web_context_set_web_extensions_directory(context, NoWebExtensions);
 }
-#endif
 
-// Debian's wx looks for its WebKit extension in /usr/lib/wx/3.2/web-extensions, while the package installs it in
-// the multiarch library folder; without the extension wx's selection and text queries silently return nothing.
-// This handler runs after wx's own (which also hands the extension its connection data) and names the real folder.
-void PointWebKitAtWxExtension()
+// wx's WebKit view opens a D-Bus server of its own for its web extension, and the extension in the web process
+// connects to it. The view answers the connection through a handler that wx leaves connected to the server when
+// the view is destroyed: a connection still on its way then (a view closed right after it was made, which a busy
+// machine makes likely) stores its proxy into the freed view and corrupts the heap. The browser uses nothing of the
+// extension (its selection and text queries are scripts in the page), so no web process loads it. This handler
+// runs after wx's own, which each new view connects, and has the last word on the folder.
+void KeepWebProcessesFromWxExtension()
 {
-#ifdef GLASSBAY_WX_WEB_EXTENSIONS_DIR
     static bool connected = false;
-    if (connected || !g_file_test(GLASSBAY_WX_WEB_EXTENSIONS_DIR, G_FILE_TEST_IS_DIR))
+    if (connected)
     {
         return;
     }
     connected = true;
     g_signal_connect_after(webkit_web_context_get_default(), "initialize-web-extensions",
                            G_CALLBACK(OnInitializeWebExtensions), nullptr);
-#endif
 }
 
 bool IsFolder(const std::string& path)
@@ -98,7 +100,7 @@ HRESULT CsWebViewEnvironment::Create(LPCWSTR browserFolder, LPCWSTR userDataFold
     {
         return E_UNEXPECTED;
     }
-    PointWebKitAtWxExtension();
+    KeepWebProcessesFromWxExtension();
     const auto environment = std::make_shared<CsWebViewEnvironment>(backend, dataFolder);
     wxTheApp->CallAfter([environment, handler] { handler(S_OK, environment); });
     return S_OK;

@@ -6,6 +6,7 @@
 #include "browser/CsWebBrowser.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 #include <wx/clipbrd.h>
 #include <wx/stattext.h>
@@ -13,11 +14,15 @@
 #include <wx/webview.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <list>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <utility>
+#include <vector>
 
 using GuiTest::Pump;
 using GuiTest::PumpUntil;
@@ -113,6 +118,73 @@ TEST_F(GuiBrowserLifecycle, CreatedRunsOnceAfterCreateAsyncReturned)
     const RECT bounds = browser->GetBounds();
     EXPECT_EQ(bounds.right - bounds.left, 640);
     EXPECT_EQ(bounds.bottom - bounds.top, 480);
+}
+
+namespace
+{
+// The web processes of this test program: its descendants that WebKit named so.
+std::vector<pid_t> WebProcesses()
+{
+    std::map<pid_t, pid_t> parents;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+        {
+            continue;
+        }
+        std::ifstream stat(entry.path() / "stat");
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // "pid (name) state ppid ...": the name may hold spaces and brackets of its own.
+        const std::size_t end = line.rfind(')');
+        if (end == std::string::npos)
+        {
+            continue;
+        }
+        std::istringstream rest(line.substr(end + 1));
+        std::string state;
+        pid_t parent = 0;
+        if (rest >> state >> parent)
+        {
+            parents[static_cast<pid_t>(std::stol(name))] = parent;
+        }
+    }
+    std::vector<pid_t> found;
+    for (const auto& [process, parent] : parents)
+    {
+        bool descendant = false;
+        for (pid_t up = parent; up > 1 && !descendant; up = parents.count(up) ? parents[up] : 0)
+        {
+            descendant = up == getpid();
+        }
+        std::ifstream comm("/proc/" + std::to_string(process) + "/comm");
+        std::string command;
+        std::getline(comm, command);
+        if (descendant && command.rfind("WebKitWebProces", 0) == 0)
+        {
+            found.push_back(process);
+        }
+    }
+    return found;
+}
+} // namespace
+
+// wx's WebKit view leaves the handler of its extension's D-Bus connection on its server when the view is destroyed,
+// so a connection arriving after a quick close wrote into the freed view. No web process loads that extension.
+TEST_F(GuiBrowserLifecycle, WebProcessesLoadNoExtensionOfWx)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
+    const std::vector<pid_t> processes = WebProcesses();
+    ASSERT_FALSE(processes.empty()) << "no web process found";
+    for (const pid_t process : processes)
+    {
+        std::ifstream maps("/proc/" + std::to_string(process) + "/maps");
+        ASSERT_TRUE(maps.is_open()) << "the map of web process " << process << " cannot be read";
+        const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(mapped.empty());
+        EXPECT_EQ(mapped.find("webkit2_ext"), std::string::npos) << "web process " << process;
+    }
 }
 
 TEST_F(GuiBrowserLifecycle, WithoutBackendReportsNoRuntime)
@@ -612,8 +684,7 @@ TEST_F(GuiBrowserCommands, SelectAllAndCopyFillTheClipboard)
         return copied.Contains(wxString::FromUTF8("Příliš žluťoučký kůň"));
     };
     ASSERT_TRUE(PumpUntil(readClipboard)) << copied.utf8_str().data();
-    // wx answers selection queries through its WebKit extension: this works only when WebKit found it.
-    EXPECT_TRUE(GuiTest::GetPageWindow(*browser)->GetSelectedText().Contains(wxString::FromUTF8("ďábelské ódy")));
+    EXPECT_NE(GuiTest::RunScript(*browser, "window.getSelection().toString()").find("ďábelské ódy"), std::string::npos);
 
     browser->ClearSelection();
     EXPECT_EQ(GuiTest::RunScript(*browser, "window.getSelection().toString()"), "");
