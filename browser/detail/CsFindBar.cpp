@@ -169,19 +169,25 @@ std::string FindScript(const std::string& text, const char* operation)
            ", \"" + operation + "\", " + std::to_string(CsFindBar::CountCap) + ")";
 }
 
-// The value a find script answered with, or null when it failed; cancelled says the bar went before the answer
-// came, so nothing of it may be touched.
-JSCValue* FinishScript(void* view, void* result, bool& cancelled)
+// The number a find script answered with (0 when it failed or answered something else); false when the bar went
+// before the answer came, so that nothing of it may be touched.
+bool FinishNumberScript(void* view, void* result, int& number)
 {
     GError* error = nullptr;
     JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), G_ASYNC_RESULT(result), &error);
-    cancelled = false;
-    if (value == nullptr && error != nullptr)
+    number = 0;
+    if (value == nullptr)
     {
-        cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-        g_error_free(error);
+        const bool cancelled = error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        g_clear_error(&error);
+        return !cancelled;
     }
-    return value;
+    if (jsc_value_is_number(value))
+    {
+        number = jsc_value_to_int32(value);
+    }
+    g_object_unref(value);
+    return true;
 }
 } // namespace
 
@@ -548,18 +554,11 @@ void CsFindBar::OnCountedMatches(void*, unsigned matches, void* self)
 
 void CsFindBar::OnFirstMatchScript(void* view, void* result, void* self)
 {
-    bool cancelled = false;
-    JSCValue* value = FinishScript(view, result, cancelled);
-    if (cancelled)
+    int place = 0;
+    if (FinishNumberScript(view, result, place))
     {
-        return;
+        static_cast<CsFindBar*>(self)->OnFirstMatch(place);
     }
-    const int place = value != nullptr && jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
-    if (value != nullptr)
-    {
-        g_object_unref(value);
-    }
-    static_cast<CsFindBar*>(self)->OnFirstMatch(place);
 }
 
 void CsFindBar::OnStepped(int place)
@@ -575,18 +574,11 @@ void CsFindBar::OnStepped(int place)
 
 void CsFindBar::OnStepScript(void* view, void* result, void* self)
 {
-    bool cancelled = false;
-    JSCValue* value = FinishScript(view, result, cancelled);
-    if (cancelled)
+    int place = 0;
+    if (FinishNumberScript(view, result, place))
     {
-        return;
+        static_cast<CsFindBar*>(self)->OnStepped(place);
     }
-    const int place = value != nullptr && jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
-    if (value != nullptr)
-    {
-        g_object_unref(value);
-    }
-    static_cast<CsFindBar*>(self)->OnStepped(place);
 }
 
 void CsFindBar::OnScriptCounted(unsigned matches)
@@ -601,16 +593,9 @@ void CsFindBar::OnScriptCounted(unsigned matches)
 
 void CsFindBar::OnCountScript(void* view, void* result, void* self)
 {
-    bool cancelled = false;
-    JSCValue* value = FinishScript(view, result, cancelled);
-    if (cancelled)
+    int matches = 0;
+    if (FinishNumberScript(view, result, matches))
     {
-        return;
+        static_cast<CsFindBar*>(self)->OnScriptCounted(static_cast<unsigned>(std::max(0, matches)));
     }
-    const int matches = value != nullptr && jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
-    if (value != nullptr)
-    {
-        g_object_unref(value);
-    }
-    static_cast<CsFindBar*>(self)->OnScriptCounted(static_cast<unsigned>(std::max(0, matches)));
 }

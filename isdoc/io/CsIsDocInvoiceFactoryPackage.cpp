@@ -139,8 +139,8 @@ void RunJobs(const CsZipReader& reader, std::vector<DigestJob>& jobs)
     }
 }
 
-// An empty entry is not a confirmed attachment, even when its digest matches the digest of empty data. A read the
-// system refused keeps its reason, and a directory record that no longer says what the open read is a changed file.
+// An empty entry is not a confirmed attachment, even when its digest matches the digest of empty data. A directory
+// record that no longer says what the open read is a changed file.
 CsIDSupplement::CheckState Verdict(const DigestJob& job, CsIDSupplement* supplement)
 {
     if (!job.bRead && job.eFailure == CsZipReader::fChanged)
@@ -149,10 +149,6 @@ CsIDSupplement::CheckState Verdict(const DigestJob& job, CsIDSupplement* supplem
     }
     if (!job.bRead)
     {
-        if (job.eFailure == CsZipReader::fRead)
-        {
-            supplement->SetCheckReason(CString(std::error_code(job.iErrno, std::system_category()).message().c_str()));
-        }
         return CsIDSupplement::csUnreadable;
     }
     const CString stated = supplement->GetDigestValue();
@@ -240,12 +236,7 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     {
         for (int i = 0; i < supplements->GetCount(); ++i)
         {
-            DigestJob failed;
-            failed.eFailure = CsZipReader::fRead;
-            failed.iErrno = reader.GetOpenErrno();
-            CsSupplementPtr supplement = supplements->GetAt(i);
-            supplement->SetCheckState(Verdict(failed, supplement.Ptr()));
-            supplement->SetIsDigestValid(FALSE);
+            CsPackageFile::MarkUnreadable(supplements->GetAt(i), reader.GetOpenErrno());
         }
         return;
     }
@@ -307,6 +298,12 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         if (state == CsIDSupplement::csChanged)
         {
             CsPackageFile::MarkChanged(supplement, CsPackageFile::chRewritten);
+            continue;
+        }
+        // A read the system refused keeps the system's reason.
+        if (job >= 0 && jobs[static_cast<std::size_t>(job)].eFailure == CsZipReader::fRead)
+        {
+            CsPackageFile::MarkUnreadable(supplement, jobs[static_cast<std::size_t>(job)].iErrno);
             continue;
         }
         supplement->SetCheckState(state);

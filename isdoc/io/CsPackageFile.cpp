@@ -33,12 +33,6 @@ std::map<std::string, std::weak_ptr<const CsPackageFile>>& CheckedReadings()
     return readings;
 }
 
-void MarkUnreadable(CsIDSupplement& item, int error)
-{
-    item.SetCheckState(CsIDSupplement::csUnreadable);
-    item.SetCheckReason(CString(std::error_code(error, std::system_category()).message().c_str()));
-    item.SetIsDigestValid(FALSE);
-}
 } // namespace
 
 std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path)
@@ -114,6 +108,18 @@ void CsPackageFile::MarkChanged(const CsSupplementPtr& supplement, Change change
                         : change == chRewritten ? "The package file was written to after it was read."
                                                 : "The attachment's bytes read again do not have the digest that was "
                                                   "checked.");
+    item.SetIsDigestValid(FALSE);
+}
+
+void CsPackageFile::MarkUnreadable(const CsSupplementPtr& supplement, int error)
+{
+    if (!supplement.Ptr())
+    {
+        return;
+    }
+    CsIDSupplement& item = *supplement.Ptr();
+    item.SetCheckState(CsIDSupplement::csUnreadable);
+    item.SetCheckReason(CString(std::error_code(error, std::system_category()).message().c_str()));
     item.SetIsDigestValid(FALSE);
 }
 
@@ -201,7 +207,7 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr&
     switch (m_pReader->GetFailure())
     {
     case CsZipReader::fRead:
-        MarkUnreadable(item, m_pReader->GetFailureErrno());
+        MarkUnreadable(supplement, m_pReader->GetFailureErrno());
         return wrUnreadable;
     case CsZipReader::fChanged:
         MarkChanged(supplement, chRewritten);

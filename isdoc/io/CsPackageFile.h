@@ -80,6 +80,9 @@ public:
     // Records on the attachment that it cannot be handed out because the package changed: csChanged, with the
     // change as its reason, and no confirmed digest.
     static void MarkChanged(const CsSupplementPtr& supplement, Change change);
+    // Records on the attachment that the system refused to read the package: csUnreadable, with the system's reason
+    // for the error number, and no confirmed digest.
+    static void MarkUnreadable(const CsSupplementPtr& supplement, int error);
 
     // The reading whose attachments were last checked at path (compared as absolute, normalised paths) and that
     // is still held by a document; null when there is none. The library's routes that are given only a path read

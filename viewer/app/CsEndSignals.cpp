@@ -44,21 +44,16 @@ void OnSignal(int signal)
     errno = saved;
 }
 
-long long MonotonicMilliseconds()
+// The clock's reading in milliseconds: CLOCK_MONOTONIC for the time passed, CLOCK_PROCESS_CPUTIME_ID for the CPU
+// time the process has spent; 0 when the clock cannot be read.
+long long Milliseconds(clockid_t clock)
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-long long ProcessCpuMilliseconds()
-{
-    timespec spent{};
-    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent) != 0)
+    timespec reading{};
+    if (clock_gettime(clock, &reading) != 0)
     {
         return 0;
     }
-    return static_cast<long long>(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
+    return static_cast<long long>(reading.tv_sec) * 1000 + reading.tv_nsec / 1000000;
 }
 
 void Pause(int milliseconds)
@@ -141,14 +136,14 @@ void RemoveEntries(int folder, int depth)
         // machine showing or closing a file chooser can take seconds, and the window thread may wait for a worker.
         // A lack of any sign of life does: a window thread that turns no loop while the process does no work for
         // the grace is not coming back.
-        const long long start = MonotonicMilliseconds();
+        const long long start = Milliseconds(CLOCK_MONOTONIC);
         unsigned seenBeats = g_iBeats.load();
-        long long seenWork = ProcessCpuMilliseconds();
-        while (MonotonicMilliseconds() - start < CsEndSignals::LimitMilliseconds)
+        long long seenWork = Milliseconds(CLOCK_PROCESS_CPUTIME_ID);
+        while (Milliseconds(CLOCK_MONOTONIC) - start < CsEndSignals::LimitMilliseconds)
         {
             Pause(CsEndSignals::GraceMilliseconds);
             const unsigned beats = g_iBeats.load();
-            const long long work = ProcessCpuMilliseconds();
+            const long long work = Milliseconds(CLOCK_PROCESS_CPUTIME_ID);
             if (!g_bExitBegun.load() && beats == seenBeats && work - seenWork < WorkingMilliseconds)
             {
                 break;
