@@ -1081,6 +1081,60 @@ wxWebView* PageWindow(CsWebView& pane)
 
 } // namespace
 
+// A file read as XML that is no ISDOC invoice says on the status page what it is instead, below the statement: the
+// standard's common document, an invoice without the ISDOC namespace, and markup in a namespace shown as text.
+TEST_F(GuiReaderApp, ARefusedDocumentNamesItsRootElementOnTheStatusPage)
+{
+    const struct
+    {
+        const char* name;
+        std::string path;
+        std::string line;
+    } cases[] = {
+        {"common document", AppTest::SamplePath("xseman_sample-commondocument.isdoc"),
+         "Kořenový prvek dokumentu je „CommonDocument“ v oboru názvů „http://isdoc.cz/namespace/2013“; program "
+         "zobrazuje jen faktury ISDOC (kořenový prvek Invoice v oboru názvů ISDOC)."},
+        {"no namespace", AppTest::SamplePath("adawolfa_sample-no-reference.isdoc"),
+         "Kořenový prvek dokumentu je „Invoice“ bez oboru názvů; program zobrazuje jen faktury ISDOC (kořenový prvek "
+         "Invoice v oboru názvů ISDOC)."},
+        {"markup in the namespace",
+         g_pScratch->Write("markup.isdoc", "<Invoice xmlns=\"urn:a&lt;b&gt;c\"><ID>FV-1</ID></Invoice>"),
+         "Kořenový prvek dokumentu je „Invoice“ v oboru názvů „urn:a<b>c“; program zobrazuje jen faktury ISDOC "
+         "(kořenový prvek Invoice v oboru názvů ISDOC)."},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        g_messages.clear();
+        g_pApp->OpenFile(CString(test.path.c_str()));
+        EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
+        ASSERT_FALSE(g_messages.empty());
+        EXPECT_EQ(std::string(CsISDOCResMgr::LoadStringA(1511).GetString()), g_messages[0]);
+        CsStatusView* status = Child().GetStatusPane();
+        const CsStatusRecords& records = status->GetRecords();
+        ASSERT_GE(records.GetCount(), 3);
+        EXPECT_EQ(CsISDOCResMgr::LoadStringA(1511), records.GetAt(1).GetText());
+        EXPECT_EQ(test.line, records.GetAt(2).GetText().GetString());
+        // On the page as WebKit shows it, as text: markup made into elements would leave "<b>" out of the text.
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                return ShowsFile(*status, status->GetPagePath(),
+                                 std::filesystem::path(test.path).filename().string()) &&
+                       PageWindow(*status) != nullptr;
+            }));
+        std::string literal = "'";
+        for (const char c : test.line)
+        {
+            literal += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        }
+        literal += "'";
+        const std::optional<std::string> shown =
+            PageScriptResult(*PageWindow(*status), "String(document.body.innerText.indexOf(" + literal + ") >= 0)");
+        EXPECT_EQ("true", shown.value_or("<no answer>"));
+    }
+}
+
 // A file dropped on the invoice page or on the status row is opened by the program; neither page ever goes to it.
 // Last of the suite: the folder tree follows a dropped file later, and a later test's open must not meet that.
 TEST_F(GuiReaderApp, AFileDroppedOnAPageIsOpened)
