@@ -1339,7 +1339,7 @@ const char* const SheetScript = R"JS(
 (function () {
   var sheet = document.querySelector('.sheet').getBoundingClientRect(), outside = [], boxes = [];
   var parts = document.querySelectorAll(
-      'div.g, table:not(div.g table), td:not(div.g td), th:not(div.g th), .totals, .recap');
+      'div.g, table:not(div.g table), td:not(div.g td), th:not(div.g th), .totals, .recap, h1, h1 .no');
   for (var i = 0; i < parts.length && outside.length < 8; ++i) {
     var box = parts[i].getBoundingClientRect();
     if (box.width > 0 && (box.left < sheet.left - 0.5 || box.right > sheet.right + 0.5))
@@ -1411,7 +1411,7 @@ std::string PrintedText(wxWebView& page, const std::string& pdf)
 
 // The test's documents: integer amounts ("25000" shows as 25 000,00) and a long quantity (1234567.891) beside the
 // fixed columns; totals over a hundred million with amounts in a foreign currency under the lines' own, which make the
-// line table wider than the paper; and the 10,000-line invoice.
+// line table wider than the paper; the 10,000-line invoice; and an invoice whose ID is 300 characters long.
 struct LayoutDocument
 {
     const char* name;
@@ -1446,7 +1446,17 @@ std::vector<LayoutDocument> LayoutDocuments()
         }
     }
     large.replace(large.find("<CurrRate>"), 0, "<ForeignCurrencyCode>EUR</ForeignCurrencyCode>");
-    return {{"integers", integers}, {"large", large}, {"long", InvoiceGenerator::Make602(10000)}};
+    // An ID of 300 characters without a space, in the page's heading.
+    std::string longId = InvoiceGenerator::Make602(20);
+    std::string id = "FV";
+    while (id.size() < 300)
+    {
+        id += "-2026/000417";
+    }
+    id.resize(300);
+    const std::string usual = "<ID>FV-2026/000417</ID>";
+    longId.replace(longId.find(usual), usual.size(), "<ID>" + id + "</ID>");
+    return {{"integers", integers}, {"large", large}, {"long", InvoiceGenerator::Make602(10000)}, {"longid", longId}};
 }
 
 // The six templates, the Czech three and the Slovak three.
@@ -1499,8 +1509,8 @@ std::string LayoutCaseName(const ::testing::TestParamInfo<LayoutCase>& info)
     return std::string(std::get<0>(info.param)) + "_" + xsl;
 }
 
-const auto LayoutCases = ::testing::Combine(::testing::Values("integers", "large", "long"),
-                                            ::testing::ValuesIn(LayoutTemplates));
+const auto LayoutCases =
+    ::testing::Combine(::testing::Values("integers", "large", "long", "longid"), ::testing::ValuesIn(LayoutTemplates));
 
 // The page of the case's document through its template, shown in the pane and read whole: the pane's page and the
 // page's file (deleted by the caller); no file, the test failed, when it was not shown.
@@ -1563,11 +1573,13 @@ TEST_P(GuiPageWidth, WideInvoicesStandWholeOnTheSheet)
         EXPECT_NE(std::string::npos, sheet.find("\"boxes\":[]")) << sheet;
         EXPECT_NE(std::string::npos, sheet.find("\"outside\":[]")) << sheet;
         // The page scrolls sideways exactly when the sheet, as wide as the line table in the narrow window, is wider
-        // than the window: at 1100 pixels never, at 600 for the two wide invoices.
+        // than the window: at 1100 pixels never, at 600 for the two wide invoices. A long ID in the heading never
+        // makes it scroll.
         const bool scrolls = sheet.find("\"pageScrolls\":true,\"sheetWider\":true") != std::string::npos;
         EXPECT_TRUE(scrolls || sheet.find("\"pageScrolls\":false,\"sheetWider\":false") != std::string::npos)
             << sheet;
-        if (width == 1100 || std::string(std::get<0>(GetParam())) != "integers")
+        const std::string document = std::get<0>(GetParam());
+        if (width == 1100 || document == "large" || document == "long")
         {
             EXPECT_EQ(width < 1100, scrolls) << sheet;
         }
