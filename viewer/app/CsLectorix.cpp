@@ -330,6 +330,10 @@ CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const C
     // was not read as a document (the package's or the parser's reason) follows the statement.
     const CString message = CsRefusalTexts::Unsupported(package.m_Detail);
     result.AddRecord(CsStatusRecord::Error, message);
+    if (const CString root = CsRefusalTexts::UnrecognisedRoot(package.m_Detail); !root.IsEmpty())
+    {
+        result.AddRecord(CsStatusRecord::Error, root);
+    }
     for (INT_PTR i = 0; i < package.m_SchemaErrors.GetCount(); ++i)
     {
         const CString reason = CsRefusalTexts::LoadRefusal(package.m_SchemaErrors.GetAt(i));

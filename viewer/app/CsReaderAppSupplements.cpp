@@ -23,7 +23,9 @@
 #include <wx/menu.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
+#include <system_error>
 
 namespace
 {
@@ -37,6 +39,13 @@ CString Formatted(UINT id, const CString& first, const CString& second = CString
     CString text;
     text.Format(LoadResString(id).GetString(), first.GetString(), second.GetString());
     return text;
+}
+
+// The folder that could not be made and the system's reason (error, an errno value read right after the failure).
+CString FolderNotMade(const CString& folder, int error)
+{
+    return Formatted(ReaderText::SupplementFolderNotMade, folder,
+                     CString(std::error_code(error != 0 ? error : EIO, std::system_category()).message().c_str()));
 }
 
 bool Exists(const CString& path)
@@ -333,13 +342,25 @@ void CsReaderApp::SaveSelectedSupplement()
 
 void CsReaderApp::SaveAllSupplements()
 {
-    const CString folder = MakeSupplementFolder();
-    CsDirDialog dialog(LoadResString(ReaderText::ChooseSupplementFolder), folder);
+    // The document's own folder is made before the dialog offers it. Were it started in the nearest folder that
+    // exists, the dialog would offer the folder shared by every document, and one OK would put this document's
+    // attachments loose among the others': a folder that cannot be made is told instead, and nothing is written.
+    const CString pattern = PrepareSupplementFolder();
+    if (CsFileUtils::IsAbsolutePath(pattern) && !CsFileUtils::CreateFolderTree(pattern))
+    {
+        ShowMessage(FolderNotMade(pattern, errno));
+        return;
+    }
+    CsDirDialog dialog(LoadResString(ReaderText::ChooseSupplementFolder), ExistingFolderOf(pattern));
     if (dialog.DoModal() != IDOK || dialog.GetPath().IsEmpty())
     {
         return;
     }
-    CsFileUtils::CreateFolderTree(dialog.GetPath());
+    if (!CsFileUtils::CreateFolderTree(dialog.GetPath()))
+    {
+        ShowMessage(FolderNotMade(dialog.GetPath(), errno));
+        return;
+    }
     std::set<int> skipped;
     CsList<CString> refused;
     for (int i = 0; i < m_pReader->GetSupplementCount(); ++i)

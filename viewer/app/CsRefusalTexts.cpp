@@ -6,6 +6,9 @@
 #include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
+#include "viewer/app/CsVisibleText.h"
+#include "xml/CsXmlDoc.h"
+#include "xml/CsXmlNode.h"
 #include "xml/CsXmlSchemaValidationException.h"
 #include "xml/XmlExceptionCodes.h"
 
@@ -23,6 +26,16 @@ CString Text(unsigned id)
 CString Quoted(const CString& sentence, const CString& message)
 {
     return message.IsEmpty() ? sentence : sentence + " \xE2\x80\x9E" + message + "\xE2\x80\x9C";
+}
+
+// A name or namespace from the file as it is quoted: nothing in it may hide or reorder the sentence around it, and
+// a name of any length takes one line.
+CString QuotedPart(const CString& text)
+{
+    constexpr int MaxQuotedBytes = 200;
+    const CString visible = CsVisibleText::ReplaceInvisible(text, "\xEF\xBF\xBD");
+    const CString cut = CsVisibleText::CutAtBytes(visible, MaxQuotedBytes);
+    return cut.GetLength() < visible.GetLength() ? cut + "\xE2\x80\xA6" : cut;
 }
 
 CString XmlRefusal(const CsXmlSchemaValidationException& record)
@@ -117,6 +130,31 @@ CString CsRefusalTexts::Unsupported(const IsDocDocumentDetail& detail)
     else
     {
         text.Format(Text(1538).GetString(), detail.m_Version.ToString().GetString());
+    }
+    return text;
+}
+
+CString CsRefusalTexts::UnrecognisedRoot(const IsDocDocumentDetail& detail)
+{
+    if (detail.m_iDocumentKind != IsDocDocumentTypes::None || detail.m_pXmlDoc.Ptr() == nullptr)
+    {
+        return CString();
+    }
+    const CsXmlNodePtr root = detail.m_pXmlDoc->GetDocumentRootElement();
+    if (root.Ptr() == nullptr)
+    {
+        return CString();
+    }
+    const CString name = QuotedPart(root->GetNodeName());
+    const CString space = root->GetCurrentNSURL();
+    CString text;
+    if (space.IsEmpty())
+    {
+        text.Format(Text(1590).GetString(), name.GetString());
+    }
+    else
+    {
+        text.Format(Text(1589).GetString(), name.GetString(), QuotedPart(space).GetString());
     }
     return text;
 }

@@ -19,6 +19,10 @@ public:
     static CString LoadRefusal(const CsXmlSchemaValidationException& record);
     // Why a recognised document is not read: its version, or its document type.
     static CString Unsupported(const IsDocDocumentDetail& detail);
+    // For a file read as XML but recognised as no ISDOC document, what it is instead: its root element's local name
+    // and namespace, each quoted with its invisible characters made visible and cut after 200 bytes. Empty when the
+    // document was recognised or has no root (it was not read as XML).
+    static CString UnrecognisedRoot(const IsDocDocumentDetail& detail);
     // What checking the attachment found, naming it; empty for a confirmed or unchecked one.
     static CString SupplementProblem(const CsSupplementPtr& supplement);
 };

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsSupplementPlaceholders.h"
 
+#include "common/CsCryptoHash.h"
 #include "common/CsFileUtils.h"
+#include "common/CsHashData.h"
+#include "common/HashAlgorithm.h"
+#include "viewer/app/CsVisibleText.h"
 
 #include <strings.h>
 
@@ -75,11 +79,16 @@ BOOL ContainsPlaceholder(const CString& pattern)
 
 CString PlaceholderValue(const CString& value)
 {
-    CString safe = CsFileUtils::MakeValidFileName(value);
+    if (value.IsEmpty())
+    {
+        return CString(EmptyPlaceholderValue);
+    }
+    // Invisible characters first: a zero-width space or a direction override would make the folder's name look
+    // like another value's, or like no value at all.
+    CString safe = CsFileUtils::MakeValidFileName(CsVisibleText::ReplaceInvisible(value, "_"));
     for (int i = 0; i < safe.GetLength(); ++i)
     {
-        const unsigned char c = static_cast<unsigned char>(safe[i]);
-        if (c < 0x20 || c == 0x7F || c == '\\')
+        if (safe[i] == '\\')
         {
             safe.SetAt(i, '_');
         }
@@ -87,6 +96,14 @@ CString PlaceholderValue(const CString& value)
     for (int i = 0; i < safe.GetLength() && safe[i] == '.'; ++i)
     {
         safe.SetAt(i, '_');
+    }
+    if (safe.GetLength() > MaxPlaceholderValueBytes)
+    {
+        // A name over 255 bytes makes no folder on the common file systems (ext4, btrfs, XFS; NTFS and exFAT count
+        // 255 UTF-16 units). The digest of the whole value keeps two values with the same start apart.
+        const CString digest =
+            CsCrypto::HashText(HashAlgorithm::haSHA256, value, CsHashData::tfHexLower).Left(LongValueDigestLength);
+        safe = CsVisibleText::CutAtBytes(safe, MaxPlaceholderValueBytes - LongValueDigestLength - 1) + "~" + digest;
     }
     return safe;
 }

@@ -29,7 +29,16 @@ BOOL ContainsPlaceholder(const CString& pattern);
 CString ReplacePlaceholders(const CString& pattern, const CsDocumentFacts& facts);
 // The pattern cut before the earliest placeholder it holds (any letter case), or the pattern itself.
 CString CutAtFirstPlaceholder(const CString& pattern);
-// A document value as one folder name: "/", "\", control characters and "?<>\"|:*" become "_", and leading dots
-// become "_", so that the value never climbs out of the pattern's folder, never names "." or "..", and never makes
-// a hidden folder.
+// The name an empty value gets: a value that names nothing would merge its folder with the one above it, and every
+// document without the value would write there.
+constexpr const char* EmptyPlaceholderValue = "_";
+// The longest value in bytes, kept under the 255 bytes of a file name on the common file systems so that a pattern
+// may still add to it; a longer value is cut on a character boundary and ends in "~" and the first
+// LongValueDigestLength hexadecimal digits of the SHA-256 of the whole value.
+constexpr int MaxPlaceholderValueBytes = 200;
+constexpr int LongValueDigestLength = 8;
+// A document value as one folder name: "/", "\", "?<>\"|:*", controls and every other invisible character
+// (CsVisibleText) become "_", and leading dots become "_", so that the value never climbs out of the pattern's
+// folder, never names "." or "..", never makes a hidden folder, and never looks like another value; empty gives
+// EmptyPlaceholderValue, and a value longer than MaxPlaceholderValueBytes is cut and marked as above.
 CString PlaceholderValue(const CString& value);

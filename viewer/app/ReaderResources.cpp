@@ -84,6 +84,7 @@ const StringTableEntry CzechTable[] = {
     {ReaderText::SupplementsNotSaved, "Do složky %s se nepodařilo uložit tyto přílohy:\n%s"},
     {ReaderText::SupplementReplace, "Soubor %s již existuje. Chcete jej nahradit?"},
     {ReaderText::SupplementNotExtracted, "Přílohu %s se nepodařilo z balíčku vybalit."},
+    {ReaderText::SupplementFolderNotMade, "Složku %s pro přílohy se nepodařilo vytvořit: %s\nPřílohy nebyly uloženy."},
     {ReaderText::DialogButtons + 1, "OK"},
     {ReaderText::DialogButtons + 2, "Storno"},
     {ReaderText::DialogButtons + 3, "&Přerušit"},

@@ -73,6 +73,7 @@ constexpr UINT SupplementNotSaved = 3205;     // %s: the attachment's name, %s: 
 constexpr UINT SupplementsNotSaved = 3206;    // %s: the folder, %s: the names, one a line
 constexpr UINT SupplementReplace = 3207;      // %s: the path
 constexpr UINT SupplementNotExtracted = 3208; // %s: the attachment's name
+constexpr UINT SupplementFolderNotMade = 3209; // %s: the folder, %s: the system's reason
 // The dialogs' buttons: a message box's standard button with result id N (IDOK 1 ... IDCONTINUE 11) has the text
 // DialogButtons + N; then the accepting buttons of the open, save and folder dialogs.
 constexpr UINT DialogButtons = 3400;

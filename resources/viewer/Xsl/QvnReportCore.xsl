@@ -534,11 +534,13 @@
 html { background: #e9ecef; }
 body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 9.5pt; color: #1d2125; margin: 0; }
 .sheet { max-width: 190mm; margin: 12px auto; background: #fff; padding: 18px 22px 26px; box-shadow: 0 1px 4px rgba(0,0,0,.18); }
-h1 { font-size: 17pt; margin: 0; font-weight: 600; color: #0f3d68; }
-h1 .no { font-weight: 700; color: #1d2125; white-space: nowrap; }
+<!-- The document's ID comes whole onto the next line when it does not fit beside the title, and one longer than the
+     heading's width wraps inside it rather than widening the page. -->
+h1 { font-size: 17pt; margin: 0; font-weight: 600; color: #0f3d68; min-width: 0; }
+h1 .no { font-weight: 700; color: #1d2125; display: inline-block; max-width: 100%; overflow-wrap: anywhere; }
 h2 { font-size: 9pt; text-transform: uppercase; letter-spacing: .06em; color: #5a6570; margin: 0 0 4px; font-weight: 600; }
-.head { display: flex; justify-content: space-between; align-items: flex-end; border-bottom: 2px solid #0f3d68; padding-bottom: 8px; margin-bottom: 12px; }
-.head .meta { text-align: right; color: #5a6570; font-size: 8.5pt; }
+.head { display: flex; justify-content: space-between; align-items: flex-end; gap: 12px; border-bottom: 2px solid #0f3d68; padding-bottom: 8px; margin-bottom: 12px; }
+.head .meta { flex: none; text-align: right; color: #5a6570; font-size: 8.5pt; }
 .cols { display: flex; gap: 12px; margin-bottom: 10px; }
 .box { flex: 1 1 0; border: 1px solid #cfd6dd; border-radius: 3px; padding: 8px 10px; min-width: 0; }
 .box .name { font-weight: 700; font-size: 10.5pt; margin-bottom: 2px; }

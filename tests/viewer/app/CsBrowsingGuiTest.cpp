@@ -21,6 +21,7 @@
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsSettingsDlg.h"
 #include "viewer/app/CsStatusView.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/CsWebView.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
@@ -454,7 +455,8 @@ namespace
 {
 // The packaged sample with one more attachment, note.txt, listed with its right digest, written into the folder as
 // "balík.isdocx"; its path, or empty when it could not be made.
-std::string WriteNotePackage(const AppTest::ScratchFolder& parts)
+// id: the document's ID in place of the sample's ("FV-1/2021"), unless null.
+std::string WriteNotePackage(const AppTest::ScratchFolder& parts, const char* id = nullptr)
 {
     const std::string sample = AppTest::SamplePath("node-isdoc-pdf_test000.isdocx");
     LONG length = 0;
@@ -464,6 +466,15 @@ std::string WriteNotePackage(const AppTest::ScratchFolder& parts)
         return std::string();
     }
     std::string document(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(length));
+    if (id != nullptr)
+    {
+        const std::size_t at = document.find("<ID>FV-1/2021</ID>");
+        if (at == std::string::npos)
+        {
+            return std::string();
+        }
+        document.replace(at, std::string("<ID>FV-1/2021</ID>").size(), std::string("<ID>") + id + "</ID>");
+    }
     const std::size_t end = document.rfind("</PaymentMeans>");
     if (end == std::string::npos)
     {
@@ -551,6 +562,95 @@ TEST_F(GuiBrowsing, AttachmentDialogsStartInTheAttachmentsFolderMadeFirst)
     EXPECT_EQ("poznámka", AppTest::ReadFile(offered + "/note.txt"));
     EXPECT_FALSE(std::filesystem::exists(settingsFolder + "/note.txt"));
     EXPECT_TRUE(g_messages.empty());
+    g_pApp->GetSettings()->SetSupplementStorage(kept);
+    g_pApp->CloseDocument(TRUE);
+}
+
+// Save all as the user meets it with the usual pattern ("Supplements/%DOCUMENT_ID%"): whatever the document's ID
+// (longer than a file name may be, empty, or holding an invisible character), the dialog offers a folder of the
+// document's own below "Supplements", and confirming it puts the attachments there, never loose among every other
+// document's. A folder that cannot be made is told, and then no dialog comes and nothing is written.
+TEST_F(GuiBrowsing, SaveAllPutsTheAttachmentsInTheDocumentsOwnFolder)
+{
+    AppTest::ScratchFolder parts;
+    AppTest::ScratchFolder storage;
+    const std::string shared = storage.Path() + "/Supplements";
+    const CString kept = g_pApp->GetSettings()->GetSupplementStorage();
+    g_pApp->GetSettings()->SetSupplementStorage(CString((shared + "/%DOCUMENT_ID%").c_str()));
+    wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+    const std::string longId(300, '7');
+    const std::string otherLongId = std::string(299, '7') + "8";
+    const struct
+    {
+        const char* name;
+        std::string id;
+    } cases[] = {
+        {"an ID of 300 characters", longId},
+        {"another one, the last character other", otherLongId},
+        {"an empty ID", ""},
+        {"a zero-width space", "FV-1\xE2\x80\x8B_2021"},
+        {"the ID that looks the same", "FV-1_2021"},
+        {"a right-to-left override", "\xE2\x80\xAEVF-1202"},
+    };
+    std::set<std::string> offered;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string package = WriteNotePackage(parts, test.id.c_str());
+        ASSERT_FALSE(package.empty());
+        g_pApp->OpenFile(CString(package.c_str()));
+        ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+        g_messages.clear();
+        g_picker.m_lstRequests.clear();
+        g_pApp->ProcessEvent(saveAll);
+        ASSERT_EQ(1u, g_picker.m_lstRequests.size());
+        const std::string folder = g_picker.m_lstRequests[0].strInitialFolder.GetString();
+        EXPECT_EQ(shared, std::filesystem::path(folder).parent_path().string()) << folder;
+        const std::string leaf = std::filesystem::path(folder).filename().string();
+        EXPECT_EQ(leaf, CsVisibleText::ReplaceInvisible(CString(leaf.c_str()), "?").GetString()) << leaf;
+        offered.insert(folder);
+        g_picker.m_lstAnswers.push_back(folder);
+        g_pApp->ProcessEvent(saveAll);
+        EXPECT_EQ("poznámka", AppTest::ReadFile(folder + "/note.txt"));
+        EXPECT_FALSE(std::filesystem::exists(shared + "/note.txt")) << "saved loose into the shared folder";
+        EXPECT_TRUE(g_messages.empty());
+        std::filesystem::remove(folder + "/note.txt");
+    }
+    EXPECT_EQ(std::size(cases), offered.size()) << "two documents share a folder";
+
+    // The folder cannot be made: a name past what the file system takes (the pattern puts the ID twice in one
+    // name), or a file where a folder should be.
+    const struct
+    {
+        const char* name;
+        std::string pattern;
+        const char* reason;
+    } failures[] = {
+        {"a name too long", shared + "/%DOCUMENT_ID%%DOCUMENT_ID%", "File name too long"},
+        {"a file in the way", storage.Path() + "/file/%DOCUMENT_ID%", "Not a directory"},
+    };
+    storage.Write("file", "not a folder");
+    const std::string package = WriteNotePackage(parts, longId.c_str());
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    for (const auto& failure : failures)
+    {
+        SCOPED_TRACE(failure.name);
+        g_pApp->GetSettings()->SetSupplementStorage(CString(failure.pattern.c_str()));
+        const CString folder = g_pApp->PrepareSupplementFolder();
+        g_messages.clear();
+        g_picker.m_lstRequests.clear();
+        g_picker.m_lstAnswers.push_back(shared);
+        g_pApp->ProcessEvent(saveAll);
+        g_picker.m_lstAnswers.clear();
+        EXPECT_TRUE(g_picker.m_lstRequests.empty()) << "a folder was offered";
+        ASSERT_EQ(1u, g_messages.size());
+        CString expected;
+        expected.Format("Složku %s pro přílohy se nepodařilo vytvořit: %s\nPřílohy nebyly uloženy.", folder.GetString(),
+                        failure.reason);
+        EXPECT_STREQ(expected, g_messages[0].c_str());
+        EXPECT_FALSE(std::filesystem::exists(shared + "/note.txt"));
+    }
     g_pApp->GetSettings()->SetSupplementStorage(kept);
     g_pApp->CloseDocument(TRUE);
 }

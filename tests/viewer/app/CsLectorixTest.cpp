@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -57,6 +58,20 @@ protected:
     }
 
     static std::string Text(unsigned id) { return CsISDOCResMgr::LoadStringA(id).GetString(); }
+    // The line naming the root element of a file that is no ISDOC document: with its namespace, or without one.
+    static std::string RootLine(const std::string& name, const char* space = nullptr)
+    {
+        CString line;
+        if (space == nullptr)
+        {
+            line.Format(Text(1590).c_str(), name.c_str());
+        }
+        else
+        {
+            line.Format(Text(1589).c_str(), name.c_str(), space);
+        }
+        return line.GetString();
+    }
 
     AppTest::ScratchFolder m_scratch;
     AppTest::ScopedEnv m_config;
@@ -86,16 +101,23 @@ TEST_F(CsLectorixTest, OpensEveryInvoiceSampleAndRendersIt)
         {"xseman_sample-commondocument.isdoc", false, false},
         {"adawolfa_sample-no-reference.isdoc", false, false},
     };
+    // Each refusal says what the file is instead: its root element, with its namespace where it has one.
+    const std::map<std::string, std::string> roots = {
+        {"xseman_sample-commondocument.isdoc", RootLine("CommonDocument", "http://isdoc.cz/namespace/2013")},
+        {"adawolfa_sample-no-reference.isdoc", RootLine("Invoice")},
+    };
     for (const auto& sample : samples)
     {
         SCOPED_TRACE(sample.file);
         m_boxes.m_texts.clear();
         CsLectorix reader(m_pSettings);
         const CsReaderResult result = reader.Open(CString(AppTest::SamplePath(sample.file)));
-        EXPECT_EQ(sample.invoice ? 0 : 1, result.GetRecords().GetCount());
+        ASSERT_EQ(sample.invoice ? 0 : 2, result.GetRecords().GetCount());
         if (!sample.invoice)
         {
             EXPECT_EQ(Text(1511), result.GetRecords().GetAt(0).GetText().GetString());
+            EXPECT_EQ(CsStatusRecord::Error, result.GetRecords().GetAt(1).GetType());
+            EXPECT_EQ(roots.at(sample.file), result.GetRecords().GetAt(1).GetText().GetString());
             EXPECT_FALSE(result.IsOk());
             EXPECT_FALSE(reader.IsLoaded());
             EXPECT_EQ(nullptr, reader.GetInvoice().Ptr());
@@ -420,11 +442,26 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
          "Soubor není správně utvořený dokument XML: chyba na řádku 3,"},
         {"empty", "", Text(1511), Text(1573)},
         {"too deep", deep, Text(1511), Text(1571) + " \xE2\x80\x9E"},
+        // Read as XML but no ISDOC document: the root element says what it is, and nothing else of the file is
+        // quoted; what would hide or reorder the line is shown as U+FFFD, and a name past 200 bytes is cut.
         {"other root", "<Order xmlns=\"http://isdoc.cz/namespace/2013\"><DocumentType>1</DocumentType></Order>",
-         Text(1511), ""},
+         Text(1511), RootLine("Order", "http://isdoc.cz/namespace/2013")},
         {"lower-case root",
          "<invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"><DocumentType>1</DocumentType></invoice>",
-         Text(1511), ""},
+         Text(1511), RootLine("invoice", "http://isdoc.cz/namespace/2013")},
+        {"common document",
+         "<CommonDocument xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"><ID>passwd</ID></CommonDocument>",
+         Text(1511), RootLine("CommonDocument", "http://isdoc.cz/namespace/2013")},
+        {"no namespace", "<Invoice version=\"6.0.2\"><DocumentType>1</DocumentType><ID>passwd</ID></Invoice>",
+         Text(1511), RootLine("Invoice")},
+        {"prefixed, another namespace",
+         "<i:Invoice xmlns:i=\"urn:example:invoice\" version=\"6.0.2\"><i:DocumentType>1</i:DocumentType></i:Invoice>",
+         Text(1511), RootLine("Invoice", "urn:example:invoice")},
+        {"namespace with a direction override",
+         "<Invoice xmlns=\"urn:&#x202E;txt&#x200B;.exe\"><DocumentType>1</DocumentType></Invoice>", Text(1511),
+         RootLine("Invoice", "urn:\xEF\xBF\xBDtxt\xEF\xBF\xBD.exe")},
+        {"a long root name", "<" + std::string(300, 'R') + "/>", Text(1511),
+         RootLine(std::string(200, 'R') + "\xE2\x80\xA6")},
         {"unsupported version",
          "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"5.4\"><DocumentType>1</DocumentType></Invoice>",
          "Verze ISDOC 5.4 není podporována.", ""},

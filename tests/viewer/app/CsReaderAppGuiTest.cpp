@@ -1081,6 +1081,60 @@ wxWebView* PageWindow(CsWebView& pane)
 
 } // namespace
 
+// A file read as XML that is no ISDOC invoice says on the status page what it is instead, below the statement: the
+// standard's common document, an invoice without the ISDOC namespace, and markup in a namespace shown as text.
+TEST_F(GuiReaderApp, ARefusedDocumentNamesItsRootElementOnTheStatusPage)
+{
+    const struct
+    {
+        const char* name;
+        std::string path;
+        std::string line;
+    } cases[] = {
+        {"common document", AppTest::SamplePath("xseman_sample-commondocument.isdoc"),
+         "Kořenový prvek dokumentu je „CommonDocument“ v oboru názvů „http://isdoc.cz/namespace/2013“; program "
+         "zobrazuje jen faktury ISDOC (kořenový prvek Invoice v oboru názvů ISDOC)."},
+        {"no namespace", AppTest::SamplePath("adawolfa_sample-no-reference.isdoc"),
+         "Kořenový prvek dokumentu je „Invoice“ bez oboru názvů; program zobrazuje jen faktury ISDOC (kořenový prvek "
+         "Invoice v oboru názvů ISDOC)."},
+        {"markup in the namespace",
+         g_pScratch->Write("markup.isdoc", "<Invoice xmlns=\"urn:a&lt;b&gt;c\"><ID>FV-1</ID></Invoice>"),
+         "Kořenový prvek dokumentu je „Invoice“ v oboru názvů „urn:a<b>c“; program zobrazuje jen faktury ISDOC "
+         "(kořenový prvek Invoice v oboru názvů ISDOC)."},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        g_messages.clear();
+        g_pApp->OpenFile(CString(test.path.c_str()));
+        EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
+        ASSERT_FALSE(g_messages.empty());
+        EXPECT_EQ(std::string(CsISDOCResMgr::LoadStringA(1511).GetString()), g_messages[0]);
+        CsStatusView* status = Child().GetStatusPane();
+        const CsStatusRecords& records = status->GetRecords();
+        ASSERT_GE(records.GetCount(), 3);
+        EXPECT_EQ(CsISDOCResMgr::LoadStringA(1511), records.GetAt(1).GetText());
+        EXPECT_EQ(test.line, records.GetAt(2).GetText().GetString());
+        // On the page as WebKit shows it, as text: markup made into elements would leave "<b>" out of the text.
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                return ShowsFile(*status, status->GetPagePath(),
+                                 std::filesystem::path(test.path).filename().string()) &&
+                       PageWindow(*status) != nullptr;
+            }));
+        std::string literal = "'";
+        for (const char c : test.line)
+        {
+            literal += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        }
+        literal += "'";
+        const std::optional<std::string> shown =
+            PageScriptResult(*PageWindow(*status), "String(document.body.innerText.indexOf(" + literal + ") >= 0)");
+        EXPECT_EQ("true", shown.value_or("<no answer>"));
+    }
+}
+
 // A file dropped on the invoice page or on the status row is opened by the program; neither page ever goes to it.
 // Last of the suite: the folder tree follows a dropped file later, and a later test's open must not meet that.
 TEST_F(GuiReaderApp, AFileDroppedOnAPageIsOpened)
@@ -1285,7 +1339,7 @@ const char* const SheetScript = R"JS(
 (function () {
   var sheet = document.querySelector('.sheet').getBoundingClientRect(), outside = [], boxes = [];
   var parts = document.querySelectorAll(
-      'div.g, table:not(div.g table), td:not(div.g td), th:not(div.g th), .totals, .recap');
+      'div.g, table:not(div.g table), td:not(div.g td), th:not(div.g th), .totals, .recap, h1, h1 .no');
   for (var i = 0; i < parts.length && outside.length < 8; ++i) {
     var box = parts[i].getBoundingClientRect();
     if (box.width > 0 && (box.left < sheet.left - 0.5 || box.right > sheet.right + 0.5))
@@ -1357,7 +1411,7 @@ std::string PrintedText(wxWebView& page, const std::string& pdf)
 
 // The test's documents: integer amounts ("25000" shows as 25 000,00) and a long quantity (1234567.891) beside the
 // fixed columns; totals over a hundred million with amounts in a foreign currency under the lines' own, which make the
-// line table wider than the paper; and the 10,000-line invoice.
+// line table wider than the paper; the 10,000-line invoice; and an invoice whose ID is 300 characters long.
 struct LayoutDocument
 {
     const char* name;
@@ -1392,7 +1446,17 @@ std::vector<LayoutDocument> LayoutDocuments()
         }
     }
     large.replace(large.find("<CurrRate>"), 0, "<ForeignCurrencyCode>EUR</ForeignCurrencyCode>");
-    return {{"integers", integers}, {"large", large}, {"long", InvoiceGenerator::Make602(10000)}};
+    // An ID of 300 characters without a space, in the page's heading.
+    std::string longId = InvoiceGenerator::Make602(20);
+    std::string id = "FV";
+    while (id.size() < 300)
+    {
+        id += "-2026/000417";
+    }
+    id.resize(300);
+    const std::string usual = "<ID>FV-2026/000417</ID>";
+    longId.replace(longId.find(usual), usual.size(), "<ID>" + id + "</ID>");
+    return {{"integers", integers}, {"large", large}, {"long", InvoiceGenerator::Make602(10000)}, {"longid", longId}};
 }
 
 // The six templates, the Czech three and the Slovak three.
@@ -1445,8 +1509,8 @@ std::string LayoutCaseName(const ::testing::TestParamInfo<LayoutCase>& info)
     return std::string(std::get<0>(info.param)) + "_" + xsl;
 }
 
-const auto LayoutCases = ::testing::Combine(::testing::Values("integers", "large", "long"),
-                                            ::testing::ValuesIn(LayoutTemplates));
+const auto LayoutCases =
+    ::testing::Combine(::testing::Values("integers", "large", "long", "longid"), ::testing::ValuesIn(LayoutTemplates));
 
 // The page of the case's document through its template, shown in the pane and read whole: the pane's page and the
 // page's file (deleted by the caller); no file, the test failed, when it was not shown.
@@ -1509,11 +1573,13 @@ TEST_P(GuiPageWidth, WideInvoicesStandWholeOnTheSheet)
         EXPECT_NE(std::string::npos, sheet.find("\"boxes\":[]")) << sheet;
         EXPECT_NE(std::string::npos, sheet.find("\"outside\":[]")) << sheet;
         // The page scrolls sideways exactly when the sheet, as wide as the line table in the narrow window, is wider
-        // than the window: at 1100 pixels never, at 600 for the two wide invoices.
+        // than the window: at 1100 pixels never, at 600 for the two wide invoices. A long ID in the heading never
+        // makes it scroll.
         const bool scrolls = sheet.find("\"pageScrolls\":true,\"sheetWider\":true") != std::string::npos;
         EXPECT_TRUE(scrolls || sheet.find("\"pageScrolls\":false,\"sheetWider\":false") != std::string::npos)
             << sheet;
-        if (width == 1100 || std::string(std::get<0>(GetParam())) != "integers")
+        const std::string document = std::get<0>(GetParam());
+        if (width == 1100 || document == "large" || document == "long")
         {
             EXPECT_EQ(width < 1100, scrolls) << sheet;
         }

@@ -9,11 +9,16 @@
 #include "viewer/app/CsImageView.h"
 #include "viewer/app/CsSupplementFiles.h"
 #include "viewer/app/CsSupplementPlaceholders.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/ReaderCommandIds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -130,11 +135,32 @@ TEST(CsSupplementPlaceholders, PatternsTakeDocumentValuesAsSingleFolderNames)
     }
 
     // Hostile values: never a separator, never "." or "..", never hidden, never a control character, and a value
-    // that spells a placeholder is not expanded again.
+    // that spells a placeholder is not expanded again. An empty value names a folder of its own rather than the
+    // pattern's folder above it. Nothing invisible passes: a name must not look like another invoice's (a zero-width
+    // space) or read backwards (a right-to-left override); a byte that is no UTF-8 is replaced too.
     const std::vector<std::pair<const char*, const char*>> values = {
-        {".", "_"},           {"..", "__"},         {"...x", "___x"},         {"a/../../etc", "a_.._.._etc"},
-        {"C:\\Windows", "C__Windows"}, {"tab\there", "tab_here"}, {"line\nfeed", "line_feed"},
-        {"a?b*c|d\"e<f>g", "a_b_c_d_e_f_g"}, {"%DOCUMENT_ID%", "%DOCUMENT_ID%"}, {"", ""},
+        {".", "_"},
+        {"..", "__"},
+        {"...x", "___x"},
+        {"a/../../etc", "a_.._.._etc"},
+        {"C:\\Windows", "C__Windows"},
+        {"tab\there", "tab_here"},
+        {"line\nfeed", "line_feed"},
+        {"a?b*c|d\"e<f>g", "a_b_c_d_e_f_g"},
+        {"%DOCUMENT_ID%", "%DOCUMENT_ID%"},
+        {"", "_"},
+        {"Faktura \xC4\x8D. 7 \xC5\x99\xC3\xADjen", "Faktura \xC4\x8D. 7 \xC5\x99\xC3\xADjen"},
+        {"FV-1\xE2\x80\x8B_2021", "FV-1__2021"},
+        {"\xE2\x80\xAEtxt.exe", "_txt.exe"},
+        {"FV\xE2\x81\xA6X\xE2\x81\xA9", "FV_X_"},
+        {"FV\xC2\xAD-1", "FV_-1"},
+        {"\xEF\xBB\xBF-FV1", "_-FV1"},
+        {"FV\xE2\x80\x8D\xE2\x80\x8C\xE2\x81\xA0-1", "FV___-1"},
+        {"FV\xC2\x85-1\xE2\x80\xA8-2", "FV_-1_-2"},
+        {"FV\xE3\x85\xA4-1\xEF\xB8\x8F", "FV_-1_"},
+        {"FV\xF3\xA0\x80\x81-1", "FV_-1"},
+        {".\xE2\x80\x8B", "__"},
+        {"FV\xFF-1\xE2\x80", "FV_-1__"},
     };
     for (const auto& [value, expected] : values)
     {
@@ -143,6 +169,66 @@ TEST(CsSupplementPlaceholders, PatternsTakeDocumentValuesAsSingleFolderNames)
         hostile.m_strDocumentId = value;
         EXPECT_EQ(CString("/base/") + expected, ReplacePlaceholders("/base/%DOCUMENT_ID%", hostile)) << value;
     }
+}
+
+// A value longer than a file name may be makes a folder all the same, one level below the pattern's, whose name keeps
+// the value's start, ends on a whole character, and stays apart from every other value's; a value within the limit is
+// kept whole.
+TEST(CsSupplementPlaceholders, LongValuesMakeFoldersOfTheirOwn)
+{
+    AppTest::ScratchFolder scratch;
+    std::string czech;
+    std::string emoji;
+    for (int i = 0; i < 150; ++i)
+    {
+        czech += "\xC5\x99";
+        emoji += "\xF0\x9F\x93\x84";
+    }
+    const std::vector<std::pair<const char*, std::string>> values = {
+        {"300 letters", std::string(300, 'A')},
+        {"the same but the last", std::string(299, 'A') + "B"},
+        {"one longer", std::string(301, 'A')},
+        {"two-byte letters", czech},
+        {"two-byte letters after one byte", "x" + czech},
+        {"four-byte characters", emoji},
+        {"at the limit", std::string(MaxPlaceholderValueBytes, 'a')},
+        {"one over the limit", std::string(MaxPlaceholderValueBytes + 1, 'a')},
+        {"slashes", std::string(300, '/')},
+    };
+    std::set<std::string> names;
+    for (const auto& [name, value] : values)
+    {
+        SCOPED_TRACE(name);
+        const std::string folder = PlaceholderValue(CString(value)).GetString();
+        names.insert(folder);
+        ASSERT_LE(folder.size(), static_cast<std::size_t>(MaxPlaceholderValueBytes));
+        if (value.size() <= static_cast<std::size_t>(MaxPlaceholderValueBytes))
+        {
+            EXPECT_EQ(value, folder);
+        }
+        else
+        {
+            const std::size_t mark = folder.size() - LongValueDigestLength - 1;
+            EXPECT_EQ('~', folder[mark]) << folder;
+            EXPECT_EQ(std::string::npos, folder.find_first_not_of("0123456789abcdef", mark + 1)) << folder;
+            // Cut on a character boundary: the start is the value's own (slashes made safe), whole characters only.
+            const std::string start = folder.substr(0, mark);
+            std::string safe = value;
+            std::replace(safe.begin(), safe.end(), '/', '_');
+            EXPECT_EQ(0u, safe.find(start));
+            EXPECT_EQ(start, CsVisibleText::ReplaceInvisible(CString(start), "?").GetString());
+            EXPECT_GT(start.size(), static_cast<std::size_t>(MaxPlaceholderValueBytes - LongValueDigestLength - 5));
+            EXPECT_EQ(folder, PlaceholderValue(CString(value)).GetString()) << "the same value, the same name";
+        }
+        CsDocumentFacts facts;
+        facts.m_strDocumentId = CString(value);
+        const std::string path =
+            ReplacePlaceholders(CString(scratch.Path() + "/Supplements/%DOCUMENT_ID%"), facts).GetString();
+        EXPECT_EQ(scratch.Path() + "/Supplements/" + folder, path);
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::create_directories(path, error)) << error.message();
+    }
+    EXPECT_EQ(values.size(), names.size());
 }
 
 TEST(CsSupplementPlaceholders, PlaceholdersAreFoundInAnyLetterCase)

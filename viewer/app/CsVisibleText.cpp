@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/app/CsVisibleText.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+namespace
+{
+struct Range
+{
+    char32_t first;
+    char32_t last;
+};
+
+// Unicode 15.0: General_Category Cc, Cf, Zl and Zp, and Default_Ignorable_Code_Point, merged, in order.
+constexpr Range InvisibleRanges[] = {
+    {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},
+    {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+    {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},   {0x2028, 0x202E},
+    {0x2060, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+    {0xFFF0, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+// The length of the well-formed UTF-8 sequence at the start of text (RFC 3629: no overlong forms, no surrogates,
+// nothing past U+10FFFF) and its code point; 0 when the first byte starts none.
+std::size_t Decode(std::string_view text, char32_t& code)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+    {
+        code = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    char32_t min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+    {
+        length = 2;
+        code = lead & 0x1F;
+        min = 0x80;
+    }
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        code = lead & 0x0F;
+        min = 0x800;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        code = lead & 0x07;
+        min = 0x10000;
+    }
+    if (length == 0 || text.size() < length)
+    {
+        return 0;
+    }
+    for (std::size_t i = 1; i < length; ++i)
+    {
+        if ((byte(i) & 0xC0) != 0x80)
+        {
+            return 0;
+        }
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    {
+        return 0;
+    }
+    return length;
+}
+} // namespace
+
+bool CsVisibleText::IsInvisible(char32_t c)
+{
+    return std::any_of(std::begin(InvisibleRanges), std::end(InvisibleRanges),
+                       [c](const Range& range) { return c >= range.first && c <= range.last; });
+}
+
+CString CsVisibleText::ReplaceInvisible(const CString& text, const CString& replacement)
+{
+    std::string_view rest = text.Str();
+    std::string result;
+    result.reserve(rest.size());
+    while (!rest.empty())
+    {
+        char32_t code = 0;
+        const std::size_t length = Decode(rest, code);
+        if (length == 0 || IsInvisible(code))
+        {
+            result += replacement.Str();
+        }
+        else
+        {
+            result.append(rest.substr(0, length));
+        }
+        rest.remove_prefix(std::max<std::size_t>(length, 1));
+    }
+    return CString(std::move(result));
+}
+
+CString CsVisibleText::CutAtBytes(const CString& text, int maxBytes)
+{
+    const std::string_view all = text.Str();
+    const std::size_t limit = static_cast<std::size_t>(std::max(maxBytes, 0));
+    if (all.size() <= limit)
+    {
+        return text;
+    }
+    std::size_t end = 0;
+    while (end < all.size())
+    {
+        char32_t code = 0;
+        const std::size_t length = std::max<std::size_t>(Decode(all.substr(end), code), 1);
+        if (end + length > limit)
+        {
+            break;
+        }
+        end += length;
+    }
+    return CString(all.substr(0, end));
+}
