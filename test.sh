@@ -5,11 +5,13 @@
 # run under Xvfb in the first build only. Then every libFuzzer target runs for a short fixed time
 # (VELMORA_FUZZ_SECONDS, default 60). Fails on any test failure, sanitizer report or fuzzing finding.
 #
-# The sanitizer and fuzzing builds start at once, beside the normal build, at a lower priority: they take the
-# cores the normal build and its tests leave idle (GUI tests spend most of their time waiting on their displays)
-# and never the ones a test needs, as the tests' own run beside busy loops (under-load) shows they may. The
-# normal build first builds the test programs only; the rest of it (the benchmark program) is built while its
-# tests run. Each stage prints its time when it ends, and the last line counts every test and fuzz target.
+# The sanitizer and fuzzing builds start at once, beside the normal build, at the lowest priorities: they take
+# the cores the normal build and its tests leave idle (GUI tests spend much of their time waiting on their
+# displays) and yield the ones a test wants; the tests pass beside busy loops of equal priority (under-load), so
+# builds of the lowest priority cannot change a verdict. The sanitizer build goes before the fuzzing build, whose
+# targets run last. The normal build first builds the test programs only; the rest of it (the benchmark program)
+# is built while its tests run. Each stage prints its time when it ends; the last line counts every test and fuzz
+# target.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -41,11 +43,11 @@ stop_background() {
     done
 }
 trap stop_background EXIT
-# in_background LOG NICENESS COMMAND...: the command's output goes to LOG, shown when the stage is joined.
+# in_background LOG COMMAND...: the command's output goes to LOG, shown when the stage is joined.
 in_background() {
-    local log=$1 niceness=$2
-    shift 2
-    setsid nice -n "$niceness" "$@" >"$log" 2>&1 </dev/null &
+    local log=$1
+    shift
+    setsid "$@" >"$log" 2>&1 </dev/null &
     background+=($!)
 }
 # join PID LOG NAME: waits for a background stage and shows its output without the build's progress lines
@@ -69,13 +71,15 @@ ctest_counted() {
 }
 
 # GCC 12 reports a false "may be used uninitialized" inside libstdc++'s <regex> when it is built with the
-# sanitizers; the release build keeps that warning on for our own code.
+# sanitizers; the release build keeps that warning on for our own code. A sanitizer's report needs functions and
+# lines, inlined ones included, which -g1 keeps; the variables' debug information would cost a sixth of the build.
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 sanwarn="-Wno-maybe-uninitialized"
 sanitizer_build() {
     local t=$SECONDS
     configure build/asan -DVELMORA_BUILD_BENCH=OFF -DVELMORA_GUI_TESTS=OFF \
         -DCMAKE_C_FLAGS="$san $sanwarn" -DCMAKE_CXX_FLAGS="$san $sanwarn" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
         -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
     cmake --build build/asan -j"$jobs" --target velmora_test_programs
@@ -95,9 +99,9 @@ export -f configure since sanitizer_build fuzz_build bench_build
 export san sanwarn jobs
 
 mkdir -p build
-in_background build/asan-build.log 10 bash -euo pipefail -c sanitizer_build
+in_background build/asan-build.log nice -n 19 bash -euo pipefail -c sanitizer_build
 asan_pid=$!
-in_background build/fuzz-build.log 19 bash -euo pipefail -c fuzz_build
+in_background build/fuzz-build.log chrt --idle 0 bash -euo pipefail -c fuzz_build
 fuzz_pid=$!
 
 t=$SECONDS
@@ -105,7 +109,7 @@ configure build/release
 cmake --build build/release -j"$jobs" --target velmora_test_programs
 echo "test.sh: release build of the test programs took $(since "$t")"
 
-in_background build/bench-build.log 19 bash -euo pipefail -c bench_build
+in_background build/bench-build.log chrt --idle 0 bash -euo pipefail -c bench_build
 bench_pid=$!
 t=$SECONDS
 ctest_counted build/release --test-dir build/release
