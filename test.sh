@@ -50,9 +50,9 @@ in_background() {
     setsid "$@" >"$log" 2>&1 </dev/null &
     background+=($!)
 }
-# join PID LOG NAME: waits for a background stage and shows its output without the build's progress lines
+# join_stage PID LOG NAME: waits for a background stage and shows its output without the build's progress lines
 # (warnings and errors stay); fails the run when the stage failed.
-join() {
+join_stage() {
     local pid=$1 log=$2 name=$3 status=0
     wait "$pid" || status=$?
     grep -vE '^\[ *[0-9]+(%|/[0-9]+)\] ' "$log" || :
@@ -115,15 +115,15 @@ t=$SECONDS
 ctest_counted build/release --test-dir build/release
 echo "test.sh: release tests took $(since "$t")"
 
-join "$asan_pid" build/asan-build.log "the sanitizer build"
+join_stage "$asan_pid" build/asan-build.log "the sanitizer build"
 t=$SECONDS
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest_counted build/asan --test-dir build/asan -LE gui
 echo "test.sh: sanitizer tests took $(since "$t")"
 
-join "$bench_pid" build/bench-build.log "the benchmark build"
-join "$fuzz_pid" build/fuzz-build.log "the fuzzing build"
+join_stage "$bench_pid" build/bench-build.log "the benchmark build"
+join_stage "$fuzz_pid" build/fuzz-build.log "the fuzzing build"
 t=$SECONDS
 tools/run-fuzz.sh "${VELMORA_FUZZ_SECONDS:-60}" | tee build/fuzz/run.log
 targets=$(sed -nE 's/^fuzz: ([0-9]+) passed, 0 failed$/\1/p' build/fuzz/run.log)
