@@ -5,8 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 tools/install-deps.sh
-# Ninja, as in the test command, which shares this build folder; a folder made earlier keeps its own generator.
-export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j"$(nproc)"
 

@@ -7,11 +7,11 @@
 #
 # The sanitizer and fuzzing builds start at once, beside the normal build, at the lowest priorities: they take
 # the cores the normal build and its tests leave idle (GUI tests spend much of their time waiting on their
-# displays) and yield the ones a test wants; the tests pass beside busy loops of equal priority (under-load), so
-# builds of the lowest priority cannot change a verdict. The sanitizer build goes before the fuzzing build, whose
-# targets run last. The normal build first builds the test programs only; the rest of it (the benchmark program)
-# is built while its tests run. Each stage prints its time when it ends; the last line counts every test and fuzz
-# target.
+# displays) and yield the ones a test wants. The tests keep their verdicts beside busy loops of their own
+# priority (under-load), so builds that yield to them leave the verdicts alone. Of the two, the sanitizer build,
+# whose tests run first, comes before the fuzzing build. The normal build first builds the test programs only; the
+# rest of it (the benchmark program) is built while its tests run. Each stage prints its time when it ends; the
+# last line counts every test and fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -25,9 +25,6 @@ tools/install-deps.sh
 echo "test.sh: packages took $(since "$started")"
 
 jobs=$(nproc)
-# Ninja starts a library's dependants' compiles before the library is linked; Make keeps whole targets in order.
-# A build folder made earlier keeps its own generator.
-export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 configure() {
     local dir=$1
     shift

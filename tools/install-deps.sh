@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_pkgs=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libwxgtk3.2-dev libx11-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev
     libxml2-dev libxslt1-dev libxmlsec1-dev libssl-dev zlib1g-dev libminizip-dev

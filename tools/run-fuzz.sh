@@ -26,10 +26,9 @@ for t in fuzz_recognition fuzz_package fuzz_fill; do
 done
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-# Ninja, as in the test command; a folder made earlier keeps its own generator. A folder already configured with
-# these flags is only built: the build configures it anew itself when a CMakeLists.txt changes, and configuring
-# (wx-config and pkg-config for the whole tree) takes longer than the build's own check.
-export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
+# A folder already configured with these flags is only built: the build configures it anew itself when a
+# CMakeLists.txt changes, and configuring (wx-config and pkg-config for the whole tree) takes longer than the
+# build's own check.
 configured=0
 if grep -qxF "CMAKE_CXX_FLAGS:STRING=$flags" build/fuzz/CMakeCache.txt 2>/dev/null &&
     { [ -f build/fuzz/build.ninja ] || [ -f build/fuzz/Makefile ]; }; then
