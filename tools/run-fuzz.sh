@@ -26,11 +26,15 @@ for t in fuzz_recognition fuzz_package fuzz_fill; do
 done
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# A finding's report needs functions and lines, which the line tables give; full debug information would cost an
+# eighth of the build.
+optimized="-O2 -gline-tables-only -DNDEBUG"
 # A folder already configured with these flags is only built: the build configures it anew itself when a
 # CMakeLists.txt changes, and configuring (wx-config and pkg-config for the whole tree) takes longer than the
 # build's own check.
 configured=0
 if grep -qxF "CMAKE_CXX_FLAGS:STRING=$flags" build/fuzz/CMakeCache.txt 2>/dev/null &&
+    grep -qxF "CMAKE_CXX_FLAGS_RELWITHDEBINFO:STRING=$optimized" build/fuzz/CMakeCache.txt &&
     { [ -f build/fuzz/build.ninja ] || [ -f build/fuzz/Makefile ]; }; then
     configured=1
 fi
@@ -38,6 +42,7 @@ if [ "$configured" = 0 ]; then
     cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimized" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimized" \
         -DBUILD_TESTING=OFF -DVELMORA_BUILD_BENCH=OFF -DVELMORA_FUZZ=ON >/dev/null
 fi
 cmake --build build/fuzz -j"$(nproc)" --target "${targets[@]}"
