@@ -4,32 +4,126 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer build in a folder of its own. GUI tests (label "gui")
 # run under Xvfb in the first build only. Then every libFuzzer target runs for a short fixed time
 # (VELMORA_FUZZ_SECONDS, default 60). Fails on any test failure, sanitizer report or fuzzing finding.
+#
+# The sanitizer and fuzzing builds start at once, beside the normal build, at the lowest priorities: they take
+# the cores the normal build and its tests leave idle (GUI tests spend much of their time waiting on their
+# displays) and yield the ones a test wants. The tests keep their verdicts beside busy loops of their own
+# priority (under-load), so builds that yield to them leave the verdicts alone. Of the two, the sanitizer build,
+# whose tests run first, comes before the fuzzing build. The normal build first builds the test programs only; the
+# rest of it (the benchmark program) is built while its tests run. Each stage prints its time when it ends; the
+# last line counts every test and fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+started=$SECONDS
+since() {
+    local s=$((SECONDS - $1))
+    printf '%d min %02d s' $((s / 60)) $((s % 60))
+}
+
 tools/install-deps.sh
+echo "test.sh: packages took $(since "$started")"
 
 jobs=$(nproc)
-build() {
+configure() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir" -j"$jobs"
 }
 
-build build/release
-ctest --test-dir build/release --output-on-failure -j"$jobs"
+# The background stages run in sessions of their own, so that an early end takes their compilers with them.
+background=()
+stop_background() {
+    local pid
+    for pid in "${background[@]}"; do
+        kill -- "-$pid" 2>/dev/null || :
+    done
+}
+trap stop_background EXIT
+# in_background LOG COMMAND...: the command's output goes to LOG, shown when the stage is joined.
+in_background() {
+    local log=$1
+    shift
+    setsid "$@" >"$log" 2>&1 </dev/null &
+    background+=($!)
+}
+# join_stage PID LOG NAME: waits for a background stage and shows its output without the build's progress lines
+# (warnings and errors stay); fails the run when the stage failed.
+join_stage() {
+    local pid=$1 log=$2 name=$3 status=0
+    wait "$pid" || status=$?
+    grep -vE '^\[ *[0-9]+(%|/[0-9]+)\] ' "$log" || :
+    if [ "$status" -ne 0 ]; then
+        echo "test.sh: $name FAILED (its whole output: $log)" >&2
+        exit "$status"
+    fi
+}
+# ctest_counted DIR ARGS...: runs ctest and adds its count of tests to the total of the last line.
+passed=0
+ctest_counted() {
+    local log=$1/ctest.log
+    shift
+    ctest --output-on-failure -j"$jobs" "$@" | tee "$log"
+    passed=$((passed + $(sed -nE 's/.* tests failed out of ([0-9]+)$/\1/p' "$log" | tail -n 1)))
+}
 
 # GCC 12 reports a false "may be used uninitialized" inside libstdc++'s <regex> when it is built with the
-# sanitizers; the release build above keeps that warning on for our own code.
+# sanitizers; the release build keeps that warning on for our own code. A sanitizer's report needs functions and
+# lines, inlined ones included, which -g1 keeps; the variables' debug information would cost a sixth of the build.
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 sanwarn="-Wno-maybe-uninitialized"
-build build/asan -DVELMORA_BUILD_BENCH=OFF -DVELMORA_GUI_TESTS=OFF \
-    -DCMAKE_C_FLAGS="$san $sanwarn" -DCMAKE_CXX_FLAGS="$san $sanwarn" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+sanitizer_build() {
+    local t=$SECONDS
+    configure build/asan -DVELMORA_BUILD_BENCH=OFF -DVELMORA_GUI_TESTS=OFF \
+        -DCMAKE_C_FLAGS="$san $sanwarn" -DCMAKE_CXX_FLAGS="$san $sanwarn" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+        -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+    cmake --build build/asan -j"$jobs" --target velmora_test_programs
+    echo "test.sh: sanitizer build took $(since "$t"), beside the stages above"
+}
+fuzz_build() {
+    local t=$SECONDS
+    tools/run-fuzz.sh --build
+    echo "test.sh: fuzzing build took $(since "$t"), beside the stages above"
+}
+bench_build() {
+    local t=$SECONDS
+    cmake --build build/release -j"$jobs"
+    echo "test.sh: benchmark build took $(since "$t"), beside the stages above"
+}
+export -f configure since sanitizer_build fuzz_build bench_build
+export san sanwarn jobs
+
+mkdir -p build
+in_background build/asan-build.log nice -n 19 bash -euo pipefail -c sanitizer_build
+asan_pid=$!
+in_background build/fuzz-build.log chrt --idle 0 bash -euo pipefail -c fuzz_build
+fuzz_pid=$!
+
+t=$SECONDS
+configure build/release
+cmake --build build/release -j"$jobs" --target velmora_test_programs
+echo "test.sh: release build of the test programs took $(since "$t")"
+
+in_background build/bench-build.log chrt --idle 0 bash -euo pipefail -c bench_build
+bench_pid=$!
+t=$SECONDS
+ctest_counted build/release --test-dir build/release
+echo "test.sh: release tests took $(since "$t")"
+
+join_stage "$asan_pid" build/asan-build.log "the sanitizer build"
+t=$SECONDS
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    ctest --test-dir build/asan --output-on-failure -j"$jobs" -LE gui
+    ctest_counted build/asan --test-dir build/asan -LE gui
+echo "test.sh: sanitizer tests took $(since "$t")"
 
-tools/run-fuzz.sh "${VELMORA_FUZZ_SECONDS:-60}"
+join_stage "$bench_pid" build/bench-build.log "the benchmark build"
+join_stage "$fuzz_pid" build/fuzz-build.log "the fuzzing build"
+t=$SECONDS
+tools/run-fuzz.sh "${VELMORA_FUZZ_SECONDS:-60}" | tee build/fuzz/run.log
+targets=$(sed -nE 's/^fuzz: ([0-9]+) passed, 0 failed$/\1/p' build/fuzz/run.log)
+echo "test.sh: fuzzing took $(since "$t")"
+echo "test.sh: all took $(since "$started")"
+echo "$((passed + targets)) passed, 0 failed ($passed tests in two builds, $targets fuzz targets)"

@@ -6,10 +6,15 @@
 # are left in build/fuzz/findings/<target>.
 #   tools/run-fuzz.sh            the short run of the test command
 #   tools/run-fuzz.sh 3600       a longer session (an hour per target)
+#   tools/run-fuzz.sh --build    builds the targets only (the test command does so beside its other builds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
+build_only=0
+if [ "$seconds" = --build ]; then
+    build_only=1
+fi
 if ! command -v clang++ >/dev/null 2>&1; then
     echo "run-fuzz: clang++ is missing; install it with tools/install-deps.sh" >&2
     exit 1
@@ -21,11 +26,29 @@ for t in fuzz_recognition fuzz_package fuzz_fill; do
 done
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-    -DBUILD_TESTING=OFF -DVELMORA_BUILD_BENCH=OFF -DVELMORA_FUZZ=ON >/dev/null
+# A finding's report needs functions and lines, which the line tables give; full debug information would cost an
+# eighth of the build.
+optimized="-O2 -gline-tables-only -DNDEBUG"
+# A folder already configured with these flags is only built: the build configures it anew itself when a
+# CMakeLists.txt changes, and configuring (wx-config and pkg-config for the whole tree) takes longer than the
+# build's own check.
+configured=0
+if grep -qxF "CMAKE_CXX_FLAGS:STRING=$flags" build/fuzz/CMakeCache.txt 2>/dev/null &&
+    grep -qxF "CMAKE_CXX_FLAGS_RELWITHDEBINFO:STRING=$optimized" build/fuzz/CMakeCache.txt &&
+    { [ -f build/fuzz/build.ninja ] || [ -f build/fuzz/Makefile ]; }; then
+    configured=1
+fi
+if [ "$configured" = 0 ]; then
+    cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimized" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimized" \
+        -DBUILD_TESTING=OFF -DVELMORA_BUILD_BENCH=OFF -DVELMORA_FUZZ=ON >/dev/null
+fi
 cmake --build build/fuzz -j"$(nproc)" --target "${targets[@]}"
+if [ "$build_only" = 1 ]; then
+    exit 0
+fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-fuzz-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -58,7 +81,8 @@ for i in "${!targets[@]}"; do
     else
         echo "fuzz: $t FAILED; findings in build/fuzz/findings/$t" >&2
         tail -n 60 "$work/$t.log" >&2
-        failed=1
+        failed=$((failed + 1))
     fi
 done
-exit $failed
+echo "fuzz: $((${#targets[@]} - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]
