@@ -126,4 +126,5 @@ tools/run-fuzz.sh "${VELMORA_FUZZ_SECONDS:-60}" | tee build/fuzz/run.log
 targets=$(sed -nE 's/^fuzz: ([0-9]+) passed, 0 failed$/\1/p' build/fuzz/run.log)
 echo "test.sh: fuzzing took $(since "$t")"
 echo "test.sh: all took $(since "$started")"
-echo "$((passed + targets)) passed, 0 failed ($passed tests in two builds, $targets fuzz targets)"
+echo "test.sh: $passed tests in two builds and $targets fuzz targets"
+echo "all: $((passed + targets)) passed, 0 failed"
