@@ -84,10 +84,11 @@ public:
     // size against CsZipHelper::GetMaxPackageCheckSize: the listings past it are over the limit (csTooLarge).
     // Each attachment then holds the reading it was checked in. When the attachments were checked in a reading of
     // this path before, they are checked again in that reading, or, when the path no longer holds that package,
-    // are all csChanged.
+    // are all csChanged (csUnreadable, with the system's reason, while the system refuses to look the path up).
     virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CString& package);
     // The same in a package already open (the one the document was read from); an attachment whose entry no longer
-    // reads as the open found it (the file was written to since) is csChanged.
+    // reads as the open found it (the file was written to since) is csChanged, and so is one checked in this reading
+    // before whose bytes no longer read whole or no longer have the digest confirmed then.
     virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CsPackageFile& package);
     virtual CsIsDocInvoicePtr LoadInvoiceInternal(const CString& path);
     // Sets the alias "inv" and this version's selection namespace on the current source and validates it
@@ -99,8 +100,9 @@ public:
     // exactly. Attachment names with folders are refused (see CsZipHelper).
     //
     // Both extractions read the package as it was checked when the attachments were checked in a reading of this
-    // path: when the path no longer holds that package nothing is written and the attachments are csChanged (with
-    // their FullDiskPath emptied by ExtractSupplement). A confirmed attachment is digested again as it is written
+    // path: when the path no longer holds that package (or none) nothing is written and the attachments are
+    // csChanged (with their FullDiskPath emptied by ExtractSupplement); while the system refuses to look the path up
+    // they are csUnreadable with its reason, and a later call goes on. A confirmed attachment is digested again as it is written
     // and is csChanged, unwritten, when it no longer matches. A listing over the limit (csTooLarge) is never
     // written, and one call never writes more than CsZipHelper::GetMaxPackageCheckSize, charged per listing as the
     // check charges it (a listing past it becomes csTooLarge).

@@ -172,12 +172,21 @@ std::shared_ptr<const CsPackageFile> CheckedReadingAt(const CsSupplementsPtr& su
     return nullptr;
 }
 
-void MarkAllChanged(const CsSupplementsPtr& supplements, CsPackageFile::Change change)
+void MarkAllChanged(const CsSupplementsPtr& supplements, CsPackageFile::Change change, int error = 0)
 {
     for (int i = 0; i < supplements->GetCount(); ++i)
     {
-        CsPackageFile::MarkChanged(supplements->GetAt(i), change);
+        CsPackageFile::MarkChanged(supplements->GetAt(i), change, error);
     }
+}
+
+// Whether the attachment's entry was read whole in this very reading when it was last checked: bytes that no longer
+// read whole, or no longer have the digest confirmed then, are other bytes.
+bool WasReadWholeIn(const CsPackageFile& package, const CsSupplementPtr& supplement)
+{
+    const CsIDSupplement::CheckState state = supplement->GetCheckState();
+    return supplement->GetCheckedPackage().get() == &package &&
+           (state == CsIDSupplement::csDigestValid || state == CsIDSupplement::csDigestMismatch);
 }
 
 // A confirmed attachment is digested again as it is written, so that bytes written into the package since the check
@@ -205,10 +214,11 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         CheckSupplementsInPackage(invoice, *CsPackageFile::Open(package));
         return;
     }
-    const CsPackageFile::Change change = reading->GetChange();
+    int error = 0;
+    const CsPackageFile::Change change = reading->GetChange(error);
     if (change != CsPackageFile::chNone)
     {
-        MarkAllChanged(supplements, change);
+        MarkAllChanged(supplements, change, error);
         return;
     }
     CheckSupplementsInPackage(invoice, *reading);
@@ -242,6 +252,13 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     }
     const int count = supplements->GetCount();
     std::vector<CsIDSupplement::CheckState> states(static_cast<std::size_t>(count), CsIDSupplement::csUnchecked);
+    std::vector<CsIDSupplement::CheckState> before(static_cast<std::size_t>(count), CsIDSupplement::csUnchecked);
+    for (int i = 0; i < count; ++i)
+    {
+        const CsSupplementPtr supplement = supplements->GetAt(i);
+        before[static_cast<std::size_t>(i)] =
+            WasReadWholeIn(package, supplement) ? supplement->GetCheckState() : CsIDSupplement::csUnchecked;
+    }
     std::vector<int> jobOfListing(static_cast<std::size_t>(count), -1);
     std::vector<DigestJob> jobs;
     std::map<std::pair<int, int>, int> jobOfEntry;
@@ -306,6 +323,15 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
             CsPackageFile::MarkUnreadable(supplement, jobs[static_cast<std::size_t>(job)].iErrno);
             continue;
         }
+        // An entry read whole in this reading before that no longer reads whole, or a confirmed one that no longer
+        // has its digest, was written over in the file since, as the extraction finds it.
+        const CsIDSupplement::CheckState earlier = before[static_cast<std::size_t>(i)];
+        if (job >= 0 && ((earlier != CsIDSupplement::csUnchecked && state == CsIDSupplement::csUnreadable) ||
+                         (earlier == CsIDSupplement::csDigestValid && state == CsIDSupplement::csDigestMismatch)))
+        {
+            CsPackageFile::MarkChanged(supplement, CsPackageFile::chBytes);
+            continue;
+        }
         supplement->SetCheckState(state);
         supplement->SetIsDigestValid(state == CsIDSupplement::csDigestValid ? TRUE : FALSE);
     }
@@ -316,8 +342,8 @@ int CsIsDocInvoiceFactory::ExtractSupplementsTo(const CString& package, const CS
 {
     CsIsDocInvoicePtr invoice(document);
     // The extension test is exact here: a package path spelt in capitals is refused.
-    if (!invoice.Ptr() || !CsFileUtils::FileExists(package) ||
-        CsFileUtils::GetExtension(package) != CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION || folder.IsEmpty())
+    if (!invoice.Ptr() || CsFileUtils::GetExtension(package) != CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION ||
+        folder.IsEmpty())
     {
         return FALSE;
     }
@@ -325,16 +351,22 @@ int CsIsDocInvoiceFactory::ExtractSupplementsTo(const CString& package, const CS
     std::shared_ptr<const CsPackageFile> file = CheckedReadingAt(supplements, package);
     if (file)
     {
-        const CsPackageFile::Change change = file->GetChange();
+        // A package gone from the path since the check is a changed one, as it is for ExtractSupplement.
+        int error = 0;
+        const CsPackageFile::Change change = file->GetChange(error);
         if (change != CsPackageFile::chNone)
         {
-            MarkAllChanged(supplements, change);
+            MarkAllChanged(supplements, change, error);
             return FALSE;
         }
     }
-    else
+    else if (CsFileUtils::FileExists(package))
     {
         file = CsPackageFile::Open(package);
+    }
+    else
+    {
+        return FALSE;
     }
     // Each listing is charged as the check charged it, so that one call never writes more than the package's limit,
     // also for attachments that were never checked.
@@ -383,11 +415,17 @@ int CsIsDocInvoiceFactory::ExtractSupplement(const CString& package, CsSupplemen
     std::shared_ptr<const CsPackageFile> file = supplement->GetCheckedPackage();
     if (file && file->HasPath(package))
     {
-        const CsPackageFile::Change change = file->GetChange();
+        int error = 0;
+        const CsPackageFile::Change change = file->GetChange(error);
         if (change != CsPackageFile::chNone)
         {
-            CsPackageFile::MarkChanged(supplement, change);
-            supplement->SetFullDiskPath(CString());
+            CsPackageFile::MarkChanged(supplement, change, error);
+            // A file there is not this attachment when the package changed; one the system would not look at
+            // says nothing either way.
+            if (change != CsPackageFile::chUnknown)
+            {
+                supplement->SetFullDiskPath(CString());
+            }
             return FALSE;
         }
     }

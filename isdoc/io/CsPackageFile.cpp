@@ -7,9 +7,12 @@
 #include "isdoc/io/detail/CsZipReader.h"
 #include "isdoc/model/CsIDSupplement.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
-#include <map>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -20,16 +23,17 @@ std::string NormalisedPath(const CString& path)
     return error ? path.Str() : absolute.lexically_normal().string();
 }
 
-// The readings checked, by path: held weakly, so a reading lives only as long as the documents checked in it.
+// The readings checked, the one checked last at the end: held weakly, so a reading lives only as long as the
+// documents checked in it. Every live one is kept, since each guards the path it was read from.
 std::mutex& CheckedMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-std::map<std::string, std::weak_ptr<const CsPackageFile>>& CheckedReadings()
+std::vector<std::weak_ptr<const CsPackageFile>>& CheckedReadings()
 {
-    static std::map<std::string, std::weak_ptr<const CsPackageFile>> readings;
+    static std::vector<std::weak_ptr<const CsPackageFile>> readings;
     return readings;
 }
 
@@ -37,11 +41,16 @@ std::map<std::string, std::weak_ptr<const CsPackageFile>>& CheckedReadings()
 
 std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path)
 {
-    return std::shared_ptr<CsPackageFile>(new CsPackageFile(path));
+    return Open(path, CsPackageSystemCalls());
 }
 
-CsPackageFile::CsPackageFile(const CString& path)
-    : m_strPath(path), m_strKey(NormalisedPath(path)), m_pReader(std::make_unique<CsZipReader>(path))
+std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path, const CsPackageSystemCalls& calls)
+{
+    return std::shared_ptr<CsPackageFile>(new CsPackageFile(path, calls));
+}
+
+CsPackageFile::CsPackageFile(const CString& path, const CsPackageSystemCalls& calls)
+    : m_strPath(path), m_strKey(NormalisedPath(path)), m_pReader(std::make_unique<CsZipReader>(path, calls))
 {
 }
 
@@ -87,19 +96,35 @@ int CsPackageFile::VerifyingAlgorithm(const CString& digestMethod)
 
 CsPackageFile::Change CsPackageFile::GetChange() const
 {
+    int error = 0;
+    return GetChange(error);
+}
+
+CsPackageFile::Change CsPackageFile::GetChange(int& error) const
+{
+    error = 0;
     // A path that was never opened was never read: nothing of it can have changed.
     const CsPackageExtractor::Refusal refusal = GetOpenRefusal();
     if (refusal == CsPackageExtractor::prFileUnreadable || refusal == CsPackageExtractor::prNotRegularFile)
     {
         return chNone;
     }
-    return m_pReader->IsFileAt(m_strPath) ? chNone : chReplaced;
+    if (m_pReader->IsFileAt(m_strPath, error))
+    {
+        return chNone;
+    }
+    return error != 0 ? chUnknown : chReplaced;
 }
 
-void CsPackageFile::MarkChanged(const CsSupplementPtr& supplement, Change change)
+void CsPackageFile::MarkChanged(const CsSupplementPtr& supplement, Change change, int error)
 {
     if (!supplement.Ptr() || change == chNone)
     {
+        return;
+    }
+    if (change == chUnknown)
+    {
+        MarkUnreadable(supplement, error);
         return;
     }
     CsIDSupplement& item = *supplement.Ptr();
@@ -123,11 +148,46 @@ void CsPackageFile::MarkUnreadable(const CsSupplementPtr& supplement, int error)
     item.SetIsDigestValid(FALSE);
 }
 
-std::shared_ptr<const CsPackageFile> CsPackageFile::FindChecked(const CString& path)
+std::shared_ptr<const CsPackageFile> CsPackageFile::FindChecked(const CString& path, BOOL& refused)
 {
-    std::lock_guard<std::mutex> lock(CheckedMutex());
-    const auto found = CheckedReadings().find(NormalisedPath(path));
-    return found != CheckedReadings().end() ? found->second.lock() : nullptr;
+    refused = FALSE;
+    std::vector<std::shared_ptr<const CsPackageFile>> live;
+    {
+        std::lock_guard<std::mutex> lock(CheckedMutex());
+        for (const std::weak_ptr<const CsPackageFile>& item : CheckedReadings())
+        {
+            if (std::shared_ptr<const CsPackageFile> reading = item.lock())
+            {
+                live.push_back(std::move(reading));
+            }
+        }
+    }
+    // The paths are looked up outside the lock: a look-up may wait on a slow disk.
+    const std::string key = NormalisedPath(path);
+    struct stat info
+    {
+    };
+    const bool named = ::stat(path.GetString(), &info) == 0;
+    std::shared_ptr<const CsPackageFile> found;
+    for (const std::shared_ptr<const CsPackageFile>& reading : live)
+    {
+        if (reading->m_strKey == key)
+        {
+            // Any document's reading of the path guards it, not only the one checked last: the path must still
+            // name the file every one of them read.
+            if (reading->GetChange() != chNone)
+            {
+                refused = TRUE;
+                return nullptr;
+            }
+            found = reading;
+        }
+        else if (named && reading->m_pReader->IsFile(info))
+        {
+            found = reading;
+        }
+    }
+    return found;
 }
 
 void CsPackageFile::SetChecked() const
@@ -139,11 +199,14 @@ void CsPackageFile::SetChecked() const
     }
     std::lock_guard<std::mutex> lock(CheckedMutex());
     auto& readings = CheckedReadings();
-    for (auto it = readings.begin(); it != readings.end();)
-    {
-        it = it->second.expired() ? readings.erase(it) : std::next(it);
-    }
-    readings[m_strKey] = weak_from_this();
+    readings.erase(std::remove_if(readings.begin(), readings.end(),
+                                  [this](const std::weak_ptr<const CsPackageFile>& item)
+                                  {
+                                      const std::shared_ptr<const CsPackageFile> reading = item.lock();
+                                      return !reading || reading.get() == this;
+                                  }),
+                   readings.end());
+    readings.push_back(weak_from_this());
 }
 
 BOOL CsPackageFile::HasPath(const CString& path) const
@@ -159,6 +222,9 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr&
         return wrFailed;
     }
     CsIDSupplement& item = *supplement.Ptr();
+    // The attachment's state is read and recorded under the lock as well: a call that waited for another must see
+    // what that one found.
+    std::lock_guard<std::mutex> lock(m_mutex);
     // A listing the check refused is never read, and one found changed stays so: the checked bytes are gone.
     if (item.GetCheckState() == CsIDSupplement::csTooLarge)
     {
@@ -194,7 +260,6 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr&
                   hash.GetResult()->ToText(CsHashData::tfBase64) != stated;
         return !changed;
     };
-    std::lock_guard<std::mutex> lock(m_mutex);
     const std::uint64_t limit = CsZipHelper::GetMaxEntrySize();
     const bool written = verify ? m_pReader->ExtractToFile(index, target, replace, limit, tap, judge)
                                 : m_pReader->ExtractToFile(index, target, replace, limit);

@@ -406,21 +406,23 @@ std::unique_ptr<BYTE[]> ReadToBuffer(CsZipReader& reader, int index, LONG& lengt
     return buffer;
 }
 
-// The archive at path as its bytes are handed out: through the reading whose attachments were checked at that path
-// while a document holds it, so that what is handed out is what was checked; null when the path no longer holds that
-// package. Any other path is opened as it is now.
-std::unique_ptr<CsZipReader> OpenForBytes(const CString& path)
+// The archive at path as its entries are listed and their bytes handed out: through the reading whose attachments
+// were checked at that path, or of that very file, while a document holds it, so that what is handed out is what
+// was checked and an index found by one call is read by the next in the same file; null when the path no longer
+// holds a package a document read from it. Any other path is opened as it is now.
+std::unique_ptr<CsZipReader> OpenForBytes(const CString& path, const CString& password = CString())
 {
-    const std::shared_ptr<const CsPackageFile> checked = CsPackageFile::FindChecked(path);
-    if (!checked)
-    {
-        return std::make_unique<CsZipReader>(path);
-    }
-    if (checked->GetChange() != CsPackageFile::chNone)
+    BOOL refused = FALSE;
+    const std::shared_ptr<const CsPackageFile> checked = CsPackageFile::FindChecked(path, refused);
+    if (refused)
     {
         return nullptr;
     }
-    return std::make_unique<CsZipReader>(checked->GetReader(), CsZipReader::sfShared);
+    if (!checked)
+    {
+        return std::make_unique<CsZipReader>(path, password);
+    }
+    return std::make_unique<CsZipReader>(checked->GetReader(), CsZipReader::sfShared, password);
 }
 
 int ExtractToFolder(CsZipReader& reader, int index, const CString& folder, BOOL replace)
@@ -470,10 +472,10 @@ void CsZipHelper::SetMaxPackageCheckSize(std::uint64_t size)
 CsList<CString> CsZipHelper::ListZipEntries(const CString& path)
 {
     CsList<CString> names;
-    CsZipReader reader(path);
-    for (int i = 0; i < reader.GetCount(); ++i)
+    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
+    for (int i = 0; reader && i < reader->GetCount(); ++i)
     {
-        names.Add(reader.GetEntry(i)->strName);
+        names.Add(reader->GetEntry(i)->strName);
     }
     return names;
 }
@@ -494,8 +496,8 @@ int CsZipHelper::ZipHasEntry(const CString& path, const CString& name)
 
 int CsZipHelper::FindZipEntryIndex(const CString& path, const CString& name)
 {
-    CsZipReader reader(path);
-    return reader.FindEntry(name);
+    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
+    return reader ? reader->FindEntry(name) : -1;
 }
 
 int CsZipHelper::UnzipEntryByNameToFile(const CString& path, const CString& name, const CString& target, BOOL replace)
@@ -584,15 +586,15 @@ int CsZipHelper::DigestZipEntry(const CString& path, const CString& name, int al
 
 int CsZipHelper::CountZipEntries(const CString& path, BOOL includeFolders)
 {
-    CsZipReader reader(path);
-    if (!reader.IsOpen())
+    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
+    if (!reader || !reader->IsOpen())
     {
         return -1;
     }
     int count = 0;
-    for (int i = 0; i < reader.GetCount(); ++i)
+    for (int i = 0; i < reader->GetCount(); ++i)
     {
-        if (includeFolders || !reader.GetEntry(i)->bFolder)
+        if (includeFolders || !reader->GetEntry(i)->bFolder)
         {
             ++count;
         }
@@ -602,22 +604,22 @@ int CsZipHelper::CountZipEntries(const CString& path, BOOL includeFolders)
 
 CString CsZipHelper::GetZipEntryNameByIndex(const CString& path, int index)
 {
-    CsZipReader reader(path);
-    const CsZipReader::Entry* entry = reader.GetEntry(index);
+    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
+    const CsZipReader::Entry* entry = reader ? reader->GetEntry(index) : nullptr;
     return entry != nullptr ? entry->strName : CString();
 }
 
 std::int64_t CsZipHelper::GetZipTotalSize(const CString& path)
 {
-    CsZipReader reader(path);
-    if (!reader.IsOpen())
+    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
+    if (!reader || !reader->IsOpen())
     {
         return -1;
     }
     std::uint64_t total = 0;
-    for (int i = 0; i < reader.GetCount(); ++i)
+    for (int i = 0; i < reader->GetCount(); ++i)
     {
-        total += reader.GetEntry(i)->nUncompressedSize;
+        total += reader->GetEntry(i)->nUncompressedSize;
     }
     return static_cast<std::int64_t>(total);
 }
@@ -811,19 +813,19 @@ bool AddFolderTree(ZipBuilder& builder, const std::string& folder, const std::st
 
 int CsZipHelper::UnzipAllWithPassword(const CString& path, const CString& folder, const CString& password)
 {
-    CsZipReader reader(path, password);
-    if (!reader.IsOpen())
+    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path, password);
+    if (!reader || !reader->IsOpen())
     {
         return 2;
     }
-    for (int i = 0; i < reader.GetCount(); ++i)
+    for (int i = 0; i < reader->GetCount(); ++i)
     {
-        const CsZipReader::Entry* entry = reader.GetEntry(i);
+        const CsZipReader::Entry* entry = reader->GetEntry(i);
         if (entry->bFolder)
         {
             continue;
         }
-        if (!ExtractToFolder(reader, i, folder, TRUE))
+        if (!ExtractToFolder(*reader, i, folder, TRUE))
         {
             return entry->bEncrypted && CsZipReader::IsSafeLeafName(entry->strName) ? 1 : 3;
         }

@@ -29,9 +29,11 @@ struct FAKTURON_API ts_ZipFileDef
 // match its declared size and CRC-32; an entry name becomes a path only as a single file name inside the
 // target folder. Extracted files are written beside their target and renamed over it when complete.
 //
-// The calls that hand out an entry's bytes (Unzip*, DigestZipEntry) read a package whose attachments were checked
-// through that checked reading while a document holds it (CsPackageFile::FindChecked), and give nothing when the
-// path no longer holds that package: what they hand out is what was checked.
+// The calls that read a package by its path (the listings, look-ups and counts, Unzip*, DigestZipEntry) read a
+// package whose attachments were checked through that checked reading while a document holds it, also when the
+// path is a link to it or another name of it (CsPackageFile::FindChecked). They give nothing (FALSE, -1, "", null,
+// 2) while the path no longer names the package some document read from it: what they hand out is what was
+// checked, and an index one of them found is read by another in the same file.
 class FAKTURON_API CsZipHelper
 {
 public:

@@ -111,17 +111,21 @@ struct FdStream
     int* pErrno = nullptr;
     // Where the stream minizip opens is made known to the reader.
     void** pOpened = nullptr;
+    // The file's read call; the system's pread when empty.
+    const std::function<ssize_t(int, void*, std::size_t, off_t)>* pRead = nullptr;
 };
 
 constexpr std::size_t WindowSize = 64 * 1024;
 
 // Reads size bytes at offset, as far as the file goes; -1 on an error.
-ssize_t ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset)
+ssize_t ReadAt(const FdStream& file, char* buffer, std::size_t size, std::uint64_t offset)
 {
     std::size_t done = 0;
     while (done < size)
     {
-        const ssize_t got = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+        const off_t at = static_cast<off_t>(offset + done);
+        const ssize_t got = file.pRead != nullptr && *file.pRead ? (*file.pRead)(file.fd, buffer + done, size - done, at)
+                                                                  : ::pread(file.fd, buffer + done, size - done, at);
         if (got < 0 && errno == EINTR)
         {
             continue;
@@ -152,6 +156,7 @@ voidpf ZCALLBACK FdOpen(voidpf opaque, const void* /*filename*/, int mode)
         stream->fd = source->fd;
         stream->nSize = source->nSize;
         stream->pErrno = source->pErrno;
+        stream->pRead = source->pRead;
         *source->pOpened = stream;
     }
     return stream;
@@ -163,7 +168,7 @@ uLong ZCALLBACK FdRead(voidpf, voidpf stream, void* buffer, uLong size)
     char* out = static_cast<char*>(buffer);
     if (size >= WindowSize)
     {
-        const ssize_t got = ReadAt(file->fd, out, size, file->nOffset);
+        const ssize_t got = ReadAt(*file, out, size, file->nOffset);
         if (got < 0)
         {
             file->bError = true;
@@ -178,7 +183,7 @@ uLong ZCALLBACK FdRead(voidpf, voidpf stream, void* buffer, uLong size)
     if (!inside)
     {
         file->window.resize(WindowSize);
-        const ssize_t got = ReadAt(file->fd, file->window.data(), WindowSize, file->nOffset);
+        const ssize_t got = ReadAt(*file, file->window.data(), WindowSize, file->nOffset);
         if (got < 0)
         {
             *file->pErrno = errno;
@@ -269,13 +274,31 @@ CsZipReader::File::~File()
     ::close(fd);
 }
 
-bool CsZipReader::IsFileAt(const CString& path) const
+bool CsZipReader::IsFileAt(const CString& path, int& error) const
 {
+    error = 0;
+    if (!m_pFile)
+    {
+        return false;
+    }
     struct stat info
     {
     };
-    return m_pFile && ::stat(path.GetString(), &info) == 0 &&
-           static_cast<std::uint64_t>(info.st_dev) == m_pFile->nDevice &&
+    const int result = m_pFile->calls.stat ? m_pFile->calls.stat(path.GetString(), &info)
+                                           : ::stat(path.GetString(), &info);
+    if (result != 0)
+    {
+        // A path that names nothing (or runs through a file) names another file than this one; any other refusal
+        // says nothing about what the path names.
+        error = errno == ENOENT || errno == ENOTDIR ? 0 : errno;
+        return false;
+    }
+    return IsFile(info);
+}
+
+bool CsZipReader::IsFile(const struct stat& info) const
+{
+    return m_pFile && static_cast<std::uint64_t>(info.st_dev) == m_pFile->nDevice &&
            static_cast<std::uint64_t>(info.st_ino) == m_pFile->nInode;
 }
 
@@ -291,8 +314,12 @@ CsZipReader::CsZipReader(const CString& path)
     Open(path);
 }
 
-CsZipReader::CsZipReader(const CsZipReader& other, SharedFile)
-    : m_strPassword(other.m_strPassword), m_pFile(other.m_pFile)
+CsZipReader::CsZipReader(const CsZipReader& other, SharedFile) : CsZipReader(other, sfShared, CString(other.m_strPassword))
+{
+}
+
+CsZipReader::CsZipReader(const CsZipReader& other, SharedFile, const CString& password)
+    : m_strPassword(password.Str()), m_pFile(other.m_pFile)
 {
     m_eOpenError = other.m_eOpenError;
     if (other.IsOpen())
@@ -322,7 +349,12 @@ CsZipReader::CsZipReader(const CString& path, const CString& password) : m_strPa
     Open(path);
 }
 
-void CsZipReader::Open(const CString& path)
+CsZipReader::CsZipReader(const CString& path, const CsPackageSystemCalls& calls)
+{
+    Open(path, calls);
+}
+
+void CsZipReader::Open(const CString& path, const CsPackageSystemCalls& calls)
 {
     CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
     std::uint64_t size = 0;
@@ -333,6 +365,7 @@ void CsZipReader::Open(const CString& path)
         return;
     }
     m_pFile = std::make_shared<File>(fd, size);
+    m_pFile->calls = calls;
     OpenFile();
 }
 
@@ -343,6 +376,7 @@ void* CsZipReader::OpenHandle()
     source.nSize = m_pFile->nSize;
     source.pErrno = &m_iReadErrno;
     source.pOpened = &m_pStream;
+    source.pRead = &m_pFile->calls.read;
     zlib_filefunc64_def functions{};
     functions.zopen64_file = FdOpen;
     functions.zread_file = FdRead;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/CsList.h"
+#include "isdoc/io/CsPackageSystemCalls.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
@@ -38,6 +39,9 @@ public:
     // With a password, encrypted entries (traditional ZIP encryption) are read with it; a wrong password shows
     // as a failed read (the stream then fails its CRC-32 or does not inflate).
     CsZipReader(const CString& path, const CString& password);
+    // Reading the file through calls instead of the system's own (see CsPackageSystemCalls); the readers made from
+    // this one read through them too.
+    CsZipReader(const CString& path, const CsPackageSystemCalls& calls);
     // A second reader of the archive that other is reading, sharing its open file (so that it is the same file even
     // when the path now names another), for another thread.
     enum SharedFile
@@ -45,6 +49,8 @@ public:
         sfShared
     };
     CsZipReader(const CsZipReader& other, SharedFile);
+    // The same with a password for encrypted entries.
+    CsZipReader(const CsZipReader& other, SharedFile, const CString& password);
     ~CsZipReader();
     CsZipReader(const CsZipReader&) = delete;
     CsZipReader& operator=(const CsZipReader&) = delete;
@@ -96,8 +102,12 @@ public:
     // The errno of a failed read (fRead); 0 otherwise.
     int GetFailureErrno() const { return m_iFailureErrno; }
 
-    // True when path names the very file this reader opened (the same device and inode).
-    bool IsFileAt(const CString& path) const;
+    // True when path names the very file this reader opened (the same device and inode). When the system refused
+    // to look the path up for another reason than its naming nothing (EACCES, EIO), error is that errno and the
+    // result false; error is 0 otherwise.
+    bool IsFileAt(const CString& path, int& error) const;
+    // True when info (of stat) describes the very file this reader opened.
+    bool IsFile(const struct stat& info) const;
 
     // True when the entry is a file this reader may inflate: not encrypted (without a password), not a link,
     // stored or deflated. The size limit is the caller's.
@@ -120,7 +130,7 @@ public:
     static bool IsSafeLeafName(const CString& name);
 
 private:
-    void Open(const CString& path);
+    void Open(const CString& path, const CsPackageSystemCalls& calls = {});
     void OpenFile();
     // A minizip handle over the shared file (each handle keeps its own position); null when minizip refuses it.
     // A read error of the handle is recorded in this reader's m_iReadErrno.
@@ -144,6 +154,7 @@ private:
         // The file's identity, by which a path is told to name it still.
         std::uint64_t nDevice = 0;
         std::uint64_t nInode = 0;
+        CsPackageSystemCalls calls;
     };
 
     struct Position

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Every public route to an attachment's bytes reads the package as it was checked: a package put at the path since
-// is never handed out under the old verdict, a listing over the package's limit is never written, and a read the
+// is never handed out under the old verdict, a listing over the package's limit is never written, and what the
 // system refuses is told apart from a changed package.
 #include "IoTestSupport.h"
 #include "ZipTestSupport.h"
@@ -14,15 +14,24 @@
 #include "isdoc/model/CsIsDocInvoice.h"
 #include "isdoc/model/CsSupplements.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <mutex>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace
@@ -337,38 +346,448 @@ TEST(CsPackageRoutesTest, NoRouteWritesMoreThanThePackagesLimit)
     }
 }
 
-// A read the system refuses (here: the package's descriptor swapped for one that refuses every unaligned read) is no
-// changed package: the attachment is unreadable, with the system's reason.
-TEST(CsPackageRoutesTest, AReadErrorIsUnreadableWithTheSystemsReason)
+
+namespace
+{
+// The system's answers to a reading, as a test sets them: an errno makes every read of the open file, or every
+// look-up of its path, fail with it; 0 lets the system answer.
+struct SystemFaults
+{
+    std::atomic<int> iRead{0};
+    std::atomic<int> iStat{0};
+
+    CsPackageSystemCalls Calls()
+    {
+        CsPackageSystemCalls calls;
+        calls.read = [this](int fd, void* buffer, std::size_t size, off_t offset) -> ssize_t
+        {
+            if (const int error = iRead.load())
+            {
+                errno = error;
+                return -1;
+            }
+            return ::pread(fd, buffer, size, offset);
+        };
+        calls.stat = [this](const char* path, struct stat* info)
+        {
+            if (const int error = iStat.load())
+            {
+                errno = error;
+                return -1;
+            }
+            return ::stat(path, info);
+        };
+        return calls;
+    }
+};
+
+// Turns every byte of the entry's stored data over in place (the same file, its directory untouched), as a tool
+// that patches a file does: the entry no longer inflates or no longer matches its CRC-32.
+void OverwriteEntryData(const std::string& path, const std::string& name)
+{
+    std::string bytes = ZipTest::ReadBytes(path);
+    // ZIP application note 4.3.7: the local header is 30 bytes and the name, then the extra field.
+    std::size_t at = bytes.find(name);
+    while (at != std::string::npos && (at < 30 || bytes.compare(at - 30, 4, "PK\x03\x04") != 0))
+    {
+        at = bytes.find(name, at + 1);
+    }
+    ASSERT_NE(std::string::npos, at);
+    const std::size_t header = at - 30;
+    const auto le = [&](std::size_t offset, int size)
+    {
+        std::size_t value = 0;
+        for (int i = size - 1; i >= 0; --i)
+        {
+            value = (value << 8) | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(i)]);
+        }
+        return value;
+    };
+    const std::size_t data = at + name.size() + le(header + 28, 2);
+    const std::size_t stored = le(header + 18, 4);
+    std::string patched = bytes.substr(data, stored);
+    for (char& c : patched)
+    {
+        c = static_cast<char>(~c);
+    }
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(data));
+    file.write(patched.data(), static_cast<std::streamsize>(patched.size()));
+}
+
+// What a by-path route of the ZIP helper hands out for name at path: by name into memory, by name into a file, and
+// by the index that FindZipEntryIndex gives (each "" when nothing).
+struct HandedOut
+{
+    std::string byName;
+    std::string toFile;
+    std::string byIndex;
+};
+
+HandedOut HandOut(const std::string& path, const char* name, const IoTest::ScratchFolder& folder)
+{
+    HandedOut out;
+    LONG length = 0;
+    std::unique_ptr<BYTE[]> bytes = CsZipHelper::UnzipEntryByNameToMemory(CString(path), name, length);
+    out.byName = bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(length))
+                       : std::string();
+    std::filesystem::remove(folder.PathOf("handed"));
+    CsZipHelper::UnzipEntryByNameToFile(CString(path), name, folder.TextOf("handed"), TRUE);
+    out.toFile = IoTest::ReadFile(folder.PathOf("handed"));
+    length = 0;
+    bytes = CsZipHelper::UnzipEntryByIndexToMemory(CString(path), CsZipHelper::FindZipEntryIndex(CString(path), name),
+                                                   length);
+    out.byIndex = bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(length))
+                        : std::string();
+    return out;
+}
+
+std::string Names(const CsList<CString>& names)
+{
+    std::string joined;
+    for (const CString& name : names)
+    {
+        joined += name.Str() + ";";
+    }
+    return joined;
+}
+} // namespace
+
+// Each thing that befalls the package after the check × each route: the state and reason recorded, and whether the
+// checked bytes are written. What the system refuses (a read of the file, a look-up of its path) is unreadable with
+// the system's reason, and the route goes on once the system answers again; what changed the package is changed.
+TEST(CsPackageRoutesTest, EachRouteNamesWhatBefellThePackage)
+{
+    const std::string checked(4000, 'a');
+    enum Befell
+    {
+        Overwritten,
+        Deleted,
+        LookUpRefused,
+        ReadRefused
+    };
+    enum class Reason
+    {
+        None,
+        Given,
+        System
+    };
+    struct Route
+    {
+        const char* name;
+        // Runs the route once; a file route writes out/a.txt.
+        std::function<void(CsIsDocInvoiceFactory&, const CString& path, const CsIsDocDocumentPtr&,
+                           const std::shared_ptr<CsPackageFile>&, const IoTest::ScratchFolder&)>
+            run;
+        bool writes;
+    };
+    const Route routes[] = {
+        {"the check again in the open file",
+         [](CsIsDocInvoiceFactory& factory, const CString&, const CsIsDocDocumentPtr& document,
+            const std::shared_ptr<CsPackageFile>& reading, const IoTest::ScratchFolder&)
+         { factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(document), *reading); },
+         false},
+        {"the check again by path",
+         [](CsIsDocInvoiceFactory& factory, const CString& path, const CsIsDocDocumentPtr& document,
+            const std::shared_ptr<CsPackageFile>&, const IoTest::ScratchFolder&)
+         { factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(document), path); },
+         false},
+        {"extraction of all",
+         [](CsIsDocInvoiceFactory& factory, const CString& path, const CsIsDocDocumentPtr& document,
+            const std::shared_ptr<CsPackageFile>&, const IoTest::ScratchFolder& folder)
+         { factory.ExtractSupplementsTo(path, folder.TextOf("out"), document); },
+         true},
+        {"extraction of one",
+         [](CsIsDocInvoiceFactory& factory, const CString& path, const CsIsDocDocumentPtr& document,
+            const std::shared_ptr<CsPackageFile>&, const IoTest::ScratchFolder& folder)
+         {
+             First(document)->SetFullDiskPath(folder.TextOf("out/a.txt"));
+             factory.ExtractSupplement(path, First(document));
+         },
+         true},
+        {"the open package file",
+         [](CsIsDocInvoiceFactory&, const CString&, const CsIsDocDocumentPtr& document,
+            const std::shared_ptr<CsPackageFile>& reading, const IoTest::ScratchFolder& folder)
+         { reading->WriteSupplement(First(document), folder.TextOf("out/a.txt"), TRUE, TRUE); },
+         true},
+    };
+    struct Case
+    {
+        Befell befell;
+        const char* route;
+        State state;
+        Reason reason;
+    };
+    const Case cases[] = {
+        // Bytes written over in place are changed bytes, whichever route reads them.
+        {Overwritten, "the check again in the open file", State::csChanged, Reason::Given},
+        {Overwritten, "the check again by path", State::csChanged, Reason::Given},
+        {Overwritten, "extraction of all", State::csChanged, Reason::Given},
+        {Overwritten, "extraction of one", State::csChanged, Reason::Given},
+        {Overwritten, "the open package file", State::csChanged, Reason::Given},
+        // A package gone from its path is changed for the routes given the path; the open file still holds it.
+        {Deleted, "the check again in the open file", State::csDigestValid, Reason::None},
+        {Deleted, "the check again by path", State::csChanged, Reason::Given},
+        {Deleted, "extraction of all", State::csChanged, Reason::Given},
+        {Deleted, "extraction of one", State::csChanged, Reason::Given},
+        {Deleted, "the open package file", State::csDigestValid, Reason::None},
+        // A path the system will not look up says nothing about the package.
+        {LookUpRefused, "the check again in the open file", State::csDigestValid, Reason::None},
+        {LookUpRefused, "the check again by path", State::csUnreadable, Reason::System},
+        {LookUpRefused, "extraction of all", State::csUnreadable, Reason::System},
+        {LookUpRefused, "extraction of one", State::csUnreadable, Reason::System},
+        {LookUpRefused, "the open package file", State::csDigestValid, Reason::None},
+        // Nor does a read the system refuses.
+        {ReadRefused, "the check again in the open file", State::csUnreadable, Reason::System},
+        {ReadRefused, "the check again by path", State::csUnreadable, Reason::System},
+        {ReadRefused, "extraction of all", State::csUnreadable, Reason::System},
+        {ReadRefused, "extraction of one", State::csUnreadable, Reason::System},
+        {ReadRefused, "the open package file", State::csUnreadable, Reason::System},
+    };
+    const char* befellNames[] = {"bytes written over in place", "package deleted", "path look-up refused",
+                                 "read refused"};
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    const CString systemReason(std::error_code(EIO, std::system_category()).message().c_str());
+    for (const Case& item : cases)
+    {
+        const Route& route =
+            *std::find_if(std::begin(routes), std::end(routes),
+                          [&](const Route& candidate) { return std::string(candidate.name) == item.route; });
+        SCOPED_TRACE(std::string(befellNames[item.befell]) + ", " + route.name);
+        IoTest::ScratchFolder folder;
+        std::filesystem::create_directories(folder.PathOf("out"));
+        const std::string path = folder.PathOf("p.isdocx");
+        ASSERT_TRUE(ZipTest::Write(path, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.txt", checked}}));
+        SystemFaults faults;
+        const std::shared_ptr<CsPackageFile> reading = CsPackageFile::Open(CString(path), faults.Calls());
+        const CsIsDocDocumentPtr document = Listing(checked);
+        factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(document), *reading);
+        ASSERT_EQ(State::csDigestValid, First(document)->GetCheckState());
+
+        switch (item.befell)
+        {
+        case Overwritten:
+            OverwriteEntryData(path, "a.txt");
+            break;
+        case Deleted:
+            std::filesystem::remove(path);
+            break;
+        case LookUpRefused:
+            faults.iStat = EIO;
+            break;
+        case ReadRefused:
+            faults.iRead = EIO;
+            break;
+        }
+        route.run(factory, CString(path), document, reading, folder);
+
+        const CsSupplementPtr supplement = First(document);
+        EXPECT_EQ(item.state, supplement->GetCheckState());
+        EXPECT_EQ(item.state == State::csDigestValid ? TRUE : FALSE, supplement->IsDigestValid());
+        if (item.reason == Reason::System)
+        {
+            EXPECT_EQ(systemReason, supplement->GetCheckReason());
+        }
+        else
+        {
+            EXPECT_EQ(item.reason == Reason::Given, !supplement->GetCheckReason().IsEmpty());
+        }
+        const bool written = route.writes && item.state == State::csDigestValid;
+        EXPECT_EQ(written ? checked : std::string(), IoTest::ReadFile(folder.PathOf("out/a.txt")));
+        EXPECT_EQ(written ? 1u : 0u, IoTest::ScratchFolder::CountIn(folder.PathOf("out")));
+
+        // Once the system answers again, the route goes on: the check confirms the attachment again, an extraction
+        // writes the checked bytes.
+        if (item.reason == Reason::System)
+        {
+            faults.iStat = 0;
+            faults.iRead = 0;
+            route.run(factory, CString(path), document, reading, folder);
+            if (route.writes)
+            {
+                EXPECT_EQ(checked, IoTest::ReadFile(folder.PathOf("out/a.txt")));
+            }
+            else
+            {
+                EXPECT_EQ(State::csDigestValid, First(document)->GetCheckState());
+                EXPECT_TRUE(First(document)->GetCheckReason().IsEmpty());
+            }
+        }
+    }
+}
+
+// Every reading a document still holds guards its path, and a link to the package reaches the reading: the ZIP
+// helper's by-path routes hand out the checked bytes or nothing, and an index found by path is read in the file it
+// was found in.
+TEST(CsPackageRoutesTest, EveryHeldReadingGuardsItsPathAndIsFoundByItsFile)
+{
+    const std::string checked(4000, 'a');
+    const std::string second(3000, 'b');
+    std::string other(5000, '\0');
+    std::mt19937 random(59);
+    for (char& c : other)
+    {
+        c = static_cast<char>(random());
+    }
+    struct Situation
+    {
+        const char* name;
+        // Changes what is at p.isdocx after document A was checked there; returns the path the routes are given.
+        std::function<std::string(const IoTest::ScratchFolder&, CsIsDocInvoiceFactory&)> apply;
+        // What the routes hand out for "a.txt", and the names ListZipEntries gives ("-" when not asserted).
+        std::string expected;
+        const char* names;
+    };
+    const Situation situations[] = {
+        {"a later document of the path released, then another package renamed over it",
+         [&](const IoTest::ScratchFolder& folder, CsIsDocInvoiceFactory& factory)
+         {
+             {
+                 const CsIsDocDocumentPtr later = Listing(checked);
+                 factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(later), folder.TextOf("p.isdocx"));
+             }
+             std::filesystem::rename(folder.PathOf("another.isdocx"), folder.PathOf("p.isdocx"));
+             return folder.PathOf("p.isdocx");
+         },
+         "", ""},
+        {"a hard link to the package, written into since",
+         [&](const IoTest::ScratchFolder& folder, CsIsDocInvoiceFactory&)
+         {
+             std::filesystem::create_hard_link(folder.PathOf("p.isdocx"), folder.PathOf("hard.isdocx"));
+             ZipTest::WriteBytes(folder.PathOf("p.isdocx"), ZipTest::ReadBytes(folder.PathOf("another.isdocx")));
+             return folder.PathOf("hard.isdocx");
+         },
+         "", "-"},
+        {"a symbolic link to the package, written into since",
+         [&](const IoTest::ScratchFolder& folder, CsIsDocInvoiceFactory&)
+         {
+             std::filesystem::create_symlink(folder.PathOf("p.isdocx"), folder.PathOf("link.isdocx"));
+             ZipTest::WriteBytes(folder.PathOf("p.isdocx"), ZipTest::ReadBytes(folder.PathOf("another.isdocx")));
+             return folder.PathOf("link.isdocx");
+         },
+         "", "-"},
+        {"a symbolic link to the package as read",
+         [&](const IoTest::ScratchFolder& folder, CsIsDocInvoiceFactory&)
+         {
+             std::filesystem::create_symlink(folder.PathOf("p.isdocx"), folder.PathOf("link.isdocx"));
+             return folder.PathOf("link.isdocx");
+         },
+         checked, "a.txt;b.txt;"},
+        // The same records at the same places, their names swapped: the index the file now gives for "a.txt" is
+        // that of "b.txt" in the reading.
+        {"the entries' names swapped in the file itself",
+         [&](const IoTest::ScratchFolder& folder, CsIsDocInvoiceFactory&)
+         {
+             EXPECT_TRUE(ZipTest::Write(folder.PathOf("swapped.isdocx"), {{"b.txt", checked}, {"a.txt", second}}));
+             ZipTest::WriteBytes(folder.PathOf("p.isdocx"), ZipTest::ReadBytes(folder.PathOf("swapped.isdocx")));
+             return folder.PathOf("p.isdocx");
+         },
+         checked, "a.txt;b.txt;"},
+    };
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    for (const Situation& situation : situations)
+    {
+        SCOPED_TRACE(situation.name);
+        IoTest::ScratchFolder folder;
+        ASSERT_TRUE(ZipTest::Write(folder.PathOf("p.isdocx"), {{"a.txt", checked}, {"b.txt", second}}));
+        ASSERT_TRUE(ZipTest::Write(folder.PathOf("another.isdocx"), {{"a.txt", other}, {"b.txt", other}}));
+        const CsIsDocDocumentPtr document = Listing(checked);
+        factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(document), folder.TextOf("p.isdocx"));
+        ASSERT_EQ(State::csDigestValid, First(document)->GetCheckState());
+
+        const std::string path = situation.apply(folder, factory);
+        const HandedOut out = HandOut(path, "a.txt", folder);
+        EXPECT_EQ(situation.expected, out.byName);
+        EXPECT_EQ(situation.expected, out.toFile);
+        EXPECT_EQ(situation.expected, out.byIndex);
+        if (std::string(situation.names) != "-")
+        {
+            EXPECT_EQ(situation.names, Names(CsZipHelper::ListZipEntries(CString(path))));
+        }
+    }
+}
+
+// Two writes of one attachment from two threads: the second waits while the first reads a package written to since,
+// and then sees the attachment as the first left it (changed), never the state it read before it waited.
+TEST(CsPackageRoutesTest, WritesOfOneAttachmentTakeTurnsOverItsState)
 {
     IoTest::ScratchFolder folder;
     const std::string checked(4000, 'a');
     const std::string path = folder.PathOf("p.isdocx");
-    // The attachment's header then lies where a read that bypasses the cache cannot start.
     ASSERT_TRUE(ZipTest::Write(path, {{"first.txt", "first"}, {"a.txt", checked}}));
+    // The first read after the trap is set waits for the test, then hands out the file's bytes turned over: the
+    // entry's directory record no longer reads as the open found it.
+    std::atomic<bool> trap{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    CsPackageSystemCalls calls;
+    calls.read = [&](int fd, void* buffer, std::size_t size, off_t offset) -> ssize_t
+    {
+        const ssize_t got = ::pread(fd, buffer, size, offset);
+        if (trap.exchange(false))
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            entered = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+            for (ssize_t i = 0; i < got; ++i)
+            {
+                static_cast<char*>(buffer)[i] = static_cast<char>(~static_cast<char*>(buffer)[i]);
+            }
+        }
+        return got;
+    };
+    const std::shared_ptr<CsPackageFile> reading = CsPackageFile::Open(CString(path), calls);
     const CsIsDocDocumentPtr document = Listing(checked);
     CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
-    CsIsDocInvoiceFactory::FromFactory(holder)->CheckSupplementsInPackage(CsIsDocInvoicePtr(document), CString(path));
+    CsIsDocInvoiceFactory::FromFactory(holder)->CheckSupplementsInPackage(CsIsDocInvoicePtr(document), *reading);
     const CsSupplementPtr supplement = First(document);
     ASSERT_EQ(State::csDigestValid, supplement->GetCheckState());
-    int package = -1;
-    for (const auto& item : std::filesystem::directory_iterator("/proc/self/fd"))
-    {
-        std::error_code error;
-        if (std::filesystem::read_symlink(item.path(), error) == path)
-        {
-            package = std::stoi(item.path().filename().string());
-        }
-    }
-    ASSERT_LE(0, package);
-    const int direct = ::open(path.c_str(), O_RDONLY | O_DIRECT);
-    ASSERT_LE(0, direct) << "the file system refuses O_DIRECT";
-    ASSERT_EQ(package, ::dup2(direct, package));
-    ::close(direct);
 
-    EXPECT_EQ(CsPackageFile::wrUnreadable,
-              supplement->GetCheckedPackage()->WriteSupplement(supplement, folder.TextOf("a.txt"), TRUE, TRUE));
-    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("a.txt")));
-    EXPECT_EQ(State::csUnreadable, supplement->GetCheckState());
-    EXPECT_EQ(CString(std::error_code(EINVAL, std::system_category()).message().c_str()), supplement->GetCheckReason());
+    trap = true;
+    CsPackageFile::WriteResult first = CsPackageFile::wrWritten;
+    CsPackageFile::WriteResult second = CsPackageFile::wrWritten;
+    std::thread one([&] { first = reading->WriteSupplement(supplement, folder.TextOf("one.txt"), TRUE, TRUE); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return entered; });
+    }
+    std::atomic<pid_t> twoId{0};
+    std::atomic<bool> twoDone{false};
+    std::thread two(
+        [&]
+        {
+            twoId = static_cast<pid_t>(::syscall(SYS_gettid));
+            second = reading->WriteSupplement(supplement, folder.TextOf("two.txt"), TRUE, TRUE);
+            twoDone = true;
+        });
+    // The second write is let run until it waits on a lock: the only one on its way is the reading's.
+    while (!twoDone)
+    {
+        const pid_t id = twoId.load();
+        std::ifstream syscallFile(id != 0 ? "/proc/self/task/" + std::to_string(id) + "/syscall" : std::string());
+        long number = -1;
+        if (syscallFile >> number && number == SYS_futex)
+        {
+            break;
+        }
+        std::this_thread::yield();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    one.join();
+    two.join();
+
+    EXPECT_EQ(CsPackageFile::wrChanged, first);
+    EXPECT_EQ(CsPackageFile::wrChanged, second);
+    EXPECT_EQ(State::csChanged, supplement->GetCheckState());
+    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("one.txt")));
+    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("two.txt")));
 }

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+
+struct stat;
+
+// How a package reading reaches the system: the positioned reads of its open file and the look-ups of its path.
+// An empty member is the system's own call (pread, stat). Both follow the system's contract (-1 with errno set on
+// a failure), so that a test can have the system refuse a read or a look-up, as a removed disk or a lost share does,
+// on any file system. Called from the reading's worker threads as well: a given function must be safe to call
+// concurrently.
+struct CsPackageSystemCalls
+{
+    std::function<ssize_t(int fd, void* buffer, std::size_t size, off_t offset)> read;
+    std::function<int(const char* path, struct stat* info)> stat;
+};
