@@ -44,6 +44,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -772,11 +773,9 @@ void CsReaderApp::OnFileOpen(wxCommandEvent&)
 
 CString CsReaderApp::GetOpenDialogFolder() const
 {
-    if (!m_strLastOpenFolder.IsEmpty() && CsFileUtils::FolderExists(m_strLastOpenFolder))
-    {
-        return m_strLastOpenFolder;
-    }
-    return ExistingFolderOf(m_pSettings->GetDocumentStorage());
+    const char* home = std::getenv("HOME");
+    return m_pSettings->GetOpenFolder(m_strLastOpenFolder, CsFileUtils::GetDocumentsFolder(FALSE),
+                                      home != nullptr && home[0] == '/' ? CString(home) : CString("/"));
 }
 
 void CsReaderApp::OnFileClose(wxCommandEvent&)
