@@ -410,9 +410,10 @@ TEST_F(GuiBrowsing, TheFolderTreeKeepsTheOpenedFileInViewWhenTheWindowIsResized)
         const wxSize before = Tree().GetSize();
         change.change();
         ASSERT_TRUE(PumpUntil([&] { return Tree().GetSize() != before; }));
-        // The size may change in steps as the window manager and the toolkit settle it.
-        Pump(500);
-        EXPECT_TRUE(Tree().IsVisible(item));
+        // The size may change in steps as the window manager and the toolkit settle it; the item is brought back
+        // after each.
+        Pump(300);
+        EXPECT_TRUE(PumpUntil([&] { return Tree().IsVisible(item); })) << "the opened file is out of view";
         EXPECT_TRUE(Tree().IsSelected(item));
     }
 }
