@@ -12,7 +12,7 @@ build_pkgs=(
     libpoco-dev libwebp-dev librsvg2-dev uuid-dev
     wx3.2-i18n
 )
-test_pkgs=(xvfb xauth xmlsec1 libxml2-utils zip openssl ca-certificates ccache fonts-dejavu-core locales clang libclang-rt-14-dev xsltproc poppler-utils)
+test_pkgs=(xvfb xauth openbox xmlsec1 libxml2-utils zip openssl ca-certificates ccache fonts-dejavu-core locales clang libclang-rt-14-dev xsltproc poppler-utils)
 
 missing=()
 for p in "${build_pkgs[@]}" "${test_pkgs[@]}"; do

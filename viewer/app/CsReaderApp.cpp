@@ -36,6 +36,7 @@
 #include "viewer/toolkit/CsDirTreeCtrl.h"
 #include "viewer/toolkit/CsFileDialogBase.h"
 
+#include <gtk/gtk.h>
 #include <wx/evtloop.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
@@ -44,6 +45,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -272,6 +274,11 @@ BOOL CsReaderApp::InitInstance(const CString& file)
     }
     PopulateFolderTree();
     m_pMainFrame->Maximize();
+    // Under a window manager that tells the size of a window's frame (openbox), wxGTK holds back the first showing of
+    // a window not yet realized until the window manager has answered, and then lays it out from a size of 1 x 1
+    // (GTK warns of a negative allocation in the menu and tool bars). Realized first, the window is laid out at its
+    // own size and goes to the window manager at once, before any message box of the open that follows.
+    gtk_widget_realize(static_cast<GtkWidget*>(m_pMainFrame->GetHandle()));
     m_pMainFrame->Show();
     m_pMainFrame->SetTitle(ToWx(LoadResString(ReaderText::AppTitle)));
     CsOpenTrace::Mark("windows made");
@@ -772,11 +779,9 @@ void CsReaderApp::OnFileOpen(wxCommandEvent&)
 
 CString CsReaderApp::GetOpenDialogFolder() const
 {
-    if (!m_strLastOpenFolder.IsEmpty() && CsFileUtils::FolderExists(m_strLastOpenFolder))
-    {
-        return m_strLastOpenFolder;
-    }
-    return ExistingFolderOf(m_pSettings->GetDocumentStorage());
+    const char* home = std::getenv("HOME");
+    return m_pSettings->GetOpenFolder(m_strLastOpenFolder, CsFileUtils::GetDocumentsFolder(FALSE),
+                                      home != nullptr && home[0] == '/' ? CString(home) : CString("/"));
 }
 
 void CsReaderApp::OnFileClose(wxCommandEvent&)

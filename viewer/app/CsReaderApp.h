@@ -131,8 +131,8 @@ public:
     CString MakeSupplementFolder() const;
     // The folder, or its nearest ancestor that exists, where a dialog can start; empty for a relative path.
     static CString ExistingFolderOf(const CString& folder);
-    // The folder File > Open starts in: the folder of the file last chosen in it, else the documents folder of the
-    // settings.
+    // The folder File > Open starts in (CsReaderSettings::GetOpenFolder): the folder of the file last chosen in it,
+    // else the documents folder the user set, else the desktop's documents folder, else home.
     CString GetOpenDialogFolder() const;
 
 private:

@@ -197,21 +197,7 @@ CString CsReaderApp::MakeSupplementFolder() const
 
 CString CsReaderApp::ExistingFolderOf(const CString& folder)
 {
-    if (!CsFileUtils::IsAbsolutePath(folder))
-    {
-        return CString();
-    }
-    CString existing = CsFileUtils::ExcludeTrailingBackslash(folder);
-    while (!existing.IsEmpty() && !CsFileUtils::FolderExists(existing))
-    {
-        const CString parent = CsFileUtils::GetFolderPart(existing);
-        if (parent == existing)
-        {
-            return CString();
-        }
-        existing = parent;
-    }
-    return existing;
+    return CsReaderSettings::NearestExistingFolder(folder);
 }
 
 BOOL CsReaderApp::WriteCheckedSupplement(int index, BOOL save, const std::function<BOOL()>& write, BOOL& declined)

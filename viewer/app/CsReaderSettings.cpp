@@ -72,6 +72,47 @@ void CsReaderSettings::SelectReportTemplate(int euroFlag, int language)
     m_strReportTemplate = language == euroFlag ? ReportXslPath(language) : ReportXslPathLtf(language);
 }
 
+CString CsReaderSettings::GetOpenFolder(const CString& lastOpened, const CString& userDocuments,
+                                        const CString& home) const
+{
+    if (!lastOpened.IsEmpty() && CsFileUtils::FolderExists(lastOpened))
+    {
+        return lastOpened;
+    }
+    if (CsFileUtils::ExcludeTrailingBackslash(m_strDocumentStorage) !=
+        CsFileUtils::ExcludeTrailingBackslash(DefaultDocumentStorage()))
+    {
+        if (const CString chosen = NearestExistingFolder(m_strDocumentStorage); !chosen.IsEmpty())
+        {
+            return chosen;
+        }
+    }
+    if (!userDocuments.IsEmpty() && CsFileUtils::FolderExists(userDocuments))
+    {
+        return userDocuments;
+    }
+    return home;
+}
+
+CString CsReaderSettings::NearestExistingFolder(const CString& folder)
+{
+    if (!CsFileUtils::IsAbsolutePath(folder))
+    {
+        return CString();
+    }
+    CString existing = CsFileUtils::ExcludeTrailingBackslash(folder);
+    while (!existing.IsEmpty() && !CsFileUtils::FolderExists(existing))
+    {
+        const CString parent = CsFileUtils::GetFolderPart(existing);
+        if (parent == existing)
+        {
+            return CString();
+        }
+        existing = parent;
+    }
+    return existing;
+}
+
 CString CsReaderSettings::AppDataFolder()
 {
     const CString folder = CsFileUtils::CombinePath(ConfigHome(), "QUORVANE/Lectorix");

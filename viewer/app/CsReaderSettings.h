@@ -31,6 +31,12 @@ public:
     const CString& GetSupplementStorage() const { return m_strSupplementStorage; }
     void SetSupplementStorage(const CString& pattern) { m_strSupplementStorage = pattern; }
     int GetStatusRowPercent() const { return m_iStatusRowPercent; }
+    // The folder an open dialog starts in: lastOpened (where the user last opened a file from) while it exists;
+    // else the documents folder when the user chose one other than the default, or the nearest folder of it that
+    // exists; else userDocuments (the desktop's documents folder) while it exists; else home. The default documents
+    // folder lies in the settings folder, which holds none of the user's files and may not exist yet: it is never
+    // the start.
+    CString GetOpenFolder(const CString& lastOpened, const CString& userDocuments, const CString& home) const;
 
     // Folders and files. The settings folder is $XDG_CONFIG_HOME (default ~/.config) + "QUORVANE/Lectorix"; the
     // program folder is the running program's, where its data files lie beside it.
@@ -40,6 +46,8 @@ public:
     // Tests and the benchmark point the data files elsewhere; empty restores the program's folder.
     static void SetProgramFolder(const CString& folder);
     static CString DefaultDocumentStorage();
+    // The folder, or its nearest ancestor that exists; empty for a relative path.
+    static CString NearestExistingFolder(const CString& folder);
     static CString DefaultSupplementStorage();
     static CString DefaultDetailXslPath();
     // "Xsl" for 0, "XslSk" for 1, empty for any other language.

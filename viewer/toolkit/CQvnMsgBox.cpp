@@ -3,17 +3,22 @@
 
 #include "viewer/toolkit/CsDialogTexts.h"
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/evtloop.h>
 #include <wx/settings.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/stockitem.h>
+#include <wx/timer.h>
 #include <wx/tokenzr.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace
 {
@@ -95,6 +100,54 @@ int IconOfType(UINT type)
 wxRect ToWx(const RECT& rect)
 {
     return wxRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+}
+
+// FALSE while the window is shown but not yet on the screen: a window manager maps a window only once it has taken
+// it, and wxGTK holds the first showing of a window not realized back until the window manager has told the size of
+// its frame.
+bool IsOnScreenOrHidden(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    if (!window->IsShown() || widget == nullptr)
+    {
+        return true;
+    }
+    GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+    if (gdkWindow == nullptr || !gtk_widget_get_mapped(widget))
+    {
+        return false;
+    }
+    // Withdrawn until the server has mapped it, which it does once the window manager has taken it; a minimised
+    // window is not waited for.
+    const GdkWindowState state = gdk_window_get_state(gdkWindow);
+    return (state & GDK_WINDOW_STATE_ICONIFIED) != 0 || (state & GDK_WINDOW_STATE_WITHDRAWN) == 0;
+}
+
+// A box must reach the window manager after its owner: one mapped first is stacked as a window of its own (openbox
+// then puts the owner, which comes later, above it, and the modal box leaves the owner frozen before the user with
+// the box hidden behind it). A box asked for right after its owner was shown (a file refused at start-up) waits,
+// the events running as in its own modal loop, until the owner is on the screen, at most a few seconds for a
+// window manager that never answers.
+void WaitUntilOnScreen(wxWindow* owner)
+{
+    if (owner == nullptr || IsOnScreenOrHidden(owner))
+    {
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const wxWeakRef<wxWindow> watched(owner);
+    wxGUIEventLoop loop;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER,
+              [&](wxTimerEvent&)
+              {
+                  if (!watched || IsOnScreenOrHidden(watched) || std::chrono::steady_clock::now() >= deadline)
+                  {
+                      loop.Exit();
+                  }
+              });
+    look.Start(10);
+    loop.Run();
 }
 } // namespace
 
@@ -202,6 +255,8 @@ int CQvnMsgBox::ShowBox(const CString& text, UINT type, UINT helpId)
     {
         style |= wxCLOSE_BOX;
     }
+    WaitUntilOnScreen(wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr);
+    // Read again: the events run while waiting.
     wxWindow* parent = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
     const CString& caption = CsDialogTexts::Get().strCaption;
     const wxString title = !caption.IsEmpty()       ? wxString::FromUTF8(caption.GetString())

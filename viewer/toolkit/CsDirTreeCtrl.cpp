@@ -55,7 +55,35 @@ CsDirTreeCtrl::CsDirTreeCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos
     Bind(wxEVT_TREE_ITEM_EXPANDING, &CsDirTreeCtrl::OnItemExpanding, this);
     Bind(wxEVT_TREE_SEL_CHANGED, &CsDirTreeCtrl::OnSelChanged, this);
     Bind(wxEVT_CHAR, &CsDirTreeCtrl::OnChar, this);
+    Bind(wxEVT_SIZE, &CsDirTreeCtrl::OnSize, this);
     Reset();
+}
+
+void CsDirTreeCtrl::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    const int before = m_iClientHeight;
+    m_iClientHeight = GetClientSize().y;
+    const wxTreeItemId caret = GetFocusedItem();
+    wxRect rect;
+    // The scroll position is still the one before the change: the caret's place in the old height says whether
+    // it was in view.
+    if (m_bKeepCaretPending || !caret.IsOk() || !GetBoundingRect(caret, rect) || rect.IsEmpty() ||
+        rect.GetBottom() < 0 || rect.GetTop() >= before)
+    {
+        return;
+    }
+    // After the scrolled window has taken the new size (and the steps of a change that comes in several).
+    m_bKeepCaretPending = true;
+    CallAfter(
+        [this]()
+        {
+            m_bKeepCaretPending = false;
+            if (const wxTreeItemId item = GetFocusedItem(); item.IsOk() && !IsVisible(item))
+            {
+                EnsureVisible(item);
+            }
+        });
 }
 
 CsDirTreeCtrl::~CsDirTreeCtrl()

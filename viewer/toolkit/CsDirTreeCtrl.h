@@ -87,6 +87,9 @@ private:
     void OnSelChanged(wxTreeEvent& event);
     // Type-ahead over the items shown now (every ancestor expanded); it never expands or lists a folder.
     void OnChar(wxKeyEvent& event);
+    // A change of size (the window un-maximised or resized) keeps the scroll position, which may leave the caret item
+    // (the opened file) out of view: it is scrolled back into view when it was in view before.
+    void OnSize(wxSizeEvent& event);
     // The items shown now, in tree order.
     std::vector<wxTreeItemId> ShownItems() const;
 
@@ -102,6 +105,10 @@ private:
     // What has been typed for the type-ahead, and when the last key came.
     wxString m_strTyped;
     long long m_llLastKeyMs = 0;
+    // The client height before the change of size being handled, and whether a change is waiting to bring the caret
+    // item back into view.
+    int m_iClientHeight = 0;
+    bool m_bKeepCaretPending = false;
     // Cleared when the control goes: a worker's result that arrives later is dropped.
     std::shared_ptr<CsDirTreeCtrl*> m_pAlive;
 };

@@ -39,6 +39,11 @@ namespace AppTest
 {
 bool DragFileTo(const std::string& file, int targetX, int targetY)
 {
+    // A test that runs the program in a process of its own has not started the toolkit here.
+    if (gdk_display_get_default() == nullptr && !gtk_init_check(nullptr, nullptr))
+    {
+        return false;
+    }
     DragState state;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
     GtkWidget* source = gtk_event_box_new();

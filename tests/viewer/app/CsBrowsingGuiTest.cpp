@@ -5,6 +5,7 @@
 // modal box's own loop runs them.
 #include "AppGuiPump.h"
 #include "AppTestSupport.h"
+#include "AppTestWindows.h"
 #include "browser/CsWebBrowser.h"
 #include "common/CsFileUtils.h"
 #include "common/HashAlgorithm.h"
@@ -42,6 +43,7 @@
 #include <wx/webview.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -341,6 +343,80 @@ TEST_F(GuiBrowsing, EachFailedOpenShowsItsMessagesOnce)
     g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(open);
     ASSERT_EQ(2u, g_picker.m_lstRequests.size());
     EXPECT_STREQ(g_pFolder->Path().c_str(), g_picker.m_lstRequests[1].strInitialFolder);
+}
+
+// On a new profile the documents folder of the settings is not made yet, and its nearest folder is the settings
+// folder: the open dialog starts among the user's files instead (the desktop's documents folder, else home, or the
+// folder a file was last opened from in this run).
+TEST_F(GuiBrowsing, OpenDialogOnANewProfileStartsAmongTheUsersFiles)
+{
+    AppTest::ScratchFolder profile;
+    AppTest::ScopedEnv config("XDG_CONFIG_HOME", profile.Path().c_str());
+    const CString kept = g_pApp->GetSettings()->GetDocumentStorage();
+    g_pApp->GetSettings()->SetDocumentStorage(CsReaderSettings::DefaultDocumentStorage());
+    wxCommandEvent open(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::FileOpen));
+    g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(open);
+    g_pApp->GetSettings()->SetDocumentStorage(kept);
+    ASSERT_EQ(1u, g_picker.m_lstRequests.size());
+    const std::string start = g_picker.m_lstRequests[0].strInitialFolder.GetString();
+    EXPECT_EQ(std::string::npos, start.find(profile.Path())) << start;
+    const char* home = std::getenv("HOME");
+    const std::set<std::string> usersFolders = {CsFileUtils::GetDocumentsFolder().GetString(),
+                                                home != nullptr ? home : "/", g_pFolder->Path()};
+    EXPECT_EQ(1u, usersFolders.count(start)) << start;
+}
+
+// The folder tree keeps the opened file in view when the window's size changes: un-maximised under a window
+// manager, and made smaller and larger again.
+TEST_F(GuiBrowsing, TheFolderTreeKeepsTheOpenedFileInViewWhenTheWindowIsResized)
+{
+    const std::string folder = g_pFolder->Path() + "/dlouha";
+    std::filesystem::create_directories(folder);
+    const std::string sample = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    std::string last;
+    for (int index = 0; index < 150; ++index)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "dlouha/f%03d.isdoc", index);
+        last = g_pFolder->Write(name, index == 149 ? sample : std::string());
+    }
+    const AppTest::WindowManager manager;
+    ASSERT_TRUE(manager.IsRunning()) << "openbox could not be started";
+    wxFrame* frame = g_pApp->GetMainFrame();
+    frame->Maximize(true);
+    ASSERT_TRUE(PumpUntil([&] { return frame->IsMaximized(); }));
+    g_pApp->OpenFile(CString(last.c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return TreeIsOn(last); })) << Selected();
+    const wxTreeItemId item = Tree().GetFocusedItem();
+    ASSERT_TRUE(PumpUntil([&] { return Tree().IsVisible(item); }));
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        // To the size it had before, which the window manager may not know: it is given too.
+        {"un-maximised",
+         [&]
+         {
+             frame->Maximize(false);
+             frame->SetSize(wxSize(800, 560));
+         }},
+        {"made larger", [&] { frame->SetSize(wxSize(1000, 700)); }},
+        {"made smaller", [&] { frame->SetSize(wxSize(700, 450)); }},
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        const wxSize before = Tree().GetSize();
+        change.change();
+        ASSERT_TRUE(PumpUntil([&] { return Tree().GetSize() != before; }));
+        // The size may change in steps as the window manager and the toolkit settle it; the item is brought back
+        // after each.
+        Pump(300);
+        EXPECT_TRUE(PumpUntil([&] { return Tree().IsVisible(item); })) << "the opened file is out of view";
+        EXPECT_TRUE(Tree().IsSelected(item));
+    }
 }
 
 // A click on a file the tree was asked to select while it was still filling opens it at once.

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -129,6 +131,69 @@ TEST_F(CsReaderSettingsTest, ReportTemplateFollowsLanguageAndCurrency)
         CsReaderSettings settings;
         settings.SelectReportTemplate(c.euro, c.language);
         EXPECT_STREQ(c.expected, settings.GetReportTemplate());
+    }
+}
+
+// The open dialog starts where the user's files are, never in the settings folder of a new profile, where the
+// default documents folder (not made yet) would lead.
+TEST_F(CsReaderSettingsTest, OpenDialogStartsWhereTheUsersFilesAre)
+{
+    const std::string home = Config("home");
+    const std::string documents = home + "/Dokumenty";
+    const std::string settingsFolder = Config("QUORVANE/Lectorix");
+    struct Case
+    {
+        const char* name;
+        std::string lastOpened;
+        // Empty: the default documents folder.
+        std::string storage;
+        // Folders made before the choice.
+        std::vector<std::string> made;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"new profile", "", "", {documents}, documents},
+        {"new profile without a documents folder", "", "", {}, home},
+        {"default documents folder made", "", "", {documents, settingsFolder + "/Docs"}, documents},
+        {"last opened folder", home + "/faktury", "", {documents, home + "/faktury"}, home + "/faktury"},
+        {"last opened folder gone", home + "/faktury", "", {documents}, documents},
+        {"chosen documents folder", "", home + "/Doklady", {documents, home + "/Doklady"}, home + "/Doklady"},
+        {"chosen documents folder missing",
+         "",
+         home + "/Doklady/2024",
+         {documents, home + "/Doklady"},
+         home + "/Doklady"},
+        {"chosen folder in the settings",
+         "",
+         settingsFolder + "/Moje",
+         {documents, settingsFolder + "/Moje"},
+         settingsFolder + "/Moje"},
+        {"last opened before the chosen folder",
+         home + "/faktury",
+         home + "/Doklady",
+         {home + "/faktury", home + "/Doklady"},
+         home + "/faktury"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home);
+        std::filesystem::remove_all(settingsFolder + "/Docs");
+        std::filesystem::remove_all(settingsFolder + "/Moje");
+        std::filesystem::create_directories(home);
+        for (const std::string& folder : c.made)
+        {
+            std::filesystem::create_directories(folder);
+        }
+        CsReaderSettings settings;
+        if (!c.storage.empty())
+        {
+            settings.SetDocumentStorage(CString(c.storage.c_str()));
+        }
+        EXPECT_EQ(
+            c.expected,
+            settings.GetOpenFolder(CString(c.lastOpened.c_str()), CString(documents.c_str()), CString(home.c_str()))
+                .Str());
     }
 }
 

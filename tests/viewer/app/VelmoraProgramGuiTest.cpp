@@ -2,6 +2,7 @@
 // The program as users start it: the launcher, which runs the viewer beside it.
 #include "AppTestDrag.h"
 #include "AppTestSupport.h"
+#include "AppTestWindows.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "viewer/app/CsOpenTrace.h"
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -376,6 +378,139 @@ TEST_F(GuiProgram, EndingSignalsLeaveNoPrivateFolderAndLeftoversGoAtStartUp)
 
 namespace
 {
+// Ends and reaps the program when an assertion leaves the test early.
+struct Reaper
+{
+    pid_t pid;
+    int fd;
+    ~Reaper()
+    {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == 0)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        g_iProgram = 0;
+        close(fd);
+    }
+};
+
+// Waits until the window manager manages the program's main window and a message box other than the one before
+// (0: none before), and returns the box's place above the window: how far above it the box is stacked (negative when
+// below) and whether the window owns it. The wait only ends at its limit, which guards against a hang, when no such
+// box comes.
+struct BoxPlace
+{
+    unsigned long iBox = 0;
+    long iAboveWindow = 0;
+    bool bOwned = false;
+};
+BoxPlace PlaceOfNextBox(unsigned long before)
+{
+    BoxPlace place;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const std::vector<AppTest::ClientWindow> clients = AppTest::StackedClients();
+        const auto window = std::find_if(clients.begin(), clients.end(),
+                                         [](const AppTest::ClientWindow& client) { return client.iOwner == 0; });
+        const auto box = std::find_if(clients.begin(), clients.end(),
+                                      [&](const AppTest::ClientWindow& client)
+                                      { return client.iOwner != 0 && client.iId != before; });
+        if (window != clients.end() && box != clients.end())
+        {
+            place.iBox = box->iId;
+            place.iAboveWindow = static_cast<long>(box - window);
+            place.bOwned = box->iOwner == window->iId;
+            return place;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return place;
+}
+} // namespace
+
+// Under a window manager, which stacks the windows, each message box of an open stands above the main window and is
+// owned by it: both boxes of a file refused at start-up, which come before the main loop runs, and those of a file
+// dropped on the window later. Below the window a box would leave the window frozen before the user.
+TEST_F(GuiProgram, MessageBoxesStandAboveTheWindowUnderAWindowManager)
+{
+    const AppTest::WindowManager manager;
+    ASSERT_TRUE(manager.IsRunning()) << "openbox could not be started";
+    const AppTest::ScratchFolder config;
+    // An XML file that is no ISDOC document, as a file manager may hand over.
+    const std::string refused = config.Write("poznamka.xml", "<?xml version=\"1.0\"?>\n<note><to>Jana</to></note>\n");
+    pid_t pid = 0;
+    const int fd = StartProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {refused}, config.Path(), pid);
+    ASSERT_GE(fd, 0);
+    const Reaper reaper{pid, fd};
+    std::string output;
+    unsigned long box = 0;
+    for (const char* route : {"command line", "drop"})
+    {
+        SCOPED_TRACE(route);
+        if (std::string(route) == "drop")
+        {
+            ReadUntil(fd, output, "start-up done", std::chrono::seconds(60));
+            ASSERT_NE(std::string::npos, output.find("start-up done")) << output;
+            ASSERT_TRUE(AppTest::DragFileTo(refused, 640, 400));
+        }
+        // The statement that the file is no ISDOC document, then the failed open's message.
+        for (int message = 0; message < 2; ++message)
+        {
+            SCOPED_TRACE(message);
+            const std::size_t shown = Occurrences(output, "modal dialog shown");
+            ReadUntil(fd, output, "modal dialog shown", std::chrono::seconds(60), shown + 1);
+            ASSERT_LT(shown, Occurrences(output, "modal dialog shown")) << output;
+            const BoxPlace place = PlaceOfNextBox(box);
+            ASSERT_NE(0u, place.iBox) << "no message box came";
+            EXPECT_GT(place.iAboveWindow, 0);
+            EXPECT_TRUE(place.bOwned);
+            box = place.iBox;
+            ASSERT_TRUE(AppTest::PressKeys({"Return"}));
+        }
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60))) << output;
+}
+
+// Under a window manager the program starts and shows its open dialog without a GTK warning: none comes from how its
+// windows are sized or what its dialogs are given.
+TEST_F(GuiProgram, AStartAndTheOpenDialogUnderAWindowManagerWarnOfNothing)
+{
+    const AppTest::WindowManager manager;
+    ASSERT_TRUE(manager.IsRunning()) << "openbox could not be started";
+    const AppTest::ScratchFolder config;
+    pid_t pid = 0;
+    const int fd = StartProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {}, config.Path(), pid);
+    ASSERT_GE(fd, 0);
+    const Reaper reaper{pid, fd};
+    std::string output;
+    for (const char* mark : {"start-up done", "main window active"})
+    {
+        ReadUntil(fd, output, mark, std::chrono::seconds(60));
+        ASSERT_NE(std::string::npos, output.find(mark)) << output;
+    }
+    ASSERT_TRUE(AppTest::PressKeys({"Control_L", "o"}));
+    ReadUntil(fd, output, "modal dialog shown", std::chrono::seconds(60));
+    ASSERT_NE(std::string::npos, output.find("modal dialog shown")) << output;
+    // The dialog on the screen, with its folder listed.
+    ASSERT_NE(0u, PlaceOfNextBox(0).iBox) << "the open dialog did not come";
+    ReadUntil(fd, output, "", std::chrono::seconds(2));
+    ASSERT_TRUE(AppTest::PressKeys({"Escape"}));
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60))) << output;
+    EXPECT_NE(std::string::npos, output.find("normal exit")) << output;
+    // GTK's own; dconf's warnings say only that this display has no session bus to keep the dialog's settings.
+    EXPECT_EQ(std::string::npos, output.find("-CRITICAL")) << output;
+    EXPECT_EQ(std::string::npos, output.find("Gtk-WARNING")) << output;
+}
+
+namespace
+{
 // A package whose one attachment's stated digest is wrong: opening the attachment asks first.
 std::string MakeChangedAttachmentPackage(const AppTest::ScratchFolder& folder)
 {
@@ -566,22 +701,7 @@ TEST_P(GuiProgramSignals, EndTheProgramFromAnyDialogMenuOrLongStep)
     const int fd =
         StartProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {file}, config.Path(), pid, run.settings);
     ASSERT_GE(fd, 0);
-    // Ends and reaps the program when an assertion leaves the test early.
-    struct Reaper
-    {
-        pid_t pid;
-        int fd;
-        ~Reaper()
-        {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == 0)
-            {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-            }
-            close(fd);
-        }
-    } reaper{pid, fd};
+    const Reaper reaper{pid, fd};
     std::string output;
     ReadUntil(fd, output, run.ready, std::chrono::seconds(60));
     ASSERT_NE(std::string::npos, output.find(run.ready)) << output;
