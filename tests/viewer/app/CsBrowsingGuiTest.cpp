@@ -837,12 +837,10 @@ TEST_F(GuiBrowsing, TabAndF6MoveTheFocusBetweenThePanes)
     // source button.
     press("Shift+F6", WXK_F6, wxMOD_SHIFT, panes[3]);
     press("Shift+F6", WXK_F6, wxMOD_SHIFT, panes[2]);
-    // Ctrl+F once wx too has the page focused (a shortcut tested on its own).
-    const auto openFindBar = [&]
-    {
-        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == page; }));
-        keyboard.Char('f', wxMOD_CONTROL);
-    };
+    // As Ctrl+F does (a shortcut tested on its own).
+    const auto openFindBar = [] { Child().GetISDOCPane()->Find(); };
+    // The browser takes commands once its view is made, which may come after its page window.
+    ASSERT_TRUE(PumpUntil([] { return Child().GetISDOCPane()->GetBrowser()->IsWebViewCreated(); }));
     openFindBar();
     wxWindow* findBar = nullptr;
     ASSERT_TRUE(PumpUntil(
