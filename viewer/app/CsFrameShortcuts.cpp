@@ -67,9 +67,10 @@ gboolean OnWindowEvent(GtkWidget*, GdkEvent* event, gpointer data)
     bool tab = false;
     if (const int step = PaneStep(key, tab); step != 0)
     {
-        // Tab is taken only from the panes themselves: a text field of the window (the find box) keeps its own.
+        // Tab goes through the windows inside the panes as well (the find bar's box and buttons, the source button),
+        // and only from inside a pane; F6 goes from pane to pane.
         auto* main = dynamic_cast<CsMainFrame*>(frame);
-        if (main != nullptr && main->MoveFocusBetweenPanes(step > 0, tab ? TRUE : FALSE))
+        if (main != nullptr && (tab ? main->MoveFocusByTab(step > 0) : main->MoveFocusBetweenPanes(step > 0, FALSE)))
         {
             return TRUE;
         }

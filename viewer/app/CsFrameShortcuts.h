@@ -5,8 +5,9 @@ class wxFrame;
 
 // The main window's shortcuts, taken before any window inside it sees the key: the keys of its accelerator table and
 // those its menu items show (F1, F5, ...). A key goes to the focused window first otherwise, and the invoice page's
-// browser keeps every key it is given, so no shortcut worked while the page had the focus. Tab and Shift+Tab, F6 and
-// Shift+F6 move the focus between the window's panes (CsMainFrame::MoveFocusBetweenPanes).
+// browser keeps every key it is given, so no shortcut worked while the page had the focus. F6 and Shift+F6 move the
+// focus between the window's panes (CsMainFrame::MoveFocusBetweenPanes), Tab and Shift+Tab through the panes and the
+// controls inside them (CsMainFrame::MoveFocusByTab).
 namespace CsFrameShortcuts
 {
 // Watches the frame's key presses for as long as the frame lives.

@@ -31,6 +31,11 @@ CsISDOCView::~CsISDOCView()
 
 void CsISDOCView::BeginPreparing(const CString& page)
 {
+    // The state lasts while the text names a page; for no page it would never end.
+    if (page.IsEmpty())
+    {
+        return;
+    }
     if (m_strPreparing.IsEmpty())
     {
         wxBeginBusyCursor();
@@ -87,6 +92,16 @@ wxRect CsISDOCView::GetBrowserRect() const
     const int buttonRow = m_pSourceButton != nullptr ? m_pSourceButton->GetBestSize().y + CsDPI::ScaleY(10) : 0;
     rect.height = std::max(0, rect.height - buttonRow);
     return rect;
+}
+
+std::vector<wxWindow*> CsISDOCView::GetTabStops()
+{
+    std::vector<wxWindow*> stops = CsWebView::GetTabStops();
+    if (m_pSourceButton != nullptr && m_pSourceButton->IsShown() && m_pSourceButton->IsEnabled())
+    {
+        stops.push_back(m_pSourceButton);
+    }
+    return stops;
 }
 
 CString CsISDOCView::AddressOf(const CString& path) const
@@ -169,29 +184,36 @@ CString CsISDOCView::ShowDocument(const CString& path)
 
 void CsISDOCView::OnToggleSource()
 {
-    if (m_strSourcePage.IsEmpty())
+    // A busy state begun here ends on every way out (a page not written, an exception) but the one that leaves a
+    // page loading, whose arrival ends it.
+    struct PreparingGuard
     {
+        CsISDOCView& view;
+        bool bArmed = false;
+        ~PreparingGuard()
+        {
+            if (bArmed)
+            {
+                view.EndPreparing();
+            }
+        }
+    } guard{*this};
+    const BOOL toSource = !m_bSourceMode;
+    CString& target = toSource ? m_strSourcePage : m_strRenderedPage;
+    if (target.IsEmpty())
+    {
+        // A page not written before (the source page not asked for yet, a report page the folder did not take) is
+        // made now.
         if (!m_pReader || !m_pReader->IsLoaded())
         {
             return;
         }
-        // Busy already while the source page is made (or its worker waited for).
+        // Busy already while the page is made (or its worker waited for).
+        guard.bArmed = true;
         BeginPreparing(CString("?"));
-        CString page;
-        if (m_sourceOrder.page.valid() && m_sourceOrder.strPath == m_pReader->GetDisplayPath() &&
-            m_sourceOrder.pBytes == m_pReader->GetDocumentBytes())
+        target = CsTempFolder::WriteNewFile("html", (toSource ? MakeSourcePage() : m_pReader->RenderHtml()).Str());
+        if (target.IsEmpty())
         {
-            page = m_sourceOrder.page.get();
-        }
-        m_sourceOrder = CsSourceOrder();
-        if (page.IsEmpty())
-        {
-            page = m_pReader->BuildSourcePage();
-        }
-        m_strSourcePage = CsTempFolder::WriteNewFile("html", page.Str());
-        if (m_strSourcePage.IsEmpty())
-        {
-            EndPreparing();
             if (GetReaderApp() != nullptr)
             {
                 GetReaderApp()->ReportPageNotWritten();
@@ -199,11 +221,24 @@ void CsISDOCView::OnToggleSource()
             return;
         }
     }
-    m_bSourceMode = !m_bSourceMode;
-    const CString target = m_bSourceMode ? m_strSourcePage : m_strRenderedPage;
+    m_bSourceMode = toSource;
+    guard.bArmed = true;
     BeginPreparing(target);
     NavigateTo(target);
     SetSourceButtonText(m_bSourceMode);
+    guard.bArmed = false;
+}
+
+CString CsISDOCView::MakeSourcePage()
+{
+    CString page;
+    if (m_sourceOrder.page.valid() && m_sourceOrder.strPath == m_pReader->GetDisplayPath() &&
+        m_sourceOrder.pBytes == m_pReader->GetDocumentBytes())
+    {
+        page = m_sourceOrder.page.get();
+    }
+    m_sourceOrder = CsSourceOrder();
+    return page.IsEmpty() ? m_pReader->BuildSourcePage() : page;
 }
 
 void CsISDOCView::OnPageLoaded(const CString& path)

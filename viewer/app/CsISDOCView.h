@@ -35,6 +35,8 @@ public:
     const CString& GetRenderedPage() const { return m_strRenderedPage; }
     const CString& GetSourcePage() const { return m_strSourcePage; }
     wxButton* GetSourceButton() const { return m_pSourceButton; }
+    // The page's stops, then the source button.
+    std::vector<wxWindow*> GetTabStops() override;
 
 protected:
     wxRect GetBrowserRect() const override;
@@ -49,9 +51,12 @@ protected:
 
 private:
     // From a click on the button until the page it asked for is shown or given up, the pane is busy: a busy cursor
-    // and a line in the frame's status bar, as a long page keeps the previous one on the screen for seconds.
+    // and a line in the frame's status bar, as a long page keeps the previous one on the screen for seconds. Begun
+    // for an empty page, nothing.
     void BeginPreparing(const CString& page);
     void EndPreparing();
+    // The source page's text: the one made ahead on a worker for the reader's bytes, else made now.
+    CString MakeSourcePage();
     // The main frame's status line, while the frame stays.
     void ShowStatus(const wxString& text);
 

@@ -195,10 +195,14 @@ void CsListBar::OnPaint(wxPaintEvent&)
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     // The caption of the tree that has the keyboard's focus is drawn as a selection is, so that the focus can be
     // seen while the tree's own items show no selection.
-    const wxWindow* focus = wxWindow::FindFocus();
+    m_pCaptionDrawnFocused = nullptr;
     const auto caption = [&](wxTreeCtrl* tree)
     {
-        const bool focused = tree != nullptr && focus == tree;
+        const bool focused = tree != nullptr && CsReaderViewBase::HasFocusWithin(tree);
+        if (focused)
+        {
+            m_pCaptionDrawnFocused = tree;
+        }
         dc.SetBrush(wxBrush(focused ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT) : head));
         dc.SetTextForeground(wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_BTNTEXT));
     };

@@ -48,6 +48,9 @@ public:
     // this makes opens nothing.
     void SelectPathInFolderTree(const CString& path);
 
+    // The tree whose caption was last painted as holding the focus; null when neither was.
+    const wxTreeCtrl* GetCaptionDrawnFocused() const { return m_pCaptionDrawnFocused; }
+
     // A width the bar may take: at least 200 and at most 600 pixels, scaled.
     static int ClampWidth(int width);
     // The rectangles of the layout: the folder tree's caption and tree, then the document tree's, for a client area
@@ -84,6 +87,7 @@ private:
     wxImageList m_images;
     // Set while the bar changes the document tree itself: the selection events this causes are not the user's.
     bool m_bFilling = false;
+    const wxTreeCtrl* m_pCaptionDrawnFocused = nullptr;
 };
 
 // The list bar of the program's main window and its trees; null without a main window.

@@ -14,6 +14,7 @@
 #include "viewer/toolkit/CsDPI.h"
 #include "viewer/toolkit/CsDirTreeCtrl.h"
 
+#include <gtk/gtk.h>
 #include <wx/accel.h>
 #include <wx/artprov.h>
 #include <wx/dnd.h>
@@ -111,6 +112,7 @@ BOOL CsMainFrame::Create()
 {
     RebuildMenus();
     CsFrameShortcuts::Attach(this);
+    WatchFocus();
     CreateToolBarButtons();
     // One field, empty while nothing is under way: the panes say there what keeps the user waiting.
     CreateStatusBar(1);
@@ -138,6 +140,48 @@ BOOL CsMainFrame::Create()
     }
     SetDropTarget(new CsDropTarget(this));
     return TRUE;
+}
+
+void CsMainFrame::WatchFocus()
+{
+    GtkWidget* window = GetHandle();
+    if (window == nullptr)
+    {
+        return;
+    }
+    // Every move of the focus inside the window (a click into a page included, which wx does not see) and the
+    // window's gaining or losing the keyboard (a dialog shown or closed) repaint the places that show the focus.
+    const auto changed = +[](GObject*, void*, gpointer frame) { static_cast<CsMainFrame*>(frame)->OnFocusMoved(); };
+    g_signal_connect_after(window, "set-focus", G_CALLBACK(changed), this);
+    g_signal_connect_after(window, "notify::has-toplevel-focus", G_CALLBACK(changed), this);
+}
+
+void CsMainFrame::OnFocusMoved()
+{
+    if (IsBeingDeleted())
+    {
+        return;
+    }
+    // Once the move has ended: GTK tells of it before the widgets hear of it.
+    CallAfter(
+        [this]()
+        {
+            if (m_pListBar != nullptr)
+            {
+                m_pListBar->Refresh();
+            }
+            if (m_pChildFrame != nullptr)
+            {
+                for (wxWindow* pane : {static_cast<wxWindow*>(m_pChildFrame->GetDocumentPane()),
+                                       static_cast<wxWindow*>(m_pChildFrame->GetStatusPane())})
+                {
+                    if (pane != nullptr)
+                    {
+                        pane->Refresh();
+                    }
+                }
+            }
+        });
 }
 
 std::vector<wxAcceleratorEntry> CsMainFrame::AcceleratorEntries()
@@ -387,10 +431,8 @@ BOOL CsMainFrame::MoveFocusBetweenPanes(bool forward, BOOL fromPaneOnly)
     {
         return FALSE;
     }
-    wxWindow* focus = wxWindow::FindFocus();
     const auto holder = std::find_if(panes.begin(), panes.end(),
-                                     [focus](wxWindow* pane)
-                                     { return focus != nullptr && (focus == pane || pane->IsDescendant(focus)); });
+                                     [](wxWindow* pane) { return CsReaderViewBase::HasFocusWithin(pane) != FALSE; });
     if (holder == panes.end() && fromPaneOnly)
     {
         return FALSE;
@@ -408,5 +450,53 @@ BOOL CsMainFrame::MoveFocusBetweenPanes(bool forward, BOOL fromPaneOnly)
     wxWindow* pane = panes[static_cast<std::size_t>(next)];
     ShowTreeFocus(pane);
     FocusTarget(pane)->SetFocus();
+    return TRUE;
+}
+
+std::vector<wxWindow*> CsMainFrame::GetTabStops() const
+{
+    std::vector<wxWindow*> stops;
+    for (wxWindow* pane : GetKeyboardPanes())
+    {
+        if (auto* view = dynamic_cast<CsReaderViewBase*>(pane))
+        {
+            const std::vector<wxWindow*> own = view->GetTabStops();
+            stops.insert(stops.end(), own.begin(), own.end());
+        }
+        else
+        {
+            stops.push_back(pane);
+        }
+    }
+    return stops;
+}
+
+BOOL CsMainFrame::MoveFocusByTab(bool forward)
+{
+    const std::vector<wxWindow*> panes = GetKeyboardPanes();
+    const auto holder = std::find_if(panes.begin(), panes.end(),
+                                     [](wxWindow* pane) { return CsReaderViewBase::HasFocusWithin(pane) != FALSE; });
+    if (holder == panes.end())
+    {
+        return FALSE;
+    }
+    const std::vector<wxWindow*> stops = GetTabStops();
+    // The focus on no stop of its pane (the pane's own window around a page) counts as on the pane's first.
+    auto at = std::find_if(stops.begin(), stops.end(),
+                           [](wxWindow* stop) { return CsReaderViewBase::HasFocusWithin(stop) != FALSE; });
+    if (at == stops.end())
+    {
+        at = std::find_if(stops.begin(), stops.end(),
+                          [pane = *holder](wxWindow* stop) { return stop == pane || pane->IsDescendant(stop); });
+    }
+    if (at == stops.end())
+    {
+        return FALSE;
+    }
+    const auto count = static_cast<std::ptrdiff_t>(stops.size());
+    const std::ptrdiff_t next = ((at - stops.begin()) + (forward ? 1 : count - 1)) % count;
+    wxWindow* stop = stops[static_cast<std::size_t>(next)];
+    ShowTreeFocus(stop);
+    stop->SetFocus();
     return TRUE;
 }

@@ -39,6 +39,12 @@ public:
     // Moves the focus into the pane after (or before) the one that holds it, round the ends; from outside every
     // pane to the first (or last). With fromPaneOnly, FALSE and nothing moved while the focus is outside them.
     BOOL MoveFocusBetweenPanes(bool forward, BOOL fromPaneOnly);
+    // The windows Tab moves between, in reading order: each pane's own (CsReaderViewBase::GetTabStops; a tree is
+    // one), so that the controls inside a pane (the find bar's, the source button) are reached as well.
+    std::vector<wxWindow*> GetTabStops() const;
+    // Moves the focus to the stop after (or before) the one that holds it, round the ends. FALSE and nothing moved
+    // while the focus is outside the panes: a window of its own keeps its Tab.
+    BOOL MoveFocusByTab(bool forward);
 
     // The keys of the commands, as the frame's accelerator table holds them.
     static std::vector<wxAcceleratorEntry> AcceleratorEntries();
@@ -47,6 +53,9 @@ public:
 
 private:
     void CreateToolBarButtons();
+    // The focus frames and the trees' captions follow the focus however it moves.
+    void WatchFocus();
+    void OnFocusMoved();
 
     void OnBarSashChanging(wxSplitterEvent& event);
 

@@ -6,6 +6,7 @@
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CsDPI.h"
 
+#include <gtk/gtk.h>
 #include <wx/dcbuffer.h>
 #include <wx/settings.h>
 
@@ -150,7 +151,8 @@ void CsReaderViewBase::OnPaintPane(wxPaintEvent&)
     }
     // The window inside covers the frame's inner part; its edge stays.
     const wxRect frame = GetFocusFrameRect();
-    if (!frame.IsEmpty() && HoldsFocus())
+    m_bFocusDrawn = !frame.IsEmpty() && HoldsFocus();
+    if (m_bFocusDrawn)
     {
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)));
@@ -158,10 +160,11 @@ void CsReaderViewBase::OnPaintPane(wxPaintEvent&)
     }
 }
 
-void CsReaderViewBase::DrawFocusOutline(wxDC& dc, const wxRect& rect) const
+void CsReaderViewBase::DrawFocusOutline(wxDC& dc, const wxRect& rect)
 {
     const int width = FocusFrameWidth();
-    if (rect.width <= 2 * width || rect.height <= 2 * width || !HoldsFocus())
+    m_bFocusDrawn = rect.width > 2 * width && rect.height > 2 * width && HoldsFocus();
+    if (!m_bFocusDrawn)
     {
         return;
     }
@@ -173,8 +176,28 @@ void CsReaderViewBase::DrawFocusOutline(wxDC& dc, const wxRect& rect) const
     dc.DrawRectangle(rect.GetRight() + 1 - width, rect.y, width, rect.height);
 }
 
+std::vector<wxWindow*> CsReaderViewBase::GetTabStops()
+{
+    return {this};
+}
+
 BOOL CsReaderViewBase::HoldsFocus() const
 {
-    wxWindow* focus = wxWindow::FindFocus();
-    return focus != nullptr && (focus == this || IsDescendant(focus)) ? TRUE : FALSE;
+    return HasFocusWithin(this);
+}
+
+BOOL CsReaderViewBase::HasFocusWithin(const wxWindow* window)
+{
+    GtkWidget* widget = window != nullptr ? window->GetHandle() : nullptr;
+    if (widget == nullptr)
+    {
+        return FALSE;
+    }
+    // The focus widget of the window's top-level window, while that window has the keyboard (not while a dialog
+    // above it has).
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    GtkWidget* focus = GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
+    return focus != nullptr && gtk_widget_has_focus(focus) && (focus == widget || gtk_widget_is_ancestor(focus, widget))
+               ? TRUE
+               : FALSE;
 }

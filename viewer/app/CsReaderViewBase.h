@@ -7,6 +7,8 @@
 #include <wx/colour.h>
 #include <wx/panel.h>
 
+#include <vector>
+
 class CsLectorix;
 
 // The base of every pane of the document window: the file it last showed and the coloured band at its top that
@@ -42,6 +44,14 @@ public:
 
     // TRUE while the pane or a window inside it has the keyboard's focus.
     BOOL HoldsFocus() const;
+    // TRUE while the keyboard's focus is on the window or on one inside it, as the toolkit has it: wx's own record
+    // misses a click into a browser's page, which takes the focus without telling wx.
+    static BOOL HasFocusWithin(const wxWindow* window);
+    // TRUE when the pane was last painted with its focus frame (or outline) in the selection's colour.
+    BOOL IsFocusDrawn() const { return m_bFocusDrawn; }
+    // The windows inside the pane that Tab stops at, in order; the first is the one the pane's focus goes to (F6).
+    // The pane itself by default.
+    virtual std::vector<wxWindow*> GetTabStops();
 
 protected:
     virtual void OnPaintPane(wxPaintEvent& event);
@@ -50,7 +60,7 @@ protected:
     virtual wxRect GetFocusFrameRect() const { return wxRect(); }
     // For a pane that draws its content itself: the edge of the rectangle in the selection's colour while the pane
     // holds the focus.
-    void DrawFocusOutline(wxDC& dc, const wxRect& rect) const;
+    void DrawFocusOutline(wxDC& dc, const wxRect& rect);
     // The width of the focus frame and outline.
     static int FocusFrameWidth();
     // Repaints the pane when the window (the pane or one inside it) gains or loses the focus.
@@ -58,4 +68,5 @@ protected:
 
 private:
     CString m_strCurrentPath;
+    BOOL m_bFocusDrawn = FALSE;
 };

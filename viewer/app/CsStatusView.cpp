@@ -26,8 +26,18 @@ void CsStatusView::PostponeStart()
 
 void CsStatusView::StartTimer()
 {
-    m_latestStart = std::chrono::steady_clock::now() + std::chrono::milliseconds(LatestStartMs);
     m_startTimer.StartOnce(LatestStartMs);
+}
+
+bool CsStatusView::CsDueTimer::Start(int milliseconds, bool oneShot)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!wxTimer::Start(milliseconds, oneShot))
+    {
+        return false;
+    }
+    m_due = now + std::chrono::milliseconds(GetInterval());
+    return true;
 }
 
 CsStatusView::~CsStatusView()

@@ -20,9 +20,9 @@ public:
     // Counts the few seconds of the latest start again from now, for a start just put behind another page. Does
     // nothing once the browser has started.
     void PostponeStart();
-    // When the browser starts by itself unless it is started before; says nothing once it has started or when it
-    // was started with the view.
-    std::chrono::steady_clock::time_point GetLatestStart() const { return m_latestStart; }
+    // When the browser starts by itself unless it is started before, as the start timer was last set; says nothing
+    // once it has started or when it was started with the view.
+    std::chrono::steady_clock::time_point GetLatestStart() const { return m_startTimer.GetDue(); }
 
     int GetViewKind() const override { return 6; }
     BOOL HasHeader() const override { return FALSE; }
@@ -41,10 +41,21 @@ public:
 private:
     static constexpr int LatestStartMs = 2000;
 
+    // A timer that knows when it is due: every start sets the time, so that it cannot tell of a start that was not
+    // made.
+    class CsDueTimer : public wxTimer
+    {
+    public:
+        bool Start(int milliseconds = -1, bool oneShot = wxTIMER_CONTINUOUS) override;
+        std::chrono::steady_clock::time_point GetDue() const { return m_due; }
+
+    private:
+        std::chrono::steady_clock::time_point m_due;
+    };
+
     void StartTimer();
 
-    wxTimer m_startTimer;
-    std::chrono::steady_clock::time_point m_latestStart;
+    CsDueTimer m_startTimer;
     CString m_strPagePath;
     CsStatusRecords m_lstRecords;
 };

@@ -190,6 +190,48 @@ void CsWebView::NavigateTo(const CString& path)
     m_pBrowser->Navigate(path.IsEmpty() ? CString("about:blank") : AddressOf(path), onLoaded);
 }
 
+std::vector<wxWindow*> CsWebView::GetTabStops()
+{
+    CsWebBrowser* browser = GetBrowser();
+    wxWindow* page = nullptr;
+    if (browser != nullptr)
+    {
+        for (wxWindow* child : browser->GetChildren())
+        {
+            if (wxDynamicCast(child, wxWebView) != nullptr)
+            {
+                page = child;
+                break;
+            }
+        }
+    }
+    if (page == nullptr)
+    {
+        return CsReaderViewBase::GetTabStops();
+    }
+    std::vector<wxWindow*> stops{page};
+    const std::function<void(wxWindow*)> add = [&](wxWindow* window)
+    {
+        for (wxWindow* child : window->GetChildren())
+        {
+            if (child == page || !child->IsShown())
+            {
+                continue;
+            }
+            if (!child->GetChildren().empty())
+            {
+                add(child);
+            }
+            else if (child->IsEnabled() && child->AcceptsFocus())
+            {
+                stops.push_back(child);
+            }
+        }
+    };
+    add(browser);
+    return stops;
+}
+
 wxRect CsWebView::GetBrowserRect() const
 {
     return GetContentRect().Deflate(FocusFrameWidth());

@@ -4,6 +4,7 @@
 #include "viewer/app/CsReaderViewBase.h"
 
 #include <functional>
+#include <vector>
 
 class CsWebBrowser;
 class wxWebViewEvent;
@@ -33,6 +34,9 @@ public:
     int GetCreateStatus() const;
     // Null while the browser has not been started.
     CsWebBrowser* GetBrowser() const { return m_bBrowserStarted ? m_pBrowser : nullptr; }
+    // The browser's page, then the controls the browser shows beside it (the find bar's box and buttons while the bar
+    // is shown); the pane itself while there is no page.
+    std::vector<wxWindow*> GetTabStops() override;
     void StartBrowser();
     BOOL IsBrowserStarted() const { return m_bBrowserStarted; }
     // Calls done once, when the browser has loaded its next page after this call, has failed to start or has given a

@@ -20,6 +20,7 @@
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderSettings.h"
+#include "viewer/app/CsReaderViewBase.h"
 #include "viewer/app/CsSettingsDlg.h"
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/CsVisibleText.h"
@@ -39,6 +40,7 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/settings.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
@@ -883,9 +885,11 @@ bool ShowsSelectionColour(wxWindow* window, const wxPoint& point)
 } // namespace
 
 // The keyboard reaches every pane: Tab and F6 move the focus from the folder tree to the document tree, the page and
-// the records below it and round again, Shift+Tab and Shift+F6 the other way. Real key presses, each followed by the
-// pane it reached, which shows it on the screen (a tree's caption, the frame around a page) while no other pane does;
-// a tree reached so has a focused item.
+// the records below it and round again, Shift+Tab and Shift+F6 the other way; Tab stops at the page's source button
+// too. Real key presses, each followed by the window it reached, whose pane shows it on the screen (a tree's caption,
+// the frame around a page) while no other pane does; a tree reached so has a focused item. With the find bar open,
+// Tab and Shift+Tab go through its box and buttons, a letter typed goes into the box, F6 still goes from pane to pane
+// and Escape closes the bar and gives the focus back to the page.
 TEST_F(GuiBrowsing, TabAndF6MoveTheFocusBetweenThePanes)
 {
     g_pApp->OpenFile(CString(g_strGood.c_str()));
@@ -903,8 +907,7 @@ TEST_F(GuiBrowsing, TabAndF6MoveTheFocusBetweenThePanes)
     documentTree->ClearFocusedItem();
     wxWindow* page = pageOf(Child().GetISDOCPane());
     wxWindow* records = pageOf(Child().GetStatusPane());
-    const std::vector<std::pair<std::string, wxWindow*>> order = {
-        {"folder tree", &Tree()}, {"document tree", documentTree}, {"page", page}, {"records", records}};
+    wxWindow* sourceButton = Child().GetISDOCPane()->GetSourceButton();
     // Where each pane shows the focus: a point of its tree's caption, of the frame left of its page.
     const CsListBar::Layout bar =
         GetListBar()->ComputeLayout(GetListBar()->GetClientSize().x, GetListBar()->GetClientSize().y);
@@ -929,13 +932,27 @@ TEST_F(GuiBrowsing, TabAndF6MoveTheFocusBetweenThePanes)
         }
         return true;
     };
+    struct Stop
+    {
+        std::string name;
+        wxWindow* window;
+        std::size_t mark; // the pane's place among the marks
+    };
+    const std::vector<Stop> panes = {
+        {"folder tree", &Tree(), 0}, {"document tree", documentTree, 1}, {"page", page, 2}, {"records", records, 3}};
+    const std::vector<Stop> stops = {{"folder tree", &Tree(), 0},
+                                     {"document tree", documentTree, 1},
+                                     {"page", page, 2},
+                                     {"source button", sourceButton, 2},
+                                     {"records", records, 3}};
+    std::vector<Stop> named = stops;
     const auto name = [&](const wxWindow* window)
     {
-        for (const auto& pane : order)
+        for (const auto& stop : named)
         {
-            if (pane.second == window)
+            if (stop.window == window)
             {
-                return pane.first;
+                return stop.name;
             }
         }
         return std::string(window != nullptr ? "another window" : "no window");
@@ -945,34 +962,109 @@ TEST_F(GuiBrowsing, TabAndF6MoveTheFocusBetweenThePanes)
     Tree().SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == &Tree(); })) << name(wxWindow::FindFocus());
     wxUIActionSimulator keyboard;
+    // The window that has the focus as the toolkit has it: wx does not hear of the page taking it back from the bar.
+    const auto focused = [&]() -> wxWindow*
+    {
+        for (const auto& stop : named)
+        {
+            if (CsReaderViewBase::HasFocusWithin(stop.window))
+            {
+                return stop.window;
+            }
+        }
+        return wxWindow::FindFocus();
+    };
+    const auto press = [&](const char* key, int code, int modifiers, const Stop& to)
+    {
+        SCOPED_TRACE(std::string(key) + " to the " + to.name);
+        keyboard.Char(code, modifiers);
+        ASSERT_TRUE(PumpUntil([&] { return focused() == to.window; })) << "the focus is on: " << name(focused());
+        EXPECT_TRUE(PumpUntil([&] { return shownOnlyOn(to.mark); }))
+            << "the screen does not show the focus there alone";
+        if (auto* tree = dynamic_cast<wxTreeCtrl*>(to.window))
+        {
+            EXPECT_TRUE(tree->GetFocusedItem().IsOk()) << "no item shows the focus";
+        }
+    };
     const struct
     {
         const char* name;
         int key;
         int modifiers;
         int step;
-    } keys[] = {{"Tab", WXK_TAB, wxMOD_NONE, 1},
-                {"Shift+Tab", WXK_TAB, wxMOD_SHIFT, -1},
-                {"F6", WXK_F6, wxMOD_NONE, 1},
-                {"Shift+F6", WXK_F6, wxMOD_SHIFT, -1}};
-    std::size_t at = 0;
+        const std::vector<Stop>& order;
+    } keys[] = {{"Tab", WXK_TAB, wxMOD_NONE, 1, stops},
+                {"Shift+Tab", WXK_TAB, wxMOD_SHIFT, -1, stops},
+                {"F6", WXK_F6, wxMOD_NONE, 1, panes},
+                {"Shift+F6", WXK_F6, wxMOD_SHIFT, -1, panes}};
     for (const auto& key : keys)
     {
-        // Round all four panes, back to where the key started.
-        for (std::size_t press = 0; press < order.size(); ++press)
+        // Round all the stops, back to the folder tree where the key started.
+        const int count = static_cast<int>(key.order.size());
+        int at = 0;
+        for (int i = 0; i < count; ++i)
         {
-            const int count = static_cast<int>(order.size());
-            at = static_cast<std::size_t>((static_cast<int>(at) + key.step + count) % count);
-            SCOPED_TRACE(std::string(key.name) + " to the " + order[at].first);
-            keyboard.Char(key.key, key.modifiers);
-            ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == order[at].second; }))
-                << "the focus is on: " << name(wxWindow::FindFocus());
-            EXPECT_TRUE(PumpUntil([&] { return shownOnlyOn(at); })) << "the screen does not show the focus there alone";
-            if (auto* tree = dynamic_cast<wxTreeCtrl*>(order[at].second))
-            {
-                EXPECT_TRUE(tree->GetFocusedItem().IsOk()) << "no item shows the focus";
-            }
+            at = (at + key.step + count) % count;
+            press(key.name, key.key, key.modifiers, key.order[static_cast<std::size_t>(at)]);
         }
+    }
+
+    // The find bar opened on the page: its box, then its buttons (previous, next, close) between the page and the
+    // source button.
+    press("Shift+F6", WXK_F6, wxMOD_SHIFT, panes[3]);
+    press("Shift+F6", WXK_F6, wxMOD_SHIFT, panes[2]);
+    // As Ctrl+F does (a shortcut tested on its own).
+    const auto openFindBar = [] { Child().GetISDOCPane()->Find(); };
+    // The browser takes commands once its view is made, which may come after its page window.
+    ASSERT_TRUE(PumpUntil([] { return Child().GetISDOCPane()->GetBrowser()->IsWebViewCreated(); }));
+    openFindBar();
+    wxWindow* findBar = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            findBar = Child().GetISDOCPane()->GetBrowser()->FindWindow(wxS("GlassbayFindBar"));
+            return findBar != nullptr && findBar->IsShownOnScreen();
+        }))
+        << "no find bar opened";
+    auto* box = dynamic_cast<wxTextCtrl*>(findBar->FindWindow(wxS("GlassbayFindText")));
+    ASSERT_NE(nullptr, box);
+    ASSERT_TRUE(PumpUntil([&] { return focused() == box; })) << name(focused());
+    const std::vector<Stop> inBar = {{"page", page, 2},
+                                     {"find box", box, 2},
+                                     {"previous button", findBar->FindWindow(wxID_UP), 2},
+                                     {"next button", findBar->FindWindow(wxID_DOWN), 2},
+                                     {"close button", findBar->FindWindow(wxID_CLOSE), 2},
+                                     {"source button", sourceButton, 2},
+                                     {"records", records, 3}};
+    named.insert(named.end(), inBar.begin(), inBar.end());
+    for (std::size_t i = 2; i < inBar.size(); ++i)
+    {
+        press("Tab", WXK_TAB, wxMOD_NONE, inBar[i]);
+    }
+    for (std::size_t i = inBar.size() - 1; i-- > 0;)
+    {
+        press("Shift+Tab", WXK_TAB, wxMOD_SHIFT, inBar[i]);
+    }
+    press("Tab", WXK_TAB, wxMOD_NONE, inBar[1]);
+    box->Clear();
+    keyboard.Char('q');
+    EXPECT_TRUE(PumpUntil([&] { return box->GetValue() == wxS("q"); })) << box->GetValue();
+    // F6 from the bar to the records and back to the page; Escape in a button of the bar and in its box.
+    press("F6", WXK_F6, wxMOD_NONE, panes[3]);
+    press("Shift+F6", WXK_F6, wxMOD_SHIFT, panes[2]);
+    for (const std::size_t from : {std::size_t{3}, std::size_t{1}})
+    {
+        SCOPED_TRACE("Escape in the " + inBar[from].name);
+        press("F6", WXK_F6, wxMOD_NONE, panes[3]);
+        press("Shift+F6", WXK_F6, wxMOD_SHIFT, panes[2]);
+        openFindBar();
+        ASSERT_TRUE(PumpUntil([&] { return findBar->IsShownOnScreen() && focused() == box; })) << name(focused());
+        for (std::size_t i = 2; i <= from; ++i)
+        {
+            press("Tab", WXK_TAB, wxMOD_NONE, inBar[i]);
+        }
+        press("Escape", WXK_ESCAPE, wxMOD_NONE, panes[2]);
+        EXPECT_FALSE(findBar->IsShown());
     }
     EXPECT_EQ(CsViewKind::Invoice, PaneKind()) << "reaching the document tree showed something else";
 
@@ -991,5 +1083,105 @@ TEST_F(GuiBrowsing, TabAndF6MoveTheFocusBetweenThePanes)
         PumpUntil([&] { return ShowsSelectionColour(wallpaper, wxPoint(content.x, content.y + content.height / 2)); }))
         << "the wallpaper does not show the focus";
     g_pApp->OpenFile(CString(g_strGood.c_str()));
+    EXPECT_TRUE(g_messages.empty());
+}
+
+// However the focus moves (a click, Tab, F6, a dialog closing), exactly one place is drawn as holding it: the caption
+// of the tree that has it, or the frame of the pane that does. Read from what each place last painted.
+TEST_F(GuiBrowsing, OneFocusMarkFollowsTheFocusHoweverItMoves)
+{
+    g_pApp->OpenFile(CString(g_strGood.c_str()));
+    ASSERT_EQ(CsViewKind::Invoice, PaneKind());
+    CsISDOCView* invoice = Child().GetISDOCPane();
+    CsStatusView* status = Child().GetStatusPane();
+    status->StartBrowser();
+    const auto pageOf = [](CsWebView* pane) -> wxWindow*
+    {
+        CsWebBrowser* browser = pane->GetBrowser();
+        return browser != nullptr && !browser->GetChildren().empty() ? browser->GetChildren().front() : nullptr;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return pageOf(invoice) && pageOf(status); }))
+        << "the browsers of the page and of the records did not start";
+    ASSERT_TRUE(PumpUntil([] { return TreeIsOn(g_strGood); }));
+    const auto drawn = [&]
+    {
+        std::string places;
+        const wxTreeCtrl* caption = GetListBar()->GetCaptionDrawnFocused();
+        places += caption == &Tree() ? " folder tree" : "";
+        places += caption == GetDocumentTree() ? " document tree" : "";
+        places += invoice->IsFocusDrawn() ? " page" : "";
+        places += status->IsFocusDrawn() ? " records" : "";
+        return places;
+    };
+    // As the toolkit has it: wx does not hear of a click into a page.
+    const auto holder = [&]
+    {
+        std::string places;
+        places += CsReaderViewBase::HasFocusWithin(&Tree()) ? " folder tree" : "";
+        places += CsReaderViewBase::HasFocusWithin(GetDocumentTree()) ? " document tree" : "";
+        places += CsReaderViewBase::HasFocusWithin(invoice) ? " page" : "";
+        places += CsReaderViewBase::HasFocusWithin(status) ? " records" : "";
+        return places;
+    };
+    wxUIActionSimulator input;
+    const auto click = [&](wxWindow* window, const wxPoint& point)
+    {
+        input.MouseMove(window->ClientToScreen(point));
+        Pump(50);
+        input.MouseClick();
+    };
+    const auto middle = [](wxWindow* window)
+    { return wxPoint(window->GetClientSize().x / 2, window->GetClientSize().y / 2); };
+    const auto itemPoint = [](wxTreeCtrl* tree, const wxTreeItemId& item)
+    {
+        wxRect rect;
+        tree->EnsureVisible(item);
+        EXPECT_TRUE(PumpUntil([&] { return tree->GetBoundingRect(item, rect, true) && !rect.IsEmpty(); }));
+        return rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
+    };
+    SettingsAnswerer settings;
+    const struct
+    {
+        const char* name;
+        std::function<void()> move;
+        const char* to;
+    } steps[] = {
+        {"a click on the page", [&] { click(pageOf(invoice), middle(pageOf(invoice))); }, "page"},
+        {"a click into the folder tree", [&] { click(&Tree(), itemPoint(&Tree(), ShownItem(g_strGood))); },
+         "folder tree"},
+        {"Tab", [&] { input.Char(WXK_TAB); }, "document tree"},
+        {"a click on the records", [&] { click(pageOf(status), middle(pageOf(status))); }, "records"},
+        {"Shift+F6", [&] { input.Char(WXK_F6, wxMOD_SHIFT); }, "page"},
+        {"a click into the document tree",
+         [&] { click(GetDocumentTree(), itemPoint(GetDocumentTree(), GetDocumentTree()->GetFirstVisibleItem())); },
+         "document tree"},
+        {"F6", [&] { input.Char(WXK_F6); }, "page"},
+        {"a click into the folder tree", [&] { click(&Tree(), itemPoint(&Tree(), ShownItem(g_strGood))); },
+         "folder tree"},
+        {"Shift+Tab", [&] { input.Char(WXK_TAB, wxMOD_SHIFT); }, "records"},
+        {"the settings dialog closing",
+         [&]
+         {
+             settings.Register();
+             input.Char(WXK_F6, wxMOD_SHIFT);
+             ASSERT_TRUE(PumpUntil([&] { return holder() == " page"; })) << holder();
+             wxCommandEvent event(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::Settings));
+             g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
+             settings.Unregister();
+             EXPECT_EQ(1, settings.m_iShown);
+         },
+         "page"},
+    };
+    g_pApp->GetMainFrame()->Raise();
+    invoice->GetTabStops().front()->SetFocus();
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.move();
+        ASSERT_TRUE(PumpUntil([&] { return holder() == std::string(" ") + step.to; }))
+            << "the focus is on:" << holder();
+        EXPECT_TRUE(PumpUntil([&] { return drawn() == std::string(" ") + step.to; })) << "drawn as focused:" << drawn();
+    }
+    EXPECT_EQ(CsViewKind::Invoice, PaneKind());
     EXPECT_TRUE(g_messages.empty());
 }

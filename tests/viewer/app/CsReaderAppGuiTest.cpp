@@ -34,6 +34,7 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 #include <libintl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -62,6 +63,7 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -304,6 +306,90 @@ TEST_F(GuiReaderApp, PreparingAPageShowsThatTheProgramIsAtWork)
     EXPECT_EQ("", statusLine());
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), ""); }, 60000));
     EXPECT_FALSE(pane->IsPreparingPage());
+}
+
+namespace
+{
+// While it lives, no file of the process grows: every page write fails as on a full disk (root writes any folder, so
+// a folder's mode would not stop it). The signal such a write raises is ignored, so that the write fails instead.
+class NoFileGrows
+{
+public:
+    NoFileGrows()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none = m_saved;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~NoFileGrows()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_previous);
+    }
+    NoFileGrows(const NoFileGrows&) = delete;
+    NoFileGrows& operator=(const NoFileGrows&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_previous)(int) = SIG_DFL;
+};
+} // namespace
+
+// A report page that cannot be written: to the source page and back the pane is busy only while a page is on its
+// way. The way back writes the report page anew; where that fails too, the user hears why, the source page stays
+// and nothing is left busy; once the folder takes it, the page comes.
+TEST_F(GuiReaderApp, AReportPageThatCannotBeWrittenLeavesNothingBusy)
+{
+    const std::string path =
+        g_pScratch->Write("unwritten.isdoc", AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc")));
+    ASSERT_FALSE(wxIsBusy());
+    {
+        NoFileGrows full;
+        g_pApp->OpenFile(CString(path));
+    }
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(pane->GetRenderedPage().IsEmpty());
+    const auto toldNotWritten = []
+    {
+        return std::count_if(g_messages.begin(), g_messages.end(),
+                             [](const std::string& message)
+                             { return message.find("Stránku se nepodařilo zapsat") != std::string::npos; });
+    };
+    EXPECT_GE(toldNotWritten(), 1);
+    EXPECT_FALSE(pane->IsPreparingPage());
+    EXPECT_FALSE(wxIsBusy());
+
+    wxCommandEvent click(wxEVT_BUTTON, pane->GetSourceButton()->GetId());
+    click.SetEventObject(pane->GetSourceButton());
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+    ASSERT_TRUE(pane->IsSourceMode());
+    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); }, 60000)) << "still busy";
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "class=\"tag\""); }));
+
+    g_messages.clear();
+    {
+        NoFileGrows full;
+        pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+    }
+    EXPECT_EQ(1, toldNotWritten());
+    EXPECT_FALSE(pane->IsPreparingPage());
+    EXPECT_FALSE(wxIsBusy()) << "a busy cursor that nothing ends";
+    EXPECT_TRUE(pane->IsSourceMode());
+    EXPECT_EQ("Zobrazit ISDOC", std::string(pane->GetSourceButton()->GetLabel().utf8_str()));
+    EXPECT_TRUE(pane->GetRenderedPage().IsEmpty());
+
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+    EXPECT_FALSE(pane->IsSourceMode());
+    ASSERT_FALSE(pane->GetRenderedPage().IsEmpty());
+    EXPECT_TRUE(wxIsBusy());
+    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); }, 60000)) << "still busy";
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
+    EXPECT_EQ(1, toldNotWritten());
 }
 
 // A file replaced on disk just after it was opened: the report and the source page, made ahead on workers, show the
