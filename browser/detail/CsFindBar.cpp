@@ -70,7 +70,7 @@ std::string ScriptString(const std::string& utf8)
 // and style texts and hidden elements are no page text; no-break spaces match spaces, as in WebKit.
 // operation "first" selects the first match and scrolls it to the middle of the view, "next" and "previous" the one
 // after or before the selection, wrapping around; they answer the selected match's place among all matches (1 for
-// the first), 0 when there was none. "count" answers the number of matches, counting no further than cap + 1.
+// the first), 0 when there was none.
 std::string FindScript(const std::string& text, const char* operation)
 {
     return std::string(R"js((function (wanted, operation, cap) {
@@ -102,7 +102,6 @@ std::string FindScript(const std::string& text, const char* operation)
     }
     return count;
   };
-  if (operation === 'count') return countUpTo(null, 0, cap);
   // The match's own rectangle is brought to the middle of the view: its element may be a block of hundreds of lines,
   // whose middle lies far from the match. The element is brought into view first, so that a box of its own that
   // scrolls holds the match in sight too.
@@ -188,11 +187,49 @@ std::string FindScript(const std::string& text, const char* operation)
            ", \"" + operation + "\", " + std::to_string(CsFindBar::CountCap) + ")";
 }
 
-// The body of an async function that counts the matches once the page has painted the match it marked: counting a
-// long page keeps the page from painting until it is done.
+// The body of an async function that counts the matches once the page has marked the current one. It counts in
+// slices of a few milliseconds and lets the page run between them: WebKit paints the page in a task of its own, which
+// a count of a long page in one piece (seconds) would hold back, the mark with it.
 std::string CountScript(const std::string& text)
 {
-    return "await window.glassbayFindMarked;\nreturn " + FindScript(text, "count") + ";";
+    return std::string(R"js(await window.glassbayFindMarked;
+var wanted = )js") +
+           ScriptString(text) +
+           R"js(;
+var cap = )js" +
+           std::to_string(CsFindBar::CountCap) +
+           R"js(;
+var fold = function (s) { return s.replace(/ /g, ' ').toLowerCase(); };
+wanted = fold(wanted);
+var hidden = { SCRIPT: 1, STYLE: 1, NOSCRIPT: 1, TEMPLATE: 1, TITLE: 1 };
+var root = document.body || document.documentElement;
+if (!root || !wanted) return 0;
+var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, function (node) {
+  return node.parentNode && hidden[node.parentNode.nodeName] ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+});
+var shown = function (node) {
+  var e = node.parentElement;
+  return e && (!e.checkVisibility || e.checkVisibility({ visibilityProperty: true }));
+};
+var channel = new MessageChannel();
+var pause = function () {
+  return new Promise(function (go) { channel.port1.onmessage = function () { go(); }; channel.port2.postMessage(0); });
+};
+var count = 0;
+var sliceEnd = performance.now() + 8;
+for (var node = walker.nextNode(); node && count <= cap; node = walker.nextNode()) {
+  var f = fold(node.data);
+  if (f.length !== node.data.length) continue;
+  var at = f.indexOf(wanted);
+  if (at >= 0 && shown(node)) {
+    for (; at >= 0 && count <= cap; at = f.indexOf(wanted, at + wanted.length)) ++count;
+  }
+  if (performance.now() > sliceEnd) {
+    await pause();
+    sliceEnd = performance.now() + 8;
+  }
+}
+return count;)js";
 }
 
 // The number a find script answered with (0 when it failed or answered something else); false when the bar went, or

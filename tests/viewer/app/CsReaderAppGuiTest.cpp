@@ -302,21 +302,36 @@ TEST_F(GuiReaderApp, FindMarksItsMatchAsTypedOnEveryPage)
         g_pApp->OpenFile(CString(file));
         CsISDOCView* pane = Child().GetISDOCPane();
         ASSERT_NE(nullptr, pane);
-        ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), ""); }, 60000));
+        ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000));
         for (const bool source : {false, true})
         {
             SCOPED_TRACE(source ? "source page" : "report page");
             if (source)
             {
                 ClickSourceButton(*pane);
-                ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), ""); }, 60000));
+                ASSERT_TRUE(
+                    PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "InvoicedQuantity"); }, 60000));
             }
             wxWebView* page = PageWindow(*pane);
             ASSERT_NE(nullptr, page);
+            // The page the count is held in is the one the bar searches: loaded whole.
+            ASSERT_TRUE(PumpUntil(
+                [&]
+                {
+                    return FindBarProbe::RunInFindWorld(static_cast<WebKitWebView*>(page->GetNativeBackend()),
+                                                        "document.readyState", pump) == "complete" &&
+                           !pane->GetBrowser()->IsNavigating();
+                },
+                60000));
             const auto [text, count] = OpenFindBar(*pane);
             ASSERT_TRUE(text && count);
+            // The bar searched the new page again for the text it holds: that match is let go first.
             text->Clear();
-            FindBarProbe::HeldCount held(static_cast<WebKitWebView*>(page->GetNativeBackend()), pump);
+            auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend());
+            FindBarProbe::RunInFindWorld(view, "window.getSelection().removeAllRanges(), 'none'", pump);
+            ASSERT_TRUE(
+                PumpUntil([&] { return FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour) < 40; }, 60000));
+            FindBarProbe::HeldCount held(view, pump);
             const long before = FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour);
             text->AppendText(wxS("k"));
             text->AppendText(wxS("s"));
@@ -331,7 +346,7 @@ TEST_F(GuiReaderApp, FindMarksItsMatchAsTypedOnEveryPage)
                 << count->GetLabel().utf8_str();
         }
         ClickSourceButton(*pane);
-        ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), ""); }, 60000));
+        ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000));
     }
 }
 
@@ -378,7 +393,9 @@ TEST_F(GuiReaderApp, FindSpeaksOfThePageShownInTheBarsOwnColours)
     ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), ""); }));
     EXPECT_TRUE(PumpUntil([&] { return count->GetLabel().StartsWith(wxS("1 / ")); })) << count->GetLabel().utf8_str();
     EXPECT_EQ("invoicelines",
-              std::string(wxString::FromUTF8(PageWindow(*pane)->GetSelectedText().utf8_str()).Lower().utf8_str()));
+              FindBarProbe::RunInFindWorld(static_cast<WebKitWebView*>(PageWindow(*pane)->GetNativeBackend()),
+                                           "window.getSelection().toString().toLowerCase()",
+                                           [](const std::function<bool()>& done) { return PumpUntil(done); }));
 
     ClickSourceButton(*pane);
     ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
