@@ -229,6 +229,14 @@ for (var node = walker.nextNode(); node && count <= cap; node = walker.nextNode(
     sliceEnd = performance.now() + 8;
   }
 }
+// The match is selected again: where the page was still laying out the part that holds it when it was marked, this
+// draws it at the latest now.
+var selection = window.getSelection();
+if (selection.rangeCount > 0) {
+  var range = selection.getRangeAt(0);
+  selection.removeAllRanges();
+  selection.addRange(range);
+}
 return count;)js";
 }
 

@@ -22,7 +22,8 @@ typedef struct _WebKitWebView WebKitWebView;
 // milliseconds each) before the first one shows. So the bar searches only once the typing pauses, and a script in
 // the page finds, selects and counts the matches from the page's text without laying the page out. Where that script
 // finds nothing (a match across elements), WebKit's search takes over, asked for its first match alone, and its count
-// follows up to a lower cap. The match is marked first: the page's count waits until the page has painted it.
+// follows up to a lower cap. The match is marked first: the page's count waits for the mark and counts in slices,
+// between which the page paints.
 // What the bar shows belongs to the page shown: a new page clears it and, with the bar open, is searched again.
 class CsFindBar : public wxPanel
 {
