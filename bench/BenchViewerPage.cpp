@@ -672,9 +672,9 @@ void BM_ViewerSourcePage(benchmark::State& state)
 }
 BENCHMARK(BM_ViewerSourcePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
-// The inactive selection of the page (the focus is in the find bar) in the theme WebKit draws with: the match the
-// find bar selected shows in it.
-constexpr unsigned FoundMatchColour = 0xe6e6e6;
+// The find bar's colour of the current match (its selection colour while it is open, #ff9632) as it reaches the
+// screen, where WebKit's colour conversion has moved it by a step; nothing else on the screen uses it.
+constexpr unsigned FoundMatchColour = 0xff9533;
 constexpr long FoundMatchPixels = 80;
 
 // Runs the wx loop until the condition holds or timeoutMs passed, keeping the longest time the loop was away.
@@ -692,11 +692,11 @@ bool PumpWatching(const std::function<bool()>& condition, int timeoutMs, double&
         timeoutMs);
 }
 
-// The long invoice in the program's window, Ctrl+F, a word with thousands of matches typed into the find bar key by
-// key: from the last keystroke to the first match selected on the screen (iteration time), to the number of matches
-// shown beside it (count_s), and the longest time the window's event loop was kept from running while the keys went
-// in and the page was searched (ui_stall_s).
-void BM_ViewerFindOnLongPage(benchmark::State& state)
+// The long invoice in the program's window, on its report page or its XML source page, Ctrl+F, a word with thousands
+// of matches typed into the find bar key by key: from the last keystroke to the first match marked on the screen in
+// the bar's match colour (iteration time), to the number of matches shown beside it (count_s), and the longest time
+// the window's event loop was kept from running while the keys went in and the page was searched (ui_stall_s).
+void FindOnLongPage(benchmark::State& state, bool sourcePage)
 {
     CsReaderApp* app = StartedApp(state);
     if (app == nullptr)
@@ -716,6 +716,17 @@ void BM_ViewerFindOnLongPage(benchmark::State& state)
         {
             state.SkipWithError("the report page did not show");
             break;
+        }
+        if (sourcePage)
+        {
+            ScreenPaint source(SourceBackground, SourceBackgroundPixels);
+            const double loadedAt = LoadedAfter(
+                pane, [pane] { Click(pane->GetSourceButton()); }, 60000);
+            if (loadedAt < 0 || !PumpUntil([&] { return source.PaintedAt() >= 0; }, 10000))
+            {
+                state.SkipWithError("the source page did not show");
+                break;
+            }
         }
         // The user reads the first screen before looking for something.
         PumpUntil([] { return false; }, 1000);
@@ -765,6 +776,7 @@ void BM_ViewerFindOnLongPage(benchmark::State& state)
             countText = std::string(count->GetLabel().utf8_str());
         }
         stalls.push_back(stall);
+        // The next iteration opens the file anew on its report page: the bar goes with the window.
     }
     if (!stalls.empty())
     {
@@ -773,5 +785,16 @@ void BM_ViewerFindOnLongPage(benchmark::State& state)
         state.SetLabel("count " + countText);
     }
 }
+
+void BM_ViewerFindOnLongPage(benchmark::State& state)
+{
+    FindOnLongPage(state, false);
+}
 BENCHMARK(BM_ViewerFindOnLongPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_ViewerFindOnLongSourcePage(benchmark::State& state)
+{
+    FindOnLongPage(state, true);
+}
+BENCHMARK(BM_ViewerFindOnLongSourcePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <webkit2/webkit2.h>
 #include <wx/button.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -69,7 +70,7 @@ std::string ScriptString(const std::string& utf8)
 // and style texts and hidden elements are no page text; no-break spaces match spaces, as in WebKit.
 // operation "first" selects the first match and scrolls it to the middle of the view, "next" and "previous" the one
 // after or before the selection, wrapping around; they answer the selected match's place among all matches (1 for
-// the first), 0 when there was none. "count" answers the number of matches, counting no further than cap + 1.
+// the first), 0 when there was none.
 std::string FindScript(const std::string& text, const char* operation)
 {
     return std::string(R"js((function (wanted, operation, cap) {
@@ -101,21 +102,38 @@ std::string FindScript(const std::string& text, const char* operation)
     }
     return count;
   };
-  if (operation === 'count') return countUpTo(null, 0, cap);
   // The match's own rectangle is brought to the middle of the view: its element may be a block of hundreds of lines,
   // whose middle lies far from the match. The element is brought into view first, so that a box of its own that
   // scrolls holds the match in sight too.
+  // A match in a part of the page not laid out while off screen (content-visibility) is selected before the scroll
+  // brings that part in, and WebKit draws no selection where there was no layout when it was set: the match is
+  // selected again in the frame after the one that laid the part out, unless the selection moved meanwhile. The
+  // count waits until that frame has been painted (window.glassbayFindMarked), so that it never holds the mark back.
   var select = function (node, at) {
     var range = document.createRange();
     range.setStart(node, at);
     range.setEnd(node, at + wanted.length);
     var selection = window.getSelection();
-    selection.removeAllRanges();
-    selection.addRange(range);
+    var mark = function () {
+      selection.removeAllRanges();
+      selection.addRange(range);
+    };
+    mark();
     node.parentElement.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     var box = range.getBoundingClientRect();
     var dx = box.left < 0 || box.right > window.innerWidth ? box.left + box.width / 2 - window.innerWidth / 2 : 0;
     window.scrollBy(dx, box.top + box.height / 2 - window.innerHeight / 2);
+    window.glassbayFindMarked = new Promise(function (done) {
+      requestAnimationFrame(function () {
+        requestAnimationFrame(function () {
+          var now = selection.rangeCount > 0 ? selection.getRangeAt(0) : null;
+          if (now && now.startContainer === node && now.startOffset === at && now.endContainer === node &&
+              now.endOffset === at + wanted.length)
+            mark();
+          setTimeout(done, 0);
+        });
+      });
+    });
     return countUpTo(node, at, Infinity) + 1;
   };
   var back = operation === 'previous';
@@ -169,12 +187,69 @@ std::string FindScript(const std::string& text, const char* operation)
            ", \"" + operation + "\", " + std::to_string(CsFindBar::CountCap) + ")";
 }
 
-// The number a find script answered with (0 when it failed or answered something else); false when the bar went
-// before the answer came, so that nothing of it may be touched.
-bool FinishNumberScript(void* view, void* result, int& number)
+// The body of an async function that counts the matches once the page has marked the current one. It counts in
+// slices of a few milliseconds and lets the page run between them: WebKit paints the page in a task of its own, which
+// a count of a long page in one piece (seconds) would hold back, the mark with it.
+std::string CountScript(const std::string& text)
+{
+    return std::string(R"js(await window.glassbayFindMarked;
+var wanted = )js") +
+           ScriptString(text) +
+           R"js(;
+var cap = )js" +
+           std::to_string(CsFindBar::CountCap) +
+           R"js(;
+var fold = function (s) { return s.replace(/ /g, ' ').toLowerCase(); };
+wanted = fold(wanted);
+var hidden = { SCRIPT: 1, STYLE: 1, NOSCRIPT: 1, TEMPLATE: 1, TITLE: 1 };
+var root = document.body || document.documentElement;
+if (!root || !wanted) return 0;
+var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, function (node) {
+  return node.parentNode && hidden[node.parentNode.nodeName] ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+});
+var shown = function (node) {
+  var e = node.parentElement;
+  return e && (!e.checkVisibility || e.checkVisibility({ visibilityProperty: true }));
+};
+var channel = new MessageChannel();
+var pause = function () {
+  return new Promise(function (go) { channel.port1.onmessage = function () { go(); }; channel.port2.postMessage(0); });
+};
+var count = 0;
+var sliceEnd = performance.now() + 8;
+for (var node = walker.nextNode(); node && count <= cap; node = walker.nextNode()) {
+  var f = fold(node.data);
+  if (f.length !== node.data.length) continue;
+  var at = f.indexOf(wanted);
+  if (at >= 0 && shown(node)) {
+    for (; at >= 0 && count <= cap; at = f.indexOf(wanted, at + wanted.length)) ++count;
+  }
+  if (performance.now() > sliceEnd) {
+    await pause();
+    sliceEnd = performance.now() + 8;
+  }
+}
+// The match is selected again: where the page was still laying out the part that holds it when it was marked, this
+// draws it at the latest now.
+var selection = window.getSelection();
+if (selection.rangeCount > 0) {
+  var range = selection.getRangeAt(0);
+  selection.removeAllRanges();
+  selection.addRange(range);
+}
+return count;)js";
+}
+
+// The number a find script answered with (0 when it failed or answered something else); false when the bar went, or
+// the page the script was asked of was left, before the answer came, so that nothing of it may be touched. awaited:
+// the script ran as an async function.
+bool FinishNumberScript(void* view, void* result, bool awaited, int& number)
 {
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), G_ASYNC_RESULT(result), &error);
+    JSCValue* value =
+        awaited ? webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), G_ASYNC_RESULT(result),
+                                                                        &error)
+                : webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), G_ASYNC_RESULT(result), &error);
     number = 0;
     if (value == nullptr)
     {
@@ -217,6 +292,10 @@ CsFindBar::CsFindBar(wxWindow* parent, WebKitWebView* view, std::function<void()
     sizer->AddStretchSpacer();
     sizer->Add(close, 0, wxALIGN_CENTER_VERTICAL | wxALL, FromDIP(3));
     SetSizerAndFit(sizer);
+    // The bar lies over its owner's window, which may draw there (a focus frame) in colours that change with the
+    // focus: the bar and its count are drawn in colours of their own, whatever the state.
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    m_pCount->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
     Hide();
 
     BindEvents();
@@ -224,16 +303,26 @@ CsFindBar::CsFindBar(wxWindow* parent, WebKitWebView* view, std::function<void()
     g_signal_connect(controller, "found-text", G_CALLBACK(OnFoundText), this);
     g_signal_connect(controller, "failed-to-find-text", G_CALLBACK(OnFailedToFindText), this);
     g_signal_connect(controller, "counted-matches", G_CALLBACK(OnCountedMatches), this);
+    g_signal_connect(m_pView, "load-changed", G_CALLBACK(OnLoadChanged), this);
+    // The view may go before the bar (the window holding both destroys its children in turn): then nothing of it is
+    // touched.
+    g_object_add_weak_pointer(G_OBJECT(m_pView), reinterpret_cast<gpointer*>(&m_pView));
     m_pCancellable = g_cancellable_new();
 }
 
 CsFindBar::~CsFindBar()
 {
-    g_signal_handlers_disconnect_by_data(GetFindController(m_pView), this);
     // A script still running answers into the cancelled state and leaves the bar alone.
     g_cancellable_cancel(static_cast<GCancellable*>(m_pCancellable));
     g_object_unref(m_pCancellable);
+    if (m_pView == nullptr)
+    {
+        return;
+    }
     MarkSelection(false);
+    g_signal_handlers_disconnect_by_data(GetFindController(m_pView), this);
+    g_signal_handlers_disconnect_by_data(m_pView, this);
+    g_object_remove_weak_pointer(G_OBJECT(m_pView), reinterpret_cast<gpointer*>(&m_pView));
 }
 
 void CsFindBar::SetNotFoundText(const std::string& text)
@@ -243,15 +332,20 @@ void CsFindBar::SetNotFoundText(const std::string& text)
 
 void CsFindBar::MarkSelection(bool on)
 {
+    // The style's state is checked before the view is reached.
+    if (on == (m_pSelectionStyle != nullptr) || m_pView == nullptr)
+    {
+        return;
+    }
     WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_pView);
-    if (on && m_pSelectionStyle == nullptr)
+    if (on)
     {
         WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(SelectionStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                                   WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
         webkit_user_content_manager_add_style_sheet(content, sheet);
         m_pSelectionStyle = sheet;
     }
-    else if (!on && m_pSelectionStyle != nullptr)
+    else
     {
         auto* sheet = static_cast<WebKitUserStyleSheet*>(m_pSelectionStyle);
         webkit_user_content_manager_remove_style_sheet(content, sheet);
@@ -295,17 +389,20 @@ void CsFindBar::Close()
     }
     m_typingTimer.Stop();
     m_countTimer.Stop();
-    webkit_find_controller_search_finish(GetFindController(m_pView));
     MarkSelection(false);
     Hide();
     if (m_onShowHide)
     {
         m_onShowHide();
     }
-    gtk_widget_grab_focus(GTK_WIDGET(m_pView));
+    if (m_pView != nullptr)
+    {
+        webkit_find_controller_search_finish(GetFindController(m_pView));
+        gtk_widget_grab_focus(GTK_WIDGET(m_pView));
+    }
 }
 
-void CsFindBar::OnText(wxCommandEvent&)
+void CsFindBar::ClearResult()
 {
     m_pCount->SetLabel(wxString());
     m_nMatches = 0;
@@ -314,14 +411,56 @@ void CsFindBar::OnText(wxCommandEvent&)
     m_countTimer.Stop();
     m_bWebKitFinds = false;
     m_bScriptFinds = false;
+}
+
+void CsFindBar::OnText(wxCommandEvent&)
+{
+    ClearResult();
     if (m_pText->IsEmpty())
     {
         m_typingTimer.Stop();
         m_bFirstMatchAwaited = false;
-        webkit_find_controller_search_finish(GetFindController(m_pView));
+        if (m_pView != nullptr)
+        {
+            webkit_find_controller_search_finish(GetFindController(m_pView));
+        }
         return;
     }
     m_typingTimer.StartOnce(TypingPauseMs);
+}
+
+// What the bar says belongs to the page it searched: a new page clears it, and the page is searched again once
+// loaded while the bar is open. The scripts asked of the page before are cancelled: their answers would speak of it.
+void CsFindBar::OnPageChanged()
+{
+    g_cancellable_cancel(static_cast<GCancellable*>(m_pCancellable));
+    g_object_unref(m_pCancellable);
+    m_pCancellable = g_cancellable_new();
+    m_nScriptsAnswering = 0;
+    m_nScriptCountsAnswering = 0;
+    m_typingTimer.Stop();
+    m_bFirstMatchAwaited = false;
+    ClearResult();
+}
+
+void CsFindBar::OnPageLoaded()
+{
+    if (IsShown() && !m_pText->IsEmpty())
+    {
+        Search();
+    }
+}
+
+void CsFindBar::OnLoadChanged(void*, int loadEvent, void* self)
+{
+    if (loadEvent == WEBKIT_LOAD_COMMITTED)
+    {
+        static_cast<CsFindBar*>(self)->OnPageChanged();
+    }
+    else if (loadEvent == WEBKIT_LOAD_FINISHED)
+    {
+        static_cast<CsFindBar*>(self)->OnPageLoaded();
+    }
 }
 
 void CsFindBar::OnTypingPaused(wxTimerEvent&)
@@ -331,6 +470,10 @@ void CsFindBar::OnTypingPaused(wxTimerEvent&)
 
 void CsFindBar::OnCountDue(wxTimerEvent&)
 {
+    if (m_pView == nullptr)
+    {
+        return;
+    }
     // Counting restarts WebKit's search data with the cap; next and previous keep the text and options and do not
     // count, so they stay cheap.
     ++m_nCountsAnswering;
@@ -386,12 +529,22 @@ void CsFindBar::Search()
     RunScript(FindScript(std::string(text.utf8_str()), "first"), OnFirstMatchScript);
 }
 
-void CsFindBar::RunScript(const std::string& script, void (*onDone)(void*, void*, void*))
+void CsFindBar::RunScript(const std::string& script, void (*onDone)(void*, void*, void*), bool awaited)
 {
-    webkit_web_view_evaluate_javascript(
-        m_pView, script.c_str(), static_cast<gssize>(script.size()), ScriptWorld, nullptr,
-        static_cast<GCancellable*>(m_pCancellable),
-        onDone != nullptr ? reinterpret_cast<GAsyncReadyCallback>(G_CALLBACK(onDone)) : nullptr, this);
+    if (m_pView == nullptr)
+    {
+        return;
+    }
+    const auto callback = reinterpret_cast<GAsyncReadyCallback>(G_CALLBACK(onDone));
+    auto* cancellable = static_cast<GCancellable*>(m_pCancellable);
+    if (awaited)
+    {
+        webkit_web_view_call_async_javascript_function(m_pView, script.c_str(), static_cast<gssize>(script.size()),
+                                                       nullptr, ScriptWorld, nullptr, cancellable, callback, this);
+        return;
+    }
+    webkit_web_view_evaluate_javascript(m_pView, script.c_str(), static_cast<gssize>(script.size()), ScriptWorld,
+                                        nullptr, cancellable, callback, this);
 }
 
 void CsFindBar::OnFirstMatch(int place)
@@ -407,7 +560,11 @@ void CsFindBar::OnFirstMatch(int place)
         m_nCurrent = place;
         ShowPosition();
         ++m_nScriptCountsAnswering;
-        RunScript(FindScript(std::string(m_pText->GetValue().utf8_str()), "count"), OnCountScript);
+        RunScript(CountScript(std::string(m_pText->GetValue().utf8_str())), OnCountScript, true);
+        return;
+    }
+    if (m_pView == nullptr)
+    {
         return;
     }
     m_bFirstMatchAwaited = true;
@@ -421,8 +578,14 @@ void CsFindBar::OnFirstMatch(int place)
 // which is where the next one would have been. Next and previous go the way the first match was found.
 void CsFindBar::Step(bool backwards)
 {
-    if (SearchPending() || m_pText->IsEmpty())
+    if (SearchPending() || m_pText->IsEmpty() || m_pView == nullptr)
     {
+        return;
+    }
+    // No search since the page changed: this one is the first.
+    if (!m_bScriptFinds && !m_bWebKitFinds && !m_bCounted && !m_bFirstMatchAwaited && m_nScriptsAnswering == 0)
+    {
+        Search();
         return;
     }
     if (m_bScriptFinds)
@@ -555,7 +718,7 @@ void CsFindBar::OnCountedMatches(void*, unsigned matches, void* self)
 void CsFindBar::OnFirstMatchScript(void* view, void* result, void* self)
 {
     int place = 0;
-    if (FinishNumberScript(view, result, place))
+    if (FinishNumberScript(view, result, false, place))
     {
         static_cast<CsFindBar*>(self)->OnFirstMatch(place);
     }
@@ -575,7 +738,7 @@ void CsFindBar::OnStepped(int place)
 void CsFindBar::OnStepScript(void* view, void* result, void* self)
 {
     int place = 0;
-    if (FinishNumberScript(view, result, place))
+    if (FinishNumberScript(view, result, false, place))
     {
         static_cast<CsFindBar*>(self)->OnStepped(place);
     }
@@ -594,7 +757,7 @@ void CsFindBar::OnScriptCounted(unsigned matches)
 void CsFindBar::OnCountScript(void* view, void* result, void* self)
 {
     int matches = 0;
-    if (FinishNumberScript(view, result, matches))
+    if (FinishNumberScript(view, result, true, matches))
     {
         static_cast<CsFindBar*>(self)->OnScriptCounted(static_cast<unsigned>(std::max(0, matches)));
     }

@@ -22,7 +22,9 @@ typedef struct _WebKitWebView WebKitWebView;
 // milliseconds each) before the first one shows. So the bar searches only once the typing pauses, and a script in
 // the page finds, selects and counts the matches from the page's text without laying the page out. Where that script
 // finds nothing (a match across elements), WebKit's search takes over, asked for its first match alone, and its count
-// follows up to a lower cap.
+// follows up to a lower cap. The match is marked first: the page's count waits for the mark and counts in slices,
+// between which the page paints.
+// What the bar shows belongs to the page shown: a new page clears it and, with the bar open, is searched again.
 class CsFindBar : public wxPanel
 {
 public:
@@ -70,8 +72,13 @@ private:
     void ShowPosition();
     // The selection's colour is the bar's while it is open.
     void MarkSelection(bool on);
-    // Runs the script in the page; onDone(view, result, this) gets its answer unless the bar went first.
-    void RunScript(const std::string& script, void (*onDone)(void*, void*, void*));
+    // Runs the script in the page; onDone(view, result, this) gets its answer unless the bar went first. awaited: the
+    // script is the body of an async function, whose answer is what it returns once awaited.
+    void RunScript(const std::string& script, void (*onDone)(void*, void*, void*), bool awaited = false);
+    // Forgets the matches found and the count shown.
+    void ClearResult();
+    void OnPageChanged();
+    void OnPageLoaded();
 
     void OnFirstMatch(int place);
     void OnStepped(int place);
@@ -85,8 +92,9 @@ private:
     static void OnFirstMatchScript(void* view, void* result, void* self);
     static void OnCountScript(void* view, void* result, void* self);
     static void OnStepScript(void* view, void* result, void* self);
+    static void OnLoadChanged(void* view, int loadEvent, void* self);
 
-    WebKitWebView* m_pView;
+    WebKitWebView* m_pView; // null once the view went
     std::function<void()> m_onShowHide;
     wxTextCtrl* m_pText = nullptr;
     wxStaticText* m_pCount = nullptr;

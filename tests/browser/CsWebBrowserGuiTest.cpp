@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The browser window on a display (Xvfb): creation, navigation, page commands and web messages against WebKitGTK.
 // Every test makes its own frame and browser; the suites are run one process each.
+#include "FindBarProbe.h"
 #include "GuiTestSupport.h"
 #include "ScopedEnv.h"
 #include "browser/CsWebBrowser.h"
@@ -436,6 +437,19 @@ TEST_F(GuiBrowserMessages, DisabledPopupsAnswerAtOnce)
     EXPECT_STREQ(browser->GetWebMessage().GetString(), R"({"answer":false})");
 }
 
+namespace
+{
+// The find bar's text for no match while it lives; the library's own ("0") after.
+class NotFoundText
+{
+public:
+    explicit NotFoundText(const char* text) { CsWebBrowser::SetFindNotFoundText(CString(text)); }
+    ~NotFoundText() { CsWebBrowser::SetFindNotFoundText(CString("0")); }
+    NotFoundText(const NotFoundText&) = delete;
+    NotFoundText& operator=(const NotFoundText&) = delete;
+};
+} // namespace
+
 TEST_F(GuiBrowserCommands, FindShowsTheNumberOfMatches)
 {
     CsWebBrowser* browser = CreateBrowser();
@@ -456,12 +470,14 @@ TEST_F(GuiBrowserCommands, FindShowsTheNumberOfMatches)
     // The current match is marked in a colour of its own, also while the focus stays in the bar.
     EXPECT_EQ(GuiTest::RunScript(*browser, "getComputedStyle(document.body, '::selection').backgroundColor"),
               "rgb(255, 150, 50)");
-    // Nothing found: the owner's text in the user's language.
-    CsWebBrowser::SetFindNotFoundText(CString("Nenalezeno"));
-    text->SetValue(wxString::FromUTF8("nic takového"));
-    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("Nenalezeno"); }))
-        << count->GetLabel().utf8_str().data();
-    CsWebBrowser::SetFindNotFoundText(CString("0"));
+    // Nothing found: the owner's text in the user's language. The text is the process's: it is given back however the
+    // test ends.
+    {
+        const NotFoundText notFound("Nenalezeno");
+        text->SetValue(wxString::FromUTF8("nic takového"));
+        ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("Nenalezeno"); }))
+            << count->GetLabel().utf8_str().data();
+    }
 
     wxKeyEvent escape(wxEVT_CHAR_HOOK);
     escape.m_keyCode = WXK_ESCAPE;
@@ -661,6 +677,97 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
         << count->GetLabel().utf8_str().data();
     EXPECT_EQ(selected(), "meziprvky");
     EXPECT_EQ(answers.searches, 1);
+}
+
+namespace
+{
+using FindBarProbe::HeldCount;
+using FindBarProbe::MatchColour;
+using FindBarProbe::PixelsOnScreen;
+
+// A page of the source page's form: lines in blocks of 200 that the browser lays out only near the screen.
+std::string BlockPage(int lines, int firstMatchLine)
+{
+    std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body { white-space: pre-wrap; } "
+                       ".b { content-visibility: auto; contain-intrinsic-height: auto 3600px; }</style></head><body>"
+                       "<div class=\"b\">";
+    for (int line = 1; line <= lines; ++line)
+    {
+        page += "&lt;Line n=\"" + std::to_string(line) + "\"&gt;" +
+                (line >= firstMatchLine ? "<span>hledane slovo</span>" : "<span>jine</span>") + "&lt;/Line&gt;\n";
+        if (line % 200 == 0)
+        {
+            page += "</div><div class=\"b\">";
+        }
+    }
+    return page + "</div></body></html>";
+}
+} // namespace
+
+// The current match is marked in the bar's colour on the screen as soon as it is found, also in a part of the page
+// laid out only once the match brought it in, and whatever the count does: here the count is held in the page until
+// the mark has been painted and seen on the screen, and only then let go. Next marks the match it goes to the same
+// way.
+TEST_F(GuiBrowserCommands, FindMarksItsMatchOnTheScreenBeforeTheCount)
+{
+    const struct
+    {
+        const char* name;
+        std::string page;
+        const char* text;
+        const char* counted;
+    } cases[] = {
+        {"short page", GuiTest::CzechPage, "kůň", "1 / 3"},
+        {"long page, first match on the first screen", LongPage(), "ks", "1 / 1000+"},
+        {"blocks laid out near the screen, first match far down", BlockPage(3000, 1650), "hledane slovo", "1 / 1000+"},
+    };
+    int pages = 0;
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE(item.name);
+        CsWebBrowser* browser = NewBrowser();
+        const int created = m_nCreated;
+        ASSERT_TRUE(browser->CreateAsync(0, wxRect(0, 0, 800, 600), m_pFrame, 1, [this] { ++m_nCreated; }));
+        ASSERT_TRUE(PumpUntil([&] { return m_nCreated > created; }));
+        const std::string file = m_scratch.Write("find-" + std::to_string(++pages) + ".html", item.page);
+        ASSERT_TRUE(NavigateAndWait(*browser, file.c_str()));
+        wxWebView* page = GuiTest::GetPageWindow(*browser);
+        auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend());
+        HeldCount held(view, [](const std::function<bool()>& done) { return PumpUntil(done); });
+        const long before = PixelsOnScreen(page, MatchColour);
+
+        browser->Find();
+        auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), browser));
+        auto* count =
+            dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), browser));
+        ASSERT_TRUE(text && count);
+        for (const wxUniChar letter : wxString::FromUTF8(item.text))
+        {
+            text->AppendText(wxString(letter));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return held.Reached() && held.Marked(); }))
+            << "the count did not wait for the painted mark; the bar says " << count->GetLabel().utf8_str().data();
+        EXPECT_EQ(GuiTest::RunScript(*browser, "window.getSelection().toString().toLowerCase()"),
+                  std::string(wxString::FromUTF8(item.text).Lower().utf8_str()));
+        EXPECT_TRUE(PumpUntil([&] { return PixelsOnScreen(page, MatchColour) > before + 40; }))
+            << "the match is not marked on the screen: " << PixelsOnScreen(page, MatchColour) << " pixels";
+        EXPECT_EQ(count->GetLabel(), wxS("1")) << "the count came while held";
+
+        held.Release();
+        EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == wxString::FromUTF8(item.counted); }))
+            << count->GetLabel().utf8_str().data();
+
+        // Previous wraps round to the last match, in another part of the page, and marks it the same way.
+        GuiTest::RunScript(*browser, "window.scrollTo(0, 0); 'top'");
+        wxCommandEvent previous(wxEVT_BUTTON, wxID_UP);
+        text->GetParent()->GetEventHandler()->ProcessEvent(previous);
+        EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() != wxString::FromUTF8(item.counted); }))
+            << count->GetLabel().utf8_str().data();
+        EXPECT_TRUE(PumpUntil([&] { return PixelsOnScreen(page, MatchColour) > before + 40; }))
+            << "the last match is not marked on the screen: " << count->GetLabel().utf8_str().data();
+        browser->Destroy();
+        Pump(50);
+    }
 }
 
 TEST_F(GuiBrowserCommands, SelectAllAndCopyFillTheClipboard)

@@ -7,6 +7,7 @@
 #include "bench/InvoiceGenerator.h"
 #include "browser/CsWebBrowser.h"
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "tests/browser/FindBarProbe.h"
 #include "tests/browser/GuiWatchdog.h"
 #include "tests/xml/XsltHold.h"
 #include "viewer/app/CAboutDlg.h"
@@ -261,6 +262,165 @@ TEST_F(GuiReaderApp, SourceButtonTogglesBetweenSourceAndRendering)
     EXPECT_EQ(rendered, pane->GetRenderedPage());
     EXPECT_EQ(source, pane->GetSourcePage());
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, rendered, "FV-1/2021"); }));
+}
+
+namespace
+{
+wxWebView* PageWindow(CsWebView& pane)
+{
+    CsWebBrowser* browser = pane.GetBrowser();
+    return browser != nullptr && !browser->GetChildren().empty()
+               ? dynamic_cast<wxWebView*>(browser->GetChildren().front())
+               : nullptr;
+}
+
+void ClickSourceButton(CsISDOCView& pane)
+{
+    wxCommandEvent click(wxEVT_BUTTON, pane.GetSourceButton()->GetId());
+    click.SetEventObject(pane.GetSourceButton());
+    pane.GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+}
+
+// The find bar's text and count in the pane, the bar opened.
+std::pair<wxTextCtrl*, wxStaticText*> OpenFindBar(CsISDOCView& pane)
+{
+    pane.Find();
+    return {dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), &pane)),
+            dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), &pane))};
+}
+} // namespace
+
+// Find marks its current match on the screen as soon as it is found, on the report page and the XML source page of a
+// 10,000-line invoice and of a small one: the page's count is held until the mark has been seen on the screen, and
+// follows once let go.
+TEST_F(GuiReaderApp, FindMarksItsMatchAsTypedOnEveryPage)
+{
+    const std::string longFile = g_pScratch->Write("find-10000.isdoc", InvoiceGenerator::Make602(10000));
+    const std::string smallFile = g_pScratch->Write("find-20.isdoc", InvoiceGenerator::Make602(20));
+    const auto pump = [](const std::function<bool()>& done) { return PumpUntil(done, 60000); };
+    for (const std::string& file : {longFile, smallFile})
+    {
+        SCOPED_TRACE(file);
+        g_pApp->OpenFile(CString(file));
+        CsISDOCView* pane = Child().GetISDOCPane();
+        ASSERT_NE(nullptr, pane);
+        ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000));
+        for (const bool source : {false, true})
+        {
+            SCOPED_TRACE(source ? "source page" : "report page");
+            if (source)
+            {
+                ClickSourceButton(*pane);
+                ASSERT_TRUE(
+                    PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "InvoicedQuantity"); }, 60000));
+            }
+            wxWebView* page = PageWindow(*pane);
+            ASSERT_NE(nullptr, page);
+            // The page the count is held in is the one the bar searches: loaded whole.
+            ASSERT_TRUE(PumpUntil(
+                [&]
+                {
+                    return FindBarProbe::RunInFindWorld(static_cast<WebKitWebView*>(page->GetNativeBackend()),
+                                                        "document.readyState", pump) == "complete" &&
+                           !pane->GetBrowser()->IsNavigating();
+                },
+                60000));
+            const auto [text, count] = OpenFindBar(*pane);
+            ASSERT_TRUE(text && count);
+            // The bar searched the new page again for the text it holds: that match is let go first.
+            text->Clear();
+            auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend());
+            FindBarProbe::RunInFindWorld(view, "window.getSelection().removeAllRanges(), 'none'", pump);
+            ASSERT_TRUE(
+                PumpUntil([&] { return FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour) < 40; }, 60000));
+            FindBarProbe::HeldCount held(view, pump);
+            const long before = FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour);
+            text->AppendText(wxS("k"));
+            text->AppendText(wxS("s"));
+            ASSERT_TRUE(PumpUntil([&] { return held.Reached() && held.Marked(); }, 60000))
+                << "the count did not wait for the painted mark; the bar says " << count->GetLabel().utf8_str();
+            EXPECT_TRUE(
+                PumpUntil([&] { return FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour) > before + 40; }))
+                << "no match is marked on the screen";
+            EXPECT_EQ(wxS("1"), count->GetLabel()) << "the count came while held";
+            held.Release();
+            EXPECT_TRUE(PumpUntil([&] { return count->GetLabel().StartsWith(wxS("1 / ")); }, 60000))
+                << count->GetLabel().utf8_str();
+        }
+        ClickSourceButton(*pane);
+        ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000));
+    }
+}
+
+// The find bar speaks of the page shown: after a switch to the source page, back, or to another document it searches
+// that page again. Its count is drawn in the bar's own colours whether the focus is in the bar or elsewhere.
+TEST_F(GuiReaderApp, FindSpeaksOfThePageShownInTheBarsOwnColours)
+{
+    g_pApp->OpenFile(CString(AppTest::SamplePath("isdoc-pdf_test001.isdoc")));
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
+    const auto [text, count] = OpenFindBar(*pane);
+    ASSERT_TRUE(text && count);
+    wxWindow* bar = text->GetParent();
+    const wxString notFound = wxString::FromUTF8("Nenalezeno");
+    // An element's name: in the XML source alone.
+    text->SetValue(wxS("InvoiceLines"));
+    ASSERT_TRUE(PumpUntil([&] { return count->GetLabel() == notFound; })) << count->GetLabel().utf8_str();
+
+    // Every state in the bar's own colours: the count's empty end and the bar beside it, with the focus in the bar
+    // and elsewhere.
+    const auto expectBarColours = [&](const char* state)
+    {
+        SCOPED_TRACE(state);
+        const wxColour own = bar->GetBackgroundColour();
+        const unsigned expected = (unsigned(own.Red()) << 16) | (unsigned(own.Green()) << 8) | own.Blue();
+        const wxPoint countEnd(count->GetSize().x - 2, count->GetSize().y / 2);
+        const wxPoint beside(count->GetPosition().x + count->GetSize().x + 4, bar->GetSize().y / 2);
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                return FindBarProbe::ColourOnScreen(count, countEnd) == expected &&
+                       FindBarProbe::ColourOnScreen(bar, beside) == expected;
+            }))
+            << std::hex << "count " << FindBarProbe::ColourOnScreen(count, countEnd) << ", bar "
+            << FindBarProbe::ColourOnScreen(bar, beside) << ", own " << expected;
+    };
+    text->SetFocus();
+    expectBarColours("focus in the bar");
+
+    // The focus elsewhere while the page changes and the bar answers.
+    pane->GetSourceButton()->SetFocus();
+    ClickSourceButton(*pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), ""); }));
+    EXPECT_TRUE(PumpUntil([&] { return count->GetLabel().StartsWith(wxS("1 / ")); })) << count->GetLabel().utf8_str();
+    EXPECT_EQ("invoicelines",
+              FindBarProbe::RunInFindWorld(static_cast<WebKitWebView*>(PageWindow(*pane)->GetNativeBackend()),
+                                           "window.getSelection().toString().toLowerCase()",
+                                           [](const std::function<bool()>& done) { return PumpUntil(done); }));
+
+    ClickSourceButton(*pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
+    EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == notFound; })) << count->GetLabel().utf8_str();
+    expectBarColours("focus elsewhere");
+
+    // Another document: the bar shown with it says nothing of the page before.
+    text->SetValue(wxString::FromUTF8("Šroubovák"));
+    ASSERT_TRUE(PumpUntil([&] { return count->GetLabel() == notFound; })) << count->GetLabel().utf8_str();
+    g_pApp->OpenFile(CString(g_pScratch->Write("find-other.isdoc", InvoiceGenerator::Make602(20))));
+    pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), ""); }));
+    auto* shown = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), pane));
+    if (shown != nullptr && shown->IsShownOnScreen())
+    {
+        EXPECT_TRUE(PumpUntil([&] { return shown->GetLabel().StartsWith(wxS("1 / ")); }))
+            << shown->GetLabel().utf8_str();
+    }
+    else
+    {
+        EXPECT_TRUE(shown == nullptr || shown->GetLabel() != notFound);
+    }
 }
 
 // From a click on the source button until the page it asked for is shown, the program shows it is at work: a busy
@@ -1155,17 +1315,6 @@ TEST_F(GuiReaderApp, HelpShowsTheBookOfTheLanguageWithItsPages)
     EXPECT_NE(std::string::npos, g_messages[0].find("VelmoraCZ.htb"));
     EXPECT_EQ(nullptr, g_pApp->GetHelpController());
 }
-
-namespace
-{
-wxWebView* PageWindow(CsWebView& pane)
-{
-    CsWebBrowser* browser = pane.GetBrowser();
-    return browser != nullptr && !browser->GetChildren().empty() ? dynamic_cast<wxWebView*>(browser->GetChildren().front())
-                                                                 : nullptr;
-}
-
-} // namespace
 
 // A file read as XML that is no ISDOC invoice says on the status page what it is instead, below the statement: the
 // standard's common document, an invoice without the ISDOC namespace, and markup in a namespace shown as text.
