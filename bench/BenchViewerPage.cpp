@@ -183,10 +183,13 @@ struct ProgramRun
 {
     bool bLoaded = false;
     std::map<std::string, double> steps; // first time of each step, in seconds after the start
+    // Whether the step the run waited for, other than the loaded page, came.
+    bool bReady = false;
     // From the SIGTERM that ends the run to the process's end, in seconds, and whether it left through its normal
-    // exit (status 0).
+    // exit (status 0) or was ended by the signal watchdog (128 + SIGTERM).
     double endSeconds = 0;
     bool bNormalEnd = false;
+    bool bWatchdogEnd = false;
 };
 
 // The step of a trace line without what varies between runs (the page's address).
@@ -197,9 +200,11 @@ std::string StepName(const std::string& step)
     return space == std::string::npos ? step : step.substr(0, space);
 }
 
-// Starts the program on the file with its own settings, cache and temporary folders under home, reads its trace lines
-// until the invoice pane has loaded a page of the program's own (or the time is up), then ends it.
-ProgramRun RunProgram(const std::string& program, const std::string& file, const std::string& home, int timeoutMs)
+// Starts the program on the file with its own settings, cache and temporary folders under home and the extra
+// environment settings, reads its trace lines until the invoice pane has loaded a page of the program's own, or until
+// the trace step readyStep when one is given (or the time is up), then ends it with SIGTERM.
+ProgramRun RunProgram(const std::string& program, const std::string& file, const std::string& home, int timeoutMs,
+                      const std::vector<std::string>& extraSettings = {}, const char* readyStep = nullptr)
 {
     ProgramRun run;
     int pipeFds[2];
@@ -210,6 +215,7 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
     std::vector<std::string> settings = {std::string(CsOpenTrace::Variable) + "=1",
                                          "XDG_CONFIG_HOME=" + home + "/config", "XDG_CACHE_HOME=" + home + "/cache",
                                          "XDG_DATA_HOME=" + home + "/data", "TMPDIR=" + home + "/tmp"};
+    settings.insert(settings.end(), extraSettings.begin(), extraSettings.end());
     std::vector<char*> env;
     for (std::string& setting : settings)
     {
@@ -218,8 +224,8 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
     for (char** variable = environ; *variable != nullptr; ++variable)
     {
         const std::string name = std::string(*variable).substr(0, std::string(*variable).find('='));
-        if (name != CsOpenTrace::Variable && name != "XDG_CONFIG_HOME" && name != "XDG_CACHE_HOME" &&
-            name != "XDG_DATA_HOME" && name != "TMPDIR")
+        if (name != CsOpenTrace::Variable && name != CsOpenTrace::StallVariable && name != "XDG_CONFIG_HOME" &&
+            name != "XDG_CACHE_HOME" && name != "XDG_DATA_HOME" && name != "TMPDIR")
         {
             env.push_back(*variable);
         }
@@ -245,7 +251,7 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
     const std::string prefix = CsOpenTrace::Prefix;
     std::string pending;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!run.bLoaded && std::chrono::steady_clock::now() < deadline)
+    while (!run.bLoaded && !run.bReady && std::chrono::steady_clock::now() < deadline)
     {
         pollfd fd{pipeFds[0], POLLIN, 0};
         if (poll(&fd, 1, 100) <= 0)
@@ -275,7 +281,9 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
             const double at = std::strtod(line.substr(prefix.size(), space - prefix.size()).c_str(), nullptr) - start;
             const std::string step = line.substr(space + 1);
             run.steps.emplace(StepName(step), at);
-            if (step.rfind("pane 4 loaded ", 0) == 0 && step.find("/page-") != std::string::npos)
+            run.bReady = run.bReady || (readyStep != nullptr && step == readyStep);
+            if (readyStep == nullptr && step.rfind("pane 4 loaded ", 0) == 0 &&
+                step.find("/page-") != std::string::npos)
             {
                 run.bLoaded = true;
             }
@@ -298,6 +306,7 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
     waitpid(pid, &status, 0);
     run.endSeconds = BenchTools::MonotonicSeconds() - signalled;
     run.bNormalEnd = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    run.bWatchdogEnd = WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM;
     // Open until the end: the marks of its exit go to the pipe too.
     close(pipeFds[0]);
     return run;
@@ -391,6 +400,44 @@ void BM_ViewerEndOnSignal(benchmark::State& state)
     state.counters["normal_end"] = runs > 0 ? static_cast<double>(normal) / runs : 0;
 }
 BENCHMARK(BM_ViewerEndOnSignal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// From SIGTERM to the end of a velmora process on the large invoice whose window thread stays blocked after its
+// start-up (the trace's stall), while the process's other threads (the page workers, GLib's and WebKit's helpers) go
+// on: the signal watchdog ends it with 128 + the signal once the window thread has shown no sign of life for the
+// grace. Counter watchdog_end is the share of runs it ended (1 expected).
+void BM_ViewerEndOnSignalBlocked(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+    {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    const std::string program = std::string(VELMORA_PROGRAM_DIR) + "/velmora";
+    const std::string home = BenchTools::ScratchFolder() + "/viewer-blocked-home";
+    for (const char* folder : {"", "/config", "/cache", "/data", "/tmp"})
+    {
+        mkdir((home + folder).c_str(), 0700);
+    }
+    const std::string file = LargeInvoice();
+    const char* blockedAt = "start-up done";
+    int runs = 0;
+    int ended = 0;
+    for (auto _ : state)
+    {
+        const ProgramRun run = RunProgram(program, file, home, 60000,
+                                          {std::string(CsOpenTrace::StallVariable) + "=" + blockedAt}, blockedAt);
+        if (!run.bReady)
+        {
+            state.SkipWithError("the program did not finish its start-up");
+            break;
+        }
+        ++runs;
+        ended += run.bWatchdogEnd ? 1 : 0;
+        state.SetIterationTime(run.endSeconds);
+    }
+    state.counters["watchdog_end"] = runs > 0 ? static_cast<double>(ended) / runs : 0;
+}
+BENCHMARK(BM_ViewerEndOnSignalBlocked)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
 {

@@ -140,6 +140,24 @@ int WriteUnlessStopped(void* context, const char* buffer, int length)
     sink->bytes.append(buffer, static_cast<std::size_t>(length));
     return length;
 }
+
+// The same for the temporary file a transformation's result is written into: once a stop is asked for, nothing more
+// reaches it, and it is never put in place.
+struct StoppableFile
+{
+    CsReplaceFile* pFile;
+    const CsXsltStop* pStop;
+};
+
+int WriteToFileUnlessStopped(void* context, const char* buffer, int length)
+{
+    auto* sink = static_cast<StoppableFile*>(context);
+    if (sink->pStop->IsRequested() || !sink->pFile->Write(buffer, static_cast<std::size_t>(length)))
+    {
+        return -1;
+    }
+    return length;
+}
 } // namespace
 
 CsXmlDoc::CsXmlDoc()
@@ -543,16 +561,16 @@ int CsXmlDoc::SaveToFileInternal(_xmlDoc* tree, CString path, int indent, int ca
     return WritePreparedToFile(prepared.get(), path, indent, canonical);
 }
 
-int CsXmlDoc::SaveOwnedTreeToFile(_xmlDoc* owned, CString path, int indent, int canonical)
+int CsXmlDoc::SaveOwnedTreeToFile(_xmlDoc* owned, CString path, int indent, int canonical, bool underStop)
 {
     if (owned && indent)
     {
         IndentInPlace(owned);
     }
-    return WritePreparedToFile(owned, path, indent, canonical);
+    return WritePreparedToFile(owned, path, indent, canonical, underStop);
 }
 
-int CsXmlDoc::WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, int canonical)
+int CsXmlDoc::WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, int canonical, bool underStop)
 {
     if (!prepared || path.IsEmpty())
     {
@@ -563,11 +581,17 @@ int CsXmlDoc::WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, i
     {
         return 0;
     }
+    // A transformation's result: a stop asked for while it is written ends the writing at the next block, and the
+    // temporary file goes without replacing the target.
+    const CsXsltStop* stop = underStop ? m_pXsltStop.get() : nullptr;
+    StoppableFile sink{&file, stop};
     bool ok = false;
     if (canonical)
     {
         // Canonical XML is always UTF-8.
-        xmlOutputBufferPtr buffer = xmlOutputBufferCreateFd(file.GetDescriptor(), nullptr);
+        xmlOutputBufferPtr buffer = stop != nullptr
+                                        ? xmlOutputBufferCreateIO(WriteToFileUnlessStopped, nullptr, &sink, nullptr)
+                                        : xmlOutputBufferCreateFd(file.GetDescriptor(), nullptr);
         if (!buffer)
         {
             return 0;
@@ -579,7 +603,9 @@ int CsXmlDoc::WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, i
     {
         CString encoding = CsLibXml2Layer::GetDocumentCharset(m_eSourceCodePage);
         const int options = (indent && IsHtml(prepared)) ? XML_SAVE_FORMAT : 0;
-        xmlSaveCtxtPtr context = xmlSaveToFd(file.GetDescriptor(), encoding.GetString(), options);
+        xmlSaveCtxtPtr context =
+            stop != nullptr ? xmlSaveToIO(WriteToFileUnlessStopped, nullptr, &sink, encoding.GetString(), options)
+                            : xmlSaveToFd(file.GetDescriptor(), encoding.GetString(), options);
         if (!context)
         {
             return 0;
@@ -587,7 +613,7 @@ int CsXmlDoc::WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, i
         ok = xmlSaveDoc(context, prepared) == 0;
         ok = xmlSaveClose(context) >= 0 && ok;
     }
-    return ok && file.Commit() ? 1 : 0;
+    return ok && (stop == nullptr || !stop->IsRequested()) && file.Commit() ? 1 : 0;
 }
 
 int CsXmlDoc::SaveToStringInternal(_xmlDoc* tree, CString& out, int indent, int canonical, int convertOutput)
@@ -623,6 +649,7 @@ int CsXmlDoc::WritePreparedToString(_xmlDoc* prepared, CString& out, int indent,
             return 0;
         }
         bool ok = xmlC14NDocSaveTo(prepared, nullptr, m_iCanonicalMode, nullptr, 1, buffer) >= 0;
+        ok = ok && !(underStop && IsXsltStopRequested());
         if (ok)
         {
             xmlOutputBufferFlush(buffer);

@@ -112,7 +112,8 @@ public:
     CString XsltTransform(CString xslPath);
     int XsltTransform(CString xslPath, CString outputPath);
     // The stop the transformations of this document run under (null: none); one who no longer wants the result
-    // asks it from another thread, and the transformation then gives nothing.
+    // asks it from another thread, and the transformation then gives nothing: no text, and no file (also when the
+    // stop comes while the file is written; a file already at the output path stays as it was).
     void SetXsltStop(std::shared_ptr<CsXsltStop> stop) { m_pXsltStop = std::move(stop); }
 
     // Node interface as a document answers it.
@@ -191,9 +192,9 @@ protected:
     _xmlDoc* PrepareDocumentForSave(_xmlDoc* tree, int indent);
     // The same output steps for a tree the caller owns and no longer needs (a transformation result):
     // indentation goes into that tree itself, so no copy is made.
-    int SaveOwnedTreeToFile(_xmlDoc* owned, CString path, int indent, int canonical);
     // underStop: the tree is the result of a transformation under the document's stop, and a stop asked for while it
-    // is written ends the writing without a text.
+    // is written ends the writing without a text, or without a file (the target is left as it was).
+    int SaveOwnedTreeToFile(_xmlDoc* owned, CString path, int indent, int canonical, bool underStop = false);
     int SaveOwnedTreeToString(_xmlDoc* owned, CString& out, int indent, int canonical, int convertOutput,
                               bool underStop = false);
     // An indented copy: whitespace is inserted into the copy as libxml2's formatted output would write it, so
@@ -222,7 +223,7 @@ protected:
     std::shared_ptr<CsXsltStop> m_pXsltStop;
 
 private:
-    int WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, int canonical);
+    int WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, int canonical, bool underStop = false);
     int WritePreparedToString(_xmlDoc* prepared, CString& out, int indent, int canonical, int convertOutput,
                               bool underStop = false);
 

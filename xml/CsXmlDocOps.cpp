@@ -166,7 +166,7 @@ int CsXmlDoc::XsltTransform(CString xslPath, CString outputPath)
     {
         return 0;
     }
-    return SaveOwnedTreeToFile(result.get(), outputPath, m_bIndent, m_bCanonical);
+    return SaveOwnedTreeToFile(result.get(), outputPath, m_bIndent, m_bCanonical, true);
 }
 
 CString CsXmlDoc::CalculateHash(HashAlgorithm::HashAlgorithmEnum algorithm)

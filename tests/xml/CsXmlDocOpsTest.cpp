@@ -8,16 +8,20 @@
 #include "xml/CsXsltStop.h"
 
 #include <gtest/gtest.h>
+#include <libxml/encoding.h>
 #include <libxslt/documents.h>
 #include <libxslt/xsltutils.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace IsdocSamples;
 
@@ -106,6 +110,65 @@ std::string RowsDocument(int rows)
     }
     return xml + "</a>";
 }
+
+// A fixed point inside the writing of a result: libxml2 hands each block of output to the encoding's converter just
+// before the block reaches the file or the text. While the scope lives, output in UTF-8 goes through a converter that
+// copies the bytes and first calls the hook with the block's number (from 1) on the writing thread.
+class OutputBlocks
+{
+public:
+    explicit OutputBlocks(std::function<void(int)> hook)
+    {
+        static const xmlCharEncodingHandlerPtr handler = xmlNewCharEncodingHandler(Name, Copy, CopyOut);
+        EXPECT_NE(nullptr, handler);
+        Hook() = std::move(hook);
+        Count() = 0;
+        xmlAddEncodingAlias(Name, "UTF-8");
+    }
+    ~OutputBlocks()
+    {
+        xmlDelEncodingAlias("UTF-8");
+        Hook() = nullptr;
+    }
+    OutputBlocks(const OutputBlocks&) = delete;
+    OutputBlocks& operator=(const OutputBlocks&) = delete;
+
+private:
+    static constexpr const char* Name = "VELMORA-TEST-BLOCKS";
+
+    static std::function<void(int)>& Hook()
+    {
+        static std::function<void(int)> hook;
+        return hook;
+    }
+    static int& Count()
+    {
+        static int count = 0;
+        return count;
+    }
+    static int Copy(unsigned char* out, int* outLength, const unsigned char* in, int* inLength)
+    {
+        if (in == nullptr)
+        {
+            *outLength = 0;
+            *inLength = 0;
+            return 0;
+        }
+        const int length = std::min(*outLength, *inLength);
+        std::memcpy(out, in, static_cast<std::size_t>(length));
+        *outLength = length;
+        *inLength = length;
+        return length;
+    }
+    static int CopyOut(unsigned char* out, int* outLength, const unsigned char* in, int* inLength)
+    {
+        if (in != nullptr && *inLength > 0 && Hook())
+        {
+            Hook()(++Count());
+        }
+        return Copy(out, outLength, in, inLength);
+    }
+};
 } // namespace
 
 TEST(CsXmlDocValidationTest, EveryRealSampleFromFileAndFromMemory)
@@ -603,5 +666,84 @@ TEST(CsXmlDocXsltTest, StopEndsTheTransformationWithoutAResult)
             EXPECT_EQ(c.stopAt == before ? -1 : c.stopAt == never ? end : c.stopAt, lastRow.load());
         }
     }
+    doc->SetXsltStop(nullptr);
+}
+
+// A stop asked for while the result is being written ends the writing: no text, and no file, neither a partial one
+// nor a temporary one beside it, and a file already at the output path stays as it was. The stop comes with the
+// result's second block, once the first has been written.
+TEST(CsXmlDocXsltTest, StopWhileTheResultIsWrittenLeavesNoResult)
+{
+    ScratchFolder scratch;
+    const CString rows(WriteRowsStylesheet(scratch));
+    const std::string folder = scratch.PathOf("out");
+    std::filesystem::create_directory(folder);
+    const std::string out = folder + "/page.html";
+    CsXmlDocPtr doc;
+    doc->SetIndent(0);
+    ASSERT_EQ(1, LoadText(doc, RowsDocument(1000)));
+    const struct
+    {
+        const char* name;
+        bool toFile;
+        const char* before; // the output file's text before the transformation; null: none
+    } cases[] = {
+        {"to a text", false, nullptr},
+        {"to a new file", true, nullptr},
+        {"over an existing file", true, "earlier page"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.before != nullptr)
+        {
+            scratch.Write("out/page.html", c.before);
+        }
+        auto stop = std::make_shared<CsXsltStop>();
+        doc->SetXsltStop(stop);
+        int lastBlock = 0;
+        {
+            OutputBlocks blocks(
+                [&](int block)
+                {
+                    lastBlock = block;
+                    if (block == 2)
+                    {
+                        stop->Request();
+                    }
+                });
+            if (c.toFile)
+            {
+                EXPECT_EQ(0, doc->XsltTransform(rows, CString(out)));
+            }
+            else
+            {
+                EXPECT_TRUE(doc->XsltTransform(rows).IsEmpty());
+            }
+        }
+        EXPECT_LE(2, lastBlock) << "the writing never reached its second block";
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+        {
+            left.push_back(entry.path().filename().string());
+        }
+        if (c.before != nullptr)
+        {
+            EXPECT_EQ(std::vector<std::string>{"page.html"}, left);
+            EXPECT_EQ(c.before, ReadFile(out));
+        }
+        else
+        {
+            EXPECT_TRUE(left.empty()) << left.front();
+        }
+        std::filesystem::remove(out);
+    }
+    // Without a stop the same converter writes the whole page.
+    doc->SetXsltStop(std::make_shared<CsXsltStop>());
+    {
+        OutputBlocks blocks([](int) {});
+        EXPECT_EQ(1, doc->XsltTransform(rows, CString(out)));
+    }
+    EXPECT_NE(std::string::npos, ReadFile(out).find("<td>1000</td>"));
     doc->SetXsltStop(nullptr);
 }

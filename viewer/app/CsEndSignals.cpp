@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,8 +32,14 @@ std::mutex g_folderLock;
 char g_folder[PATH_MAX] = {};
 std::atomic<unsigned> g_iBeats{0};
 std::atomic<bool> g_bExitBegun{false};
-// CPU time the process must have spent over a grace to count as working: a window thread blocked for good, or
-// asleep, with nothing else to do, spends next to none.
+// The thread that set the receiver, which the request is handed to, and its CPU clock. Only that thread's own
+// progress counts: the process's helpers (GLib's, WebKit's, the page workers) work now and then whatever the window
+// thread does.
+std::atomic<pthread_t> g_windowThread{};
+std::atomic<bool> g_bWindowThreadKnown{false};
+std::atomic<clockid_t> g_windowClock{CLOCK_THREAD_CPUTIME_ID};
+// CPU time the window thread must have spent over a grace to count as working: blocked for good, or asleep, it
+// spends none.
 constexpr long long WorkingMilliseconds = 10;
 
 void OnSignal(int signal)
@@ -44,8 +51,8 @@ void OnSignal(int signal)
     errno = saved;
 }
 
-// The clock's reading in milliseconds: CLOCK_MONOTONIC for the time passed, CLOCK_PROCESS_CPUTIME_ID for the CPU
-// time the process has spent; 0 when the clock cannot be read.
+// The clock's reading in milliseconds: CLOCK_MONOTONIC for the time passed, a thread's CPU clock for the CPU time it
+// has spent; 0 when the clock cannot be read (the thread has gone).
 long long Milliseconds(clockid_t clock)
 {
     timespec reading{};
@@ -133,17 +140,18 @@ void RemoveEntries(int folder, int depth)
     if (asked)
     {
         // The normal exit ends the process meanwhile, this thread with it. Time alone says nothing here: on a busy
-        // machine showing or closing a file chooser can take seconds, and the window thread may wait for a worker.
-        // A lack of any sign of life does: a window thread that turns no loop while the process does no work for
-        // the grace is not coming back.
+        // machine showing or closing a file chooser can take seconds. A lack of the window thread's own progress
+        // does: a window thread that turns no loop and spends no CPU time for the grace is blocked and not coming
+        // back, however busy the rest of the process is.
+        const clockid_t windowClock = g_windowClock.load();
         const long long start = Milliseconds(CLOCK_MONOTONIC);
         unsigned seenBeats = g_iBeats.load();
-        long long seenWork = Milliseconds(CLOCK_PROCESS_CPUTIME_ID);
+        long long seenWork = Milliseconds(windowClock);
         while (Milliseconds(CLOCK_MONOTONIC) - start < CsEndSignals::LimitMilliseconds)
         {
             Pause(CsEndSignals::GraceMilliseconds);
             const unsigned beats = g_iBeats.load();
-            const long long work = Milliseconds(CLOCK_PROCESS_CPUTIME_ID);
+            const long long work = Milliseconds(windowClock);
             if (!g_bExitBegun.load() && beats == seenBeats && work - seenWork < WorkingMilliseconds)
             {
                 break;
@@ -192,11 +200,26 @@ void CsEndSignals::SetReceiver(Receiver receiver)
 {
     std::lock_guard<std::mutex> lock(g_receiverLock);
     g_pReceiver = receiver;
+    if (receiver == nullptr)
+    {
+        return;
+    }
+    clockid_t clock = CLOCK_THREAD_CPUTIME_ID;
+    if (pthread_getcpuclockid(pthread_self(), &clock) == 0)
+    {
+        g_windowClock.store(clock);
+    }
+    g_windowThread.store(pthread_self());
+    g_bWindowThreadKnown.store(true);
 }
 
 void CsEndSignals::Beat()
 {
-    g_iBeats.fetch_add(1, std::memory_order_relaxed);
+    // A beat from any other thread says nothing about the window thread.
+    if (g_bWindowThreadKnown.load() && pthread_equal(g_windowThread.load(), pthread_self()) != 0)
+    {
+        g_iBeats.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 void CsEndSignals::ExitBegun()

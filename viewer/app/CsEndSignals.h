@@ -3,14 +3,13 @@
 
 // How the program ends on SIGTERM, SIGINT and SIGHUP. The handler only writes the signal into a pipe; a watchdog
 // thread reads it and asks the window thread to end through its normal exit (the receiver), then watches it. While
-// the program shows a sign of life, however slowly a busy machine lets it show or close its dialogs, it is waited
-// for: the window thread turns its loops (Beat), or the process works (its CPU time grows: the window thread in a
-// long step, or the workers it waits for). Once the normal exit has begun (ExitBegun), it is given up to the limit.
-// A program without a sign of life for the grace (its window thread blocked or asleep in a long step, nothing else
-// working), or not ended by the limit, cannot be waited for: the watchdog removes the private folders whose paths
-// were registered beforehand and ends the process with 128 + the signal. Later signals change nothing. The handler
-// only writes to the pipe; the watchdog's removal allocates nothing and does not wait for a lock the window thread
-// may hold.
+// the window thread shows a sign of life, however slowly a busy machine lets it show or close its dialogs, it is
+// waited for: it turns its loops (Beat), or it works (its own CPU time grows, in a long step). Once the normal exit
+// has begun (ExitBegun), it is given up to the limit. A window thread without a sign of life for the grace (blocked,
+// or asleep in a long step), whatever the process's other threads do, or not ended by the limit, cannot be waited
+// for: the watchdog removes the private folders whose paths were registered beforehand and ends the process with
+// 128 + the signal. Later signals change nothing. The handler only writes to the pipe; the watchdog's removal
+// allocates nothing and does not wait for a lock the window thread may hold.
 class CsEndSignals
 {
 public:
@@ -26,9 +25,10 @@ public:
     // Called on the watchdog thread with the signal when one arrives; it must only hand the request to the window
     // thread. Null (the default, and before the application runs or after its exit) ends the process at once.
     using Receiver = void (*)(int signal);
+    // Called on the window thread: the thread that sets a receiver is the one whose signs of life are watched.
     static void SetReceiver(Receiver receiver);
     // Called on the window thread from its loops while it ends the program: each call shows the watchdog that the
-    // thread is not stuck. Safe from any thread; allocates nothing.
+    // thread is not stuck. Calls from other threads count for nothing; allocates nothing.
     static void Beat();
     // Called on the window thread once every dialog and menu has let go and the normal exit is under way: the
     // watchdog no longer asks for beats and waits for the process's end up to the limit.

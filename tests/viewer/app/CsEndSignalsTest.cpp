@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -42,13 +43,18 @@ namespace
 enum class Window
 {
     // Never turns its loop again: asleep in a long step.
-    Stuck,
+    Blocked,
+    // Blocked, waiting for a helper thread that works 5 ms every 100 ms, as the toolkit's and the browser's helpers
+    // do; the helper lets it go on, to its normal exit, only well past the grace.
+    BlockedBesideABurstyHelper,
+    // The same, with a helper that works without a pause: a worker the window thread waits for.
+    BlockedBesideABusyHelper,
+    // The same, with a helper that beats in the window thread's stead.
+    BlockedBesideABeatingHelper,
     // Turns its loop for two graces, then ends through its normal exit.
     TurnsThenExits,
     // Works in a long step (never turning its loop) for two graces, then ends through its normal exit.
     WorksThenExits,
-    // Waits, blocked, for a worker that works for two graces, then ends through its normal exit.
-    WaitsForAWorkerThenExits,
     // Turns its loop for two graces, then never again.
     TurnsThenSticks,
     // Begins its normal exit at once, which then runs for two graces without a beat.
@@ -57,8 +63,24 @@ enum class Window
 
 std::atomic<bool> g_bAsked{false};
 
+// A step of the child, written to the test through a pipe in the order taken.
+void Mark(int fd, const char* step)
+{
+    const std::string line = std::string(step) + "\n";
+    [[maybe_unused]] const ssize_t written = write(fd, line.data(), line.size());
+}
+
+void Work(std::chrono::milliseconds length)
+{
+    volatile unsigned long done = 0;
+    for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < length;)
+    {
+        done = done + 1;
+    }
+}
+
 // Runs in the forked child only; ends it with 0 through the "normal exit", or is ended by the watchdog.
-[[noreturn]] void RunChild(Window window, const std::string& folder)
+[[noreturn]] void RunChild(Window window, const std::string& folder, int marks)
 {
     CsEndSignals::Install();
     CsEndSignals::SetReceiver([](int) { g_bAsked = true; });
@@ -68,80 +90,136 @@ std::atomic<bool> g_bAsked{false};
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    Mark(marks, "asked");
     const auto turning = std::chrono::milliseconds(2 * CsEndSignals::GraceMilliseconds);
-    if (window == Window::TurnsThenExits || window == Window::TurnsThenSticks)
+    // The helpers' rounds of 100 ms take two thirds of the limit: a watchdog that counted their work or their beats
+    // would still be waiting when the window thread is let go.
+    const int rounds = CsEndSignals::LimitMilliseconds * 2 / 3 / 100;
+    std::promise<void> helped;
+    const auto help = [&helped, rounds](Window kind)
     {
+        for (int round = 0; round < rounds; ++round)
+        {
+            if (kind == Window::BlockedBesideABurstyHelper)
+            {
+                Work(std::chrono::milliseconds(5));
+                std::this_thread::sleep_for(std::chrono::milliseconds(95));
+            }
+            else if (kind == Window::BlockedBesideABusyHelper)
+            {
+                Work(std::chrono::milliseconds(100));
+            }
+            else
+            {
+                for (int beat = 0; beat < 20; ++beat)
+                {
+                    CsEndSignals::Beat();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            }
+        }
+        helped.set_value();
+    };
+    switch (window)
+    {
+    case Window::Blocked:
+    case Window::TurnsThenSticks:
+        if (window == Window::TurnsThenSticks)
+        {
+            for (const auto start = std::chrono::steady_clock::now();
+                 std::chrono::steady_clock::now() - start < turning;)
+            {
+                CsEndSignals::Beat();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        // The watchdog's limit ends the process long before this.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * CsEndSignals::LimitMilliseconds));
+        Mark(marks, "not ended");
+        _exit(99);
+    case Window::BlockedBesideABurstyHelper:
+    case Window::BlockedBesideABusyHelper:
+    case Window::BlockedBesideABeatingHelper:
+        std::thread(help, window).detach();
+        helped.get_future().wait();
+        Mark(marks, "let go");
+        break;
+    case Window::TurnsThenExits:
         for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < turning;)
         {
             CsEndSignals::Beat();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-    }
-    const auto work = [turning]
-    {
-        volatile unsigned long done = 0;
-        for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < turning;)
-        {
-            done = done + 1;
-        }
-    };
-    if (window == Window::WorksThenExits)
-    {
-        work();
-    }
-    if (window == Window::WaitsForAWorkerThenExits)
-    {
-        std::thread(work).join();
-    }
-    if (window == Window::SlowExit)
-    {
+        break;
+    case Window::WorksThenExits:
+        Work(turning);
+        break;
+    case Window::SlowExit:
         CsEndSignals::ExitBegun();
+        Mark(marks, "exit begun");
         std::this_thread::sleep_for(turning);
+        break;
     }
-    if (window != Window::Stuck && window != Window::TurnsThenSticks)
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    Mark(marks, "normal exit");
+    _exit(0);
+}
+
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char buffer[256];
+    for (ssize_t n = read(fd, buffer, sizeof buffer); n > 0; n = read(fd, buffer, sizeof buffer))
     {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        _exit(0);
+        text.append(buffer, static_cast<std::size_t>(n));
     }
-    // Stuck: the watchdog's limit ends the process long before this.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2 * CsEndSignals::LimitMilliseconds));
-    _exit(99);
+    return text;
 }
 } // namespace
 
-// After a signal the watchdog waits, however long, for a window thread that still turns its loop, or works, or waits
-// for a worker that works, and for a normal exit that has begun; a program without a sign of life for the grace,
-// from the start or after a while, is ended with 128 + the signal and its private folder removed. The children run
-// side by side.
-TEST(CsEndSignalsTest, TheWatchdogWaitsForAWindowThreadThatShowsSignsOfLifeAndEndsAStuckOne)
+// After a signal the watchdog waits, however long, for a window thread that still turns its loop or works, and for a
+// normal exit that has begun; a window thread without a sign of life of its own for the grace, from the start or
+// after a while, is ended with 128 + the signal, without its normal exit, and its private folder removed, however
+// busy the process's other threads are and whatever they call. The children run side by side.
+TEST(CsEndSignalsTest, TheWatchdogJudgesTheWindowThreadsOwnSignsOfLife)
 {
     struct Case
     {
         const char* name;
         Window window;
         int status;
+        // The child's steps in order.
+        const char* marks;
         pid_t pid = 0;
+        int fd = -1;
     };
     Case cases[] = {
-        {"stuck", Window::Stuck, 128 + SIGTERM},
-        {"turns, then exits", Window::TurnsThenExits, 0},
-        {"works, then exits", Window::WorksThenExits, 0},
-        {"waits for a worker, then exits", Window::WaitsForAWorkerThenExits, 0},
-        {"turns, then sticks", Window::TurnsThenSticks, 128 + SIGTERM},
-        {"slow normal exit", Window::SlowExit, 0},
+        {"blocked alone", Window::Blocked, 128 + SIGTERM, "asked\n"},
+        {"blocked beside a thread working now and then", Window::BlockedBesideABurstyHelper, 128 + SIGTERM, "asked\n"},
+        {"blocked beside a thread working throughout", Window::BlockedBesideABusyHelper, 128 + SIGTERM, "asked\n"},
+        {"blocked beside a thread that beats", Window::BlockedBesideABeatingHelper, 128 + SIGTERM, "asked\n"},
+        {"turns, then exits", Window::TurnsThenExits, 0, "asked\nnormal exit\n"},
+        {"works, then exits", Window::WorksThenExits, 0, "asked\nnormal exit\n"},
+        {"turns, then sticks", Window::TurnsThenSticks, 128 + SIGTERM, "asked\n"},
+        {"exits slowly", Window::SlowExit, 0, "asked\nexit begun\nnormal exit\n"},
     };
     const AppTest::ScratchFolder scratch;
     for (Case& run : cases)
     {
         const std::string folder = scratch.Path() + "/" + run.name;
         scratch.Write(std::string(run.name) + "/page.html", "<p>page</p>");
+        int fds[2];
+        ASSERT_EQ(0, pipe(fds));
         run.pid = fork();
         ASSERT_GE(run.pid, 0);
         if (run.pid == 0)
         {
-            RunChild(run.window, folder);
+            close(fds[0]);
+            RunChild(run.window, folder, fds[1]);
         }
+        close(fds[1]);
+        run.fd = fds[0];
     }
     for (const Case& run : cases)
     {
@@ -151,5 +229,12 @@ TEST(CsEndSignalsTest, TheWatchdogWaitsForAWindowThreadThatShowsSignsOfLifeAndEn
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(run.status, WEXITSTATUS(status));
         EXPECT_FALSE(std::filesystem::exists(scratch.Path() + "/" + run.name));
+    }
+    // Every child has ended: no write end of a pipe is left open.
+    for (const Case& run : cases)
+    {
+        SCOPED_TRACE(run.name);
+        EXPECT_EQ(run.marks, ReadAll(run.fd));
+        close(run.fd);
     }
 }
