@@ -11,7 +11,24 @@
 
 namespace
 {
-// Pixels of the colour in a screen image of 32 bits per pixel with 8-bit channels; other layouts count none.
+// WebKit's colour conversion moves a CSS colour by a step or two per channel, by page and by what lies below it.
+constexpr int ChannelSlack = 3;
+
+bool Near(std::uint32_t pixel, unsigned colour)
+{
+    for (int shift = 0; shift <= 16; shift += 8)
+    {
+        const int a = static_cast<int>((pixel >> shift) & 0xffu);
+        const int b = static_cast<int>((colour >> shift) & 0xffu);
+        if (a - b > ChannelSlack || b - a > ChannelSlack)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Pixels of about the colour in a screen image of 32 bits per pixel with 8-bit channels; other layouts count none.
 long CountColour(const XImage& image, unsigned colour)
 {
     if (image.bits_per_pixel != 32 || image.red_mask != 0xff0000 || image.green_mask != 0xff00 ||
@@ -25,7 +42,7 @@ long CountColour(const XImage& image, unsigned colour)
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.data + static_cast<long>(y) * image.bytes_per_line);
         for (int x = 0; x < image.width; ++x)
         {
-            count += (row[x] & 0xffffffu) == colour ? 1 : 0;
+            count += Near(row[x], colour) ? 1 : 0;
         }
     }
     return count;
