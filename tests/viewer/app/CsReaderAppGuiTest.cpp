@@ -288,68 +288,98 @@ std::pair<wxTextCtrl*, wxStaticText*> OpenFindBar(CsISDOCView& pane)
     return {dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), &pane)),
             dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), &pane))};
 }
+
+// Types into the find bar on the open document's report page or XML source page: the page's count is held until the
+// mark has been seen on the screen, and follows once let go.
+void CheckFindMarksItsMatchAsTyped(CsISDOCView& pane, bool source)
+{
+    SCOPED_TRACE(source ? "source page" : "report page");
+    const auto pump = [](const std::function<bool()>& done) { return PumpUntil(done, 60000); };
+    if (source)
+    {
+        ClickSourceButton(pane);
+        ASSERT_TRUE(PumpUntil([&] { return ShowsFile(pane, pane.GetSourcePage(), "InvoicedQuantity"); }, 60000));
+    }
+    wxWebView* page = PageWindow(pane);
+    ASSERT_NE(nullptr, page);
+    // The page the count is held in is the one the bar searches: loaded whole.
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            return FindBarProbe::RunInFindWorld(static_cast<WebKitWebView*>(page->GetNativeBackend()),
+                                                "document.readyState", pump) == "complete" &&
+                   !pane.GetBrowser()->IsNavigating();
+        },
+        60000));
+    const auto [text, count] = OpenFindBar(pane);
+    ASSERT_TRUE(text && count);
+    // The bar searched the new page again for the text it holds: that match is let go first.
+    text->Clear();
+    auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend());
+    FindBarProbe::RunInFindWorld(view, "window.getSelection().removeAllRanges(), 'none'", pump);
+    ASSERT_TRUE(PumpUntil([&] { return FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour) < 40; }, 60000));
+    FindBarProbe::HeldCount held(view, pump);
+    const long before = FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour);
+    text->AppendText(wxS("k"));
+    text->AppendText(wxS("s"));
+    ASSERT_TRUE(PumpUntil([&] { return held.Reached() && held.Marked(); }, 60000))
+        << "the count did not wait for the painted mark; the bar says " << count->GetLabel().utf8_str();
+    EXPECT_TRUE(PumpUntil([&] { return FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour) > before + 40; }))
+        << "no match is marked on the screen";
+    EXPECT_EQ(wxS("1"), count->GetLabel()) << "the count came while held";
+    held.Release();
+    EXPECT_TRUE(PumpUntil([&] { return count->GetLabel().StartsWith(wxS("1 / ")); }, 60000))
+        << count->GetLabel().utf8_str();
+    // The next page is searched from a closed bar: an open one searches a new page again for its text by itself, and
+    // that mark could stand on the screen before the typed one.
+    wxWindow* bar = text->GetParent();
+    wxCommandEvent close(wxEVT_BUTTON, wxID_CLOSE);
+    close.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(close);
+    EXPECT_FALSE(bar->IsShown());
+}
+
+// Opens an invoice of the given number of lines and shows its report page.
+CsISDOCView* OpenGeneratedInvoice(const char* name, int lines)
+{
+    const std::string file = g_pScratch->Write(name, InvoiceGenerator::Make602(lines));
+    g_pApp->OpenFile(CString(file));
+    CsISDOCView* pane = g_pApp->GetActiveChildFrame()->GetISDOCPane();
+    if (pane == nullptr || !PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000))
+    {
+        return nullptr;
+    }
+    return pane;
+}
 } // namespace
 
 // Find marks its current match on the screen as soon as it is found, on the report page and the XML source page of a
-// 10,000-line invoice and of a small one: the page's count is held until the mark has been seen on the screen, and
-// follows once let go.
-TEST_F(GuiReaderApp, FindMarksItsMatchAsTypedOnEveryPage)
+// 10,000-line invoice (an entry each: laying out the long page takes most of a test's time on a busy machine) and of a
+// small one.
+TEST_F(GuiReaderApp, FindMarksItsMatchAsTypedOnALongReportPage)
 {
-    const std::string longFile = g_pScratch->Write("find-10000.isdoc", InvoiceGenerator::Make602(10000));
-    const std::string smallFile = g_pScratch->Write("find-20.isdoc", InvoiceGenerator::Make602(20));
-    const auto pump = [](const std::function<bool()>& done) { return PumpUntil(done, 60000); };
-    for (const std::string& file : {longFile, smallFile})
-    {
-        SCOPED_TRACE(file);
-        g_pApp->OpenFile(CString(file));
-        CsISDOCView* pane = Child().GetISDOCPane();
-        ASSERT_NE(nullptr, pane);
-        ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000));
-        for (const bool source : {false, true})
-        {
-            SCOPED_TRACE(source ? "source page" : "report page");
-            if (source)
-            {
-                ClickSourceButton(*pane);
-                ASSERT_TRUE(
-                    PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "InvoicedQuantity"); }, 60000));
-            }
-            wxWebView* page = PageWindow(*pane);
-            ASSERT_NE(nullptr, page);
-            // The page the count is held in is the one the bar searches: loaded whole.
-            ASSERT_TRUE(PumpUntil(
-                [&]
-                {
-                    return FindBarProbe::RunInFindWorld(static_cast<WebKitWebView*>(page->GetNativeBackend()),
-                                                        "document.readyState", pump) == "complete" &&
-                           !pane->GetBrowser()->IsNavigating();
-                },
-                60000));
-            const auto [text, count] = OpenFindBar(*pane);
-            ASSERT_TRUE(text && count);
-            // The bar searched the new page again for the text it holds: that match is let go first.
-            text->Clear();
-            auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend());
-            FindBarProbe::RunInFindWorld(view, "window.getSelection().removeAllRanges(), 'none'", pump);
-            ASSERT_TRUE(
-                PumpUntil([&] { return FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour) < 40; }, 60000));
-            FindBarProbe::HeldCount held(view, pump);
-            const long before = FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour);
-            text->AppendText(wxS("k"));
-            text->AppendText(wxS("s"));
-            ASSERT_TRUE(PumpUntil([&] { return held.Reached() && held.Marked(); }, 60000))
-                << "the count did not wait for the painted mark; the bar says " << count->GetLabel().utf8_str();
-            EXPECT_TRUE(
-                PumpUntil([&] { return FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour) > before + 40; }))
-                << "no match is marked on the screen";
-            EXPECT_EQ(wxS("1"), count->GetLabel()) << "the count came while held";
-            held.Release();
-            EXPECT_TRUE(PumpUntil([&] { return count->GetLabel().StartsWith(wxS("1 / ")); }, 60000))
-                << count->GetLabel().utf8_str();
-        }
-        ClickSourceButton(*pane);
-        ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000));
-    }
+    CsISDOCView* pane = OpenGeneratedInvoice("find-10000.isdoc", 10000);
+    ASSERT_NE(nullptr, pane);
+    CheckFindMarksItsMatchAsTyped(*pane, false);
+}
+
+TEST_F(GuiReaderApp, FindMarksItsMatchAsTypedOnALongSourcePage)
+{
+    CsISDOCView* pane = OpenGeneratedInvoice("find-10000.isdoc", 10000);
+    ASSERT_NE(nullptr, pane);
+    CheckFindMarksItsMatchAsTyped(*pane, true);
+    ClickSourceButton(*pane);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000));
+}
+
+TEST_F(GuiReaderApp, FindMarksItsMatchAsTypedOnEveryPageOfASmallInvoice)
+{
+    CsISDOCView* pane = OpenGeneratedInvoice("find-20.isdoc", 20);
+    ASSERT_NE(nullptr, pane);
+    CheckFindMarksItsMatchAsTyped(*pane, false);
+    CheckFindMarksItsMatchAsTyped(*pane, true);
+    ClickSourceButton(*pane);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000));
 }
 
 // The find bar speaks of the page shown: after a switch to the source page, back, or to another document it searches
