@@ -40,11 +40,14 @@ stop_background() {
     done
 }
 trap stop_background EXIT
-# in_background LOG COMMAND...: the command's output goes to LOG, shown when the stage is joined.
+# in_background LOG COMMAND...: the command's output goes to LOG, shown when the stage is joined. Where the kernel
+# groups a session's processes for the scheduler (autogroup), a new session competes with this one as an equal
+# whatever its processes' nice values: the session's group is given the lowest weight too.
 in_background() {
     local log=$1
     shift
-    setsid "$@" >"$log" 2>&1 </dev/null &
+    setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null || :; exec "$@"' in_background "$@" \
+        >"$log" 2>&1 </dev/null &
     background+=($!)
 }
 # join_stage PID LOG NAME: waits for a background stage and shows its output without the build's progress lines
