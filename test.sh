@@ -9,9 +9,9 @@
 # the cores the normal build and its tests leave idle (GUI tests spend much of their time waiting on their
 # displays) and yield the ones a test wants. The tests keep their verdicts beside busy loops of their own
 # priority (under-load), so builds that yield to them leave the verdicts alone. Of the two, the sanitizer build,
-# whose tests run first, comes before the fuzzing build. The normal build first builds the test programs only; the
-# rest of it (the benchmark program) is built while its tests run. Each stage prints its time when it ends; the
-# last line counts every test and fuzz target.
+# whose tests run first, takes the larger share. The normal build first builds the test programs only; the rest
+# of it (the benchmark program) is built while its tests run. Each stage prints its time when it ends; the last
+# line counts every test and fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -40,13 +40,14 @@ stop_background() {
     done
 }
 trap stop_background EXIT
-# in_background LOG COMMAND...: the command's output goes to LOG, shown when the stage is joined. Where the kernel
-# groups a session's processes for the scheduler (autogroup), a new session competes with this one as an equal
-# whatever its processes' nice values: the session's group is given the lowest weight too.
+# in_background LOG NICE COMMAND...: the command's output goes to LOG, shown when the stage is joined. Where the
+# kernel groups a session's processes for the scheduler (autogroup), a new session competes with this one as an
+# equal whatever its processes' nice values: the session's group is given the nice value NICE too (19, the lowest
+# weight, is a sixty-eighth of this session's; 15 is two and a half times 19's).
 in_background() {
-    local log=$1
-    shift
-    setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null || :; exec "$@"' in_background "$@" \
+    local log=$1 nice=$2
+    shift 2
+    setsid bash -c 'echo "$0" >/proc/self/autogroup 2>/dev/null || :; exec "$@"' "$nice" "$@" \
         >"$log" 2>&1 </dev/null &
     background+=($!)
 }
@@ -73,13 +74,14 @@ ctest_counted() {
 # GCC 12 reports a false "may be used uninitialized" inside libstdc++'s <regex> when it is built with the
 # sanitizers; the release build keeps that warning on for our own code. A sanitizer's report needs functions and
 # lines, inlined ones included, which -g1 keeps; the variables' debug information would cost a sixth of the build.
+# -O1, the level the sanitizers' own documentation suggests, compiles in two thirds of -O2's time.
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 sanwarn="-Wno-maybe-uninitialized"
 sanitizer_build() {
     local t=$SECONDS
     configure build/asan -DVELMORA_BUILD_BENCH=OFF -DVELMORA_GUI_TESTS=OFF \
         -DCMAKE_C_FLAGS="$san $sanwarn" -DCMAKE_CXX_FLAGS="$san $sanwarn" \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
         -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
     cmake --build build/asan -j"$jobs" --target velmora_test_programs
@@ -99,9 +101,9 @@ export -f configure since sanitizer_build fuzz_build bench_build
 export san sanwarn jobs
 
 mkdir -p build
-in_background build/asan-build.log nice -n 19 bash -euo pipefail -c sanitizer_build
+in_background build/asan-build.log 15 nice -n 19 bash -euo pipefail -c sanitizer_build
 asan_pid=$!
-in_background build/fuzz-build.log chrt --idle 0 bash -euo pipefail -c fuzz_build
+in_background build/fuzz-build.log 19 chrt --idle 0 bash -euo pipefail -c fuzz_build
 fuzz_pid=$!
 
 t=$SECONDS
@@ -109,7 +111,7 @@ configure build/release
 cmake --build build/release -j"$jobs" --target velmora_test_programs
 echo "test.sh: release build of the test programs took $(since "$t")"
 
-in_background build/bench-build.log chrt --idle 0 bash -euo pipefail -c bench_build
+in_background build/bench-build.log 19 chrt --idle 0 bash -euo pipefail -c bench_build
 bench_pid=$!
 t=$SECONDS
 ctest_counted build/release --test-dir build/release
