@@ -74,7 +74,8 @@ ctest_counted() {
 # GCC 12 reports a false "may be used uninitialized" inside libstdc++'s <regex> when it is built with the
 # sanitizers; the release build keeps that warning on for our own code. A sanitizer's report needs functions and
 # lines, inlined ones included, which -g1 keeps; the variables' debug information would cost a sixth of the build.
-# -O1, the level the sanitizers' own documentation suggests, compiles in two thirds of -O2's time.
+# -O1, the level the sanitizers' own documentation suggests, compiles in two thirds of -O2's time; the test
+# programs' own code, which the sanitizers watch only as callers of the code under test, is compiled at -O0.
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 sanwarn="-Wno-maybe-uninitialized"
 sanitizer_build() {
@@ -82,7 +83,7 @@ sanitizer_build() {
     configure build/asan -DVELMORA_BUILD_BENCH=OFF -DVELMORA_GUI_TESTS=OFF \
         -DCMAKE_C_FLAGS="$san $sanwarn" -DCMAKE_CXX_FLAGS="$san $sanwarn" \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+        -DVELMORA_TEST_CODE_FLAGS="-O0 -g1" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
         -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
     cmake --build build/asan -j"$jobs" --target velmora_test_programs
     echo "test.sh: sanitizer build took $(since "$t"), beside the stages above"
