@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Installs what is missing, then builds and runs every test twice: a RelWithDebInfo build and an
-# AddressSanitizer + UndefinedBehaviorSanitizer build in a folder of its own. GUI tests (label "gui")
+# AddressSanitizer + UndefinedBehaviorSanitizer build (clang) in a folder of its own. GUI tests (label "gui")
 # run under Xvfb in the first build only. Then every libFuzzer target runs for a short fixed time
 # (VELMORA_FUZZ_SECONDS, default 60). Fails on any test failure, sanitizer report or fuzzing finding.
 #
@@ -71,21 +71,27 @@ ctest_counted() {
     passed=$((passed + $(sed -nE 's/.* tests failed out of ([0-9]+)$/\1/p' "$log" | tail -n 1)))
 }
 
-# GCC 12 reports a false "may be used uninitialized" inside libstdc++'s <regex> when it is built with the
-# sanitizers; the release build keeps that warning on for our own code. A sanitizer's report needs functions and
-# lines, inlined ones included, which -g1 keeps; the variables' debug information would cost a sixth of the build.
-# -O1, the level the sanitizers' own documentation suggests, compiles in two thirds of -O2's time; the test
-# programs' own code, which the sanitizers watch only as callers of the code under test, is compiled at -O0.
+# The sanitizer build is compiled by clang, in half GCC's time for the same code. A sanitizer's report needs
+# functions and lines, inlined ones included, which -g1 keeps; the variables' debug information would cost a sixth
+# of the build. -O1, the level the sanitizers' own documentation suggests, compiles in two thirds of -O2's time; the
+# test programs' own code, which the sanitizers watch only as callers of the code under test, is compiled at -O0.
+# A folder an earlier test command configured for GCC is configured anew. The common library is compiled into both
+# Markora and Fakturon, so a program that loads both holds two identical copies of its exported classes: ASan's
+# check of one definition per global runs at level 1, which still reports copies whose sizes differ. The test
+# programs run at build time too, where their tests are listed.
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-sanwarn="-Wno-maybe-uninitialized"
+asan_options=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_odr_violation=1
 sanitizer_build() {
     local t=$SECONDS
+    if [ -f build/asan/CMakeCache.txt ] && ! grep -qE '^CMAKE_CXX_COMPILER:[A-Z]+=.*clang\+\+$' build/asan/CMakeCache.txt; then
+        rm -rf build/asan
+    fi
     configure build/asan -DVELMORA_BUILD_BENCH=OFF -DVELMORA_GUI_TESTS=OFF \
-        -DCMAKE_C_FLAGS="$san $sanwarn" -DCMAKE_CXX_FLAGS="$san $sanwarn" \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS="$san" -DCMAKE_CXX_FLAGS="$san" \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DVELMORA_TEST_CODE_FLAGS="-O0 -g1" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
         -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
-    cmake --build build/asan -j"$jobs" --target velmora_test_programs
+    ASAN_OPTIONS=$asan_options cmake --build build/asan -j"$jobs" --target velmora_test_programs
     echo "test.sh: sanitizer build took $(since "$t"), beside the stages above"
 }
 fuzz_build() {
@@ -99,7 +105,7 @@ bench_build() {
     echo "test.sh: benchmark build took $(since "$t"), beside the stages above"
 }
 export -f configure since sanitizer_build fuzz_build bench_build
-export san sanwarn jobs
+export san asan_options jobs
 
 mkdir -p build
 in_background build/asan-build.log 15 nice -n 19 bash -euo pipefail -c sanitizer_build
@@ -120,7 +126,7 @@ echo "test.sh: release tests took $(since "$t")"
 
 join_stage "$asan_pid" build/asan-build.log "the sanitizer build"
 t=$SECONDS
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+ASAN_OPTIONS=$asan_options \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest_counted build/asan --test-dir build/asan -LE gui
 echo "test.sh: sanitizer tests took $(since "$t")"

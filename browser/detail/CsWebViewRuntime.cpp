@@ -23,9 +23,12 @@ std::string GetLoadedLibraryFolder()
 
 std::string FindLibraryFolderOnDisk()
 {
+#ifdef GLASSBAY_LIBRARY_ARCHITECTURE
+    static const char architectureFolder[] = "/usr/lib/" GLASSBAY_LIBRARY_ARCHITECTURE;
+#endif
     static const char* const folders[] = {
 #ifdef GLASSBAY_LIBRARY_ARCHITECTURE
-        "/usr/lib/" GLASSBAY_LIBRARY_ARCHITECTURE,
+        architectureFolder,
 #endif
         "/usr/lib", "/usr/local/lib", "/usr/lib64"};
     for (const char* folder : folders)

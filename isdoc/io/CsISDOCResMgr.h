@@ -13,7 +13,8 @@
 class FAKTURON_API CsISDOCResMgr
 {
 public:
-    enum Localization
+    // Of a fixed width, so that a language read from elsewhere that is none of these stays a value to refuse.
+    enum Localization : int
     {
         Czech = 0,
         Slovak = 1

@@ -120,7 +120,8 @@ TEST(CsListTest, CopyMoveAndAssignment)
     moved.Add("reused");
     EXPECT_EQ(moved.GetCount(), 1);
 
-    target = target;
+    const CsList<CString>& self = target;
+    target = self;
     EXPECT_EQ(target.GetCount(), 3);
     target = source;
     EXPECT_EQ(target.GetCount(), 2);

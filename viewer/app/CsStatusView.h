@@ -31,7 +31,12 @@ public:
     virtual void AddMessage(int type, const CString& text, BOOL redraw);
     void SetRecords(const CsStatusRecords& records);
     void ClearRecords();
+    // Writes the page anew from the records. wxWindow's repaint of the same name stays reachable through a
+    // wxWindow; it is hidden here on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
     void Refresh();
+#pragma GCC diagnostic pop
     // Writes a new page of the records; empty when it could not be written.
     CString RenderHtml() const;
 

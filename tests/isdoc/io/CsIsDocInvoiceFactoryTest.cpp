@@ -38,7 +38,8 @@ CsIsDocFillFactoryPtr FactoryOf(const char* version)
 
 std::type_index TypeOf(const CsIsDocFillerPtr& filler)
 {
-    return std::type_index(typeid(*filler.Ptr()));
+    const auto& object = *filler.Ptr();
+    return std::type_index(typeid(object));
 }
 
 // A factory of 5.1 without a schema of its own, or with a schema that does not parse.
@@ -94,7 +95,8 @@ TEST(CsIsDocInvoiceFactoryTest, EachVersionGetsItsOwnFactoryAndSchema)
         SCOPED_TRACE(c.version);
         CsIsDocFillFactoryPtr factory = FactoryOf(c.version);
         ASSERT_NE(nullptr, factory.Ptr());
-        EXPECT_EQ(c.type, std::type_index(typeid(*factory.Ptr())));
+        const auto& object = *factory.Ptr();
+        EXPECT_EQ(c.type, std::type_index(typeid(object)));
         CsIsDocInvoiceFactory* invoiceFactory = CsIsDocInvoiceFactory::FromFactory(factory);
         EXPECT_EQ(c.schema, invoiceFactory->GetValidatationSchemaIdentifier());
         EXPECT_FALSE(invoiceFactory->GetCurrentValidationSchema().IsEmpty());

@@ -94,9 +94,9 @@ void Work(std::chrono::milliseconds length)
     const auto turning = std::chrono::milliseconds(2 * CsEndSignals::GraceMilliseconds);
     // The helpers' rounds of 100 ms take two thirds of the limit: a watchdog that counted their work or their beats
     // would still be waiting when the window thread is let go.
-    const int rounds = CsEndSignals::LimitMilliseconds * 2 / 3 / 100;
+    constexpr int rounds = CsEndSignals::LimitMilliseconds * 2 / 3 / 100;
     std::promise<void> helped;
-    const auto help = [&helped, rounds](Window kind)
+    const auto help = [&helped](Window kind)
     {
         for (int round = 0; round < rounds; ++round)
         {
