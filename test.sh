@@ -71,7 +71,7 @@ ctest_counted() {
     passed=$((passed + $(sed -nE 's/.* tests failed out of ([0-9]+)$/\1/p' "$log" | tail -n 1)))
 }
 
-# The sanitizer build is compiled by clang, in half GCC's time for the same code. A sanitizer's report needs
+# The sanitizer build is compiled by clang, in four fifths of GCC's time for this tree. A sanitizer's report needs
 # functions and lines, inlined ones included, which -g1 keeps; the variables' debug information would cost a sixth
 # of the build. -O1, the level the sanitizers' own documentation suggests, compiles in two thirds of -O2's time; the
 # test programs' own code, which the sanitizers watch only as callers of the code under test, is compiled at -O0.
