@@ -453,9 +453,10 @@ std::string Names(const CsList<CString>& names)
 }
 } // namespace
 
-// Each thing that befalls the package after the check × each route: the state and reason recorded, and whether the
-// checked bytes are written. What the system refuses (a read of the file, a look-up of its path) is unreadable with
-// the system's reason, and the route goes on once the system answers again; what changed the package is changed.
+// Each thing that befalls the package after the check × each route: the verdict and the last access recorded, and
+// whether the checked bytes are written. What the system refuses (a read of the file, a look-up of its path) makes
+// that access unreadable with the system's reason and leaves the verdict, and the route goes on once the system
+// answers again; what changed the package is changed.
 TEST(CsPackageRoutesTest, EachRouteNamesWhatBefellThePackage)
 {
     const std::string checked(4000, 'a');
@@ -515,34 +516,36 @@ TEST(CsPackageRoutesTest, EachRouteNamesWhatBefellThePackage)
     {
         Befell befell;
         const char* route;
+        // The verdict, and the last access (csUnchecked: none since the check; csDigestValid: handed out).
         State state;
+        State access;
         Reason reason;
     };
     const Case cases[] = {
         // Bytes written over in place are changed bytes, whichever route reads them.
-        {Overwritten, "the check again in the open file", State::csChanged, Reason::Given},
-        {Overwritten, "the check again by path", State::csChanged, Reason::Given},
-        {Overwritten, "extraction of all", State::csChanged, Reason::Given},
-        {Overwritten, "extraction of one", State::csChanged, Reason::Given},
-        {Overwritten, "the open package file", State::csChanged, Reason::Given},
+        {Overwritten, "the check again in the open file", State::csChanged, State::csChanged, Reason::Given},
+        {Overwritten, "the check again by path", State::csChanged, State::csChanged, Reason::Given},
+        {Overwritten, "extraction of all", State::csChanged, State::csChanged, Reason::Given},
+        {Overwritten, "extraction of one", State::csChanged, State::csChanged, Reason::Given},
+        {Overwritten, "the open package file", State::csChanged, State::csChanged, Reason::Given},
         // A package gone from its path is changed for the routes given the path; the open file still holds it.
-        {Deleted, "the check again in the open file", State::csDigestValid, Reason::None},
-        {Deleted, "the check again by path", State::csChanged, Reason::Given},
-        {Deleted, "extraction of all", State::csChanged, Reason::Given},
-        {Deleted, "extraction of one", State::csChanged, Reason::Given},
-        {Deleted, "the open package file", State::csDigestValid, Reason::None},
-        // A path the system will not look up says nothing about the package.
-        {LookUpRefused, "the check again in the open file", State::csDigestValid, Reason::None},
-        {LookUpRefused, "the check again by path", State::csUnreadable, Reason::System},
-        {LookUpRefused, "extraction of all", State::csUnreadable, Reason::System},
-        {LookUpRefused, "extraction of one", State::csUnreadable, Reason::System},
-        {LookUpRefused, "the open package file", State::csDigestValid, Reason::None},
+        {Deleted, "the check again in the open file", State::csDigestValid, State::csUnchecked, Reason::None},
+        {Deleted, "the check again by path", State::csChanged, State::csChanged, Reason::Given},
+        {Deleted, "extraction of all", State::csChanged, State::csChanged, Reason::Given},
+        {Deleted, "extraction of one", State::csChanged, State::csChanged, Reason::Given},
+        {Deleted, "the open package file", State::csDigestValid, State::csDigestValid, Reason::None},
+        // A path the system will not look up says nothing about the package: the verdict stays.
+        {LookUpRefused, "the check again in the open file", State::csDigestValid, State::csUnchecked, Reason::None},
+        {LookUpRefused, "the check again by path", State::csDigestValid, State::csUnreadable, Reason::System},
+        {LookUpRefused, "extraction of all", State::csDigestValid, State::csUnreadable, Reason::System},
+        {LookUpRefused, "extraction of one", State::csDigestValid, State::csUnreadable, Reason::System},
+        {LookUpRefused, "the open package file", State::csDigestValid, State::csDigestValid, Reason::None},
         // Nor does a read the system refuses.
-        {ReadRefused, "the check again in the open file", State::csUnreadable, Reason::System},
-        {ReadRefused, "the check again by path", State::csUnreadable, Reason::System},
-        {ReadRefused, "extraction of all", State::csUnreadable, Reason::System},
-        {ReadRefused, "extraction of one", State::csUnreadable, Reason::System},
-        {ReadRefused, "the open package file", State::csUnreadable, Reason::System},
+        {ReadRefused, "the check again in the open file", State::csDigestValid, State::csUnreadable, Reason::System},
+        {ReadRefused, "the check again by path", State::csDigestValid, State::csUnreadable, Reason::System},
+        {ReadRefused, "extraction of all", State::csDigestValid, State::csUnreadable, Reason::System},
+        {ReadRefused, "extraction of one", State::csDigestValid, State::csUnreadable, Reason::System},
+        {ReadRefused, "the open package file", State::csDigestValid, State::csUnreadable, Reason::System},
     };
     const char* befellNames[] = {"bytes written over in place", "package deleted", "path look-up refused",
                                  "read refused"};
@@ -584,16 +587,18 @@ TEST(CsPackageRoutesTest, EachRouteNamesWhatBefellThePackage)
 
         const CsSupplementPtr supplement = First(document);
         EXPECT_EQ(item.state, supplement->GetCheckState());
+        EXPECT_EQ(item.access, supplement->GetAccessState());
         EXPECT_EQ(item.state == State::csDigestValid ? TRUE : FALSE, supplement->IsDigestValid());
         if (item.reason == Reason::System)
         {
-            EXPECT_EQ(systemReason, supplement->GetCheckReason());
+            EXPECT_EQ(systemReason, supplement->GetAccessReason());
+            EXPECT_TRUE(supplement->GetCheckReason().IsEmpty());
         }
         else
         {
             EXPECT_EQ(item.reason == Reason::Given, !supplement->GetCheckReason().IsEmpty());
         }
-        const bool written = route.writes && item.state == State::csDigestValid;
+        const bool written = route.writes && item.access == State::csDigestValid;
         EXPECT_EQ(written ? checked : std::string(), IoTest::ReadFile(folder.PathOf("out/a.txt")));
         EXPECT_EQ(written ? 1u : 0u, IoTest::ScratchFolder::CountIn(folder.PathOf("out")));
 
@@ -604,15 +609,9 @@ TEST(CsPackageRoutesTest, EachRouteNamesWhatBefellThePackage)
             faults.iStat = 0;
             faults.iRead = 0;
             route.run(factory, CString(path), document, reading, folder);
-            if (route.writes)
-            {
-                EXPECT_EQ(checked, IoTest::ReadFile(folder.PathOf("out/a.txt")));
-            }
-            else
-            {
-                EXPECT_EQ(State::csDigestValid, First(document)->GetCheckState());
-                EXPECT_TRUE(First(document)->GetCheckReason().IsEmpty());
-            }
+            EXPECT_EQ(State::csDigestValid, First(document)->GetCheckState());
+            EXPECT_EQ(route.writes ? State::csDigestValid : State::csUnchecked, First(document)->GetAccessState());
+            EXPECT_EQ(route.writes ? checked : std::string(), IoTest::ReadFile(folder.PathOf("out/a.txt")));
         }
     }
 }
