@@ -307,15 +307,16 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         const DigestJob* read = job >= 0 ? &jobs[static_cast<std::size_t>(job)] : nullptr;
         const bool again = supplement->GetCheckedPackage().get() == &package;
         const int index = indices[static_cast<std::size_t>(i)];
-        // A change found in this reading stays: the bytes checked are gone, and nothing read later brings them back.
-        if (again && supplement->GetCheckState() == CsIDSupplement::csChanged)
-        {
-            continue;
-        }
         // A read the system refused says so with the system's reason, and leaves the verdict as it was.
         if (read != nullptr && !read->bRead && read->eFailure == CsZipReader::fRead)
         {
             CsPackageFile::MarkUnreadable(supplement, read->iErrno);
+            continue;
+        }
+        // A change found in this reading stays: the bytes checked are gone, and nothing read later brings them back.
+        if (again && supplement->GetCheckState() == CsIDSupplement::csChanged)
+        {
+            CsPackageFile::MarkChanged(supplement, CsPackageFile::chBytes);
             continue;
         }
         supplement->SetExistsInArchive(index >= 0 ? TRUE : FALSE);

@@ -225,6 +225,7 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(
     }
     if (item.GetCheckState() == CsIDSupplement::csChanged)
     {
+        MarkChanged(supplement, chBytes);
         return wrChanged;
     }
     const int index = m_pReader->FindEntry(item.GetFileName());
