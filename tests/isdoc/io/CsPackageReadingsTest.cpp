@@ -8,6 +8,7 @@
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsIsDocInvoiceV601Factory.h"
+#include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsPackageReadings.h"
@@ -456,4 +457,23 @@ TEST(CsPackageReadingsTest, WholePackageRoutesKeepThePackagesLimit)
             EXPECT_EQ(item.within ? 3u : 0u, IoTest::ScratchFolder::CountIn(folder.PathOf("out")));
         }
     }
+}
+
+// The main document read at the load is kept as the reading's: a route handing out the entry later hands out what was
+// shown, or nothing once it was forged in place under the same CRC-32.
+TEST(CsPackageReadingsTest, TheMainDocumentReadAtTheLoadIsWhatTheRoutesHandOut)
+{
+    IoTest::ScratchFolder folder;
+    const std::string path = folder.PathOf("p.isdocx");
+    const std::string invoice = IoTest::MinimalInvoice("6.0.1");
+    ASSERT_TRUE(ZipTest::Write(path, {{"main.isdoc", invoice}, {"a.txt", "attachment"}}, true));
+    const std::shared_ptr<CsPackageFile> reading = CsPackageFile::Open(CString(path));
+    CsPackageExtractor::Refusal refusal = CsPackageExtractor::prNone;
+    ASSERT_TRUE(CsPackageExtractor::ExtractIsDocDocumentTo(*reading, folder.TextOf("shown.isdoc"), refusal));
+    reading->SetChecked();
+    EXPECT_EQ(invoice, InMemory(CString(path), "main.isdoc"));
+    ASSERT_TRUE(ZipTest::ReplaceInPlace(path, invoice, ZipTest::SameCrc(invoice)));
+    EXPECT_EQ("", InMemory(CString(path), "main.isdoc"));
+    EXPECT_FALSE(CsPackageExtractor::ExtractIsDocDocumentTo(*reading, folder.TextOf("again.isdoc"), refusal));
+    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("again.isdoc")));
 }
