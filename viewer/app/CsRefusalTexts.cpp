@@ -181,7 +181,8 @@ CString CsRefusalTexts::SupplementProblem(const CsSupplementPtr& supplement)
         text.Format(Text(1561).GetString(), name.GetString());
         break;
     case CsIDSupplement::csMethodUnsupported:
-        text.Format(Text(1562).GetString(), name.GetString(), CsVisibleText::Isolated(item.GetDigestMethod()).GetString());
+        text.Format(Text(1562).GetString(), name.GetString(),
+                    CsVisibleText::Isolated(item.GetDigestMethod()).GetString());
         break;
     case CsIDSupplement::csTooLarge:
         // An entry within its own limit was refused by the limit on the package's attachments together.

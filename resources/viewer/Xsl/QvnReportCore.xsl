@@ -554,8 +554,9 @@
     <html lang="{$lang}">
       <head>
         <meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'"/>
-        <!-- Plain text: the identifier is isolated by the marks of Unicode itself (U+2068 and U+2069). -->
-        <title><xsl:value-of select="concat($title, ' &#x2068;', translate($id, $hidden, $hiddenShown), '&#x2069;')"/></title>
+        <!-- Plain text (the print job's name), which holds no element: the number stands last, where nothing follows
+             it that its letters could move. -->
+        <title><xsl:value-of select="concat($title, ' ', translate($id, $hidden, $hiddenShown))"/></title>
         <style type="text/css">
 @page { size: A4; margin: 14mm 12mm; }
 html { background: #e9ecef; }
