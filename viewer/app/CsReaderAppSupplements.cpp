@@ -48,8 +48,12 @@ CString Formatted(UINT id, const CString& first, const CString& second = CString
 // The folder that could not be made and the system's reason (error, an errno value read right after the failure).
 CString FolderNotMade(const CString& folder, int error)
 {
-    return Formatted(ReaderText::SupplementFolderNotMade, folder,
-                     CString(std::error_code(error != 0 ? error : EIO, std::system_category()).message().c_str()));
+    // The folder (made of the document's values) stands isolated; the reason is the system's own.
+    const std::string reason = std::error_code(error != 0 ? error : EIO, std::system_category()).message();
+    CString text;
+    text.Format(LoadResString(ReaderText::SupplementFolderNotMade).GetString(),
+                CsVisibleText::Isolated(folder).GetString(), reason.c_str());
+    return text;
 }
 
 bool Exists(const CString& path)
