@@ -439,7 +439,8 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
         std::string message;
         std::string reason;
     } cases[] = {
-        {"not XML", "this is no XML", Text(1511), Text(1573) + " \xE2\x80\x9EStart tag expected"},
+        // The parser's message stands isolated in the quotes.
+        {"not XML", "this is no XML", Text(1511), Text(1573) + " \xE2\x80\x9E\xE2\x81\xA8Start tag expected"},
         {"not well-formed at line 3", "<Invoice>\n<a>\n</b>", Text(1511),
          "Soubor není správně utvořený dokument XML: chyba na řádku 3,"},
         {"empty", "", Text(1511), Text(1573)},
