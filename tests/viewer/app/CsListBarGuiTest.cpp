@@ -585,10 +585,12 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     {
         GTEST_SKIP() << "this reader does not read packages";
     }
+    // The name stands isolated in the sentence.
     auto text = [](unsigned id, const char* name)
     {
         CString formatted;
-        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(), name);
+        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(),
+                         ("\xE2\x81\xA8" + std::string(name) + "\xE2\x81\xA9").c_str());
         return std::string(formatted.GetString());
     };
     std::vector<std::string> warnings;
@@ -734,7 +736,7 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
     const auto text = [](unsigned id)
     {
         CString formatted;
-        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(), "doklad.pdf");
+        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(), "\xE2\x81\xA8" "doklad.pdf\xE2\x81\xA9");
         return std::string(formatted.GetString());
     };
     const auto opened = []()
@@ -1127,10 +1129,11 @@ TEST_F(GuiListBar, EveryRouteToAnAttachmentAsksTheSameQuestion)
     g_pApp->OpenFile(CString(package.c_str()));
     CsZipHelper::SetMaxEntrySize(limit);
     ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    // The name stands isolated in the sentence.
     auto text = [](unsigned id, const std::string& name)
     {
         CString formatted;
-        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(), name.c_str());
+        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(), ("\xE2\x81\xA8" + name + "\xE2\x81\xA9").c_str());
         return std::string(formatted.GetString());
     };
     enum Expect
