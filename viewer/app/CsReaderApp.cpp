@@ -516,9 +516,8 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     {
         m_strCurrentPath = path;
         result.AddRecord(CsStatusRecord::Info, LoadResString(ReaderText::OpenSucceeded));
-        result.AddRecord(CsStatusRecord::Info,
-                         CsText::Concat(LoadResString(ReaderText::LocalCurrency),
-                                        CsVisibleText::ReplaceInvisible(m_pReader->GetLocalCurrencyCode(), "\xEF\xBF\xBD")));
+        const CString currency = CsVisibleText::ReplaceInvisible(m_pReader->GetLocalCurrencyCode(), "\xEF\xBF\xBD");
+        result.AddRecord(CsStatusRecord::Info, CsText::Concat(LoadResString(ReaderText::LocalCurrency), currency));
         m_pSettings->SelectReportTemplate(m_pReader->IsLocalCurrencyEur() ? 1 : 0, m_iLanguage);
         AddSignatureStatusLine(m_pReader->VerifySignature());
         child->SwitchView(CsViewKind::Invoice);

@@ -275,7 +275,9 @@ TEST_F(CsSignaturePresentationTest, WeakKeyIsShownLikeAnUntrustedSigner)
         if (c.state == 2 && c.key != nullptr)
         {
             EXPECT_EQ(c.record.size(), records.GetAt(0).GetText().Str().find(c.key)) << all;
-            EXPECT_NE(std::string::npos, records.GetAt(0).GetText().Str().find("Podepsal: \xE2\x81\xA8O=Velmora Dodavatel")) << all;
+            EXPECT_NE(std::string::npos,
+                      records.GetAt(0).GetText().Str().find("Podepsal: \xE2\x81\xA8O=Velmora Dodavatel"))
+                << all;
         }
         // The certificate dialog opens with the band's line and the key, and does not send the user to the folder
         // of trusted authorities, which already holds the signer's.
