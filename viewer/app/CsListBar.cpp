@@ -424,12 +424,11 @@ void CsListBar::OnFolderTreeSelChanged(wxTreeEvent& event)
     }
 }
 
-void CsListBar::ReadSelectedFileAgain()
+void CsListBar::OpenFolderTreeFile(const wxTreeItemId& item)
 {
-    const wxTreeItemId item = m_pFolderTree->GetFocusedItem();
     const CString path = m_pFolderTree->GetItemPath(item);
     // A folder keeps the tree's own handling; a file is read whatever became of it since (its refusal shows).
-    if (!item.IsOk() || !m_pFolderTree->IsSelected(item) || path.IsEmpty() || CsFileUtils::FolderExists(path))
+    if (!item.IsOk() || path.IsEmpty() || CsFileUtils::FolderExists(path))
     {
         return;
     }
@@ -453,7 +452,7 @@ void CsListBar::OnFolderTreeClick(wxMouseEvent& event)
     if (item.IsOk() && item == m_pFolderTree->GetFocusedItem() && m_pFolderTree->IsSelected(item) &&
         (flags & (wxTREE_HITTEST_ONITEMICON | wxTREE_HITTEST_ONITEMLABEL)) != 0)
     {
-        ReadSelectedFileAgain();
+        OpenFolderTreeFile(item);
     }
 }
 
@@ -477,9 +476,10 @@ void CsListBar::OnFolderTreeItemActivated(wxTreeEvent& event)
         event.Skip();
         return;
     }
+    // The item Enter is on: the selected one, or the caret alone after a close.
     if (!doubleClicked)
     {
-        ReadSelectedFileAgain();
+        OpenFolderTreeFile(event.GetItem());
     }
 }
 

@@ -67,7 +67,8 @@ public:
     void OnDocumentTreeSelChanged(wxTreeEvent& event);
     void OnDocumentTreeItemActivated(wxTreeEvent& event);
     void OnFolderTreeSelChanged(wxTreeEvent& event);
-    // A click on the selected file, Enter or Space on it: the file is read anew (CsReaderApp::OpenFile).
+    // A click on the selected file, Enter or Space on a file: the file is opened, or read anew when it is open
+    // (CsReaderApp::OpenFile).
     void OnFolderTreeClick(wxMouseEvent& event);
     void OnFolderTreeDoubleClick(wxMouseEvent& event);
     void OnFolderTreeItemActivated(wxTreeEvent& event);
@@ -82,8 +83,8 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnDocumentTreeKeyDown(wxKeyEvent& event);
-    // Opens the file the folder tree is on anew, once the tree's event has ended; nothing for a folder.
-    void ReadSelectedFileAgain();
+    // Opens (or reads anew) the folder tree's file, once the tree's event has ended; nothing for a folder.
+    void OpenFolderTreeFile(const wxTreeItemId& item);
     void InsertNode(const wxTreeItemId& parent, const CsDocumentTreeNode& node);
     // The first document-tree item in tree order that carries the data; not ok when none does.
     wxTreeItemId FindItemByData(int data) const;

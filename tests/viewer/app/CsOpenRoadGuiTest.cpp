@@ -146,11 +146,12 @@ bool WritePackage(const std::string& path, const std::vector<std::pair<std::stri
     return CsZipHelper::CreateZipFromFileList(files, CString(path.c_str()), TRUE) != FALSE;
 }
 
-// The settings dialog as a user meets it: shown, then OK pressed without a change.
+// The settings dialog as a user meets it: shown, then OK pressed, after the button to press first when one is given.
 class SettingsAnswerer : public wxModalDialogHook
 {
 public:
     int m_iShown = 0;
+    int m_iPressFirst = 0;
 
 protected:
     int Enter(wxDialog* dialog) override
@@ -161,12 +162,17 @@ protected:
         }
         ++m_iShown;
         dialog->CallAfter(
-            [dialog]()
+            [dialog, first = m_iPressFirst]()
             {
-                wxWindow* ok = dialog->FindWindow(wxID_OK);
-                wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
-                click.SetEventObject(ok);
-                ok->GetEventHandler()->ProcessEvent(click);
+                for (const int id : {first, static_cast<int>(wxID_OK)})
+                {
+                    if (wxWindow* button = id != 0 ? dialog->FindWindow(id) : nullptr)
+                    {
+                        wxCommandEvent click(wxEVT_BUTTON, id);
+                        click.SetEventObject(button);
+                        button->GetEventHandler()->ProcessEvent(click);
+                    }
+                }
             });
         return wxID_NONE;
     }
@@ -443,6 +449,36 @@ TEST_F(GuiOpenRoad, EveryRoadReadsTheChangedFileAnew)
     g_pApp->CloseDocument(TRUE);
 }
 
+// A report template picked in the settings serves the reading its OK makes and those F5 makes after it; the next open
+// chooses the template again.
+TEST_F(GuiOpenRoad, ATemplatePickedInTheSettingsStaysUntilTheNextOpen)
+{
+    g_pApp->OpenFile(CString(g_strInvoice.c_str()));
+    ASSERT_TRUE(PumpUntil([] { return PageReads("Kúhradě"); }));
+    const CString chosen = g_pApp->GetSettings()->GetReportTemplate();
+    const CString slovak =
+        CsFileUtils::CombinePath(CsFileUtils::CombinePath(CsReaderSettings::ProgramFolder(), "XslSk"), "QvnReport.xsl");
+    SettingsAnswerer settings;
+    settings.m_iPressFirst = CsSettingsDlg::kTemplateBrowse;
+    g_picker.m_lstAnswers.push_back(slovak.GetString());
+    settings.Register();
+    Command(ReaderCommand::Settings);
+    settings.Unregister();
+    ASSERT_EQ(1, settings.m_iShown);
+    EXPECT_TRUE(PumpUntil([] { return PageReads("Kúhrade"); })) << "the picked template is not used";
+    wxUIActionSimulator input;
+    const CString before = Child().GetISDOCPane()->GetRenderedPage();
+    Focus(PageOf(Child().GetISDOCPane()));
+    input.Char(WXK_F5);
+    EXPECT_TRUE(PumpUntil([&] { return Child().GetISDOCPane()->GetRenderedPage() != before && PageReads("Kúhrade"); }))
+        << "F5 lost the picked template";
+    EXPECT_EQ(slovak, g_pApp->GetSettings()->GetReportTemplate());
+    g_pApp->OpenFile(CString(g_strInvoice.c_str()));
+    EXPECT_TRUE(PumpUntil([] { return PageReads("Kúhradě"); }));
+    EXPECT_EQ(chosen, g_pApp->GetSettings()->GetReportTemplate());
+    EXPECT_TRUE(g_messages.empty());
+}
+
 // F5 on a file deleted or replaced by one that is no invoice gives its refusal, as an open of it would: the reason in
 // the first box, the failure in the second, the wallpaper and nothing loaded.
 TEST_F(GuiOpenRoad, AFileGoneOrReplacedShowsItsRefusalOnRefresh)
@@ -676,6 +712,9 @@ TEST_F(GuiOpenRoad, CloseLeavesTheTreeInPlaceAndTheFocusInAMarkedPane)
         EXPECT_TRUE(Tree().GetFocusedItem() == item) << Focused();
         EXPECT_TRUE(Tree().GetFirstVisibleItem() == top) << "the tree scrolled";
         EXPECT_TRUE(PumpUntil(marked)) << "the tree does not show the focus";
+        // Enter there opens it again.
+        input.Char(WXK_RETURN);
+        EXPECT_TRUE(PumpUntil([] { return g_pApp->GetCurrentPath() == g_strLongInvoice.c_str(); }));
     }
 }
 
