@@ -123,8 +123,9 @@ TEST_F(CsLectorixTest, OpensEveryInvoiceSampleAndRendersIt)
             EXPECT_FALSE(result.IsOk());
             EXPECT_FALSE(reader.IsLoaded());
             EXPECT_EQ(nullptr, reader.GetInvoice().Ptr());
+            // The box says the same, the reason below the statement.
             ASSERT_EQ(1u, m_boxes.m_texts.size());
-            EXPECT_EQ(Text(1511), m_boxes.m_texts[0]);
+            EXPECT_EQ(Text(1511) + "\n\n" + roots.at(sample.file), m_boxes.m_texts[0]);
             continue;
         }
         ASSERT_TRUE(result.IsOk());
@@ -505,15 +506,23 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
             EXPECT_EQ(std::string::npos, reason.find("passwd")) << reason;
         }
         EXPECT_FALSE(reader.IsLoaded());
+        // The box gives the reason below the statement, as the records do.
         ASSERT_EQ(1u, m_boxes.m_texts.size());
-        EXPECT_EQ(c.message, m_boxes.m_texts[0]);
+        EXPECT_EQ(c.reason.empty() ? c.message : c.message + "\n\n" + records.GetAt(1).GetText().GetString(),
+                  m_boxes.m_texts[0]);
         EXPECT_FALSE(reader.WriteHtml(CString(m_scratch.Path() + "/page.html")));
         EXPECT_TRUE(reader.BuildSourcePage().IsEmpty());
         // The file is left where it was.
         EXPECT_EQ(c.content, AppTest::ReadFile(path));
     }
+    // A file that is not there (gone since it was chosen) is refused with its reason too.
+    m_boxes.m_texts.clear();
     CsLectorix reader(m_pSettings);
-    EXPECT_FALSE(reader.Open(CString(m_scratch.Path() + "/missing.isdoc")).IsOk());
+    const CsReaderResult missing = reader.Open(CString(m_scratch.Path() + "/missing.isdoc"));
+    EXPECT_FALSE(missing.IsOk());
+    ASSERT_EQ(2, missing.GetRecords().GetCount());
+    EXPECT_EQ(Text(1577), missing.GetRecords().GetAt(1).GetText().GetString());
+    EXPECT_EQ(std::vector<std::string>{Text(1511) + "\n\n" + Text(1577)}, m_boxes.m_texts);
     EXPECT_EQ(-1, reader.VerifySignature());
     EXPECT_EQ(-1, reader.GetSignatureState());
     const CsReaderResult rules = reader.ValidateBusinessRules();

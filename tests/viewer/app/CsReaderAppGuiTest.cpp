@@ -1445,7 +1445,7 @@ TEST_F(GuiReaderApp, ARefusedDocumentNamesItsRootElementOnTheStatusPage)
         g_pApp->OpenFile(CString(test.path.c_str()));
         EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
         ASSERT_FALSE(g_messages.empty());
-        EXPECT_EQ(std::string(CsISDOCResMgr::LoadStringA(1511).GetString()), g_messages[0]);
+        EXPECT_EQ(std::string(CsISDOCResMgr::LoadStringA(1511).GetString()) + "\n\n" + test.line, g_messages[0]);
         CsStatusView* status = Child().GetStatusPane();
         const CsStatusRecords& records = status->GetRecords();
         ASSERT_GE(records.GetCount(), 3);
