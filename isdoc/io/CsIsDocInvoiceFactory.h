@@ -82,13 +82,17 @@ public:
     // known digest method other than MD5, a stated value, and an entry that is not empty. Each entry is
     // inflated at most once per digest method however often it is listed, but every listing counts its entry's
     // size against CsZipHelper::GetMaxPackageCheckSize: the listings past it are over the limit (csTooLarge).
-    // Each attachment then holds the reading it was checked in. When the attachments were checked in a reading of
-    // this path before, they are checked again in that reading, or, when the path no longer holds that package,
-    // are all csChanged (csUnreadable, with the system's reason, while the system refuses to look the path up).
+    // The reading keeps the SHA-256 of every entry read, whatever the digest method, which every later route must
+    // hand out. Each attachment then holds the reading it was checked in. The readings covering the path
+    // (CsPackageReadings::Find) decide where it is checked: in the reading the attachments were checked in before,
+    // when that covers the path; when the path no longer holds that package, they are all csChanged. A look-up or
+    // read the system refuses makes the attachment's last access csUnreadable with the system's reason (GetAccessState)
+    // and leaves the verdict as it was.
     virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CString& package);
     // The same in a package already open (the one the document was read from); an attachment whose entry no longer
-    // reads as the open found it (the file was written to since) is csChanged, and so is one checked in this reading
-    // before whose bytes no longer read whole or no longer have the digest confirmed then.
+    // reads as the open found it (the file was written to since) is csChanged, and so is one whose bytes no longer
+    // read whole or no longer have the SHA-256 this reading read before. A change found stays: it is never turned
+    // into another verdict by a later check in the same reading.
     virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CsPackageFile& package);
     virtual CsIsDocInvoicePtr LoadInvoiceInternal(const CString& path);
     // Sets the alias "inv" and this version's selection namespace on the current source and validates it
@@ -99,13 +103,15 @@ public:
     // case; FullDiskPath records the file written); TRUE when all were extracted. The path must end in ".isdocx"
     // exactly. Attachment names with folders are refused (see CsZipHelper).
     //
-    // Both extractions read the package as it was checked when the attachments were checked in a reading of this
-    // path: when the path no longer holds that package (or none) nothing is written and the attachments are
+    // Both extractions read the package as it was checked when the attachments were checked in a reading covering
+    // this path: when the path no longer holds that package (or none) nothing is written and the attachments are
     // csChanged (with their FullDiskPath emptied by ExtractSupplement); while the system refuses to look the path up
-    // they are csUnreadable with its reason, and a later call goes on. A confirmed attachment is digested again as it is written
-    // and is csChanged, unwritten, when it no longer matches. A listing over the limit (csTooLarge) is never
-    // written, and one call never writes more than CsZipHelper::GetMaxPackageCheckSize, charged per listing as the
-    // check charges it (a listing past it becomes csTooLarge).
+    // their last access is csUnreadable with its reason, the verdict stays, and a later call goes on. What is
+    // written must have the SHA-256 every reading covering the path read of the entry, and a confirmed attachment its
+    // stated digest (decided under the reading's lock); otherwise it is csChanged, unwritten. A listing over the limit
+    // (csTooLarge) is never written, and one call never writes more than CsZipHelper::GetMaxPackageCheckSize, charged
+    // per listing as the check charges it (a listing past it becomes csTooLarge). Every change of an attachment's
+    // state is made under the lock of the reading it is written from.
     virtual int ExtractSupplementsTo(const CString& package, const CString& folder, CsIsDocDocumentPtr document);
     // The attachment's entry into its FullDiskPath.
     virtual int ExtractSupplement(const CString& package, CsSupplementPtr supplement);

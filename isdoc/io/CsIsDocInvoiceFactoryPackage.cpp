@@ -5,6 +5,8 @@
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsPackageFile.h"
+#include "isdoc/io/CsPackageLimits.h"
+#include "isdoc/io/CsPackageReadings.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/io/detail/CsZipReader.h"
 #include "isdoc/model/CsIDSupplement.h"
@@ -22,10 +24,6 @@
 
 namespace
 {
-// Every inflation is charged at least one read chunk against the package's limit, so that thousands of tiny
-// entries are bounded as surely as a few large ones.
-constexpr std::uint64_t MinimumCharge = 64 * 1024;
-
 // One digest to compute: an entry under one algorithm, shared by every listing of that entry with that method.
 struct DigestJob
 {
@@ -38,6 +36,8 @@ struct DigestJob
     int iErrno = 0;
     std::uint64_t nSize = 0;
     CString strDigest;
+    // The SHA-256 of the bytes read, which every later read of the entry in this reading must have.
+    CString strSha256;
 };
 
 // What the attachment's entry shows before anything is inflated, checked in the order that reads the least: an
@@ -51,7 +51,7 @@ CsIDSupplement::CheckState CheckEntryHeader(CsZipReader& reader, int index, CsID
         return CsIDSupplement::csMissing;
     }
     supplement->SetEntrySize(entry->nUncompressedSize);
-    if (entry->nUncompressedSize > CsZipHelper::GetMaxEntrySize())
+    if (entry->nUncompressedSize > CsPackageLimits::GetMaxEntrySize())
     {
         return CsIDSupplement::csTooLarge;
     }
@@ -72,16 +72,18 @@ CsIDSupplement::CheckState CheckEntryHeader(CsZipReader& reader, int index, CsID
 void RunJob(CsZipReader& reader, DigestJob& job)
 {
     CsCrypto::CsIncrementalHash hash;
-    if (!hash.Open(job.iAlgorithm))
+    CsCrypto::CsIncrementalHash sha256;
+    const bool separate = job.iAlgorithm != HashAlgorithm::haSHA256;
+    if (!hash.Open(job.iAlgorithm) || (separate && !sha256.Open(HashAlgorithm::haSHA256)))
     {
         return;
     }
     std::uint64_t size = 0;
-    job.bRead = reader.ReadEntry(job.iIndex, CsZipHelper::GetMaxEntrySize(),
+    job.bRead = reader.ReadEntry(job.iIndex, CsPackageLimits::GetMaxEntrySize(),
                                  [&](const BYTE* data, std::size_t count)
                                  {
                                      size += count;
-                                     return hash.Update(data, count);
+                                     return hash.Update(data, count) && (!separate || sha256.Update(data, count));
                                  });
     job.nSize = size;
     job.eFailure = reader.GetFailure();
@@ -89,6 +91,9 @@ void RunJob(CsZipReader& reader, DigestJob& job)
     if (job.bRead && hash.Finish() && hash.GetResult())
     {
         job.strDigest = hash.GetResult()->ToText(CsHashData::tfBase64);
+        job.strSha256 = !separate                                        ? job.strDigest
+                        : sha256.Finish() && sha256.GetResult() != nullptr ? sha256.GetResult()->ToText(CsHashData::tfBase64)
+                                                                           : CString();
     }
 }
 
@@ -158,13 +163,15 @@ CsIDSupplement::CheckState Verdict(const DigestJob& job, CsIDSupplement* supplem
     }
     return CsIDSupplement::csDigestValid;
 }
-// The reading the attachments were checked in, when it was a reading of path; null otherwise.
-std::shared_ptr<const CsPackageFile> CheckedReadingAt(const CsSupplementsPtr& supplements, const CString& path)
+
+// The reading the attachments were checked in, when it is one of those covering the path; null otherwise.
+std::shared_ptr<const CsPackageFile> CheckedReadingAmong(const CsSupplementsPtr& supplements,
+                                                         const CsPackageReadings::Lookup& lookup)
 {
     for (int i = 0; i < supplements->GetCount(); ++i)
     {
         const std::shared_ptr<const CsPackageFile> reading = supplements->GetAt(i)->GetCheckedPackage();
-        if (reading && reading->HasPath(path))
+        if (reading && lookup.Covers(reading.get()))
         {
             return reading;
         }
@@ -172,30 +179,24 @@ std::shared_ptr<const CsPackageFile> CheckedReadingAt(const CsSupplementsPtr& su
     return nullptr;
 }
 
+// The change recorded on the attachment under the lock of the reading it was checked in.
+void MarkChangedInTurn(const CsSupplementPtr& supplement, CsPackageFile::Change change, int error)
+{
+    const std::shared_ptr<const CsPackageFile> reading = supplement->GetCheckedPackage();
+    std::unique_lock<std::recursive_mutex> lock;
+    if (reading)
+    {
+        lock = reading->TakeTurn();
+    }
+    CsPackageFile::MarkChanged(supplement, change, error);
+}
+
 void MarkAllChanged(const CsSupplementsPtr& supplements, CsPackageFile::Change change, int error = 0)
 {
     for (int i = 0; i < supplements->GetCount(); ++i)
     {
-        CsPackageFile::MarkChanged(supplements->GetAt(i), change, error);
+        MarkChangedInTurn(supplements->GetAt(i), change, error);
     }
-}
-
-// Whether the attachment's entry was read whole in this very reading when it was last checked: bytes that no longer
-// read whole, or no longer have the digest confirmed then, are other bytes.
-bool WasReadWholeIn(const CsPackageFile& package, const CsSupplementPtr& supplement)
-{
-    const CsIDSupplement::CheckState state = supplement->GetCheckState();
-    return supplement->GetCheckedPackage().get() == &package &&
-           (state == CsIDSupplement::csDigestValid || state == CsIDSupplement::csDigestMismatch);
-}
-
-// A confirmed attachment is digested again as it is written, so that bytes written into the package since the check
-// never leave it under the old verdict.
-CsPackageFile::WriteResult WriteChecked(const CsPackageFile& file, const CsSupplementPtr& supplement,
-                                        const CString& target)
-{
-    const BOOL verify = supplement->GetCheckState() == CsIDSupplement::csDigestValid ? TRUE : FALSE;
-    return file.WriteSupplement(supplement, target, TRUE, verify);
 }
 } // namespace
 
@@ -205,23 +206,17 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     {
         return;
     }
-    // Checked again in the reading checked before, when that was of this path: a package put at the path since
-    // is not the one the document was read with.
+    // Checked again in the reading checked before, when that covers this path: a package put at the path since is
+    // not the one the document was read with.
     CsSupplementsPtr supplements = invoice->GetSupplementList();
-    const std::shared_ptr<const CsPackageFile> reading = CheckedReadingAt(supplements, package);
-    if (!reading)
+    const CsPackageReadings::Lookup lookup = CsPackageReadings::Find(package);
+    if (lookup.eFound == CsPackageReadings::fdRefused)
     {
-        CheckSupplementsInPackage(invoice, *CsPackageFile::Open(package));
+        MarkAllChanged(supplements, lookup.eChange, lookup.iErrno);
         return;
     }
-    int error = 0;
-    const CsPackageFile::Change change = reading->GetChange(error);
-    if (change != CsPackageFile::chNone)
-    {
-        MarkAllChanged(supplements, change, error);
-        return;
-    }
-    CheckSupplementsInPackage(invoice, *reading);
+    const std::shared_ptr<const CsPackageFile> reading = CheckedReadingAmong(supplements, lookup);
+    CheckSupplementsInPackage(invoice, reading ? *reading : *CsPackageFile::Open(package));
 }
 
 void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CsPackageFile& package)
@@ -237,45 +232,45 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     CsZipReader reader(package.GetReader(), CsZipReader::sfShared);
     // The open read the directory whole from this file: a second reader that cannot is no reason to call the
     // attachments missing.
-    if (reader.GetOpenFailure() == CsZipReader::fChanged)
+    if (reader.GetOpenFailure() == CsZipReader::fChanged || reader.GetOpenFailure() == CsZipReader::fRead)
     {
-        MarkAllChanged(supplements, CsPackageFile::chRewritten);
-        return;
-    }
-    if (reader.GetOpenFailure() == CsZipReader::fRead)
-    {
+        const std::unique_lock<std::recursive_mutex> lock = package.TakeTurn();
         for (int i = 0; i < supplements->GetCount(); ++i)
         {
-            CsPackageFile::MarkUnreadable(supplements->GetAt(i), reader.GetOpenErrno());
+            if (reader.GetOpenFailure() == CsZipReader::fChanged)
+            {
+                CsPackageFile::MarkChanged(supplements->GetAt(i), CsPackageFile::chRewritten);
+            }
+            else
+            {
+                CsPackageFile::MarkUnreadable(supplements->GetAt(i), reader.GetOpenErrno());
+            }
         }
         return;
     }
     const int count = supplements->GetCount();
     std::vector<CsIDSupplement::CheckState> states(static_cast<std::size_t>(count), CsIDSupplement::csUnchecked);
-    std::vector<CsIDSupplement::CheckState> before(static_cast<std::size_t>(count), CsIDSupplement::csUnchecked);
-    for (int i = 0; i < count; ++i)
-    {
-        const CsSupplementPtr supplement = supplements->GetAt(i);
-        before[static_cast<std::size_t>(i)] =
-            WasReadWholeIn(package, supplement) ? supplement->GetCheckState() : CsIDSupplement::csUnchecked;
-    }
     std::vector<int> jobOfListing(static_cast<std::size_t>(count), -1);
     std::vector<DigestJob> jobs;
     std::map<std::pair<int, int>, int> jobOfEntry;
-    std::uint64_t left = CsZipHelper::GetMaxPackageCheckSize();
+    std::uint64_t left = CsPackageLimits::GetMaxPackageSize();
+    std::vector<int> indices(static_cast<std::size_t>(count), -1);
+    std::vector<std::uint64_t> sizes(static_cast<std::size_t>(count), 0);
     for (int i = 0; i < count; ++i)
     {
         CsSupplementPtr supplement = supplements->GetAt(i);
         const int index = reader.FindEntry(supplement->GetFileName());
-        supplement->SetExistsInArchive(index >= 0 ? TRUE : FALSE);
-        supplement->SetEntrySize(0);
+        indices[static_cast<std::size_t>(i)] = index;
         int algorithm = -1;
-        CsIDSupplement::CheckState state = CheckEntryHeader(reader, index, supplement.Ptr(), algorithm);
+        CsIDSupplement probe;
+        probe.SetDigestMethod(supplement->GetDigestMethod());
+        CsIDSupplement::CheckState state = CheckEntryHeader(reader, index, &probe, algorithm);
+        sizes[static_cast<std::size_t>(i)] = probe.GetEntrySize();
         if (state == CsIDSupplement::csUnchecked)
         {
             const auto known = jobOfEntry.find({index, algorithm});
             const std::uint64_t size = reader.GetEntry(index)->nUncompressedSize;
-            const std::uint64_t charge = std::max(size, MinimumCharge);
+            const std::uint64_t charge = CsPackageLimits::ChargeOf(size);
             if (charge > left)
             {
                 // Past the package's limit: over the limit like an entry over its own, and never inflated.
@@ -303,31 +298,47 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         states[static_cast<std::size_t>(i)] = state;
     }
     RunJobs(reader, jobs);
+    // Every change of the attachments' state is made in turn with the writes of this reading.
+    const std::unique_lock<std::recursive_mutex> lock = package.TakeTurn();
     for (int i = 0; i < count; ++i)
     {
         CsSupplementPtr supplement = supplements->GetAt(i);
         const int job = jobOfListing[static_cast<std::size_t>(i)];
+        const DigestJob* read = job >= 0 ? &jobs[static_cast<std::size_t>(job)] : nullptr;
+        const bool again = supplement->GetCheckedPackage().get() == &package;
+        const int index = indices[static_cast<std::size_t>(i)];
+        // A read the system refused says so with the system's reason, and leaves the verdict as it was.
+        if (read != nullptr && !read->bRead && read->eFailure == CsZipReader::fRead)
+        {
+            CsPackageFile::MarkUnreadable(supplement, read->iErrno);
+            continue;
+        }
+        // A change found in this reading stays: the bytes checked are gone, and nothing read later brings them back.
+        if (again && supplement->GetCheckState() == CsIDSupplement::csChanged)
+        {
+            CsPackageFile::MarkChanged(supplement, CsPackageFile::chBytes);
+            continue;
+        }
+        supplement->SetExistsInArchive(index >= 0 ? TRUE : FALSE);
+        supplement->SetEntrySize(sizes[static_cast<std::size_t>(i)]);
+        supplement->SetCheckState(CsIDSupplement::csUnchecked);
         supplement->SetCheckReason(CString());
+        supplement->SetAccessState(CsIDSupplement::csUnchecked);
+        supplement->SetAccessReason(CString());
         supplement->SetCheckedPackage(reading);
-        const CsIDSupplement::CheckState state = job >= 0
-                                                     ? Verdict(jobs[static_cast<std::size_t>(job)], supplement.Ptr())
-                                                     : states[static_cast<std::size_t>(i)];
+        const CsIDSupplement::CheckState state = read != nullptr ? Verdict(*read, supplement.Ptr())
+                                                                 : states[static_cast<std::size_t>(i)];
         if (state == CsIDSupplement::csChanged)
         {
             CsPackageFile::MarkChanged(supplement, CsPackageFile::chRewritten);
             continue;
         }
-        // A read the system refused keeps the system's reason.
-        if (job >= 0 && jobs[static_cast<std::size_t>(job)].eFailure == CsZipReader::fRead)
-        {
-            CsPackageFile::MarkUnreadable(supplement, jobs[static_cast<std::size_t>(job)].iErrno);
-            continue;
-        }
-        // An entry read whole in this reading before that no longer reads whole, or a confirmed one that no longer
-        // has its digest, was written over in the file since, as the extraction finds it.
-        const CsIDSupplement::CheckState earlier = before[static_cast<std::size_t>(i)];
-        if (job >= 0 && ((earlier != CsIDSupplement::csUnchecked && state == CsIDSupplement::csUnreadable) ||
-                         (earlier == CsIDSupplement::csDigestValid && state == CsIDSupplement::csDigestMismatch)))
+        const CString entryName = index >= 0 ? reader.GetEntry(index)->strName : CString();
+        // Bytes this reading read whole before that no longer read whole, or now read otherwise, were written over
+        // in the file since.
+        if (read != nullptr &&
+            ((read->bRead && package.MatchDigest(entryName, read->strSha256, true) == CsPackageFile::dmDiffers) ||
+             (!read->bRead && package.MatchDigest(entryName, CString(), false) != CsPackageFile::dmNone)))
         {
             CsPackageFile::MarkChanged(supplement, CsPackageFile::chBytes);
             continue;
@@ -348,29 +359,26 @@ int CsIsDocInvoiceFactory::ExtractSupplementsTo(const CString& package, const CS
         return FALSE;
     }
     CsSupplementsPtr supplements = invoice->GetSupplementList();
-    std::shared_ptr<const CsPackageFile> file = CheckedReadingAt(supplements, package);
-    if (file)
+    // A package gone from the path since the check is a changed one, as it is for ExtractSupplement.
+    const CsPackageReadings::Lookup lookup = CsPackageReadings::Find(package);
+    if (lookup.eFound == CsPackageReadings::fdRefused)
     {
-        // A package gone from the path since the check is a changed one, as it is for ExtractSupplement.
-        int error = 0;
-        const CsPackageFile::Change change = file->GetChange(error);
-        if (change != CsPackageFile::chNone)
-        {
-            MarkAllChanged(supplements, change, error);
-            return FALSE;
-        }
+        MarkAllChanged(supplements, lookup.eChange, lookup.iErrno);
+        return FALSE;
     }
-    else if (CsFileUtils::FileExists(package))
+    std::shared_ptr<const CsPackageFile> file = CheckedReadingAmong(supplements, lookup);
+    if (!file && CsFileUtils::FileExists(package))
     {
         file = CsPackageFile::Open(package);
     }
-    else
+    if (!file)
     {
         return FALSE;
     }
+    const std::unique_lock<std::recursive_mutex> lock = file->TakeTurn();
     // Each listing is charged as the check charged it, so that one call never writes more than the package's limit,
     // also for attachments that were never checked.
-    std::uint64_t left = CsZipHelper::GetMaxPackageCheckSize();
+    std::uint64_t left = CsPackageLimits::GetMaxPackageSize();
     int result = TRUE;
     for (int i = 0; i < supplements->GetCount(); ++i)
     {
@@ -385,7 +393,7 @@ int CsIsDocInvoiceFactory::ExtractSupplementsTo(const CString& package, const CS
             result = FALSE;
             continue;
         }
-        const std::uint64_t charge = std::max(file->GetEntrySize(entry), MinimumCharge);
+        const std::uint64_t charge = CsPackageLimits::ChargeOf(file->GetEntrySize(entry));
         if (charge > left)
         {
             supplement->SetCheckState(CsIDSupplement::csTooLarge);
@@ -394,7 +402,8 @@ int CsIsDocInvoiceFactory::ExtractSupplementsTo(const CString& package, const CS
             continue;
         }
         left -= charge;
-        if (WriteChecked(*file, supplement, target) == CsPackageFile::wrWritten)
+        // Every reading covering the path guards what is written: the bytes must be those each of them read.
+        if (file->WriteSupplement(supplement, target, TRUE, TRUE, lookup.lstReadings) == CsPackageFile::wrWritten)
         {
             supplement->SetFullDiskPath(target);
         }
@@ -412,32 +421,36 @@ int CsIsDocInvoiceFactory::ExtractSupplement(const CString& package, CsSupplemen
     {
         return FALSE;
     }
-    std::shared_ptr<const CsPackageFile> file = supplement->GetCheckedPackage();
-    if (file && file->HasPath(package))
+    const CsPackageReadings::Lookup lookup = CsPackageReadings::Find(package);
+    if (lookup.eFound == CsPackageReadings::fdRefused)
     {
-        int error = 0;
-        const CsPackageFile::Change change = file->GetChange(error);
-        if (change != CsPackageFile::chNone)
+        const std::shared_ptr<const CsPackageFile> reading = supplement->GetCheckedPackage();
+        std::unique_lock<std::recursive_mutex> lock;
+        if (reading)
         {
-            CsPackageFile::MarkChanged(supplement, change, error);
-            // A file there is not this attachment when the package changed; one the system would not look at
-            // says nothing either way.
-            if (change != CsPackageFile::chUnknown)
-            {
-                supplement->SetFullDiskPath(CString());
-            }
-            return FALSE;
+            lock = reading->TakeTurn();
         }
+        CsPackageFile::MarkChanged(supplement, lookup.eChange, lookup.iErrno);
+        // A file there is not this attachment when the package changed; one the system would not look at says
+        // nothing either way.
+        if (lookup.eChange != CsPackageFile::chUnknown)
+        {
+            supplement->SetFullDiskPath(CString());
+        }
+        return FALSE;
     }
-    else if (CsFileUtils::FileExists(package))
+    std::shared_ptr<const CsPackageFile> file = supplement->GetCheckedPackage();
+    if (!file || !lookup.Covers(file.get()))
     {
-        file = CsPackageFile::Open(package);
+        file = CsFileUtils::FileExists(package) ? CsPackageFile::Open(package) : nullptr;
     }
-    else
+    if (!file)
     {
         return FALSE;
     }
-    const CsPackageFile::WriteResult written = WriteChecked(*file, supplement, supplement->GetFullDiskPath());
+    const std::unique_lock<std::recursive_mutex> lock = file->TakeTurn();
+    const CsPackageFile::WriteResult written =
+        file->WriteSupplement(supplement, supplement->GetFullDiskPath(), TRUE, TRUE, lookup.lstReadings);
     if (written == CsPackageFile::wrChanged)
     {
         // The file there, if any, is not this attachment: a later save must not take it.

@@ -2,41 +2,23 @@
 #include "isdoc/io/CsPackageFile.h"
 
 #include "common/CsIncrementalHash.h"
+#include "common/CsText.h"
 #include "common/HashAlgorithm.h"
-#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/CsPackageLimits.h"
+#include "isdoc/io/CsPackageReadings.h"
 #include "isdoc/io/detail/CsZipReader.h"
 #include "isdoc/model/CsIDSupplement.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <filesystem>
 #include <system_error>
-#include <vector>
 
 namespace
 {
-std::string NormalisedPath(const CString& path)
+std::string DigestKey(const CString& name)
 {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path.Str(), error);
-    return error ? path.Str() : absolute.lexically_normal().string();
+    CString key = name;
+    key.Replace('\\', '/');
+    return CsText::ToLower(key).Str();
 }
-
-// The readings checked, the one checked last at the end: held weakly, so a reading lives only as long as the
-// documents checked in it. Every live one is kept, since each guards the path it was read from.
-std::mutex& CheckedMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<std::weak_ptr<const CsPackageFile>>& CheckedReadings()
-{
-    static std::vector<std::weak_ptr<const CsPackageFile>> readings;
-    return readings;
-}
-
 } // namespace
 
 std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path)
@@ -50,7 +32,8 @@ std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path, const Cs
 }
 
 CsPackageFile::CsPackageFile(const CString& path, const CsPackageSystemCalls& calls)
-    : m_strPath(path), m_strKey(NormalisedPath(path)), m_pReader(std::make_unique<CsZipReader>(path, calls))
+    : m_strPath(path), m_strLocation(CsPackageReadings::LocationOf(path)),
+      m_strResolved(CsPackageReadings::ResolvedPathOf(path)), m_pReader(std::make_unique<CsZipReader>(path, calls))
 {
 }
 
@@ -102,6 +85,11 @@ CsPackageFile::Change CsPackageFile::GetChange() const
 
 CsPackageFile::Change CsPackageFile::GetChange(int& error) const
 {
+    return GetChangeAt(m_strPath, error);
+}
+
+CsPackageFile::Change CsPackageFile::GetChangeAt(const CString& path, int& error) const
+{
     error = 0;
     // A path that was never opened was never read: nothing of it can have changed.
     const CsPackageExtractor::Refusal refusal = GetOpenRefusal();
@@ -109,7 +97,7 @@ CsPackageFile::Change CsPackageFile::GetChange(int& error) const
     {
         return chNone;
     }
-    if (m_pReader->IsFileAt(m_strPath, error))
+    if (m_pReader->IsFileAt(path, error))
     {
         return chNone;
     }
@@ -128,12 +116,19 @@ void CsPackageFile::MarkChanged(const CsSupplementPtr& supplement, Change change
         return;
     }
     CsIDSupplement& item = *supplement.Ptr();
-    item.SetCheckState(CsIDSupplement::csChanged);
-    item.SetCheckReason(change == chReplaced    ? "The path names another file than the package that was read."
-                        : change == chRewritten ? "The package file was written to after it was read."
-                                                : "The attachment's bytes read again do not have the digest that was "
-                                                  "checked.");
+    const CString reason = change == chReplaced    ? "The path names another file than the package that was read."
+                           : change == chRewritten ? "The package file was written to after it was read."
+                                                   : "The attachment's bytes read again are not those that were "
+                                                     "checked.";
+    // The first change found is the reason: what is found later only follows from it.
+    if (item.GetCheckState() != CsIDSupplement::csChanged)
+    {
+        item.SetCheckState(CsIDSupplement::csChanged);
+        item.SetCheckReason(reason);
+    }
     item.SetIsDigestValid(FALSE);
+    item.SetAccessState(CsIDSupplement::csChanged);
+    item.SetAccessReason(item.GetCheckReason());
 }
 
 void CsPackageFile::MarkUnreadable(const CsSupplementPtr& supplement, int error)
@@ -143,79 +138,77 @@ void CsPackageFile::MarkUnreadable(const CsSupplementPtr& supplement, int error)
         return;
     }
     CsIDSupplement& item = *supplement.Ptr();
-    item.SetCheckState(CsIDSupplement::csUnreadable);
-    item.SetCheckReason(CString(std::error_code(error, std::system_category()).message().c_str()));
-    item.SetIsDigestValid(FALSE);
+    item.SetAccessState(CsIDSupplement::csUnreadable);
+    item.SetAccessReason(CString(std::error_code(error, std::system_category()).message().c_str()));
 }
 
-std::shared_ptr<const CsPackageFile> CsPackageFile::FindChecked(const CString& path, BOOL& refused)
+void CsPackageFile::MarkHandedOut(const CsSupplementPtr& supplement)
 {
-    refused = FALSE;
-    std::vector<std::shared_ptr<const CsPackageFile>> live;
+    if (!supplement.Ptr())
     {
-        std::lock_guard<std::mutex> lock(CheckedMutex());
-        for (const std::weak_ptr<const CsPackageFile>& item : CheckedReadings())
-        {
-            if (std::shared_ptr<const CsPackageFile> reading = item.lock())
-            {
-                live.push_back(std::move(reading));
-            }
-        }
+        return;
     }
-    // The paths are looked up outside the lock: a look-up may wait on a slow disk.
-    const std::string key = NormalisedPath(path);
-    struct stat info
-    {
-    };
-    const bool named = ::stat(path.GetString(), &info) == 0;
-    std::shared_ptr<const CsPackageFile> found;
-    for (const std::shared_ptr<const CsPackageFile>& reading : live)
-    {
-        if (reading->m_strKey == key)
-        {
-            // Any document's reading of the path guards it, not only the one checked last: the path must still
-            // name the file every one of them read.
-            if (reading->GetChange() != chNone)
-            {
-                refused = TRUE;
-                return nullptr;
-            }
-            found = reading;
-        }
-        else if (named && reading->m_pReader->IsFile(info))
-        {
-            found = reading;
-        }
-    }
-    return found;
+    supplement->SetAccessState(CsIDSupplement::csDigestValid);
+    supplement->SetAccessReason(CString());
 }
 
 void CsPackageFile::SetChecked() const
 {
-    // A file that did not open as an archive had nothing checked in it.
-    if (GetOpenRefusal() != CsPackageExtractor::prNone)
-    {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(CheckedMutex());
-    auto& readings = CheckedReadings();
-    readings.erase(std::remove_if(readings.begin(), readings.end(),
-                                  [this](const std::weak_ptr<const CsPackageFile>& item)
-                                  {
-                                      const std::shared_ptr<const CsPackageFile> reading = item.lock();
-                                      return !reading || reading.get() == this;
-                                  }),
-                   readings.end());
-    readings.push_back(weak_from_this());
+    CsPackageReadings::Add(shared_from_this());
 }
 
-BOOL CsPackageFile::HasPath(const CString& path) const
+std::unique_lock<std::recursive_mutex> CsPackageFile::TakeTurn() const
 {
-    return NormalisedPath(path) == m_strKey ? TRUE : FALSE;
+    return std::unique_lock<std::recursive_mutex>(m_mutex);
+}
+
+CsPackageFile::DigestMatch CsPackageFile::MatchDigest(const CString& entryName, const CString& sha256,
+                                                      bool keep) const
+{
+    const std::string key = DigestKey(entryName);
+    std::lock_guard<std::mutex> lock(m_digestMutex);
+    const auto found = m_mapDigests.find(key);
+    if (found == m_mapDigests.end())
+    {
+        if (keep && !sha256.IsEmpty())
+        {
+            m_mapDigests.emplace(key, sha256.Str());
+        }
+        return dmNone;
+    }
+    return found->second == sha256.Str() ? dmSame : dmDiffers;
+}
+
+bool CsPackageFile::MatchDigests(const std::vector<std::shared_ptr<const CsPackageFile>>& readings,
+                                 const CString& entryName, const CString& sha256, bool keep)
+{
+    // Every reading is compared before any keeps the digest, so that bytes one of them refuses are kept by none.
+    for (const std::shared_ptr<const CsPackageFile>& reading : readings)
+    {
+        if (reading && reading->MatchDigest(entryName, sha256, false) == dmDiffers)
+        {
+            return false;
+        }
+    }
+    for (const std::shared_ptr<const CsPackageFile>& reading : readings)
+    {
+        if (reading && keep && reading->MatchDigest(entryName, sha256, true) == dmDiffers)
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr& supplement, const CString& target,
                                                           BOOL replace, BOOL verify) const
+{
+    return WriteSupplement(supplement, target, replace, verify, {});
+}
+
+CsPackageFile::WriteResult CsPackageFile::WriteSupplement(
+    const CsSupplementPtr& supplement, const CString& target, BOOL replace, BOOL verify,
+    const std::vector<std::shared_ptr<const CsPackageFile>>& guards) const
 {
     if (!supplement.Ptr())
     {
@@ -223,8 +216,8 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr&
     }
     CsIDSupplement& item = *supplement.Ptr();
     // The attachment's state is read and recorded under the lock as well: a call that waited for another must see
-    // what that one found.
-    std::lock_guard<std::mutex> lock(m_mutex);
+    // what that one found, and decides by it whether the digest stated is to be confirmed.
+    const std::unique_lock<std::recursive_mutex> lock = TakeTurn();
     // A listing the check refused is never read, and one found changed stays so: the checked bytes are gone.
     if (item.GetCheckState() == CsIDSupplement::csTooLarge)
     {
@@ -232,6 +225,7 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr&
     }
     if (item.GetCheckState() == CsIDSupplement::csChanged)
     {
+        MarkChanged(supplement, chBytes);
         return wrChanged;
     }
     const int index = m_pReader->FindEntry(item.GetFileName());
@@ -239,9 +233,12 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr&
     {
         return wrFailed;
     }
-    const int algorithm = VerifyingAlgorithm(item.GetDigestMethod());
+    const CString entryName = m_pReader->GetEntry(index)->strName;
+    const bool confirm = verify && item.GetCheckState() == CsIDSupplement::csDigestValid;
+    const int algorithm = confirm ? VerifyingAlgorithm(item.GetDigestMethod()) : -1;
     CsCrypto::CsIncrementalHash hash;
-    if (verify && !hash.Open(algorithm))
+    CsCrypto::CsIncrementalHash sha256;
+    if ((confirm && !hash.Open(algorithm)) || !sha256.Open(HashAlgorithm::haSHA256))
     {
         return wrFailed;
     }
@@ -251,20 +248,31 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr&
     const auto tap = [&](const BYTE* data, std::size_t count)
     {
         size += count;
-        return hash.Update(data, count);
+        return sha256.Update(data, count) && (!confirm || hash.Update(data, count));
     };
-    // As the check judged it: an empty entry is no confirmed attachment, even with the digest of empty data.
+    // What is handed out must be what this reading (and every guard) read of the entry before; a confirmed
+    // attachment must also have its stated digest, as the check judged it (an empty entry is never confirmed).
     const auto judge = [&]()
     {
-        changed = !hash.Finish() || !hash.GetResult() || size == 0 || stated.IsEmpty() ||
-                  hash.GetResult()->ToText(CsHashData::tfBase64) != stated;
+        if (!sha256.Finish() || !sha256.GetResult())
+        {
+            return false;
+        }
+        const CString digest = sha256.GetResult()->ToText(CsHashData::tfBase64);
+        std::vector<std::shared_ptr<const CsPackageFile>> readings(guards);
+        readings.push_back(shared_from_this());
+        changed = !MatchDigests(readings, entryName, digest, false);
+        if (!changed && confirm)
+        {
+            changed = !hash.Finish() || !hash.GetResult() || size == 0 || stated.IsEmpty() ||
+                      hash.GetResult()->ToText(CsHashData::tfBase64) != stated;
+        }
+        changed = changed || !MatchDigests(readings, entryName, digest, true);
         return !changed;
     };
-    const std::uint64_t limit = CsZipHelper::GetMaxEntrySize();
-    const bool written = verify ? m_pReader->ExtractToFile(index, target, replace, limit, tap, judge)
-                                : m_pReader->ExtractToFile(index, target, replace, limit);
-    if (written)
+    if (m_pReader->ExtractToFile(index, target, replace, CsPackageLimits::GetMaxEntrySize(), tap, judge))
     {
+        MarkHandedOut(supplement);
         return wrWritten;
     }
     // Why it failed is known from the one read: a target that cannot be made says nothing about the package, so
@@ -285,14 +293,17 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr&
         }
         return wrFailed;
     case CsZipReader::fContent:
-        // A confirmed attachment was read whole, within its limits, when it was checked: bytes that no longer
-        // inflate or match their CRC-32 are other bytes.
-        if (verify)
+    {
+        // An entry this reading read whole before was within its limits then: bytes that no longer inflate or
+        // match their CRC-32 are other bytes.
+        std::lock_guard<std::mutex> digests(m_digestMutex);
+        if (m_mapDigests.count(DigestKey(entryName)) > 0)
         {
             MarkChanged(supplement, chBytes);
             return wrChanged;
         }
         return wrFailed;
+    }
     default:
         return wrFailed;
     }

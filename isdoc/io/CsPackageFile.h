@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 #include <string>
 
 class CsZipReader;
@@ -18,10 +20,10 @@ class CsZipReader;
 // An .isdocx package as one open read it: the file's descriptor and its checked directory, held for as long as
 // the document read from it lives (each checked attachment holds the reading it was checked in). The main
 // document, the attachment checks and every later extraction read this one open file, so a package put at the
-// path afterwards is never what is shown, opened or saved. Bytes written into the file itself are caught by
-// directory records that no longer read as the open found them, by each entry's CRC-32, and by digesting a confirmed
-// attachment while it is written. Shared by the readers that show the document; its members may be
-// called from any thread (WriteSupplement changes the attachment it is given under the reading's lock).
+// path afterwards is never what is shown, opened or saved. Bytes written into the file itself are caught by the
+// SHA-256 the reading keeps of every entry it read whole (the check's reads first): every later read of the entry
+// must have it, or nothing is handed out. Shared by the readers that show the document; its members may be called
+// from any thread (the attachment's state is changed only under the reading's lock, see TakeTurn).
 class FAKTURON_API CsPackageFile : public std::enable_shared_from_this<CsPackageFile>
 {
 public:
@@ -46,25 +48,31 @@ public:
     enum WriteResult
     {
         wrWritten = 0,
-        // The package is no longer what was read (its file was written to), or the bytes read now do not have the
-        // digest the document states: nothing was written, and the attachment is csChanged from then on.
+        // The package is no longer what was read (its file was written to), or the bytes read now are not those
+        // checked: nothing was written, and the attachment is csChanged from then on.
         wrChanged,
         // The entry is missing, cannot be read safely, is over the attachment limit, or the target cannot be
         // made.
         wrFailed,
         // The listing was refused by the check as over the limit (csTooLarge): it is never read.
         wrTooLarge,
-        // The system refused to read the package: nothing was written, and the attachment is csUnreadable with
-        // the system's reason.
+        // The system refused to read the package: nothing was written; the attachment's last access is
+        // csUnreadable with the system's reason, and its verdict is kept.
         wrUnreadable
     };
     // The attachment's entry (by its FileName) written to target, which is made only once the entry was read
-    // whole (replace: whether an existing target may be replaced). With verify the bytes are digested as they
-    // are written, by the attachment's DigestMethod, and the target is made only when that digest equals its
-    // DigestValue. wrChanged and wrUnreadable are recorded on the attachment (state and reason). Calls on one
-    // reading take turns, so that one of them never writes an attachment another has just found changed.
+    // whole (replace: whether an existing target may be replaced). The bytes must have the SHA-256 this reading
+    // keeps of the entry (and that of every reading in guards); with verify, an attachment whose verdict (read
+    // under the lock) is csDigestValid must also have its DigestValue by its DigestMethod. wrChanged is recorded
+    // as the verdict, wrUnreadable as the last access only. Calls on one reading take turns, so that one of them
+    // never writes an attachment another has just found changed.
     WriteResult WriteSupplement(const CsSupplementPtr& supplement, const CString& target, BOOL replace,
                                 BOOL verify) const;
+    WriteResult WriteSupplement(const CsSupplementPtr& supplement, const CString& target, BOOL replace, BOOL verify,
+                                const std::vector<std::shared_ptr<const CsPackageFile>>& guards) const;
+    // Holds this reading's lock, under which every change of an attachment checked or written in it is made (the
+    // calls of one thread may nest).
+    std::unique_lock<std::recursive_mutex> TakeTurn() const;
 
     // How the package differs from the one that was read.
     enum Change
@@ -75,10 +83,10 @@ public:
         // The open file itself was written to since it was read (copied into, the way cp does): an entry's
         // directory record no longer reads as it did.
         chRewritten,
-        // The attachment's bytes read again do not have the digest they had when checked.
+        // The attachment's bytes read again are not those that were checked.
         chBytes,
         // The system refused to look the path up (EACCES, EIO, a disk gone): whether it still names the file that
-        // was read is not known, so nothing is handed out by it; the attachments are csUnreadable meanwhile.
+        // was read is not known, so nothing is handed out by it meanwhile.
         chUnknown
     };
     // chReplaced when the path no longer names the file that was read, chUnknown (error: the system's errno) when
@@ -86,24 +94,35 @@ public:
     // as each is read: an entry whose bytes are unchanged is still the one checked.
     Change GetChange() const;
     Change GetChange(int& error) const;
-    // Records on the attachment that it cannot be handed out because the package changed: csChanged, with the
-    // change as its reason, and no confirmed digest. chUnknown is recorded as MarkUnreadable records error.
+    Change GetChangeAt(const CString& path, int& error) const;
+    // Records on the attachment that it cannot be handed out because the package changed: the verdict csChanged,
+    // with the change as its reason, and no confirmed digest. chUnknown is recorded as MarkUnreadable records error.
     static void MarkChanged(const CsSupplementPtr& supplement, Change change, int error = 0);
-    // Records on the attachment that the system refused to read the package: csUnreadable, with the system's reason
-    // for the error number, and no confirmed digest.
+    // Records on the attachment that the system refused a look-up or a read: its last access csUnreadable, with
+    // the system's reason for the error number. The verdict stays: the next read is compared with what was checked.
     static void MarkUnreadable(const CsSupplementPtr& supplement, int error);
+    // Records a last access that handed out the checked bytes.
+    static void MarkHandedOut(const CsSupplementPtr& supplement);
 
-    // The reading that the library's routes given only a path read through: of the readings whose attachments were
-    // checked and that a document still holds, those checked at path (compared as absolute, normalised paths) and
-    // those of the very file path names now (a link to it, another name of it), the one checked last. Null when
-    // there is none. Null with refused TRUE when a reading checked at path no longer matches what the path names
-    // (another file, none, or one the system refuses to look up): such a route then hands out nothing.
-    static std::shared_ptr<const CsPackageFile> FindChecked(const CString& path, BOOL& refused);
-    // Records this reading among those checked, as the one checked last (the attachment check calls it); nothing
-    // for a file that did not open as an archive. It is kept for as long as a document holds it.
+    // Records this reading among those checked (CsPackageReadings), as the one checked last (the attachment check
+    // calls it); nothing for a file that did not open as an archive. It is kept for as long as a document holds it.
     void SetChecked() const;
-    // TRUE when path names the same file as this reading's path, compared as absolute, normalised paths.
-    BOOL HasPath(const CString& path) const;
+
+    // How the bytes of an entry read whole compare with those this reading read of it before.
+    enum DigestMatch
+    {
+        // This reading never read the entry whole.
+        dmNone = 0,
+        dmSame,
+        dmDiffers
+    };
+    // sha256 is the Base64 SHA-256 of the entry's bytes read whole. With keep, a digest this reading has none of
+    // yet is kept as the entry's (the first whole read fixes what every later one must hand out).
+    DigestMatch MatchDigest(const CString& entryName, const CString& sha256, bool keep) const;
+    // The same over several readings: false when any of them read other bytes; with keep, each that never read the
+    // entry keeps these.
+    static bool MatchDigests(const std::vector<std::shared_ptr<const CsPackageFile>>& readings,
+                             const CString& entryName, const CString& sha256, bool keep);
 
     // The digest algorithm (HashAlgorithm) that can confirm an attachment stated with this DigestMethod, or -1:
     // an unknown method cannot be verified, and MD5 no longer proves that a file is unchanged.
@@ -114,13 +133,19 @@ public:
     const CsZipReader& GetReader() const { return *m_pReader; }
 
 private:
+    friend class CsPackageReadings;
     CsPackageFile(const CString& path, const CsPackageSystemCalls& calls);
 
     CString m_strPath;
-    // The path made absolute and normalised at the open, as the readings checked are found by it.
-    std::string m_strKey;
-    // One minizip handle keeps one position, and an attachment's state is read and recorded by one write at a time:
+    // Where the path lay at the open (CsPackageReadings::LocationOf, ResolvedPathOf): the readings checked are
+    // found by it.
+    std::string m_strLocation;
+    std::string m_strResolved;
+    // One minizip handle keeps one position, and an attachment's state is read and recorded by one call at a time:
     // writes from several threads take turns.
-    mutable std::mutex m_mutex;
+    mutable std::recursive_mutex m_mutex;
+    // The Base64 SHA-256 of each entry read whole, by its name as FindEntry keys it.
+    mutable std::mutex m_digestMutex;
+    mutable std::unordered_map<std::string, std::string> m_mapDigests;
     std::unique_ptr<CsZipReader> m_pReader;
 };

@@ -4,7 +4,10 @@
 #include "common/CsFileUtils.h"
 #include "common/CsIncrementalHash.h"
 #include "common/CsText.h"
+#include "common/HashAlgorithm.h"
 #include "isdoc/io/CsPackageFile.h"
+#include "isdoc/io/CsPackageLimits.h"
+#include "isdoc/io/CsPackageReadings.h"
 #include "isdoc/io/detail/CsPrivateTempFolder.h"
 #include "isdoc/io/detail/CsZipCrypto.h"
 #include "isdoc/io/detail/CsZipReader.h"
@@ -16,7 +19,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -29,12 +31,6 @@
 
 namespace
 {
-std::atomic<std::uint64_t> g_nMaxDocumentSize{256ull * 1024 * 1024};
-// Attachments: large enough for real scans and documents, small enough that a deflate bomb cannot fill a disk.
-std::atomic<std::uint64_t> g_nMaxEntrySize{256ull * 1024 * 1024};
-// The attachments of one package together: every entry may be at the entry limit, and a package may name many.
-std::atomic<std::uint64_t> g_nMaxPackageCheckSize{1024ull * 1024 * 1024};
-
 constexpr std::size_t ChunkSize = 64 * 1024;
 // ZIP application note 4.4.2 and 4.4.4: made by UNIX (3), needing version 2.0 to extract; names in UTF-8 (bit 11).
 constexpr uLong VersionMadeByUnix = (3u << 8) | 20u;
@@ -392,13 +388,95 @@ private:
     std::set<std::string> m_setKeys;
 };
 
-std::unique_ptr<BYTE[]> ReadToBuffer(CsZipReader& reader, int index, LONG& length)
+// The archive at path as its entries are listed and their bytes handed out: through the live reading checked last of
+// those that cover the path (CsPackageReadings), so that an index found by one call is read by the next in the same
+// file, with every covering reading as a guard whose digests the bytes handed out must have. A path no reading covers
+// is opened as it is now, unguarded.
+struct PackageSource
+{
+    std::unique_ptr<CsZipReader> pReader;
+    std::vector<std::shared_ptr<const CsPackageFile>> lstGuards;
+};
+
+// False when the path no longer holds the package some document read from it.
+bool OpenSource(const CString& path, PackageSource& source, const CString& password = CString())
+{
+    const CsPackageReadings::Lookup lookup = CsPackageReadings::Find(path);
+    if (lookup.eFound == CsPackageReadings::fdRefused)
+    {
+        return false;
+    }
+    if (lookup.eFound == CsPackageReadings::fdNone)
+    {
+        source.pReader = std::make_unique<CsZipReader>(path, password);
+        return true;
+    }
+    source.pReader = std::make_unique<CsZipReader>(lookup.pReading->GetReader(), CsZipReader::sfShared, password);
+    source.lstGuards = lookup.lstReadings;
+    return true;
+}
+
+std::unique_ptr<CsZipReader> OpenForBytes(const CString& path, const CString& password = CString())
+{
+    PackageSource source;
+    return OpenSource(path, source, password) ? std::move(source.pReader) : nullptr;
+}
+
+// The Base64 SHA-256 the guards keep for bytes handed out.
+class Sha256
+{
+public:
+    Sha256() { m_bOpen = m_hash.Open(HashAlgorithm::haSHA256); }
+    bool Update(const BYTE* data, std::size_t count) { return m_bOpen && m_hash.Update(data, count); }
+    CString Finish()
+    {
+        return m_bOpen && m_hash.Finish() && m_hash.GetResult() ? m_hash.GetResult()->ToText(CsHashData::tfBase64)
+                                                                 : CString();
+    }
+
+private:
+    CsCrypto::CsIncrementalHash m_hash;
+    bool m_bOpen = false;
+};
+
+// The guards' verdict on an entry's bytes read whole: the bytes each guard read of it before, or none yet.
+bool Admitted(const PackageSource& source, int index, const CString& sha256)
+{
+    const CsZipReader::Entry* entry = source.pReader->GetEntry(index);
+    return entry != nullptr && !sha256.IsEmpty() &&
+           CsPackageFile::MatchDigests(source.lstGuards, entry->strName, sha256, true);
+}
+
+// The entry written beside target and renamed into place only when the guards admit its bytes.
+bool ExtractGuarded(PackageSource& source, int index, const CString& target, BOOL replace, std::uint64_t limit)
+{
+    CsZipReader& reader = *source.pReader;
+    if (source.lstGuards.empty())
+    {
+        return reader.ExtractToFile(index, target, replace, limit);
+    }
+    Sha256 hash;
+    return reader.ExtractToFile(
+        index, target, replace, limit, [&](const BYTE* data, std::size_t count) { return hash.Update(data, count); },
+        [&]() { return Admitted(source, index, hash.Finish()); });
+}
+
+std::unique_ptr<BYTE[]> ReadToBuffer(PackageSource& source, int index, LONG& length)
 {
     length = 0;
     std::vector<BYTE> bytes;
-    if (index < 0 || !reader.ReadEntryToMemory(index, CsZipHelper::GetMaxDocumentSize(), bytes) || bytes.empty())
+    if (index < 0 || !source.pReader->ReadEntryToMemory(index, CsPackageLimits::GetMaxDocumentSize(), bytes) ||
+        bytes.empty())
     {
         return nullptr;
+    }
+    if (!source.lstGuards.empty())
+    {
+        Sha256 hash;
+        if (!hash.Update(bytes.data(), bytes.size()) || !Admitted(source, index, hash.Finish()))
+        {
+            return nullptr;
+        }
     }
     std::unique_ptr<BYTE[]> buffer(new BYTE[bytes.size()]);
     std::memcpy(buffer.get(), bytes.data(), bytes.size());
@@ -406,67 +484,68 @@ std::unique_ptr<BYTE[]> ReadToBuffer(CsZipReader& reader, int index, LONG& lengt
     return buffer;
 }
 
-// The archive at path as its entries are listed and their bytes handed out: through the reading whose attachments
-// were checked at that path, or of that very file, while a document holds it, so that what is handed out is what
-// was checked and an index found by one call is read by the next in the same file; null when the path no longer
-// holds a package a document read from it. Any other path is opened as it is now.
-std::unique_ptr<CsZipReader> OpenForBytes(const CString& path, const CString& password = CString())
+int ExtractToFolder(PackageSource& source, int index, const CString& folder, BOOL replace)
 {
-    BOOL refused = FALSE;
-    const std::shared_ptr<const CsPackageFile> checked = CsPackageFile::FindChecked(path, refused);
-    if (refused)
-    {
-        return nullptr;
-    }
-    if (!checked)
-    {
-        return std::make_unique<CsZipReader>(path, password);
-    }
-    return std::make_unique<CsZipReader>(checked->GetReader(), CsZipReader::sfShared, password);
-}
-
-int ExtractToFolder(CsZipReader& reader, int index, const CString& folder, BOOL replace)
-{
-    const CsZipReader::Entry* entry = reader.GetEntry(index);
+    const CsZipReader::Entry* entry = source.pReader->GetEntry(index);
     if (entry == nullptr || folder.IsEmpty() || !CsZipReader::IsSafeLeafName(entry->strName))
     {
         return FALSE;
     }
-    return reader.ExtractToFile(index, CsFileUtils::AppendToFolder(folder, entry->strName), replace,
-                                CsZipHelper::GetMaxEntrySize())
+    return ExtractGuarded(source, index, CsFileUtils::AppendToFolder(folder, entry->strName), replace,
+                          CsPackageLimits::GetMaxEntrySize())
                ? TRUE
                : FALSE;
+}
+
+// Whether every file entry together stays within the package's limit, each directory record charged its declared
+// size: records may share one stream, and each of them is written out in full.
+bool WithinPackageLimit(const CsZipReader& reader)
+{
+    std::uint64_t total = 0;
+    for (int i = 0; i < reader.GetCount(); ++i)
+    {
+        const CsZipReader::Entry* entry = reader.GetEntry(i);
+        if (!entry->bFolder)
+        {
+            total += CsPackageLimits::ChargeOf(entry->nUncompressedSize);
+            if (total > CsPackageLimits::GetMaxPackageSize())
+            {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 } // namespace
 
 std::uint64_t CsZipHelper::GetMaxDocumentSize()
 {
-    return g_nMaxDocumentSize.load();
+    return CsPackageLimits::GetMaxDocumentSize();
 }
 
 void CsZipHelper::SetMaxDocumentSize(std::uint64_t size)
 {
-    g_nMaxDocumentSize.store(size);
+    CsPackageLimits::SetMaxDocumentSize(size);
 }
 
 std::uint64_t CsZipHelper::GetMaxEntrySize()
 {
-    return g_nMaxEntrySize.load();
+    return CsPackageLimits::GetMaxEntrySize();
 }
 
 void CsZipHelper::SetMaxEntrySize(std::uint64_t size)
 {
-    g_nMaxEntrySize.store(size);
+    CsPackageLimits::SetMaxEntrySize(size);
 }
 
 std::uint64_t CsZipHelper::GetMaxPackageCheckSize()
 {
-    return g_nMaxPackageCheckSize.load();
+    return CsPackageLimits::GetMaxPackageSize();
 }
 
 void CsZipHelper::SetMaxPackageCheckSize(std::uint64_t size)
 {
-    g_nMaxPackageCheckSize.store(size);
+    CsPackageLimits::SetMaxPackageSize(size);
 }
 
 CsList<CString> CsZipHelper::ListZipEntries(const CString& path)
@@ -502,40 +581,41 @@ int CsZipHelper::FindZipEntryIndex(const CString& path, const CString& name)
 
 int CsZipHelper::UnzipEntryByNameToFile(const CString& path, const CString& name, const CString& target, BOOL replace)
 {
-    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
-    const int index = reader ? reader->FindEntry(name) : -1;
-    return index >= 0 && reader->ExtractToFile(index, target, replace, GetMaxEntrySize()) ? TRUE : FALSE;
+    PackageSource source;
+    const int index = OpenSource(path, source) ? source.pReader->FindEntry(name) : -1;
+    return index >= 0 && ExtractGuarded(source, index, target, replace, GetMaxEntrySize()) ? TRUE : FALSE;
 }
 
 int CsZipHelper::UnzipEntryByIndexToFile(const CString& path, int index, const CString& target, BOOL replace)
 {
-    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
-    return reader && reader->ExtractToFile(index, target, replace, GetMaxEntrySize()) ? TRUE : FALSE;
+    PackageSource source;
+    return OpenSource(path, source) && ExtractGuarded(source, index, target, replace, GetMaxEntrySize()) ? TRUE
+                                                                                                          : FALSE;
 }
 
 int CsZipHelper::UnzipEntryByNameToFolder(const CString& path, const CString& name, const CString& folder, BOOL replace)
 {
-    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
-    return reader ? ExtractToFolder(*reader, reader->FindEntry(name), folder, replace) : FALSE;
+    PackageSource source;
+    return OpenSource(path, source) ? ExtractToFolder(source, source.pReader->FindEntry(name), folder, replace) : FALSE;
 }
 
 int CsZipHelper::UnzipEntryByIndexToFolder(const CString& path, int index, const CString& folder, BOOL replace)
 {
-    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
-    return reader ? ExtractToFolder(*reader, index, folder, replace) : FALSE;
+    PackageSource source;
+    return OpenSource(path, source) ? ExtractToFolder(source, index, folder, replace) : FALSE;
 }
 
 int CsZipHelper::UnzipAllToFolder(const CString& path, const CString& folder)
 {
-    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
-    if (!reader || !reader->IsOpen())
+    PackageSource source;
+    if (!OpenSource(path, source) || !source.pReader->IsOpen() || !WithinPackageLimit(*source.pReader))
     {
         return FALSE;
     }
     int result = TRUE;
-    for (int i = 0; i < reader->GetCount(); ++i)
+    for (int i = 0; i < source.pReader->GetCount(); ++i)
     {
-        if (!reader->GetEntry(i)->bFolder && !ExtractToFolder(*reader, i, folder, TRUE))
+        if (!source.pReader->GetEntry(i)->bFolder && !ExtractToFolder(source, i, folder, TRUE))
         {
             result = FALSE;
         }
@@ -546,15 +626,15 @@ int CsZipHelper::UnzipAllToFolder(const CString& path, const CString& folder)
 std::unique_ptr<BYTE[]> CsZipHelper::UnzipEntryByNameToMemory(const CString& path, const CString& name, LONG& length)
 {
     length = 0;
-    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
-    return reader ? ReadToBuffer(*reader, reader->FindEntry(name), length) : nullptr;
+    PackageSource source;
+    return OpenSource(path, source) ? ReadToBuffer(source, source.pReader->FindEntry(name), length) : nullptr;
 }
 
 std::unique_ptr<BYTE[]> CsZipHelper::UnzipEntryByIndexToMemory(const CString& path, int index, LONG& length)
 {
     length = 0;
-    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
-    return reader ? ReadToBuffer(*reader, index, length) : nullptr;
+    PackageSource source;
+    return OpenSource(path, source) ? ReadToBuffer(source, index, length) : nullptr;
 }
 
 int CsZipHelper::DigestZipEntry(const CString& path, const CString& name, int algorithm, CString& digest,
@@ -563,19 +643,23 @@ int CsZipHelper::DigestZipEntry(const CString& path, const CString& name, int al
     digest.Empty();
     size = 0;
     CsCrypto::CsIncrementalHash hash;
-    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path);
-    const int index = reader ? reader->FindEntry(name) : -1;
+    Sha256 guard;
+    PackageSource source;
+    const int index = OpenSource(path, source) ? source.pReader->FindEntry(name) : -1;
     if (index < 0 || !hash.Open(algorithm))
     {
         return FALSE;
     }
-    const bool read = reader->ReadEntry(index, GetMaxEntrySize(),
-                                        [&](const BYTE* data, std::size_t count)
-                                        {
-                                            size += count;
-                                            return hash.Update(data, count);
-                                        });
-    if (!read || !hash.Finish() || !hash.GetResult())
+    const bool read = source.pReader->ReadEntry(index, GetMaxEntrySize(),
+                                                [&](const BYTE* data, std::size_t count)
+                                                {
+                                                    size += count;
+                                                    return hash.Update(data, count) &&
+                                                           (source.lstGuards.empty() || guard.Update(data, count));
+                                                });
+    // A digest is handed out as bytes are: only of those the readings covering the path read.
+    if (!read || !hash.Finish() || !hash.GetResult() ||
+        (!source.lstGuards.empty() && !Admitted(source, index, guard.Finish())))
     {
         size = 0;
         return FALSE;
@@ -813,10 +897,15 @@ bool AddFolderTree(ZipBuilder& builder, const std::string& folder, const std::st
 
 int CsZipHelper::UnzipAllWithPassword(const CString& path, const CString& folder, const CString& password)
 {
-    const std::unique_ptr<CsZipReader> reader = OpenForBytes(path, password);
-    if (!reader || !reader->IsOpen())
+    PackageSource source;
+    if (!OpenSource(path, source, password) || !source.pReader->IsOpen())
     {
         return 2;
+    }
+    const std::unique_ptr<CsZipReader>& reader = source.pReader;
+    if (!WithinPackageLimit(*reader))
+    {
+        return 3;
     }
     for (int i = 0; i < reader->GetCount(); ++i)
     {
@@ -825,7 +914,7 @@ int CsZipHelper::UnzipAllWithPassword(const CString& path, const CString& folder
         {
             continue;
         }
-        if (!ExtractToFolder(*reader, i, folder, TRUE))
+        if (!ExtractToFolder(source, i, folder, TRUE))
         {
             return entry->bEncrypted && CsZipReader::IsSafeLeafName(entry->strName) ? 1 : 3;
         }

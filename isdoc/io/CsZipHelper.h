@@ -31,9 +31,12 @@ struct FAKTURON_API ts_ZipFileDef
 //
 // The calls that read a package by its path (the listings, look-ups and counts, Unzip*, DigestZipEntry) read a
 // package whose attachments were checked through that checked reading while a document holds it, also when the
-// path is a link to it or another name of it (CsPackageFile::FindChecked). They give nothing (FALSE, -1, "", null,
-// 2) while the path no longer names the package some document read from it: what they hand out is what was
-// checked, and an index one of them found is read by another in the same file.
+// path is a link to it or another name of it (CsPackageReadings::Find). They give nothing (FALSE, -1, "", null,
+// 2) while the path no longer names the package some document read from it. The bytes they hand out (a file, memory,
+// a digest) must have the SHA-256 every reading covering the path keeps of that entry: other bytes (the file written
+// into since) are handed out by none of them, and an index one of them found is read by another in the same file.
+// The calls that write every entry write no more than GetMaxPackageCheckSize together, every directory record
+// charged its declared size (records may share one stream): a package over it is refused before anything is written.
 class FAKTURON_API CsZipHelper
 {
 public:
@@ -45,9 +48,10 @@ public:
     // declaring more is refused before anything is inflated.
     static std::uint64_t GetMaxEntrySize();
     static void SetMaxEntrySize(std::uint64_t size);
-    // Limit for one package's attachments together, by what they list: 1 GiB unless set. Each entry is inflated
-    // once per digest method however often it is listed, yet every listing counts its entry's size (saving them
-    // all writes each listing); a listing that would take the sum past the limit is refused unread.
+    // Limit for one package's entries together (CsPackageLimits::GetMaxPackageSize): 1 GiB unless set. The check
+    // inflates each entry once per digest method however often it is listed, yet every listing counts its entry's
+    // size (saving them all writes each listing); a listing that would take the sum past the limit is refused
+    // unread. The calls that write every entry keep it too.
     static std::uint64_t GetMaxPackageCheckSize();
     static void SetMaxPackageCheckSize(std::uint64_t size);
 

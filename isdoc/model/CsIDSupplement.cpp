@@ -24,6 +24,7 @@ CsIDSupplement::CsIDSupplement(const CsIDSupplement& other)
       m_strFullDiskPath(other.m_strFullDiskPath), m_bIsDigestValid(other.m_bIsDigestValid),
       m_bExistsInArchive(other.m_bExistsInArchive), m_eCheckState(other.m_eCheckState),
       m_nEntrySize(other.m_nEntrySize), m_strCheckReason(other.m_strCheckReason),
+      m_eAccessState(other.m_eAccessState), m_strAccessReason(other.m_strAccessReason),
       m_pCheckedPackage(other.m_pCheckedPackage)
 {
 }
@@ -46,6 +47,8 @@ void CsIDSupplement::operator=(const CsIDSupplement& other)
     m_eCheckState = other.m_eCheckState;
     m_nEntrySize = other.m_nEntrySize;
     m_strCheckReason = other.m_strCheckReason;
+    m_eAccessState = other.m_eAccessState;
+    m_strAccessReason = other.m_strAccessReason;
     m_pCheckedPackage = other.m_pCheckedPackage;
 }
 
@@ -69,6 +72,8 @@ void CsIDSupplement::SetDirty()
     m_bIsDigestValid = 0;
     m_eCheckState = csUnchecked;
     m_strCheckReason.Empty();
+    m_eAccessState = csUnchecked;
+    m_strAccessReason.Empty();
     m_pCheckedPackage.reset();
     CsIsDocBase::SetDirty();
 }
@@ -165,6 +170,26 @@ CString CsIDSupplement::GetCheckReason()
 void CsIDSupplement::SetCheckReason(CString value)
 {
     m_strCheckReason = value;
+}
+
+CsIDSupplement::CheckState CsIDSupplement::GetAccessState()
+{
+    return m_eAccessState;
+}
+
+void CsIDSupplement::SetAccessState(CheckState value)
+{
+    m_eAccessState = value;
+}
+
+CString CsIDSupplement::GetAccessReason()
+{
+    return m_strAccessReason;
+}
+
+void CsIDSupplement::SetAccessReason(CString value)
+{
+    m_strAccessReason = value;
 }
 
 std::shared_ptr<const CsPackageFile> CsIDSupplement::GetCheckedPackage()

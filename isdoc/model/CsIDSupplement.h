@@ -74,6 +74,14 @@ public:
     // reason for a read error. Empty otherwise.
     CString GetCheckReason();
     void SetCheckReason(CString value);
+    // What the last access to the attachment's bytes found, kept apart from the check's verdict (CheckState), which
+    // a passing fault never changes: csUnchecked before any, csDigestValid when the checked bytes were handed out,
+    // csUnreadable when the system refused a look-up or a read (AccessReason gives the system's reason), csChanged
+    // when the bytes were no longer those checked.
+    CheckState GetAccessState();
+    void SetAccessState(CheckState value);
+    CString GetAccessReason();
+    void SetAccessReason(CString value);
     // The package reading the attachment was checked in (the reading subsystem's; the model never looks inside).
     // It keeps that reading open, so that the attachment is taken from the bytes that were checked.
     std::shared_ptr<const CsPackageFile> GetCheckedPackage();
@@ -115,5 +123,7 @@ private:
     CheckState m_eCheckState = csUnchecked;
     std::uint64_t m_nEntrySize = 0;
     CString m_strCheckReason;
+    CheckState m_eAccessState = csUnchecked;
+    CString m_strAccessReason;
     std::shared_ptr<const CsPackageFile> m_pCheckedPackage;
 };

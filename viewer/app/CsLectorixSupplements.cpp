@@ -63,11 +63,11 @@ int CsLectorix::ExtractSupplementTo(int index, const CString& target, BOOL repla
         return 0;
     }
     // The package reader finds the entry by its name in the document and writes it beside the target, then renames
-    // it over the target (or links it, when an existing file must stay). Only a confirmed digest can be confirmed
-    // again; the others were never vouched for. A changed or unreadable package is recorded on the attachment by
-    // the reader, and only a file written is recorded as the attachment's file.
-    const BOOL verify = supplement->GetCheckState() == CsIDSupplement::csDigestValid ? TRUE : FALSE;
-    const CsPackageFile::WriteResult result = m_pPackageFile->WriteSupplement(supplement, target, replace, verify);
+    // it over the target (or links it, when an existing file must stay), once the bytes are those the check read;
+    // a confirmed digest is confirmed again (the reader decides that under its lock, in turn with the check). A
+    // changed or unreadable package is recorded on the attachment by the reader, and only a file written is
+    // recorded as the attachment's file.
+    const CsPackageFile::WriteResult result = m_pPackageFile->WriteSupplement(supplement, target, replace, TRUE);
     if (result != CsPackageFile::wrWritten)
     {
         return 0;

@@ -215,5 +215,11 @@ CString CsRefusalTexts::SupplementProblem(const CsSupplementPtr& supplement)
     default:
         break;
     }
+    // A look-up or read the system refused last time leaves the verdict as it was; it is said when the verdict
+    // itself has nothing to say.
+    if (text.IsEmpty() && item.GetAccessState() == CsIDSupplement::csUnreadable)
+    {
+        text.Format(Text(1587).GetString(), name.GetString(), item.GetAccessReason().GetString());
+    }
     return text;
 }

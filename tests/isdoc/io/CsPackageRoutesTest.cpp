@@ -453,9 +453,10 @@ std::string Names(const CsList<CString>& names)
 }
 } // namespace
 
-// Each thing that befalls the package after the check × each route: the state and reason recorded, and whether the
-// checked bytes are written. What the system refuses (a read of the file, a look-up of its path) is unreadable with
-// the system's reason, and the route goes on once the system answers again; what changed the package is changed.
+// Each thing that befalls the package after the check × each route: the verdict and the last access recorded, and
+// whether the checked bytes are written. What the system refuses (a read of the file, a look-up of its path) makes
+// that access unreadable with the system's reason and leaves the verdict, and the route goes on once the system
+// answers again; what changed the package is changed.
 TEST(CsPackageRoutesTest, EachRouteNamesWhatBefellThePackage)
 {
     const std::string checked(4000, 'a');
@@ -515,34 +516,36 @@ TEST(CsPackageRoutesTest, EachRouteNamesWhatBefellThePackage)
     {
         Befell befell;
         const char* route;
+        // The verdict, and the last access (csUnchecked: none since the check; csDigestValid: handed out).
         State state;
+        State access;
         Reason reason;
     };
     const Case cases[] = {
         // Bytes written over in place are changed bytes, whichever route reads them.
-        {Overwritten, "the check again in the open file", State::csChanged, Reason::Given},
-        {Overwritten, "the check again by path", State::csChanged, Reason::Given},
-        {Overwritten, "extraction of all", State::csChanged, Reason::Given},
-        {Overwritten, "extraction of one", State::csChanged, Reason::Given},
-        {Overwritten, "the open package file", State::csChanged, Reason::Given},
+        {Overwritten, "the check again in the open file", State::csChanged, State::csChanged, Reason::Given},
+        {Overwritten, "the check again by path", State::csChanged, State::csChanged, Reason::Given},
+        {Overwritten, "extraction of all", State::csChanged, State::csChanged, Reason::Given},
+        {Overwritten, "extraction of one", State::csChanged, State::csChanged, Reason::Given},
+        {Overwritten, "the open package file", State::csChanged, State::csChanged, Reason::Given},
         // A package gone from its path is changed for the routes given the path; the open file still holds it.
-        {Deleted, "the check again in the open file", State::csDigestValid, Reason::None},
-        {Deleted, "the check again by path", State::csChanged, Reason::Given},
-        {Deleted, "extraction of all", State::csChanged, Reason::Given},
-        {Deleted, "extraction of one", State::csChanged, Reason::Given},
-        {Deleted, "the open package file", State::csDigestValid, Reason::None},
-        // A path the system will not look up says nothing about the package.
-        {LookUpRefused, "the check again in the open file", State::csDigestValid, Reason::None},
-        {LookUpRefused, "the check again by path", State::csUnreadable, Reason::System},
-        {LookUpRefused, "extraction of all", State::csUnreadable, Reason::System},
-        {LookUpRefused, "extraction of one", State::csUnreadable, Reason::System},
-        {LookUpRefused, "the open package file", State::csDigestValid, Reason::None},
+        {Deleted, "the check again in the open file", State::csDigestValid, State::csUnchecked, Reason::None},
+        {Deleted, "the check again by path", State::csChanged, State::csChanged, Reason::Given},
+        {Deleted, "extraction of all", State::csChanged, State::csChanged, Reason::Given},
+        {Deleted, "extraction of one", State::csChanged, State::csChanged, Reason::Given},
+        {Deleted, "the open package file", State::csDigestValid, State::csDigestValid, Reason::None},
+        // A path the system will not look up says nothing about the package: the verdict stays.
+        {LookUpRefused, "the check again in the open file", State::csDigestValid, State::csUnchecked, Reason::None},
+        {LookUpRefused, "the check again by path", State::csDigestValid, State::csUnreadable, Reason::System},
+        {LookUpRefused, "extraction of all", State::csDigestValid, State::csUnreadable, Reason::System},
+        {LookUpRefused, "extraction of one", State::csDigestValid, State::csUnreadable, Reason::System},
+        {LookUpRefused, "the open package file", State::csDigestValid, State::csDigestValid, Reason::None},
         // Nor does a read the system refuses.
-        {ReadRefused, "the check again in the open file", State::csUnreadable, Reason::System},
-        {ReadRefused, "the check again by path", State::csUnreadable, Reason::System},
-        {ReadRefused, "extraction of all", State::csUnreadable, Reason::System},
-        {ReadRefused, "extraction of one", State::csUnreadable, Reason::System},
-        {ReadRefused, "the open package file", State::csUnreadable, Reason::System},
+        {ReadRefused, "the check again in the open file", State::csDigestValid, State::csUnreadable, Reason::System},
+        {ReadRefused, "the check again by path", State::csDigestValid, State::csUnreadable, Reason::System},
+        {ReadRefused, "extraction of all", State::csDigestValid, State::csUnreadable, Reason::System},
+        {ReadRefused, "extraction of one", State::csDigestValid, State::csUnreadable, Reason::System},
+        {ReadRefused, "the open package file", State::csDigestValid, State::csUnreadable, Reason::System},
     };
     const char* befellNames[] = {"bytes written over in place", "package deleted", "path look-up refused",
                                  "read refused"};
@@ -584,16 +587,18 @@ TEST(CsPackageRoutesTest, EachRouteNamesWhatBefellThePackage)
 
         const CsSupplementPtr supplement = First(document);
         EXPECT_EQ(item.state, supplement->GetCheckState());
+        EXPECT_EQ(item.access, supplement->GetAccessState());
         EXPECT_EQ(item.state == State::csDigestValid ? TRUE : FALSE, supplement->IsDigestValid());
         if (item.reason == Reason::System)
         {
-            EXPECT_EQ(systemReason, supplement->GetCheckReason());
+            EXPECT_EQ(systemReason, supplement->GetAccessReason());
+            EXPECT_TRUE(supplement->GetCheckReason().IsEmpty());
         }
         else
         {
             EXPECT_EQ(item.reason == Reason::Given, !supplement->GetCheckReason().IsEmpty());
         }
-        const bool written = route.writes && item.state == State::csDigestValid;
+        const bool written = route.writes && item.access == State::csDigestValid;
         EXPECT_EQ(written ? checked : std::string(), IoTest::ReadFile(folder.PathOf("out/a.txt")));
         EXPECT_EQ(written ? 1u : 0u, IoTest::ScratchFolder::CountIn(folder.PathOf("out")));
 
@@ -604,15 +609,9 @@ TEST(CsPackageRoutesTest, EachRouteNamesWhatBefellThePackage)
             faults.iStat = 0;
             faults.iRead = 0;
             route.run(factory, CString(path), document, reading, folder);
-            if (route.writes)
-            {
-                EXPECT_EQ(checked, IoTest::ReadFile(folder.PathOf("out/a.txt")));
-            }
-            else
-            {
-                EXPECT_EQ(State::csDigestValid, First(document)->GetCheckState());
-                EXPECT_TRUE(First(document)->GetCheckReason().IsEmpty());
-            }
+            EXPECT_EQ(State::csDigestValid, First(document)->GetCheckState());
+            EXPECT_EQ(route.writes ? State::csDigestValid : State::csUnchecked, First(document)->GetAccessState());
+            EXPECT_EQ(route.writes ? checked : std::string(), IoTest::ReadFile(folder.PathOf("out/a.txt")));
         }
     }
 }
@@ -790,4 +789,134 @@ TEST(CsPackageRoutesTest, WritesOfOneAttachmentTakeTurnsOverItsState)
     EXPECT_EQ(State::csChanged, supplement->GetCheckState());
     EXPECT_FALSE(std::filesystem::exists(folder.PathOf("one.txt")));
     EXPECT_FALSE(std::filesystem::exists(folder.PathOf("two.txt")));
+}
+
+// Sequences of calls on one checked attachment: the verdict of the check and the last access are kept apart. A passing
+// refusal of the system makes that call unreadable (with the system's reason) and leaves the verdict, and every later
+// read is compared with the bytes checked, so that an entry forged in place under the same CRC-32 is never handed out;
+// a change found stays the change found, with its first reason, whatever is called later.
+TEST(CsPackageRoutesTest, TheVerdictStaysApartFromAPassingFault)
+{
+    const std::string checked = "the attachment's bytes as checked";
+    const std::string forged = ZipTest::SameCrc(checked);
+    enum Action
+    {
+        Check,
+        CheckByPath,
+        Extract,
+        ExtractOne,
+        ReadFault,
+        StatFault,
+        Clear,
+        Forge
+    };
+    struct Step
+    {
+        Action action;
+        // For the routes: the verdict and last access after it, and whether the checked bytes were written.
+        State verdict = State::csUnchecked;
+        State access = State::csUnchecked;
+        bool written = false;
+    };
+    const auto run = [](Action action, State verdict, State access, bool written = false)
+    { return Step{action, verdict, access, written}; };
+    const auto act = [](Action action) { return Step{action}; };
+    const State valid = State::csDigestValid;
+    const State none = State::csUnchecked;
+    const State unreadable = State::csUnreadable;
+    const State changed = State::csChanged;
+    const struct
+    {
+        const char* name;
+        std::vector<Step> steps;
+    } sequences[] = {
+        {"a passing read fault, then the system answers",
+         {run(Check, valid, none), act(ReadFault), run(Extract, valid, unreadable), act(Clear),
+          run(Extract, valid, valid, true)}},
+        {"a passing read fault, then the entry forged under its CRC-32",
+         {run(Check, valid, none), act(ReadFault), run(Extract, valid, unreadable), run(ExtractOne, valid, unreadable),
+          act(Clear), act(Forge), run(Extract, changed, changed), run(ExtractOne, changed, changed)}},
+        {"a refused look-up, then the entry forged under its CRC-32",
+         {run(Check, valid, none), act(StatFault), run(ExtractOne, valid, unreadable),
+          run(CheckByPath, valid, unreadable), act(Clear), act(Forge), run(ExtractOne, changed, changed)}},
+        {"a passing fault in the check again",
+         {run(Check, valid, none), act(ReadFault), run(Check, valid, unreadable), run(CheckByPath, valid, unreadable),
+          act(Clear), run(Check, valid, none), run(ExtractOne, valid, valid, true)}},
+        {"a change found stays on every check again",
+         {run(Check, valid, none), act(Forge), run(Extract, changed, changed), run(Check, changed, changed),
+          run(CheckByPath, changed, changed), act(ReadFault), run(Check, changed, unreadable), act(Clear),
+          run(ExtractOne, changed, changed)}},
+        {"the entry forged before the check again",
+         {run(Check, valid, none), act(Forge), run(Check, changed, changed), run(Extract, changed, changed)}},
+    };
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    const CString systemReason(std::error_code(EIO, std::system_category()).message().c_str());
+    for (const auto& sequence : sequences)
+    {
+        SCOPED_TRACE(sequence.name);
+        IoTest::ScratchFolder folder;
+        std::filesystem::create_directories(folder.PathOf("out"));
+        const std::string path = folder.PathOf("p.isdocx");
+        // Stored, so that the attachment's bytes lie in the file as they are and can be forged in place.
+        ASSERT_TRUE(ZipTest::Write(path, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.txt", checked}}, true));
+        SystemFaults faults;
+        const std::shared_ptr<CsPackageFile> reading = CsPackageFile::Open(CString(path), faults.Calls());
+        const CsIsDocDocumentPtr document = Listing(checked);
+        const CsSupplementPtr supplement = First(document);
+        CString firstReason;
+        for (std::size_t i = 0; i < sequence.steps.size(); ++i)
+        {
+            const Step& step = sequence.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i));
+            switch (step.action)
+            {
+            case Check:
+                factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(document), *reading);
+                break;
+            case CheckByPath:
+                factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(document), CString(path));
+                break;
+            case Extract:
+                reading->WriteSupplement(supplement, folder.TextOf("out/a.txt"), TRUE, TRUE);
+                break;
+            case ExtractOne:
+                supplement->SetFullDiskPath(folder.TextOf("out/a.txt"));
+                factory.ExtractSupplement(CString(path), supplement);
+                break;
+            case ReadFault:
+                faults.iRead = EIO;
+                continue;
+            case StatFault:
+                faults.iStat = EIO;
+                continue;
+            case Clear:
+                faults.iRead = 0;
+                faults.iStat = 0;
+                continue;
+            case Forge:
+                ASSERT_TRUE(ZipTest::ReplaceInPlace(path, checked, forged));
+                continue;
+            }
+            EXPECT_EQ(step.verdict, supplement->GetCheckState());
+            EXPECT_EQ(step.access, supplement->GetAccessState());
+            EXPECT_EQ(step.verdict == valid ? TRUE : FALSE, supplement->IsDigestValid());
+            if (step.access == unreadable)
+            {
+                EXPECT_EQ(systemReason, supplement->GetAccessReason());
+            }
+            if (step.verdict == changed)
+            {
+                EXPECT_FALSE(supplement->GetCheckReason().IsEmpty());
+                if (firstReason.IsEmpty())
+                {
+                    firstReason = supplement->GetCheckReason();
+                }
+                EXPECT_EQ(firstReason, supplement->GetCheckReason());
+            }
+            EXPECT_EQ(step.written ? checked : std::string(), IoTest::ReadFile(folder.PathOf("out/a.txt")));
+            std::filesystem::remove(folder.PathOf("out/a.txt"));
+            EXPECT_EQ(0u, IoTest::ScratchFolder::CountIn(folder.PathOf("out")));
+        }
+    }
 }

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "isdoc/FakturonExport.h"
+
+#include <algorithm>
+#include <cstdint>
+
+// The bounds on what the library reads out of a package, in one place for the ZIP helper, the package reading and
+// the invoice factory (CsZipHelper's limit calls are these).
+class FAKTURON_API CsPackageLimits
+{
+public:
+    // Entries read into memory or extracted for parsing (the main document, the manifest): 256 MB unless set.
+    static std::uint64_t GetMaxDocumentSize();
+    static void SetMaxDocumentSize(std::uint64_t size);
+    // Every other entry (attachments) extracted to a file or digested: 256 MB unless set.
+    static std::uint64_t GetMaxEntrySize();
+    static void SetMaxEntrySize(std::uint64_t size);
+    // One package's entries together, for every route that reads or writes them all: 1 GiB unless set.
+    static std::uint64_t GetMaxPackageSize();
+    static void SetMaxPackageSize(std::uint64_t size);
+
+    // What one entry of this declared size is charged against the package's limit: at least one read chunk, so
+    // that thousands of tiny entries are bounded as surely as a few large ones. Every directory record is charged,
+    // also when records share their data.
+    static std::uint64_t ChargeOf(std::uint64_t size) { return std::max<std::uint64_t>(size, MinimumCharge); }
+
+private:
+    static constexpr std::uint64_t MinimumCharge = 64 * 1024;
+};

@@ -1,0 +1,479 @@
+// SPDX-License-Identifier: MIT
+// The readings a document holds and what the routes given a path hand out through them: a path is found by what it
+// names, never by its text; bytes are handed out only when every covering reading read them so; and the routes that
+// write every entry keep the package's limit.
+#include "IoTestSupport.h"
+#include "ZipTestSupport.h"
+#include "common/CsCryptoHash.h"
+#include "common/HashAlgorithm.h"
+#include "isdoc/io/CsIsDocInvoiceFactory.h"
+#include "isdoc/io/CsIsDocInvoiceV601Factory.h"
+#include "isdoc/io/CsPackageExtractor.h"
+#include "isdoc/io/CsPackageFile.h"
+#include "isdoc/io/CsPackageLimits.h"
+#include "isdoc/io/CsPackageReadings.h"
+#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/model/CsIDSupplement.h"
+#include "isdoc/model/CsIsDocInvoice.h"
+#include "isdoc/model/CsSupplements.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace
+{
+using State = CsIDSupplement::CheckState;
+
+CsIsDocDocumentPtr Listing(const std::string& bytes)
+{
+    CsIsDocDocumentPtr document(new CsIsDocInvoice());
+    CsSupplementPtr supplement;
+    supplement->SetFileName("a.txt");
+    supplement->SetDigestMethod(HashAlgorithm::UriSHA256);
+    supplement->SetDigestValue(
+        CsCrypto::HashData(HashAlgorithm::haSHA256, bytes.data(), bytes.size(), CsHashData::tfBase64));
+    CsIsDocInvoicePtr(document)->GetSupplementList()->Add(supplement);
+    return document;
+}
+
+CsSupplementPtr First(const CsIsDocDocumentPtr& document)
+{
+    return CsIsDocInvoicePtr(document)->GetSupplementList()->GetAt(0);
+}
+
+// What UnzipEntryByNameToMemory hands out for name at path ("" for nothing).
+std::string InMemory(const CString& path, const CString& name)
+{
+    LONG length = 0;
+    const std::unique_ptr<BYTE[]> bytes = CsZipHelper::UnzipEntryByNameToMemory(path, name, length);
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(length))
+                 : std::string();
+}
+
+// A package whose attachment lies in the file as it is (stored), so that a test can rewrite it in place.
+bool WritePackage(const std::string& path, const std::string& attachment)
+{
+    return ZipTest::Write(path, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.txt", attachment}}, true);
+}
+
+// The package's limits, put back at the end of a test.
+class Limits
+{
+public:
+    Limits(std::uint64_t entry, std::uint64_t package)
+        : m_nEntry(CsPackageLimits::GetMaxEntrySize()), m_nPackage(CsPackageLimits::GetMaxPackageSize())
+    {
+        CsPackageLimits::SetMaxEntrySize(entry);
+        CsPackageLimits::SetMaxPackageSize(package);
+    }
+    ~Limits()
+    {
+        CsPackageLimits::SetMaxEntrySize(m_nEntry);
+        CsPackageLimits::SetMaxPackageSize(m_nPackage);
+    }
+    Limits(const Limits&) = delete;
+    Limits& operator=(const Limits&) = delete;
+
+private:
+    std::uint64_t m_nEntry;
+    std::uint64_t m_nPackage;
+};
+
+void Put16(std::string& out, unsigned value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void Put32(std::string& out, std::uint32_t value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+// A package of one deflated stream of size zero bytes, its local header named names[0], and one directory record
+// for each name, every one of them pointing at that stream (ZIP application note 4.3.7, 4.3.12, 4.3.16).
+std::string SharedStreamPackage(const std::vector<std::string>& names, std::size_t size)
+{
+    const std::string zeros(size, '\0');
+    std::string stream(compressBound(static_cast<uLong>(size)), '\0');
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+    z.avail_in = static_cast<uInt>(size);
+    z.next_out = reinterpret_cast<Bytef*>(&stream[0]);
+    z.avail_out = static_cast<uInt>(stream.size());
+    deflate(&z, Z_FINISH);
+    stream.resize(z.total_out);
+    deflateEnd(&z);
+    const std::uint32_t crc =
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(size)));
+    std::string out;
+    const auto common = [&](std::string& to, const std::string& name)
+    {
+        Put16(to, 20);
+        Put16(to, 0);
+        Put16(to, 8);
+        Put16(to, 0);
+        Put16(to, 0x21);
+        Put32(to, crc);
+        Put32(to, static_cast<std::uint32_t>(stream.size()));
+        Put32(to, static_cast<std::uint32_t>(size));
+        Put16(to, static_cast<unsigned>(name.size()));
+        Put16(to, 0);
+    };
+    out += "PK\x03\x04";
+    common(out, names[0]);
+    out += names[0] + stream;
+    const std::size_t directory = out.size();
+    for (const std::string& name : names)
+    {
+        out += "PK\x01\x02";
+        Put16(out, 20);
+        common(out, name);
+        Put16(out, 0);
+        Put16(out, 0);
+        Put16(out, 0);
+        Put32(out, 0);
+        Put32(out, 0);
+        out += name;
+    }
+    const std::size_t end = out.size();
+    out += std::string("PK\x05\x06", 4);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, static_cast<unsigned>(names.size()));
+    Put16(out, static_cast<unsigned>(names.size()));
+    Put32(out, static_cast<std::uint32_t>(end - directory));
+    Put32(out, static_cast<std::uint32_t>(directory));
+    Put16(out, 0);
+    return out;
+}
+} // namespace
+
+// Each situation a path can be in after document A was checked at p.isdocx × each route given that path: what the
+// route hands out for "a.txt" (the bytes checked, the other package's, or nothing). The ZIP helper hands out what
+// the path names when no reading covers it; the factory's routes extract A's attachment, so anything but the bytes
+// checked is refused as changed.
+TEST(CsPackageReadingsTest, EveryRouteHandsOutOnlyWhatEveryCoveringReadingChecked)
+{
+    const std::string checked = "the attachment's bytes as checked";
+    const std::string other = "another package's attachment";
+    const std::string forged = ZipTest::SameCrc(checked);
+    ASSERT_NE(checked, forged);
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    enum Out
+    {
+        Nothing,
+        Checked,
+        Other
+    };
+    struct Context
+    {
+        const IoTest::ScratchFolder& folder;
+        // The document checked at p.isdocx, or at the path its situation gives.
+        CsIsDocDocumentPtr document;
+        // Documents a situation loads and keeps.
+        std::vector<CsIsDocDocumentPtr> kept;
+    };
+    struct Situation
+    {
+        const char* name;
+        // Where document A is checked (relative to the folder).
+        const char* checkedAt;
+        // Changes what is there; returns the path the routes are given.
+        std::function<std::string(Context&)> apply;
+        Out zip;
+        Out factory;
+    };
+    const Situation situations[] = {
+        {"as read", "p.isdocx", [](Context& c) { return c.folder.PathOf("p.isdocx"); }, Checked, Checked},
+        {"as read, through a hard link", "p.isdocx",
+         [](Context& c)
+         {
+             std::filesystem::create_hard_link(c.folder.PathOf("p.isdocx"), c.folder.PathOf("hard.isdocx"));
+             return c.folder.PathOf("hard.isdocx");
+         },
+         Checked, Checked},
+        // As cp does, and the other package loaded from the path and kept: two documents' readings of one file.
+        {"another package's bytes copied in place, and it loaded", "p.isdocx",
+         [&](Context& c)
+         {
+             ZipTest::WriteBytes(c.folder.PathOf("p.isdocx"), ZipTest::ReadBytes(c.folder.PathOf("q.isdocx")));
+             c.kept.push_back(Listing(other));
+             factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(c.kept.back()), c.folder.TextOf("p.isdocx"));
+             EXPECT_EQ(State::csDigestValid, First(c.kept.back())->GetCheckState());
+             return c.folder.PathOf("p.isdocx");
+         },
+         Nothing, Nothing},
+        {"the entry rewritten in place under the same CRC-32", "p.isdocx",
+         [&](Context& c)
+         {
+             EXPECT_TRUE(ZipTest::ReplaceInPlace(c.folder.PathOf("p.isdocx"), checked, forged));
+             return c.folder.PathOf("p.isdocx");
+         },
+         Nothing, Nothing},
+        {"the entry rewritten in place under the same CRC-32 through a hard link", "p.isdocx",
+         [&](Context& c)
+         {
+             std::filesystem::create_hard_link(c.folder.PathOf("p.isdocx"), c.folder.PathOf("hard.isdocx"));
+             EXPECT_TRUE(ZipTest::ReplaceInPlace(c.folder.PathOf("hard.isdocx"), checked, forged));
+             return c.folder.PathOf("hard.isdocx");
+         },
+         Nothing, Nothing},
+        // The document was read through the link: the link is where its package lies.
+        {"read through a symbolic link retargeted between two calls", "link.isdocx",
+         [&](Context& c)
+         {
+             EXPECT_EQ(checked, InMemory(c.folder.TextOf("link.isdocx"), "a.txt"));
+             std::filesystem::remove(c.folder.PathOf("link.isdocx"));
+             std::filesystem::create_symlink(c.folder.PathOf("q.isdocx"), c.folder.PathOf("link.isdocx"));
+             return c.folder.PathOf("link.isdocx");
+         },
+         Nothing, Nothing},
+        // A link to the package, read at its own path, then leading elsewhere: it names a package nobody read.
+        {"a symbolic link to it retargeted between two calls", "p.isdocx",
+         [&](Context& c)
+         {
+             EXPECT_EQ(checked, InMemory(c.folder.TextOf("link.isdocx"), "a.txt"));
+             std::filesystem::remove(c.folder.PathOf("link.isdocx"));
+             std::filesystem::create_symlink(c.folder.PathOf("q.isdocx"), c.folder.PathOf("link.isdocx"));
+             return c.folder.PathOf("link.isdocx");
+         },
+         Other, Nothing},
+        // "dir/../p.isdocx" reads as p.isdocx, yet names the package beside the folder the link leads to.
+        {"a linked folder with ..", "p.isdocx",
+         [](Context& c)
+         {
+             std::filesystem::create_directories(c.folder.PathOf("x/sub"));
+             std::filesystem::rename(c.folder.PathOf("q.isdocx"), c.folder.PathOf("x/p.isdocx"));
+             std::filesystem::create_directory_symlink(c.folder.PathOf("x/sub"), c.folder.PathOf("dir"));
+             return c.folder.PathOf("dir") + "/../p.isdocx";
+         },
+         Other, Nothing},
+    };
+    struct Route
+    {
+        const char* name;
+        bool zip;
+        // Runs the route; returns what it handed out for "a.txt" ("" for nothing).
+        std::function<std::string(const CString& path, Context&)> run;
+    };
+    const Route routes[] = {
+        {"UnzipEntryByNameToFile", true,
+         [](const CString& path, Context& c)
+         {
+             CsZipHelper::UnzipEntryByNameToFile(path, "a.txt", c.folder.TextOf("out/a.txt"), TRUE);
+             return IoTest::ReadFile(c.folder.PathOf("out/a.txt"));
+         }},
+        {"UnzipEntryByIndexToFile", true,
+         [](const CString& path, Context& c)
+         {
+             CsZipHelper::UnzipEntryByIndexToFile(path, CsZipHelper::FindZipEntryIndex(path, "a.txt"),
+                                                  c.folder.TextOf("out/a.txt"), TRUE);
+             return IoTest::ReadFile(c.folder.PathOf("out/a.txt"));
+         }},
+        {"UnzipEntryByNameToMemory", true,
+         [](const CString& path, Context&) { return InMemory(path, "a.txt"); }},
+        {"UnzipAllToFolder", true,
+         [](const CString& path, Context& c)
+         {
+             CsZipHelper::UnzipAllToFolder(path, c.folder.TextOf("out"));
+             return IoTest::ReadFile(c.folder.PathOf("out/a.txt"));
+         }},
+        {"ExtractSupplement", false,
+         [&](const CString& path, Context& c)
+         {
+             First(c.document)->SetFullDiskPath(c.folder.TextOf("out/a.txt"));
+             factory.ExtractSupplement(path, First(c.document));
+             return IoTest::ReadFile(c.folder.PathOf("out/a.txt"));
+         }},
+        {"ExtractSupplementsTo", false,
+         [&](const CString& path, Context& c)
+         {
+             factory.ExtractSupplementsTo(path, c.folder.TextOf("out"), c.document);
+             return IoTest::ReadFile(c.folder.PathOf("out/a.txt"));
+         }},
+    };
+    for (const Situation& situation : situations)
+    {
+        for (const Route& route : routes)
+        {
+            SCOPED_TRACE(std::string(situation.name) + ", " + route.name);
+            IoTest::ScratchFolder folder;
+            std::filesystem::create_directories(folder.PathOf("out"));
+            ASSERT_TRUE(WritePackage(folder.PathOf("p.isdocx"), checked));
+            ASSERT_TRUE(WritePackage(folder.PathOf("q.isdocx"), other));
+            std::filesystem::create_symlink(folder.PathOf("p.isdocx"), folder.PathOf("link.isdocx"));
+            Context context{folder, Listing(checked), {}};
+            factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(context.document),
+                                              folder.TextOf(situation.checkedAt));
+            ASSERT_EQ(State::csDigestValid, First(context.document)->GetCheckState());
+
+            const std::string path = situation.apply(context);
+            const std::string out = route.run(CString(path), context);
+            const Out expected = route.zip ? situation.zip : situation.factory;
+            EXPECT_EQ(expected == Checked ? checked : expected == Other ? other : std::string(), out);
+            // Nothing is left half-written beside the target.
+            for (const auto& item : std::filesystem::directory_iterator(folder.PathOf("out")))
+            {
+                const std::string name = item.path().filename().string();
+                EXPECT_TRUE(name == "a.txt" || name == "main.isdoc") << name;
+            }
+            // A factory route that refused A's attachment says it changed; one that handed it out says so.
+            if (!route.zip)
+            {
+                const CsSupplementPtr supplement = First(context.document);
+                EXPECT_EQ(expected == Checked ? State::csDigestValid : State::csChanged,
+                          supplement->GetCheckState());
+                EXPECT_EQ(expected == Checked ? State::csDigestValid : State::csChanged,
+                          supplement->GetAccessState());
+            }
+        }
+    }
+}
+
+// The one look-up of the readings: none for a path no live reading covers, the reading for the path it was checked
+// at or another name of its file, refused (with why) when that path no longer names the file read.
+TEST(CsPackageReadingsTest, TheLookUpFindsAReadingByWhatThePathNames)
+{
+    IoTest::ScratchFolder folder;
+    const std::string path = folder.PathOf("p.isdocx");
+    ASSERT_TRUE(WritePackage(path, "checked bytes"));
+    ASSERT_TRUE(WritePackage(folder.PathOf("q.isdocx"), "other bytes"));
+    std::filesystem::create_hard_link(path, folder.PathOf("hard.isdocx"));
+    std::atomic<int> statError{0};
+    CsPackageSystemCalls calls;
+    calls.stat = [&](const char* name, struct stat* info)
+    {
+        if (const int error = statError.load())
+        {
+            errno = error;
+            return -1;
+        }
+        return ::stat(name, info);
+    };
+    EXPECT_EQ(CsPackageReadings::fdNone, CsPackageReadings::Find(CString(path)).eFound);
+    {
+        const std::shared_ptr<CsPackageFile> reading = CsPackageFile::Open(CString(path), calls);
+        reading->SetChecked();
+        for (const std::string& name : {path, folder.PathOf("hard.isdocx"), folder.PathOf(".") + "/p.isdocx"})
+        {
+            SCOPED_TRACE(name);
+            const CsPackageReadings::Lookup found = CsPackageReadings::Find(CString(name));
+            EXPECT_EQ(CsPackageReadings::fdFound, found.eFound);
+            EXPECT_EQ(reading, found.pReading);
+            EXPECT_TRUE(found.Covers(reading.get()));
+        }
+        EXPECT_EQ(CsPackageReadings::fdNone, CsPackageReadings::Find(folder.TextOf("q.isdocx")).eFound);
+
+        statError = EIO;
+        CsPackageReadings::Lookup refused = CsPackageReadings::Find(CString(path));
+        EXPECT_EQ(CsPackageReadings::fdRefused, refused.eFound);
+        EXPECT_EQ(CsPackageFile::chUnknown, refused.eChange);
+        EXPECT_EQ(EIO, refused.iErrno);
+        EXPECT_FALSE(refused.pReading);
+        statError = 0;
+
+        std::filesystem::rename(folder.PathOf("q.isdocx"), path);
+        refused = CsPackageReadings::Find(CString(path));
+        EXPECT_EQ(CsPackageReadings::fdRefused, refused.eFound);
+        EXPECT_EQ(CsPackageFile::chReplaced, refused.eChange);
+        // The hard link still names the file read.
+        EXPECT_EQ(CsPackageReadings::fdFound, CsPackageReadings::Find(folder.TextOf("hard.isdocx")).eFound);
+    }
+    // A reading no document holds guards nothing.
+    EXPECT_EQ(CsPackageReadings::fdNone, CsPackageReadings::Find(CString(path)).eFound);
+}
+
+// The routes that write every entry count each directory record's size, also when records share one stream, and
+// write nothing of a package over the limit (the default limits scaled down: 1 MiB entries, 4 MiB a package).
+TEST(CsPackageReadingsTest, WholePackageRoutesKeepThePackagesLimit)
+{
+    constexpr std::size_t entry = 1024 * 1024;
+    const Limits limits(entry, 4 * entry);
+    const std::vector<std::string> eight = {"e0", "e1", "e2", "e3", "e4", "e5", "e6", "e7"};
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& path)> write;
+        bool within;
+    };
+    const Case cases[] = {
+        {"eight records sharing one stream",
+         [&](const std::string& path) { ZipTest::WriteBytes(path, SharedStreamPackage(eight, entry)); }, false},
+        {"eight entries of their own",
+         [&](const std::string& path)
+         {
+             std::vector<ZipTest::Entry> entries;
+             for (const std::string& name : eight)
+             {
+                 entries.emplace_back(name, std::string(entry, '\0'));
+             }
+             ASSERT_TRUE(ZipTest::Write(path, entries));
+         },
+         false},
+        {"three entries of their own",
+         [&](const std::string& path)
+         {
+             ASSERT_TRUE(ZipTest::Write(path, {{"e0", std::string(entry, '\0')},
+                                               {"e1", std::string(entry, '\0')},
+                                               {"e2", std::string(entry, '\0')}}));
+         },
+         true},
+    };
+    const struct
+    {
+        const char* name;
+        std::function<bool(const CString& path, const CString& folder)> run;
+    } routes[] = {
+        {"UnzipAllToFolder",
+         [](const CString& path, const CString& folder) { return CsZipHelper::UnzipAllToFolder(path, folder) == TRUE; }},
+        {"UnzipAllWithPassword",
+         [](const CString& path, const CString& folder)
+         { return CsZipHelper::UnzipAllWithPassword(path, folder, "") == 0; }},
+    };
+    for (const Case& item : cases)
+    {
+        for (const auto& route : routes)
+        {
+            SCOPED_TRACE(std::string(item.name) + ", " + route.name);
+            IoTest::ScratchFolder folder;
+            const std::string path = folder.PathOf("p.zip");
+            item.write(path);
+            ASSERT_LT(std::filesystem::file_size(path), entry / 16);
+            std::filesystem::create_directories(folder.PathOf("out"));
+            EXPECT_EQ(item.within, route.run(CString(path), folder.TextOf("out")));
+            EXPECT_EQ(item.within ? 3u : 0u, IoTest::ScratchFolder::CountIn(folder.PathOf("out")));
+        }
+    }
+}
+
+// The main document read at the load is kept as the reading's: a route handing out the entry later hands out what was
+// shown, or nothing once it was forged in place under the same CRC-32.
+TEST(CsPackageReadingsTest, TheMainDocumentReadAtTheLoadIsWhatTheRoutesHandOut)
+{
+    IoTest::ScratchFolder folder;
+    const std::string path = folder.PathOf("p.isdocx");
+    const std::string invoice = IoTest::MinimalInvoice("6.0.1");
+    ASSERT_TRUE(ZipTest::Write(path, {{"main.isdoc", invoice}, {"a.txt", "attachment"}}, true));
+    const std::shared_ptr<CsPackageFile> reading = CsPackageFile::Open(CString(path));
+    CsPackageExtractor::Refusal refusal = CsPackageExtractor::prNone;
+    ASSERT_TRUE(CsPackageExtractor::ExtractIsDocDocumentTo(*reading, folder.TextOf("shown.isdoc"), refusal));
+    reading->SetChecked();
+    EXPECT_EQ(invoice, InMemory(CString(path), "main.isdoc"));
+    ASSERT_TRUE(ZipTest::ReplaceInPlace(path, invoice, ZipTest::SameCrc(invoice)));
+    EXPECT_EQ("", InMemory(CString(path), "main.isdoc"));
+    EXPECT_FALSE(CsPackageExtractor::ExtractIsDocDocumentTo(*reading, folder.TextOf("again.isdoc"), refusal));
+    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("again.isdoc")));
+}
