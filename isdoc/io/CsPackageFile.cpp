@@ -50,8 +50,23 @@ std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path, const Cs
 }
 
 CsPackageFile::CsPackageFile(const CString& path, const CsPackageSystemCalls& calls)
-    : m_strPath(path), m_strKey(NormalisedPath(path)), m_pReader(std::make_unique<CsZipReader>(path, calls))
+    : m_strPath(path), m_strKey(NormalisedPath(path)), m_busy(calls.busy),
+      m_pReader(std::make_unique<CsZipReader>(path, calls))
 {
+}
+
+std::unique_lock<std::mutex> CsPackageFile::Lock() const
+{
+    std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+    {
+        if (m_busy)
+        {
+            m_busy();
+        }
+        lock.lock();
+    }
+    return lock;
 }
 
 CsPackageFile::~CsPackageFile() = default;
@@ -224,7 +239,7 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr&
     CsIDSupplement& item = *supplement.Ptr();
     // The attachment's state is read and recorded under the lock as well: a call that waited for another must see
     // what that one found.
-    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::unique_lock<std::mutex> lock = Lock();
     // A listing the check refused is never read, and one found changed stays so: the checked bytes are gone.
     if (item.GetCheckState() == CsIDSupplement::csTooLarge)
     {

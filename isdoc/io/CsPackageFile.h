@@ -9,6 +9,7 @@
 #include "platform/WinTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -115,6 +116,8 @@ public:
 
 private:
     CsPackageFile(const CString& path, const CsPackageSystemCalls& calls);
+    // The reading's lock, taken by a write of an attachment; one that finds it held says so first (m_busy).
+    std::unique_lock<std::mutex> Lock() const;
 
     CString m_strPath;
     // The path made absolute and normalised at the open, as the readings checked are found by it.
@@ -122,5 +125,6 @@ private:
     // One minizip handle keeps one position, and an attachment's state is read and recorded by one write at a time:
     // writes from several threads take turns.
     mutable std::mutex m_mutex;
+    std::function<void()> m_busy;
     std::unique_ptr<CsZipReader> m_pReader;
 };
