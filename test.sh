@@ -24,14 +24,13 @@ since() {
 tools/install-deps.sh
 echo "test.sh: packages took $(since "$started")"
 
-# One job per core, fewer where memory is short: the three builds compile at once, so each job is given a third of
-# what is available, and the heaviest compiler of this tree wants about per_job_mb.
+# One compile job per core, fewer where memory is short: the three builds compile at once, and a job of each takes
+# up to 1.5 GB together (this tree's heaviest sources take 0.7 GB in GCC, 0.3 GB in clang, with room for a linker).
 jobs=$(nproc)
-per_job_mb=600
+job_mb=1500
 available_mb=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)
-if [ -n "$available_mb" ] && [ $((available_mb / (3 * per_job_mb))) -lt "$jobs" ]; then
-    jobs=$((available_mb / (3 * per_job_mb)))
-    jobs=$((jobs > 0 ? jobs : 1))
+if [ -n "$available_mb" ] && [ $((available_mb / job_mb)) -lt "$jobs" ]; then
+    jobs=$((available_mb / job_mb > 0 ? available_mb / job_mb : 1))
     echo "test.sh: ${available_mb} MB of memory available: $jobs jobs at once in each build"
 fi
 # The stages that only fill idle cores run at the idle priority; where the system refuses it (some containers),
