@@ -24,7 +24,21 @@ since() {
 tools/install-deps.sh
 echo "test.sh: packages took $(since "$started")"
 
+# One compile job per core, fewer where memory is short: the three builds compile at once, and a job of each takes
+# up to 1.5 GB together (this tree's heaviest sources take 0.7 GB in GCC, 0.3 GB in clang, with room for a linker).
 jobs=$(nproc)
+job_mb=1500
+available_mb=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)
+if [ -n "$available_mb" ] && [ $((available_mb / job_mb)) -lt "$jobs" ]; then
+    jobs=$((available_mb / job_mb > 0 ? available_mb / job_mb : 1))
+    echo "test.sh: ${available_mb} MB of memory available: $jobs jobs at once in each build"
+fi
+# The stages that only fill idle cores run at the idle priority; where the system refuses it (some containers),
+# at the lowest nice value instead.
+idle=(chrt --idle 0)
+if ! chrt --idle 0 true 2>/dev/null; then
+    idle=(nice -n 19)
+fi
 configure() {
     local dir=$1
     shift
@@ -106,11 +120,12 @@ bench_build() {
 }
 export -f configure since sanitizer_build fuzz_build bench_build
 export san asan_options jobs
+export VELMORA_JOBS=$jobs
 
 mkdir -p build
 in_background build/asan-build.log 15 nice -n 19 bash -euo pipefail -c sanitizer_build
 asan_pid=$!
-in_background build/fuzz-build.log 19 chrt --idle 0 bash -euo pipefail -c fuzz_build
+in_background build/fuzz-build.log 19 "${idle[@]}" bash -euo pipefail -c fuzz_build
 fuzz_pid=$!
 
 t=$SECONDS
@@ -118,7 +133,7 @@ configure build/release
 cmake --build build/release -j"$jobs" --target velmora_test_programs
 echo "test.sh: release build of the test programs took $(since "$t")"
 
-in_background build/bench-build.log 19 chrt --idle 0 bash -euo pipefail -c bench_build
+in_background build/bench-build.log 19 "${idle[@]}" bash -euo pipefail -c bench_build
 bench_pid=$!
 t=$SECONDS
 ctest_counted build/release --test-dir build/release

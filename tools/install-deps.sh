@@ -12,7 +12,7 @@ build_pkgs=(
     libpoco-dev libwebp-dev librsvg2-dev uuid-dev
     wx3.2-i18n
 )
-test_pkgs=(xvfb xauth openbox xmlsec1 libxml2-utils zip openssl ca-certificates ccache fonts-dejavu-core locales clang libclang-rt-14-dev xsltproc poppler-utils)
+test_pkgs=(xvfb xauth openbox xmlsec1 libxml2-utils zip openssl ca-certificates ccache fonts-dejavu-core locales clang xsltproc poppler-utils)
 
 missing=()
 for p in "${build_pkgs[@]}" "${test_pkgs[@]}"; do
@@ -26,12 +26,43 @@ if [ "$(id -u)" -ne 0 ]; then
     SUDO="sudo"
 fi
 
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
+updated=0
+apt_install() {
+    echo "Installing: $*"
     export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -qq
-    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    if [ "$updated" = 0 ]; then
+        $SUDO apt-get update -qq
+        updated=1
+    fi
+    $SUDO apt-get install -y -qq --no-install-recommends "$@"
+}
+if [ ${#missing[@]} -gt 0 ]; then
+    apt_install "${missing[@]}"
 fi
+
+# The sanitizer and fuzzing builds use the clang and clang++ found first on PATH, which need the sanitizers' and
+# libFuzzer's runtime libraries of their own version (libclang-rt-<major>-dev from LLVM 14 on). Whether a compiler
+# has them is asked of the compiler itself, by linking a fuzz target with every sanitizer the builds use.
+runtime_links() {
+    local compiler=$1 dir status=0
+    dir=$(mktemp -d)
+    echo 'int LLVMFuzzerTestOneInput(const unsigned char* data, unsigned long size) { return data[0] + size; }' \
+        >"$dir/probe.c"
+    "$compiler" -x c -fsanitize=fuzzer,address,undefined "$dir/probe.c" -o "$dir/probe" >/dev/null 2>&1 || status=1
+    rm -rf "$dir"
+    return "$status"
+}
+for compiler in clang clang++; do
+    if runtime_links "$compiler"; then
+        continue
+    fi
+    major=$("$compiler" -dumpversion | cut -d. -f1)
+    apt_install "libclang-rt-$major-dev"
+    if ! runtime_links "$compiler"; then
+        echo "install-deps: $compiler (version $("$compiler" -dumpversion)) cannot link the sanitizers' runtime" >&2
+        exit 1
+    fi
+done
 
 # A locale with a decimal comma, so tests can show that numbers in data ignore the process locale.
 if ! locale -a 2>/dev/null | grep -qi '^cs_CZ\.utf-\?8$'; then

@@ -7,6 +7,7 @@
 #   tools/run-fuzz.sh            the short run of the test command
 #   tools/run-fuzz.sh 3600       a longer session (an hour per target)
 #   tools/run-fuzz.sh --build    builds the targets only (the test command does so beside its other builds)
+# VELMORA_JOBS, when set, is the number of compile jobs (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,7 +46,7 @@ if [ "$configured" = 0 ]; then
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimized" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimized" \
         -DBUILD_TESTING=OFF -DVELMORA_BUILD_BENCH=OFF -DVELMORA_FUZZ=ON >/dev/null
 fi
-cmake --build build/fuzz -j"$(nproc)" --target "${targets[@]}"
+cmake --build build/fuzz -j"${VELMORA_JOBS:-$(nproc)}" --target "${targets[@]}"
 if [ "$build_only" = 1 ]; then
     exit 0
 fi

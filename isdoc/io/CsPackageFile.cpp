@@ -33,7 +33,8 @@ std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path, const Cs
 
 CsPackageFile::CsPackageFile(const CString& path, const CsPackageSystemCalls& calls)
     : m_strPath(path), m_strLocation(CsPackageReadings::LocationOf(path)),
-      m_strResolved(CsPackageReadings::ResolvedPathOf(path)), m_pReader(std::make_unique<CsZipReader>(path, calls))
+      m_strResolved(CsPackageReadings::ResolvedPathOf(path)), m_busy(calls.busy),
+      m_pReader(std::make_unique<CsZipReader>(path, calls))
 {
 }
 
@@ -159,7 +160,16 @@ void CsPackageFile::SetChecked() const
 
 std::unique_lock<std::recursive_mutex> CsPackageFile::TakeTurn() const
 {
-    return std::unique_lock<std::recursive_mutex>(m_mutex);
+    std::unique_lock<std::recursive_mutex> lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+    {
+        if (m_busy)
+        {
+            m_busy();
+        }
+        lock.lock();
+    }
+    return lock;
 }
 
 CsPackageFile::DigestMatch CsPackageFile::MatchDigest(const CString& entryName, const CString& sha256,

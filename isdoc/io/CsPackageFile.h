@@ -9,6 +9,7 @@
 #include "platform/WinTypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -71,7 +72,7 @@ public:
     WriteResult WriteSupplement(const CsSupplementPtr& supplement, const CString& target, BOOL replace, BOOL verify,
                                 const std::vector<std::shared_ptr<const CsPackageFile>>& guards) const;
     // Holds this reading's lock, under which every change of an attachment checked or written in it is made (the
-    // calls of one thread may nest).
+    // calls of one thread may nest). A call that finds it held by another thread says so first (the seam's busy).
     std::unique_lock<std::recursive_mutex> TakeTurn() const;
 
     // How the package differs from the one that was read.
@@ -147,5 +148,6 @@ private:
     // The Base64 SHA-256 of each entry read whole, by its name as FindEntry keys it.
     mutable std::mutex m_digestMutex;
     mutable std::unordered_map<std::string, std::string> m_mapDigests;
+    std::function<void()> m_busy;
     std::unique_ptr<CsZipReader> m_pReader;
 };

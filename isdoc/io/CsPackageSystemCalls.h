@@ -17,4 +17,7 @@ struct CsPackageSystemCalls
 {
     std::function<ssize_t(int fd, void* buffer, std::size_t size, off_t offset)> read;
     std::function<int(const char* path, struct stat* info)> stat;
+    // Called by a write of an attachment that finds another write of the reading under way, just before it waits
+    // for that one to end; empty: it only waits. A test sees through it that the writes take turns.
+    std::function<void()> busy;
 };

@@ -16,12 +16,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -708,28 +708,41 @@ TEST(CsPackageRoutesTest, EveryHeldReadingGuardsItsPathAndIsFoundByItsFile)
     }
 }
 
-// Two writes of one attachment from two threads: the second waits while the first reads a package written to since,
-// and then sees the attachment as the first left it (changed), never the state it read before it waited.
+// Two writes of one attachment from two threads: while the first is held inside its read of a package written to
+// since, the second finds it under way and waits, reading nothing; once let go, it sees the attachment as the first
+// left it (changed), never the state it could have read before it waited. Each wait is for an event, and one that
+// runs out (a minute, which no machine needs) fails the test rather than hanging it.
 TEST(CsPackageRoutesTest, WritesOfOneAttachmentTakeTurnsOverItsState)
 {
     IoTest::ScratchFolder folder;
     const std::string checked(4000, 'a');
     const std::string path = folder.PathOf("p.isdocx");
     ASSERT_TRUE(ZipTest::Write(path, {{"first.txt", "first"}, {"a.txt", checked}}));
-    // The first read after the trap is set waits for the test, then hands out the file's bytes turned over: the
-    // entry's directory record no longer reads as the open found it.
-    std::atomic<bool> trap{false};
     std::mutex mutex;
     std::condition_variable changed;
+    bool trap = false;
     bool entered = false;
     bool released = false;
+    bool secondBusy = false;
+    bool secondDone = false;
+    int readsWhileHeld = 0;
+    const auto until = [&](std::unique_lock<std::mutex>& lock, const std::function<bool()>& event)
+    { return changed.wait_for(lock, std::chrono::minutes(1), event); };
+    // The first read after the trap is set waits until the test lets it go, then hands out the file's bytes turned
+    // over: the entry's directory record no longer reads as the open found it. Any other read while it waits is
+    // another call's, one that did not wait its turn.
     CsPackageSystemCalls calls;
     calls.read = [&](int fd, void* buffer, std::size_t size, off_t offset) -> ssize_t
     {
         const ssize_t got = ::pread(fd, buffer, size, offset);
-        if (trap.exchange(false))
+        std::unique_lock<std::mutex> lock(mutex);
+        if (entered && !released)
         {
-            std::unique_lock<std::mutex> lock(mutex);
+            ++readsWhileHeld;
+        }
+        if (trap)
+        {
+            trap = false;
             entered = true;
             changed.notify_all();
             changed.wait(lock, [&] { return released; });
@@ -740,6 +753,12 @@ TEST(CsPackageRoutesTest, WritesOfOneAttachmentTakeTurnsOverItsState)
         }
         return got;
     };
+    calls.busy = [&]
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        secondBusy = true;
+        changed.notify_all();
+    };
     const std::shared_ptr<CsPackageFile> reading = CsPackageFile::Open(CString(path), calls);
     const CsIsDocDocumentPtr document = Listing(checked);
     CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
@@ -747,43 +766,52 @@ TEST(CsPackageRoutesTest, WritesOfOneAttachmentTakeTurnsOverItsState)
     const CsSupplementPtr supplement = First(document);
     ASSERT_EQ(State::csDigestValid, supplement->GetCheckState());
 
-    trap = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        trap = true;
+    }
     CsPackageFile::WriteResult first = CsPackageFile::wrWritten;
     CsPackageFile::WriteResult second = CsPackageFile::wrWritten;
     std::thread one([&] { first = reading->WriteSupplement(supplement, folder.TextOf("one.txt"), TRUE, TRUE); });
+    std::thread two;
+    bool held = false;
+    bool busyWhileHeld = false;
+    bool doneWhileHeld = false;
     {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return entered; });
+        held = until(lock, [&] { return entered; });
     }
-    std::atomic<pid_t> twoId{0};
-    std::atomic<bool> twoDone{false};
-    std::thread two(
-        [&]
-        {
-            twoId = static_cast<pid_t>(::syscall(SYS_gettid));
-            second = reading->WriteSupplement(supplement, folder.TextOf("two.txt"), TRUE, TRUE);
-            twoDone = true;
-        });
-    // The second write is let run until it waits on a lock: the only one on its way is the reading's.
-    while (!twoDone)
+    if (held)
     {
-        const pid_t id = twoId.load();
-        std::ifstream syscallFile(id != 0 ? "/proc/self/task/" + std::to_string(id) + "/syscall" : std::string());
-        long number = -1;
-        if (syscallFile >> number && number == SYS_futex)
-        {
-            break;
-        }
-        std::this_thread::yield();
+        two = std::thread(
+            [&]
+            {
+                second = reading->WriteSupplement(supplement, folder.TextOf("two.txt"), TRUE, TRUE);
+                std::lock_guard<std::mutex> lock(mutex);
+                secondDone = true;
+                changed.notify_all();
+            });
+        std::unique_lock<std::mutex> lock(mutex);
+        until(lock, [&] { return secondBusy || secondDone; });
+        busyWhileHeld = secondBusy;
+        doneWhileHeld = secondDone;
     }
     {
         std::lock_guard<std::mutex> lock(mutex);
         released = true;
+        trap = false;
     }
     changed.notify_all();
     one.join();
-    two.join();
+    if (two.joinable())
+    {
+        two.join();
+    }
 
+    ASSERT_TRUE(held) << "the first write did not read the package within a minute";
+    EXPECT_FALSE(doneWhileHeld) << "the second write ended while the first was still reading";
+    EXPECT_TRUE(busyWhileHeld || doneWhileHeld) << "the second write neither waited nor ended within a minute";
+    EXPECT_EQ(0, readsWhileHeld) << "the second write read the package while the first was reading it";
     EXPECT_EQ(CsPackageFile::wrChanged, first);
     EXPECT_EQ(CsPackageFile::wrChanged, second);
     EXPECT_EQ(State::csChanged, supplement->GetCheckState());
