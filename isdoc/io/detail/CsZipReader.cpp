@@ -14,10 +14,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -727,7 +726,8 @@ bool CsZipReader::ReadDirectory()
     }
     std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b)
               { return m_lstRecords[a].nLocalOffset < m_lstRecords[b].nLocalOffset; });
-    ReadAhead local(calls, fd, size, 16 * 1024);
+    // A small span: the headers of large entries lie far apart, and the data between them is not read here.
+    ReadAhead local(calls, fd, size, 4 * 1024);
     std::uint64_t expected = 0;
     for (std::size_t k = 0; k < order.size(); ++k)
     {
