@@ -16,6 +16,7 @@
 #include "viewer/app/CsRefusalTexts.h"
 #include "viewer/app/CsSourcePage.h"
 #include "viewer/app/CsTempFolder.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "xml/CsLibXml2Layer.h"
@@ -319,7 +320,8 @@ CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const C
             CString line;
             line.Format(CsISDOCResMgr::LoadStringA(1513).GetString(), error.GetLineNumber());
             result.AddRecord(CsStatusRecord::Error, line);
-            result.AddRecord(CsStatusRecord::Error, error.GetMessage());
+            // The schema's message quotes the document's values.
+            result.AddRecord(CsStatusRecord::Error, CsVisibleText::Shown(error.GetMessage()));
             result.AddRecord(CsStatusRecord::Error, CsISDOCResMgr::LoadStringA(1514));
         }
         return result;
@@ -412,7 +414,7 @@ CsReaderResult CsLectorix::ValidateBusinessRules()
             break;
         }
         error.PrependMessagePart(prefix);
-        result.AddRecord(CsStatusRecord::Error, error.m_strMessage);
+        result.AddRecord(CsStatusRecord::Error, CsVisibleText::Shown(error.m_strMessage));
     }
     return result;
 }

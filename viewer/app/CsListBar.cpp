@@ -11,6 +11,7 @@
 #include "viewer/app/CsSupplementFiles.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/CsUnsupportedSupplementView.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderPictures.h"
 #include "viewer/app/ReaderResources.h"
@@ -369,7 +370,7 @@ void CsListBar::OnDocumentTreeSelChanged(wxTreeEvent& event)
         if (message.IsEmpty())
         {
             message.Format(LoadResString(ReaderText::SupplementNotExtracted).GetString(),
-                           reader->GetSupplementFileName(data).GetString());
+                           CsVisibleText::Isolated(reader->GetSupplementFileName(data)).GetString());
         }
         app->ShowMessage(message);
     }
@@ -561,7 +562,7 @@ void FillDocumentTree()
     root.m_iImage = CsSignaturePresentation::TreeImage(reader->GetSignatureVerdict());
     if (root.m_strText.IsEmpty())
     {
-        root.m_strText = CsFileUtils::GetFileName(reader->GetDisplayPath());
+        root.m_strText = CsVisibleText::Shown(CsFileUtils::GetFileName(reader->GetDisplayPath()));
     }
     bar->FillDocumentTree(root);
 }

@@ -25,6 +25,7 @@
 #include "viewer/app/CsSettingsDlg.h"
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/CsTempFolder.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/CsWxLanguage.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderCommandTexts.h"
@@ -460,7 +461,7 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     CsStatusView* status = child->GetStatusPane();
     status->ClearRecords();
     CString opening;
-    opening.Format(LoadResString(ReaderText::OpeningFile).GetString(), path.GetString());
+    opening.Format(LoadResString(ReaderText::OpeningFile).GetString(), CsVisibleText::Shown(path).GetString());
     status->AddMessage(CsStatusRecord::Trace, opening, FALSE);
 
     m_strOpeningPath = path;
@@ -509,14 +510,14 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     }
     if (!reason.IsEmpty())
     {
-        result.AddRecord(CsStatusRecord::Error, reason);
+        result.AddRecord(CsStatusRecord::Error, CsVisibleText::Shown(reason));
     }
     if (result.IsOk())
     {
         m_strCurrentPath = path;
         result.AddRecord(CsStatusRecord::Info, LoadResString(ReaderText::OpenSucceeded));
-        result.AddRecord(CsStatusRecord::Info,
-                         CsText::Concat(LoadResString(ReaderText::LocalCurrency), m_pReader->GetLocalCurrencyCode()));
+        const CString currency = CsVisibleText::ReplaceInvisible(m_pReader->GetLocalCurrencyCode(), "\xEF\xBF\xBD");
+        result.AddRecord(CsStatusRecord::Info, CsText::Concat(LoadResString(ReaderText::LocalCurrency), currency));
         m_pSettings->SelectReportTemplate(m_pReader->IsLocalCurrencyEur() ? 1 : 0, m_iLanguage);
         AddSignatureStatusLine(m_pReader->VerifySignature());
         child->SwitchView(CsViewKind::Invoice);
@@ -549,7 +550,7 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     {
         m_strCurrentPath.Empty();
         CString message;
-        message.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), path.GetString());
+        message.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), CsVisibleText::Shown(path).GetString());
         result.AddRecord(CsStatusRecord::Error, message);
         CloseDocument(FALSE);
         ShowMessage(message);
@@ -749,7 +750,7 @@ void CsReaderApp::ReportCommandFailure(const CString& reason)
         CloseDocument(FALSE);
     }
     CString message;
-    message.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), path.GetString());
+    message.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), CsVisibleText::Shown(path).GetString());
     CsChildFrame* child = GetActiveChildFrame();
     if (child != nullptr && child->GetStatusPane() != nullptr)
     {

@@ -58,17 +58,19 @@ protected:
     }
 
     static std::string Text(unsigned id) { return CsISDOCResMgr::LoadStringA(id).GetString(); }
-    // The line naming the root element of a file that is no ISDOC document: with its namespace, or without one.
+    // The line naming the root element of a file that is no ISDOC document: with its namespace, or without one, each
+    // isolated from the sentence (U+2068 ... U+2069).
     static std::string RootLine(const std::string& name, const char* space = nullptr)
     {
+        const auto isolated = [](const std::string& text) { return "\xE2\x81\xA8" + text + "\xE2\x81\xA9"; };
         CString line;
         if (space == nullptr)
         {
-            line.Format(Text(1590).c_str(), name.c_str());
+            line.Format(Text(1590).c_str(), isolated(name).c_str());
         }
         else
         {
-            line.Format(Text(1589).c_str(), name.c_str(), space);
+            line.Format(Text(1589).c_str(), isolated(name).c_str(), isolated(space).c_str());
         }
         return line.GetString();
     }
@@ -437,7 +439,8 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
         std::string message;
         std::string reason;
     } cases[] = {
-        {"not XML", "this is no XML", Text(1511), Text(1573) + " \xE2\x80\x9EStart tag expected"},
+        // The parser's message stands isolated in the quotes.
+        {"not XML", "this is no XML", Text(1511), Text(1573) + " \xE2\x80\x9E\xE2\x81\xA8Start tag expected"},
         {"not well-formed at line 3", "<Invoice>\n<a>\n</b>", Text(1511),
          "Soubor není správně utvořený dokument XML: chyba na řádku 3,"},
         {"empty", "", Text(1511), Text(1573)},
