@@ -2,7 +2,10 @@
 // Loading, schema validation, an XSLT report and the canonical digest of a 10,000-line invoice, each paired
 // with the standard tool doing the same work on the same file in the same run: xmllint, xsltproc, and
 // xmllint --c14n piped into sha256sum. Ratios are medians of the paired runs; peak memory is measured in
-// a fresh process for both sides, ours in the small probe program (velmora_xml_probe).
+// a fresh process for both sides, ours in the small probe program (velmora_xml_probe). The shape rows load the
+// document shapes whose parse time could grow faster than their size (one tag of many attributes or namespace
+// declarations, many tags at the bound, deep nesting, long names, long texts) at two sizes each, beside xmllint
+// where it finishes in seconds: ours refuses what it must, and loads the rest in time linear in the size.
 #include "BenchTools.h"
 #include "InvoiceGenerator.h"
 #include "XmlOperations.h"
@@ -10,8 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -165,6 +170,154 @@ void PairedAgainstTool(benchmark::State& state, const Operation& operation)
     state.counters["tool_MiB"] = toolMemory / 1024;
     state.counters["memory_ratio"] = toolMemory > 0 ? ourMemory / toolMemory : 0;
 }
+
+// A document of about size bytes in one shape.
+struct Shape
+{
+    const char* pszName;
+    std::function<std::string(std::size_t size)> make;
+    // xmllint beside ours up to this size: on one tag of 200,000 attributes it takes minutes.
+    std::size_t nToolUpTo;
+};
+
+std::string Repeat(const std::string& open, const std::string& part, const std::string& close, std::size_t size)
+{
+    std::string text = open;
+    text.reserve(size + close.size() + part.size());
+    while (text.size() + close.size() < size)
+    {
+        text += part;
+    }
+    return text + close;
+}
+
+std::string AttributesPart(std::size_t count, const char* prefix)
+{
+    std::string part;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        part += std::string(" ") + prefix + std::to_string(i) + "=\"v\"";
+    }
+    return part;
+}
+
+const std::vector<Shape>& Shapes()
+{
+    // One tag: attributes or declarations up to the size (200,000 attributes make 2.3 MB).
+    static const std::vector<Shape> shapes{
+        {"attributes_on_one_tag",
+         [](std::size_t size)
+         {
+             std::string text = "<r";
+             for (std::size_t i = 0; text.size() < size; ++i)
+             {
+                 text += " a" + std::to_string(i) + "=\"v\"";
+             }
+             return text + "/>";
+         },
+         300000},
+        {"namespaces_on_one_tag",
+         [](std::size_t size)
+         {
+             std::string text = "<r";
+             for (std::size_t i = 0; text.size() < size; ++i)
+             {
+                 text += " xmlns:p" + std::to_string(i) + "=\"u\"";
+             }
+             return text + "/>";
+         },
+         300000},
+        {"tags_of_256_attributes",
+         [](std::size_t size) { return Repeat("<r>", "<e" + AttributesPart(256, "a") + "/>", "</r>", size); },
+         SIZE_MAX},
+        {"256_namespaces_in_scope",
+         [](std::size_t size)
+         {
+             return Repeat("<r" + AttributesPart(256, "xmlns:p") + ">", "<p0:e p0:a=\"1\"/>", "</r>",
+                           size);
+         },
+         SIZE_MAX},
+        {"nesting_250_deep",
+         [](std::size_t size)
+         {
+             std::string part;
+             for (int i = 0; i < 250; ++i)
+             {
+                 part += "<e>";
+             }
+             for (int i = 0; i < 250; ++i)
+             {
+                 part += "</e>";
+             }
+             return Repeat("<r>", part, "</r>", size);
+         },
+         SIZE_MAX},
+        {"names_of_40000",
+         [](std::size_t size)
+         {
+             const std::string name = "n" + std::string(40000, 'x');
+             return Repeat("<r>", "<" + name + " " + name + "=\"v\"/>", "</r>", size);
+         },
+         SIZE_MAX},
+        {"texts_of_9MB",
+         [](std::size_t size) { return Repeat("<r>", "<t>" + std::string(9 * 1000 * 1000, 'x') + "</t>", "</r>", size); },
+         SIZE_MAX},
+    };
+    return shapes;
+}
+
+// Ours and xmllint --noout load the same file, one after the other, in each iteration. Counters: both medians, ours per
+// MB, and whether ours refused the document.
+void ShapeAgainstTool(benchmark::State& state, const Shape& shape, std::size_t size)
+{
+    const std::string path = BenchTools::ScratchFolder() + "/" + shape.pszName + "-" + std::to_string(size) + ".xml";
+    const std::string text = shape.make(size);
+    BenchTools::WriteFile(path, text);
+    std::vector<double> ours, tool;
+    int refused = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        refused = XmlOperations::Load({path});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        ours.push_back(seconds);
+        if (size <= shape.nToolUpTo)
+        {
+            tool.push_back(BenchTools::RunTool({"xmllint", "--noout", path}).dSeconds);
+        }
+    }
+    const double megabytes = static_cast<double>(text.size()) / 1e6;
+    state.counters["MB"] = megabytes;
+    state.counters["ours_ms"] = BenchTools::Median(ours) * 1e3;
+    state.counters["ours_ms_per_MB"] = BenchTools::Median(ours) * 1e3 / megabytes;
+    const bool withTool = !tool.empty();
+    state.counters["tool_ms"] = withTool ? BenchTools::Median(tool) * 1e3 : -1;
+    state.counters["tool_ms_per_MB"] = withTool ? BenchTools::Median(tool) * 1e3 / megabytes : -1;
+    state.counters["refused"] = refused;
+    std::filesystem::remove(path);
+}
+
+const int kShapeBenchmarks = []
+{
+    for (const Shape& shape : Shapes())
+    {
+        // One tag: 25,000 attributes (xmllint's second), the 2.3 MB of 200,000 and four times that; the rest at 8
+        // and 32 MB.
+        const bool oneTag = std::string(shape.pszName).find("one_tag") != std::string::npos;
+        for (const std::size_t size : oneTag ? std::vector<std::size_t>{290000, 2300000, 9200000}
+                                             : std::vector<std::size_t>{8000000, 32000000})
+        {
+            benchmark::RegisterBenchmark(
+                (std::string("Xml/shape/") + shape.pszName + "/" + std::to_string(size / 1000) + "_kB").c_str(),
+                [&shape, size](benchmark::State& state) { ShapeAgainstTool(state, shape, size); })
+                ->UseManualTime()
+                ->Iterations(std::min(BenchTools::PairCount(), 5))
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return 0;
+}();
 
 const int kBenchmarks = []
 {

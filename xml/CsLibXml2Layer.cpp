@@ -9,6 +9,7 @@
 #include "xml/XmlExceptionCodes.h"
 #include "xml/detail/CsReplaceFile.h"
 #include "xml/detail/CsSchemaErrors.h"
+#include "xml/detail/CsStartTagScan.h"
 
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
@@ -242,6 +243,9 @@ struct ParseSource
     std::size_t nLimit = 0;
     bool bOverLimit = false;
     bool bReadFailed = false;
+    // Every chunk passes the scan before the parser sees it: a start tag the scan refuses is never parsed.
+    detail::CsStartTagScan scan;
+    bool bRefusedTag = false;
 };
 
 int ReadSource(void* context, char* buffer, int length)
@@ -275,6 +279,11 @@ int ReadSource(void* context, char* buffer, int length)
     if (source->nRead > source->nLimit)
     {
         source->bOverLimit = true;
+        return -1;
+    }
+    if (!source->scan.Feed(buffer, count))
+    {
+        source->bRefusedTag = true;
         return -1;
     }
     return static_cast<int>(count);
@@ -337,7 +346,8 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
                                   url.GetLength() > 0 ? url.GetString() : nullptr, nullptr, options);
     t_parseWatch = outer;
     if (doc != nullptr &&
-        !(watch.bEntityDeclared || watch.bEntityReferenced || source.bOverLimit || source.bReadFailed))
+        !(watch.bEntityDeclared || watch.bEntityReferenced || source.bOverLimit || source.bReadFailed ||
+          source.bRefusedTag))
     {
         return doc;
     }
@@ -345,6 +355,11 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     if (source.bOverLimit)
     {
         SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrTooLarge, SizeLimitMessage(source.nLimit));
+    }
+    else if (source.bRefusedTag)
+    {
+        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, Reason::lrTooManyAttributes,
+                          source.scan.GetMessage());
     }
     else if (source.bReadFailed)
     {

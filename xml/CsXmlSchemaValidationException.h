@@ -33,7 +33,11 @@ public:
         // A folder, a FIFO, a socket or a device where a file was expected: never read.
         lrNotRegularFile = 8,
         // The document refers to entities it does not declare (an external DTD would, which is never read).
-        lrEntityReference = 9
+        lrEntityReference = 9,
+        // A start tag with more attributes, or more namespace declarations in scope, than any document this program
+        // reads can use (the parser's time would grow with their square); or an encoding in which they cannot be
+        // counted before the parser reads them. Refused before the parser reads the tag.
+        lrTooManyAttributes = 10
     };
 
     CsXmlSchemaValidationException();

@@ -160,8 +160,10 @@ IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfoInternal(const CS
         {
             if (reasons != nullptr)
             {
-                // The record names no entry: a name read from the archive is not ours to repeat.
-                reasons->Add(CsXmlSchemaValidationException(refusal, -1, -1, CString()));
+                // The record names no entry: a name read from the archive is not ours to repeat. A package that did
+                // not open says why in its own words (how it is damaged, or the system's reason).
+                const CString reason = refusal == file->GetOpenRefusal() ? file->GetOpenReason() : CString();
+                reasons->Add(CsXmlSchemaValidationException(refusal, -1, -1, reason));
             }
             return detail;
         }

@@ -60,6 +60,15 @@ CsPackageExtractor::Refusal CsPackageFile::GetOpenRefusal() const
     return CsPackageExtractor::prDamaged;
 }
 
+CString CsPackageFile::GetOpenReason() const
+{
+    if (m_pReader->GetOpenError() == CsZipReader::oeUnreadable && m_pReader->GetOpenErrno() != 0)
+    {
+        return CString(std::error_code(m_pReader->GetOpenErrno(), std::system_category()).message().c_str());
+    }
+    return m_pReader->GetOpenReason();
+}
+
 CString CsPackageFile::GetEntryName(const CString& name) const
 {
     const CsZipReader::Entry* entry = m_pReader->GetEntry(m_pReader->FindEntry(name));

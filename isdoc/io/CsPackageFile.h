@@ -40,6 +40,9 @@ public:
     // prNone when the archive opened; else why not (not a ZIP, damaged, two entries of one name, not a regular
     // file, unreadable).
     CsPackageExtractor::Refusal GetOpenRefusal() const;
+    // The refusal's reason in a sentence: how the archive is damaged (in the program's words, repeating nothing read
+    // from the file), or the system's reason when it refused to open or read the file; "" when there is none.
+    CString GetOpenReason() const;
     // The name of the entry that answers to name (case ignored, "\" as "/") as the package spells it; "" when
     // none does.
     CString GetEntryName(const CString& name) const;

@@ -50,6 +50,28 @@ std::string EntityAmplification()
     return text + "</r>";
 }
 
+// An element with count attributes (or namespace declarations, prefix "xmlns:"), each value holding a ">".
+std::string Attributes(int count, const std::string& prefix = "a")
+{
+    std::string tag = "<r";
+    for (int i = 0; i < count; ++i)
+    {
+        tag += " " + prefix + std::to_string(i) + "=\"v>" + std::to_string(i) + "\"";
+    }
+    return tag + ">";
+}
+
+std::string Utf16Le(const std::string& ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii)
+    {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
 CsXmlSchemaValidationException LoadFailure(CsXmlDocPtr& doc)
 {
     const CsList<CsXmlSchemaValidationException> errors = doc->GetLastValidationExceptions();
@@ -102,6 +124,18 @@ TEST(CsXmlDocLoadTest, RefusesHostileDocumentsWithTheirReason)
         {"too deep", Nested(300), XmlExceptionCodes::XML_FILE_PARSE_FAILED, "depth"},
         {"text node over the parser's limit", "<r>" + std::string(10 * 1000 * 1000 + 16, 'x') + "</r>",
          XmlExceptionCodes::XML_FILE_PARSE_FAILED, "huge"},
+        {"257 attributes on one tag", Attributes(257) + "</r>", XmlExceptionCodes::XML_FILE_PARSE_FAILED,
+         "more than 256 attributes"},
+        {"257 namespace declarations on one tag", Attributes(257, "xmlns:p") + "</r>",
+         XmlExceptionCodes::XML_FILE_PARSE_FAILED, "more than 256 attributes"},
+        {"257 namespace declarations in scope", Attributes(200, "xmlns:p") + Attributes(57, "xmlns:q") + "</r></r>",
+         XmlExceptionCodes::XML_FILE_PARSE_FAILED, "namespace declarations"},
+        {"257 attributes in UTF-16", Utf16Le(Attributes(257) + "</r>"), XmlExceptionCodes::XML_FILE_PARSE_FAILED,
+         "more than 256 attributes"},
+        {"UCS-4", std::string("\0\0\0<\0\0\0r\0\0\0/\0\0\0>", 16), XmlExceptionCodes::XML_FILE_PARSE_FAILED,
+         "encoding"},
+        {"declared UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><r/>", XmlExceptionCodes::XML_FILE_PARSE_FAILED,
+         "encoding"},
         {"empty", "", XmlExceptionCodes::LOAD_FAILED, "empty"},
         {"not XML", "Faktura č. 1", XmlExceptionCodes::XML_FILE_PARSE_FAILED, "Start tag expected"},
     };
@@ -225,6 +259,53 @@ TEST(CsXmlDocLoadTest, OrdinaryDocumentsInOtherEncodingsStillLoad)
         ASSERT_EQ(1, doc->Load());
         doc->SetConvertCodePage(0);
         EXPECT_EQ(CString(czech.c_str()), doc->GetText("/r").m_Value);
+    }
+}
+
+// The bound counts the attributes of a start tag and the declarations in scope, and nothing that only looks like
+// them: markup inside comments, CDATA sections, processing instructions, quoted values and the internal subset.
+TEST(CsXmlDocLoadTest, StartTagsAreBoundedOnlyWhereTheParserReadsThem)
+{
+    std::string siblings = "<r>";
+    for (int i = 0; i < 4; ++i)
+    {
+        siblings += Attributes(200, "xmlns:p").replace(1, 1, "e") + "</e>";
+    }
+    siblings += "</r>";
+    const std::string many = Attributes(300);
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"256 attributes", Attributes(256) + "</r>", true},
+        {"256 namespace declarations in scope", Attributes(200, "xmlns:p") + Attributes(56, "xmlns:q") + "</r></r>",
+         true},
+        {"declarations of closed siblings leave the scope", siblings, true},
+        {"declarations of empty elements leave the scope",
+         "<r>" + std::string(Attributes(200, "xmlns:p")).replace(Attributes(200, "xmlns:p").size() - 1, 1, "/>") +
+             Attributes(200, "xmlns:q") + "</r></r>",
+         true},
+        {"in a comment", "<r><!-- " + many + " --></r>", true},
+        {"in a CDATA section", "<r><![CDATA[" + many + "]]></r>", true},
+        {"in a processing instruction", "<?pi " + many + "?><r/>", true},
+        {"in a quoted value", "<r a='" + std::string(many).replace(0, 1, "&lt;") + "'/>", true},
+        {"in the internal subset", "<!DOCTYPE r [<!-- " + many + " --><!ELEMENT r ANY>]><r/>", true},
+        {"after a comment with a dash and a \">\"", "<r><!-- x - > -->" + many + "</r></r>", false},
+        {"after a CDATA section ending in brackets", "<r><![CDATA[x]]]]>" + many + "</r></r>", false},
+        {"after the internal subset", "<!DOCTYPE r [<!ATTLIST r a CDATA \">\">]>" + many + "</r>", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CsXmlDocPtr doc;
+        EXPECT_EQ(c.loads ? 1 : 0, doc->Load(CString(c.text), 1));
+        if (!c.loads)
+        {
+            const CsXmlSchemaValidationException reason = LoadFailure(doc);
+            EXPECT_EQ(CsXmlSchemaValidationException::lrTooManyAttributes, reason.m_iReason);
+        }
     }
 }
 

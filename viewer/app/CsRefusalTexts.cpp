@@ -92,7 +92,8 @@ CString CsRefusalTexts::LoadRefusal(const CsXmlSchemaValidationException& record
     case CsPackageExtractor::prNotZip:
         return Text(1578);
     case CsPackageExtractor::prDamaged:
-        return Text(1579);
+        // How the package is damaged, or why the system refused it, follows the sentence.
+        return Quoted(Text(1579), record.GetMessage());
     case CsPackageExtractor::prDuplicateName:
         return Text(1580);
     case CsPackageExtractor::prEncrypted:
@@ -106,7 +107,7 @@ CString CsRefusalTexts::LoadRefusal(const CsXmlSchemaValidationException& record
     case CsPackageExtractor::prNotRegularFile:
         return Text(1585);
     case CsPackageExtractor::prFileUnreadable:
-        return Text(1577);
+        return Quoted(Text(1577), record.GetMessage());
     default:
         return CString();
     }

@@ -7,18 +7,16 @@
 #include "common/CsFileUtils.h"
 #include "common/CsText.h"
 
-#include <minizip/ioapi.h>
-#include <minizip/unzip.h>
 #include <zlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -86,162 +84,185 @@ CString NormalisedKey(const CString& name)
     return CsText::ToLower(key);
 }
 
-// ZIP application note 4.3.7 and 4.3.16: an archive starts with a local file header, or, when it holds no
-// entry, with the end of central directory record.
-bool StartsAsZip(int fd)
+// ZIP application note (APPNOTE 6.3.x) 4.3.6: the records, their signatures and fixed sizes.
+constexpr std::uint32_t SignatureLocal = 0x04034b50;
+constexpr std::uint32_t SignatureCentral = 0x02014b50;
+constexpr std::uint32_t SignatureEnd = 0x06054b50;
+constexpr std::uint32_t SignatureEnd64 = 0x06064b50;
+constexpr std::uint32_t SignatureLocator64 = 0x07064b50;
+constexpr std::uint32_t SignatureDescriptor = 0x08074b50;
+constexpr std::size_t LocalSize = 30;
+constexpr std::size_t CentralSize = 46;
+constexpr std::size_t EndSize = 22;
+constexpr std::size_t Locator64Size = 20;
+// A zip64 end record of version 1: no extensible data, which only the strong encryption uses.
+constexpr std::size_t End64Size = 56;
+constexpr std::size_t MaxComment = 0xFFFF;
+constexpr std::uint32_t Escape32 = 0xFFFFFFFFu;
+constexpr unsigned Escape16 = 0xFFFFu;
+// 4.4.4 bit 3: the CRC-32 and sizes follow the data in a data descriptor (4.3.9), and the local header may hold 0.
+constexpr unsigned FlagDescriptor = 1u << 3;
+// The flags a local header repeats from its record: whether the entry is encrypted, where its sizes are, how its
+// name is written.
+constexpr unsigned FlagsRepeated = FlagEncrypted | FlagDescriptor | FlagUtf8;
+
+std::uint16_t U16(const unsigned char* p)
 {
-    unsigned char magic[4] = {};
-    return ::pread(fd, magic, sizeof magic, 0) == static_cast<ssize_t>(sizeof magic) && magic[0] == 'P' &&
-           magic[1] == 'K' && ((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6));
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-// minizip reads the archive through these functions from a descriptor opened by CsFileUtils::OpenForReading, never
-// by opening the path itself (which waits forever on a FIFO). Reads are positioned (pread), so readers of one
-// archive in several threads share the descriptor, each with its own offset. minizip reads the directory's records
-// a few bytes at a time, so small reads are served from a window of the file read ahead.
-struct FdStream
+std::uint32_t U32(const unsigned char* p)
 {
-    int fd = -1;
-    std::uint64_t nSize = 0;
-    std::uint64_t nOffset = 0;
-    bool bError = false;
-    std::uint64_t nWindowStart = 0;
-    std::vector<char> window;
-    // The reader's record of the system's reason when a read fails.
-    int* pErrno = nullptr;
-    // Where the stream minizip opens is made known to the reader.
-    void** pOpened = nullptr;
-    // The file's read call; the system's pread when empty.
-    const std::function<ssize_t(int, void*, std::size_t, off_t)>* pRead = nullptr;
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::uint64_t U64(const unsigned char* p)
+{
+    return static_cast<std::uint64_t>(U32(p)) | (static_cast<std::uint64_t>(U32(p + 4)) << 32);
+}
+
+enum class Got
+{
+    Whole,
+    // The file ended first.
+    Short,
+    // The system refused the read (error is its errno).
+    Error
 };
 
-constexpr std::size_t WindowSize = 64 * 1024;
-
-// Reads size bytes at offset, as far as the file goes; -1 on an error.
-ssize_t ReadAt(const FdStream& file, char* buffer, std::size_t size, std::uint64_t offset)
+// Reads size bytes at offset through the reading's read call (the system's pread when it has none).
+Got ReadExactly(const CsPackageSystemCalls& calls, int fd, std::uint64_t offset, void* buffer, std::size_t size,
+                int& error)
 {
+    char* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size)
     {
         const off_t at = static_cast<off_t>(offset + done);
-        const ssize_t got = file.pRead != nullptr && *file.pRead ? (*file.pRead)(file.fd, buffer + done, size - done, at)
-                                                                  : ::pread(file.fd, buffer + done, size - done, at);
+        const ssize_t got =
+            calls.read ? calls.read(fd, out + done, size - done, at) : ::pread(fd, out + done, size - done, at);
         if (got < 0 && errno == EINTR)
         {
             continue;
         }
         if (got < 0)
         {
-            return -1;
+            error = errno;
+            return Got::Error;
         }
         if (got == 0)
         {
-            break;
+            return Got::Short;
         }
         done += static_cast<std::size_t>(got);
     }
-    return static_cast<ssize_t>(done);
+    return Got::Whole;
 }
 
-voidpf ZCALLBACK FdOpen(voidpf opaque, const void* /*filename*/, int mode)
+// The directory's records and the local headers are read a few dozen bytes at a time, in the order they lie in
+// the file: they are served from a span of the file read ahead, not one system call each.
+class ReadAhead
 {
-    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+public:
+    ReadAhead(const CsPackageSystemCalls& calls, int fd, std::uint64_t fileSize, std::size_t span)
+        : m_calls(calls), m_fd(fd), m_nFileSize(fileSize), m_nSpan(span)
     {
-        return nullptr;
     }
-    const FdStream* source = static_cast<const FdStream*>(opaque);
-    FdStream* stream = new (std::nothrow) FdStream;
-    if (stream != nullptr)
-    {
-        stream->fd = source->fd;
-        stream->nSize = source->nSize;
-        stream->pErrno = source->pErrno;
-        stream->pRead = source->pRead;
-        *source->pOpened = stream;
-    }
-    return stream;
-}
 
-uLong ZCALLBACK FdRead(voidpf, voidpf stream, void* buffer, uLong size)
-{
-    FdStream* file = static_cast<FdStream*>(stream);
-    char* out = static_cast<char*>(buffer);
-    if (size >= WindowSize)
+    // size bytes at offset; null when the file ends first or the system refused the read (GetError).
+    const unsigned char* At(std::uint64_t offset, std::size_t size)
     {
-        const ssize_t got = ReadAt(*file, out, size, file->nOffset);
-        if (got < 0)
+        if (offset >= m_nStart && size <= m_bytes.size() && offset - m_nStart <= m_bytes.size() - size)
         {
-            file->bError = true;
-            *file->pErrno = errno;
+            return m_bytes.data() + (offset - m_nStart);
         }
-        const std::size_t done = got > 0 ? static_cast<std::size_t>(got) : 0;
-        file->nOffset += done;
-        return static_cast<uLong>(done);
-    }
-    const bool inside =
-        file->nOffset >= file->nWindowStart && file->nOffset + size <= file->nWindowStart + file->window.size();
-    if (!inside)
-    {
-        file->window.resize(WindowSize);
-        const ssize_t got = ReadAt(*file, file->window.data(), WindowSize, file->nOffset);
-        if (got < 0)
+        if (offset > m_nFileSize || size > m_nFileSize - offset)
         {
-            *file->pErrno = errno;
-            file->window.clear();
-            file->bError = true;
-            return 0;
+            return nullptr;
         }
-        file->window.resize(static_cast<std::size_t>(got));
-        file->nWindowStart = file->nOffset;
+        const std::size_t length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(std::max(size, m_nSpan), m_nFileSize - offset));
+        m_bytes.resize(length);
+        if (ReadExactly(m_calls, m_fd, offset, m_bytes.data(), length, m_iError) != Got::Whole)
+        {
+            m_bytes.clear();
+            return nullptr;
+        }
+        m_nStart = offset;
+        return m_bytes.data();
     }
-    const std::size_t at = static_cast<std::size_t>(file->nOffset - file->nWindowStart);
-    const std::size_t done = std::min<std::size_t>(size, file->window.size() - at);
-    std::memcpy(out, file->window.data() + at, done);
-    file->nOffset += done;
-    return static_cast<uLong>(done);
-}
 
-uLong ZCALLBACK FdWrite(voidpf, voidpf, const void*, uLong)
-{
-    return 0;
-}
+    int GetError() const { return m_iError; }
 
-ZPOS64_T ZCALLBACK FdTell(voidpf, voidpf stream)
-{
-    return static_cast<FdStream*>(stream)->nOffset;
-}
+private:
+    const CsPackageSystemCalls& m_calls;
+    int m_fd;
+    std::uint64_t m_nFileSize;
+    std::size_t m_nSpan;
+    std::uint64_t m_nStart = 0;
+    std::vector<unsigned char> m_bytes;
+    int m_iError = 0;
+};
 
-long ZCALLBACK FdSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+// The zip64 extended information field (4.5.3) among a header's extra fields. False when a field runs past the
+// block or the zip64 field comes twice: readers would take different values. Fewer than four bytes left over are
+// padding some writers leave.
+bool FindZip64Field(const unsigned char* extra, std::size_t length, const unsigned char*& field,
+                    std::size_t& fieldLength)
 {
-    FdStream* file = static_cast<FdStream*>(stream);
-    std::uint64_t base = 0;
-    switch (origin)
+    field = nullptr;
+    fieldLength = 0;
+    std::size_t at = 0;
+    while (length - at >= 4)
     {
-    case ZLIB_FILEFUNC_SEEK_SET:
-        base = 0;
-        break;
-    case ZLIB_FILEFUNC_SEEK_CUR:
-        base = file->nOffset;
-        break;
-    case ZLIB_FILEFUNC_SEEK_END:
-        base = file->nSize;
-        break;
-    default:
-        return -1;
+        const std::size_t size = U16(extra + at + 2);
+        if (size > length - at - 4)
+        {
+            return false;
+        }
+        if (U16(extra + at) == 0x0001)
+        {
+            if (field != nullptr)
+            {
+                return false;
+            }
+            field = extra + at + 4;
+            fieldLength = size;
+        }
+        at += 4 + size;
     }
-    file->nOffset = base + offset;
-    return 0;
+    return true;
 }
 
-int ZCALLBACK FdClose(voidpf, voidpf stream)
+// Takes the 64-bit value of a field whose 32-bit value is the escape, in the order 4.5.3 gives them.
+struct Zip64Values
 {
-    delete static_cast<FdStream*>(stream);
-    return 0;
-}
+    const unsigned char* field = nullptr;
+    std::size_t length = 0;
+    std::size_t at = 0;
 
-int ZCALLBACK FdError(voidpf, voidpf stream)
+    bool Take(std::uint32_t value32, std::uint64_t& value)
+    {
+        value = value32;
+        if (value32 != Escape32)
+        {
+            return true;
+        }
+        if (field == nullptr || length - at < 8)
+        {
+            return false;
+        }
+        value = U64(field + at);
+        at += 8;
+        return true;
+    }
+};
+
+bool StartsWithSignature(const unsigned char* magic)
 {
-    return static_cast<FdStream*>(stream)->bError ? 1 : 0;
+    const std::uint32_t signature = U32(magic);
+    return signature == SignatureLocal || signature == SignatureEnd;
 }
 
 struct TempFileGuard
@@ -257,16 +278,10 @@ struct TempFileGuard
 };
 } // namespace
 
-CsZipReader::File::File(int descriptor, std::uint64_t size) : fd(descriptor), nSize(size)
+CsZipReader::File::File(int descriptor, const struct stat& info)
+    : fd(descriptor), nSize(static_cast<std::uint64_t>(info.st_size)), nDevice(static_cast<std::uint64_t>(info.st_dev)),
+      nInode(static_cast<std::uint64_t>(info.st_ino))
 {
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) == 0)
-    {
-        nDevice = static_cast<std::uint64_t>(info.st_dev);
-        nInode = static_cast<std::uint64_t>(info.st_ino);
-    }
 }
 
 CsZipReader::File::~File()
@@ -322,24 +337,25 @@ CsZipReader::CsZipReader(const CsZipReader& other, SharedFile, const CString& pa
     : m_strPassword(password.Str()), m_pFile(other.m_pFile)
 {
     m_eOpenError = other.m_eOpenError;
+    m_strOpenReason = other.m_strOpenReason;
+    m_iOpenErrno = other.m_iOpenErrno;
     if (other.IsOpen())
     {
-        // The directory was read and checked by other: only a handle of its own is needed.
-        m_hZip = OpenHandle();
-        if (m_hZip != nullptr)
+        // The directory was read and checked by other. End records that no longer read as they did mean that the
+        // file was written to since, unless the system refused the read.
+        m_strEndRecords = other.m_strEndRecords;
+        m_nEndRecordsOffset = other.m_nEndRecordsOffset;
+        m_eOpenFailure = CheckEndRecords();
+        if (m_eOpenFailure == fNone)
         {
             m_lstEntries = other.m_lstEntries;
-            m_lstPositions = other.m_lstPositions;
+            m_lstRecords = other.m_lstRecords;
             m_mapIndex = other.m_mapIndex;
+            m_bOpen = true;
         }
         else
         {
-            // other read this file's directory whole: a handle that cannot find it now finds another file, unless the
-            // system refused the read.
-            m_pStream = nullptr;
             m_eOpenError = oeDamaged;
-            m_eOpenFailure = m_iReadErrno != 0 ? fRead : fChanged;
-            m_iOpenErrno = m_iReadErrno;
         }
     }
 }
@@ -356,100 +372,449 @@ CsZipReader::CsZipReader(const CString& path, const CsPackageSystemCalls& calls)
 
 void CsZipReader::Open(const CString& path, const CsPackageSystemCalls& calls)
 {
-    CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
-    std::uint64_t size = 0;
-    const int fd = CsFileUtils::OpenForReading(path, refusal, &size);
-    if (fd < 0)
+    // Opened as CsFileUtils::OpenForReading opens a user's path (without blocking, so that a FIFO cannot hang the
+    // open, and only when it is a regular file), but through calls, so that a refused open or size query is told
+    // with the system's reason.
+    if (path.IsEmpty())
     {
-        m_eOpenError = refusal == CsFileUtils::rrNotRegularFile ? oeNotRegularFile : oeUnreadable;
+        m_eOpenError = oeUnreadable;
+        m_iOpenErrno = ENOENT;
         return;
     }
-    m_pFile = std::make_shared<File>(fd, size);
+    int fd = -1;
+    do
+    {
+        fd = calls.open ? calls.open(path.GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
+                        : ::open(path.GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+    {
+        m_eOpenError = oeUnreadable;
+        m_iOpenErrno = errno;
+        return;
+    }
+    struct stat info
+    {
+    };
+    if ((calls.fstat ? calls.fstat(fd, &info) : ::fstat(fd, &info)) != 0)
+    {
+        m_iOpenErrno = errno;
+        m_eOpenError = oeUnreadable;
+        ::close(fd);
+        return;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        m_eOpenError = oeNotRegularFile;
+        ::close(fd);
+        return;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        m_iOpenErrno = errno;
+        m_eOpenError = oeUnreadable;
+        ::close(fd);
+        return;
+    }
+    m_pFile = std::make_shared<File>(fd, info);
     m_pFile->calls = calls;
     OpenFile();
 }
 
-void* CsZipReader::OpenHandle()
-{
-    FdStream source;
-    source.fd = m_pFile->fd;
-    source.nSize = m_pFile->nSize;
-    source.pErrno = &m_iReadErrno;
-    source.pOpened = &m_pStream;
-    source.pRead = &m_pFile->calls.read;
-    zlib_filefunc64_def functions{};
-    functions.zopen64_file = FdOpen;
-    functions.zread_file = FdRead;
-    functions.zwrite_file = FdWrite;
-    functions.ztell64_file = FdTell;
-    functions.zseek64_file = FdSeek;
-    functions.zclose_file = FdClose;
-    functions.zerror_file = FdError;
-    functions.opaque = &source;
-    // The name is not used: every handle reads the one descriptor.
-    return unzOpen2_64("", &functions);
-}
-
 void CsZipReader::OpenFile()
 {
-    unzFile zip = static_cast<unzFile>(OpenHandle());
-    if (zip == nullptr)
+    // 4.3.7 and 4.3.16: an archive starts with a local file header, or, when it holds no entry, with the end of
+    // central directory record.
+    unsigned char magic[4] = {};
+    int error = 0;
+    const Got got = ReadExactly(m_pFile->calls, m_pFile->fd, 0, magic, sizeof magic, error);
+    if (got == Got::Error)
     {
-        m_pStream = nullptr;
-        m_eOpenError = StartsAsZip(m_pFile->fd) ? oeDamaged : oeNotZip;
+        m_eOpenError = oeUnreadable;
+        m_iOpenErrno = error;
         return;
     }
-    m_eOpenError = oeDamaged;
-    int status = unzGoToFirstFile(zip);
-    while (status == UNZ_OK)
+    if (got == Got::Short || !StartsWithSignature(magic))
     {
-        unz_file_info64 info{};
-        char name[4096];
-        unz64_file_pos position{};
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.size_filename >= sizeof name || unzGetFilePos64(zip, &position) != UNZ_OK)
+        m_eOpenError = oeNotZip;
+        return;
+    }
+    if (ReadDirectory())
+    {
+        m_eOpenError = oeNone;
+        m_bOpen = true;
+        return;
+    }
+    m_lstEntries.clear();
+    m_lstRecords.clear();
+    m_mapIndex.clear();
+    if (m_iOpenErrno != 0)
+    {
+        m_eOpenError = oeUnreadable;
+        m_strOpenReason.Empty();
+    }
+    else if (m_eOpenError != oeDuplicateName)
+    {
+        m_eOpenError = oeDamaged;
+    }
+}
+
+bool CsZipReader::Damaged(const char* reason)
+{
+    m_strOpenReason = reason;
+    return false;
+}
+
+bool CsZipReader::Record::operator==(const Record& other) const
+{
+    return strRawName == other.strRawName && nVersionMadeBy == other.nVersionMadeBy && nFlags == other.nFlags &&
+           nMethod == other.nMethod && nDosDate == other.nDosDate && nCrc == other.nCrc &&
+           nCompressedSize == other.nCompressedSize && nUncompressedSize == other.nUncompressedSize &&
+           nExternal == other.nExternal && nLocalOffset == other.nLocalOffset && nOffset == other.nOffset &&
+           nLength == other.nLength && nDataOffset == other.nDataOffset;
+}
+
+const char* CsZipReader::ParseRecord(const unsigned char* p, std::size_t length, Record& record)
+{
+    // 4.3.12: the central directory file header.
+    const std::size_t nameLength = U16(p + 28);
+    const std::size_t extraLength = U16(p + 30);
+    if (U32(p) != SignatureCentral || length != CentralSize + nameLength + extraLength + U16(p + 32))
+    {
+        return "A central directory record is malformed.";
+    }
+    record.nVersionMadeBy = U16(p + 4);
+    record.nFlags = U16(p + 8);
+    record.nMethod = U16(p + 10);
+    record.nDosDate = U32(p + 12);
+    record.nCrc = U32(p + 16);
+    record.nExternal = U32(p + 38);
+    record.strRawName.assign(reinterpret_cast<const char*>(p + CentralSize), nameLength);
+    if (record.strRawName.find('\0') != std::string::npos)
+    {
+        // Readers that stop at the NUL read another name.
+        return "An entry's name holds a NUL byte.";
+    }
+    Zip64Values zip64;
+    if (!FindZip64Field(p + CentralSize + nameLength, extraLength, zip64.field, zip64.length))
+    {
+        return "An entry's extra fields do not fit its central directory record.";
+    }
+    if (!zip64.Take(U32(p + 24), record.nUncompressedSize) || !zip64.Take(U32(p + 20), record.nCompressedSize) ||
+        !zip64.Take(U32(p + 42), record.nLocalOffset))
+    {
+        return "An entry's zip64 sizes are missing from its central directory record.";
+    }
+    std::uint32_t disk = U16(p + 34);
+    if (disk == Escape16)
+    {
+        if (zip64.field == nullptr || zip64.length - zip64.at < 4)
         {
-            break;
+            return "An entry's zip64 sizes are missing from its central directory record.";
         }
+        disk = U32(zip64.field + zip64.at);
+    }
+    if (disk != 0)
+    {
+        return "The archive spans several disks.";
+    }
+    return nullptr;
+}
+
+const char* CsZipReader::CheckLocalHeader(const unsigned char* p, std::size_t length, const Record& record,
+                                          bool& zip64, bool compareName)
+{
+    // 4.3.7: the local file header; with bit 3 its CRC-32 and sizes may be 0, the data descriptor holding them.
+    const char* const mismatch = "An entry's local header does not match its central directory record.";
+    const std::size_t nameLength = U16(p + 26);
+    const std::size_t extraLength = U16(p + 28);
+    if (U32(p) != SignatureLocal || length != LocalSize + nameLength + extraLength ||
+        (compareName && std::string(reinterpret_cast<const char*>(p + LocalSize), nameLength) != record.strRawName) ||
+        U16(p + 8) != record.nMethod || (U16(p + 6) & FlagsRepeated) != (record.nFlags & FlagsRepeated))
+    {
+        return mismatch;
+    }
+    Zip64Values values;
+    if (!FindZip64Field(p + LocalSize + nameLength, extraLength, values.field, values.length))
+    {
+        return "An entry's extra fields do not fit its local header.";
+    }
+    zip64 = values.field != nullptr;
+    std::uint64_t uncompressed = 0;
+    std::uint64_t compressed = 0;
+    if (!values.Take(U32(p + 22), uncompressed) || !values.Take(U32(p + 18), compressed))
+    {
+        return mismatch;
+    }
+    const bool descriptor = (record.nFlags & FlagDescriptor) != 0;
+    const auto agrees = [descriptor](std::uint64_t local, std::uint64_t central)
+    { return local == central || (descriptor && local == 0); };
+    if (!agrees(U32(p + 14), record.nCrc) || !agrees(compressed, record.nCompressedSize) ||
+        !agrees(uncompressed, record.nUncompressedSize))
+    {
+        return mismatch;
+    }
+    return nullptr;
+}
+
+bool CsZipReader::ReadDirectory()
+{
+    const CsPackageSystemCalls& calls = m_pFile->calls;
+    const int fd = m_pFile->fd;
+    const std::uint64_t size = m_pFile->nSize;
+    int error = 0;
+    const auto read = [&](std::uint64_t offset, void* buffer, std::size_t length)
+    {
+        const Got got = ReadExactly(calls, fd, offset, buffer, length, error);
+        if (got == Got::Error)
+        {
+            m_iOpenErrno = error;
+        }
+        return got == Got::Whole;
+    };
+    const auto failed = [&](const char* reason) { return m_iOpenErrno != 0 ? false : Damaged(reason); };
+
+    // 4.3.16: the end record, found in the last bytes that can hold it and the longest comment. The last signature
+    // there must be it, ending the file exactly: every reader that searches from the end then finds this one.
+    const std::size_t tailLength = static_cast<std::size_t>(std::min<std::uint64_t>(size, EndSize + MaxComment));
+    std::vector<unsigned char> tail(tailLength);
+    if (tailLength < EndSize || !read(size - tailLength, tail.data(), tailLength))
+    {
+        return failed("The archive has no end of central directory record.");
+    }
+    std::size_t at = tailLength - EndSize + 1;
+    do
+    {
+        --at;
+    } while (at > 0 && U32(tail.data() + at) != SignatureEnd);
+    if (U32(tail.data() + at) != SignatureEnd)
+    {
+        return Damaged("The archive has no end of central directory record.");
+    }
+    const unsigned char* end = tail.data() + at;
+    const std::uint64_t endOffset = size - tailLength + at;
+    if (U16(end + 20) != size - endOffset - EndSize)
+    {
+        return Damaged("The archive's end record is not the last record in the file.");
+    }
+    if (U16(end + 4) != 0 || U16(end + 6) != 0 || U16(end + 8) != U16(end + 10))
+    {
+        return Damaged("The archive spans several disks.");
+    }
+    std::uint64_t count = U16(end + 10);
+    std::uint64_t directorySize = U32(end + 12);
+    std::uint64_t directoryOffset = U32(end + 16);
+
+    // 4.3.14 and 4.3.15: a zip64 end record and its locator just before the end record. Readers take either set of
+    // values: they must agree wherever the end record does not say "see zip64".
+    std::uint64_t directoryEnd = endOffset;
+    unsigned char locator[Locator64Size] = {};
+    if (endOffset >= Locator64Size && !read(endOffset - Locator64Size, locator, sizeof locator))
+    {
+        return failed("The archive is cut short.");
+    }
+    if (endOffset >= Locator64Size && U32(locator) == SignatureLocator64)
+    {
+        const std::uint64_t end64Offset = U64(locator + 8);
+        if (U32(locator + 4) != 0 || U32(locator + 16) > 1)
+        {
+            return Damaged("The archive spans several disks.");
+        }
+        unsigned char end64[End64Size] = {};
+        if (end64Offset > endOffset - Locator64Size || endOffset - Locator64Size - end64Offset != End64Size ||
+            !read(end64Offset, end64, sizeof end64) || U32(end64) != SignatureEnd64 ||
+            U64(end64 + 4) != End64Size - 12)
+        {
+            return failed("The archive's zip64 end record is missing or malformed.");
+        }
+        if (U32(end64 + 16) != 0 || U32(end64 + 20) != 0 || U64(end64 + 24) != U64(end64 + 32))
+        {
+            return Damaged("The archive spans several disks.");
+        }
+        const std::uint64_t count64 = U64(end64 + 32);
+        const std::uint64_t size64 = U64(end64 + 40);
+        const std::uint64_t offset64 = U64(end64 + 48);
+        if ((count != Escape16 && count != count64) || (directorySize != Escape32 && directorySize != size64) ||
+            (directoryOffset != Escape32 && directoryOffset != offset64))
+        {
+            return Damaged("The archive's end record and its zip64 end record disagree.");
+        }
+        count = count64;
+        directorySize = size64;
+        directoryOffset = offset64;
+        directoryEnd = end64Offset;
+    }
+    else if (count == Escape16 || directorySize == Escape32 || directoryOffset == Escape32)
+    {
+        return Damaged("The archive's zip64 end record is missing or malformed.");
+    }
+    m_nEndRecordsOffset = directoryEnd;
+    m_strEndRecords.resize(static_cast<std::size_t>(endOffset + EndSize - directoryEnd));
+    if (!read(directoryEnd, m_strEndRecords.data(), m_strEndRecords.size()))
+    {
+        return failed("The archive is cut short.");
+    }
+    if (directoryOffset > directoryEnd || directoryEnd - directoryOffset != directorySize)
+    {
+        return Damaged("The central directory does not end where the end record begins.");
+    }
+    if (count > directorySize / CentralSize)
+    {
+        return Damaged("The central directory holds fewer records than its end record counts.");
+    }
+
+    // The walk takes exactly the records counted and ends exactly where the end records begin.
+    ReadAhead directory(calls, fd, size, 64 * 1024);
+    std::uint64_t position = directoryOffset;
+    m_lstEntries.reserve(static_cast<std::size_t>(count));
+    m_lstRecords.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        const unsigned char* fixed =
+            directoryEnd - position >= CentralSize ? directory.At(position, CentralSize) : nullptr;
+        if (fixed == nullptr || U32(fixed) != SignatureCentral)
+        {
+            m_iOpenErrno = directory.GetError();
+            return failed("The central directory holds fewer records than its end record counts.");
+        }
+        const std::size_t length = CentralSize + U16(fixed + 28) + U16(fixed + 30) + U16(fixed + 32);
+        const unsigned char* bytes = directoryEnd - position >= length ? directory.At(position, length) : nullptr;
+        if (bytes == nullptr)
+        {
+            m_iOpenErrno = directory.GetError();
+            return failed("A central directory record runs past the directory.");
+        }
+        Record record;
+        if (const char* reason = ParseRecord(bytes, length, record))
+        {
+            return Damaged(reason);
+        }
+        record.nOffset = position;
+        record.nLength = static_cast<std::uint32_t>(length);
         Entry entry;
-        entry.strName = DecodeName(std::string(name, info.size_filename), static_cast<unsigned>(info.flag));
-        entry.nUncompressedSize = info.uncompressed_size;
-        entry.nCrc = static_cast<std::uint32_t>(info.crc);
+        entry.strName = DecodeName(record.strRawName, record.nFlags);
+        entry.nUncompressedSize = record.nUncompressedSize;
+        entry.nCrc = record.nCrc;
         entry.bFolder = entry.strName.GetLength() > 0 && entry.strName[entry.strName.GetLength() - 1] == '/';
-        entry.bEncrypted = (info.flag & FlagEncrypted) != 0;
-        entry.bSymlink = ((info.version >> 8) & 0xFF) == HostUnix && (((info.external_fa >> 16) & S_IFMT) == S_IFLNK);
-        entry.iMethod = static_cast<int>(info.compression_method);
-        entry.nDosDate = static_cast<std::uint32_t>(info.dosDate);
+        entry.bEncrypted = (record.nFlags & FlagEncrypted) != 0;
+        entry.bSymlink =
+            ((record.nVersionMadeBy >> 8) & 0xFF) == HostUnix && (((record.nExternal >> 16) & S_IFMT) == S_IFLNK);
+        entry.iMethod = static_cast<int>(record.nMethod);
+        entry.nDosDate = record.nDosDate;
         if (!m_mapIndex.emplace(NormalisedKey(entry.strName).Str(), static_cast<int>(m_lstEntries.size())).second)
         {
             // Two entries answering to one name: the package is ambiguous and refused as a whole.
             m_eOpenError = oeDuplicateName;
-            break;
+            return Damaged("Two entries answer to one name.");
         }
         m_lstEntries.push_back(entry);
-        m_lstPositions.push_back(Position{position.pos_in_zip_directory, position.num_of_file});
-        status = unzGoToNextFile(zip);
+        m_lstRecords.push_back(record);
+        position += length;
     }
-    if (status != UNZ_END_OF_LIST_OF_FILE)
+    if (position != directoryEnd)
     {
-        m_lstEntries.clear();
-        m_lstPositions.clear();
-        m_mapIndex.clear();
-        unzClose(zip);
-        m_pStream = nullptr;
-        return;
+        return Damaged("The central directory holds more records than its end record counts.");
     }
-    m_eOpenError = oeNone;
-    m_hZip = zip;
+
+    // The entries, in the order they lie, follow one another from the first byte to the directory: no two share
+    // bytes, and no bytes between them hold what a reader walking the local headers would take for another entry.
+    std::vector<std::size_t> order(m_lstRecords.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b)
+              { return m_lstRecords[a].nLocalOffset < m_lstRecords[b].nLocalOffset; });
+    // A small span: the headers of large entries lie far apart, and the data between them is not read here.
+    ReadAhead local(calls, fd, size, 4 * 1024);
+    std::uint64_t expected = 0;
+    for (std::size_t k = 0; k < order.size(); ++k)
+    {
+        Record& record = m_lstRecords[order[k]];
+        if (record.nLocalOffset >= directoryOffset)
+        {
+            return Damaged("An entry runs into the central directory.");
+        }
+        if (record.nLocalOffset != expected)
+        {
+            return Damaged(record.nLocalOffset < expected ? "Two entries' data overlap."
+                                                          : "Bytes between the entries belong to no entry.");
+        }
+        const unsigned char* fixed =
+            directoryOffset - expected >= LocalSize ? local.At(expected, LocalSize) : nullptr;
+        const std::size_t length = fixed != nullptr ? LocalSize + U16(fixed + 26) + U16(fixed + 28) : 0;
+        const unsigned char* header =
+            fixed != nullptr && directoryOffset - expected >= length ? local.At(expected, length) : nullptr;
+        if (header == nullptr)
+        {
+            m_iOpenErrno = local.GetError();
+            return failed("An entry runs into the central directory.");
+        }
+        bool zip64 = false;
+        if (const char* reason = CheckLocalHeader(header, length, record, zip64, true))
+        {
+            return Damaged(reason);
+        }
+        record.nDataOffset = expected + length;
+        if (directoryOffset - record.nDataOffset < record.nCompressedSize)
+        {
+            return Damaged("An entry runs into the central directory.");
+        }
+        const std::uint64_t dataEnd = record.nDataOffset + record.nCompressedSize;
+        expected = dataEnd;
+        if ((record.nFlags & FlagDescriptor) == 0)
+        {
+            continue;
+        }
+        // 4.3.9: the data descriptor, with or without its signature, with 8-byte sizes for a zip64 entry. Its length
+        // is what lies between the data and the next entry, and it must repeat the record's values.
+        const std::uint64_t next =
+            k + 1 < order.size() ? m_lstRecords[order[k + 1]].nLocalOffset : directoryOffset;
+        const std::size_t sizes = zip64 ? 8 : 4;
+        const std::uint64_t gap = next >= dataEnd ? next - dataEnd : 0;
+        const bool signature = gap == 4 + 4 + 2 * sizes;
+        const unsigned char* descriptor =
+            (signature || gap == 4 + 2 * sizes) ? local.At(dataEnd, static_cast<std::size_t>(gap)) : nullptr;
+        if (descriptor == nullptr)
+        {
+            m_iOpenErrno = local.GetError();
+            return failed(next < dataEnd ? "Two entries' data overlap."
+                                         : "An entry's data descriptor does not match its central directory record.");
+        }
+        const unsigned char* values = descriptor + (signature ? 4 : 0);
+        const std::uint64_t compressed = zip64 ? U64(values + 4) : U32(values + 4);
+        const std::uint64_t uncompressed = zip64 ? U64(values + 12) : U32(values + 8);
+        // Without its signature, a CRC-32 equal to the signature would be read as one by some readers.
+        if ((signature && U32(descriptor) != SignatureDescriptor) ||
+            (!signature && U32(descriptor) == SignatureDescriptor) || U32(values) != record.nCrc ||
+            compressed != record.nCompressedSize || uncompressed != record.nUncompressedSize)
+        {
+            return Damaged("An entry's data descriptor does not match its central directory record.");
+        }
+        expected = next;
+    }
+    if (expected != directoryOffset)
+    {
+        return Damaged("Bytes between the entries belong to no entry.");
+    }
+    return true;
 }
 
-CsZipReader::~CsZipReader()
+CsZipReader::Failure CsZipReader::CheckEndRecords()
 {
-    if (m_hZip != nullptr)
+    std::string bytes(m_strEndRecords.size(), '\0');
+    int error = 0;
+    const Got got = ReadExactly(m_pFile->calls, m_pFile->fd, m_nEndRecordsOffset, bytes.data(), bytes.size(), error);
+    if (got == Got::Error)
     {
-        unzClose(static_cast<unzFile>(m_hZip));
+        m_iOpenErrno = error;
+        return fRead;
     }
+    return got == Got::Whole && bytes == m_strEndRecords ? fNone : fChanged;
 }
+
+CsZipReader::~CsZipReader() = default;
 
 const CsZipReader::Entry* CsZipReader::GetEntry(int index) const
 {
@@ -510,166 +875,158 @@ bool CsZipReader::ReadEntryChecked(int index, std::uint64_t maxSize,
     {
         return false;
     }
-    unzFile zip = static_cast<unzFile>(m_hZip);
-    // What was read ahead before is not trusted for this read: the record and the bytes come from the file as it is.
-    if (m_pStream != nullptr)
+    const Record& record = m_lstRecords[static_cast<std::size_t>(index)];
+    const CsPackageSystemCalls& calls = m_pFile->calls;
+    const int fd = m_pFile->fd;
+    int error = 0;
+    // The open read every record and local header whole from this very file: one that no longer reads, or no longer
+    // says what it said then, means that the file was written to since.
+    std::vector<unsigned char> bytes(record.nLength);
+    Got got = ReadExactly(calls, fd, record.nOffset, bytes.data(), bytes.size(), error);
+    Record now;
+    if (got == Got::Whole)
     {
-        static_cast<FdStream*>(m_pStream)->window.clear();
+        now.nOffset = record.nOffset;
+        now.nLength = record.nLength;
+        now.nDataOffset = record.nDataOffset;
+        // Only what places and shapes the stream counts: the same bytes under another name are still the ones read.
+        const bool parsed = ParseRecord(bytes.data(), bytes.size(), now) == nullptr;
+        now.strRawName = record.strRawName;
+        if (!parsed || !(now == record))
+        {
+            return Fail(fChanged);
+        }
+        bytes.resize(static_cast<std::size_t>(record.nDataOffset - record.nLocalOffset));
+        got = ReadExactly(calls, fd, record.nLocalOffset, bytes.data(), bytes.size(), error);
     }
-    // minizip reads the entry's directory record again from the file, and checks the bytes against that. The open
-    // read every record whole from this very file: one that no longer reads, or no longer says what it said then,
-    // means that the file was written to since.
-    const Position& where = m_lstPositions[static_cast<std::size_t>(index)];
-    const unz64_file_pos position{where.nPosInDir, where.nFileNumber};
-    unz_file_info64 info{};
-    if (unzGoToFilePos64(zip, &position) != UNZ_OK ||
-        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    if (got == Got::Error)
     {
-        return m_iReadErrno != 0 ? false : Fail(fChanged);
+        m_iReadErrno = error;
+        return false;
     }
-    if (info.uncompressed_size != entry->nUncompressedSize || static_cast<std::uint32_t>(info.crc) != entry->nCrc ||
-        static_cast<int>(info.compression_method) != entry->iMethod)
+    bool zip64 = false;
+    if (got == Got::Short || CheckLocalHeader(bytes.data(), bytes.size(), record, zip64, false) != nullptr)
     {
         return Fail(fChanged);
     }
-    if (entry->bEncrypted)
-    {
-        return ReadEncryptedEntry(*entry, sink);
-    }
-    if (unzOpenCurrentFile(zip) != UNZ_OK)
-    {
-        return false;
-    }
-    // minizip hands out at most the declared size; a stream that holds more fails the CRC check on close,
-    // one that holds less is caught by the count.
-    std::vector<BYTE> buffer(ChunkSize);
-    std::uint64_t total = 0;
-    bool ok = true;
-    for (;;)
-    {
-        const int read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
-        if (read < 0)
-        {
-            ok = false;
-            break;
-        }
-        if (read == 0)
-        {
-            break;
-        }
-        total += static_cast<std::uint64_t>(read);
-        if (total > entry->nUncompressedSize || !sink(buffer.data(), static_cast<std::size_t>(read)))
-        {
-            ok = false;
-            break;
-        }
-    }
-    const int closed = unzCloseCurrentFile(zip);
-    return ok && closed == UNZ_OK && total == entry->nUncompressedSize;
-}
 
-
-bool CsZipReader::ReadEncryptedEntry(const Entry& entry, const std::function<bool(const BYTE*, std::size_t)>& sink)
-{
-    unzFile zip = static_cast<unzFile>(m_hZip);
-    int method = 0;
-    int level = 0;
-    if (unzOpenCurrentFile2(zip, &method, &level, 1) != UNZ_OK)
-    {
-        return false;
-    }
+    // The stream is read exactly as long as the record says, decrypted when encrypted (4.4.4 bit 0; the system's
+    // minizip is built without it), inflated when deflated, and must end exactly there with the declared size and
+    // CRC-32: no byte more is inflated than the entry declares.
+    const bool encrypted = entry->bEncrypted;
+    const bool deflated = entry->iMethod == MethodDeflated;
     CsZipCrypto keys(m_strPassword);
     z_stream stream{};
-    const bool deflated = entry.iMethod == MethodDeflated;
     if (deflated && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
     {
-        unzCloseCurrentFile(zip);
         return false;
     }
+    struct InflateGuard
+    {
+        z_stream* stream;
+        ~InflateGuard()
+        {
+            if (stream != nullptr)
+            {
+                inflateEnd(stream);
+            }
+        }
+    } guard{deflated ? &stream : nullptr};
     std::vector<BYTE> raw(ChunkSize);
-    std::vector<BYTE> plain(ChunkSize);
-    std::size_t header = 0;
-    BYTE check = 0;
+    std::vector<BYTE> plain(deflated ? ChunkSize : 0);
+    std::size_t header = encrypted ? 0 : 12;
     std::uint64_t total = 0;
     uLong crc = crc32(0L, Z_NULL, 0);
-    bool ok = true;
     bool ended = !deflated;
-    auto deliver = [&](const BYTE* data, std::size_t count)
+    const auto deliver = [&](const BYTE* data, std::size_t count)
     {
         total += count;
         crc = crc32(crc, data, static_cast<uInt>(count));
-        return total <= entry.nUncompressedSize && sink(data, count);
+        return total <= entry->nUncompressedSize && sink(data, count);
     };
-    for (;;)
+    std::uint64_t offset = record.nDataOffset;
+    std::uint64_t remaining = record.nCompressedSize;
+    while (remaining > 0)
     {
-        const int read = unzReadCurrentFile(zip, raw.data(), static_cast<unsigned>(raw.size()));
-        if (read < 0)
+        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, raw.size()));
+        got = ReadExactly(calls, fd, offset, raw.data(), length, error);
+        if (got == Got::Error)
         {
-            ok = false;
-            break;
+            m_iReadErrno = error;
+            return false;
         }
-        if (read == 0)
+        if (got == Got::Short)
         {
-            break;
+            // The open found the whole stream in the file: it has been cut since.
+            return Fail(fChanged);
         }
+        offset += length;
+        remaining -= length;
         std::size_t start = 0;
-        for (int i = 0; i < read; ++i)
+        if (encrypted)
         {
-            raw[static_cast<std::size_t>(i)] = keys.Decrypt(raw[static_cast<std::size_t>(i)]);
-        }
-        // The 12-byte encryption header ends with the CRC's high byte (or the time's, with a data descriptor):
-        // anything else means a wrong password.
-        while (header < 12 && start < static_cast<std::size_t>(read))
-        {
-            check = raw[start++];
-            ++header;
-        }
-        if (header < 12)
-        {
-            continue;
-        }
-        if (start > 0 && check != static_cast<BYTE>(entry.nCrc >> 24) && check != static_cast<BYTE>(entry.nDosDate >> 8))
-        {
-            ok = false;
-            break;
+            for (std::size_t i = 0; i < length; ++i)
+            {
+                raw[i] = keys.Decrypt(raw[i]);
+            }
+            // The 12-byte encryption header ends with the CRC's high byte (or the time's, with a data descriptor):
+            // anything else means a wrong password.
+            BYTE check = 0;
+            while (header < 12 && start < length)
+            {
+                check = raw[start++];
+                ++header;
+            }
+            if (start > 0 && header == 12 && check != static_cast<BYTE>(entry->nCrc >> 24) &&
+                check != static_cast<BYTE>(entry->nDosDate >> 8))
+            {
+                return false;
+            }
         }
         const BYTE* data = raw.data() + start;
-        const std::size_t count = static_cast<std::size_t>(read) - start;
+        const std::size_t count = length - start;
         if (!deflated)
         {
-            if (!deliver(data, count))
+            if (count > 0 && !deliver(data, count))
             {
-                ok = false;
-                break;
+                return false;
             }
             continue;
         }
+        if (count > 0 && ended)
+        {
+            // Bytes after the end of the deflated stream: a reader that finds the end by the stream reads another
+            // entry there.
+            return false;
+        }
         stream.next_in = const_cast<BYTE*>(data);
         stream.avail_in = static_cast<uInt>(count);
-        while (ok && stream.avail_in > 0 && !ended)
+        while (!ended && (stream.avail_in > 0 || stream.avail_out == 0))
         {
             stream.next_out = plain.data();
             stream.avail_out = static_cast<uInt>(plain.size());
             const int status = inflate(&stream, Z_NO_FLUSH);
-            if (status != Z_OK && status != Z_STREAM_END)
+            if (status == Z_BUF_ERROR)
             {
-                ok = false;
                 break;
             }
-            ok = deliver(plain.data(), plain.size() - stream.avail_out);
+            if (status != Z_OK && status != Z_STREAM_END)
+            {
+                return false;
+            }
+            const std::size_t produced = plain.size() - stream.avail_out;
+            if (produced > 0 && !deliver(plain.data(), produced))
+            {
+                return false;
+            }
             ended = status == Z_STREAM_END;
         }
-        if (!ok)
+        if (ended && stream.avail_in > 0)
         {
-            break;
+            return false;
         }
     }
-    if (deflated)
-    {
-        inflateEnd(&stream);
-    }
-    unzCloseCurrentFile(zip);
-    return ok && header == 12 && ended && total == entry.nUncompressedSize && crc == entry.nCrc;
+    return header == 12 && ended && total == entry->nUncompressedSize && crc == entry->nCrc;
 }
 
 bool CsZipReader::ReadEntryToMemory(int index, std::uint64_t maxSize, std::vector<BYTE>& bytes)

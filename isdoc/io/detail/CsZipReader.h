@@ -13,10 +13,13 @@
 #include <unordered_map>
 #include <vector>
 
-// One ZIP archive opened for reading through minizip, with the rules for untrusted packages in one place.
-// Opening reads the whole central directory: an archive that is damaged, truncated or not a ZIP at all, or
-// that names one entry twice (names compared ignoring case, "\" taken as "/"), does not open, so a lookup
-// by name can never verify one copy and extract another. Extraction refuses encrypted entries, symbolic
+// One ZIP archive opened for reading, with the rules for untrusted packages in one place. Opening reads the whole
+// central directory and every entry's local header, and takes the archive only when every conforming reader must
+// read it alike: one end record, last in the file; a directory that ends where the end records begin and holds
+// exactly the records and bytes they count (zip64 included); local headers that agree with their records; entries
+// that follow one another from the first byte to the directory with nothing between them and nothing shared; no
+// name twice (compared ignoring case, "\" taken as "/"). Anything else is damaged (GetOpenReason says how), so a
+// lookup by name can never verify one copy and extract another, and no other reader finds an entry this one missed. Extraction refuses encrypted entries, symbolic
 // links and unknown compression methods, bounds every entry by a caller's limit before anything is
 // inflated, never inflates past the declared size, and requires the real size and CRC-32 to match the
 // declared ones.
@@ -61,18 +64,21 @@ public:
         oeNone = 0,
         // The file does not begin as a ZIP archive does (a local header or an empty archive's end record).
         oeNotZip,
-        // It begins as one, but its central directory is missing, cut short or unreadable.
+        // It begins as one, but its directory is missing, cut short or read otherwise by another reader
+        // (GetOpenReason).
         oeDamaged,
         // Two entries answer to one name.
         oeDuplicateName,
         // The path names a folder, a FIFO, a socket or a device: it is never read.
         oeNotRegularFile,
-        // The file cannot be opened.
+        // The system refused to open the file, to tell its size or to read it while it was opened (GetOpenErrno).
         oeUnreadable
     };
 
-    bool IsOpen() const { return m_hZip != nullptr; }
+    bool IsOpen() const { return m_bOpen; }
     OpenError GetOpenError() const { return m_eOpenError; }
+    // Why a damaged archive is damaged, in a sentence of ours that repeats nothing read from the file; "" otherwise.
+    const CString& GetOpenReason() const { return m_strOpenReason; }
     int GetCount() const { return static_cast<int>(m_lstEntries.size()); }
     // Null for an index outside the list.
     const Entry* GetEntry(int index) const;
@@ -98,6 +104,7 @@ public:
     Failure GetFailure() const { return m_eFailure; }
     // Why a reader sharing another's open file did not open (fChanged, or fRead with GetOpenErrno); fNone otherwise.
     Failure GetOpenFailure() const { return m_eOpenFailure; }
+    // The system's errno when it refused the open (oeUnreadable) or a shared reader's first read (fRead); else 0.
     int GetOpenErrno() const { return m_iOpenErrno; }
     // The errno of a failed read (fRead); 0 otherwise.
     int GetFailureErrno() const { return m_iFailureErrno; }
@@ -130,22 +137,49 @@ public:
     static bool IsSafeLeafName(const CString& name);
 
 private:
+    // What one central directory record says, as read; equal records read the same entry.
+    struct Record
+    {
+        std::string strRawName;
+        unsigned nVersionMadeBy = 0;
+        unsigned nFlags = 0;
+        unsigned nMethod = 0;
+        std::uint32_t nDosDate = 0;
+        std::uint32_t nCrc = 0;
+        std::uint64_t nCompressedSize = 0;
+        std::uint64_t nUncompressedSize = 0;
+        std::uint32_t nExternal = 0;
+        std::uint64_t nLocalOffset = 0;
+        // Where the record lies in the directory and its length, so that it can be read again.
+        std::uint64_t nOffset = 0;
+        std::uint32_t nLength = 0;
+        // Where the entry's stream begins, past its local header.
+        std::uint64_t nDataOffset = 0;
+        bool operator==(const Record& other) const;
+    };
+
     void Open(const CString& path, const CsPackageSystemCalls& calls = {});
     void OpenFile();
-    // A minizip handle over the shared file (each handle keeps its own position); null when minizip refuses it.
-    // A read error of the handle is recorded in this reader's m_iReadErrno.
-    void* OpenHandle();
+    // Reads the end records, the directory and the local headers; false with m_strOpenReason (damaged) or
+    // m_iOpenErrno (the system refused a read) set.
+    bool ReadDirectory();
+    bool Damaged(const char* reason);
+    // One central directory record of length bytes (its fixed part within them): null, or why it is damaged.
+    static const char* ParseRecord(const unsigned char* bytes, std::size_t length, Record& record);
+    // A local header of length bytes (its fixed part within them) against its record, its name too with compareName:
+    // null, or why it disagrees; zip64 says whether it holds zip64 sizes.
+    static const char* CheckLocalHeader(const unsigned char* bytes, std::size_t length, const Record& record,
+                                        bool& zip64, bool compareName);
+    // The end records as the open read them, read again: fNone, fChanged or fRead (m_iOpenErrno).
+    Failure CheckEndRecords();
     bool Fail(Failure failure, int error = 0);
     // ReadEntry without the failure's classification.
     bool ReadEntryChecked(int index, std::uint64_t maxSize, const std::function<bool(const BYTE*, std::size_t)>& sink);
-    // An encrypted entry: its raw stream decrypted here (the system's minizip is built without decryption),
-    // then inflated, with the same size and CRC-32 checks.
-    bool ReadEncryptedEntry(const Entry& entry, const std::function<bool(const BYTE*, std::size_t)>& sink);
 
-    // The archive's descriptor, opened once (CsFileUtils::OpenForReading) and shared by the readers made from it.
+    // The archive's descriptor, opened once and shared by the readers made from it.
     struct File
     {
-        File(int descriptor, std::uint64_t size);
+        File(int descriptor, const struct stat& info);
         ~File();
         File(const File&) = delete;
         File& operator=(const File&) = delete;
@@ -157,27 +191,23 @@ private:
         CsPackageSystemCalls calls;
     };
 
-    struct Position
-    {
-        std::uint64_t nPosInDir = 0;
-        std::uint64_t nFileNumber = 0;
-    };
-
-    void* m_hZip = nullptr;
+    bool m_bOpen = false;
     OpenError m_eOpenError = oeNone;
+    CString m_strOpenReason;
     Failure m_eFailure = fNone;
     int m_iFailureErrno = 0;
     Failure m_eOpenFailure = fNone;
     int m_iOpenErrno = 0;
-    // Written by the handle's read functions when the system refuses a read.
+    // Written when the system refuses a read of an entry.
     int m_iReadErrno = 0;
-    // The handle's stream over the file (its read-ahead is dropped before each entry is read).
-    void* m_pStream = nullptr;
     std::string m_strPassword;
     std::shared_ptr<File> m_pFile;
     std::vector<Entry> m_lstEntries;
-    // Where each entry's record lies in the central directory, so that reading entry n does not walk n records.
-    std::vector<Position> m_lstPositions;
+    std::vector<Record> m_lstRecords;
+    // The bytes from the end of the directory to the end of the end record (zip64 record and locator included), as
+    // the open read them, and where they begin.
+    std::string m_strEndRecords;
+    std::uint64_t m_nEndRecordsOffset = 0;
     // Normalised name to index: a package may list thousands of attachments against thousands of entries.
     std::unordered_map<std::string, int> m_mapIndex;
 };
