@@ -326,7 +326,7 @@ void CheckFindMarksItsMatchAsTyped(CsISDOCView& pane, bool source)
         << "the count did not wait for the painted mark; the bar says " << count->GetLabel().utf8_str();
     EXPECT_TRUE(PumpUntil([&] { return FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour) > before + 40; }))
         << "no match is marked on the screen";
-    EXPECT_EQ(wxS("1"), count->GetLabel()) << "the count came while held";
+    EXPECT_EQ(wxString::FromUTF8("1 / …"), count->GetLabel()) << "the count came while held";
     held.Release();
     EXPECT_TRUE(PumpUntil([&] { return count->GetLabel().StartsWith(wxS("1 / ")); }, 60000))
         << count->GetLabel().utf8_str();
@@ -336,7 +336,7 @@ void CheckFindMarksItsMatchAsTyped(CsISDOCView& pane, bool source)
     wxCommandEvent close(wxEVT_BUTTON, wxID_CLOSE);
     close.SetEventObject(bar);
     bar->GetEventHandler()->ProcessEvent(close);
-    EXPECT_FALSE(bar->IsShown());
+    EXPECT_TRUE(PumpUntil([bar] { return !bar->IsShown(); }, 60000));
 }
 
 // Opens an invoice of the given number of lines and shows its report page.
@@ -637,9 +637,11 @@ TEST_F(GuiReaderApp, TheWholeSourceOfALongDocumentIsFoundAndCopied)
     auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), pane));
     ASSERT_TRUE(bar && text && count);
     text->SetValue(wxString::FromUTF8("konec zdroje"));
-    EXPECT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); })) << count->GetLabel().utf8_str();
+    EXPECT_TRUE(PumpUntil([count] { return count->GetLabel().StartsWith(wxS("1 / ")); }))
+        << count->GetLabel().utf8_str();
     text->SetValue(wxString::FromUTF8("řádek 2999 "));
-    EXPECT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); })) << count->GetLabel().utf8_str();
+    EXPECT_TRUE(PumpUntil([count] { return count->GetLabel().StartsWith(wxS("1 / ")); }))
+        << count->GetLabel().utf8_str();
     wxKeyEvent escape(wxEVT_CHAR_HOOK);
     escape.m_keyCode = WXK_ESCAPE;
     bar->GetEventHandler()->ProcessEvent(escape);
