@@ -372,6 +372,47 @@ TEST_F(GuiReaderApp, FindMarksItsMatchAsTypedOnALongSourcePage)
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000));
 }
 
+// On both pages of an invoice a word typed without its diacritics, or in capitals, finds and counts what the accented
+// word does; a word in neither says so.
+TEST_F(GuiReaderApp, FindIgnoresDiacriticsOnBothPages)
+{
+    CsISDOCView* pane = OpenGeneratedInvoice("find-folded.isdoc", 20);
+    ASSERT_NE(nullptr, pane);
+    const auto [text, count] = OpenFindBar(*pane);
+    ASSERT_TRUE(text && count);
+    const wxString notFound = wxString::FromUTF8("Nenalezeno");
+    for (const bool source : {false, true})
+    {
+        SCOPED_TRACE(source ? "source page" : "report page");
+        if (source)
+        {
+            ClickSourceButton(*pane);
+            ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "InvoicedQuantity"); }, 60000));
+        }
+        wxString counted;
+        for (const char* word : {"Šroubovák", "sroubovak", "SROUBOVAK", "šróubovak"})
+        {
+            SCOPED_TRACE(word);
+            text->SetValue(wxString::FromUTF8(word));
+            ASSERT_TRUE(PumpUntil(
+                [&]
+                {
+                    return count->GetLabel().StartsWith(wxS("1 / ")) &&
+                           !count->GetLabel().Contains(wxString::FromUTF8("…"));
+                },
+                60000))
+                << count->GetLabel().utf8_str();
+            if (counted.empty())
+            {
+                counted = count->GetLabel();
+            }
+            EXPECT_EQ(counted, count->GetLabel());
+        }
+        text->SetValue(wxS("xylofon"));
+        EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == notFound; }, 60000)) << count->GetLabel().utf8_str();
+    }
+}
+
 TEST_F(GuiReaderApp, FindMarksItsMatchAsTypedOnEveryPageOfASmallInvoice)
 {
     CsISDOCView* pane = OpenGeneratedInvoice("find-20.isdoc", 20);
