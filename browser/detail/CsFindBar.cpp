@@ -102,10 +102,23 @@ const char* FindLibrary = R"js(window.glassbayFind = window.glassbayFind || (fun
     }
     return { text: text, startOf: startOf, endOf: endOf };
   };
+  // Most pages fold letter for letter: then the copy is the folded text content, read in one piece, and the text
+  // nodes are walked only as far as a match to be marked lies (walked, below). Their text runs on across blocks
+  // there: a match whose ends lie in different blocks is no match.
   var build = function () {
+    var root = document.body || document.documentElement;
+    var raw = root ? root.textContent : '';
+    var text = fold(raw);
+    if (text.length === raw.length && (ascii.test(raw) || !mark.test(raw))) {
+      return { text: text, nodes: [], starts: [], maps: null, places: null, shown: new Map(), flat: true,
+               walker: root ? document.createTreeWalker(root, NodeFilter.SHOW_TEXT) : null, end: 0 };
+    }
+    return walk();
+  };
+  var walk = function () {
     var nodes = [], starts = [], maps = [], parts = [], length = 0;
     var add = function (part) { parts.push(part); length += part.length; };
-    var walk = function (element) {
+    var visit = function (element) {
       for (var child = element.firstChild; child; child = child.nextSibling) {
         if (child.nodeType === Node.TEXT_NODE) {
           var data = child.data, text = fold(data), map = null;
@@ -121,14 +134,15 @@ const char* FindLibrary = R"js(window.glassbayFind = window.glassbayFind || (fun
         } else if (child.nodeType === Node.ELEMENT_NODE && !hidden[child.nodeName]) {
           var block = blocks[child.nodeName] === 1;
           if (block) add('\n');
-          walk(child);
+          visit(child);
           if (block) add('\n');
         }
       }
     };
     var root = document.body || document.documentElement;
-    if (root) walk(root);
-    return { text: parts.join(''), nodes: nodes, starts: starts, maps: maps, places: null, shown: new Map() };
+    if (root) visit(root);
+    return { text: parts.join(''), nodes: nodes, starts: starts, maps: maps, places: null, shown: new Map(),
+             flat: false };
   };
   var index = null;
   var observer = null;
@@ -141,7 +155,18 @@ const char* FindLibrary = R"js(window.glassbayFind = window.glassbayFind || (fun
     return index;
   };
   // The node holding the copy's position p: the last one beginning at or before it.
+  // The text nodes of a flat copy up to position p (all for -1).
+  var walked = function (ix, p) {
+    while (ix.walker && (p < 0 || ix.end <= p)) {
+      var node = ix.walker.nextNode();
+      if (!node) { ix.walker = null; break; }
+      ix.nodes.push(node);
+      ix.starts.push(ix.end);
+      ix.end += node.data.length;
+    }
+  };
   var nodeAt = function (ix, p) {
+    if (ix.flat) walked(ix, p);
     var low = 0, high = ix.starts.length - 1;
     while (low < high) {
       var middle = (low + high + 1) >> 1;
@@ -150,22 +175,23 @@ const char* FindLibrary = R"js(window.glassbayFind = window.glassbayFind || (fun
     return low;
   };
   var startIn = function (ix, p) {
-    var i = nodeAt(ix, p), at = p - ix.starts[i], map = ix.maps[i];
+    var i = nodeAt(ix, p), at = p - ix.starts[i], map = ix.maps ? ix.maps[i] : null;
     return { node: ix.nodes[i], offset: map ? map.startOf[at] : at };
   };
   var endIn = function (ix, end) {
-    var i = nodeAt(ix, end - 1), at = end - 1 - ix.starts[i], map = ix.maps[i];
+    var i = nodeAt(ix, end - 1), at = end - 1 - ix.starts[i], map = ix.maps ? ix.maps[i] : null;
     return { node: ix.nodes[i], offset: map ? map.endOf[at] : at + 1 };
   };
   // The copy's position of a point in the page; -1 for a point outside the page's text.
   var placeOf = function (ix, node, offset) {
     if (!ix.places) {
+      if (ix.flat) walked(ix, -1);
       ix.places = new Map();
       ix.nodes.forEach(function (n, i) { ix.places.set(n, i); });
     }
     var i = ix.places.get(node);
     if (i === undefined) return -1;
-    var map = ix.maps[i];
+    var map = ix.maps ? ix.maps[i] : null;
     if (!map) return ix.starts[i] + Math.min(offset, node.data.length);
     var k = 0;
     while (k < map.startOf.length && map.startOf[k] < offset) ++k;
@@ -181,7 +207,16 @@ const char* FindLibrary = R"js(window.glassbayFind = window.glassbayFind || (fun
     }
     return shown;
   };
-  var shownMatch = function (ix, p, n) { return shownNode(ix, startIn(ix, p).node) && shownNode(ix, endIn(ix, p + n).node); };
+  var blockOf = function (node) {
+    var element = node.parentElement;
+    while (element && !blocks[element.nodeName]) element = element.parentElement;
+    return element;
+  };
+  var shownMatch = function (ix, p, n) {
+    var start = startIn(ix, p).node, end = endIn(ix, p + n).node;
+    if (ix.flat && start !== end && blockOf(start) !== blockOf(end)) return false;
+    return shownNode(ix, start) && shownNode(ix, end);
+  };
   var wantedOf = function (text) { return fold(text.replace(/[\r\n]/g, ' ')); };
   // The match's own rectangle is brought to the middle of the view: its element may be a block of hundreds of lines,
   // whose middle lies far from the match. The element is brought into view first, so that a box of its own that
