@@ -739,11 +739,12 @@ bool PumpWatching(const std::function<bool()>& condition, int timeoutMs, double&
         timeoutMs);
 }
 
-// The long invoice in the program's window, on its report page or its XML source page, Ctrl+F, a word with thousands
-// of matches typed into the find bar key by key: from the last keystroke to the first match marked on the screen in
-// the bar's match colour (iteration time), to the number of matches shown beside it (count_s), and the longest time
-// the window's event loop was kept from running while the keys went in and the page was searched (ui_stall_s).
-void FindOnLongPage(benchmark::State& state, bool sourcePage)
+// The long invoice in the program's window, on its report page or its XML source page, Ctrl+F, a word typed into the
+// find bar key by key: from the last keystroke to the first match marked on the screen in the bar's match colour
+// (iteration time), to the number of matches shown beside it (count_s), and the longest time the window's event loop
+// was kept from running while the keys went in and the page was searched (ui_stall_s). A word that does not occur:
+// from the last keystroke to the bar saying so (iteration time).
+void FindOnLongPage(benchmark::State& state, bool sourcePage, const std::string& word, bool occurs)
 {
     CsReaderApp* app = StartedApp(state);
     if (app == nullptr)
@@ -751,8 +752,7 @@ void FindOnLongPage(benchmark::State& state, bool sourcePage)
         return;
     }
     const std::string file = LargeInvoice();
-    // The unit of most lines: about 6,700 matches.
-    const std::string word = "ks";
+    const wxString notFound = wxString::FromUTF8("Nenalezeno");
     std::vector<double> counted;
     std::vector<double> stalls;
     std::string countText;
@@ -808,6 +808,21 @@ void FindOnLongPage(benchmark::State& state, bool sourcePage)
             state.SkipWithError("the keys did not reach the find bar");
             break;
         }
+        if (!occurs)
+        {
+            const bool said = PumpWatching([&] { return count->GetLabel() == notFound; }, 180000, stall);
+            const double saidAt = BenchTools::MonotonicSeconds();
+            selected.Stop();
+            if (!said || selected.PaintedAt() >= 0)
+            {
+                state.SkipWithError("the bar did not say that nothing was found");
+                break;
+            }
+            state.SetIterationTime(saidAt - typed);
+            stalls.push_back(stall);
+            countText = std::string(count->GetLabel().utf8_str());
+            continue;
+        }
         const bool shown = PumpWatching([&] { return selected.PaintedAt() >= 0; }, 180000, stall);
         selected.Stop();
         if (!shown)
@@ -816,8 +831,11 @@ void FindOnLongPage(benchmark::State& state, bool sourcePage)
             break;
         }
         state.SetIterationTime(selected.PaintedAt() - typed);
-        // The bar shows the match's place at once ("1") and the count with it once counted ("1 / 1000+").
-        if (PumpWatching([&] { return count->GetLabel().Contains(wxS("/")); }, 180000, stall))
+        // The bar shows the match's place at once ("1", or "1 / …" while counting) and the count with it once
+        // counted ("1 / 1000+").
+        const wxString counting = wxString::FromUTF8("\xE2\x80\xA6");
+        if (PumpWatching([&] { return count->GetLabel().Contains(wxS("/")) && !count->GetLabel().Contains(counting); },
+                         180000, stall))
         {
             counted.push_back(BenchTools::MonotonicSeconds() - typed);
             countText = std::string(count->GetLabel().utf8_str());
@@ -827,21 +845,55 @@ void FindOnLongPage(benchmark::State& state, bool sourcePage)
     }
     if (!stalls.empty())
     {
-        state.counters["count_s"] = counted.empty() ? -1 : BenchTools::Median(counted);
+        if (occurs)
+        {
+            state.counters["count_s"] = counted.empty() ? -1 : BenchTools::Median(counted);
+        }
         state.counters["ui_stall_s"] = BenchTools::Median(stalls);
         state.SetLabel("count " + countText);
     }
 }
 
+// The unit of most lines: about 6,700 matches.
+constexpr const char* FindExactWord = "ks";
+// Found only without regard to diacritics: "Šroubovák", in about 830 lines.
+constexpr const char* FindFoldedWord = "sroubovak";
+// In no line.
+constexpr const char* FindMissingWord = "xylofon";
+
 void BM_ViewerFindOnLongPage(benchmark::State& state)
 {
-    FindOnLongPage(state, false);
+    FindOnLongPage(state, false, FindExactWord, true);
 }
 BENCHMARK(BM_ViewerFindOnLongPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_ViewerFindOnLongSourcePage(benchmark::State& state)
 {
-    FindOnLongPage(state, true);
+    FindOnLongPage(state, true, FindExactWord, true);
 }
 BENCHMARK(BM_ViewerFindOnLongSourcePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_ViewerFindFoldedOnLongPage(benchmark::State& state)
+{
+    FindOnLongPage(state, false, FindFoldedWord, true);
+}
+BENCHMARK(BM_ViewerFindFoldedOnLongPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_ViewerFindFoldedOnLongSourcePage(benchmark::State& state)
+{
+    FindOnLongPage(state, true, FindFoldedWord, true);
+}
+BENCHMARK(BM_ViewerFindFoldedOnLongSourcePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_ViewerFindMissingOnLongPage(benchmark::State& state)
+{
+    FindOnLongPage(state, false, FindMissingWord, false);
+}
+BENCHMARK(BM_ViewerFindMissingOnLongPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_ViewerFindMissingOnLongSourcePage(benchmark::State& state)
+{
+    FindOnLongPage(state, true, FindMissingWord, false);
+}
+BENCHMARK(BM_ViewerFindMissingOnLongSourcePage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 } // namespace

@@ -14,11 +14,8 @@
 
 namespace
 {
-constexpr guint32 SearchOptions = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
-// The first search marks only this many matches; WebKit reports G_MAXUINT when there are more.
-constexpr guint FirstSearchMatches = 1;
-// The page paints the first match before the count takes it over.
-constexpr int CountDelayMs = 100;
+// Shown while the page is searched or counted.
+constexpr const char* Ellipsis = "\xE2\x80\xA6";
 // The find scripts run in a script world of their own: they share the page's document but none of its scripts'
 // globals, so a page cannot change what they call.
 constexpr const char* ScriptWorld = "glassbay-find";
@@ -31,11 +28,6 @@ std::string& NotFoundText()
 {
     static std::string text = "0";
     return text;
-}
-
-WebKitFindController* GetFindController(WebKitWebView* view)
-{
-    return webkit_web_view_get_find_controller(view);
 }
 
 // The text as a JavaScript string literal (JSON's form).
@@ -64,44 +56,168 @@ std::string ScriptString(const std::string& utf8)
     return out + "\"";
 }
 
-// The page's side of finding. It reads the text nodes alone, so only the part of the page around a match is laid
-// out, where WebKit's search lays out the whole page first. It misses what WebKit's search also finds (a match across
-// elements, letters whose small form has another length); when it finds nothing, WebKit's search takes over. Script
-// and style texts and hidden elements are no page text; no-break spaces match spaces, as in WebKit.
-// operation "first" selects the first match and scrolls it to the middle of the view, "next" and "previous" the one
-// after or before the selection, wrapping around; they answer the selected match's place among all matches (1 for
-// the first), 0 when there was none.
-std::string FindScript(const std::string& text, const char* operation)
-{
-    return std::string(R"js((function (wanted, operation, cap) {
-  var fold = function (s) { return s.replace(/\u00a0/g, ' ').toLowerCase(); };
-  wanted = fold(wanted);
-  var hidden = { SCRIPT: 1, STYLE: 1, NOSCRIPT: 1, TEMPLATE: 1, TITLE: 1 };
-  var root = document.body || document.documentElement;
-  if (!root || !wanted) return 0;
-  var accept = function (node) {
-    return node.parentNode && hidden[node.parentNode.nodeName] ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+// The page's side of finding, kept in the find world of each document: a folded copy of the page's text, made once
+// per document (the bar asks for it as it opens) and made again after the document changed, in which every search
+// and count looks. Reading the text nodes alone lays nothing out, where WebKit's search lays out the whole page
+// first; only the part around the match marked is laid out when it is scrolled into view.
+// One folding rule for the page and the text looked for: decomposed, stripped of combining marks, no-break spaces
+// as spaces, in small letters; so "kava" finds "Káva" and counts what "káva" counts. A match may run across inline
+// elements but not across a block's edge, where the copy holds a line break the bar's text cannot hold. Script and
+// style texts and hidden elements are no page text.
+// find(text, operation): "first" selects the first match and scrolls it to the middle of the view, "next" and
+// "previous" the one after or before the selection, wrapping around; the answer is the selected match's place among
+// all matches (1 for the first), 0 when there was none.
+// count(text, cap): once the current match is marked (window.glassbayFindMarked), the matches up to cap + 1, counted
+// in slices of a few milliseconds between which the page paints; -1 when stop() came first: every change of the
+// bar's text stops the count asked before it, which then leaves the page at once.
+const char* FindLibrary = R"js(window.glassbayFind = window.glassbayFind || (function () {
+  var hidden = {}, blocks = {};
+  ['SCRIPT', 'STYLE', 'NOSCRIPT', 'TEMPLATE', 'TITLE'].forEach(function (name) {
+    hidden[name] = hidden[name.toLowerCase()] = 1;
+  });
+  ['ADDRESS', 'ARTICLE', 'ASIDE', 'BLOCKQUOTE', 'BR', 'CAPTION', 'DD', 'DETAILS', 'DIV', 'DL', 'DT', 'FIELDSET',
+   'FIGCAPTION', 'FIGURE', 'FOOTER', 'FORM', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'HEADER', 'HR', 'LI', 'MAIN', 'NAV',
+   'OL', 'P', 'PRE', 'SECTION', 'SUMMARY', 'TABLE', 'TBODY', 'TD', 'TFOOT', 'TH', 'THEAD', 'TR', 'UL'
+  ].forEach(function (name) { blocks[name] = blocks[name.toLowerCase()] = 1; });
+  var ascii = /^[\x00-\x7f]*$/;
+  var mark = /[\u0300-\u036f]/;
+  var marks = /[\u0300-\u036f]/g;
+  var spaces = /[\u00a0\u2007\u202f]/g;
+  var fold = function (s) {
+    return ascii.test(s) ? s.toLowerCase() : s.normalize('NFD').replace(marks, '').replace(spaces, ' ').toLowerCase();
   };
-  var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, accept);
-  var folded = function (node) { var f = fold(node.data); return f.length === node.data.length ? f : ''; };
-  var shown = function (node) {
-    var e = node.parentElement;
-    return e && (!e.checkVisibility || e.checkVisibility({ visibilityProperty: true }));
-  };
-  // The matches up to the node before, and then in it up to the offset, without limit; or up to cap + 1 in all.
-  var countUpTo = function (end, endOffset, limit) {
-    var count = 0;
-    walker.currentNode = root;
-    for (var node = walker.nextNode(); node && count <= limit; node = walker.nextNode()) {
-      var f = folded(node);
-      var at = f.indexOf(wanted);
-      if (at < 0 || !shown(node)) { if (node === end) break; continue; }
-      for (; at >= 0 && count <= limit && (node !== end || at < endOffset); at = f.indexOf(wanted, at + wanted.length))
-        ++count;
-      if (node === end) break;
+  // A text whose folded form has another length, or holds combining marks of its own, is folded letter by letter
+  // (a letter with its marks), each folded unit keeping where its letter begins and ends in the text.
+  var foldLetters = function (data) {
+    var text = '', startOf = [], endOf = [];
+    for (var i = 0; i < data.length;) {
+      var j = i + 1;
+      var unit = data.charCodeAt(i);
+      if (unit >= 0xd800 && unit < 0xdc00 && j < data.length) ++j;
+      while (j < data.length && mark.test(data[j])) ++j;
+      var folded = fold(data.slice(i, j));
+      for (var k = 0; k < folded.length; ++k) { startOf.push(i); endOf.push(j); }
+      text += folded;
+      i = j;
     }
-    return count;
+    return { text: text, startOf: startOf, endOf: endOf };
   };
+  // Most pages fold letter for letter: then the copy is the folded text content, read in one piece, and the text
+  // nodes are walked only as far as a match to be marked lies (walked, below). Their text runs on across blocks
+  // there: a match whose ends lie in different blocks is no match.
+  var build = function () {
+    var root = document.body || document.documentElement;
+    var raw = root ? root.textContent : '';
+    var text = fold(raw);
+    if (text.length === raw.length && (ascii.test(raw) || !mark.test(raw))) {
+      return { text: text, nodes: [], starts: [], maps: null, places: null, shown: new Map(), flat: true,
+               walker: root ? document.createTreeWalker(root, NodeFilter.SHOW_TEXT) : null, end: 0 };
+    }
+    return walk();
+  };
+  var walk = function () {
+    var nodes = [], starts = [], maps = [], parts = [], length = 0;
+    var add = function (part) { parts.push(part); length += part.length; };
+    var visit = function (element) {
+      for (var child = element.firstChild; child; child = child.nextSibling) {
+        if (child.nodeType === Node.TEXT_NODE) {
+          var data = child.data, text = fold(data), map = null;
+          if (text.length !== data.length || (!ascii.test(data) && mark.test(data))) {
+            map = foldLetters(data);
+            text = map.text;
+          }
+          if (!text.length) continue;
+          nodes.push(child);
+          starts.push(length);
+          maps.push(map);
+          add(text);
+        } else if (child.nodeType === Node.ELEMENT_NODE && !hidden[child.nodeName]) {
+          var block = blocks[child.nodeName] === 1;
+          if (block) add('\n');
+          visit(child);
+          if (block) add('\n');
+        }
+      }
+    };
+    var root = document.body || document.documentElement;
+    if (root) visit(root);
+    return { text: parts.join(''), nodes: nodes, starts: starts, maps: maps, places: null, shown: new Map(),
+             flat: false };
+  };
+  var index = null;
+  var observer = null;
+  var current = function () {
+    if (!observer) {
+      observer = new MutationObserver(function () { index = null; });
+      observer.observe(document, { childList: true, subtree: true, characterData: true });
+    }
+    if (!index) index = build();
+    return index;
+  };
+  // The node holding the copy's position p: the last one beginning at or before it.
+  // The text nodes of a flat copy up to position p (all for -1).
+  var walked = function (ix, p) {
+    while (ix.walker && (p < 0 || ix.end <= p)) {
+      var node = ix.walker.nextNode();
+      if (!node) { ix.walker = null; break; }
+      ix.nodes.push(node);
+      ix.starts.push(ix.end);
+      ix.end += node.data.length;
+    }
+  };
+  var nodeAt = function (ix, p) {
+    if (ix.flat) walked(ix, p);
+    var low = 0, high = ix.starts.length - 1;
+    while (low < high) {
+      var middle = (low + high + 1) >> 1;
+      if (ix.starts[middle] <= p) low = middle; else high = middle - 1;
+    }
+    return low;
+  };
+  var startIn = function (ix, p) {
+    var i = nodeAt(ix, p), at = p - ix.starts[i], map = ix.maps ? ix.maps[i] : null;
+    return { node: ix.nodes[i], offset: map ? map.startOf[at] : at };
+  };
+  var endIn = function (ix, end) {
+    var i = nodeAt(ix, end - 1), at = end - 1 - ix.starts[i], map = ix.maps ? ix.maps[i] : null;
+    return { node: ix.nodes[i], offset: map ? map.endOf[at] : at + 1 };
+  };
+  // The copy's position of a point in the page; -1 for a point outside the page's text.
+  var placeOf = function (ix, node, offset) {
+    if (!ix.places) {
+      if (ix.flat) walked(ix, -1);
+      ix.places = new Map();
+      ix.nodes.forEach(function (n, i) { ix.places.set(n, i); });
+    }
+    var i = ix.places.get(node);
+    if (i === undefined) return -1;
+    var map = ix.maps ? ix.maps[i] : null;
+    if (!map) return ix.starts[i] + Math.min(offset, node.data.length);
+    var k = 0;
+    while (k < map.startOf.length && map.startOf[k] < offset) ++k;
+    return ix.starts[i] + k;
+  };
+  var shownNode = function (ix, node) {
+    var element = node.parentElement;
+    if (!element) return false;
+    var shown = ix.shown.get(element);
+    if (shown === undefined) {
+      shown = !element.checkVisibility || element.checkVisibility({ visibilityProperty: true });
+      ix.shown.set(element, shown);
+    }
+    return shown;
+  };
+  var blockOf = function (node) {
+    var element = node.parentElement;
+    while (element && !blocks[element.nodeName]) element = element.parentElement;
+    return element;
+  };
+  var shownMatch = function (ix, p, n) {
+    var start = startIn(ix, p).node, end = endIn(ix, p + n).node;
+    if (ix.flat && start !== end && blockOf(start) !== blockOf(end)) return false;
+    return shownNode(ix, start) && shownNode(ix, end);
+  };
+  var wantedOf = function (text) { return fold(text.replace(/[\r\n]/g, ' ')); };
   // The match's own rectangle is brought to the middle of the view: its element may be a block of hundreds of lines,
   // whose middle lies far from the match. The element is brought into view first, so that a box of its own that
   // scrolls holds the match in sight too.
@@ -109,17 +225,18 @@ std::string FindScript(const std::string& text, const char* operation)
   // brings that part in, and WebKit draws no selection where there was no layout when it was set: the match is
   // selected again in the frame after the one that laid the part out, unless the selection moved meanwhile. The
   // count waits until that frame has been painted (window.glassbayFindMarked), so that it never holds the mark back.
-  var select = function (node, at) {
+  var select = function (ix, p, n) {
+    var start = startIn(ix, p), end = endIn(ix, p + n);
     var range = document.createRange();
-    range.setStart(node, at);
-    range.setEnd(node, at + wanted.length);
+    range.setStart(start.node, start.offset);
+    range.setEnd(end.node, end.offset);
     var selection = window.getSelection();
-    var mark = function () {
+    var markRange = function () {
       selection.removeAllRanges();
       selection.addRange(range);
     };
-    mark();
-    node.parentElement.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    markRange();
+    start.node.parentElement.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     var box = range.getBoundingClientRect();
     var dx = box.left < 0 || box.right > window.innerWidth ? box.left + box.width / 2 - window.innerWidth / 2 : 0;
     window.scrollBy(dx, box.top + box.height / 2 - window.innerHeight / 2);
@@ -127,117 +244,100 @@ std::string FindScript(const std::string& text, const char* operation)
       requestAnimationFrame(function () {
         requestAnimationFrame(function () {
           var now = selection.rangeCount > 0 ? selection.getRangeAt(0) : null;
-          if (now && now.startContainer === node && now.startOffset === at && now.endContainer === node &&
-              now.endOffset === at + wanted.length)
-            mark();
+          if (now && now.startContainer === start.node && now.startOffset === start.offset &&
+              now.endContainer === end.node && now.endOffset === end.offset)
+            markRange();
           setTimeout(done, 0);
         });
       });
     });
-    return countUpTo(node, at, Infinity) + 1;
   };
-  var back = operation === 'previous';
-  // In the node of the selection, only what lies after it (before it, going back); then the nodes after (before)
-  // it, then from the other end of the page round to where it began.
-  var selection = window.getSelection();
-  var from = null;
-  var offset = 0;
-  if (operation !== 'first' && selection.rangeCount > 0) {
-    var range = selection.getRangeAt(0);
-    from = back ? range.startContainer : range.endContainer;
-    offset = back ? range.startOffset : range.endOffset;
-    if (from.nodeType !== Node.TEXT_NODE || !root.contains(from)) from = null;
-  }
-  var find = function (node, start, end) {
-    var f = folded(node);
-    var at = back ? f.lastIndexOf(wanted, end - wanted.length) : f.indexOf(wanted, start);
-    if (back && end - wanted.length < 0) at = -1;
-    return at >= 0 && at + wanted.length <= end && at >= start && shown(node) ? at : -1;
+  var find = function (text, operation) {
+    var ix = current();
+    if (operation === 'first') ix.shown = new Map();
+    var wanted = wantedOf(text), n = wanted.length, page = ix.text;
+    if (!n) return 0;
+    // The first shown match beginning in [from, limit); the last one ending by limit and beginning at floor or after.
+    var after = function (from, limit) {
+      for (var at = page.indexOf(wanted, from); at >= 0 && at < limit; at = page.indexOf(wanted, at + n))
+        if (shownMatch(ix, at, n)) return at;
+      return -1;
+    };
+    var before = function (limit, floor) {
+      if (limit < n) return -1;
+      for (var at = page.lastIndexOf(wanted, limit - n); at >= floor; at = at > 0 ? page.lastIndexOf(wanted, at - 1) : -1)
+        if (shownMatch(ix, at, n)) return at;
+      return -1;
+    };
+    var from = -1, to = -1;
+    var selection = window.getSelection();
+    if (operation !== 'first' && selection.rangeCount > 0) {
+      var range = selection.getRangeAt(0);
+      from = placeOf(ix, range.startContainer, range.startOffset);
+      to = placeOf(ix, range.endContainer, range.endOffset);
+    }
+    var at;
+    if (from < 0 || to < 0) at = operation === 'previous' ? before(page.length, 0) : after(0, page.length);
+    else if (operation === 'previous') at = before(from, 0) >= 0 ? before(from, 0) : before(page.length, from);
+    else at = after(to, page.length) >= 0 ? after(to, page.length) : after(0, to);
+    if (at < 0) return 0;
+    select(ix, at, n);
+    var place = 1;
+    for (var other = page.indexOf(wanted); other >= 0 && other < at; other = page.indexOf(wanted, other + n))
+      if (shownMatch(ix, other, n)) ++place;
+    return place;
   };
-  if (from) {
-    var at = back ? find(from, 0, offset) : find(from, offset, from.data.length);
-    if (at >= 0) return select(from, at);
-    walker.currentNode = from;
-    for (var node = back ? walker.previousNode() : walker.nextNode(); node;
-         node = back ? walker.previousNode() : walker.nextNode()) {
-      at = find(node, 0, node.data.length);
-      if (at >= 0) return select(node, at);
+  var generation = 0;
+  var stopSignal = {};
+  var arm = function () { stopSignal.promise = new Promise(function (fire) { stopSignal.fire = fire; }); };
+  arm();
+  var channel = new MessageChannel();
+  var pause = function () {
+    return new Promise(function (go) { channel.port1.onmessage = function () { go(); }; channel.port2.postMessage(0); });
+  };
+  var library = {
+    counting: 0,
+    prepare: function () { current(); return 0; },
+    find: find,
+    stop: function () { ++generation; stopSignal.fire(); arm(); return 0; },
+    count: async function (text, cap) {
+      var mine = generation, stopped = stopSignal.promise;
+      ++library.counting;
+      try {
+        await Promise.race([Promise.resolve(window.glassbayFindMarked), stopped]);
+        if (generation !== mine) return -1;
+        var ix = current(), wanted = wantedOf(text), n = wanted.length, count = 0;
+        var sliceEnd = performance.now() + 8;
+        for (var at = n ? ix.text.indexOf(wanted) : -1; at >= 0 && count <= cap; at = ix.text.indexOf(wanted, at + n)) {
+          if (shownMatch(ix, at, n)) ++count;
+          if (performance.now() > sliceEnd) {
+            await Promise.race([pause(), stopped]);
+            if (generation !== mine) return -1;
+            sliceEnd = performance.now() + 8;
+          }
+        }
+        // The match is selected again: where the page was still laying out the part that holds it when it was
+        // marked, this draws it at the latest now.
+        var selection = window.getSelection();
+        if (selection.rangeCount > 0) {
+          var range = selection.getRangeAt(0);
+          selection.removeAllRanges();
+          selection.addRange(range);
+        }
+        return count;
+      } finally {
+        --library.counting;
+      }
     }
-  }
-  var node = null;
-  if (back) {
-    var last = root;
-    while (last.lastChild) last = last.lastChild;
-    walker.currentNode = last;
-    node = last.nodeType === Node.TEXT_NODE && accept(last) === NodeFilter.FILTER_ACCEPT ? last : walker.previousNode();
-  } else {
-    walker.currentNode = root;
-    node = walker.nextNode();
-  }
-  for (; node; node = back ? walker.previousNode() : walker.nextNode()) {
-    if (node === from) {
-      var mine = back ? find(node, offset, node.data.length) : find(node, 0, offset);
-      return mine >= 0 ? select(node, mine) : 0;
-    }
-    var at = find(node, 0, node.data.length);
-    if (at >= 0) return select(node, at);
-  }
-  return 0;
-})()js") + ScriptString(text) +
-           ", \"" + operation + "\", " + std::to_string(CsFindBar::CountCap) + ")";
-}
+  };
+  return library;
+})();
+)js";
 
-// The body of an async function that counts the matches once the page has marked the current one. It counts in
-// slices of a few milliseconds and lets the page run between them: WebKit paints the page in a task of its own, which
-// a count of a long page in one piece (seconds) would hold back, the mark with it.
-std::string CountScript(const std::string& text)
+// A call of the library, as a script: the library is put into the document's find world first if it is not there.
+std::string LibraryCall(const std::string& call)
 {
-    return std::string(R"js(await window.glassbayFindMarked;
-var wanted = )js") +
-           ScriptString(text) +
-           R"js(;
-var cap = )js" +
-           std::to_string(CsFindBar::CountCap) +
-           R"js(;
-var fold = function (s) { return s.replace(/ /g, ' ').toLowerCase(); };
-wanted = fold(wanted);
-var hidden = { SCRIPT: 1, STYLE: 1, NOSCRIPT: 1, TEMPLATE: 1, TITLE: 1 };
-var root = document.body || document.documentElement;
-if (!root || !wanted) return 0;
-var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, function (node) {
-  return node.parentNode && hidden[node.parentNode.nodeName] ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
-});
-var shown = function (node) {
-  var e = node.parentElement;
-  return e && (!e.checkVisibility || e.checkVisibility({ visibilityProperty: true }));
-};
-var channel = new MessageChannel();
-var pause = function () {
-  return new Promise(function (go) { channel.port1.onmessage = function () { go(); }; channel.port2.postMessage(0); });
-};
-var count = 0;
-var sliceEnd = performance.now() + 8;
-for (var node = walker.nextNode(); node && count <= cap; node = walker.nextNode()) {
-  var f = fold(node.data);
-  if (f.length !== node.data.length) continue;
-  var at = f.indexOf(wanted);
-  if (at >= 0 && shown(node)) {
-    for (; at >= 0 && count <= cap; at = f.indexOf(wanted, at + wanted.length)) ++count;
-  }
-  if (performance.now() > sliceEnd) {
-    await pause();
-    sliceEnd = performance.now() + 8;
-  }
-}
-// The match is selected again: where the page was still laying out the part that holds it when it was marked, this
-// draws it at the latest now.
-var selection = window.getSelection();
-if (selection.rangeCount > 0) {
-  var range = selection.getRangeAt(0);
-  selection.removeAllRanges();
-  selection.addRange(range);
-}
-return count;)js";
+    return std::string(FindLibrary) + call;
 }
 
 // The number a find script answered with (0 when it failed or answered something else); false when the bar went, or
@@ -269,7 +369,7 @@ bool FinishNumberScript(void* view, void* result, bool awaited, int& number)
 CsFindBar::CsFindBar(wxWindow* parent, WebKitWebView* view, std::function<void()> onShowHide)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
               wxASCII_STR(WindowName)),
-      m_pView(view), m_onShowHide(std::move(onShowHide)), m_typingTimer(this), m_countTimer(this)
+      m_pView(view), m_onShowHide(std::move(onShowHide)), m_typingTimer(this)
 {
     // Symbols and numbers only: the library has no texts of its own in the user's language; the owner gives the one
     // for no match.
@@ -299,10 +399,6 @@ CsFindBar::CsFindBar(wxWindow* parent, WebKitWebView* view, std::function<void()
     Hide();
 
     BindEvents();
-    WebKitFindController* controller = GetFindController(m_pView);
-    g_signal_connect(controller, "found-text", G_CALLBACK(OnFoundText), this);
-    g_signal_connect(controller, "failed-to-find-text", G_CALLBACK(OnFailedToFindText), this);
-    g_signal_connect(controller, "counted-matches", G_CALLBACK(OnCountedMatches), this);
     g_signal_connect(m_pView, "load-changed", G_CALLBACK(OnLoadChanged), this);
     // The view may go before the bar (the window holding both destroys its children in turn): then nothing of it is
     // touched.
@@ -320,7 +416,6 @@ CsFindBar::~CsFindBar()
         return;
     }
     MarkSelection(false);
-    g_signal_handlers_disconnect_by_data(GetFindController(m_pView), this);
     g_signal_handlers_disconnect_by_data(m_pView, this);
     g_object_remove_weak_pointer(G_OBJECT(m_pView), reinterpret_cast<gpointer*>(&m_pView));
 }
@@ -363,42 +458,84 @@ void CsFindBar::BindEvents()
     Bind(wxEVT_BUTTON, &CsFindBar::OnClose, this, wxID_CLOSE);
     Bind(wxEVT_CHAR_HOOK, &CsFindBar::OnCharHook, this);
     Bind(wxEVT_TIMER, &CsFindBar::OnTypingPaused, this, m_typingTimer.GetId());
-    Bind(wxEVT_TIMER, &CsFindBar::OnCountDue, this, m_countTimer.GetId());
 }
 
 void CsFindBar::Open()
 {
-    if (!IsShown())
+    if (!IsOpen())
     {
         MarkSelection(true);
+        m_bClosing = false;
         Show();
         if (m_onShowHide)
         {
             m_onShowHide();
         }
+        PreparePage();
     }
     m_pText->SetFocus();
     m_pText->SelectAll();
 }
 
+void CsFindBar::PreparePage()
+{
+    RunScript(LibraryCall("glassbayFind.prepare()"), nullptr);
+}
+
+void CsFindBar::StopCount()
+{
+    if (m_nCountsAnswering > 0)
+    {
+        RunScript("window.glassbayFind ? glassbayFind.stop() : 0", nullptr);
+    }
+}
+
+// The page grows into the bar's strip while the bar still covers it, and the bar goes once the page has painted a
+// frame of its new size: hidden at once, the strip would show the grown page's empty surface, black, until the page
+// has laid itself out again.
 void CsFindBar::Close()
 {
-    if (!IsShown())
+    if (!IsOpen())
     {
         return;
     }
     m_typingTimer.Stop();
-    m_countTimer.Stop();
+    StopCount();
     MarkSelection(false);
-    Hide();
+    m_bClosing = true;
+    Raise();
     if (m_onShowHide)
     {
         m_onShowHide();
     }
-    if (m_pView != nullptr)
+    if (m_pView == nullptr)
     {
-        webkit_find_controller_search_finish(GetFindController(m_pView));
-        gtk_widget_grab_focus(GTK_WIDGET(m_pView));
+        OnPagePaintedWithoutBar();
+        return;
+    }
+    gtk_widget_grab_focus(GTK_WIDGET(m_pView));
+    // The second frame is the first laid out after the page learnt its new size.
+    RunScript("await new Promise(function (done) { requestAnimationFrame(function () { "
+              "requestAnimationFrame(function () { setTimeout(done, 0); }); }); }); return 1;",
+              OnPaintedScript, true);
+}
+
+void CsFindBar::OnPagePaintedWithoutBar()
+{
+    if (!m_bClosing)
+    {
+        return;
+    }
+    m_bClosing = false;
+    Hide();
+}
+
+void CsFindBar::OnPaintedScript(void* view, void* result, void* self)
+{
+    int answer = 0;
+    if (FinishNumberScript(view, result, true, answer))
+    {
+        static_cast<CsFindBar*>(self)->OnPagePaintedWithoutBar();
     }
 }
 
@@ -408,47 +545,49 @@ void CsFindBar::ClearResult()
     m_nMatches = 0;
     m_nCurrent = 0;
     m_bCounted = false;
-    m_countTimer.Stop();
-    m_bWebKitFinds = false;
-    m_bScriptFinds = false;
+    m_bFound = false;
 }
 
 void CsFindBar::OnText(wxCommandEvent&)
 {
     ClearResult();
+    StopCount();
     if (m_pText->IsEmpty())
     {
         m_typingTimer.Stop();
-        m_bFirstMatchAwaited = false;
-        if (m_pView != nullptr)
-        {
-            webkit_find_controller_search_finish(GetFindController(m_pView));
-        }
         return;
     }
     m_typingTimer.StartOnce(TypingPauseMs);
 }
 
 // What the bar says belongs to the page it searched: a new page clears it, and the page is searched again once
-// loaded while the bar is open. The scripts asked of the page before are cancelled: their answers would speak of it.
+// loaded while the bar is open. The scripts asked of the page before are cancelled: their answers would speak of it,
+// and none of them is waited for any more.
 void CsFindBar::OnPageChanged()
 {
     g_cancellable_cancel(static_cast<GCancellable*>(m_pCancellable));
     g_object_unref(m_pCancellable);
     m_pCancellable = g_cancellable_new();
     m_nScriptsAnswering = 0;
-    m_nScriptCountsAnswering = 0;
+    m_nCountsAnswering = 0;
     m_typingTimer.Stop();
-    m_bFirstMatchAwaited = false;
     ClearResult();
+    // The page that was to paint the strip went.
+    OnPagePaintedWithoutBar();
 }
 
 void CsFindBar::OnPageLoaded()
 {
-    if (IsShown() && !m_pText->IsEmpty())
+    if (!IsOpen())
     {
-        Search();
+        return;
     }
+    if (m_pText->IsEmpty())
+    {
+        PreparePage();
+        return;
+    }
+    Search();
 }
 
 void CsFindBar::OnLoadChanged(void*, int loadEvent, void* self)
@@ -466,19 +605,6 @@ void CsFindBar::OnLoadChanged(void*, int loadEvent, void* self)
 void CsFindBar::OnTypingPaused(wxTimerEvent&)
 {
     Search();
-}
-
-void CsFindBar::OnCountDue(wxTimerEvent&)
-{
-    if (m_pView == nullptr)
-    {
-        return;
-    }
-    // Counting restarts WebKit's search data with the cap; next and previous keep the text and options and do not
-    // count, so they stay cheap.
-    ++m_nCountsAnswering;
-    webkit_find_controller_count_matches(GetFindController(m_pView), m_pText->GetValue().utf8_str(), SearchOptions,
-                                         WebKitCountCap);
 }
 
 void CsFindBar::OnNext(wxCommandEvent&)
@@ -520,13 +646,15 @@ bool CsFindBar::SearchPending()
 void CsFindBar::Search()
 {
     const wxString text = m_pText->GetValue();
-    if (text.empty())
+    if (text.empty() || m_pView == nullptr)
     {
         return;
     }
-    m_bScriptFinds = false;
+    m_bFound = false;
     ++m_nScriptsAnswering;
-    RunScript(FindScript(std::string(text.utf8_str()), "first"), OnFirstMatchScript);
+    RunScript(LibraryCall("glassbayFind.find(" + ScriptString(std::string(text.utf8_str())) + ", \"first\")"),
+              OnFirstMatchScript);
+    ShowPosition();
 }
 
 void CsFindBar::RunScript(const std::string& script, void (*onDone)(void*, void*, void*), bool awaited)
@@ -535,7 +663,7 @@ void CsFindBar::RunScript(const std::string& script, void (*onDone)(void*, void*
     {
         return;
     }
-    const auto callback = reinterpret_cast<GAsyncReadyCallback>(G_CALLBACK(onDone));
+    const auto callback = onDone != nullptr ? reinterpret_cast<GAsyncReadyCallback>(G_CALLBACK(onDone)) : nullptr;
     auto* cancellable = static_cast<GCancellable*>(m_pCancellable);
     if (awaited)
     {
@@ -554,28 +682,22 @@ void CsFindBar::OnFirstMatch(int place)
     {
         return;
     }
-    if (place > 0)
+    if (place <= 0)
     {
-        m_bScriptFinds = true;
-        m_nCurrent = place;
-        ShowPosition();
-        ++m_nScriptCountsAnswering;
-        RunScript(CountScript(std::string(m_pText->GetValue().utf8_str())), OnCountScript, true);
+        ShowCount(0);
         return;
     }
-    if (m_pView == nullptr)
-    {
-        return;
-    }
-    m_bFirstMatchAwaited = true;
-    m_bWebKitFinds = true;
-    ++m_nSearchesAnswering;
-    webkit_find_controller_search(GetFindController(m_pView), m_pText->GetValue().utf8_str(), SearchOptions,
-                                  FirstSearchMatches);
+    m_bFound = true;
+    m_nCurrent = place;
+    ++m_nCountsAnswering;
+    ShowPosition();
+    RunScript(LibraryCall("return await glassbayFind.count(" + ScriptString(std::string(m_pText->GetValue().utf8_str())) +
+                          ", " + std::to_string(CountCap) + ");"),
+              OnCountScript, true);
 }
 
 // Enter or a button while the typing pause still runs searches for the text at once: that shows the first match,
-// which is where the next one would have been. Next and previous go the way the first match was found.
+// which is where the next one would have been.
 void CsFindBar::Step(bool backwards)
 {
     if (SearchPending() || m_pText->IsEmpty() || m_pView == nullptr)
@@ -583,56 +705,28 @@ void CsFindBar::Step(bool backwards)
         return;
     }
     // No search since the page changed: this one is the first.
-    if (!m_bScriptFinds && !m_bWebKitFinds && !m_bCounted && !m_bFirstMatchAwaited && m_nScriptsAnswering == 0)
+    if (!m_bFound && !m_bCounted && m_nScriptsAnswering == 0)
     {
         Search();
         return;
     }
-    if (m_bScriptFinds)
-    {
-        RunScript(FindScript(std::string(m_pText->GetValue().utf8_str()), backwards ? "previous" : "next"),
-                  OnStepScript);
-        return;
-    }
     // Nothing to go on from: the first match is still being looked for, or there is none.
-    if (!m_bWebKitFinds)
+    if (!m_bFound)
     {
         return;
     }
-    ++m_nSearchesAnswering;
-    // WebKit tells no place: it is followed from the first match, and lost where going back wraps past a capped count.
-    if (m_nCurrent > 0)
-    {
-        const bool capped = m_bCounted && m_nMatches > static_cast<int>(WebKitCountCap);
-        m_nCurrent += backwards ? -1 : 1;
-        if (m_bCounted && !capped && m_nCurrent > m_nMatches)
-        {
-            m_nCurrent = 1;
-        }
-        else if (m_nCurrent < 1 || (capped && m_nCurrent > m_nMatches))
-        {
-            m_nCurrent = m_bCounted && !capped ? m_nMatches : 0;
-        }
-        ShowPosition();
-    }
-    WebKitFindController* controller = GetFindController(m_pView);
-    if (backwards)
-    {
-        webkit_find_controller_search_previous(controller);
-    }
-    else
-    {
-        webkit_find_controller_search_next(controller);
-    }
+    RunScript(LibraryCall("glassbayFind.find(" + ScriptString(std::string(m_pText->GetValue().utf8_str())) + ", " +
+                          (backwards ? "\"previous\")" : "\"next\")")),
+              OnStepScript);
 }
 
-void CsFindBar::ShowCount(unsigned matches, unsigned cap)
+void CsFindBar::ShowCount(unsigned matches)
 {
     m_bCounted = true;
-    if (matches > cap)
+    if (matches > CountCap)
     {
-        m_nMatches = static_cast<int>(cap) + 1;
-        m_strTotal = wxString::Format(wxS("%u+"), cap);
+        m_nMatches = static_cast<int>(CountCap) + 1;
+        m_strTotal = wxString::Format(wxS("%u+"), CountCap);
     }
     else
     {
@@ -655,64 +749,13 @@ void CsFindBar::ShowPosition()
     }
     else if (m_nCurrent > 0)
     {
-        label = wxString::Format(wxS("%d"), m_nCurrent);
+        label = wxString::Format(wxS("%d / "), m_nCurrent) + wxString::FromUTF8(Ellipsis);
+    }
+    else if (m_nScriptsAnswering > 0)
+    {
+        label = wxString::FromUTF8(Ellipsis);
     }
     m_pCount->SetLabel(label);
-}
-
-void CsFindBar::OnFound(unsigned matches)
-{
-    m_nSearchesAnswering = std::max(0, m_nSearchesAnswering - 1);
-    if (m_nSearchesAnswering > 0 || !m_bFirstMatchAwaited)
-    {
-        return;
-    }
-    m_bFirstMatchAwaited = false;
-    m_nCurrent = 1;
-    if (matches <= FirstSearchMatches)
-    {
-        ShowCount(matches, WebKitCountCap);
-        return;
-    }
-    m_countTimer.StartOnce(CountDelayMs);
-}
-
-void CsFindBar::OnNotFound()
-{
-    m_nSearchesAnswering = std::max(0, m_nSearchesAnswering - 1);
-    if (m_nSearchesAnswering > 0)
-    {
-        return;
-    }
-    m_bFirstMatchAwaited = false;
-    ShowCount(0, WebKitCountCap);
-}
-
-void CsFindBar::OnCounted(unsigned matches)
-{
-    m_nCountsAnswering = std::max(0, m_nCountsAnswering - 1);
-    // A count asked for before the text changed again is stale, and so is one that a newer count follows.
-    if (m_nCountsAnswering > 0 || !m_bWebKitFinds || m_bFirstMatchAwaited || m_nScriptsAnswering > 0 ||
-        m_typingTimer.IsRunning() || m_pText->IsEmpty())
-    {
-        return;
-    }
-    ShowCount(matches, WebKitCountCap);
-}
-
-void CsFindBar::OnFoundText(void*, unsigned matches, void* self)
-{
-    static_cast<CsFindBar*>(self)->OnFound(matches);
-}
-
-void CsFindBar::OnFailedToFindText(void*, void* self)
-{
-    static_cast<CsFindBar*>(self)->OnNotFound();
-}
-
-void CsFindBar::OnCountedMatches(void*, unsigned matches, void* self)
-{
-    static_cast<CsFindBar*>(self)->OnCounted(matches);
 }
 
 void CsFindBar::OnFirstMatchScript(void* view, void* result, void* self)
@@ -727,7 +770,7 @@ void CsFindBar::OnFirstMatchScript(void* view, void* result, void* self)
 void CsFindBar::OnStepped(int place)
 {
     // An answer for a text since replaced says nothing about the one in the bar.
-    if (place <= 0 || !m_bScriptFinds || m_nScriptsAnswering > 0 || m_typingTimer.IsRunning())
+    if (place <= 0 || !m_bFound || m_nScriptsAnswering > 0 || m_typingTimer.IsRunning())
     {
         return;
     }
@@ -744,14 +787,15 @@ void CsFindBar::OnStepScript(void* view, void* result, void* self)
     }
 }
 
-void CsFindBar::OnScriptCounted(unsigned matches)
+void CsFindBar::OnCounted(int matches)
 {
-    m_nScriptCountsAnswering = std::max(0, m_nScriptCountsAnswering - 1);
-    if (m_nScriptCountsAnswering > 0 || m_nScriptsAnswering > 0 || m_typingTimer.IsRunning() || !m_bScriptFinds)
+    m_nCountsAnswering = std::max(0, m_nCountsAnswering - 1);
+    // A count stopped or asked for before the text changed again is stale, and so is one that a newer count follows.
+    if (matches < 0 || m_nCountsAnswering > 0 || m_nScriptsAnswering > 0 || m_typingTimer.IsRunning() || !m_bFound)
     {
         return;
     }
-    ShowCount(matches, CountCap);
+    ShowCount(static_cast<unsigned>(matches));
 }
 
 void CsFindBar::OnCountScript(void* view, void* result, void* self)
@@ -759,6 +803,6 @@ void CsFindBar::OnCountScript(void* view, void* result, void* self)
     int matches = 0;
     if (FinishNumberScript(view, result, true, matches))
     {
-        static_cast<CsFindBar*>(self)->OnScriptCounted(static_cast<unsigned>(std::max(0, matches)));
+        static_cast<CsFindBar*>(self)->OnCounted(matches);
     }
 }

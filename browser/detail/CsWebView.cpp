@@ -423,7 +423,8 @@ void CsWebView::SetBounds(const CsBounds& bounds)
     Layout();
 }
 
-// The find bar takes a strip at the bottom of the bounds while it is shown; the page gets the rest.
+// The find bar takes a strip at the bottom of the bounds while it is open; the page gets the rest. A closing bar keeps
+// its place above the page until the page has painted the strip.
 void CsWebView::Layout()
 {
     if (!m_pView)
@@ -432,7 +433,7 @@ void CsWebView::Layout()
     }
     const int width = std::max(0, static_cast<int>(m_bounds.right - m_bounds.left));
     int height = std::max(0, static_cast<int>(m_bounds.bottom - m_bounds.top));
-    if (m_pFindBar && m_pFindBar->IsShown())
+    if (m_pFindBar && m_pFindBar->IsOpen())
     {
         const int barHeight = std::min(height, m_pFindBar->GetBestSize().GetHeight());
         height -= barHeight;

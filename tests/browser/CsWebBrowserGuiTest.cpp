@@ -464,9 +464,15 @@ TEST_F(GuiBrowserCommands, FindShowsTheNumberOfMatches)
     // The page gives up the rest of the browser's rectangle to the bar.
     EXPECT_EQ(GuiTest::GetPageWindow(*browser)->GetSize().GetHeight() + bar->GetSize().GetHeight(), 600);
 
-    text->SetValue(wxString::FromUTF8("kůň"));
-    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1 / 3"); }))
-        << count->GetLabel().utf8_str().data();
+    // Case and diacritics aside: one rule for the match and the count.
+    for (const char* word : {"kůň", "KUN", "kuň", "Kůn"})
+    {
+        SCOPED_TRACE(word);
+        text->SetValue(wxString::FromUTF8(word));
+        ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1 / 3"); }))
+            << count->GetLabel().utf8_str().data();
+        EXPECT_EQ(GuiTest::RunScript(*browser, "window.getSelection().toString()"), "kůň");
+    }
     // The current match is marked in a colour of its own, also while the focus stays in the bar.
     EXPECT_EQ(GuiTest::RunScript(*browser, "getComputedStyle(document.body, '::selection').backgroundColor"),
               "rgb(255, 150, 50)");
@@ -482,8 +488,8 @@ TEST_F(GuiBrowserCommands, FindShowsTheNumberOfMatches)
     wxKeyEvent escape(wxEVT_CHAR_HOOK);
     escape.m_keyCode = WXK_ESCAPE;
     bar->GetEventHandler()->ProcessEvent(escape);
-    EXPECT_FALSE(bar->IsShown());
     EXPECT_EQ(GuiTest::GetPageWindow(*browser)->GetSize().GetHeight(), 600);
+    EXPECT_TRUE(PumpUntil([bar] { return !bar->IsShown(); }));
     EXPECT_NE(GuiTest::RunScript(*browser, "getComputedStyle(document.body, '::selection').backgroundColor"),
               "rgb(255, 150, 50)");
 }
@@ -592,8 +598,8 @@ std::string LongPage()
 
 // Typing searches the page once the keys pause, shows the first match and then the count, capped. Next and previous
 // go on from the selection and wrap around; Enter before the pause searches at once and shows the first match, not
-// the one after it. The page's text is read without WebKit's search, which lays out the whole page first; WebKit's
-// search takes over for a match across elements.
+// the one after it. The page's text is read without WebKit's search, which lays out the whole page first, also for a
+// match across elements.
 TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCount)
 {
     CsWebBrowser* browser = CreateBrowser();
@@ -676,7 +682,7 @@ TEST_F(GuiBrowserCommands, FindOnALongPageSearchesOnceTypingPausesAndCapsTheCoun
     ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1 / 1"); }))
         << count->GetLabel().utf8_str().data();
     EXPECT_EQ(selected(), "meziprvky");
-    EXPECT_EQ(answers.searches, 1);
+    EXPECT_EQ(answers.searches + answers.counts, 0) << "WebKit's search laid the page out";
 }
 
 namespace
@@ -751,7 +757,7 @@ TEST_F(GuiBrowserCommands, FindMarksItsMatchOnTheScreenBeforeTheCount)
                   std::string(wxString::FromUTF8(item.text).Lower().utf8_str()));
         EXPECT_TRUE(PumpUntil([&] { return PixelsOnScreen(page, MatchColour) > before + 40; }))
             << "the match is not marked on the screen: " << PixelsOnScreen(page, MatchColour) << " pixels";
-        EXPECT_EQ(count->GetLabel(), wxS("1")) << "the count came while held";
+        EXPECT_EQ(count->GetLabel(), wxString::FromUTF8("1 / …")) << "the count came while held";
 
         held.Release();
         EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == wxString::FromUTF8(item.counted); }))
@@ -767,6 +773,156 @@ TEST_F(GuiBrowserCommands, FindMarksItsMatchOnTheScreenBeforeTheCount)
             << "the last match is not marked on the screen: " << count->GetLabel().utf8_str().data();
         browser->Destroy();
         Pump(50);
+    }
+}
+
+namespace
+{
+// A long page of accented words in groups left unlaid while off screen: "Káva zrnková" in 1,200 rows, "KAVA mletá" in
+// 300 more; before them a "Káva" whose accent is a combining mark in an element of its own, after them a word split
+// between elements.
+std::string AccentedPage()
+{
+    std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>div.g { content-visibility: auto; "
+                       "contain-intrinsic-size: auto 600px; }</style></head><body><p>Ka<b>&#x301;</b>va</p>";
+    for (int group = 0; group < 150; ++group)
+    {
+        page += "<div class=\"g\"><table>";
+        for (int row = 1; row <= 10; ++row)
+        {
+            page += std::string("<tr><td>") + (row <= 8 ? "Káva zrnková" : "KAVA mletá") + " " +
+                    std::to_string(group * 10 + row) + "</td><td>1 ks</td></tr>";
+        }
+        page += "</table></div>";
+    }
+    return page + "<p>čer<i>ve</i>ná kůň</p></body></html>";
+}
+
+// Runs scripts in the find bar's world until its time runs out.
+FindBarProbe::PumpUntil LongPump()
+{
+    return [](const std::function<bool()>& done) { return PumpUntil(done, 60000); };
+}
+} // namespace
+
+// One folding rule for finding and counting: a word and its forms with and without diacritics, in either case, give
+// the same first match and the same count, also where the accent is a combining mark of its own or the word runs
+// across elements; the selection covers the page's own letters.
+TEST_F(GuiBrowserCommands, FindFoldsDiacriticsAndCaseForTheMatchAndTheCount)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_scratch.Write("accented.html", AccentedPage()).c_str()));
+    browser->Find();
+    auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), browser));
+    auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), browser));
+    ASSERT_TRUE(text && count);
+    const NotFoundText notFound("Nenalezeno");
+    const struct
+    {
+        const char* text;
+        const char* counted;
+        const char* selected;
+    } cases[] = {
+        {"kava", "1 / 1000+", "Káva"},
+        {"káva", "1 / 1000+", "Káva"},
+        {"mleta", "1 / 300", "mletá"},
+        {"MLETÁ", "1 / 300", "mletá"},
+        {"mlétá", "1 / 300", "mletá"},
+        {"kava zrnkova 1498", "1 / 1", "Káva zrnková 1498"},
+        {"KÁVA ZRNKOVÁ 1498", "1 / 1", "Káva zrnková 1498"},
+        {"cervena", "1 / 1", "červená"},
+        {"ČERVENÁ", "1 / 1", "červená"},
+        {"kafe", "Nenalezeno", ""},
+    };
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE(item.text);
+        text->SetValue(wxString::FromUTF8(item.text));
+        ASSERT_TRUE(PumpUntil([&] { return count->GetLabel() == wxString::FromUTF8(item.counted); }, 60000))
+            << count->GetLabel().utf8_str().data();
+        if (*item.selected != '\0')
+        {
+            EXPECT_EQ(GuiTest::RunScript(*browser, "window.getSelection().toString().normalize('NFC')"), item.selected);
+        }
+    }
+}
+
+// A count still running for an earlier text leaves the page as soon as the text changes, without waiting for its
+// turn; one asked of a page that was left before it answered leaves nothing waiting: the next page's count shows.
+TEST_F(GuiBrowserCommands, FindStopsTheCountOfAnEarlierTextAndOfAPageLeft)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_scratch.Write("accented.html", AccentedPage()).c_str()));
+    auto* view = static_cast<WebKitWebView*>(GuiTest::GetPageWindow(*browser)->GetNativeBackend());
+    const auto counting = [&] { return FindBarProbe::RunInFindWorld(view, "String(glassbayFind.counting)", LongPump()); };
+    browser->Find();
+    auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), browser));
+    auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), browser));
+    ASSERT_TRUE(text && count);
+    {
+        HeldCount held(view, LongPump());
+        text->SetValue(wxS("kava"));
+        ASSERT_TRUE(PumpUntil([&] { return held.Reached() && held.Marked(); }, 60000));
+        EXPECT_EQ(counting(), "1");
+        EXPECT_EQ(count->GetLabel(), wxString::FromUTF8("1 / …")) << "no sign of the count running";
+        // Nothing to count for the new text: the held count is the earlier text's alone, and goes while held.
+        text->SetValue(wxS("kafe"));
+        EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == wxS("0"); }, 60000))
+            << count->GetLabel().utf8_str().data();
+        EXPECT_TRUE(PumpUntil([&] { return counting() == "0"; }, 60000)) << "the earlier count still runs";
+        held.Release();
+    }
+
+    // A count held on a page left: the next page, searched again for the bar's text, shows its own count.
+    HeldCount held(view, LongPump());
+    text->SetValue(wxS("kun"));
+    ASSERT_TRUE(PumpUntil([&] { return held.Reached() && held.Marked(); }, 60000));
+    EXPECT_EQ(count->GetLabel(), wxString::FromUTF8("1 / …"));
+    ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
+    EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == wxS("1 / 3"); }, 60000))
+        << count->GetLabel().utf8_str().data();
+}
+
+// Closing the bar gives its strip back to the page without a frame of nothing (black) between the bar and the page:
+// the strip is watched on the screen from the key on until the page shows there.
+TEST_F(GuiBrowserCommands, ClosingTheFindBarPaintsNoBlackStrip)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    ASSERT_TRUE(NavigateAndWait(*browser, m_scratch.Write("accented.html", AccentedPage()).c_str()));
+    wxWebView* page = GuiTest::GetPageWindow(*browser);
+    for (int round = 1; round <= 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        browser->Find();
+        auto* bar = wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindBar"), browser);
+        auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), browser));
+        auto* count =
+            dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), browser));
+        ASSERT_TRUE(bar && text && count);
+        text->SetValue(wxS("kava"));
+        ASSERT_TRUE(PumpUntil([&] { return count->GetLabel() == wxS("1 / 1000+"); }, 60000))
+            << count->GetLabel().utf8_str().data();
+        const wxRect strip = bar->GetRect();
+        // The bar's empty middle, and the page's white once the page lies there.
+        const wxPoint spot(strip.x + strip.width * 3 / 4, strip.y + strip.height / 2);
+        ASSERT_NE(FindBarProbe::ColourOnScreen(browser, spot), 0x000000u);
+        long black = 0;
+        long looks = 0;
+        const auto watch = [&]
+        {
+            const unsigned colour = FindBarProbe::ColourOnScreen(browser, spot);
+            black += colour == 0x000000 ? 1 : 0;
+            ++looks;
+            return colour;
+        };
+        wxKeyEvent escape(wxEVT_CHAR_HOOK);
+        escape.m_keyCode = WXK_ESCAPE;
+        bar->GetEventHandler()->ProcessEvent(escape);
+        watch();
+        EXPECT_TRUE(PumpUntil([&] { return watch() == 0xffffff && !bar->IsShown(); }, 60000))
+            << std::hex << FindBarProbe::ColourOnScreen(browser, spot);
+        EXPECT_EQ(page->GetSize().GetHeight(), 600);
+        EXPECT_EQ(black, 0) << "black in " << black << " of " << looks << " looks at the strip";
     }
 }
 

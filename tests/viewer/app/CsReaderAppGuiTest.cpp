@@ -326,7 +326,7 @@ void CheckFindMarksItsMatchAsTyped(CsISDOCView& pane, bool source)
         << "the count did not wait for the painted mark; the bar says " << count->GetLabel().utf8_str();
     EXPECT_TRUE(PumpUntil([&] { return FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour) > before + 40; }))
         << "no match is marked on the screen";
-    EXPECT_EQ(wxS("1"), count->GetLabel()) << "the count came while held";
+    EXPECT_EQ(wxString::FromUTF8("1 / …"), count->GetLabel()) << "the count came while held";
     held.Release();
     EXPECT_TRUE(PumpUntil([&] { return count->GetLabel().StartsWith(wxS("1 / ")); }, 60000))
         << count->GetLabel().utf8_str();
@@ -336,7 +336,7 @@ void CheckFindMarksItsMatchAsTyped(CsISDOCView& pane, bool source)
     wxCommandEvent close(wxEVT_BUTTON, wxID_CLOSE);
     close.SetEventObject(bar);
     bar->GetEventHandler()->ProcessEvent(close);
-    EXPECT_FALSE(bar->IsShown());
+    EXPECT_TRUE(PumpUntil([bar] { return !bar->IsShown(); }, 60000));
 }
 
 // Opens an invoice of the given number of lines and shows its report page.
@@ -370,6 +370,47 @@ TEST_F(GuiReaderApp, FindMarksItsMatchAsTypedOnALongSourcePage)
     CheckFindMarksItsMatchAsTyped(*pane, true);
     ClickSourceButton(*pane);
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000));
+}
+
+// On both pages of an invoice a word typed without its diacritics, or in capitals, finds and counts what the accented
+// word does; a word in neither says so.
+TEST_F(GuiReaderApp, FindIgnoresDiacriticsOnBothPages)
+{
+    CsISDOCView* pane = OpenGeneratedInvoice("find-folded.isdoc", 20);
+    ASSERT_NE(nullptr, pane);
+    const auto [text, count] = OpenFindBar(*pane);
+    ASSERT_TRUE(text && count);
+    const wxString notFound = wxString::FromUTF8("Nenalezeno");
+    for (const bool source : {false, true})
+    {
+        SCOPED_TRACE(source ? "source page" : "report page");
+        if (source)
+        {
+            ClickSourceButton(*pane);
+            ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "InvoicedQuantity"); }, 60000));
+        }
+        wxString counted;
+        for (const char* word : {"Šroubovák", "sroubovak", "SROUBOVAK", "šróubovak"})
+        {
+            SCOPED_TRACE(word);
+            text->SetValue(wxString::FromUTF8(word));
+            ASSERT_TRUE(PumpUntil(
+                [&]
+                {
+                    return count->GetLabel().StartsWith(wxS("1 / ")) &&
+                           !count->GetLabel().Contains(wxString::FromUTF8("…"));
+                },
+                60000))
+                << count->GetLabel().utf8_str();
+            if (counted.empty())
+            {
+                counted = count->GetLabel();
+            }
+            EXPECT_EQ(counted, count->GetLabel());
+        }
+        text->SetValue(wxS("xylofon"));
+        EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == notFound; }, 60000)) << count->GetLabel().utf8_str();
+    }
 }
 
 TEST_F(GuiReaderApp, FindMarksItsMatchAsTypedOnEveryPageOfASmallInvoice)
@@ -637,9 +678,11 @@ TEST_F(GuiReaderApp, TheWholeSourceOfALongDocumentIsFoundAndCopied)
     auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), pane));
     ASSERT_TRUE(bar && text && count);
     text->SetValue(wxString::FromUTF8("konec zdroje"));
-    EXPECT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); })) << count->GetLabel().utf8_str();
+    EXPECT_TRUE(PumpUntil([count] { return count->GetLabel().StartsWith(wxS("1 / ")); }))
+        << count->GetLabel().utf8_str();
     text->SetValue(wxString::FromUTF8("řádek 2999 "));
-    EXPECT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1"); })) << count->GetLabel().utf8_str();
+    EXPECT_TRUE(PumpUntil([count] { return count->GetLabel().StartsWith(wxS("1 / ")); }))
+        << count->GetLabel().utf8_str();
     wxKeyEvent escape(wxEVT_CHAR_HOOK);
     escape.m_keyCode = WXK_ESCAPE;
     bar->GetEventHandler()->ProcessEvent(escape);
