@@ -24,9 +24,9 @@ class CsXsltStop;
 // Beside EXSLT, a transformation offers two functions of its own in the namespace "urn:velmora:xslt":
 // decimal(text, minDecimals), a decimal text in the Czech and Slovak form (no-break spaces between groups of
 // three digits, a decimal comma, U+2212 for the minus sign, the text's own decimals and at least minDecimals
-// of them; a text that is no decimal number as it is), and number-width(parents, path, minDecimals), the room in
-// widths of a "0" that the widest of the numbers at path (names parted by "/", each in its parent's namespace)
-// below parents takes in that form.
+// of them; a text that is no decimal number as it is, but for its bidirectional controls, each shown as U+FFFD),
+// and number-width(parents, path, minDecimals), the room in widths of a "0" that the widest of the numbers at path
+// (names parted by "/", each in its parent's namespace) below parents takes in that form.
 // Stylesheets ask function-available() first, so that other processors run them too.
 // Transformations run side by side on any threads, each with its own stylesheet and context.
 namespace CsXsltRunner

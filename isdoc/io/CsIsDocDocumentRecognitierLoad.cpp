@@ -141,6 +141,11 @@ IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfoInternal(const CS
     IsDocDocumentDetail detail = CreateDetail();
     if (path.IsEmpty() || !CsFileUtils::FileExists(path))
     {
+        // A file gone since it was chosen (deleted, moved, renamed) is refused with its reason like any other.
+        if (reasons != nullptr)
+        {
+            reasons->Add(LoadFailure(CsXmlSchemaValidationException::lrUnreadable, "The file does not exist."));
+        }
         return detail;
     }
     if (CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION))

@@ -5,6 +5,7 @@
 #include "isdoc/io/CsSignatureTexts.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsSignaturePresentation.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/ReaderCommandTexts.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CsDialogButton.h"
@@ -124,7 +125,9 @@ CString CsCertificateDlg::BuildCertificateText(const CsSignatureVerdict& verdict
     CString text = CsSignaturePresentation::DialogHead(verdict) + "\r\n\r\n";
     if (verdict.signer.IsLoaded())
     {
-        text += verdict.signer.Describe(CertificateLabels());
+        // The certificate's names come from the document: each value ends its line, and its bidirectional controls
+        // show as U+FFFD.
+        text += CsVisibleText::Shown(verdict.signer.Describe(CertificateLabels()));
         text += "\r\n";
         text += TrustText(verdict.signer);
     }

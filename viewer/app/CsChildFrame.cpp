@@ -94,6 +94,9 @@ BOOL CsChildFrame::ReplaceView(int kind, int row)
         return FALSE;
     }
     wxWindow* old = row == 0 ? m_pSplitter->GetWindow1() : m_pSplitter->GetWindow2();
+    // The keyboard's focus in the pane that goes (the page of a document closed) would go with it to no window: the
+    // pane put in its place takes it, and shows it.
+    const bool focused = old != nullptr && CsReaderViewBase::HasFocusWithin(old);
     if (old != nullptr)
     {
         m_pSplitter->ReplaceWindow(old, pane);
@@ -121,6 +124,10 @@ BOOL CsChildFrame::ReplaceView(int kind, int row)
     if (row == 0)
     {
         m_pDocumentPane = pane;
+    }
+    if (focused)
+    {
+        pane->SetFocus();
     }
     return TRUE;
 }

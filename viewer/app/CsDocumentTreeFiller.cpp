@@ -6,6 +6,7 @@
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "isdoc/model/CsSupplements.h"
 #include "viewer/app/CsRefusalTexts.h"
+#include "viewer/app/CsVisibleText.h"
 
 CsDocumentTreeFiller::CsDocumentTreeFiller(CsIsDocInvoicePtr invoice) : m_pInvoice(std::move(invoice)) {}
 
@@ -34,7 +35,10 @@ CsDocumentTreeNode CsDocumentTreeFiller::Build(int signatureState)
     {
         return root;
     }
-    root.m_strText = m_pInvoice->GetId();
+    // Each item stands alone on its line, so the document's texts need no isolate (whose mark would also stand in
+    // the way of the tree's type-ahead): their controls, and in the document's number every character that draws
+    // nothing, show as U+FFFD.
+    root.m_strText = CsVisibleText::ReplaceInvisible(m_pInvoice->GetId(), "\xEF\xBF\xBD");
     CsSupplementsPtr supplements = m_pInvoice->GetSupplementList();
     for (int i = 0; i < supplements->GetCount(); ++i)
     {
@@ -71,7 +75,7 @@ void CsDocumentTreeFiller::AddSupplement(CsDocumentTreeNode& root, int index, co
         if (found == m_mapFolders.end())
         {
             CsDocumentTreeNode folder;
-            folder.m_strText = pieces.GetAt(i);
+            folder.m_strText = CsVisibleText::Shown(pieces.GetAt(i));
             folder.m_iData = CsDocumentTreeData::Folder;
             folder.m_iImage = CsDocumentTreeImage::Folder;
             folder.m_bExpanded = TRUE;
@@ -82,7 +86,7 @@ void CsDocumentTreeFiller::AddSupplement(CsDocumentTreeNode& root, int index, co
     }
     // The attachment's own item is never shared: two attachments of one name are two items.
     CsDocumentTreeNode item;
-    item.m_strText = pieces.GetAt(pieces.GetCount() - 1);
+    item.m_strText = CsVisibleText::Shown(pieces.GetAt(pieces.GetCount() - 1));
     item.m_bBold = preview ? TRUE : FALSE;
     item.m_strToolTip = toolTip;
     if (exists)

@@ -16,6 +16,7 @@
 #include "viewer/app/CsRefusalTexts.h"
 #include "viewer/app/CsSourcePage.h"
 #include "viewer/app/CsTempFolder.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "xml/CsLibXml2Layer.h"
@@ -319,7 +320,8 @@ CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const C
             CString line;
             line.Format(CsISDOCResMgr::LoadStringA(1513).GetString(), error.GetLineNumber());
             result.AddRecord(CsStatusRecord::Error, line);
-            result.AddRecord(CsStatusRecord::Error, error.GetMessage());
+            // The schema's message quotes the document's values.
+            result.AddRecord(CsStatusRecord::Error, CsVisibleText::Shown(error.GetMessage()));
             result.AddRecord(CsStatusRecord::Error, CsISDOCResMgr::LoadStringA(1514));
         }
         return result;
@@ -327,22 +329,30 @@ CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const C
 
     // Not an ISDOC document, or one of a version or type this program does not read. The file is left as it
     // is, also when it lies in the documents folder: nothing is deleted without the user's consent. Why the file
-    // was not read as a document (the package's or the parser's reason) follows the statement.
+    // was not read as a document (what it is instead, the package's or the parser's reason) follows the statement,
+    // in the records and in the box: the box is what the user reads first, before the records can be seen.
     const CString message = CsRefusalTexts::Unsupported(package.m_Detail);
     result.AddRecord(CsStatusRecord::Error, message);
+    CString reasons;
+    const auto addReason = [&](const CString& reason)
+    {
+        result.AddRecord(CsStatusRecord::Error, reason);
+        reasons += reasons.IsEmpty() ? reason : "\n" + reason;
+    };
     if (const CString root = CsRefusalTexts::UnrecognisedRoot(package.m_Detail); !root.IsEmpty())
     {
-        result.AddRecord(CsStatusRecord::Error, root);
+        addReason(root);
     }
     for (INT_PTR i = 0; i < package.m_SchemaErrors.GetCount(); ++i)
     {
         const CString reason = CsRefusalTexts::LoadRefusal(package.m_SchemaErrors.GetAt(i));
         if (!reason.IsEmpty())
         {
-            result.AddRecord(CsStatusRecord::Error, reason);
+            addReason(reason);
         }
     }
-    CQvnMsgBox::ShowAppMessageBox(message, MB_OK, 0);
+    // A blank line between the statement and its reasons, one reason a line.
+    CQvnMsgBox::ShowAppMessageBox(reasons.IsEmpty() ? message : message + "\n\n" + reasons, MB_OK, 0);
     return result;
 }
 
@@ -412,7 +422,7 @@ CsReaderResult CsLectorix::ValidateBusinessRules()
             break;
         }
         error.PrependMessagePart(prefix);
-        result.AddRecord(CsStatusRecord::Error, error.m_strMessage);
+        result.AddRecord(CsStatusRecord::Error, CsVisibleText::Shown(error.m_strMessage));
     }
     return result;
 }

@@ -109,9 +109,10 @@ public:
     void Close();
     // Recognises, validates and loads the file (an .isdoc document or an .isdocx package) through the document
     // library. Success with no records; schema errors give three error records each (line, message, closing
-    // text); a file that is no ISDOC document, or of a version or type this program does not read, gives a
-    // message box with that statement, and error records of it and of each reason the library gave (the
-    // package's, the parser's). Exceptions of the model pass; the reader is then left reset.
+    // text); a file that is no ISDOC document, or of a version or type this program does not read, gives error
+    // records of that statement and of each reason found (its root element, the package's, the parser's), and a
+    // message box with the statement and those reasons below it. Exceptions of the model pass; the reader is then
+    // left reset.
     CsReaderResult Open(const CString& path);
     // The bytes of a plain document read once, as the document library would read them: a regular file, opened
     // without blocking, no larger than the document limit. Null for a package (.isdocx) and for a file that cannot

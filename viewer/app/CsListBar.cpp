@@ -11,6 +11,7 @@
 #include "viewer/app/CsSupplementFiles.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/CsUnsupportedSupplementView.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderPictures.h"
 #include "viewer/app/ReaderResources.h"
@@ -88,9 +89,16 @@ BOOL CsListBar::OnInitDialogBar()
     m_pDocumentTree->Bind(wxEVT_TREE_SEL_CHANGED, &CsListBar::OnDocumentTreeSelChanged, this);
     m_pDocumentTree->Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &CsListBar::OnDocumentTreeToolTip, this);
     m_pDocumentTree->Bind(wxEVT_TREE_ITEM_MENU, [this](wxTreeEvent& event) { ShowContextMenu(event.GetPoint()); });
+    // The keyboard's way to the same menu: Shift+F10 and the Menu key.
+    m_pDocumentTree->Bind(wxEVT_KEY_DOWN, &CsListBar::OnDocumentTreeKeyDown, this);
     // A double click or Enter on an attachment opens it, as the context menu's "Otevřít přílohu" does.
     m_pDocumentTree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CsListBar::OnDocumentTreeItemActivated, this);
     m_pFolderTree->Bind(wxEVT_TREE_SEL_CHANGED, &CsListBar::OnFolderTreeSelChanged, this);
+    // A click or Enter on the file the tree is on (the open file, or one just refused) reads it anew: selecting it
+    // again raises no selection event.
+    m_pFolderTree->Bind(wxEVT_LEFT_DOWN, &CsListBar::OnFolderTreeClick, this);
+    m_pFolderTree->Bind(wxEVT_LEFT_DCLICK, &CsListBar::OnFolderTreeDoubleClick, this);
+    m_pFolderTree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CsListBar::OnFolderTreeItemActivated, this);
     for (wxTreeCtrl* tree : {static_cast<wxTreeCtrl*>(m_pFolderTree), m_pDocumentTree})
     {
         const auto repaint = [this](wxFocusEvent& event)
@@ -369,7 +377,7 @@ void CsListBar::OnDocumentTreeSelChanged(wxTreeEvent& event)
         if (message.IsEmpty())
         {
             message.Format(LoadResString(ReaderText::SupplementNotExtracted).GetString(),
-                           reader->GetSupplementFileName(data).GetString());
+                           CsVisibleText::Isolated(reader->GetSupplementFileName(data)).GetString());
         }
         app->ShowMessage(message);
     }
@@ -417,6 +425,65 @@ void CsListBar::OnFolderTreeSelChanged(wxTreeEvent& event)
     }
 }
 
+void CsListBar::OpenFolderTreeFile(const wxTreeItemId& item)
+{
+    const CString path = m_pFolderTree->GetItemPath(item);
+    // A folder keeps the tree's own handling; a file is read whatever became of it since (its refusal shows).
+    if (!item.IsOk() || path.IsEmpty() || CsFileUtils::FolderExists(path))
+    {
+        return;
+    }
+    // After the tree has finished with the click or key: the open road may show a message box.
+    CallAfter(
+        [path]()
+        {
+            if (GetReaderApp() != nullptr)
+            {
+                GetReaderApp()->OpenFile(path);
+            }
+        });
+}
+
+void CsListBar::OnFolderTreeClick(wxMouseEvent& event)
+{
+    event.Skip();
+    int flags = 0;
+    const wxTreeItemId item = m_pFolderTree->HitTest(event.GetPosition(), flags);
+    // Only a click on the selected item itself: a click elsewhere selects another item, which opens it.
+    if (item.IsOk() && item == m_pFolderTree->GetFocusedItem() && m_pFolderTree->IsSelected(item) &&
+        (flags & (wxTREE_HITTEST_ONITEMICON | wxTREE_HITTEST_ONITEMLABEL)) != 0)
+    {
+        OpenFolderTreeFile(item);
+    }
+}
+
+void CsListBar::OnFolderTreeDoubleClick(wxMouseEvent& event)
+{
+    event.Skip();
+    // Its first click has opened or read the file already; the activation the tree makes of the second one, while
+    // it handles this event, is not read again.
+    m_bDoubleClicked = true;
+    CallAfter([this]() { m_bDoubleClicked = false; });
+}
+
+void CsListBar::OnFolderTreeItemActivated(wxTreeEvent& event)
+{
+    const bool doubleClicked = m_bDoubleClicked;
+    m_bDoubleClicked = false;
+    const CString path = m_pFolderTree->GetItemPath(event.GetItem());
+    if (path.IsEmpty() || CsFileUtils::FolderExists(path))
+    {
+        // A folder opens or closes, as the tree does it.
+        event.Skip();
+        return;
+    }
+    // The item Enter is on: the selected one, or the caret alone after a close.
+    if (!doubleClicked)
+    {
+        OpenFolderTreeFile(event.GetItem());
+    }
+}
+
 void CsListBar::ShowContextMenu(const wxPoint& point)
 {
     if (m_pDocumentTree == nullptr)
@@ -430,6 +497,33 @@ void CsListBar::ShowContextMenu(const wxPoint& point)
     {
         return;
     }
+    ShowItemMenu(item, point);
+}
+
+void CsListBar::OnDocumentTreeKeyDown(wxKeyEvent& event)
+{
+    // Taken here, before the toolkit's own handling of the keys: the generic tree gives the Menu key a point the menu
+    // is then looked for at, and Shift+F10 reaches it as nothing.
+    const bool menuKey = (event.GetKeyCode() == WXK_MENU || event.GetKeyCode() == WXK_WINDOWS_MENU) &&
+                         event.GetModifiers() == wxMOD_NONE;
+    const bool shiftF10 = event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT;
+    const wxTreeItemId item = m_pDocumentTree->GetFocusedItem();
+    if ((!menuKey && !shiftF10) || !item.IsOk())
+    {
+        event.Skip();
+        return;
+    }
+    // Below the item's name, in view, where the menu does not hide it.
+    m_pDocumentTree->EnsureVisible(item);
+    wxRect rect;
+    if (m_pDocumentTree->GetBoundingRect(item, rect, true))
+    {
+        ShowItemMenu(item, wxPoint(rect.x, rect.GetBottom()));
+    }
+}
+
+void CsListBar::ShowItemMenu(const wxTreeItemId& item, const wxPoint& point)
+{
     m_pDocumentTree->SelectItem(item);
     if (GetItemData(item) < 0)
     {
@@ -561,7 +655,7 @@ void FillDocumentTree()
     root.m_iImage = CsSignaturePresentation::TreeImage(reader->GetSignatureVerdict());
     if (root.m_strText.IsEmpty())
     {
-        root.m_strText = CsFileUtils::GetFileName(reader->GetDisplayPath());
+        root.m_strText = CsVisibleText::Shown(CsFileUtils::GetFileName(reader->GetDisplayPath()));
     }
     bar->FillDocumentTree(root);
 }

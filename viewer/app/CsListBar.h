@@ -67,15 +67,24 @@ public:
     void OnDocumentTreeSelChanged(wxTreeEvent& event);
     void OnDocumentTreeItemActivated(wxTreeEvent& event);
     void OnFolderTreeSelChanged(wxTreeEvent& event);
-    // The context menu of the document tree at a point of the tree's client area.
+    // A click on the selected file, Enter or Space on a file: the file is opened, or read anew when it is open
+    // (CsReaderApp::OpenFile).
+    void OnFolderTreeClick(wxMouseEvent& event);
+    void OnFolderTreeDoubleClick(wxMouseEvent& event);
+    void OnFolderTreeItemActivated(wxTreeEvent& event);
+    // The context menu of the document tree's item at a point of the tree's client area (its picture or name).
     void ShowContextMenu(const wxPoint& point);
+    // The item selected (which shows it) and, for an attachment, its menu at the point of the tree's client area.
+    void ShowItemMenu(const wxTreeItemId& item, const wxPoint& point);
     void OnOpenSupplement(wxCommandEvent& event);
     void OnSaveSupplementAs(wxCommandEvent& event);
 
 private:
     void OnSize(wxSizeEvent& event);
     void OnPaint(wxPaintEvent& event);
-    void OnContextMenu(wxContextMenuEvent& event);
+    void OnDocumentTreeKeyDown(wxKeyEvent& event);
+    // Opens (or reads anew) the folder tree's file, once the tree's event has ended; nothing for a folder.
+    void OpenFolderTreeFile(const wxTreeItemId& item);
     void InsertNode(const wxTreeItemId& parent, const CsDocumentTreeNode& node);
     // The first document-tree item in tree order that carries the data; not ok when none does.
     wxTreeItemId FindItemByData(int data) const;
@@ -87,6 +96,8 @@ private:
     wxImageList m_images;
     // Set while the bar changes the document tree itself: the selection events this causes are not the user's.
     bool m_bFilling = false;
+    // Set by a double click in the folder tree until the activation the tree makes of it.
+    bool m_bDoubleClicked = false;
     const wxTreeCtrl* m_pCaptionDrawnFocused = nullptr;
 };
 

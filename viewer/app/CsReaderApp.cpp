@@ -25,6 +25,7 @@
 #include "viewer/app/CsSettingsDlg.h"
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/CsTempFolder.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/CsWxLanguage.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderCommandTexts.h"
@@ -495,10 +496,13 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     CsStatusView* status = child->GetStatusPane();
     status->ClearRecords();
     CString opening;
-    opening.Format(LoadResString(ReaderText::OpeningFile).GetString(), path.GetString());
+    opening.Format(LoadResString(ReaderText::OpeningFile).GetString(), CsVisibleText::Shown(path).GetString());
     status->AddMessage(CsStatusRecord::Trace, opening, FALSE);
 
     m_strOpeningPath = path;
+    // The folder tree goes to the file first: a refused file's boxes come up with the tree showing the file they
+    // speak of, and the tree stays on it (CloseDocument keeps the selection of the file being opened).
+    SelectPathInFolderTree(path);
     // The file's bytes are read once: the report page is made from them on a worker thread while the reader checks
     // and fills the same bytes (here, or for the file named at start-up on a worker of its own); the page is used
     // only when the reader accepts them.
@@ -544,15 +548,21 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     }
     if (!reason.IsEmpty())
     {
-        result.AddRecord(CsStatusRecord::Error, reason);
+        result.AddRecord(CsStatusRecord::Error, CsVisibleText::Shown(reason));
     }
     if (result.IsOk())
     {
         m_strCurrentPath = path;
         result.AddRecord(CsStatusRecord::Info, LoadResString(ReaderText::OpenSucceeded));
-        result.AddRecord(CsStatusRecord::Info,
-                         CsText::Concat(LoadResString(ReaderText::LocalCurrency), m_pReader->GetLocalCurrencyCode()));
-        m_pSettings->SelectReportTemplate(m_pReader->IsLocalCurrencyEur() ? 1 : 0, m_iLanguage);
+        const CString currency = CsVisibleText::ReplaceInvisible(m_pReader->GetLocalCurrencyCode(), "\xEF\xBF\xBD");
+        result.AddRecord(CsStatusRecord::Info, CsText::Concat(LoadResString(ReaderText::LocalCurrency), currency));
+        // A template the user picked in the settings serves the readings of the same file that follow (a refresh,
+        // the settings' OK) until an open chooses one again.
+        if (!m_bRereading || m_pSettings->GetReportTemplate() == m_strChosenTemplate)
+        {
+            m_pSettings->SelectReportTemplate(m_pReader->IsLocalCurrencyEur() ? 1 : 0, m_iLanguage);
+            m_strChosenTemplate = m_pSettings->GetReportTemplate();
+        }
         AddSignatureStatusLine(m_pReader->VerifySignature());
         child->SwitchView(CsViewKind::Invoice);
         if (!IsMainLoopRunning())
@@ -584,7 +594,7 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     {
         m_strCurrentPath.Empty();
         CString message;
-        message.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), path.GetString());
+        message.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), CsVisibleText::Shown(path).GetString());
         result.AddRecord(CsStatusRecord::Error, message);
         CloseDocument(FALSE);
         ShowMessage(message);
@@ -594,7 +604,7 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     m_strOpeningPath.Empty();
     CsOpenTrace::Mark("file opened");
     // The folder tree follows the file after every open, a failed one too, so the flag no longer decides it; for an
-    // open that came from the tree the walk only selects its item again.
+    // open that came from the tree, or whose first walk has run, the walk only selects its item again.
     static_cast<void>(moveFolderTree);
     SelectPathInFolderTree(path);
 }
@@ -640,7 +650,9 @@ void CsReaderApp::CloseDocument(BOOL clearStatus)
     m_strCurrentPath.Empty();
     m_pReader->Close();
     ClearDocumentTree();
-    if (CsDirTreeCtrl* tree = GetFolderTree())
+    // A failed open leaves the tree on the file it refused, as its message boxes speak of it.
+    if (CsDirTreeCtrl* tree = GetFolderTree();
+        tree != nullptr && (m_strOpeningPath.IsEmpty() || tree->GetSelectedItem().m_strPath != m_strOpeningPath))
     {
         tree->ClearSelection();
     }
@@ -819,7 +831,7 @@ void CsReaderApp::ReportCommandFailure(const CString& reason)
         CloseDocument(FALSE);
     }
     CString message;
-    message.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), path.GetString());
+    message.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), CsVisibleText::Shown(path).GetString());
     CsChildFrame* child = GetActiveChildFrame();
     if (child != nullptr && child->GetStatusPane() != nullptr)
     {
@@ -1000,12 +1012,22 @@ void CsReaderApp::RefreshView()
     CsChildFrame* child = GetActiveChildFrame();
     CsISDOCView* pane = child != nullptr ? child->GetISDOCPane() : nullptr;
     // The pane's current path is the document's, whichever page (the report or the source) it shows; a pane that
-    // never showed a document has nothing to render again.
+    // never showed a document has nothing to show again.
     const CString document = pane != nullptr ? pane->GetCurrentPath() : CString();
-    if (!document.IsEmpty())
+    if (document.IsEmpty())
     {
-        pane->ShowFile(document);
+        return;
     }
+    // Read and checked anew through the open road: a file changed or replaced since it was opened shows what it holds
+    // now, with its checks and attachments, and one gone or unreadable shows its refusal, never the first reading.
+    // The template the user picked for it in the settings stays.
+    m_bRereading = true;
+    struct Reset
+    {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_bRereading};
+    OpenInvoiceFile(document, FALSE);
 }
 
 void CsReaderApp::OnHelp(wxCommandEvent&)

@@ -157,6 +157,8 @@ private:
     void OnSettings(wxCommandEvent& event);
     void OnCertificateInfo(wxCommandEvent& event);
     void OnCalculator(wxCommandEvent& event);
+    // Reads the invoice pane's document anew through the open road (OpenInvoiceFile), keeping a report template the
+    // user picked in the settings; nothing without an invoice pane showing a document.
     void RefreshView();
     // Runs a command when its rule enables it (an accelerator reaches commands the menu shows disabled). Any
     // exception it lets through is caught here: a document it left half-open is closed and text 1512 reports the
@@ -181,6 +183,9 @@ private:
     CString m_strLastOpenFolder;
     // The file an open under way reads; empty between opens.
     CString m_strOpeningPath;
+    // Set while a refresh reads the open file anew; the report template the last open chose for its document.
+    bool m_bRereading = false;
+    CString m_strChosenTemplate;
     // The reading and the report page of the file named on the command line, started before the windows are made;
     // the open of that file takes them.
     std::unique_ptr<CsStartOrder> m_pStart;

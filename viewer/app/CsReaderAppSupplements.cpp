@@ -12,6 +12,7 @@
 #include "viewer/app/CsSupplementOpener.h"
 #include "viewer/app/CsSupplementPlaceholders.h"
 #include "viewer/app/CsSupplementSaver.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderCommandTexts.h"
 #include "viewer/app/ReaderResources.h"
@@ -34,18 +35,25 @@ wxString Text(UINT id)
     return wxString::FromUTF8(LoadResString(id).GetString());
 }
 
+// The text with the id's inserts: names and paths, each of which may come from the document, so each is shown with
+// its bidirectional controls as U+FFFD and isolated from the sentence around it.
 CString Formatted(UINT id, const CString& first, const CString& second = CString())
 {
     CString text;
-    text.Format(LoadResString(id).GetString(), first.GetString(), second.GetString());
+    text.Format(LoadResString(id).GetString(), CsVisibleText::Isolated(first).GetString(),
+                CsVisibleText::Isolated(second).GetString());
     return text;
 }
 
 // The folder that could not be made and the system's reason (error, an errno value read right after the failure).
 CString FolderNotMade(const CString& folder, int error)
 {
-    return Formatted(ReaderText::SupplementFolderNotMade, folder,
-                     CString(std::error_code(error != 0 ? error : EIO, std::system_category()).message().c_str()));
+    // The folder (made of the document's values) stands isolated; the reason is the system's own.
+    const std::string reason = std::error_code(error != 0 ? error : EIO, std::system_category()).message();
+    CString text;
+    text.Format(LoadResString(ReaderText::SupplementFolderNotMade).GetString(),
+                CsVisibleText::Isolated(folder).GetString(), reason.c_str());
+    return text;
 }
 
 bool Exists(const CString& path)
@@ -82,8 +90,9 @@ int FillSupplementMenu(wxMenu* popup, int base, const CsLectorix& reader)
         {
             continue;
         }
-        // The name is shown as it is: "&" would otherwise mark a mnemonic.
-        wxString label = wxString::FromUTF8(CsFileUtils::GetFileName(reader.GetSupplementName(i), TRUE).GetString());
+        // The name is shown as it is, but for its bidirectional controls: "&" would otherwise mark a mnemonic.
+        wxString label = wxString::FromUTF8(
+            CsVisibleText::Shown(CsFileUtils::GetFileName(reader.GetSupplementName(i), TRUE)).GetString());
         label.Replace(wxS("&"), wxS("&&"));
         popup->Append(base + i, label);
         ++appended;
@@ -245,7 +254,8 @@ BOOL CsReaderApp::ConfirmSupplementUse(int index, BOOL save)
     // A changed attachment is named as changed; one whose digest could not be checked as unverified.
     const UINT text = state == CsIDSupplement::csDigestMismatch ? (save ? 1567 : 1566) : (save ? 1569 : 1568);
     CString question;
-    question.Format(CsISDOCResMgr::LoadStringA(text).GetString(), m_pReader->GetSupplementName(index).GetString());
+    question.Format(CsISDOCResMgr::LoadStringA(text).GetString(),
+                    CsVisibleText::Isolated(m_pReader->GetSupplementName(index)).GetString());
     return CQvnMsgBox::ShowAppMessageBox(question, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, 0) == IDYES ? TRUE
                                                                                                           : FALSE;
 }
@@ -396,8 +406,11 @@ void CsReaderApp::SaveAllSupplements()
         CString names;
         for (int i = 0; i < result.m_lstFailed.GetCount(); ++i)
         {
-            names += (i > 0 ? "\n" : "") + result.m_lstFailed.GetAt(i);
+            names += (i > 0 ? "\n" : "") + CsVisibleText::Isolated(result.m_lstFailed.GetAt(i));
         }
-        ShowMessage(Formatted(ReaderText::SupplementsNotSaved, dialog.GetPath(), names));
+        CString message;
+        message.Format(LoadResString(ReaderText::SupplementsNotSaved).GetString(),
+                       CsVisibleText::Isolated(dialog.GetPath()).GetString(), names.GetString());
+        ShowMessage(message);
     }
 }

@@ -22,10 +22,12 @@ CString Text(unsigned id)
     return CsISDOCResMgr::LoadStringA(id);
 }
 
-// A parser's message after our sentence, in the quotes of the program's languages.
+// A parser's message after our sentence, in the quotes of the program's languages. It may quote the file: its
+// bidirectional controls show as U+FFFD, and it stands isolated from our sentence.
 CString Quoted(const CString& sentence, const CString& message)
 {
-    return message.IsEmpty() ? sentence : sentence + " \xE2\x80\x9E" + message + "\xE2\x80\x9C";
+    return message.IsEmpty() ? sentence
+                             : sentence + " \xE2\x80\x9E" + CsVisibleText::Isolated(message) + "\xE2\x80\x9C";
 }
 
 // A name or namespace from the file as it is quoted: nothing in it may hide or reorder the sentence around it, and
@@ -35,7 +37,8 @@ CString QuotedPart(const CString& text)
     constexpr int MaxQuotedBytes = 200;
     const CString visible = CsVisibleText::ReplaceInvisible(text, "\xEF\xBF\xBD");
     const CString cut = CsVisibleText::CutAtBytes(visible, MaxQuotedBytes);
-    return cut.GetLength() < visible.GetLength() ? cut + "\xE2\x80\xA6" : cut;
+    // Isolated by the marks of Unicode (U+2068, U+2069), added after the file's own were replaced.
+    return "\xE2\x81\xA8" + (cut.GetLength() < visible.GetLength() ? cut + "\xE2\x80\xA6" : cut) + "\xE2\x81\xA9";
 }
 
 CString XmlRefusal(const CsXmlSchemaValidationException& record)
@@ -166,7 +169,8 @@ CString CsRefusalTexts::SupplementProblem(const CsSupplementPtr& supplement)
         return CString();
     }
     CsIDSupplement& item = *supplement.Ptr();
-    const CString name = item.GetFileName();
+    // The name and the digest method come from the document.
+    const CString name = CsVisibleText::Isolated(item.GetFileName());
     CString text;
     switch (item.GetCheckState())
     {
@@ -177,7 +181,8 @@ CString CsRefusalTexts::SupplementProblem(const CsSupplementPtr& supplement)
         text.Format(Text(1561).GetString(), name.GetString());
         break;
     case CsIDSupplement::csMethodUnsupported:
-        text.Format(Text(1562).GetString(), name.GetString(), item.GetDigestMethod().GetString());
+        text.Format(Text(1562).GetString(), name.GetString(),
+                    CsVisibleText::Isolated(item.GetDigestMethod()).GetString());
         break;
     case CsIDSupplement::csTooLarge:
         // An entry within its own limit was refused by the limit on the package's attachments together.
@@ -200,7 +205,8 @@ CString CsRefusalTexts::SupplementProblem(const CsSupplementPtr& supplement)
         }
         else
         {
-            text.Format(Text(1587).GetString(), name.GetString(), item.GetCheckReason().GetString());
+            text.Format(Text(1587).GetString(), name.GetString(),
+                        CsVisibleText::Shown(item.GetCheckReason()).GetString());
         }
         break;
     case CsIDSupplement::csChanged:

@@ -6,6 +6,7 @@
 #include "isdoc/io/CsSignatureTexts.h"
 #include "platform/StringTable.h"
 #include "viewer/app/CsDocumentTreeFiller.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/ReaderResources.h"
 #include "xml/CsSignatureReport.h"
 
@@ -28,9 +29,10 @@ const StringTableEntry CzechTable[] = {
 
 const StringTableRegistrar CzechTableRegistrar(CzechTable, std::size(CzechTable));
 
+// A name from the document's certificate, isolated in our sentence; or that it is not known.
 CString OrUnknown(const CString& text)
 {
-    return text.IsEmpty() ? LoadResString(ReaderText::SignerUnknown) : text;
+    return text.IsEmpty() ? LoadResString(ReaderText::SignerUnknown) : CsVisibleText::Isolated(text);
 }
 
 // Why the chain does not make the signer trusted; without a reason from the check, that no trusted authority vouches

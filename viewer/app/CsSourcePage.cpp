@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsSourcePage.h"
 
+#include "viewer/app/CsVisibleText.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +43,18 @@ const char* ClassOf(CsRun run)
     return "";
 }
 
+// Whether the UTF-8 form of a bidirectional control (U+202A to U+202E, U+2066 to U+2069) starts at the index.
+bool IsBidiControlAt(std::string_view text, std::size_t at)
+{
+    if (at + 2 >= text.size() || text[at] != '\xE2')
+    {
+        return false;
+    }
+    const unsigned char second = static_cast<unsigned char>(text[at + 1]);
+    const unsigned char third = static_cast<unsigned char>(text[at + 2]);
+    return (second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9);
+}
+
 // Writes the page's body: the text escaped, in coloured runs, in blocks of lines. A run of one colour is one element
 // however many tokens it holds (blanks, line breaks and "=" stand in the run around them), so a line of a long
 // document costs the browser one or two elements, not one per token. About every BlockLines lines a new block starts,
@@ -62,7 +76,7 @@ public:
             m_out += "\">";
             m_eOpen = run;
         }
-        Escape(text);
+        Isolated(text);
     }
 
     // Blanks and "=" inside markup: in the open run, if any.
@@ -80,8 +94,12 @@ public:
             if (piece.find_first_not_of(" \t\r\n") != std::string_view::npos)
             {
                 Close();
+                Isolated(piece);
             }
-            Escape(piece);
+            else
+            {
+                Escape(piece);
+            }
             if (newline != std::string_view::npos && m_nLines >= BlockLines)
             {
                 Close();
@@ -112,10 +130,35 @@ private:
         }
     }
 
+    // The document's text as the page shows it. Its bidirectional controls are shown as U+FFFD (Escape); a text with
+    // letters of a right-to-left script stands in an isolate of its own, so that their direction cannot move the
+    // markup beside it. A text of any other script needs none, and most documents get no element more.
+    void Isolated(std::string_view text)
+    {
+        const bool isolate = CsVisibleText::HasRightToLeft(text);
+        if (isolate)
+        {
+            m_out += "<bdi>";
+        }
+        Escape(text);
+        if (isolate)
+        {
+            m_out += "</bdi>";
+        }
+    }
+
     void Escape(std::string_view text)
     {
-        for (const char c : text)
+        for (std::size_t i = 0; i < text.size(); ++i)
         {
+            const char c = text[i];
+            // A bidirectional control (U+202A to U+202E, U+2066 to U+2069) becomes U+FFFD, of the same three bytes.
+            if (c == '\xE2' && IsBidiControlAt(text, i))
+            {
+                m_out += "\xEF\xBF\xBD";
+                i += 2;
+                continue;
+            }
             switch (c)
             {
             case '&':

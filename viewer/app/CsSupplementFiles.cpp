@@ -2,6 +2,7 @@
 #include "viewer/app/CsSupplementFiles.h"
 
 #include "common/CsFileUtils.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/ReaderCommandIds.h"
 
 #include <fcntl.h>
@@ -145,7 +146,9 @@ CString SupplementLeafName(const CString& documentName)
             return CString();
         }
     }
-    return leaf;
+    // A name with bidirectional controls would read otherwise in the save dialog and in every file manager
+    // ("faktura" U+202E "fdp.exe" as "fakturaexe.pdf"): each is replaced by U+FFFD, of the same length.
+    return CsVisibleText::ReplaceBidiControls(leaf);
 }
 
 std::string QuietHtml(std::string_view html)

@@ -3,6 +3,7 @@
 
 #include "common/CsFileUtils.h"
 #include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/toolkit/CsDPI.h"
 
 #include <wx/artprov.h>
@@ -75,7 +76,8 @@ void CsUnsupportedSupplementView::ShowFile(const CString& path)
         m_strPath = path;
         SetImage(icon);
         SetToolTip(wxString::FromUTF8(
-            (m_strSupplementName.IsEmpty() ? CsFileUtils::GetFileName(path) : m_strSupplementName).GetString()));
+            CsVisibleText::Shown(m_strSupplementName.IsEmpty() ? CsFileUtils::GetFileName(path) : m_strSupplementName)
+                .GetString()));
     }
 }
 

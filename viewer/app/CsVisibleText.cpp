@@ -102,6 +102,83 @@ CString CsVisibleText::ReplaceInvisible(const CString& text, const CString& repl
     return CString(std::move(result));
 }
 
+bool CsVisibleText::IsBidiControl(char32_t c)
+{
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool CsVisibleText::HasRightToLeft(std::string_view text)
+{
+    // Unicode 15.0: the blocks whose letters are of the bidirectional class R or AL (their few unassigned points and
+    // marks among them change nothing: a test that answers TRUE only isolates a text that needed none).
+    constexpr Range RightToLeftRanges[] = {
+        {0x0590, 0x08FF}, {0xFB1D, 0xFDFF}, {0xFE70, 0xFEFF}, {0x10800, 0x10FFF}, {0x1E800, 0x1EFFF},
+    };
+    while (!text.empty())
+    {
+        if (static_cast<unsigned char>(text[0]) < 0x80)
+        {
+            text.remove_prefix(1);
+            continue;
+        }
+        char32_t code = 0;
+        const std::size_t length = Decode(text, code);
+        if (length > 0 && std::any_of(std::begin(RightToLeftRanges), std::end(RightToLeftRanges),
+                                      [code](const Range& range) { return code >= range.first && code <= range.last; }))
+        {
+            return true;
+        }
+        text.remove_prefix(std::max<std::size_t>(length, 1));
+    }
+    return false;
+}
+
+namespace
+{
+// The text with each bidirectional control, and each malformed byte when malformed is TRUE, replaced by U+FFFD.
+CString ReplaceBidi(const CString& text, bool malformed)
+{
+    std::string_view rest = text.Str();
+    std::string result;
+    result.reserve(rest.size());
+    while (!rest.empty())
+    {
+        char32_t code = 0;
+        const std::size_t length = Decode(rest, code);
+        if ((length == 0 && malformed) || (length > 0 && CsVisibleText::IsBidiControl(code)))
+        {
+            result += "\xEF\xBF\xBD";
+        }
+        else
+        {
+            result.append(rest.substr(0, std::max<std::size_t>(length, 1)));
+        }
+        rest.remove_prefix(std::max<std::size_t>(length, 1));
+    }
+    return CString(std::move(result));
+}
+} // namespace
+
+CString CsVisibleText::ReplaceBidiControls(const CString& text)
+{
+    return ReplaceBidi(text, false);
+}
+
+CString CsVisibleText::Shown(const CString& text)
+{
+    return ReplaceBidi(text, true);
+}
+
+CString CsVisibleText::Isolated(const CString& text)
+{
+    return CString("\xE2\x81\xA8") + Shown(text) + "\xE2\x81\xA9";
+}
+
+CString CsVisibleText::IsolatedIdentifier(const CString& text)
+{
+    return CString("\xE2\x81\xA8") + ReplaceInvisible(text, "\xEF\xBF\xBD") + "\xE2\x81\xA9";
+}
+
 CString CsVisibleText::CutAtBytes(const CString& text, int maxBytes)
 {
     const std::string_view all = text.Str();

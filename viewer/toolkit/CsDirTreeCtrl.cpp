@@ -31,6 +31,13 @@ CString ComputerName()
     return CString(name);
 }
 
+// A character the type-ahead searches with: not a control character, nor a key the tree gives its own meaning.
+bool IsTypeAheadKey(wxChar typed)
+{
+    return typed != WXK_NONE && typed > wxChar(' ') && typed != wxChar('*') && typed != wxChar('+') &&
+           typed != wxChar('-') && typed != WXK_DELETE;
+}
+
 // Held by a worker while it hands its result to the control, and by the control's destructor: the control is either
 // gone before the worker looks, or outlives the handing over.
 std::mutex& WorkerPostMutex()
@@ -196,6 +203,7 @@ void CsDirTreeCtrl::Populate()
                     {
                         (*control)->ApplyTree(tree);
                         (*control)->m_bBusy = false;
+                        (*control)->ReplayHeldKeys();
                     }
                 });
         })
@@ -270,8 +278,9 @@ CString CsDirTreeCtrl::GetItemPath(const wxTreeItemId& item) const
 CsDirTreeItem CsDirTreeCtrl::GetSelectedItem() const
 {
     CsDirTreeItem item;
+    // The caret alone (its selection cleared) is no selection.
     const wxTreeItemId selected = GetFocusedItem();
-    if (!selected.IsOk())
+    if (!selected.IsOk() || !IsSelected(selected))
     {
         return item;
     }
@@ -285,12 +294,13 @@ void CsDirTreeCtrl::ClearSelection()
 {
     if (GetFocusedItem().IsOk())
     {
-        // The generic tree reports the deselection as a selection change of the item, which is still the caret
-        // then: it is the control's own change, not the user's choice of that item.
+        // The caret stays on its item and the tree where it is scrolled: the keyboard goes on from there later,
+        // rather than from the tree's first item at its top. The generic tree may report the deselection as a
+        // selection change of the item, which is still the caret then: it is the control's own change, not the
+        // user's choice of that item.
         const bool internal = m_bInternal;
         m_bInternal = true;
         UnselectAll();
-        ClearFocusedItem();
         m_bInternal = internal;
     }
 }
@@ -378,6 +388,7 @@ void CsDirTreeCtrl::SelectPathAsync(const CString& path)
             {
                 (*control)->SelectWalk(path);
                 (*control)->m_bBusy = false;
+                (*control)->ReplayHeldKeys();
             }
         });
 }
@@ -443,6 +454,7 @@ void CsDirTreeCtrl::OnItemExpanding(wxTreeEvent& event)
     m_bInternal = true;
     SelectItem(item);
     m_bInternal = false;
+    ++m_iPendingListings;
     std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
     CallAfter(
         [alive, item]()
@@ -458,6 +470,7 @@ void CsDirTreeCtrl::OnItemExpanding(wxTreeEvent& event)
             {
                 (*control)->RefillItem(item);
             }
+            (*control)->ListingDone();
         });
 }
 
@@ -471,15 +484,53 @@ void CsDirTreeCtrl::OnSelChanged(wxTreeEvent& event)
     // Listing from inside the selection event would change the generic tree while it is still selecting.
     std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
     const wxTreeItemId item = event.GetItem();
+    ++m_iPendingListings;
     CallAfter(
         [alive, item]()
         {
             const auto control = alive.lock();
-            if (control && *control != nullptr && (*control)->GetFocusedItem() == item)
+            if (!control || *control == nullptr)
+            {
+                return;
+            }
+            if ((*control)->GetFocusedItem() == item)
             {
                 (*control)->RefillItem(item);
             }
+            (*control)->ListingDone();
         });
+}
+
+void CsDirTreeCtrl::ListingDone()
+{
+    m_iPendingListings = std::max(0, m_iPendingListings - 1);
+    ReplayHeldKeys();
+}
+
+void CsDirTreeCtrl::ReplayHeldKeys()
+{
+    // A key replayed here may queue a listing of its own (a folder selected or expanded): the keys after it wait
+    // for that one in turn.
+    if (m_bReplaying)
+    {
+        return;
+    }
+    m_bReplaying = true;
+    while (!m_lstHeldKeys.empty() && !IsListingPending())
+    {
+        HeldKey key = std::move(m_lstHeldKeys.front());
+        m_lstHeldKeys.erase(m_lstHeldKeys.begin());
+        if (const wxChar typed = key.pEvent->GetUnicodeKey(); IsTypeAheadKey(typed))
+        {
+            TypeAhead(typed, key.llWhen);
+        }
+        else
+        {
+            // Through the tree's own handling, as it would have gone when it came.
+            ProcessWindowEvent(*key.pEvent);
+        }
+    }
+    m_bReplaying = false;
 }
 
 std::vector<wxTreeItemId> CsDirTreeCtrl::ShownItems() const
@@ -518,22 +569,40 @@ std::vector<wxTreeItemId> CsDirTreeCtrl::ShownItems() const
 
 void CsDirTreeCtrl::OnChar(wxKeyEvent& event)
 {
-    const wxChar typed = event.GetUnicodeKey();
-    if (event.HasModifiers() || typed == WXK_NONE || typed <= wxChar(' ') || typed == wxChar('*') ||
-        typed == wxChar('+') || typed == wxChar('-') || typed == WXK_DELETE)
+    if (event.HasModifiers())
     {
-        // Navigation, the expand and collapse keys and the frame's shortcuts take their usual road.
+        // The frame's shortcuts take their usual road.
         event.Skip();
         return;
     }
+    const long long now = wxGetLocalTimeMillis().GetValue();
+    // Every key waits while a listing is on its way or keys are waiting before it, so that they take effect in the
+    // order they came: a name typed into a folder just expanded, and Enter after it.
+    if (!m_bReplaying && (IsListingPending() || !m_lstHeldKeys.empty()))
+    {
+        std::unique_ptr<wxEvent> copy(event.Clone());
+        m_lstHeldKeys.push_back(HeldKey{std::unique_ptr<wxKeyEvent>(static_cast<wxKeyEvent*>(copy.release())), now});
+        return;
+    }
+    const wxChar typed = event.GetUnicodeKey();
+    if (!IsTypeAheadKey(typed))
+    {
+        // Navigation and the expand and collapse keys take their usual road.
+        event.Skip();
+        return;
+    }
+    TypeAhead(typed, now);
+}
+
+void CsDirTreeCtrl::TypeAhead(wxChar typed, long long when)
+{
     // The generic tree's own type-ahead walks every item, collapsed folders included, and makes the one it finds
     // visible by expanding its folders: it is replaced by a search of what the tree shows.
-    const long long now = wxGetLocalTimeMillis().GetValue();
-    if (now - m_llLastKeyMs > 1000)
+    if (when - m_llLastKeyMs > 1000)
     {
         m_strTyped.clear();
     }
-    m_llLastKeyMs = now;
+    m_llLastKeyMs = when;
     const wxString letter = wxString(typed).Lower();
     // The same letter again goes on to the next item that starts with it; more letters narrow the current one.
     const bool repeat = m_strTyped == letter || m_strTyped.empty();

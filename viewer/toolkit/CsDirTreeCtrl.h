@@ -68,6 +68,7 @@ public:
     // The selected item: its path, whether it is a folder, its name; an empty item without a selection.
     CsDirTreeItem GetSelectedItem() const;
     CString GetItemPath(const wxTreeItemId& item) const;
+    // Unselects the selected item; the caret (the focused item) and the scroll position stay.
     void ClearSelection();
 
 private:
@@ -85,8 +86,18 @@ private:
     void PrepareReload();
     void OnItemExpanding(wxTreeEvent& event);
     void OnSelChanged(wxTreeEvent& event);
-    // Type-ahead over the items shown now (every ancestor expanded); it never expands or lists a folder.
+    // Type-ahead over the items shown now (every ancestor expanded); it never expands or lists a folder. While a
+    // listing is on its way (a folder just expanded or selected, a fill, a walk to a path) the keys wait for it and
+    // then take effect in the order they came, so that a name typed at once finds the children it names.
     void OnChar(wxKeyEvent& event);
+    void TypeAhead(wxChar typed, long long when);
+    // TRUE while a listing the keys wait for is on its way.
+    bool IsListingPending() const { return m_iPendingListings > 0 || m_bBusy.load(); }
+    // A listing is queued for the item; ListingDone when it has run (or was given up).
+    void QueueListing(const wxTreeItemId& item);
+    void ListingDone();
+    // Hands the keys held for a listing to the tree, as long as no listing is on its way.
+    void ReplayHeldKeys();
     // A change of size (the window un-maximised or resized) keeps the scroll position, which may leave the caret item
     // (the opened file) out of view: it is scrolled back into view when it was in view before.
     void OnSize(wxSizeEvent& event);
@@ -105,6 +116,15 @@ private:
     // What has been typed for the type-ahead, and when the last key came.
     wxString m_strTyped;
     long long m_llLastKeyMs = 0;
+    // Listings queued and not yet run, and the keys held for them with the time each came.
+    int m_iPendingListings = 0;
+    struct HeldKey
+    {
+        std::unique_ptr<wxKeyEvent> pEvent;
+        long long llWhen = 0;
+    };
+    std::vector<HeldKey> m_lstHeldKeys;
+    bool m_bReplaying = false;
     // The client height before the change of size being handled, and whether a change is waiting to bring the caret
     // item back into view.
     int m_iClientHeight = 0;

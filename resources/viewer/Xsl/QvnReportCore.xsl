@@ -18,14 +18,27 @@
   <xsl:variable name="rowsPerGroup" select="100"/>
   <xsl:decimal-format name="cz" decimal-separator="," grouping-separator="&#160;" minus-sign="&#8722;"/>
 
+  <!-- What the document says is shown as it is written: a document's bidirectional controls (its embeddings,
+       overrides and isolates, U+202A to U+202E and U+2066 to U+2069) would reorder the page's text around them
+       ("FV-" U+202E "2026-000001" read as "FV-100000-6202"), so each shows as U+FFFD, and each value stands in an
+       isolate of its own (bdi), so that the direction of its letters cannot move the text beside it. In identifiers
+       (document numbers, symbols, accounts, tax and company numbers) every other character that draws nothing
+       (soft hyphen, zero-width spaces and joiners, the other format characters and default-ignorable code points
+       XML may hold) shows as U+FFFD too, so that two different numbers never look alike. The page only shows: the
+       document keeps its values. -->
+  <xsl:variable name="bidi" select="'&#x202A;&#x202B;&#x202C;&#x202D;&#x202E;&#x2066;&#x2067;&#x2068;&#x2069;'"/>
+  <xsl:variable name="bidiShown" select="'&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;'"/>
+  <xsl:variable name="hidden" select="'&#x7F;&#x80;&#x81;&#x82;&#x83;&#x84;&#x85;&#x86;&#x87;&#x88;&#x89;&#x8A;&#x8B;&#x8C;&#x8D;&#x8E;&#x8F;&#x90;&#x91;&#x92;&#x93;&#x94;&#x95;&#x96;&#x97;&#x98;&#x99;&#x9A;&#x9B;&#x9C;&#x9D;&#x9E;&#x9F;&#xAD;&#x34F;&#x600;&#x601;&#x602;&#x603;&#x604;&#x605;&#x61C;&#x6DD;&#x70F;&#x890;&#x891;&#x8E2;&#x115F;&#x1160;&#x17B4;&#x17B5;&#x180B;&#x180C;&#x180D;&#x180E;&#x180F;&#x200B;&#x200C;&#x200D;&#x200E;&#x200F;&#x2028;&#x2029;&#x202A;&#x202B;&#x202C;&#x202D;&#x202E;&#x2060;&#x2061;&#x2062;&#x2063;&#x2064;&#x2065;&#x2066;&#x2067;&#x2068;&#x2069;&#x206A;&#x206B;&#x206C;&#x206D;&#x206E;&#x206F;&#x3164;&#xFE00;&#xFE01;&#xFE02;&#xFE03;&#xFE04;&#xFE05;&#xFE06;&#xFE07;&#xFE08;&#xFE09;&#xFE0A;&#xFE0B;&#xFE0C;&#xFE0D;&#xFE0E;&#xFE0F;&#xFEFF;&#xFFA0;&#xFFF0;&#xFFF1;&#xFFF2;&#xFFF3;&#xFFF4;&#xFFF5;&#xFFF6;&#xFFF7;&#xFFF8;&#xFFF9;&#xFFFA;&#xFFFB;&#x110BD;&#x110CD;&#x13430;&#x13431;&#x13432;&#x13433;&#x13434;&#x13435;&#x13436;&#x13437;&#x13438;&#x13439;&#x1343A;&#x1343B;&#x1343C;&#x1343D;&#x1343E;&#x1343F;&#x1BCA0;&#x1BCA1;&#x1BCA2;&#x1BCA3;&#x1D173;&#x1D174;&#x1D175;&#x1D176;&#x1D177;&#x1D178;&#x1D179;&#x1D17A;&#xE0000;&#xE0001;&#xE0002;&#xE0003;&#xE0004;&#xE0005;&#xE0006;&#xE0007;&#xE0008;&#xE0009;&#xE000A;&#xE000B;&#xE000C;&#xE000D;&#xE000E;&#xE000F;&#xE0010;&#xE0011;&#xE0012;&#xE0013;&#xE0014;&#xE0015;&#xE0016;&#xE0017;&#xE0018;&#xE0019;&#xE001A;&#xE001B;&#xE001C;&#xE001D;&#xE001E;&#xE001F;&#xE0020;&#xE0021;&#xE0022;&#xE0023;&#xE0024;&#xE0025;&#xE0026;&#xE0027;&#xE0028;&#xE0029;&#xE002A;&#xE002B;&#xE002C;&#xE002D;&#xE002E;&#xE002F;&#xE0030;&#xE0031;&#xE0032;&#xE0033;&#xE0034;&#xE0035;&#xE0036;&#xE0037;&#xE0038;&#xE0039;&#xE003A;&#xE003B;&#xE003C;&#xE003D;&#xE003E;&#xE003F;&#xE0040;&#xE0041;&#xE0042;&#xE0043;&#xE0044;&#xE0045;&#xE0046;&#xE0047;&#xE0048;&#xE0049;&#xE004A;&#xE004B;&#xE004C;&#xE004D;&#xE004E;&#xE004F;&#xE0050;&#xE0051;&#xE0052;&#xE0053;&#xE0054;&#xE0055;&#xE0056;&#xE0057;&#xE0058;&#xE0059;&#xE005A;&#xE005B;&#xE005C;&#xE005D;&#xE005E;&#xE005F;&#xE0060;&#xE0061;&#xE0062;&#xE0063;&#xE0064;&#xE0065;&#xE0066;&#xE0067;&#xE0068;&#xE0069;&#xE006A;&#xE006B;&#xE006C;&#xE006D;&#xE006E;&#xE006F;&#xE0070;&#xE0071;&#xE0072;&#xE0073;&#xE0074;&#xE0075;&#xE0076;&#xE0077;&#xE0078;&#xE0079;&#xE007A;&#xE007B;&#xE007C;&#xE007D;&#xE007E;&#xE007F;&#xE0100;&#xE0101;&#xE0102;&#xE0103;&#xE0104;&#xE0105;&#xE0106;&#xE0107;&#xE0108;&#xE0109;&#xE010A;&#xE010B;&#xE010C;&#xE010D;&#xE010E;&#xE010F;&#xE0110;&#xE0111;&#xE0112;&#xE0113;&#xE0114;&#xE0115;&#xE0116;&#xE0117;&#xE0118;&#xE0119;&#xE011A;&#xE011B;&#xE011C;&#xE011D;&#xE011E;&#xE011F;&#xE0120;&#xE0121;&#xE0122;&#xE0123;&#xE0124;&#xE0125;&#xE0126;&#xE0127;&#xE0128;&#xE0129;&#xE012A;&#xE012B;&#xE012C;&#xE012D;&#xE012E;&#xE012F;&#xE0130;&#xE0131;&#xE0132;&#xE0133;&#xE0134;&#xE0135;&#xE0136;&#xE0137;&#xE0138;&#xE0139;&#xE013A;&#xE013B;&#xE013C;&#xE013D;&#xE013E;&#xE013F;&#xE0140;&#xE0141;&#xE0142;&#xE0143;&#xE0144;&#xE0145;&#xE0146;&#xE0147;&#xE0148;&#xE0149;&#xE014A;&#xE014B;&#xE014C;&#xE014D;&#xE014E;&#xE014F;&#xE0150;&#xE0151;&#xE0152;&#xE0153;&#xE0154;&#xE0155;&#xE0156;&#xE0157;&#xE0158;&#xE0159;&#xE015A;&#xE015B;&#xE015C;&#xE015D;&#xE015E;&#xE015F;&#xE0160;&#xE0161;&#xE0162;&#xE0163;&#xE0164;&#xE0165;&#xE0166;&#xE0167;&#xE0168;&#xE0169;&#xE016A;&#xE016B;&#xE016C;&#xE016D;&#xE016E;&#xE016F;&#xE0170;&#xE0171;&#xE0172;&#xE0173;&#xE0174;&#xE0175;&#xE0176;&#xE0177;&#xE0178;&#xE0179;&#xE017A;&#xE017B;&#xE017C;&#xE017D;&#xE017E;&#xE017F;&#xE0180;&#xE0181;&#xE0182;&#xE0183;&#xE0184;&#xE0185;&#xE0186;&#xE0187;&#xE0188;&#xE0189;&#xE018A;&#xE018B;&#xE018C;&#xE018D;&#xE018E;&#xE018F;&#xE0190;&#xE0191;&#xE0192;&#xE0193;&#xE0194;&#xE0195;&#xE0196;&#xE0197;&#xE0198;&#xE0199;&#xE019A;&#xE019B;&#xE019C;&#xE019D;&#xE019E;&#xE019F;&#xE01A0;&#xE01A1;&#xE01A2;&#xE01A3;&#xE01A4;&#xE01A5;&#xE01A6;&#xE01A7;&#xE01A8;&#xE01A9;&#xE01AA;&#xE01AB;&#xE01AC;&#xE01AD;&#xE01AE;&#xE01AF;&#xE01B0;&#xE01B1;&#xE01B2;&#xE01B3;&#xE01B4;&#xE01B5;&#xE01B6;&#xE01B7;&#xE01B8;&#xE01B9;&#xE01BA;&#xE01BB;&#xE01BC;&#xE01BD;&#xE01BE;&#xE01BF;&#xE01C0;&#xE01C1;&#xE01C2;&#xE01C3;&#xE01C4;&#xE01C5;&#xE01C6;&#xE01C7;&#xE01C8;&#xE01C9;&#xE01CA;&#xE01CB;&#xE01CC;&#xE01CD;&#xE01CE;&#xE01CF;&#xE01D0;&#xE01D1;&#xE01D2;&#xE01D3;&#xE01D4;&#xE01D5;&#xE01D6;&#xE01D7;&#xE01D8;&#xE01D9;&#xE01DA;&#xE01DB;&#xE01DC;&#xE01DD;&#xE01DE;&#xE01DF;&#xE01E0;&#xE01E1;&#xE01E2;&#xE01E3;&#xE01E4;&#xE01E5;&#xE01E6;&#xE01E7;&#xE01E8;&#xE01E9;&#xE01EA;&#xE01EB;&#xE01EC;&#xE01ED;&#xE01EE;&#xE01EF;'"/>
+  <xsl:variable name="hiddenShown" select="'&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;'"/>
+
   <xsl:variable name="inv" select="/*[local-name()='Invoice']"/>
   <!-- Whether the processor writes numbers itself (the viewer does, by vm:decimal; xsltproc does not, and the
        templates below then write the same text in XSLT, in more steps). -->
   <xsl:variable name="native" select="function-available('vm:decimal')"/>
   <!-- Whether the document is of the 6.x namespace: the line rows then look for its names only. -->
   <xsl:variable name="v6" select="boolean(/i6:Invoice)"/>
-  <xsl:variable name="cur" select="string($inv/*[local-name()='LocalCurrencyCode'])"/>
-  <xsl:variable name="foreign" select="string($inv/*[local-name()='ForeignCurrencyCode'])"/>
+  <xsl:variable name="cur" select="translate(string($inv/*[local-name()='LocalCurrencyCode']), $hidden, $hiddenShown)"/>
+  <xsl:variable name="foreign" select="translate(string($inv/*[local-name()='ForeignCurrencyCode']), $hidden, $hiddenShown)"/>
   <xsl:variable name="sk" select="$lang = 'sk'"/>
   <!-- The labels the line rows use, looked up once rather than once per line, and kept as strings: a tree fragment
        would be copied and read again at each use. -->
@@ -347,6 +360,19 @@
     </xsl:choose>
   </xsl:template>
 
+  <!-- A value of the document in an isolate of its own, its bidirectional controls shown as U+FFFD. -->
+  <xsl:template name="v">
+    <xsl:param name="s"/>
+    <bdi><xsl:value-of select="translate($s, $bidi, $bidiShown)"/></bdi>
+  </xsl:template>
+
+  <!-- An identifier of the document in an isolate of its own, every character of it that draws nothing shown as
+       U+FFFD. -->
+  <xsl:template name="id">
+    <xsl:param name="s"/>
+    <bdi><xsl:value-of select="translate($s, $hidden, $hiddenShown)"/></bdi>
+  </xsl:template>
+
   <!-- The title of the document type (ISDOC DocumentType 1 to 7). A supplier who is no VAT payer issues no tax
        document: the invoice and its corrections are then titled without the word. -->
   <xsl:template name="title">
@@ -400,7 +426,7 @@
       <xsl:when test="$code='49'"><xsl:value-of select="substring('InkasemInkasom', 1 + 7 * $sk, 7)"/></xsl:when>
       <xsl:when test="$code='50'"><xsl:value-of select="substring('DobírkouDobierkou', 1 + 8 * $sk, 8 + $sk)"/></xsl:when>
       <xsl:when test="$code='97'"><xsl:value-of select="substring('ZápočtemZápočtom', 1 + 8 * $sk, 8)"/></xsl:when>
-      <xsl:otherwise><xsl:value-of select="$code"/></xsl:otherwise>
+      <xsl:otherwise><xsl:value-of select="translate($code, $bidi, $bidiShown)"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 
@@ -412,7 +438,7 @@
       <xsl:when test="string-length($s) &gt;= 10 and substring($s, 5, 1) = '-' and substring($s, 8, 1) = '-' and translate(concat(substring($s, 1, 4), substring($s, 6, 2), substring($s, 9, 2)), '0123456789', '') = '' and substring($s, 6, 2) &gt;= 1 and substring($s, 6, 2) &lt;= 12 and substring($s, 9, 2) &gt;= 1 and substring($s, 9, 2) &lt;= 31">
         <xsl:value-of select="concat(number(substring($s, 9, 2)), '.&#160;', number(substring($s, 6, 2)), '.&#160;', substring($s, 1, 4))"/>
       </xsl:when>
-      <xsl:otherwise><xsl:value-of select="$s"/></xsl:otherwise>
+      <xsl:otherwise><xsl:value-of select="translate($s, $bidi, $bidiShown)"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 
@@ -479,7 +505,7 @@
     <xsl:variable name="f" select="substring-after($u, '.')"/>
     <xsl:choose>
       <xsl:when test="translate($u, '.', '') = '' or translate(concat($i, $f), '0123456789', '') != ''">
-        <xsl:value-of select="$s"/>
+        <xsl:value-of select="translate($s, $bidi, $bidiShown)"/>
       </xsl:when>
       <xsl:otherwise>
         <xsl:if test="starts-with($s, '-')">&#8722;</xsl:if>
@@ -528,7 +554,9 @@
     <html lang="{$lang}">
       <head>
         <meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'"/>
-        <title><xsl:value-of select="concat($title, ' ', $id)"/></title>
+        <!-- Plain text (the print job's name), which holds no element: the number stands last, where nothing follows
+             it that its letters could move. -->
+        <title><xsl:value-of select="concat($title, ' ', translate($id, $hidden, $hiddenShown))"/></title>
         <style type="text/css">
 @page { size: A4; margin: 14mm 12mm; }
 html { background: #e9ecef; }
@@ -592,22 +620,22 @@ table.grid th.l, table.grid td.l { text-align: left; }
       <body>
         <div class="sheet">
           <div class="head">
-            <h1><xsl:value-of select="$title"/><xsl:text> </xsl:text><span class="no"><xsl:value-of select="$id"/></span></h1>
+            <h1><xsl:value-of select="$title"/><xsl:text> </xsl:text><span class="no"><xsl:call-template name="id"><xsl:with-param name="s" select="$id"/></xsl:call-template></span></h1>
             <div class="meta">
               <xsl:if test="normalize-space($inv/@version) != ''">
                 <xsl:call-template name="t"><xsl:with-param name="k" select="'version'"/></xsl:call-template>
-                <xsl:text> </xsl:text><xsl:value-of select="$inv/@version"/>
+                <xsl:text> </xsl:text><xsl:call-template name="v"><xsl:with-param name="s" select="$inv/@version"/></xsl:call-template>
               </xsl:if>
             </div>
           </div>
           <xsl:if test="($form = 'ltf' and $cur != '') or $foreign != ''">
             <div class="banner">
               <xsl:call-template name="t"><xsl:with-param name="k" select="'incur'"/></xsl:call-template>
-              <xsl:text> </xsl:text><b><xsl:value-of select="$cur"/></b>
+              <xsl:text> </xsl:text><b><bdi><xsl:value-of select="$cur"/></bdi></b>
               <xsl:if test="$foreign != ''">
                 <xsl:text>; </xsl:text>
                 <xsl:call-template name="t"><xsl:with-param name="k" select="'foreigncur'"/></xsl:call-template>
-                <xsl:text> </xsl:text><b><xsl:value-of select="$foreign"/></b>
+                <xsl:text> </xsl:text><b><bdi><xsl:value-of select="$foreign"/></bdi></b>
                 <xsl:text>, </xsl:text>
                 <xsl:call-template name="t"><xsl:with-param name="k" select="'exrate'"/></xsl:call-template>
                 <xsl:text> </xsl:text>
@@ -634,6 +662,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
                 <table class="kv">
                   <xsl:call-template name="row">
                     <xsl:with-param name="k" select="'anonid'"/>
+                    <xsl:with-param name="id" select="true()"/>
                     <xsl:with-param name="v" select="string(*[local-name()='ID'])"/>
                   </xsl:call-template>
                   <xsl:call-template name="row">
@@ -701,22 +730,26 @@ table.grid th.l, table.grid td.l { text-align: left; }
                 </xsl:call-template>
                 <xsl:call-template name="row">
                   <xsl:with-param name="k" select="'isds'"/>
+                  <xsl:with-param name="id" select="true()"/>
                   <xsl:with-param name="v" select="string($inv/*[local-name()='ISDS_ID'])"/>
                 </xsl:call-template>
                 <xsl:call-template name="row">
                   <xsl:with-param name="k" select="'fileref'"/>
+                  <xsl:with-param name="id" select="true()"/>
                   <xsl:with-param name="v" select="string($inv/*[local-name()='FileReference'])"/>
                 </xsl:call-template>
                 <xsl:call-template name="row">
                   <xsl:with-param name="k" select="'refno'"/>
+                  <xsl:with-param name="id" select="true()"/>
                   <xsl:with-param name="v" select="string($inv/*[local-name()='ReferenceNumber'])"/>
                 </xsl:call-template>
                 <xsl:call-template name="row">
                   <xsl:with-param name="k" select="'egov'"/>
+                  <xsl:with-param name="marked" select="true()"/>
                   <xsl:with-param name="v">
                     <xsl:for-each select="$inv/*[local-name()='EgovClassifiers']/*[normalize-space(.) != '']">
                       <xsl:if test="position() &gt; 1">, </xsl:if>
-                      <xsl:value-of select="normalize-space(.)"/>
+                      <xsl:call-template name="v"><xsl:with-param name="s" select="normalize-space(.)"/></xsl:call-template>
                     </xsl:for-each>
                   </xsl:with-param>
                 </xsl:call-template>
@@ -751,6 +784,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
                   <!-- The document of a cash payment, and its date. -->
                   <xsl:call-template name="row">
                     <xsl:with-param name="k" select="'doc'"/>
+                    <xsl:with-param name="marked" select="true()"/>
                     <xsl:with-param name="v">
                       <xsl:for-each select="$d/*[local-name()='DocumentID' or local-name()='IssueDate'][normalize-space(.) != '']">
                         <xsl:if test="position() &gt; 1">, </xsl:if>
@@ -760,7 +794,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
                             <xsl:text> </xsl:text>
                             <xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template>
                           </xsl:when>
-                          <xsl:otherwise><xsl:value-of select="normalize-space(.)"/></xsl:otherwise>
+                          <xsl:otherwise><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(.)"/></xsl:call-template></xsl:otherwise>
                         </xsl:choose>
                       </xsl:for-each>
                     </xsl:with-param>
@@ -768,14 +802,17 @@ table.grid th.l, table.grid td.l { text-align: left; }
                   <xsl:call-template name="account"><xsl:with-param name="a" select="$d"/></xsl:call-template>
                   <xsl:call-template name="row">
                     <xsl:with-param name="k" select="'vs'"/>
+                    <xsl:with-param name="id" select="true()"/>
                     <xsl:with-param name="v" select="string($d/*[local-name()='VariableSymbol'])"/>
                   </xsl:call-template>
                   <xsl:call-template name="row">
                     <xsl:with-param name="k" select="'ks'"/>
+                    <xsl:with-param name="id" select="true()"/>
                     <xsl:with-param name="v" select="string($d/*[local-name()='ConstantSymbol'])"/>
                   </xsl:call-template>
                   <xsl:call-template name="row">
                     <xsl:with-param name="k" select="'ss'"/>
+                    <xsl:with-param name="id" select="true()"/>
                     <xsl:with-param name="v" select="string($d/*[local-name()='SpecificSymbol'])"/>
                   </xsl:call-template>
                 </table>
@@ -812,7 +849,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
           <xsl:for-each select="$inv/*[local-name()='Note'][normalize-space(.) != '']">
             <div class="section">
               <h2><xsl:call-template name="t"><xsl:with-param name="k" select="'note'"/></xsl:call-template></h2>
-              <div class="note"><xsl:value-of select="."/></div>
+              <div class="note"><xsl:call-template name="v"><xsl:with-param name="s" select="."/></xsl:call-template></div>
             </div>
           </xsl:for-each>
           <xsl:if test="$inv/*[local-name()='SupplementsList']/*[local-name()='Supplement']">
@@ -820,7 +857,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
               <h2><xsl:call-template name="t"><xsl:with-param name="k" select="'attachments'"/></xsl:call-template></h2>
               <ul>
                 <xsl:for-each select="$inv/*[local-name()='SupplementsList']/*[local-name()='Supplement']">
-                  <li><xsl:value-of select="*[local-name()='Filename']"/></li>
+                  <li><xsl:call-template name="v"><xsl:with-param name="s" select="*[local-name()='Filename']"/></xsl:call-template></li>
                 </xsl:for-each>
               </ul>
             </div>
@@ -828,19 +865,25 @@ table.grid th.l, table.grid td.l { text-align: left; }
           <div class="foot">
             <xsl:if test="string($inv/*[local-name()='IssuingSystem']) != ''">
               <xsl:call-template name="t"><xsl:with-param name="k" select="'system'"/></xsl:call-template>
-              <xsl:value-of select="concat(' ', $inv/*[local-name()='IssuingSystem'], ' · ')"/>
+              <xsl:text> </xsl:text>
+              <xsl:call-template name="v"><xsl:with-param name="s" select="$inv/*[local-name()='IssuingSystem']"/></xsl:call-template>
+              <xsl:text> · </xsl:text>
             </xsl:if>
-            <xsl:if test="normalize-space($inv/*[local-name()='UUID']) != ''"><xsl:value-of select="concat('UUID ', $inv/*[local-name()='UUID'])"/></xsl:if>
+            <xsl:if test="normalize-space($inv/*[local-name()='UUID']) != ''"><xsl:text>UUID </xsl:text><xsl:call-template name="id"><xsl:with-param name="s" select="$inv/*[local-name()='UUID']"/></xsl:call-template></xsl:if>
           </div>
         </div>
       </body>
     </html>
   </xsl:template>
 
-  <!-- A label and value row of a key table; nothing for an empty value. -->
+  <!-- A label and value row of a key table; nothing for an empty value. The value is a text of the document, an
+       identifier when id is true, or, when marked is true, a text whose values were isolated already (references,
+       lists). -->
   <xsl:template name="row">
     <xsl:param name="k"/>
     <xsl:param name="v"/>
+    <xsl:param name="id" select="false()"/>
+    <xsl:param name="marked" select="false()"/>
     <xsl:if test="normalize-space($v) != ''">
       <tr>
         <td class="k">
@@ -849,7 +892,13 @@ table.grid th.l, table.grid td.l { text-align: left; }
             <xsl:otherwise><xsl:call-template name="t"><xsl:with-param name="k" select="$k"/></xsl:call-template></xsl:otherwise>
           </xsl:choose>
         </td>
-        <td><xsl:value-of select="$v"/></td>
+        <td>
+          <xsl:choose>
+            <xsl:when test="$marked"><xsl:copy-of select="$v"/></xsl:when>
+            <xsl:when test="$id"><xsl:call-template name="id"><xsl:with-param name="s" select="string($v)"/></xsl:call-template></xsl:when>
+            <xsl:otherwise><xsl:call-template name="v"><xsl:with-param name="s" select="string($v)"/></xsl:call-template></xsl:otherwise>
+          </xsl:choose>
+        </td>
       </tr>
     </xsl:if>
   </xsl:template>
@@ -862,11 +911,13 @@ table.grid th.l, table.grid td.l { text-align: left; }
     <xsl:variable name="code" select="normalize-space($a/*[local-name()='BankCode'])"/>
     <xsl:call-template name="row">
       <xsl:with-param name="k" select="'account'"/>
+      <xsl:with-param name="id" select="true()"/>
       <xsl:with-param name="v" select="concat($no, substring(concat('/', $code), 1, (string-length($code) + 1) * ($no != '' and $code != '')))"/>
     </xsl:call-template>
     <xsl:if test="$no = ''">
       <xsl:call-template name="row">
         <xsl:with-param name="k" select="'bankcode'"/>
+        <xsl:with-param name="id" select="true()"/>
         <xsl:with-param name="v" select="$code"/>
       </xsl:call-template>
     </xsl:if>
@@ -876,10 +927,12 @@ table.grid th.l, table.grid td.l { text-align: left; }
     </xsl:call-template>
     <xsl:call-template name="row">
       <xsl:with-param name="k" select="'IBAN'"/>
+      <xsl:with-param name="id" select="true()"/>
       <xsl:with-param name="v" select="string($a/*[local-name()='IBAN'])"/>
     </xsl:call-template>
     <xsl:call-template name="row">
       <xsl:with-param name="k" select="'BIC'"/>
+      <xsl:with-param name="id" select="true()"/>
       <xsl:with-param name="v" select="string($a/*[local-name()='BIC'])"/>
     </xsl:call-template>
   </xsl:template>
@@ -891,6 +944,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
     <xsl:for-each select="$n">
       <xsl:call-template name="row">
         <xsl:with-param name="k" select="$k"/>
+        <xsl:with-param name="marked" select="true()"/>
         <xsl:with-param name="v"><xsl:call-template name="refparts"><xsl:with-param name="r" select="."/></xsl:call-template></xsl:with-param>
       </xsl:call-template>
     </xsl:for-each>
@@ -910,8 +964,9 @@ table.grid th.l, table.grid td.l { text-align: left; }
       </xsl:if>
       <xsl:choose>
         <xsl:when test="$n = 'LastValidDateUnbounded'"/>
-        <xsl:when test="substring($n, string-length($n) - 3) = 'Date'"><xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template></xsl:when>
-        <xsl:otherwise><xsl:value-of select="normalize-space(.)"/></xsl:otherwise>
+        <xsl:when test="substring($n, string-length($n) - 3) = 'Date'"><xsl:call-template name="v"><xsl:with-param name="s"><xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template></xsl:with-param></xsl:call-template></xsl:when>
+        <xsl:when test="$n = 'SalesOrderID' or $n = 'ID' or $n = 'DocumentID' or $n = 'ExternalOrderID'"><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(.)"/></xsl:call-template></xsl:when>
+        <xsl:otherwise><xsl:call-template name="v"><xsl:with-param name="s" select="normalize-space(.)"/></xsl:call-template></xsl:otherwise>
       </xsl:choose>
     </xsl:for-each>
   </xsl:template>
@@ -923,18 +978,19 @@ table.grid th.l, table.grid td.l { text-align: left; }
     <xsl:variable name="c" select="*[local-name()='Contact']"/>
     <div class="box">
       <h2><xsl:call-template name="t"><xsl:with-param name="k" select="$k"/></xsl:call-template></h2>
-      <div class="name"><xsl:value-of select="*[local-name()='PartyName']/*[local-name()='Name']"/></div>
+      <div class="name"><xsl:call-template name="v"><xsl:with-param name="s" select="*[local-name()='PartyName']/*[local-name()='Name']"/></xsl:call-template></div>
       <xsl:if test="normalize-space($a/*[local-name()='StreetName']) != ''">
-        <div><xsl:value-of select="normalize-space(concat($a/*[local-name()='StreetName'], ' ', $a/*[local-name()='BuildingNumber']))"/></div>
+        <div><xsl:call-template name="v"><xsl:with-param name="s" select="normalize-space($a/*[local-name()='StreetName'])"/></xsl:call-template><xsl:if test="normalize-space($a/*[local-name()='BuildingNumber']) != ''"><xsl:text> </xsl:text><xsl:call-template name="v"><xsl:with-param name="s" select="normalize-space($a/*[local-name()='BuildingNumber'])"/></xsl:call-template></xsl:if></div>
       </xsl:if>
       <xsl:if test="normalize-space(concat($a/*[local-name()='PostalZone'], $a/*[local-name()='CityName'])) != ''">
-        <div><xsl:value-of select="normalize-space(concat($a/*[local-name()='PostalZone'], ' ', $a/*[local-name()='CityName']))"/></div>
+        <div><xsl:call-template name="v"><xsl:with-param name="s" select="normalize-space($a/*[local-name()='PostalZone'])"/></xsl:call-template><xsl:if test="normalize-space($a/*[local-name()='PostalZone']) != '' and normalize-space($a/*[local-name()='CityName']) != ''"><xsl:text> </xsl:text></xsl:if><xsl:call-template name="v"><xsl:with-param name="s" select="normalize-space($a/*[local-name()='CityName'])"/></xsl:call-template></div>
       </xsl:if>
       <xsl:variable name="country" select="normalize-space(concat($a/*[local-name()='Country']/*[local-name()='Name'], ' ', $a/*[local-name()='Country']/*[local-name()='IdentificationCode']))"/>
-      <xsl:if test="$country != ''"><div><xsl:value-of select="$country"/></div></xsl:if>
+      <xsl:if test="$country != ''"><div><xsl:call-template name="v"><xsl:with-param name="s" select="$country"/></xsl:call-template></div></xsl:if>
       <table class="kv">
         <xsl:call-template name="row">
           <xsl:with-param name="k" select="'regno'"/>
+          <xsl:with-param name="id" select="true()"/>
           <xsl:with-param name="v" select="string(*[local-name()='PartyIdentification']/*[local-name()='ID'])"/>
         </xsl:call-template>
         <!-- Each tax number in a row of its own, labelled by its scheme: VAT the VAT number (DIČ, in Slovakia
@@ -947,14 +1003,15 @@ table.grid th.l, table.grid td.l { text-align: left; }
                 <xsl:when test="$scheme = 'VAT'"><xsl:call-template name="t"><xsl:with-param name="k" select="'vatno'"/></xsl:call-template></xsl:when>
                 <xsl:when test="$scheme = 'TIN'"><xsl:call-template name="t"><xsl:with-param name="k" select="'tinno'"/></xsl:call-template></xsl:when>
                 <xsl:when test="$scheme = ''"><xsl:call-template name="t"><xsl:with-param name="k" select="'taxno'"/></xsl:call-template></xsl:when>
-                <xsl:otherwise><xsl:value-of select="$scheme"/></xsl:otherwise>
+                <xsl:otherwise><xsl:call-template name="v"><xsl:with-param name="s" select="$scheme"/></xsl:call-template></xsl:otherwise>
               </xsl:choose>
             </td>
-            <td><xsl:value-of select="normalize-space(*[local-name()='CompanyID'])"/></td>
+            <td><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(*[local-name()='CompanyID'])"/></xsl:call-template></td>
           </tr>
         </xsl:for-each>
         <xsl:call-template name="row">
           <xsl:with-param name="k" select="'register'"/>
+          <xsl:with-param name="marked" select="true()"/>
           <xsl:with-param name="v">
             <xsl:for-each select="*[local-name()='RegisterIdentification']/*[normalize-space(.) != '']">
               <xsl:if test="position() &gt; 1">, </xsl:if>
@@ -962,9 +1019,9 @@ table.grid th.l, table.grid td.l { text-align: left; }
                 <xsl:when test="local-name() = 'RegisterDate'">
                   <xsl:call-template name="t"><xsl:with-param name="k" select="'p-RegisterDate'"/></xsl:call-template>
                   <xsl:text> </xsl:text>
-                  <xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template>
+                  <xsl:call-template name="v"><xsl:with-param name="s"><xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template></xsl:with-param></xsl:call-template>
                 </xsl:when>
-                <xsl:otherwise><xsl:value-of select="."/></xsl:otherwise>
+                <xsl:otherwise><xsl:call-template name="v"><xsl:with-param name="s" select="."/></xsl:call-template></xsl:otherwise>
               </xsl:choose>
             </xsl:for-each>
           </xsl:with-param>
@@ -1155,7 +1212,9 @@ table.grid th.l, table.grid td.l { text-align: left; }
     <xsl:variable name="q" select="i6:InvoicedQuantity|i5:InvoicedQuantity"/>
     <tr>
       <td>
-        <xsl:value-of select="i6:Item/i6:Description|i5:Item/i5:Description"/>
+        <!-- The description stands alone in its cell's first line (what follows it is a block of its own): its
+             controls are shown, and no isolate is needed, which would cost an element per line. -->
+        <xsl:value-of select="translate(i6:Item/i6:Description|i5:Item/i5:Description, $bidi, $bidiShown)"/>
         <xsl:choose>
           <xsl:when test="$v6">
             <xsl:apply-templates mode="desc"
@@ -1170,7 +1229,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
       <xsl:choose>
         <xsl:when test="$native">
           <td><xsl:value-of select="vm:decimal($q, 0)"/></td>
-          <td><xsl:value-of select="$q/@unitCode"/></td>
+          <td><xsl:value-of select="translate($q/@unitCode, $bidi, $bidiShown)"/></td>
           <td>
             <xsl:value-of select="vm:decimal(i6:UnitPrice|i5:UnitPrice, 2)"/>
             <xsl:for-each select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive"><div><xsl:value-of select="concat($withVat, ' ', vm:decimal(., 2))"/></div></xsl:for-each>
@@ -1188,7 +1247,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
         </xsl:when>
         <xsl:otherwise>
           <td><xsl:call-template name="num"><xsl:with-param name="v" select="$q"/></xsl:call-template></td>
-          <td><xsl:value-of select="$q/@unitCode"/></td>
+          <td><xsl:value-of select="translate($q/@unitCode, $bidi, $bidiShown)"/></td>
           <td>
             <xsl:call-template name="amount"><xsl:with-param name="v" select="normalize-space(i6:UnitPrice|i5:UnitPrice)"/></xsl:call-template>
             <xsl:apply-templates select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive" mode="sub"/>
@@ -1219,7 +1278,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
   <!-- What a line's children add under its description, each kind in a line of its own: a note (its line breaks
        kept), the amounts before discount, ... -->
   <xsl:template match="i6:Note|i5:Note|i6:VATNote|i5:VATNote" mode="desc">
-    <div class="note"><xsl:value-of select="."/></div>
+    <div class="note"><xsl:call-template name="v"><xsl:with-param name="s" select="."/></xsl:call-template></div>
   </xsl:template>
 
   <xsl:template match="i6:LineExtensionAmountBeforeDiscount|i5:LineExtensionAmountBeforeDiscount" mode="desc">
@@ -1234,29 +1293,30 @@ table.grid th.l, table.grid td.l { text-align: left; }
   <xsl:template match="i6:LocalReverseCharge|i5:LocalReverseCharge" mode="desc">
     <xsl:variable name="rq" select="i6:LocalReverseChargeQuantity|i5:LocalReverseChargeQuantity"/>
     <div>
-      <xsl:value-of select="concat($lReverse, ' ', normalize-space(i6:LocalReverseChargeCode|i5:LocalReverseChargeCode))"/>
+      <xsl:value-of select="concat($lReverse, ' ')"/>
+      <xsl:call-template name="v"><xsl:with-param name="s" select="normalize-space(i6:LocalReverseChargeCode|i5:LocalReverseChargeCode)"/></xsl:call-template>
       <xsl:if test="normalize-space($rq) != ''">
         <xsl:value-of select="concat(', ', $lQty, ' ')"/>
-        <span class="num"><xsl:call-template name="num"><xsl:with-param name="v" select="$rq"/></xsl:call-template><xsl:value-of select="concat('&#160;', $rq/@unitCode)"/></span>
+        <span class="num"><xsl:call-template name="num"><xsl:with-param name="v" select="$rq"/></xsl:call-template><xsl:value-of select="concat('&#160;', translate($rq/@unitCode, $bidi, $bidiShown))"/></span>
       </xsl:if>
     </div>
   </xsl:template>
 
   <!-- An item identification that has a number, labelled by its kind. -->
   <xsl:template match="i6:CatalogueItemIdentification|i5:CatalogueItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iCatalogue, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+    <div><xsl:value-of select="concat($iCatalogue, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
   </xsl:template>
   <xsl:template match="i6:SellersItemIdentification|i5:SellersItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iSellers, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+    <div><xsl:value-of select="concat($iSellers, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
   </xsl:template>
   <xsl:template match="i6:SecondarySellersItemIdentification|i5:SecondarySellersItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iSecondary, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+    <div><xsl:value-of select="concat($iSecondary, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
   </xsl:template>
   <xsl:template match="i6:TertiarySellersItemIdentification|i5:TertiarySellersItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iTertiary, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+    <div><xsl:value-of select="concat($iTertiary, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
   </xsl:template>
   <xsl:template match="i6:BuyersItemIdentification|i5:BuyersItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iBuyers, ' ', normalize-space(i6:ID|i5:ID))"/></div>
+    <div><xsl:value-of select="concat($iBuyers, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
   </xsl:template>
 
   <xsl:template match="i6:StoreBatch|i5:StoreBatch" mode="desc">
@@ -1281,7 +1341,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
       </xsl:call-template>
       <xsl:text>: </xsl:text>
       <xsl:choose>
-        <xsl:when test="self::i6:EgovClassifier"><xsl:value-of select="normalize-space(.)"/></xsl:when>
+        <xsl:when test="self::i6:EgovClassifier"><xsl:call-template name="v"><xsl:with-param name="s" select="normalize-space(.)"/></xsl:call-template></xsl:when>
         <xsl:otherwise><xsl:call-template name="refparts"><xsl:with-param name="r" select="key(local-name(), @ref) | ."/></xsl:call-template></xsl:otherwise>
       </xsl:choose>
     </div>
@@ -1290,20 +1350,21 @@ table.grid th.l, table.grid td.l { text-align: left; }
   <!-- A store batch in one line: batch or serial number by its kind, then each further value labelled. -->
   <xsl:template name="batch">
     <xsl:call-template name="t"><xsl:with-param name="k" select="concat('b-', normalize-space(*[local-name() = 'BatchOrSerialNumber']))"/></xsl:call-template>
-    <xsl:value-of select="concat(' ', normalize-space(*[local-name() = 'Name']))"/>
+    <xsl:text> </xsl:text>
+    <xsl:call-template name="v"><xsl:with-param name="s" select="normalize-space(*[local-name() = 'Name'])"/></xsl:call-template>
     <xsl:for-each select="*[local-name() != 'Name' and local-name() != 'BatchOrSerialNumber'][normalize-space(.) != '']">
       <xsl:text> · </xsl:text>
       <xsl:choose>
         <xsl:when test="local-name() = 'Quantity'">
           <xsl:value-of select="concat($lQty, ' ')"/>
-          <span class="num"><xsl:call-template name="num"><xsl:with-param name="v" select="."/></xsl:call-template><xsl:value-of select="concat('&#160;', @unitCode)"/></span>
+          <span class="num"><xsl:call-template name="num"><xsl:with-param name="v" select="."/></xsl:call-template><xsl:value-of select="concat('&#160;', translate(@unitCode, $bidi, $bidiShown))"/></span>
         </xsl:when>
         <xsl:otherwise>
           <xsl:call-template name="t"><xsl:with-param name="k" select="concat('b-', local-name())"/></xsl:call-template>
           <xsl:text> </xsl:text>
           <xsl:choose>
-            <xsl:when test="local-name() = 'ExpirationDate'"><xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template></xsl:when>
-            <xsl:otherwise><xsl:value-of select="normalize-space(.)"/></xsl:otherwise>
+            <xsl:when test="local-name() = 'ExpirationDate'"><xsl:call-template name="v"><xsl:with-param name="s"><xsl:call-template name="date"><xsl:with-param name="d" select="."/></xsl:call-template></xsl:with-param></xsl:call-template></xsl:when>
+            <xsl:otherwise><xsl:call-template name="v"><xsl:with-param name="s" select="normalize-space(.)"/></xsl:call-template></xsl:otherwise>
           </xsl:choose>
         </xsl:otherwise>
       </xsl:choose>
@@ -1426,8 +1487,8 @@ table.grid th.l, table.grid td.l { text-align: left; }
       </tr>
       <xsl:for-each select="*">
         <tr>
-          <td class="l"><xsl:value-of select="*[local-name()='ID']"/></td>
-          <td class="l"><xsl:value-of select="*[local-name()='VariableSymbol']"/></td>
+          <td class="l"><xsl:call-template name="id"><xsl:with-param name="s" select="*[local-name()='ID']"/></xsl:call-template></td>
+          <td class="l"><xsl:call-template name="id"><xsl:with-param name="s" select="*[local-name()='VariableSymbol']"/></xsl:call-template></td>
           <xsl:call-template name="cell">
             <xsl:with-param name="n" select="*[local-name()='DepositAmount']"/>
             <xsl:with-param name="c" select="*[local-name()='DepositAmountCurr']"/>
@@ -1449,8 +1510,8 @@ table.grid th.l, table.grid td.l { text-align: left; }
       </tr>
       <xsl:for-each select="*">
         <tr>
-          <td class="l"><xsl:value-of select="*[local-name()='ID']"/></td>
-          <td class="l"><xsl:value-of select="*[local-name()='VariableSymbol']"/></td>
+          <td class="l"><xsl:call-template name="id"><xsl:with-param name="s" select="*[local-name()='ID']"/></xsl:call-template></td>
+          <td class="l"><xsl:call-template name="id"><xsl:with-param name="s" select="*[local-name()='VariableSymbol']"/></xsl:call-template></td>
           <td class="num">
             <xsl:call-template name="num"><xsl:with-param name="v" select="*[local-name()='ClassifiedTaxCategory']/*[local-name()='Percent']"/></xsl:call-template>
             <xsl:text>&#160;%</xsl:text>

@@ -726,8 +726,10 @@ TEST_F(GuiBrowsing, SaveAllPutsTheAttachmentsInTheDocumentsOwnFolder)
         EXPECT_TRUE(g_picker.m_lstRequests.empty()) << "a folder was offered";
         ASSERT_EQ(1u, g_messages.size());
         CString expected;
-        expected.Format("Složku %s pro přílohy se nepodařilo vytvořit: %s\nPřílohy nebyly uloženy.", folder.GetString(),
-                        failure.reason);
+        // The folder stands isolated in the sentence.
+        expected.Format("Složku \xE2\x81\xA8%s\xE2\x81\xA9 pro přílohy se nepodařilo vytvořit: %s\n"
+                        "Přílohy nebyly uloženy.",
+                        folder.GetString(), failure.reason);
         EXPECT_STREQ(expected, g_messages[0].c_str());
         EXPECT_FALSE(std::filesystem::exists(shared + "/note.txt"));
     }

@@ -58,17 +58,19 @@ protected:
     }
 
     static std::string Text(unsigned id) { return CsISDOCResMgr::LoadStringA(id).GetString(); }
-    // The line naming the root element of a file that is no ISDOC document: with its namespace, or without one.
+    // The line naming the root element of a file that is no ISDOC document: with its namespace, or without one, each
+    // isolated from the sentence (U+2068 ... U+2069).
     static std::string RootLine(const std::string& name, const char* space = nullptr)
     {
+        const auto isolated = [](const std::string& text) { return "\xE2\x81\xA8" + text + "\xE2\x81\xA9"; };
         CString line;
         if (space == nullptr)
         {
-            line.Format(Text(1590).c_str(), name.c_str());
+            line.Format(Text(1590).c_str(), isolated(name).c_str());
         }
         else
         {
-            line.Format(Text(1589).c_str(), name.c_str(), space);
+            line.Format(Text(1589).c_str(), isolated(name).c_str(), isolated(space).c_str());
         }
         return line.GetString();
     }
@@ -121,8 +123,9 @@ TEST_F(CsLectorixTest, OpensEveryInvoiceSampleAndRendersIt)
             EXPECT_FALSE(result.IsOk());
             EXPECT_FALSE(reader.IsLoaded());
             EXPECT_EQ(nullptr, reader.GetInvoice().Ptr());
+            // The box says the same, the reason below the statement.
             ASSERT_EQ(1u, m_boxes.m_texts.size());
-            EXPECT_EQ(Text(1511), m_boxes.m_texts[0]);
+            EXPECT_EQ(Text(1511) + "\n\n" + roots.at(sample.file), m_boxes.m_texts[0]);
             continue;
         }
         ASSERT_TRUE(result.IsOk());
@@ -437,7 +440,8 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
         std::string message;
         std::string reason;
     } cases[] = {
-        {"not XML", "this is no XML", Text(1511), Text(1573) + " \xE2\x80\x9EStart tag expected"},
+        // The parser's message stands isolated in the quotes.
+        {"not XML", "this is no XML", Text(1511), Text(1573) + " \xE2\x80\x9E\xE2\x81\xA8Start tag expected"},
         {"not well-formed at line 3", "<Invoice>\n<a>\n</b>", Text(1511),
          "Soubor není správně utvořený dokument XML: chyba na řádku 3,"},
         {"empty", "", Text(1511), Text(1573)},
@@ -502,15 +506,23 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
             EXPECT_EQ(std::string::npos, reason.find("passwd")) << reason;
         }
         EXPECT_FALSE(reader.IsLoaded());
+        // The box gives the reason below the statement, as the records do.
         ASSERT_EQ(1u, m_boxes.m_texts.size());
-        EXPECT_EQ(c.message, m_boxes.m_texts[0]);
+        EXPECT_EQ(c.reason.empty() ? c.message : c.message + "\n\n" + records.GetAt(1).GetText().GetString(),
+                  m_boxes.m_texts[0]);
         EXPECT_FALSE(reader.WriteHtml(CString(m_scratch.Path() + "/page.html")));
         EXPECT_TRUE(reader.BuildSourcePage().IsEmpty());
         // The file is left where it was.
         EXPECT_EQ(c.content, AppTest::ReadFile(path));
     }
+    // A file that is not there (gone since it was chosen) is refused with its reason too.
+    m_boxes.m_texts.clear();
     CsLectorix reader(m_pSettings);
-    EXPECT_FALSE(reader.Open(CString(m_scratch.Path() + "/missing.isdoc")).IsOk());
+    const CsReaderResult missing = reader.Open(CString(m_scratch.Path() + "/missing.isdoc"));
+    EXPECT_FALSE(missing.IsOk());
+    ASSERT_EQ(2, missing.GetRecords().GetCount());
+    EXPECT_EQ(Text(1577), missing.GetRecords().GetAt(1).GetText().GetString());
+    EXPECT_EQ(std::vector<std::string>{Text(1511) + "\n\n" + Text(1577)}, m_boxes.m_texts);
     EXPECT_EQ(-1, reader.VerifySignature());
     EXPECT_EQ(-1, reader.GetSignatureState());
     const CsReaderResult rules = reader.ValidateBusinessRules();

@@ -585,10 +585,12 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     {
         GTEST_SKIP() << "this reader does not read packages";
     }
+    // The name stands isolated in the sentence.
     auto text = [](unsigned id, const char* name)
     {
         CString formatted;
-        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(), name);
+        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(),
+                         ("\xE2\x81\xA8" + std::string(name) + "\xE2\x81\xA9").c_str());
         return std::string(formatted.GetString());
     };
     std::vector<std::string> warnings;
@@ -649,7 +651,8 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     CsZipHelper::SetMaxEntrySize(1000);
     g_pApp->OpenFile(CString(package.c_str()));
     const std::string refused = g_pApp->GetReader()->GetSupplementProblem(0).GetString();
-    EXPECT_EQ(0u, refused.find("Příloha FV-1_2021.pdf: velikost ")) << refused;
+    // The name stands isolated in the sentence.
+    EXPECT_EQ(0u, refused.find("Příloha \xE2\x81\xA8" "FV-1_2021.pdf\xE2\x81\xA9: velikost ")) << refused;
     EXPECT_NE(std::string::npos, refused.find("limit 1000 bajtů")) << refused;
     const CString temp = CsTempFolder::GetPath();
     const auto countTemp = [&] {
@@ -679,8 +682,8 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     CsZipHelper::SetMaxPackageCheckSize(64 * 1024);
     g_pApp->OpenFile(CString(package.c_str()));
     const std::string overPackage = g_pApp->GetReader()->GetSupplementProblem(2).GetString();
-    EXPECT_EQ(0u, overPackage.find("Příloha docs/notes.txt nebyla ověřena: přílohy balíčku dohromady překračují "
-                                   "povolený limit 65536 bajtů"))
+    EXPECT_EQ(0u, overPackage.find("Příloha \xE2\x81\xA8" "docs/notes.txt\xE2\x81\xA9 nebyla ověřena: přílohy balíčku "
+                                   "dohromady překračují povolený limit 65536 bajtů"))
         << overPackage;
     bool shown = false;
     const CsStatusRecords& now = Child().GetStatusPane()->GetRecords();
@@ -733,7 +736,7 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
     const auto text = [](unsigned id)
     {
         CString formatted;
-        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(), "doklad.pdf");
+        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(), "\xE2\x81\xA8" "doklad.pdf\xE2\x81\xA9");
         return std::string(formatted.GetString());
     };
     const auto opened = []()
@@ -921,7 +924,7 @@ TEST_F(GuiListBar, ListingsPastThePackagesLimitAreNotVerifiedNorSaved)
               std::distance(std::filesystem::directory_iterator(target.Path()), std::filesystem::directory_iterator()));
     EXPECT_EQ(big, AppTest::ReadFile(target.Path() + "/big(3).bin"));
     ASSERT_EQ(1u, g_messages.size());
-    EXPECT_NE(std::string::npos, g_messages[0].find("big.bin\nbig.bin")) << g_messages[0];
+    EXPECT_NE(std::string::npos, g_messages[0].find("big.bin\xE2\x81\xA9\n\xE2\x81\xA8" "big.bin")) << g_messages[0];
     g_pApp->CloseDocument(TRUE);
 }
 
@@ -1126,10 +1129,11 @@ TEST_F(GuiListBar, EveryRouteToAnAttachmentAsksTheSameQuestion)
     g_pApp->OpenFile(CString(package.c_str()));
     CsZipHelper::SetMaxEntrySize(limit);
     ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    // The name stands isolated in the sentence.
     auto text = [](unsigned id, const std::string& name)
     {
         CString formatted;
-        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(), name.c_str());
+        formatted.Format(CsISDOCResMgr::LoadStringA(id).GetString(), ("\xE2\x81\xA8" + name + "\xE2\x81\xA9").c_str());
         return std::string(formatted.GetString());
     };
     enum Expect

@@ -995,6 +995,73 @@ TEST_F(GuiReaderApp, AmountsNeverRunTogetherAtAnyWindowWidth)
     frame->SetSize(original);
 }
 
+TEST_F(GuiReaderApp, ADocumentsBidiControlsReorderNothingTheUserReads)
+{
+    // An invoice whose number holds a right-to-left override ("FV-" U+202E "2026-000001" read as "FV-100000-6202"),
+    // as does its supplier's name. Where the user meets them (the page's heading and party box, the source page and
+    // the document tree) each control shows as U+FFFD and the characters stand on the screen in the order the file
+    // has them: each one's left edge right of the one before. The printout is made of the same page.
+    const std::string rlo = "\xE2\x80\xAE";
+    const std::string mark = "\xEF\xBF\xBD";
+    std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    const std::pair<std::string, std::string> changes[] = {
+        {"<ID>FV-1/2021</ID>", "<ID>FV-" + rlo + "2026-000001</ID>"},
+        {"<Name>Demoverze</Name>", "<Name>Demo" + rlo + "verze 42</Name>"}};
+    for (const auto& [from, to] : changes)
+    {
+        ASSERT_NE(std::string::npos, xml.find(from));
+        xml.replace(xml.find(from), from.size(), to);
+    }
+    g_pApp->OpenFile(CString(g_pScratch->Write("reordering.isdoc", xml)));
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "2026-000001"); }));
+    wxWebView* page = PageWindow(*pane);
+    ASSERT_NE(nullptr, page);
+    // The left edge of each character of the text (JavaScript's escapes) in the first text node that holds it, in
+    // the text's order; "in order" when each stands right of the one before.
+    const auto order = [&](const std::string& text)
+    {
+        return PageScriptResult(*page, R"JS(
+            (function (needle) {
+              var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), node;
+              while ((node = walker.nextNode()) && node.data.indexOf(needle) < 0) {}
+              if (!node) return 'missing';
+              var at = node.data.indexOf(needle), range = document.createRange(), lefts = [];
+              for (var i = 0; i < needle.length; ++i) {
+                range.setStart(node, at + i);
+                range.setEnd(node, at + i + 1);
+                lefts.push(Math.round(range.getBoundingClientRect().left));
+              }
+              for (var j = 1; j < lefts.length; ++j)
+                if (lefts[j] <= lefts[j - 1]) return 'reordered: ' + lefts.join(' ');
+              return 'in order';
+            })(')JS" + text + "')");
+    };
+    EXPECT_EQ("in order", order("FV-\\uFFFD2026-000001").value_or("no answer"));
+    EXPECT_EQ("in order", order("Demo\\uFFFDverze 42").value_or("no answer"));
+    EXPECT_EQ("Faktura \xE2\x80\x93 da\xC5\x88ov\xC3\xBD doklad FV-" + mark + "2026-000001",
+              PageScriptResult(*page, "document.querySelector('h1').textContent").value_or("no answer"));
+
+    wxTreeCtrl* tree = GetDocumentTree();
+    ASSERT_NE(nullptr, tree);
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId root = tree->GetFirstChild(tree->GetRootItem(), cookie);
+    ASSERT_TRUE(root.IsOk());
+    EXPECT_EQ("FV-" + mark + "2026-000001", std::string(tree->GetItemText(root).utf8_str()));
+
+    wxCommandEvent click(wxEVT_BUTTON, pane->GetSourceButton()->GetId());
+    click.SetEventObject(pane->GetSourceButton());
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "class=\"tag\""); }));
+    page = PageWindow(*pane);
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ("in order", order("FV-\\uFFFD2026-000001").value_or("no answer"));
+    EXPECT_EQ("in order", order("Demo\\uFFFDverze 42").value_or("no answer"));
+    EXPECT_EQ(std::string::npos, PageSource(*pane).find(rlo));
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+}
+
 namespace
 {
 // Looks at each modal dialog as it would be shown and closes it at once with Cancel.
@@ -1462,6 +1529,8 @@ TEST_F(GuiReaderApp, HelpShowsTheBookOfTheLanguageWithItsPages)
 // standard's common document, an invoice without the ISDOC namespace, and markup in a namespace shown as text.
 TEST_F(GuiReaderApp, ARefusedDocumentNamesItsRootElementOnTheStatusPage)
 {
+    // The names from the file stand isolated (U+2068 ... U+2069) in the sentence.
+    const std::string fsi = "\xE2\x81\xA8", pdi = "\xE2\x81\xA9";
     const struct
     {
         const char* name;
@@ -1469,15 +1538,17 @@ TEST_F(GuiReaderApp, ARefusedDocumentNamesItsRootElementOnTheStatusPage)
         std::string line;
     } cases[] = {
         {"common document", AppTest::SamplePath("xseman_sample-commondocument.isdoc"),
-         "Kořenový prvek dokumentu je „CommonDocument“ v oboru názvů „http://isdoc.cz/namespace/2013“; program "
-         "zobrazuje jen faktury ISDOC (kořenový prvek Invoice v oboru názvů ISDOC)."},
+         "Kořenový prvek dokumentu je „" + fsi + "CommonDocument" + pdi + "“ v oboru názvů „" + fsi +
+             "http://isdoc.cz/namespace/2013" + pdi +
+             "“; program zobrazuje jen faktury ISDOC (kořenový prvek Invoice v oboru názvů ISDOC)."},
         {"no namespace", AppTest::SamplePath("adawolfa_sample-no-reference.isdoc"),
-         "Kořenový prvek dokumentu je „Invoice“ bez oboru názvů; program zobrazuje jen faktury ISDOC (kořenový prvek "
-         "Invoice v oboru názvů ISDOC)."},
+         "Kořenový prvek dokumentu je „" + fsi + "Invoice" + pdi +
+             "“ bez oboru názvů; program zobrazuje jen faktury ISDOC (kořenový prvek Invoice v oboru názvů "
+             "ISDOC)."},
         {"markup in the namespace",
          g_pScratch->Write("markup.isdoc", "<Invoice xmlns=\"urn:a&lt;b&gt;c\"><ID>FV-1</ID></Invoice>"),
-         "Kořenový prvek dokumentu je „Invoice“ v oboru názvů „urn:a<b>c“; program zobrazuje jen faktury ISDOC "
-         "(kořenový prvek Invoice v oboru názvů ISDOC)."},
+         "Kořenový prvek dokumentu je „" + fsi + "Invoice" + pdi + "“ v oboru názvů „" + fsi + "urn:a<b>c" + pdi +
+             "“; program zobrazuje jen faktury ISDOC (kořenový prvek Invoice v oboru názvů ISDOC)."},
     };
     for (const auto& test : cases)
     {
@@ -1486,7 +1557,7 @@ TEST_F(GuiReaderApp, ARefusedDocumentNamesItsRootElementOnTheStatusPage)
         g_pApp->OpenFile(CString(test.path.c_str()));
         EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
         ASSERT_FALSE(g_messages.empty());
-        EXPECT_EQ(std::string(CsISDOCResMgr::LoadStringA(1511).GetString()), g_messages[0]);
+        EXPECT_EQ(std::string(CsISDOCResMgr::LoadStringA(1511).GetString()) + "\n\n" + test.line, g_messages[0]);
         CsStatusView* status = Child().GetStatusPane();
         const CsStatusRecords& records = status->GetRecords();
         ASSERT_GE(records.GetCount(), 3);

@@ -716,8 +716,8 @@ TEST_F(GuiReaderCommands, WhoSignedIsShownInTheBandTheStatusAndTheTree)
         "Podpis dokumentu je neporušený, ale certifikát podepisujícího nevede k důvěryhodné certifikační autoritě.";
     const char* const untrustedRecord = "Elektronický podpis je neporušený, ale certifikátu podepisujícího nelze "
                                         "důvěřovat. Certifikát podpisu nevede k důvěryhodné certifikační autoritě. "
-                                        "Podepsal: O=Velmora Dodavatel, CN=Velmora Dodavatel s.r.o.; vydavatel "
-                                        "certifikátu: ";
+                                        "Podepsal: \xE2\x81\xA8O=Velmora Dodavatel, CN=Velmora Dodavatel "
+                                        "s.r.o.\xE2\x81\xA9; vydavatel certifikátu: ";
     const Case cases[] = {
         {AppTest::Signer::Trusted, "trusted.isdoc", green, lightGreen, "Podpis dokumentu je v pořádku.", 1,
          "Elektronický podpis je platný.", 4},

@@ -163,15 +163,17 @@ TEST_F(CsSignaturePresentationTest, SignedDocumentsAreShownByWhoSigned)
         EXPECT_EQ(c.image, SP::TreeImage(verdict));
         if (c.recordType == 2 && c.state == 2)
         {
-            // The warning names the signer and who issued its certificate.
+            // The warning names the signer and who issued its certificate, each isolated from the sentence.
             const std::string text = record.GetText().GetString();
-            EXPECT_NE(std::string::npos, text.find("Podepsal: O=Velmora Dodavatel, CN=Velmora Dodavatel s.r.o.;"))
+            EXPECT_NE(std::string::npos,
+                      text.find("Podepsal: \xE2\x81\xA8O=Velmora Dodavatel, CN=Velmora Dodavatel s.r.o.\xE2\x81\xA9;"))
                 << text;
             const std::string issuer = c.signer == AppTest::Signer::Impostor
                                            ? "O=Velmora Dodavatel, CN=Velmora Dodavatel s.r.o."
                                            : "CN=Velmora Foreign CA";
-            EXPECT_EQ(text.size(), text.find("vydavatel certifikátu: " + issuer) +
-                                       std::string("vydavatel certifikátu: ").size() + issuer.size())
+            const std::string isolatedIssuer = "\xE2\x81\xA8" + issuer + "\xE2\x81\xA9";
+            EXPECT_EQ(text.size(), text.find("vydavatel certifikátu: " + isolatedIssuer) +
+                                       std::string("vydavatel certifikátu: ").size() + isolatedIssuer.size())
                 << text;
         }
 
@@ -273,7 +275,9 @@ TEST_F(CsSignaturePresentationTest, WeakKeyIsShownLikeAnUntrustedSigner)
         if (c.state == 2 && c.key != nullptr)
         {
             EXPECT_EQ(c.record.size(), records.GetAt(0).GetText().Str().find(c.key)) << all;
-            EXPECT_NE(std::string::npos, records.GetAt(0).GetText().Str().find("Podepsal: O=Velmora Dodavatel")) << all;
+            EXPECT_NE(std::string::npos,
+                      records.GetAt(0).GetText().Str().find("Podepsal: \xE2\x81\xA8O=Velmora Dodavatel"))
+                << all;
         }
         // The certificate dialog opens with the band's line and the key, and does not send the user to the folder
         // of trusted authorities, which already holds the signer's.

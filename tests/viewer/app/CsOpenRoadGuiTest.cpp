@@ -1,0 +1,844 @@
+// SPDX-License-Identifier: MIT
+// The open road where the user meets it, on a display (run under Xvfb): a file changed on disk read anew by F5, the
+// settings' OK and the folder tree; the refusal's boxes with their reason while the folder tree stays on the file; and
+// the keyboard reaching what the mouse reaches in the list bar: an attachment's context menu, the close, and
+// type-ahead into a folder just expanded.
+#include "AppGuiPump.h"
+#include "AppPageScript.h"
+#include "AppTestSupport.h"
+#include "browser/CsWebBrowser.h"
+#include "common/CsFileUtils.h"
+#include "common/HashAlgorithm.h"
+#include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/model/CsIDSupplement.h"
+#include "tests/browser/GuiWatchdog.h"
+#include "viewer/app/CsChildFrame.h"
+#include "viewer/app/CsISDOCView.h"
+#include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsListBar.h"
+#include "viewer/app/CsMainFrame.h"
+#include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderSettings.h"
+#include "viewer/app/CsReaderViewBase.h"
+#include "viewer/app/CsSettingsDlg.h"
+#include "viewer/app/CsStatusView.h"
+#include "viewer/app/ReaderCommandIds.h"
+#include "viewer/toolkit/CQvnMsgBox.h"
+#include "viewer/toolkit/CsDirTreeCtrl.h"
+#include "viewer/toolkit/CsFileDialogBase.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/eventfilter.h>
+#include <wx/evtloop.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+#include <wx/webview.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using AppGuiTest::Pump;
+using AppGuiTest::PumpUntil;
+
+// Every message, the program's and the reader's, in order; each answered once what was queued behind it has run.
+std::vector<std::string> g_messages;
+
+class BoxAnswerer : public ICsMsgBoxAnswerer
+{
+public:
+    int Answer(CsMsgBoxRequest& request) override
+    {
+        g_messages.emplace_back(request.strText.GetString());
+        Pump(150);
+        return IDOK;
+    }
+};
+
+class PickerAnswerer : public ICsFileDialogAnswerer
+{
+public:
+    int Answer(const CsFileDialogRequest&, CString& path) override
+    {
+        if (m_lstAnswers.empty())
+        {
+            return IDCANCEL;
+        }
+        path = CString(m_lstAnswers.front().c_str());
+        m_lstAnswers.pop_front();
+        return IDOK;
+    }
+    std::deque<std::string> m_lstAnswers;
+};
+
+BoxAnswerer g_boxes;
+PickerAnswerer g_picker;
+CsReaderApp* g_pApp = nullptr;
+wxGUIEventLoop* g_pLoop = nullptr;
+AppTest::ScratchFolder* g_pFolder = nullptr;
+// An invoice, a file of another XML vocabulary and a file that is no XML, beside a folder of folders; below them a
+// folder whose invoice and refused file lie below a hundred and twenty other files, so that the tree scrolls to them.
+std::string g_strInvoice;
+std::string g_strHtml;
+std::string g_strBroken;
+std::string g_strFolders;
+std::string g_strLongInvoice;
+std::string g_strLongHtml;
+
+const char* const kHtml = "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body/></html>";
+const char* const kNullUuid = "00000000-0000-0000-0000-000000000000";
+
+// The sample invoice with the amount to pay and the document's UUID given (a null UUID breaks a business rule).
+std::string Invoice(const std::string& payable, const std::string& uuid = "AEC4791C-4BA1-451E-A1DC-2BF634B1C29D")
+{
+    std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    const auto replace = [&xml](const std::string& from, const std::string& to)
+    {
+        const std::size_t at = xml.find(from);
+        if (at != std::string::npos)
+        {
+            xml.replace(at, from.size(), to);
+        }
+    };
+    replace("<PayableAmount>6655</PayableAmount>", "<PayableAmount>" + payable + "</PayableAmount>");
+    replace("<UUID>AEC4791C-4BA1-451E-A1DC-2BF634B1C29D</UUID>", "<UUID>" + uuid + "</UUID>");
+    return xml;
+}
+
+// A package at path whose main document is the sample invoice listing the attachments (name and text), each with its
+// right digest; false when it could not be made.
+bool WritePackage(const std::string& path, const std::vector<std::pair<std::string, std::string>>& attachments)
+{
+    const AppTest::ScratchFolder parts;
+    std::string list = "<SupplementsList>";
+    CArray<ts_ZipFileDef> files;
+    for (const auto& [name, text] : attachments)
+    {
+        const std::string file = parts.Write(name, text);
+        CsIDSupplement digest;
+        digest.SetFullDiskPath(CString(file.c_str()));
+        digest.SetDigestMethod(HashAlgorithm::UriSHA256);
+        digest.CalculateDigestValue();
+        list += "<Supplement><Filename>" + name + "</Filename><DigestMethod Algorithm=\"" + HashAlgorithm::UriSHA256 +
+                "\"/><DigestValue>" + digest.GetDigestValue().GetString() + "</DigestValue></Supplement>";
+        files.Add(ts_ZipFileDef{CString(file.c_str()), CString(name.c_str())});
+    }
+    list += "</SupplementsList>";
+    std::string document = Invoice("6655");
+    const std::size_t end = document.rfind("</PaymentMeans>");
+    if (end == std::string::npos)
+    {
+        return false;
+    }
+    document.insert(end + std::string("</PaymentMeans>").size(), list);
+    files.Add(ts_ZipFileDef{CString(parts.Write("doklad.isdoc", document).c_str()), "doklad.isdoc"});
+    std::filesystem::remove(path);
+    return CsZipHelper::CreateZipFromFileList(files, CString(path.c_str()), TRUE) != FALSE;
+}
+
+// The settings dialog as a user meets it: shown, then OK pressed, after the button to press first when one is given.
+class SettingsAnswerer : public wxModalDialogHook
+{
+public:
+    int m_iShown = 0;
+    int m_iPressFirst = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<CsSettingsDlg*>(dialog) == nullptr)
+        {
+            return wxID_NONE;
+        }
+        ++m_iShown;
+        dialog->CallAfter(
+            [dialog, first = m_iPressFirst]()
+            {
+                for (const int id : {first, static_cast<int>(wxID_OK)})
+                {
+                    if (wxWindow* button = id != 0 ? dialog->FindWindow(id) : nullptr)
+                    {
+                        wxCommandEvent click(wxEVT_BUTTON, id);
+                        click.SetEventObject(button);
+                        button->GetEventHandler()->ProcessEvent(click);
+                    }
+                }
+            });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+class GuiOpenRoad : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        GuiWatchdog::Start("velmora_app_tests");
+        g_pFolder = new AppTest::ScratchFolder;
+        g_strInvoice = g_pFolder->Write("a-faktura.isdoc", Invoice("6655"));
+        g_strHtml = g_pFolder->Write("b-html.isdoc", kHtml);
+        g_strBroken = g_pFolder->Write("c-rozbity.isdoc", "<Invoice>\n<a>\n</b>");
+        g_strFolders = g_pFolder->Path() + "/slozka";
+        for (const char* name : {"alfa", "beta", "gama", "zeta"})
+        {
+            std::filesystem::create_directories(g_strFolders + "/" + name);
+        }
+        std::filesystem::create_directories(g_pFolder->Path() + "/dlouha");
+        for (int index = 0; index < 120; ++index)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "dlouha/f%03d.isdoc", index);
+            g_pFolder->Write(name, std::string());
+        }
+        g_strLongInvoice = g_pFolder->Write("dlouha/zz-faktura.isdoc", Invoice("6655"));
+        g_strLongHtml = g_pFolder->Write("dlouha/zz-html.isdoc", kHtml);
+
+        CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
+        CsISDOCResMgr::SetResourceFolder(VELMORA_FAKTURON_TEXTS_DIR);
+        setenv("LANG", "cs_CZ.UTF-8", 1);
+        g_pApp = new CsReaderApp;
+        wxApp::SetInstance(g_pApp);
+        static int argc = 1;
+        static char name[] = "velmora";
+        static char* argv[] = {name, nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        g_pLoop = new wxGUIEventLoop;
+        wxEventLoopBase::SetActive(g_pLoop);
+        AnswerBoxes(true);
+        CsFileDialogBase::SetAnswerer(&g_picker);
+        ASSERT_TRUE(g_pApp->InitInstance(CString(g_strInvoice.c_str())));
+        ASSERT_TRUE(PumpUntil([] { return TreeIsOn(g_strInvoice); }));
+    }
+
+    static void TearDownTestSuite()
+    {
+        CsFileDialogBase::SetAnswerer(nullptr);
+        CQvnMsgBox::SetAnswerer(nullptr);
+        if (g_pApp != nullptr && g_pApp->GetMainFrame() != nullptr)
+        {
+            g_pApp->GetMainFrame()->Destroy();
+            Pump(200);
+        }
+        delete g_pLoop;
+        g_pLoop = nullptr;
+        wxEntryCleanup();
+        delete g_pFolder;
+    }
+
+    void SetUp() override
+    {
+        g_messages.clear();
+        g_picker.m_lstAnswers.clear();
+    }
+
+    // The boxes answered by the tests, or shown for real.
+    static void AnswerBoxes(bool answer)
+    {
+        CQvnMsgBox::SetAnswerer(answer ? &g_boxes : nullptr);
+        if (answer)
+        {
+            g_pApp->SetMessageSink(
+                [](const CString& text)
+                {
+                    g_messages.emplace_back(text.GetString());
+                    Pump(150);
+                });
+        }
+        else
+        {
+            g_pApp->SetMessageSink(CsReaderApp::MessageSink());
+        }
+    }
+
+    static CsChildFrame& Child() { return *g_pApp->GetActiveChildFrame(); }
+    static CsDirTreeCtrl& Tree() { return *GetFolderTree(); }
+    static int PaneKind()
+    {
+        return Child().GetDocumentPane() != nullptr ? Child().GetDocumentPane()->GetViewKind() : -1;
+    }
+    static std::string Focused() { return Tree().GetItemPath(Tree().GetFocusedItem()).GetString(); }
+    static bool TreeIsOn(const std::string& path)
+    {
+        const wxTreeItemId item = Tree().GetFocusedItem();
+        return !Tree().IsBusy() && item.IsOk() && Tree().IsSelected(item) && Focused() == path;
+    }
+    // The tree's item of the path among the items shown (every ancestor expanded), or an invalid one.
+    static wxTreeItemId ShownItem(const std::string& path)
+    {
+        wxTreeItemId found;
+        std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& parent)
+        {
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId item = Tree().GetFirstChild(parent, cookie); item.IsOk() && !found.IsOk();
+                 item = Tree().GetNextChild(parent, cookie))
+            {
+                if (Tree().GetItemPath(item) == path.c_str())
+                {
+                    found = item;
+                }
+                else if (Tree().IsExpanded(item))
+                {
+                    walk(item);
+                }
+            }
+        };
+        if (const wxTreeItemId root = Tree().GetRootItem(); root.IsOk())
+        {
+            walk(root);
+        }
+        return found;
+    }
+    // The item's middle in the tree's client area, once the item is laid out in view.
+    static wxPoint ItemPoint(wxTreeCtrl& tree, const wxTreeItemId& item)
+    {
+        wxRect rect;
+        tree.EnsureVisible(item);
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                return tree.IsShownOnScreen() && tree.GetBoundingRect(item, rect, true) && !rect.IsEmpty() &&
+                       tree.GetClientRect().Contains(rect);
+            }));
+        return rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
+    }
+
+    static wxWebView* PageOf(CsWebView* pane)
+    {
+        CsWebBrowser* browser = pane != nullptr ? pane->GetBrowser() : nullptr;
+        return browser != nullptr && !browser->GetChildren().empty()
+                   ? dynamic_cast<wxWebView*>(browser->GetChildren().front())
+                   : nullptr;
+    }
+    // The invoice pane shows its rendered page, loaded by WebKit, and the page's text (its spaces left out, which
+    // the amounts' groups use) holds the text.
+    static bool PageReads(const std::string& text)
+    {
+        CsISDOCView* pane = Child().GetISDOCPane();
+        wxWebView* page = PageOf(pane);
+        if (page == nullptr || pane->GetBrowser()->IsNavigating() || pane->GetRenderedPage().IsEmpty() ||
+            std::string(pane->GetBrowser()->GetLocationURL().GetString())
+                    .find(CsFileUtils::GetFileName(pane->GetRenderedPage()).GetString()) == std::string::npos)
+        {
+            return false;
+        }
+        const auto found = AppGuiTest::RunPageScript(
+            *page, "String(document.body.innerText.replace(/[\\s\\u00a0\\u202f]/g, '').indexOf('" + text + "') >= 0)");
+        return found && *found == "true";
+    }
+    static bool StatusHas(const CString& text)
+    {
+        const CsStatusRecords& records = Child().GetStatusPane()->GetRecords();
+        for (int i = 0; i < records.GetCount(); ++i)
+        {
+            if (records.GetAt(i).GetText().Find(text.GetString()) >= 0)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+    static std::string FailureText(const std::string& path)
+    {
+        CString text;
+        text.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), path.c_str());
+        return text.GetString();
+    }
+    static void Command(int command)
+    {
+        wxCommandEvent event(wxEVT_MENU, ReaderCommand::WxId(command));
+        g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
+    }
+    // Gives the window the focus, as a click on it does.
+    static void Focus(wxWindow* window)
+    {
+        g_pApp->GetMainFrame()->Raise();
+        window->SetFocus();
+        ASSERT_TRUE(PumpUntil([window] { return CsReaderViewBase::HasFocusWithin(window); }));
+    }
+};
+} // namespace
+
+// The file changed on disk since it was opened is read and checked anew by each way the user has of showing it again:
+// F5 on the page, the settings dialog's OK, a click on the file in the folder tree and Enter there. Each time the page
+// shows the new amount (as WebKit lays it out) and the records the new reading's checks: a null UUID breaks a rule,
+// the next version mends it.
+TEST_F(GuiOpenRoad, EveryRoadReadsTheChangedFileAnew)
+{
+    g_pApp->OpenFile(CString(g_strInvoice.c_str()));
+    ASSERT_EQ(CsViewKind::Invoice, PaneKind());
+    ASSERT_TRUE(PumpUntil([] { return PageReads("6655,00"); }));
+    ASSERT_TRUE(PumpUntil([] { return TreeIsOn(g_strInvoice); }));
+    SettingsAnswerer settings;
+    settings.Register();
+    wxUIActionSimulator input;
+    const struct
+    {
+        const char* name;
+        std::string payable;
+        std::string uuid;
+        std::function<void()> road;
+    } roads[] = {
+        {"F5 on the page", "4817.35", kNullUuid,
+         [&]
+         {
+             Focus(PageOf(Child().GetISDOCPane()));
+             input.Char(WXK_F5);
+         }},
+        {"the settings' OK", "5120.40", "AEC4791C-4BA1-451E-A1DC-2BF634B1C29D",
+         [&]
+         {
+             Command(ReaderCommand::Settings);
+             EXPECT_EQ(1, settings.m_iShown);
+         }},
+        {"a click on the file in the folder tree", "3301.90", kNullUuid,
+         [&]
+         {
+             const wxPoint point = ItemPoint(Tree(), Tree().GetFocusedItem());
+             input.MouseMove(Tree().ClientToScreen(point));
+             Pump(50);
+             input.MouseClick();
+         }},
+        {"Enter in the folder tree", "2210.05", "AEC4791C-4BA1-451E-A1DC-2BF634B1C29D",
+         [&]
+         {
+             Focus(&Tree());
+             input.Char(WXK_RETURN);
+         }},
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        g_pFolder->Write("a-faktura.isdoc", Invoice(road.payable, road.uuid));
+        const CString before = Child().GetISDOCPane()->GetRenderedPage();
+        road.road();
+        std::string shown = road.payable;
+        shown.replace(shown.find('.'), 1, ",");
+        EXPECT_TRUE(PumpUntil([&] { return Child().GetISDOCPane()->GetRenderedPage() != before && PageReads(shown); }))
+            << "the page does not show the new amount";
+        EXPECT_STREQ(g_strInvoice.c_str(), g_pApp->GetCurrentPath());
+        EXPECT_EQ(road.uuid == kNullUuid, StatusHas(CsISDOCResMgr::LoadStringA(1524)));
+        EXPECT_TRUE(TreeIsOn(g_strInvoice));
+        EXPECT_TRUE(g_messages.empty()) << g_messages.front();
+    }
+    settings.Unregister();
+
+    // A package whose attachments changed: the document tree lists the new ones.
+    const std::string package = g_pFolder->Path() + "/balik.isdocx";
+    ASSERT_TRUE(WritePackage(package, {{"prvni.txt", "jedna"}}));
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_EQ(1, g_pApp->GetReader()->GetSupplementCount());
+    ASSERT_TRUE(WritePackage(package, {{"prvni.txt", "jedna"}, {"druha.txt", "dva"}}));
+    Focus(PageOf(Child().GetISDOCPane()));
+    input.Char(WXK_F5);
+    EXPECT_TRUE(PumpUntil([] { return g_pApp->GetReader()->GetSupplementCount() == 2; }));
+    EXPECT_TRUE(GetListBar()->SelectItemByData(1)) << "the document tree does not list the new attachment";
+    EXPECT_TRUE(g_messages.empty());
+    std::filesystem::remove(package);
+    g_pApp->CloseDocument(TRUE);
+}
+
+// A report template picked in the settings serves the reading its OK makes and those F5 makes after it; the next open
+// chooses the template again.
+TEST_F(GuiOpenRoad, ATemplatePickedInTheSettingsStaysUntilTheNextOpen)
+{
+    g_pApp->OpenFile(CString(g_strInvoice.c_str()));
+    ASSERT_TRUE(PumpUntil([] { return PageReads("Kúhradě"); }));
+    const CString chosen = g_pApp->GetSettings()->GetReportTemplate();
+    const CString slovak =
+        CsFileUtils::CombinePath(CsFileUtils::CombinePath(CsReaderSettings::ProgramFolder(), "XslSk"), "QvnReport.xsl");
+    SettingsAnswerer settings;
+    settings.m_iPressFirst = CsSettingsDlg::kTemplateBrowse;
+    g_picker.m_lstAnswers.push_back(slovak.GetString());
+    settings.Register();
+    Command(ReaderCommand::Settings);
+    settings.Unregister();
+    ASSERT_EQ(1, settings.m_iShown);
+    EXPECT_TRUE(PumpUntil([] { return PageReads("Kúhrade"); })) << "the picked template is not used";
+    wxUIActionSimulator input;
+    const CString before = Child().GetISDOCPane()->GetRenderedPage();
+    Focus(PageOf(Child().GetISDOCPane()));
+    input.Char(WXK_F5);
+    EXPECT_TRUE(PumpUntil([&] { return Child().GetISDOCPane()->GetRenderedPage() != before && PageReads("Kúhrade"); }))
+        << "F5 lost the picked template";
+    EXPECT_EQ(slovak, g_pApp->GetSettings()->GetReportTemplate());
+    g_pApp->OpenFile(CString(g_strInvoice.c_str()));
+    EXPECT_TRUE(PumpUntil([] { return PageReads("Kúhradě"); }));
+    EXPECT_EQ(chosen, g_pApp->GetSettings()->GetReportTemplate());
+    EXPECT_TRUE(g_messages.empty());
+}
+
+// F5 on a file deleted or replaced by one that is no invoice gives its refusal, as an open of it would: the reason in
+// the first box, the failure in the second, the wallpaper and nothing loaded.
+TEST_F(GuiOpenRoad, AFileGoneOrReplacedShowsItsRefusalOnRefresh)
+{
+    const std::string file = g_pFolder->Path() + "/d-zmizi.isdoc";
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        CString reason;
+    } cases[] = {
+        {"deleted", [&] { std::filesystem::remove(file); }, CsISDOCResMgr::LoadStringA(1577)},
+        {"replaced by a page", [&] { g_pFolder->Write("d-zmizi.isdoc", kHtml); }, CString("„html“")},
+    };
+    wxUIActionSimulator input;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        g_pFolder->Write("d-zmizi.isdoc", Invoice("6655"));
+        g_pApp->OpenFile(CString(file.c_str()));
+        ASSERT_EQ(CsViewKind::Invoice, PaneKind());
+        ASSERT_TRUE(PumpUntil([] { return PageOf(Child().GetISDOCPane()) != nullptr; }));
+        test.change();
+        g_messages.clear();
+        Focus(PageOf(Child().GetISDOCPane()));
+        input.Char(WXK_F5);
+        ASSERT_TRUE(PumpUntil([] { return g_messages.size() >= 2; }));
+        EXPECT_EQ(2u, g_messages.size());
+        const std::string first = g_messages[0];
+        EXPECT_EQ(0u, first.rfind(CsISDOCResMgr::LoadStringA(1511).GetString(), 0)) << first;
+        EXPECT_NE(std::string::npos, first.find(test.reason.GetString())) << first;
+        EXPECT_EQ(FailureText(file), g_messages[1]);
+        EXPECT_EQ(CsViewKind::Wallpaper, PaneKind());
+        EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
+    }
+    std::filesystem::remove(file);
+}
+
+// A refused file's first box says what the file is instead (its root element and namespace) or why it was not read
+// (the loader's reason), under the statement, in the program's language; the second box names the file. The records
+// say the same.
+TEST_F(GuiOpenRoad, TheRefusalsFirstBoxSaysWhyInEitherLanguage)
+{
+    const struct
+    {
+        const char* name;
+        int language;
+        const std::string* file;
+        const char* reason;
+    } cases[] = {
+        {"another vocabulary, Czech", 0, &g_strHtml,
+         "Kořenový prvek dokumentu je „html“ v oboru názvů „http://www.w3.org/1999/xhtml“"},
+        {"no XML, Czech", 0, &g_strBroken, "Soubor není správně utvořený dokument XML: chyba na řádku 3"},
+        {"another vocabulary, Slovak", 1, &g_strHtml,
+         "Koreňový prvok dokumentu je „html“ v mennom priestore „http://www.w3.org/1999/xhtml“"},
+        {"no XML, Slovak", 1, &g_strBroken, "Súbor nie je správne vytvorený dokument XML: chyba na riadku 3"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        g_pApp->SetLanguage(test.language);
+        g_messages.clear();
+        g_pApp->OpenFile(CString(test.file->c_str()));
+        ASSERT_EQ(2u, g_messages.size());
+        const std::string statement = CsISDOCResMgr::LoadStringA(1511).GetString();
+        EXPECT_EQ(0u, g_messages[0].rfind(statement + "\n\n" + test.reason, 0)) << g_messages[0];
+        EXPECT_EQ(FailureText(*test.file), g_messages[1]);
+        EXPECT_TRUE(StatusHas(CString(test.reason)));
+    }
+    g_pApp->SetLanguage(0);
+}
+
+namespace
+{
+// Where the folder tree is while each of the program's real boxes is up, once the box has the keyboard and the events
+// queued behind it have run: the path of its focused item, whether that item is selected and in view.
+class BoxWatcher : public wxModalDialogHook
+{
+public:
+    struct Seen
+    {
+        std::string strText;
+        std::string strFocused;
+        bool bSelected = false;
+        bool bInView = false;
+    };
+    std::vector<Seen> m_lstSeen;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<CQvnMsgBox*>(dialog);
+        if (box == nullptr)
+        {
+            return wxID_NONE;
+        }
+        box->CallAfter(
+            [this, box]()
+            {
+                PumpUntil([box] { return box->IsShownOnScreen() && box->IsActive(); });
+                Pump(300);
+                CsDirTreeCtrl* tree = GetFolderTree();
+                const wxTreeItemId item = tree->GetFocusedItem();
+                Seen seen;
+                seen.strText = box->GetTextControl()->GetLabel().utf8_str().data();
+                seen.strFocused = tree->GetItemPath(item).GetString();
+                seen.bSelected = item.IsOk() && tree->IsSelected(item);
+                seen.bInView = item.IsOk() && tree->IsVisible(item);
+                m_lstSeen.push_back(seen);
+                box->EndModal(IDOK);
+            });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+} // namespace
+
+// While the boxes of a refused file are up, the folder tree shows that file, selected and in view, whether it was
+// chosen in the tree or in the open dialog; the boxes are the program's own, shown for real.
+TEST_F(GuiOpenRoad, TheFolderTreeStaysOnTheRefusedFileWhileItsBoxesAreUp)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+    } roads[] = {
+        {"chosen in the tree",
+         []
+         {
+             g_pApp->OpenFile(CString(g_strLongInvoice.c_str()));
+             ASSERT_TRUE(PumpUntil([] { return TreeIsOn(g_strLongInvoice); }));
+             const wxTreeItemId item = ShownItem(g_strLongHtml);
+             ASSERT_TRUE(item.IsOk());
+             Tree().SelectItem(item);
+         }},
+        {"chosen in the open dialog",
+         []
+         {
+             g_pApp->OpenFile(CString(g_strInvoice.c_str()));
+             ASSERT_TRUE(PumpUntil([] { return TreeIsOn(g_strInvoice); }));
+             g_picker.m_lstAnswers.push_back(g_strLongHtml);
+             Command(ReaderCommand::FileOpen);
+         }},
+    };
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        BoxWatcher boxes;
+        boxes.Register();
+        AnswerBoxes(false);
+        road.open();
+        EXPECT_TRUE(PumpUntil([&] { return boxes.m_lstSeen.size() == 2; }));
+        Pump(200);
+        AnswerBoxes(true);
+        boxes.Unregister();
+        ASSERT_EQ(2u, boxes.m_lstSeen.size());
+        for (const BoxWatcher::Seen& seen : boxes.m_lstSeen)
+        {
+            SCOPED_TRACE(seen.strText);
+            EXPECT_EQ(g_strLongHtml, seen.strFocused);
+            EXPECT_TRUE(seen.bSelected);
+            EXPECT_TRUE(seen.bInView);
+        }
+        EXPECT_TRUE(PumpUntil([] { return TreeIsOn(g_strLongHtml); }));
+        EXPECT_TRUE(Tree().IsVisible(Tree().GetFocusedItem()));
+    }
+}
+
+// Ctrl+W, pressed on the page or in the folder tree, leaves the tree where it was (the closed file's item in view)
+// and the focus in a pane that shows it.
+TEST_F(GuiOpenRoad, CloseLeavesTheTreeInPlaceAndTheFocusInAMarkedPane)
+{
+    wxUIActionSimulator input;
+    const struct
+    {
+        const char* name;
+        std::function<wxWindow*()> window;
+    } places[] = {
+        {"on the page", [] { return static_cast<wxWindow*>(PageOf(Child().GetISDOCPane())); }},
+        {"in the folder tree", [] { return static_cast<wxWindow*>(&Tree()); }},
+    };
+    for (const auto& place : places)
+    {
+        SCOPED_TRACE(place.name);
+        g_pApp->OpenFile(CString(g_strLongInvoice.c_str()));
+        ASSERT_TRUE(PumpUntil([] { return TreeIsOn(g_strLongInvoice) && PageOf(Child().GetISDOCPane()); }));
+        const wxTreeItemId item = Tree().GetFocusedItem();
+        ASSERT_TRUE(PumpUntil([&] { return Tree().IsVisible(item); }));
+        Focus(place.window());
+        Pump(200);
+        const wxTreeItemId top = Tree().GetFirstVisibleItem();
+        input.Char('w', wxMOD_CONTROL);
+        ASSERT_TRUE(PumpUntil([] { return PaneKind() == CsViewKind::Wallpaper; }));
+        Pump(300);
+        EXPECT_TRUE(Tree().IsVisible(item)) << "the closed file's item went out of view";
+        EXPECT_TRUE(Tree().GetFirstVisibleItem() == top) << "the tree scrolled";
+        CsMainFrame* frame = g_pApp->GetMainFrame();
+        const auto marked = [&]
+        {
+            for (wxWindow* pane : frame->GetKeyboardPanes())
+            {
+                if (!CsReaderViewBase::HasFocusWithin(pane))
+                {
+                    continue;
+                }
+                if (auto* view = dynamic_cast<CsReaderViewBase*>(pane))
+                {
+                    return view->IsFocusDrawn() != FALSE;
+                }
+                return GetListBar()->GetCaptionDrawnFocused() == pane;
+            }
+            return false;
+        };
+        EXPECT_TRUE(PumpUntil(marked)) << "no pane holds the focus with its mark";
+        // The keyboard back into the tree finds it on the closed file, where it was.
+        const std::vector<wxWindow*> panes = frame->GetKeyboardPanes();
+        ASSERT_EQ(&Tree(), panes.front());
+        const auto holder = [&]
+        {
+            return std::find_if(panes.begin(), panes.end(),
+                                [](wxWindow* pane) { return CsReaderViewBase::HasFocusWithin(pane) != FALSE; }) -
+                   panes.begin();
+        };
+        while (holder() != 0)
+        {
+            const std::ptrdiff_t next = (holder() + 1) % static_cast<std::ptrdiff_t>(panes.size());
+            input.Char(WXK_F6);
+            ASSERT_TRUE(PumpUntil([&] { return holder() == next; })) << "F6 did not move the focus";
+        }
+        Pump(200);
+        EXPECT_TRUE(Tree().GetFocusedItem() == item) << Focused();
+        EXPECT_TRUE(Tree().GetFirstVisibleItem() == top) << "the tree scrolled";
+        EXPECT_TRUE(PumpUntil(marked)) << "the tree does not show the focus";
+        // Enter there opens it again.
+        input.Char(WXK_RETURN);
+        EXPECT_TRUE(PumpUntil([] { return g_pApp->GetCurrentPath() == g_strLongInvoice.c_str(); }));
+    }
+}
+
+namespace
+{
+// The menus shown: each one's items, and the menu closed again at once, as Escape would.
+class MenuWatcher : public wxEventFilter
+{
+public:
+    std::vector<std::vector<std::string>> m_lstShown;
+
+    MenuWatcher() { wxEvtHandler::AddFilter(this); }
+    ~MenuWatcher() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_MENU_OPEN)
+        {
+            return Event_Skip;
+        }
+        wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
+        if (menu == nullptr)
+        {
+            return Event_Skip;
+        }
+        std::vector<std::string> items;
+        for (const wxMenuItem* item : menu->GetMenuItems())
+        {
+            items.emplace_back(item->GetItemLabelText().utf8_str());
+        }
+        m_lstShown.push_back(items);
+        GtkWidget* shell = menu->m_menu;
+        wxTheApp->CallAfter(
+            [shell]()
+            {
+                if (GTK_IS_MENU_SHELL(shell))
+                {
+                    gtk_menu_shell_cancel(GTK_MENU_SHELL(shell));
+                }
+            });
+        return Event_Skip;
+    }
+};
+} // namespace
+
+// Shift+F10 and the Menu key open the context menu of the attachment the document tree's focus is on, as a right
+// click on it does.
+TEST_F(GuiOpenRoad, TheKeyboardOpensAnAttachmentsContextMenu)
+{
+    const std::string package = g_pFolder->Path() + "/prilohy.isdocx";
+    ASSERT_TRUE(WritePackage(package, {{"prvni.txt", "jedna"}, {"druha.txt", "dva"}}));
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_EQ(2, g_pApp->GetReader()->GetSupplementCount());
+    wxTreeCtrl* tree = GetDocumentTree();
+    wxUIActionSimulator input;
+    const struct
+    {
+        const char* name;
+        std::function<void()> press;
+    } keys[] = {
+        {"right click",
+         [&]
+         {
+             input.MouseMove(tree->ClientToScreen(ItemPoint(*tree, tree->GetFocusedItem())));
+             Pump(50);
+             input.MouseClick(wxMOUSE_BTN_RIGHT);
+         }},
+        {"Shift+F10", [&] { input.Char(WXK_F10, wxMOD_SHIFT); }},
+        {"the Menu key", [&] { input.Char(WXK_MENU); }},
+    };
+    for (const auto& key : keys)
+    {
+        SCOPED_TRACE(key.name);
+        Focus(tree);
+        ASSERT_TRUE(GetListBar()->SelectItemByData(1));
+        Focus(tree);
+        MenuWatcher menus;
+        key.press();
+        ASSERT_TRUE(PumpUntil([&] { return !menus.m_lstShown.empty(); })) << "no menu opened";
+        Pump(200);
+        ASSERT_EQ(1u, menus.m_lstShown.size());
+        ASSERT_EQ(2u, menus.m_lstShown[0].size());
+        EXPECT_EQ(1, GetListBar()->GetItemData(tree->GetSelection())) << "the menu is not the attachment's";
+    }
+    EXPECT_TRUE(g_messages.empty());
+    g_pApp->CloseDocument(TRUE);
+    std::filesystem::remove(package);
+}
+
+// A folder's name typed at once after its parent was expanded (before the parent's listing has come) finds it: the
+// search waits for the children it searches.
+TEST_F(GuiOpenRoad, TypingAFolderNameRightAfterExpandingItsParentFindsIt)
+{
+    g_pApp->OpenFile(CString(g_strInvoice.c_str()));
+    ASSERT_TRUE(PumpUntil([] { return TreeIsOn(g_strInvoice); }));
+    const wxTreeItemId parent = ShownItem(g_strFolders);
+    ASSERT_TRUE(parent.IsOk());
+    ASSERT_FALSE(Tree().IsExpanded(parent));
+    Focus(&Tree());
+    // The keys as they come from the keyboard, one after another with no event handled between them: Up onto the
+    // folder (listed once the selection has ended), + to expand it, then the first letters of its last child.
+    const auto key = [](int code)
+    {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = code;
+        down.SetEventObject(&Tree());
+        if (!Tree().GetEventHandler()->ProcessEvent(down))
+        {
+            wxKeyEvent typed(wxEVT_CHAR);
+            typed.m_keyCode = code;
+            typed.m_uniChar = code >= ' ' && code < WXK_START ? static_cast<wxChar>(code) : static_cast<wxChar>(0);
+            typed.SetEventObject(&Tree());
+            Tree().GetEventHandler()->ProcessEvent(typed);
+        }
+    };
+    key(WXK_UP);
+    ASSERT_EQ(g_strFolders, Focused());
+    key('+');
+    for (const char letter : std::string("zet"))
+    {
+        key(letter);
+    }
+    EXPECT_TRUE(PumpUntil([] { return Focused() == g_strFolders + "/zeta"; })) << Focused();
+    Pump(200);
+    EXPECT_EQ(g_strFolders + "/zeta", Focused());
+    EXPECT_TRUE(Tree().IsSelected(Tree().GetFocusedItem()));
+}
