@@ -145,6 +145,10 @@ ASAN_OPTIONS=$asan_options \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest_counted build/asan --test-dir build/asan -LE gui
 echo "test.sh: sanitizer tests took $(since "$t")"
+# The program of the sanitizer build, run once from its start to its exit.
+t=$SECONDS
+tools/run-sanitized-program.sh build/asan
+echo "test.sh: the sanitizer build's program run took $(since "$t")"
 
 join_stage "$bench_pid" build/bench-build.log "the benchmark build"
 join_stage "$fuzz_pid" build/fuzz-build.log "the fuzzing build"

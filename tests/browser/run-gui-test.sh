@@ -38,7 +38,8 @@ cookie=$(mcookie)
 : >"$run/client"
 xauth -q -f "$run/server" add :0 . "$cookie"
 mkfifo "$run/display"
-Xvfb -displayfd 3 -auth "$run/server" -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$run/display" \
+# VELMORA_GUI_SCREEN gives a test a screen of another size (WIDTHxHEIGHTxDEPTH).
+Xvfb -displayfd 3 -auth "$run/server" -screen 0 "${VELMORA_GUI_SCREEN:-1280x800x24}" -nolisten tcp -noreset 3>"$run/display" \
     >"$run/log" 2>&1 &
 server=$!
 display=

@@ -81,6 +81,8 @@ BOOL CAboutDlg::OnInitDialog()
     }
     m_pVersion->SetLabelText(ToWx(version));
     GetSizer()->SetSizeHints(this);
+    // A place of its own: under a window manager, a dialog that names none is put at the screen's corner.
+    CentreOnParent();
     return TRUE;
 }
 

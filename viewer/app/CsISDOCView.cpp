@@ -132,6 +132,12 @@ void CsISDOCView::ShowFile(const CString& path)
         return;
     }
     m_strRenderedPage = rendered;
+    // Busy until the page has come (the tree and the records show the document already); a browser that failed to
+    // start brings no page.
+    if (GetCreateStatus() == 0)
+    {
+        BeginPreparing(rendered);
+    }
     CsWebView::ShowFile(rendered);
     SetCurrentPath(document);
 }

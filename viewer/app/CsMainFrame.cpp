@@ -108,6 +108,17 @@ CsMainFrame::CsMainFrame()
 {
 }
 
+CsMainFrame::~CsMainFrame()
+{
+    if (GtkWidget* window = GetHandle())
+    {
+        for (const unsigned long handler : m_focusHandlers)
+        {
+            g_signal_handler_disconnect(window, handler);
+        }
+    }
+}
+
 BOOL CsMainFrame::Create()
 {
     RebuildMenus();
@@ -152,8 +163,8 @@ void CsMainFrame::WatchFocus()
     // Every move of the focus inside the window (a click into a page included, which wx does not see) and the
     // window's gaining or losing the keyboard (a dialog shown or closed) repaint the places that show the focus.
     const auto changed = +[](GObject*, void*, gpointer frame) { static_cast<CsMainFrame*>(frame)->OnFocusMoved(); };
-    g_signal_connect_after(window, "set-focus", G_CALLBACK(changed), this);
-    g_signal_connect_after(window, "notify::has-toplevel-focus", G_CALLBACK(changed), this);
+    m_focusHandlers.push_back(g_signal_connect_after(window, "set-focus", G_CALLBACK(changed), this));
+    m_focusHandlers.push_back(g_signal_connect_after(window, "notify::has-toplevel-focus", G_CALLBACK(changed), this));
 }
 
 void CsMainFrame::OnFocusMoved()

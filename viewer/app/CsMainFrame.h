@@ -19,6 +19,7 @@ class CsMainFrame : public wxFrame
 {
 public:
     CsMainFrame();
+    ~CsMainFrame() override;
 
     // Makes the bars and the document window; FALSE when the document window cannot be made.
     BOOL Create();
@@ -63,4 +64,7 @@ private:
     CsListBar* m_pListBar = nullptr;
     wxSplitterWindow* m_pBarSplitter = nullptr;
     int m_iListBarWidth = 0;
+    // The GTK handlers WatchFocus connected, which hold this frame: the window's own destruction still moves the
+    // focus after this class's part is gone.
+    std::vector<unsigned long> m_focusHandlers;
 };

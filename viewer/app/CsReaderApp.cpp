@@ -41,6 +41,9 @@
 #include <wx/evtloop.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
 #include <wx/textentry.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
@@ -76,6 +79,26 @@ CString StartFilePath(const CString& file)
     return CsFileUtils::FileExists(path) ? path : CString();
 }
 
+// The help window stands centred on the main window: one that names no place of its own is put where the window
+// manager likes (openbox: the screen's top left corner). It is realized before its first showing, as the main window
+// is (InitInstance), so that it is laid out at its own size rather than from 1 x 1.
+class CsHelpController : public wxHtmlHelpController
+{
+public:
+    CsHelpController(int style, wxWindow* parent) : wxHtmlHelpController(style, parent) {}
+
+protected:
+    wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override
+    {
+        wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
+        if (frame != nullptr)
+        {
+            frame->CentreOnParent();
+            gtk_widget_realize(static_cast<GtkWidget*>(frame->GetHandle()));
+        }
+        return frame;
+    }
+};
 } // namespace
 
 // The reading and the report page of the file named on the command line, started on workers before the windows are
@@ -396,6 +419,7 @@ void CsReaderApp::LoadResourceLibraries()
     texts.strOpen = LoadResString(ReaderText::DialogOpen);
     texts.strSave = LoadResString(ReaderText::DialogSave);
     texts.strChoose = LoadResString(ReaderText::DialogChoose);
+    texts.strReplace = LoadResString(ReaderText::SupplementReplace);
     CsDialogTexts::Set(texts);
     CsWebBrowser::SetFindNotFoundText(LoadResString(ReaderText::FindNotFound));
     // wx's own texts (the help window, stock buttons) too, and GTK's (the file and print dialogs).
@@ -458,6 +482,17 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     {
         return;
     }
+    // Busy from before the reading, which keeps the window thread a while for a long invoice: the dialog that asked
+    // for the file is gone from the screen and the line says what the program does. Once the new page is on its way
+    // the invoice pane says so instead, until the page has come (the tree and the records show the new file before
+    // then).
+    const wxBusyCursor busy;
+    ShowWorkLine(ReaderText::ReadingFile, TRUE);
+    struct WorkLineEnd
+    {
+        CsReaderApp& app;
+        ~WorkLineEnd() { app.EndWorkLine(ReaderText::ReadingFile); }
+    } workLineEnd{*this};
     CsStatusView* status = child->GetStatusPane();
     status->ClearRecords();
     CString opening;
@@ -572,6 +607,41 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     // open that came from the tree, or whose first walk has run, the walk only selects its item again.
     static_cast<void>(moveFolderTree);
     SelectPathInFolderTree(path);
+}
+
+void CsReaderApp::ShowWorkLine(UINT text, BOOL repaintWindow)
+{
+    wxStatusBar* line = m_pMainFrame != nullptr && !m_pMainFrame->IsBeingDeleted() ? m_pMainFrame->GetStatusBar()
+                                                                                   : nullptr;
+    if (line == nullptr)
+    {
+        return;
+    }
+    m_pMainFrame->SetStatusText(text != 0 ? ToWx(LoadResString(text)) : wxString());
+    if (!m_pMainFrame->IsShownOnScreen())
+    {
+        return;
+    }
+    if (repaintWindow)
+    {
+        // A dialog closed just before is taken off the screen, and the window drawn again where it was.
+        gdk_display_sync(gdk_display_get_default());
+        m_pMainFrame->Refresh();
+        m_pMainFrame->Update();
+    }
+    else
+    {
+        line->Update();
+    }
+}
+
+void CsReaderApp::EndWorkLine(UINT text)
+{
+    if (m_pMainFrame != nullptr && !m_pMainFrame->IsBeingDeleted() && m_pMainFrame->GetStatusBar() != nullptr &&
+        m_pMainFrame->GetStatusBar()->GetStatusText() == ToWx(LoadResString(text)))
+    {
+        ShowWorkLine(0, FALSE);
+    }
 }
 
 void CsReaderApp::CloseDocument(BOOL clearStatus)
@@ -1016,7 +1086,7 @@ void CsReaderApp::ShowHelp()
         return true;
     }();
     static_cast<void>(archivesReadable);
-    m_pHelp = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, m_pMainFrame);
+    m_pHelp = std::make_unique<CsHelpController>(wxHF_DEFAULT_STYLE, m_pMainFrame);
     if (m_pHelp->AddBook(wxFileName(ToWx(m_strHelpFilePath))))
     {
         m_pHelp->DisplayContents();

@@ -134,6 +134,11 @@ public:
     // The folder File > Open starts in (CsReaderSettings::GetOpenFolder): the folder of the file last chosen in it,
     // else the documents folder the user set, else the desktop's documents folder, else home.
     CString GetOpenDialogFolder() const;
+    // The status bar's line of the work under way (a text's id; 0 for none), drawn at once, as the work that follows
+    // keeps the window thread; with repaintWindow the whole window is drawn, and a dialog just closed is off the
+    // screen first. EndWorkLine clears the line while it still shows that text.
+    void ShowWorkLine(UINT text, BOOL repaintWindow);
+    void EndWorkLine(UINT text);
 
 private:
     void BindCommands();

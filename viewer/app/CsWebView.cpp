@@ -8,7 +8,18 @@
 #include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsTempFolder.h"
 
+#include "viewer/app/CsReaderApp.h"
+#include "viewer/app/ReaderResources.h"
+
+#include <webkit2/webkit2.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
 #include <wx/webview.h>
+
+namespace
+{
+CsWebView::PrintDialogAnswerer g_printDialogAnswerer;
+} // namespace
 
 CsWebView::CsWebView(wxWindow* parent, BOOL startBrowser) : CsReaderViewBase(parent)
 {
@@ -23,6 +34,11 @@ CsWebView::CsWebView(wxWindow* parent, BOOL startBrowser) : CsReaderViewBase(par
 
 CsWebView::~CsWebView()
 {
+    // A printing that outlives the pane leaves no busy cursor behind.
+    while (m_iPrinting > 0)
+    {
+        EndPrinting();
+    }
     // A started browser is a child window and goes with this one; an unstarted one is a plain object.
     if (!m_bBrowserStarted)
     {
@@ -117,6 +133,17 @@ void CsWebView::OnBrowserCreated()
                        });
             // The frame around the page shows whether it has the focus.
             RepaintOnFocusChange(page);
+            // Printing is WebKit's own, from its print dialog on; the pane only learns when it ends.
+            if (auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend()))
+            {
+                g_signal_connect(view, "print",
+                                 G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation, gpointer pane)
+                                            {
+                                                static_cast<CsWebView*>(pane)->OnPrintRequested(operation);
+                                                return TRUE;
+                                            }),
+                                 this);
+            }
             if (CsOpenTrace::IsOn())
             {
                 page->Bind(wxEVT_WEBVIEW_NAVIGATED,
@@ -287,6 +314,71 @@ void CsWebView::PrintDocument()
     if (m_bBrowserStarted)
     {
         m_pBrowser->PrintDocument();
+    }
+}
+
+void CsWebView::SetPrintDialogAnswerer(PrintDialogAnswerer answerer)
+{
+    g_printDialogAnswerer = std::move(answerer);
+}
+
+void CsWebView::OnPrintRequested(void* operation)
+{
+    auto* print = static_cast<WebKitPrintOperation*>(operation);
+    // The long invoice prints for many seconds after the dialog's OK, while the window would show no sign of it: the
+    // pane is busy until the operation has finished, a failed one included (its end follows its failure).
+    // The pane may go meanwhile (a document closed): the end reaches it only while it lives.
+    g_signal_connect_data(
+        print, "finished",
+        G_CALLBACK(+[](WebKitPrintOperation*, gpointer pane)
+                   {
+                       if (auto* view = static_cast<wxWeakRef<CsWebView>*>(pane)->get())
+                       {
+                           view->EndPrinting();
+                       }
+                   }),
+        new wxWeakRef<CsWebView>(this),
+        +[](gpointer pane, GClosure*) { delete static_cast<wxWeakRef<CsWebView>*>(pane); }, GConnectFlags(0));
+    // Counted before the dialog: a printing that ends at once ends after it has begun.
+    ++m_iPrinting;
+    wxBeginBusyCursor();
+    BOOL printing = FALSE;
+    if (g_printDialogAnswerer)
+    {
+        printing = g_printDialogAnswerer(print);
+    }
+    else
+    {
+        wxWindow* owner = wxGetTopLevelParent(this);
+        GtkWidget* top = owner != nullptr ? static_cast<GtkWidget*>(owner->GetHandle()) : nullptr;
+        printing = webkit_print_operation_run_dialog(print, top != nullptr && GTK_IS_WINDOW(top) ? GTK_WINDOW(top)
+                                                                                                 : nullptr) ==
+                           WEBKIT_PRINT_OPERATION_RESPONSE_PRINT
+                       ? TRUE
+                       : FALSE;
+    }
+    if (!printing)
+    {
+        EndPrinting();
+        return;
+    }
+    if (m_iPrinting > 0 && GetReaderApp() != nullptr)
+    {
+        GetReaderApp()->ShowWorkLine(ReaderText::PrintingPage, FALSE);
+    }
+}
+
+void CsWebView::EndPrinting()
+{
+    if (m_iPrinting == 0)
+    {
+        return;
+    }
+    --m_iPrinting;
+    wxEndBusyCursor();
+    if (m_iPrinting == 0 && GetReaderApp() != nullptr)
+    {
+        GetReaderApp()->EndWorkLine(ReaderText::PrintingPage);
     }
 }
 

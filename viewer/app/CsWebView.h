@@ -46,6 +46,12 @@ public:
     const CString& GetNavigatedPath() const { return m_strNavigated; }
     // TRUE when the browser may load the address: the program's own pages and blank pages.
     static BOOL IsAllowedAddress(const CString& url);
+    // TRUE from the print dialog's OK until the page has been printed (or printing failed).
+    BOOL IsPrinting() const { return m_iPrinting > 0; }
+    // For tests: answers the print dialog in its place with the page's print operation (a WebKitPrintOperation);
+    // TRUE when it started printing. Null shows the dialog.
+    using PrintDialogAnswerer = std::function<BOOL(void* operation)>;
+    static void SetPrintDialogAnswerer(PrintDialogAnswerer answerer);
 
 protected:
     // The browser's rectangle inside the pane: the content less the focus frame around it.
@@ -68,9 +74,13 @@ private:
     // The file of the page an event is about, empty for a page that is no file.
     static CString PathOfPage(const wxWebViewEvent& event);
     void FirstPageReached();
+    // The page asked to be printed (window.print()): the print dialog, then the busy line until the printing ends.
+    void OnPrintRequested(void* operation);
+    void EndPrinting();
 
     CsWebBrowser* m_pBrowser = nullptr;
     BOOL m_bBrowserStarted = FALSE;
     CString m_strNavigated;
     std::function<void()> m_onFirstPage;
+    int m_iPrinting = 0;
 };

@@ -104,6 +104,8 @@ const StringTableEntry CzechTable[] = {
     {ReaderText::PictureUnreadable, "Obrázek nelze zobrazit: soubor je poškozený nebo v nepodporovaném formátu."},
     {ReaderText::FindNotFound, "Nenalezeno"},
     {ReaderText::PreparingPage, "Připravuje se stránka…"},
+    {ReaderText::ReadingFile, "Otevírá se soubor…"},
+    {ReaderText::PrintingPage, "Tiskne se…"},
 };
 
 const StringTableRegistrar CzechTableRegistrar(CzechTable, std::size(CzechTable));

@@ -87,6 +87,9 @@ constexpr UINT PictureUnreadable = 3501; // damaged, or no format the pane decod
 constexpr UINT FindNotFound = 3600;
 // The status bar's line while the invoice pane prepares a page (the source page or the rendering).
 constexpr UINT PreparingPage = 3601;
+// The status bar's line while a file is read on its way to the window, and while a page is printed.
+constexpr UINT ReadingFile = 3610;
+constexpr UINT PrintingPage = 3611;
 } // namespace ReaderText
 
 // The text of an identifier from the current language table, else from the program's own table; empty when neither

@@ -18,6 +18,8 @@ struct CsDialogTexts
     CString strOpen;
     CString strSave;
     CString strChoose;
+    // The save dialog's question before a chosen file that exists is replaced, "%s" its path; empty for GTK's own.
+    CString strReplace;
 
     static void Set(const CsDialogTexts& texts);
     static const CsDialogTexts& Get();
@@ -26,4 +28,12 @@ struct CsDialogTexts
     // Relabels the Cancel and accepting buttons of a file or folder dialog made by the toolkit's window system (the
     // rest of such a dialog speaks the system's language). accept is the accepting button's text.
     static void LabelFileDialog(wxDialog& dialog, const CString& accept);
+    // Keeps a file or folder dialog of the window system within the screen, whatever names it shows: a document's
+    // value may give a folder or file a name of 255 bytes, which GTK shows at its whole width in the dialog's path
+    // bar and in its question before a file is replaced. The names on the path bar's buttons are cut in the middle,
+    // as is a long title, and the replace question (strReplace) names the file with each long part of its path cut.
+    // The names themselves, and the file chosen, stay whole.
+    static void FitFileDialog(wxDialog& dialog);
+    // The text cut in its middle to at most maxChars characters, "…" in place of what was cut.
+    static CString Shortened(const CString& text, int maxChars);
 };

@@ -87,6 +87,7 @@ int CsDirDialog::DoModal()
             owner, wxString::FromUTF8(m_strTitle.GetString()),
             wxString::FromUTF8((m_strStartFolder.IsEmpty() ? m_strRootFolder : m_strStartFolder).GetString()), style);
         CsDialogTexts::LabelFileDialog(dialog, CsDialogTexts::Get().strChoose);
+        CsDialogTexts::FitFileDialog(dialog);
         if (dialog.ShowModal() == wxID_OK)
         {
             path = CString(dialog.GetPath().utf8_str().data());

@@ -133,6 +133,7 @@ int CsFileDialogBase::DoModal()
             dialog.SetFilterIndex(request.iFilterIndex);
         }
         CsDialogTexts::LabelFileDialog(dialog, m_bOpen ? CsDialogTexts::Get().strOpen : CsDialogTexts::Get().strSave);
+        CsDialogTexts::FitFileDialog(dialog);
         if (dialog.ShowModal() == wxID_OK)
         {
             path = CString(dialog.GetPath().utf8_str().data());

@@ -150,6 +150,15 @@ std::vector<ClientWindow> StackedClients()
             client.iOwner = owner;
         }
         client.strTitle = Utf8Property(display.get(), id, "_NET_WM_NAME");
+        XWindowAttributes attributes;
+        Window child = None;
+        if (XGetWindowAttributes(display.get(), id, &attributes) != 0 &&
+            XTranslateCoordinates(display.get(), id, DefaultRootWindow(display.get()), 0, 0, &client.iX, &client.iY,
+                                  &child) != 0)
+        {
+            client.iWidth = attributes.width;
+            client.iHeight = attributes.height;
+        }
         clients.push_back(client);
     }
     XSync(display.get(), False);

@@ -33,6 +33,11 @@ struct ClientWindow
     // WM_TRANSIENT_FOR: the window that owns it, 0 for none.
     unsigned long iOwner = 0;
     std::string strTitle;
+    // Its place on the screen and its size, without the window manager's frame.
+    int iX = 0;
+    int iY = 0;
+    int iWidth = 0;
+    int iHeight = 0;
 };
 
 // The managed windows from the bottom to the top, as the window manager stacks them (_NET_CLIENT_LIST_STACKING);

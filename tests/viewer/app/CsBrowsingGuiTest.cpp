@@ -31,6 +31,7 @@
 #include "viewer/toolkit/CsFileDialogBase.h"
 
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -41,6 +42,7 @@
 #include <wx/modalhook.h>
 #include <wx/settings.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
@@ -1185,5 +1187,178 @@ TEST_F(GuiBrowsing, OneFocusMarkFollowsTheFocusHoweverItMoves)
         EXPECT_TRUE(PumpUntil([&] { return drawn() == std::string(" ") + step.to; })) << "drawn as focused:" << drawn();
     }
     EXPECT_EQ(CsViewKind::Invoice, PaneKind());
+    EXPECT_TRUE(g_messages.empty());
+}
+
+namespace
+{
+// Whether a label inside the widget shows the text (a label cut short keeps its whole text).
+bool HoldsLabel(GtkWidget* widget, const std::string& text)
+{
+    if (GTK_IS_LABEL(widget))
+    {
+        return text == gtk_label_get_text(GTK_LABEL(widget));
+    }
+    bool found = false;
+    if (GTK_IS_CONTAINER(widget))
+    {
+        std::pair<const std::string*, bool*> look{&text, &found};
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data)
+            {
+                auto* look = static_cast<std::pair<const std::string*, bool*>*>(data);
+                *look->second = *look->second || HoldsLabel(child, *look->first);
+            },
+            &look);
+    }
+    return found;
+}
+
+// Lets the window system's dialogs the program shows come on the screen, measures each once it shows the folder's
+// name (the least width its content asks for, and its width and height on the screen) and answers it: a replace
+// question No, a file dialog first its accepting button when told so, then Cancel.
+class DialogMeasurer : public wxModalDialogHook
+{
+public:
+    struct Measure
+    {
+        std::string kind;
+        int iLeast = 0;
+        int iWidth = 0;
+        int iHeight = 0;
+    };
+    std::string folderName;
+    bool acceptOnce = false;
+    std::vector<Measure> measures;
+
+    DialogMeasurer() { m_look.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); }); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_pDialog = dialog;
+        m_bAccepted = false;
+        m_bAsked = false;
+        m_shown = std::chrono::steady_clock::now();
+        m_look.Start(20);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        m_look.Stop();
+        m_pDialog = nullptr;
+    }
+
+private:
+    void Note(const char* kind, GtkWidget* window)
+    {
+        int least = 0;
+        gtk_widget_get_preferred_width(window, &least, nullptr);
+        measures.push_back({kind, least, gtk_widget_get_allocated_width(window), gtk_widget_get_allocated_height(window)});
+    }
+    // Whether the window lies within a screen of 1024 x 768 pixels; a window made smaller once shown is waited for.
+    static bool Fits(GtkWidget* window)
+    {
+        return gtk_widget_get_allocated_width(window) <= 1024 && gtk_widget_get_allocated_height(window) <= 768;
+    }
+    void Look()
+    {
+        GList* windows = gtk_window_list_toplevels();
+        GtkWidget* question = nullptr;
+        for (GList* item = windows; item != nullptr; item = item->next)
+        {
+            if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+            {
+                question = GTK_WIDGET(item->data);
+            }
+        }
+        g_list_free(windows);
+        // The wait for a size within the screen ends at a limit, which only guards against a hang: the dialog is
+        // measured then as it is.
+        const bool late = std::chrono::steady_clock::now() > m_shown + std::chrono::seconds(20);
+        if (question != nullptr && (Fits(question) || late))
+        {
+            Note("replace question", question);
+            m_bAsked = true;
+            gtk_dialog_response(GTK_DIALOG(question), GTK_RESPONSE_NO);
+            return;
+        }
+        auto* window = m_pDialog != nullptr ? static_cast<GtkWidget*>(m_pDialog->GetHandle()) : nullptr;
+        if (question != nullptr || window == nullptr || !gtk_widget_get_mapped(window) ||
+            !HoldsLabel(window, folderName) || (!Fits(window) && !late))
+        {
+            return;
+        }
+        if (acceptOnce && !m_bAccepted)
+        {
+            m_bAccepted = true;
+            Note("file dialog", window);
+            // GTK looks whether the file exists before it asks: the question comes later.
+            gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_ACCEPT);
+            return;
+        }
+        if (acceptOnce && !m_bAsked && !late)
+        {
+            return;
+        }
+        if (!acceptOnce)
+        {
+            Note("file dialog", window);
+        }
+        gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+    }
+
+    wxDialog* m_pDialog = nullptr;
+    bool m_bAccepted = false;
+    bool m_bAsked = false;
+    std::chrono::steady_clock::time_point m_shown;
+    wxTimer m_look;
+};
+} // namespace
+
+// A document ID of 300 characters gives its attachments folder a name of over 200 bytes: the folder dialog of "Uložit
+// vše…", the dialog of "Uložit jako…" and the question before a file there is replaced fit a screen of 1024 x 768
+// pixels, with their buttons on it.
+TEST_F(GuiBrowsing, DialogsOfALongDocumentIdFitTheScreen)
+{
+    AppTest::ScratchFolder parts;
+    AppTest::ScratchFolder storage;
+    const CString kept = g_pApp->GetSettings()->GetSupplementStorage();
+    g_pApp->GetSettings()->SetSupplementStorage(CString((storage.Path() + "/%DOCUMENT_ID%").c_str()));
+    const std::string package = WriteNotePackage(parts, std::string(300, '7').c_str());
+    ASSERT_FALSE(package.empty());
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    const std::string folder = g_pApp->PrepareSupplementFolder().GetString();
+    std::filesystem::create_directories(folder);
+    // A file of the attachment's name there already: the save dialog asks before replacing it.
+    storage.Write(folder.substr(storage.Path().size() + 1) + "/note.txt", "older");
+
+    DialogMeasurer measurer;
+    measurer.folderName = std::filesystem::path(folder).filename().string();
+    ASSERT_GE(measurer.folderName.size(), 200u);
+    measurer.Register();
+    CsFileDialogBase::SetAnswerer(nullptr);
+    wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+    g_pApp->ProcessEvent(saveAll);
+    measurer.acceptOnce = true;
+    g_pApp->SaveSupplementAs(0);
+    CsFileDialogBase::SetAnswerer(&g_picker);
+    measurer.Unregister();
+    g_pApp->GetSettings()->SetSupplementStorage(kept);
+
+    std::vector<std::string> kinds;
+    for (const DialogMeasurer::Measure& measure : measurer.measures)
+    {
+        SCOPED_TRACE(measure.kind);
+        kinds.push_back(measure.kind);
+        EXPECT_LE(measure.iLeast, 1024);
+        EXPECT_LE(measure.iWidth, 1024);
+        EXPECT_LE(measure.iHeight, 768);
+    }
+    EXPECT_EQ((std::vector<std::string>{"file dialog", "file dialog", "replace question"}), kinds);
+    // Asked, and told No: the older file is kept whole.
+    EXPECT_EQ("older", AppTest::ReadFile(folder + "/note.txt"));
     EXPECT_TRUE(g_messages.empty());
 }

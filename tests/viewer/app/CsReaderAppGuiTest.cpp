@@ -502,7 +502,9 @@ TEST_F(GuiReaderApp, PreparingAPageShowsThatTheProgramIsAtWork)
     g_pApp->OpenFile(CString(g_pScratch->Write("busy.isdoc", InvoiceGenerator::Make602(2000))));
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
-    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), ""); }, 60000));
+    // Shown, and the pane no longer busy with it (the open's page ends the busy state as it arrives).
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "") && !pane->IsPreparingPage(); },
+                          60000));
     wxFrame* frame = g_pApp->GetMainFrame();
     ASSERT_NE(nullptr, frame->GetStatusBar());
     const auto statusLine = [frame] { return std::string(frame->GetStatusBar()->GetStatusText().utf8_str()); };
@@ -541,6 +543,115 @@ TEST_F(GuiReaderApp, PreparingAPageShowsThatTheProgramIsAtWork)
 
 namespace
 {
+// Gives an open dialog the file, and notes what the window showed while a message box of the open was up.
+class OpenWatcher : public ICsFileDialogAnswerer, public ICsMsgBoxAnswerer
+{
+public:
+    std::string file;
+    std::vector<std::string> linesAtBoxes;
+    std::vector<bool> busyAtBoxes;
+
+    int Answer(const CsFileDialogRequest&, CString& path) override
+    {
+        path = CString(file.c_str());
+        return IDOK;
+    }
+    int Answer(CsMsgBoxRequest&) override
+    {
+        linesAtBoxes.emplace_back(g_pApp->GetMainFrame()->GetStatusBar()->GetStatusText().utf8_str());
+        busyAtBoxes.push_back(wxIsBusy());
+        return IDOK;
+    }
+};
+} // namespace
+
+// File > Open says that the program is at work from the dialog's answer on: while the file is read (a refused file's
+// first box comes from its reading) and, for an invoice, until its page has come, as the tree and the records
+// show the new file before then. Nothing is left busy after either.
+TEST_F(GuiReaderApp, AnOpenShowsThatTheProgramIsAtWorkUntilItsPageHasCome)
+{
+    g_pApp->SetMessageSink(nullptr);
+    OpenWatcher watcher;
+    CsFileDialogBase::SetAnswerer(&watcher);
+    CQvnMsgBox::SetAnswerer(&watcher);
+    wxFrame* frame = g_pApp->GetMainFrame();
+    const auto statusLine = [frame] { return std::string(frame->GetStatusBar()->GetStatusText().utf8_str()); };
+    const auto open = [frame]
+    {
+        wxCommandEvent command(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::FileOpen));
+        frame->GetEventHandler()->ProcessEvent(command);
+    };
+
+    watcher.file = g_pScratch->Write("odmitnuty.isdoc", "<poznamka/>");
+    open();
+    // The statement that the file is no ISDOC document comes from its reading; the failed open's message after it.
+    ASSERT_EQ(2u, watcher.linesAtBoxes.size());
+    EXPECT_EQ("Otevírá se soubor…", watcher.linesAtBoxes[0]);
+    EXPECT_TRUE(watcher.busyAtBoxes[0]);
+    EXPECT_EQ("", statusLine());
+    EXPECT_FALSE(wxIsBusy());
+
+    watcher.file = g_pScratch->Write("otevreny.isdoc", InvoiceGenerator::Make602(2000));
+    open();
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    EXPECT_EQ(watcher.file, std::string(g_pApp->GetReader()->GetDisplayPath().GetString()));
+    EXPECT_TRUE(pane->IsPreparingPage());
+    EXPECT_TRUE(wxIsBusy());
+    EXPECT_EQ("Připravuje se stránka…", statusLine());
+    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); }, 60000)) << "still busy";
+    EXPECT_TRUE(ShowsFile(*pane, pane->GetRenderedPage(), ""));
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_EQ("", statusLine());
+    CsFileDialogBase::SetAnswerer(nullptr);
+    CQvnMsgBox::SetAnswerer(&g_answerer);
+    g_pApp->SetMessageSink([](const CString& text) { g_messages.emplace_back(text.GetString()); });
+}
+
+// Printing the page says that the program is at work from the print dialog's OK until the page has been printed.
+TEST_F(GuiReaderApp, PrintingShowsThatTheProgramIsAtWorkUntilThePageIsPrinted)
+{
+    g_pApp->OpenFile(CString(g_pScratch->Write("tisk.isdoc", InvoiceGenerator::Make602(200))));
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "") && !pane->IsPreparingPage(); },
+                          60000));
+    wxFrame* frame = g_pApp->GetMainFrame();
+    const auto statusLine = [frame] { return std::string(frame->GetStatusBar()->GetStatusText().utf8_str()); };
+    const std::string pdf = g_pScratch->Path() + "/tisk.pdf";
+    std::string lineAtOk;
+    CsWebView::SetPrintDialogAnswerer(
+        [&](void* operation)
+        {
+            lineAtOk = statusLine();
+            auto* print = static_cast<WebKitPrintOperation*>(operation);
+            GtkPrintSettings* settings = gtk_print_settings_new();
+            gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, ("file://" + pdf).c_str());
+            webkit_print_operation_set_print_settings(print, settings);
+            g_object_unref(settings);
+            webkit_print_operation_print(print);
+            return TRUE;
+        });
+    wxCommandEvent command(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::Print));
+    frame->GetEventHandler()->ProcessEvent(command);
+    // The page asks for its printing once its script has run.
+    ASSERT_TRUE(PumpUntil([&] { return pane->IsPrinting(); }, 60000)) << "the page did not ask to be printed";
+    EXPECT_EQ("", lineAtOk);
+    EXPECT_TRUE(wxIsBusy());
+    EXPECT_EQ("Tiskne se…", statusLine());
+    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPrinting(); }, 60000)) << "still printing";
+    CsWebView::SetPrintDialogAnswerer(nullptr);
+    EXPECT_FALSE(wxIsBusy());
+    EXPECT_EQ("", statusLine());
+    struct stat printed = {};
+    EXPECT_EQ(0, stat(pdf.c_str(), &printed));
+    EXPECT_GT(printed.st_size, 0);
+}
+
+namespace
+{
 // While it lives, no file of the process grows: every page write fails as on a full disk (root writes any folder, so
 // a folder's mode would not stop it). The signal such a write raises is ignored, so that the write fails instead.
 class NoFileGrows
@@ -575,7 +686,8 @@ TEST_F(GuiReaderApp, AReportPageThatCannotBeWrittenLeavesNothingBusy)
 {
     const std::string path =
         g_pScratch->Write("unwritten.isdoc", AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc")));
-    ASSERT_FALSE(wxIsBusy());
+    // The page of the document shown before, on its way, keeps the pane busy until it has come.
+    ASSERT_TRUE(PumpUntil([] { return !wxIsBusy(); }, 60000));
     {
         NoFileGrows full;
         g_pApp->OpenFile(CString(path));

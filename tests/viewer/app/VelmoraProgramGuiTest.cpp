@@ -3,6 +3,7 @@
 #include "AppTestDrag.h"
 #include "AppTestSupport.h"
 #include "AppTestWindows.h"
+#include "bench/InvoiceGenerator.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "viewer/app/CsOpenTrace.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -476,9 +478,39 @@ TEST_F(GuiProgram, MessageBoxesStandAboveTheWindowUnderAWindowManager)
     ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60))) << output;
 }
 
+namespace
+{
+// The window the window manager manages besides those given (by their ids), once it has come; an id of 0 when
+// none came within the limit, which only guards against a hang.
+AppTest::ClientWindow NextClient(const std::vector<unsigned long>& known)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        for (const AppTest::ClientWindow& client : AppTest::StackedClients())
+        {
+            if (std::find(known.begin(), known.end(), client.iId) == known.end() && client.iWidth > 1)
+            {
+                return client;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return AppTest::ClientWindow();
+}
+
+// How far the window's middle lies from the other's, in pixels along each axis (the larger).
+int OffCentre(const AppTest::ClientWindow& window, const AppTest::ClientWindow& over)
+{
+    return std::max(std::abs((window.iX + window.iWidth / 2) - (over.iX + over.iWidth / 2)),
+                    std::abs((window.iY + window.iHeight / 2) - (over.iY + over.iHeight / 2)));
+}
+} // namespace
+
 // Under a window manager the program starts and shows its open dialog without a GTK warning: none comes from how its
-// windows are sized or what its dialogs are given.
-TEST_F(GuiProgram, AStartAndTheOpenDialogUnderAWindowManagerWarnOfNothing)
+// windows are sized or what its dialogs are given. Its help window (F1) stands centred on the main window, where the
+// window manager would put a window that names no place at the screen's top left corner.
+TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
 {
     const AppTest::WindowManager manager;
     ASSERT_TRUE(manager.IsRunning()) << "openbox could not be started";
@@ -493,6 +525,8 @@ TEST_F(GuiProgram, AStartAndTheOpenDialogUnderAWindowManagerWarnOfNothing)
         ReadUntil(fd, output, mark, std::chrono::seconds(60));
         ASSERT_NE(std::string::npos, output.find(mark)) << output;
     }
+    const AppTest::ClientWindow window = NextClient({});
+    ASSERT_NE(0u, window.iId) << "the main window is not managed";
     ASSERT_TRUE(AppTest::PressKeys({"Control_L", "o"}));
     ReadUntil(fd, output, "modal dialog shown", std::chrono::seconds(60));
     ASSERT_NE(std::string::npos, output.find("modal dialog shown")) << output;
@@ -500,13 +534,74 @@ TEST_F(GuiProgram, AStartAndTheOpenDialogUnderAWindowManagerWarnOfNothing)
     ASSERT_NE(0u, PlaceOfNextBox(0).iBox) << "the open dialog did not come";
     ReadUntil(fd, output, "", std::chrono::seconds(2));
     ASSERT_TRUE(AppTest::PressKeys({"Escape"}));
+    // Keys reach the main window once it is active again.
+    ReadUntil(fd, output, "main window active", std::chrono::seconds(60), 2);
+    ASSERT_EQ(2u, Occurrences(output, "main window active")) << output;
+
+    // GTK's own warnings; dconf's say only that this display has no session bus to keep the dialog's settings.
+    EXPECT_EQ(std::string::npos, output.find("-CRITICAL")) << output;
+    EXPECT_EQ(std::string::npos, output.find("Gtk-WARNING")) << output;
+
+    ASSERT_TRUE(AppTest::PressKeys({"F1"}));
+    const AppTest::ClientWindow help = NextClient({window.iId});
+    ASSERT_NE(0u, help.iId) << "the help window did not come";
+    EXPECT_LE(OffCentre(help, window), 40) << help.iX << "," << help.iY;
+    // Its pages laid out and drawn.
+    ReadUntil(fd, output, "", std::chrono::seconds(2));
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60))) << output;
     EXPECT_NE(std::string::npos, output.find("normal exit")) << output;
-    // GTK's own; dconf's warnings say only that this display has no session bus to keep the dialog's settings.
-    EXPECT_EQ(std::string::npos, output.find("-CRITICAL")) << output;
-    EXPECT_EQ(std::string::npos, output.find("Gtk-WARNING")) << output;
+}
+
+namespace
+{
+// What a program's standard error shows of a fault it met: GTK's criticals and warnings, and the sanitizers' reports
+// (the program built with them, tools/run-sanitized-program.sh).
+std::vector<std::string> FaultsIn(const std::string& output)
+{
+    std::vector<std::string> found;
+    for (const char* mark : {"-CRITICAL", "Gtk-WARNING", "runtime error:", "ERROR: AddressSanitizer",
+                             "ERROR: LeakSanitizer", "SUMMARY: UndefinedBehaviorSanitizer"})
+    {
+        if (output.find(mark) != std::string::npos)
+        {
+            found.emplace_back(mark);
+        }
+    }
+    return found;
+}
+} // namespace
+
+// One run as a user goes: the long invoice named at the start opened, its source page shown from the keyboard (a
+// click into the page, Tab to the button beside it, Space) and the program ended by its Exit command (Alt+F4), with
+// status 0 and no fault reported on the way or at the exit, where the main window's parts are destroyed.
+TEST_F(GuiProgram, ALongInvoiceItsSourcePageAndTheExitReportNoFault)
+{
+    const AppTest::ScratchFolder config;
+    const std::string invoice = config.Write("dlouha.isdoc", InvoiceGenerator::Make602(10000));
+    pid_t pid = 0;
+    const int fd = StartProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {invoice}, config.Path(), pid);
+    ASSERT_GE(fd, 0);
+    const Reaper reaper{pid, fd};
+    std::string output;
+    for (const char* mark : {"main window active", "pane 4 loaded"})
+    {
+        ReadUntil(fd, output, mark, std::chrono::seconds(80));
+        ASSERT_NE(std::string::npos, output.find(mark)) << output;
+    }
+    // Without a window manager the window stands at the screen's top left corner, its page right of the list bar.
+    ASSERT_TRUE(AppTest::ClickAt(700, 300));
+    ASSERT_TRUE(AppTest::PressKeys({"Tab"}));
+    ASSERT_TRUE(AppTest::PressKeys({"space"}));
+    ReadUntil(fd, output, "pane 4 loaded", std::chrono::seconds(80), 2);
+    ASSERT_EQ(2u, Occurrences(output, "pane 4 loaded")) << output;
+    ASSERT_TRUE(AppTest::PressKeys({"Alt_L", "F4"}));
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(80))) << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(std::string::npos, output.find("normal exit")) << output;
+    EXPECT_EQ(std::vector<std::string>{}, FaultsIn(output)) << output;
 }
 
 namespace

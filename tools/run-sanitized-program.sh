@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs the program of the sanitizer build once under Xvfb, as a user would: a start on the 10,000-line invoice, its
+# source page, and the exit through the Exit command (GuiProgram.ALongInvoiceItsSourcePageAndTheExitReportNoFault).
+# The program's own reports fail the test, the test program's own end it: any sanitizer report fails the run.
+#   tools/run-sanitized-program.sh [BUILD_DIR]    default build/asan, configured as the test command configures it
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build/asan}
+# As for the sanitizer tests. The program's page processes are WebKit's own, without the sanitizers.
+export ASAN_OPTIONS=${asan_options:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_odr_violation=1}
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# The test programs run at build time too, where their tests are listed.
+cmake --build "$build" -j"${jobs:-$(nproc)}" --target velmora velmora_app_tests
+tests/browser/run-gui-test.sh "$build/program-run" "$build/tests/viewer/app/velmora_app_tests" \
+    --gtest_filter=GuiProgram.ALongInvoiceItsSourcePageAndTheExitReportNoFault
