@@ -92,7 +92,8 @@ ctest_counted() {
 # A folder an earlier test command configured for GCC is configured anew. The common library is compiled into both
 # Markora and Fakturon, so a program that loads both holds two identical copies of its exported classes: ASan's
 # check of one definition per global runs at level 1, which still reports copies whose sizes differ. The test
-# programs run at build time too, where their tests are listed.
+# programs run at build time too, where their tests are listed. The build compiles the GUI suites as well, for the one
+# run of its program at the end (tools/run-sanitized-program.sh); its ctest leaves them out.
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 asan_options=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_odr_violation=1
 sanitizer_build() {
@@ -100,7 +101,7 @@ sanitizer_build() {
     if [ -f build/asan/CMakeCache.txt ] && ! grep -qE '^CMAKE_CXX_COMPILER:[A-Z]+=.*clang\+\+$' build/asan/CMakeCache.txt; then
         rm -rf build/asan
     fi
-    configure build/asan -DVELMORA_BUILD_BENCH=OFF -DVELMORA_GUI_TESTS=OFF \
+    configure build/asan -DVELMORA_BUILD_BENCH=OFF -DVELMORA_GUI_TESTS=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS="$san" -DCMAKE_CXX_FLAGS="$san" \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DVELMORA_TEST_CODE_FLAGS="-O0 -g1" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \

@@ -13,5 +13,13 @@ export ASAN_OPTIONS=${asan_options:-detect_leaks=1:abort_on_error=1:strict_strin
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # The test programs run at build time too, where their tests are listed.
 cmake --build "$build" -j"${jobs:-$(nproc)}" --target velmora velmora_app_tests
+# A filter that matched nothing would pass without checking anything: the one test must have run and passed.
+log=$(mktemp "${TMPDIR:-/tmp}/velmora-sanitized-XXXXXX")
+trap 'rm -f "$log"' EXIT
+status=0
 tests/browser/run-gui-test.sh "$build/program-run" "$build/tests/viewer/app/velmora_app_tests" \
-    --gtest_filter=GuiProgram.ALongInvoiceItsSourcePageAndTheExitReportNoFault
+    --gtest_filter=GuiProgram.ALongInvoiceItsSourcePageAndTheExitReportNoFault 2>&1 | tee "$log" || status=$?
+if [ "$status" -ne 0 ] || ! grep -q '^\[  PASSED  \] 1 test\.' "$log"; then
+    echo "run-sanitized-program: the sanitizer build's program run did not pass (status $status)" >&2
+    exit 1
+fi
