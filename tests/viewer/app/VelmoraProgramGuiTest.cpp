@@ -552,6 +552,9 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     int status = 0;
     ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60))) << output;
     EXPECT_NE(std::string::npos, output.find("normal exit")) << output;
+    // Nor does the help window's first layout.
+    EXPECT_EQ(std::string::npos, output.find("-CRITICAL")) << output;
+    EXPECT_EQ(std::string::npos, output.find("Gtk-WARNING")) << output;
 }
 
 namespace
