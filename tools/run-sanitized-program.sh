@@ -11,6 +11,8 @@ build=${1:-build/asan}
 # As for the sanitizer tests. The program's page processes are WebKit's own, without the sanitizers.
 export ASAN_OPTIONS=${asan_options:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_odr_violation=1}
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# The desktop libraries' own caches left at the exit are no leak of the program's (tools/lsan-program.supp).
+export LSAN_OPTIONS=suppressions=$PWD/tools/lsan-program.supp:print_suppressions=0
 # The test programs run at build time too, where their tests are listed.
 cmake --build "$build" -j"${jobs:-$(nproc)}" --target velmora velmora_app_tests
 # A filter that matched nothing would pass without checking anything: the one test must have run and passed.

@@ -38,6 +38,44 @@ bool IsTypeAheadKey(wxChar typed)
            typed != wxChar('-') && typed != WXK_DELETE;
 }
 
+// A key the tree itself acts on: a character of the type-ahead, or one that moves, opens or closes items.
+bool IsTreeKey(const wxKeyEvent& event)
+{
+    switch (event.GetKeyCode())
+    {
+    case WXK_UP:
+    case WXK_DOWN:
+    case WXK_LEFT:
+    case WXK_RIGHT:
+    case WXK_HOME:
+    case WXK_END:
+    case WXK_PAGEUP:
+    case WXK_PAGEDOWN:
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+    case WXK_SPACE:
+    case WXK_ADD:
+    case WXK_SUBTRACT:
+    case WXK_MULTIPLY:
+    case WXK_NUMPAD_ADD:
+    case WXK_NUMPAD_SUBTRACT:
+    case WXK_NUMPAD_MULTIPLY:
+    case WXK_NUMPAD_UP:
+    case WXK_NUMPAD_DOWN:
+    case WXK_NUMPAD_LEFT:
+    case WXK_NUMPAD_RIGHT:
+    case WXK_NUMPAD_HOME:
+    case WXK_NUMPAD_END:
+    case WXK_NUMPAD_PAGEUP:
+    case WXK_NUMPAD_PAGEDOWN:
+        return true;
+    default:
+        break;
+    }
+    const wxChar typed = event.GetUnicodeKey();
+    return typed == wxChar('+') || typed == wxChar('-') || typed == wxChar('*') || IsTypeAheadKey(typed);
+}
+
 // Held by a worker while it hands its result to the control, and by the control's destructor: the control is either
 // gone before the worker looks, or outlives the handing over.
 std::mutex& WorkerPostMutex()
@@ -576,9 +614,10 @@ void CsDirTreeCtrl::OnChar(wxKeyEvent& event)
         return;
     }
     const long long now = wxGetLocalTimeMillis().GetValue();
-    // Every key waits while a listing is on its way or keys are waiting before it, so that they take effect in the
-    // order they came: a name typed into a folder just expanded, and Enter after it.
-    if (!m_bReplaying && (IsListingPending() || !m_lstHeldKeys.empty()))
+    // Every key the tree acts on waits while a listing is on its way or keys are waiting before it, so that they take
+    // effect in the order they came: a name typed into a folder just expanded, and Enter after it. The others (F10
+    // for the menu bar, Tab, Escape, the function keys) are the window's and go on at once.
+    if (!m_bReplaying && (IsListingPending() || !m_lstHeldKeys.empty()) && IsTreeKey(event))
     {
         std::unique_ptr<wxEvent> copy(event.Clone());
         m_lstHeldKeys.push_back(HeldKey{std::unique_ptr<wxKeyEvent>(static_cast<wxKeyEvent*>(copy.release())), now});

@@ -1068,7 +1068,8 @@ TEST_F(GuiBrowsing, TabAndF6MoveTheFocusBetweenThePanes)
             press("Tab", WXK_TAB, wxMOD_NONE, inBar[i]);
         }
         press("Escape", WXK_ESCAPE, wxMOD_NONE, panes[2]);
-        EXPECT_FALSE(findBar->IsShown());
+        // The bar leaves the screen once the page has painted the strip it gave back.
+        EXPECT_TRUE(PumpUntil([&] { return !findBar->IsShown(); }));
     }
     EXPECT_EQ(CsViewKind::Invoice, PaneKind()) << "reaching the document tree showed something else";
 

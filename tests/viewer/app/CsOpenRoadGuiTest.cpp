@@ -491,7 +491,7 @@ TEST_F(GuiOpenRoad, AFileGoneOrReplacedShowsItsRefusalOnRefresh)
         CString reason;
     } cases[] = {
         {"deleted", [&] { std::filesystem::remove(file); }, CsISDOCResMgr::LoadStringA(1577)},
-        {"replaced by a page", [&] { g_pFolder->Write("d-zmizi.isdoc", kHtml); }, CString("„html“")},
+        {"replaced by a page", [&] { g_pFolder->Write("d-zmizi.isdoc", kHtml); }, CString("„\u2068html\u2069“")},
     };
     wxUIActionSimulator input;
     for (const auto& test : cases)
@@ -530,10 +530,10 @@ TEST_F(GuiOpenRoad, TheRefusalsFirstBoxSaysWhyInEitherLanguage)
         const char* reason;
     } cases[] = {
         {"another vocabulary, Czech", 0, &g_strHtml,
-         "Kořenový prvek dokumentu je „html“ v oboru názvů „http://www.w3.org/1999/xhtml“"},
+         "Kořenový prvek dokumentu je „\u2068html\u2069“ v oboru názvů „\u2068http://www.w3.org/1999/xhtml\u2069“"},
         {"no XML, Czech", 0, &g_strBroken, "Soubor není správně utvořený dokument XML: chyba na řádku 3"},
         {"another vocabulary, Slovak", 1, &g_strHtml,
-         "Koreňový prvok dokumentu je „html“ v mennom priestore „http://www.w3.org/1999/xhtml“"},
+         "Koreňový prvok dokumentu je „\u2068html\u2069“ v mennom priestore „\u2068http://www.w3.org/1999/xhtml\u2069“"},
         {"no XML, Slovak", 1, &g_strBroken, "Súbor nie je správne vytvorený dokument XML: chyba na riadku 3"},
     };
     for (const auto& test : cases)

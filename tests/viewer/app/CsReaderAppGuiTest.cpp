@@ -311,7 +311,10 @@ void CheckFindMarksItsMatchAsTyped(CsISDOCView& pane, bool source)
                    !pane.GetBrowser()->IsNavigating();
         },
         60000));
-    const auto [text, count] = OpenFindBar(pane);
+    // Named variables rather than a structured binding, which clang 14 does not let a lambda capture.
+    const std::pair<wxTextCtrl*, wxStaticText*> findBar = OpenFindBar(pane);
+    wxTextCtrl* const text = findBar.first;
+    wxStaticText* const count = findBar.second;
     ASSERT_TRUE(text && count);
     // The bar searched the new page again for the text it holds: that match is let go first.
     text->Clear();
@@ -378,7 +381,10 @@ TEST_F(GuiReaderApp, FindIgnoresDiacriticsOnBothPages)
 {
     CsISDOCView* pane = OpenGeneratedInvoice("find-folded.isdoc", 20);
     ASSERT_NE(nullptr, pane);
-    const auto [text, count] = OpenFindBar(*pane);
+    // Named variables rather than a structured binding, which clang 14 does not let a lambda capture.
+    const std::pair<wxTextCtrl*, wxStaticText*> findBar = OpenFindBar(*pane);
+    wxTextCtrl* const text = findBar.first;
+    wxStaticText* const count = findBar.second;
     ASSERT_TRUE(text && count);
     const wxString notFound = wxString::FromUTF8("Nenalezeno");
     for (const bool source : {false, true})
@@ -431,7 +437,10 @@ TEST_F(GuiReaderApp, FindSpeaksOfThePageShownInTheBarsOwnColours)
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
     ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
-    const auto [text, count] = OpenFindBar(*pane);
+    // Named variables rather than a structured binding, which clang 14 does not let a lambda capture.
+    const std::pair<wxTextCtrl*, wxStaticText*> findBar = OpenFindBar(*pane);
+    wxTextCtrl* const text = findBar.first;
+    wxStaticText* const count = findBar.second;
     ASSERT_TRUE(text && count);
     wxWindow* bar = text->GetParent();
     const wxString notFound = wxString::FromUTF8("Nenalezeno");
