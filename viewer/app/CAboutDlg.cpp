@@ -58,6 +58,12 @@ void CAboutDlg::OnInitDialogEvent(wxInitDialogEvent& event)
 
 BOOL CAboutDlg::OnInitDialog()
 {
+    // Once only: the box is filled in before its showing, and the toolkit asks again after it.
+    if (m_bFilled)
+    {
+        return TRUE;
+    }
+    m_bFilled = true;
     m_pPicture->LoadFromResource(ReaderImages::AboutPicture, "SVG");
     if (m_pPicture->GetImage() != nullptr)
     {
@@ -81,9 +87,19 @@ BOOL CAboutDlg::OnInitDialog()
     }
     m_pVersion->SetLabelText(ToWx(version));
     GetSizer()->SetSizeHints(this);
-    // A place of its own: under a window manager, a dialog that names none is put at the screen's corner.
-    CentreOnParent();
     return TRUE;
+}
+
+bool CAboutDlg::Show(bool show)
+{
+    // A place of its own, at its final size, before the window manager maps it: one that names none is put at the
+    // screen's corner, and the toolkit fills a dialog in only after it asked for it to be shown, too late to move it.
+    if (show && !IsShown())
+    {
+        OnInitDialog();
+        CentreOnParent();
+    }
+    return wxDialog::Show(show);
 }
 
 CString CAboutDlg::VersionText(const WORD parts[4])

@@ -24,6 +24,8 @@ public:
     explicit CAboutDlg(wxWindow* parent);
 
     BOOL OnInitDialog();
+    // Filled in and centred on its parent before it is first shown, so that the window manager maps it there.
+    bool Show(bool show = true) override;
     // "major.minor.patch.build" of the program's version data, major first; empty when there is none.
     static CString VersionText(const WORD parts[4]);
 
@@ -40,4 +42,5 @@ private:
     wxStaticText* m_pTitle = nullptr;
     wxStaticText* m_pVersion = nullptr;
     wxStaticText* m_pCopyright = nullptr;
+    bool m_bFilled = false;
 };

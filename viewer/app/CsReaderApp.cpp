@@ -42,6 +42,7 @@
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpfrm.h>
+#include <wx/notebook.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 #include <wx/textentry.h>
@@ -79,9 +80,32 @@ CString StartFilePath(const CString& file)
     return CsFileUtils::FileExists(path) ? path : CString();
 }
 
+// Each page of the notebooks within the window given laid out at its notebook's size, as GTK would lay out only the
+// page shown, and that only after allocating its parts at the sizes they were made with.
+void LayOutNotebookPages(wxWindow* window)
+{
+    if (auto* notebook = wxDynamicCast(window, wxNotebook))
+    {
+        for (std::size_t i = 0; i < notebook->GetPageCount(); ++i)
+        {
+            wxWindow* page = notebook->GetPage(i);
+            page->SetSize(notebook->GetClientSize());
+            page->Layout();
+        }
+    }
+    for (wxWindow* child : window->GetChildren())
+    {
+        LayOutNotebookPages(child);
+    }
+}
+
 // The help window stands centred on the main window: one that names no place of its own is put where the window
 // manager likes (openbox: the screen's top left corner). It is realized before its first showing, as the main window
 // is (InitInstance), so that it is laid out at its own size rather than from 1 x 1.
+//
+// wx makes its parts at their least sizes (the page of contents 20 x 20, its tree 10 x 10) and lays them out at the
+// frame's first allocation, which gives each part its old size first: GTK's scroll bars cannot fit into those and say
+// so on standard error. They are laid out at the frame's size before that.
 class CsHelpController : public wxHtmlHelpController
 {
 public:
@@ -93,6 +117,8 @@ protected:
         wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
         if (frame != nullptr)
         {
+            frame->Layout();
+            LayOutNotebookPages(frame);
             frame->CentreOnParent();
             gtk_widget_realize(static_cast<GtkWidget*>(frame->GetHandle()));
         }

@@ -508,8 +508,9 @@ int OffCentre(const AppTest::ClientWindow& window, const AppTest::ClientWindow& 
 } // namespace
 
 // Under a window manager the program starts and shows its open dialog without a GTK warning: none comes from how its
-// windows are sized or what its dialogs are given. Its help window (F1) stands centred on the main window, where the
-// window manager would put a window that names no place at the screen's top left corner.
+// windows are sized or what its dialogs are given. Its About box and its help window (F1) stand centred on the main
+// window, where the window manager would put a window that names no place at the screen's top left corner, and the
+// help window's first layout warns of nothing either.
 TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
 {
     const AppTest::WindowManager manager;
@@ -542,8 +543,28 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     EXPECT_EQ(std::string::npos, output.find("-CRITICAL")) << output;
     EXPECT_EQ(std::string::npos, output.find("Gtk-WARNING")) << output;
 
+    // The About box from the menu: F10 opens the first menu, Left goes round to the last, Up to its last item.
+    const std::size_t dialogs = Occurrences(output, "modal dialog shown");
+    for (const char* key : {"F10", "Left"})
+    {
+        const std::size_t shown = Occurrences(output, "menu shown");
+        ASSERT_TRUE(AppTest::PressKeys({key}));
+        ReadUntil(fd, output, "menu shown", std::chrono::seconds(60), shown + 1);
+        ASSERT_LT(shown, Occurrences(output, "menu shown")) << output;
+    }
+    ASSERT_TRUE(AppTest::PressKeys({"Up"}));
+    ASSERT_TRUE(AppTest::PressKeys({"Return"}));
+    ReadUntil(fd, output, "modal dialog shown", std::chrono::seconds(60), dialogs + 1);
+    ASSERT_LT(dialogs, Occurrences(output, "modal dialog shown")) << output;
+    const AppTest::ClientWindow about = NextClient({window.iId});
+    ASSERT_NE(0u, about.iId) << "the About box did not come";
+    EXPECT_LE(OffCentre(about, window), 40) << about.iX << "," << about.iY;
+    ASSERT_TRUE(AppTest::PressKeys({"Escape"}));
+    ReadUntil(fd, output, "main window active", std::chrono::seconds(60), 3);
+    ASSERT_EQ(3u, Occurrences(output, "main window active")) << output;
+
     ASSERT_TRUE(AppTest::PressKeys({"F1"}));
-    const AppTest::ClientWindow help = NextClient({window.iId});
+    const AppTest::ClientWindow help = NextClient({window.iId, about.iId});
     ASSERT_NE(0u, help.iId) << "the help window did not come";
     EXPECT_LE(OffCentre(help, window), 40) << help.iX << "," << help.iY;
     // Its pages laid out and drawn.
@@ -552,6 +573,9 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     int status = 0;
     ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60))) << output;
     EXPECT_NE(std::string::npos, output.find("normal exit")) << output;
+    // Nor does the help window's first layout.
+    EXPECT_EQ(std::string::npos, output.find("-CRITICAL")) << output;
+    EXPECT_EQ(std::string::npos, output.find("Gtk-WARNING")) << output;
 }
 
 namespace
