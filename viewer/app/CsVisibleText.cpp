@@ -72,6 +72,31 @@ std::size_t Decode(std::string_view text, char32_t& code)
     }
     return length;
 }
+
+// The text with each character for which replace(length, code) holds given as replacement instead; a malformed byte
+// comes with length 0 and is kept where replace does not hold for it.
+template <typename Replace> CString ReplaceWhere(const CString& text, std::string_view replacement, Replace replace)
+{
+    std::string_view rest = text.Str();
+    std::string result;
+    result.reserve(rest.size());
+    while (!rest.empty())
+    {
+        char32_t code = 0;
+        const std::size_t length = Decode(rest, code);
+        const std::size_t taken = std::max<std::size_t>(length, 1);
+        if (replace(length, code))
+        {
+            result.append(replacement);
+        }
+        else
+        {
+            result.append(rest.substr(0, taken));
+        }
+        rest.remove_prefix(taken);
+    }
+    return CString(std::move(result));
+}
 } // namespace
 
 bool CsVisibleText::IsInvisible(char32_t c)
@@ -82,24 +107,8 @@ bool CsVisibleText::IsInvisible(char32_t c)
 
 CString CsVisibleText::ReplaceInvisible(const CString& text, const CString& replacement)
 {
-    std::string_view rest = text.Str();
-    std::string result;
-    result.reserve(rest.size());
-    while (!rest.empty())
-    {
-        char32_t code = 0;
-        const std::size_t length = Decode(rest, code);
-        if (length == 0 || IsInvisible(code))
-        {
-            result += replacement.Str();
-        }
-        else
-        {
-            result.append(rest.substr(0, length));
-        }
-        rest.remove_prefix(std::max<std::size_t>(length, 1));
-    }
-    return CString(std::move(result));
+    return ReplaceWhere(text, replacement.Str(),
+                        [](std::size_t length, char32_t code) { return length == 0 || IsInvisible(code); });
 }
 
 bool CsVisibleText::IsBidiControl(char32_t c)
@@ -138,24 +147,9 @@ namespace
 // The text with each bidirectional control, and each malformed byte when malformed is TRUE, replaced by U+FFFD.
 CString ReplaceBidi(const CString& text, bool malformed)
 {
-    std::string_view rest = text.Str();
-    std::string result;
-    result.reserve(rest.size());
-    while (!rest.empty())
-    {
-        char32_t code = 0;
-        const std::size_t length = Decode(rest, code);
-        if ((length == 0 && malformed) || (length > 0 && CsVisibleText::IsBidiControl(code)))
-        {
-            result += "\xEF\xBF\xBD";
-        }
-        else
-        {
-            result.append(rest.substr(0, std::max<std::size_t>(length, 1)));
-        }
-        rest.remove_prefix(std::max<std::size_t>(length, 1));
-    }
-    return CString(std::move(result));
+    return ReplaceWhere(text, "\xEF\xBF\xBD",
+                        [malformed](std::size_t length, char32_t code)
+                        { return (length == 0 && malformed) || (length > 0 && CsVisibleText::IsBidiControl(code)); });
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // The program's windows on a display (run under Xvfb): started on a sample, the source toggle, a broken file and
 // the language switch.
 #include "AppGuiPump.h"
+#include "AppPageScript.h"
 #include "AppTestDrag.h"
 #include "AppTestSupport.h"
 #include "bench/InvoiceGenerator.h"
@@ -929,58 +930,6 @@ TEST_F(GuiReaderApp, ALongPageComesWholeThroughThePageScheme)
     CsTempFolder::DeleteFile(page);
 }
 
-namespace
-{
-// The text of a script's value, run by WebKit itself: wx's RunScript wraps the script in eval(), which the invoice
-// page's content security policy refuses. No answer within the time, or a script that throws, fails the test and
-// gives nothing. The answer's state belongs to WebKit's callback as much as to this call, and the call is cancelled
-// when the wait runs out: an answer that comes later writes into nothing that is gone.
-std::optional<std::string> PageScriptResult(wxWebView& page, const std::string& script, int timeoutMs = 20000)
-{
-    struct Answer
-    {
-        bool done = false;
-        std::optional<std::string> text;
-        std::string error;
-    };
-    const auto answer = std::make_shared<Answer>();
-    const std::unique_ptr<GCancellable, decltype(&g_object_unref)> cancel(g_cancellable_new(), g_object_unref);
-    webkit_web_view_evaluate_javascript(
-        static_cast<WebKitWebView*>(page.GetNativeBackend()), script.c_str(), static_cast<gssize>(script.size()),
-        nullptr, nullptr, cancel.get(),
-        [](GObject* view, GAsyncResult* async, gpointer data)
-        {
-            const std::unique_ptr<std::shared_ptr<Answer>> owner(static_cast<std::shared_ptr<Answer>*>(data));
-            Answer& out = **owner;
-            GError* error = nullptr;
-            if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), async, &error))
-            {
-                char* text = jsc_value_to_string(value);
-                out.text = text != nullptr ? text : "";
-                g_free(text);
-                g_object_unref(value);
-            }
-            else
-            {
-                out.error = error != nullptr ? error->message : "no value";
-                g_clear_error(&error);
-            }
-            out.done = true;
-        },
-        new std::shared_ptr<Answer>(answer));
-    if (!PumpUntil([&] { return answer->done; }, timeoutMs))
-    {
-        g_cancellable_cancel(cancel.get());
-        ADD_FAILURE() << "the page gave no answer within " << timeoutMs << " ms to the script " << script.substr(0, 80);
-        return std::nullopt;
-    }
-    if (!answer->text)
-    {
-        ADD_FAILURE() << "the script failed (" << answer->error << "): " << script.substr(0, 80);
-    }
-    return answer->text;
-}
-} // namespace
 
 TEST_F(GuiReaderApp, AmountsNeverRunTogetherAtAnyWindowWidth)
 {
@@ -1034,12 +983,12 @@ TEST_F(GuiReaderApp, AmountsNeverRunTogetherAtAnyWindowWidth)
         ASSERT_TRUE(PumpUntil(
             [&]
             {
-                pageWidth = PageScriptResult(*page, "String(window.innerWidth)");
+                pageWidth = AppGuiTest::RunPageScript(*page, "String(window.innerWidth)");
                 return !pageWidth || *pageWidth == std::to_string(page->GetSize().GetWidth());
             }))
             << (pageWidth ? *pageWidth : "") << " in " << page->GetSize().GetWidth();
         ASSERT_TRUE(pageWidth);
-        const std::optional<std::string> shown = PageScriptResult(*page, script);
+        const std::optional<std::string> shown = AppGuiTest::RunPageScript(*page, script);
         ASSERT_TRUE(shown);
         EXPECT_EQ(std::string::npos, shown->find(':')) << *shown;
         EXPECT_GE(std::atoi(shown->c_str()), 30) << *shown; // the cells were found
@@ -1074,7 +1023,7 @@ TEST_F(GuiReaderApp, ADocumentsBidiControlsReorderNothingTheUserReads)
     // the text's order; "in order" when each stands right of the one before.
     const auto order = [&](const std::string& text)
     {
-        return PageScriptResult(*page, R"JS(
+        return AppGuiTest::RunPageScript(*page, R"JS(
             (function (needle) {
               var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), node;
               while ((node = walker.nextNode()) && node.data.indexOf(needle) < 0) {}
@@ -1093,7 +1042,7 @@ TEST_F(GuiReaderApp, ADocumentsBidiControlsReorderNothingTheUserReads)
     EXPECT_EQ("in order", order("FV-\\uFFFD2026-000001").value_or("no answer"));
     EXPECT_EQ("in order", order("Demo\\uFFFDverze 42").value_or("no answer"));
     EXPECT_EQ("Faktura \xE2\x80\x93 da\xC5\x88ov\xC3\xBD doklad FV-" + mark + "2026-000001",
-              PageScriptResult(*page, "document.querySelector('h1').textContent").value_or("no answer"));
+              AppGuiTest::RunPageScript(*page, "document.querySelector('h1').textContent").value_or("no answer"));
 
     wxTreeCtrl* tree = GetDocumentTree();
     ASSERT_NE(nullptr, tree);
@@ -1339,7 +1288,7 @@ TEST_F(GuiReaderApp, EachLineReferenceShowsItsOwnKindsDocument)
     auto* page = dynamic_cast<wxWebView*>(pane->GetBrowser()->GetChildren().front());
     ASSERT_NE(nullptr, page);
     // The first cell of the second line, the first with references, as the reader sees it, one line for each note.
-    const std::optional<std::string> shownText = PageScriptResult(
+    const std::optional<std::string> shownText = AppGuiTest::RunPageScript(
         *page, "document.querySelectorAll('table.lines tbody tr')[1].cells[0].innerText.replace(/\\u00a0/g, ' ')");
     ASSERT_TRUE(shownText);
     const std::string& text = *shownText;
@@ -1629,8 +1578,8 @@ TEST_F(GuiReaderApp, ARefusedDocumentNamesItsRootElementOnTheStatusPage)
             literal += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
         }
         literal += "'";
-        const std::optional<std::string> shown =
-            PageScriptResult(*PageWindow(*status), "String(document.body.innerText.indexOf(" + literal + ") >= 0)");
+        const std::optional<std::string> shown = AppGuiTest::RunPageScript(
+            *PageWindow(*status), "String(document.body.innerText.indexOf(" + literal + ") >= 0)");
         EXPECT_EQ("true", shown.value_or("<no answer>"));
     }
 }
@@ -1858,10 +1807,10 @@ const char* const SheetScript = R"JS(
 })())JS";
 
 // The answer of a script run in the page. A script that fails or gives no answer within the time has failed the
-// test already (PageScriptResult); its answer is then "<no answer>", which no check takes for the page's.
+// test already (AppGuiTest::RunPageScript); its answer is then "<no answer>", which no check takes for the page's.
 std::string ScriptAnswer(wxWebView& page, const std::string& script, int timeoutMs = 60000)
 {
-    return PageScriptResult(page, script, timeoutMs).value_or("<no answer>");
+    return AppGuiTest::RunPageScript(page, script, timeoutMs).value_or("<no answer>");
 }
 
 // Prints the page through WebKit's print operation (no dialog) to a PDF file and answers its text as pdftotext
