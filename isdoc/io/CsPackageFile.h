@@ -145,7 +145,7 @@ private:
     // found by it.
     std::string m_strLocation;
     std::string m_strResolved;
-    // One minizip handle keeps one position, and an attachment's state is read and recorded by one call at a time:
+    // An attachment's state is read and recorded by one call at a time:
     // writes from several threads take turns.
     mutable std::recursive_mutex m_mutex;
     // The Base64 SHA-256 of each entry read whole, by its name as FindEntry keys it.
