@@ -20,8 +20,11 @@ constexpr const char* Ellipsis = "\xE2\x80\xA6";
 // globals, so a page cannot change what they call.
 constexpr const char* ScriptWorld = "glassbay-find";
 // The current match as browsers mark it: the page's own selection colours would give way to WebKit's pale grey while
-// the focus is in the bar.
-constexpr const char* SelectionStyle = "::selection { background-color: #ff9632 !important; color: #000 !important; }";
+// the focus is in the bar. The colour is the selection's in the element holding the match, which the find script
+// marks with an attribute: the style sheet is the view's from its start, so that opening the bar makes the page
+// resolve no style anew (a second on a long page), only the element marked.
+constexpr const char* MatchStyle = "[data-glassbay-found]::selection, [data-glassbay-found] ::selection "
+                                   "{ background-color: #ff9632 !important; color: #000 !important; }";
 
 // "0" unless the owner gives a text in the user's language: the library has none of its own.
 std::string& NotFoundText()
@@ -218,6 +221,14 @@ const char* FindLibrary = R"js(window.glassbayFind = window.glassbayFind || (fun
     return shownNode(ix, start) && shownNode(ix, end);
   };
   var wantedOf = function (text) { return fold(text.replace(/[\r\n]/g, ' ')); };
+  // The element holding the current match, whose selection has the bar's colour while the bar is open.
+  var marked = null;
+  var markElement = function (element) {
+    if (marked === element) return;
+    if (marked) marked.removeAttribute('data-glassbay-found');
+    marked = element;
+    if (element) element.setAttribute('data-glassbay-found', '');
+  };
   // The match's own rectangle is brought to the middle of the view: its element may be a block of hundreds of lines,
   // whose middle lies far from the match. The element is brought into view first, so that a box of its own that
   // scrolls holds the match in sight too.
@@ -230,6 +241,8 @@ const char* FindLibrary = R"js(window.glassbayFind = window.glassbayFind || (fun
     var range = document.createRange();
     range.setStart(start.node, start.offset);
     range.setEnd(end.node, end.offset);
+    var holder = range.commonAncestorContainer;
+    markElement(holder.nodeType === Node.ELEMENT_NODE ? holder : holder.parentElement);
     var selection = window.getSelection();
     var markRange = function () {
       selection.removeAllRanges();
@@ -298,6 +311,7 @@ const char* FindLibrary = R"js(window.glassbayFind = window.glassbayFind || (fun
   var library = {
     counting: 0,
     prepare: function () { current(); return 0; },
+    unmark: function () { markElement(null); return 0; },
     find: find,
     stop: function () { ++generation; stopSignal.fire(); arm(); return 0; },
     count: async function (text, cap) {
@@ -415,7 +429,6 @@ CsFindBar::~CsFindBar()
     {
         return;
     }
-    MarkSelection(false);
     g_signal_handlers_disconnect_by_data(m_pView, this);
     g_object_remove_weak_pointer(G_OBJECT(m_pView), reinterpret_cast<gpointer*>(&m_pView));
 }
@@ -425,28 +438,12 @@ void CsFindBar::SetNotFoundText(const std::string& text)
     NotFoundText() = text;
 }
 
-void CsFindBar::MarkSelection(bool on)
+void CsFindBar::AddMatchStyle(WebKitWebView* view)
 {
-    // The style's state is checked before the view is reached.
-    if (on == (m_pSelectionStyle != nullptr) || m_pView == nullptr)
-    {
-        return;
-    }
-    WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(m_pView);
-    if (on)
-    {
-        WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(SelectionStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                                  WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-        webkit_user_content_manager_add_style_sheet(content, sheet);
-        m_pSelectionStyle = sheet;
-    }
-    else
-    {
-        auto* sheet = static_cast<WebKitUserStyleSheet*>(m_pSelectionStyle);
-        webkit_user_content_manager_remove_style_sheet(content, sheet);
-        webkit_user_style_sheet_unref(sheet);
-        m_pSelectionStyle = nullptr;
-    }
+    WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(MatchStyle, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(webkit_web_view_get_user_content_manager(view), sheet);
+    webkit_user_style_sheet_unref(sheet);
 }
 
 void CsFindBar::BindEvents()
@@ -464,7 +461,6 @@ void CsFindBar::Open()
 {
     if (!IsOpen())
     {
-        MarkSelection(true);
         m_bClosing = false;
         Show();
         if (m_onShowHide)
@@ -501,9 +497,13 @@ void CsFindBar::Close()
     }
     m_typingTimer.Stop();
     StopCount();
-    MarkSelection(false);
+    RunScript("window.glassbayFind ? glassbayFind.unmark() : 0", nullptr);
     m_bClosing = true;
     Raise();
+    // The page's height with the bar, in the page's own pixels: the page has learnt its new size once it is taller.
+    const double zoom = m_pView != nullptr ? webkit_web_view_get_zoom_level(m_pView) : 1.0;
+    const double shortHeight =
+        m_pView != nullptr ? gtk_widget_get_allocated_height(GTK_WIDGET(m_pView)) / (zoom > 0 ? zoom : 1.0) : 0;
     if (m_onShowHide)
     {
         m_onShowHide();
@@ -514,9 +514,18 @@ void CsFindBar::Close()
         return;
     }
     gtk_widget_grab_focus(GTK_WIDGET(m_pView));
-    // The second frame is the first laid out after the page learnt its new size.
-    RunScript("await new Promise(function (done) { requestAnimationFrame(function () { "
-              "requestAnimationFrame(function () { setTimeout(done, 0); }); }); }); return 1;",
+    // The frame after the first one laid out at the new size has been painted; a page that paints no frames (hidden)
+    // or never grows lets the bar go after a second.
+    RunScript("var shortHeight = " + std::to_string(shortHeight) +
+                  ";"
+                  "var frame = function () { return new Promise(function (done) { requestAnimationFrame(done); }); };"
+                  "var late = new Promise(function (done) { setTimeout(done, 1000); });"
+                  "await Promise.race([late, (async function () {"
+                  "  while (window.innerHeight < shortHeight + 1) await frame();"
+                  "  await frame(); await frame();"
+                  "  await new Promise(function (done) { setTimeout(done, 0); });"
+                  "})()]);"
+                  "return 1;",
               OnPaintedScript, true);
 }
 

@@ -14,9 +14,9 @@ typedef struct _WebKitWebView WebKitWebView;
 // WebKitGTK has no find bar of its own to open with Ctrl+F, so the browser's host window carries this one: the text
 // to find, next and previous, where the current match stands among all ("3 / 978", "1 / 1000+" past a cap, or the
 // owner's text for none found), and Escape to close it. It searches without regard to case and diacritics ("kava"
-// finds "Káva") and wraps around. While it is open the selection, which marks the current match, is drawn in a colour
-// of its own: WebKit draws an unfocused page's selection pale grey, and the focus stays in the bar's text while the
-// user steps through the matches.
+// finds "Káva") and wraps around. While it is open the current match, which is the selection, is drawn in a colour of
+// its own: WebKit draws an unfocused page's selection pale grey, and the focus stays in the bar's text while the user
+// steps through the matches.
 //
 // WebKit's own search is slow on a long page: its first search lays out the whole page, also the parts left unlaid
 // while off screen (seconds on a 10,000-line invoice), and it marks and counts every match before the first one
@@ -45,6 +45,9 @@ public:
     // The text shown when the page holds no match (UTF-8), in the program's language; for every bar, from its next
     // answer on. Call on the user-interface thread.
     static void SetNotFoundText(const std::string& text);
+    // Gives the view the style of the current match, before its first page: the bar's colour for the selection in the
+    // element the find script marks.
+    static void AddMatchStyle(WebKitWebView* view);
 
     static constexpr const char* WindowName = "GlassbayFindBar";
     static constexpr const char* TextName = "GlassbayFindText";
@@ -69,8 +72,6 @@ private:
     void ShowCount(unsigned matches);
     // Shows where the current match stands among the counted ones, or that the page is still being searched.
     void ShowPosition();
-    // The selection's colour is the bar's while it is open.
-    void MarkSelection(bool on);
     // Runs the script in the page; onDone(view, result, this), if given, gets its answer unless the bar or the page
     // went first. awaited: the script is the body of an async function, whose answer is what it returns once awaited.
     void RunScript(const std::string& script, void (*onDone)(void*, void*, void*), bool awaited = false);
@@ -104,8 +105,7 @@ private:
     // The current match's place among all (1 for the first), 0 when unknown; the count came (m_nMatches holds it).
     int m_nCurrent = 0;
     bool m_bCounted = false;
-    wxString m_strTotal;               // the count as shown
-    void* m_pSelectionStyle = nullptr; // WebKitUserStyleSheet while the bar is shown
+    wxString m_strTotal; // the count as shown
     // The page answers scripts in the order they were asked; only the answer to the latest of a kind says anything
     // about the text in the bar. A page left takes its answers with it: these start again at 0.
     int m_nScriptsAnswering = 0;

@@ -40,6 +40,7 @@ CsWebView::CsWebView(wxWebView* view) : m_pView(view), m_pNative(static_cast<Web
     // message channel is set up with WebKit directly.
     WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(m_pNative);
     AddPageScript();
+    CsFindBar::AddMatchStyle(m_pNative);
     const std::string signal = std::string("script-message-received::") + CsWebMessageBridge::HandlerName;
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(OnScriptMessage), this);
     webkit_user_content_manager_register_script_message_handler(manager, CsWebMessageBridge::HandlerName);

@@ -473,8 +473,12 @@ TEST_F(GuiBrowserCommands, FindShowsTheNumberOfMatches)
             << count->GetLabel().utf8_str().data();
         EXPECT_EQ(GuiTest::RunScript(*browser, "window.getSelection().toString()"), "kůň");
     }
-    // The current match is marked in a colour of its own, also while the focus stays in the bar.
-    EXPECT_EQ(GuiTest::RunScript(*browser, "getComputedStyle(document.body, '::selection').backgroundColor"),
+    // The current match is marked in a colour of its own, also while the focus stays in the bar; the page's other
+    // selections keep theirs.
+    const char* matchColour =
+        "getComputedStyle(window.getSelection().anchorNode.parentElement, '::selection').backgroundColor";
+    EXPECT_EQ(GuiTest::RunScript(*browser, matchColour), "rgb(255, 150, 50)");
+    EXPECT_NE(GuiTest::RunScript(*browser, "getComputedStyle(document.body, '::selection').backgroundColor"),
               "rgb(255, 150, 50)");
     // Nothing found: the owner's text in the user's language. The text is the process's: it is given back however the
     // test ends.
@@ -490,8 +494,8 @@ TEST_F(GuiBrowserCommands, FindShowsTheNumberOfMatches)
     bar->GetEventHandler()->ProcessEvent(escape);
     EXPECT_EQ(GuiTest::GetPageWindow(*browser)->GetSize().GetHeight(), 600);
     EXPECT_TRUE(PumpUntil([bar] { return !bar->IsShown(); }));
-    EXPECT_NE(GuiTest::RunScript(*browser, "getComputedStyle(document.body, '::selection').backgroundColor"),
-              "rgb(255, 150, 50)");
+    EXPECT_EQ(GuiTest::RunScript(*browser, "window.getSelection().toString()"), "kůň");
+    EXPECT_NE(GuiTest::RunScript(*browser, matchColour), "rgb(255, 150, 50)");
 }
 
 // A match deep inside one long element (a block of 400 lines, as the source page holds them) is scrolled into the
