@@ -157,7 +157,6 @@ const char* FindLibrary = R"js(window.glassbayFind = window.glassbayFind || (fun
     if (!index) index = build();
     return index;
   };
-  // The node holding the copy's position p: the last one beginning at or before it.
   // The text nodes of a flat copy up to position p (all for -1).
   var walked = function (ix, p) {
     while (ix.walker && (p < 0 || ix.end <= p)) {
@@ -168,6 +167,7 @@ const char* FindLibrary = R"js(window.glassbayFind = window.glassbayFind || (fun
       ix.end += node.data.length;
     }
   };
+  // The node holding the copy's position p: the last one beginning at or before it.
   var nodeAt = function (ix, p) {
     if (ix.flat) walked(ix, p);
     var low = 0, high = ix.starts.length - 1;
@@ -291,8 +291,8 @@ const char* FindLibrary = R"js(window.glassbayFind = window.glassbayFind || (fun
     }
     var at;
     if (from < 0 || to < 0) at = operation === 'previous' ? before(page.length, 0) : after(0, page.length);
-    else if (operation === 'previous') at = before(from, 0) >= 0 ? before(from, 0) : before(page.length, from);
-    else at = after(to, page.length) >= 0 ? after(to, page.length) : after(0, to);
+    else if (operation === 'previous') at = (at = before(from, 0)) >= 0 ? at : before(page.length, from);
+    else at = (at = after(to, page.length)) >= 0 ? at : after(0, to);
     if (at < 0) return 0;
     select(ix, at, n);
     var place = 1;
