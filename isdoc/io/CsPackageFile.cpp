@@ -87,17 +87,6 @@ int CsPackageFile::VerifyingAlgorithm(const CString& digestMethod)
     return algorithm == HashAlgorithm::haMD5 ? -1 : algorithm;
 }
 
-CsPackageFile::Change CsPackageFile::GetChange() const
-{
-    int error = 0;
-    return GetChange(error);
-}
-
-CsPackageFile::Change CsPackageFile::GetChange(int& error) const
-{
-    return GetChangeAt(m_strPath, error);
-}
-
 CsPackageFile::Change CsPackageFile::GetChangeAt(const CString& path, int& error) const
 {
     error = 0;

@@ -93,11 +93,9 @@ public:
         // was read is not known, so nothing is handed out by it meanwhile.
         chUnknown
     };
-    // chReplaced when the path no longer names the file that was read, chUnknown (error: the system's errno) when
+    // chReplaced when path no longer names the file that was read, chUnknown (error: the system's errno) when
     // the system refused to look it up, else chNone. What was written into the file itself is found entry by entry,
     // as each is read: an entry whose bytes are unchanged is still the one checked.
-    Change GetChange() const;
-    Change GetChange(int& error) const;
     Change GetChangeAt(const CString& path, int& error) const;
     // Records on the attachment that it cannot be handed out because the package changed: the verdict csChanged,
     // with the change as its reason, and no confirmed digest. chUnknown is recorded as MarkUnreadable records error.
