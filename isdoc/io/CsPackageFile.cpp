@@ -2,7 +2,6 @@
 #include "isdoc/io/CsPackageFile.h"
 
 #include "common/CsIncrementalHash.h"
-#include "common/CsText.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsPackageReadings.h"
@@ -10,16 +9,6 @@
 #include "isdoc/model/CsIDSupplement.h"
 
 #include <system_error>
-
-namespace
-{
-std::string DigestKey(const CString& name)
-{
-    CString key = name;
-    key.Replace('\\', '/');
-    return CsText::ToLower(key).Str();
-}
-} // namespace
 
 std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path)
 {
@@ -173,7 +162,7 @@ std::unique_lock<std::recursive_mutex> CsPackageFile::TakeTurn() const
 CsPackageFile::DigestMatch CsPackageFile::MatchDigest(const CString& entryName, const CString& sha256,
                                                       bool keep) const
 {
-    const std::string key = DigestKey(entryName);
+    const std::string key = CsZipReader::KeyOf(entryName);
     std::lock_guard<std::mutex> lock(m_digestMutex);
     const auto found = m_mapDigests.find(key);
     if (found == m_mapDigests.end())
@@ -305,7 +294,7 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(
         // An entry this reading read whole before was within its limits then: bytes that no longer inflate or
         // match their CRC-32 are other bytes.
         std::lock_guard<std::mutex> digests(m_digestMutex);
-        if (m_mapDigests.count(DigestKey(entryName)) > 0)
+        if (m_mapDigests.count(CsZipReader::KeyOf(entryName)) > 0)
         {
             MarkChanged(supplement, chBytes);
             return wrChanged;

@@ -146,7 +146,7 @@ private:
     // An attachment's state is read and recorded by one call at a time:
     // writes from several threads take turns.
     mutable std::recursive_mutex m_mutex;
-    // The Base64 SHA-256 of each entry read whole, by its name as FindEntry keys it.
+    // The Base64 SHA-256 of each entry read whole, by its name's key (CsZipReader::KeyOf).
     mutable std::mutex m_digestMutex;
     mutable std::unordered_map<std::string, std::string> m_mapDigests;
     std::function<void()> m_busy;

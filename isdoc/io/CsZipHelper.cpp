@@ -3,7 +3,6 @@
 
 #include "common/CsFileUtils.h"
 #include "common/CsIncrementalHash.h"
-#include "common/CsText.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsPackageLimits.h"
@@ -36,13 +35,6 @@ constexpr std::size_t ChunkSize = 64 * 1024;
 constexpr uLong VersionMadeByUnix = (3u << 8) | 20u;
 constexpr uLong FlagUtf8 = 1u << 11;
 constexpr int DefaultMemLevel = 8;
-
-CString EntryKey(const CString& name)
-{
-    CString key = name;
-    key.Replace('\\', '/');
-    return CsText::ToLower(key);
-}
 
 struct FileCloser
 {
@@ -187,7 +179,7 @@ public:
             for (int i = 0; i < reader.GetCount(); ++i)
             {
                 if (reader.GetEntry(i)->bEncrypted ||
-                    !m_setKeys.insert(EntryKey(reader.GetEntry(i)->strName).Str()).second)
+                    !m_setKeys.insert(CsZipReader::KeyOf(reader.GetEntry(i)->strName)).second)
                 {
                     return false;
                 }
@@ -355,7 +347,7 @@ private:
     {
         CString name = entryName;
         name.Replace('\\', '/');
-        if (m_hZip == nullptr || name.IsEmpty() || !m_setKeys.insert(EntryKey(name).Str()).second)
+        if (m_hZip == nullptr || name.IsEmpty() || !m_setKeys.insert(CsZipReader::KeyOf(name)).second)
         {
             return false;
         }

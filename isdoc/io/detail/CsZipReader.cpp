@@ -77,13 +77,6 @@ CString DecodeName(const std::string& raw, unsigned flags)
     return CsCPConverter::Convert(CsCPConverter::cpUtf8, CString(raw), CsCPConverter::cpOem437);
 }
 
-CString NormalisedKey(const CString& name)
-{
-    CString key = name;
-    key.Replace('\\', '/');
-    return CsText::ToLower(key);
-}
-
 // ZIP application note (APPNOTE 6.3.x) 4.3.6: the records, their signatures and fixed sizes.
 constexpr std::uint32_t SignatureLocal = 0x04034b50;
 constexpr std::uint32_t SignatureCentral = 0x02014b50;
@@ -702,7 +695,7 @@ bool CsZipReader::ReadDirectory()
             ((record.nVersionMadeBy >> 8) & 0xFF) == HostUnix && (((record.nExternal >> 16) & S_IFMT) == S_IFLNK);
         entry.iMethod = static_cast<int>(record.nMethod);
         entry.nDosDate = record.nDosDate;
-        if (!m_mapIndex.emplace(NormalisedKey(entry.strName).Str(), static_cast<int>(m_lstEntries.size())).second)
+        if (!m_mapIndex.emplace(KeyOf(entry.strName), static_cast<int>(m_lstEntries.size())).second)
         {
             // Two entries answering to one name: the package is ambiguous and refused as a whole.
             m_eOpenError = oeDuplicateName;
@@ -825,9 +818,16 @@ const CsZipReader::Entry* CsZipReader::GetEntry(int index) const
     return &m_lstEntries[static_cast<std::size_t>(index)];
 }
 
+std::string CsZipReader::KeyOf(const CString& name)
+{
+    CString key = name;
+    key.Replace('\\', '/');
+    return CsText::ToLower(key).Str();
+}
+
 int CsZipReader::FindEntry(const CString& name) const
 {
-    const auto found = m_mapIndex.find(NormalisedKey(name).Str());
+    const auto found = m_mapIndex.find(KeyOf(name));
     return found != m_mapIndex.end() ? found->second : -1;
 }
 

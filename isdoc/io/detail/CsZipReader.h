@@ -84,6 +84,9 @@ public:
     const Entry* GetEntry(int index) const;
     // "\" in the name counts as "/"; the comparison ignores case. -1 when there is no such entry.
     int FindEntry(const CString& name) const;
+    // The key FindEntry looks a name up by ("\" as "/", case ignored): names with one key answer to one entry, and
+    // the digests kept of entries and the names written into a new archive are told apart by it too.
+    static std::string KeyOf(const CString& name);
 
     // Why the last ReadEntry, ReadEntryToMemory or ExtractToFile returned false.
     enum Failure
