@@ -258,13 +258,11 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(
         const CString digest = sha256.GetResult()->ToText(CsHashData::tfBase64);
         std::vector<std::shared_ptr<const CsPackageFile>> readings(guards);
         readings.push_back(shared_from_this());
-        changed = !MatchDigests(readings, entryName, digest, false);
-        if (!changed && confirm)
-        {
-            changed = !hash.Finish() || !hash.GetResult() || size == 0 || stated.IsEmpty() ||
-                      hash.GetResult()->ToText(CsHashData::tfBase64) != stated;
-        }
-        changed = changed || !MatchDigests(readings, entryName, digest, true);
+        // MatchDigests compares with every reading before any keeps the digest, and a digest once kept stays:
+        // bytes refused here are kept by none, whichever of the two refuses them.
+        changed = (confirm && (!hash.Finish() || !hash.GetResult() || size == 0 || stated.IsEmpty() ||
+                               hash.GetResult()->ToText(CsHashData::tfBase64) != stated)) ||
+                  !MatchDigests(readings, entryName, digest, true);
         return !changed;
     };
     if (m_pReader->ExtractToFile(index, target, replace, CsPackageLimits::GetMaxEntrySize(), tap, judge))
