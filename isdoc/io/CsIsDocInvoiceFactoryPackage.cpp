@@ -42,15 +42,16 @@ struct DigestJob
 
 // What the attachment's entry shows before anything is inflated, checked in the order that reads the least: an
 // entry over the size limit or one that cannot be read safely is never inflated, and a digest method that proves
-// nothing is not computed. csUnchecked when the entry's digest must be computed under algorithm.
-CsIDSupplement::CheckState CheckEntryHeader(CsZipReader& reader, int index, CsIDSupplement* supplement, int& algorithm)
+// nothing is not computed. csUnchecked when the entry's digest must be computed under algorithm, the one that
+// verifies digestMethod.
+CsIDSupplement::CheckState CheckEntryHeader(CsZipReader& reader, int index, const CString& digestMethod,
+                                            int& algorithm)
 {
     const CsZipReader::Entry* entry = reader.GetEntry(index);
     if (entry == nullptr)
     {
         return CsIDSupplement::csMissing;
     }
-    supplement->SetEntrySize(entry->nUncompressedSize);
     if (entry->nUncompressedSize > CsPackageLimits::GetMaxEntrySize())
     {
         return CsIDSupplement::csTooLarge;
@@ -59,7 +60,7 @@ CsIDSupplement::CheckState CheckEntryHeader(CsZipReader& reader, int index, CsID
     {
         return CsIDSupplement::csUnreadable;
     }
-    algorithm = CsPackageFile::VerifyingAlgorithm(supplement->GetDigestMethod());
+    algorithm = CsPackageFile::VerifyingAlgorithm(digestMethod);
     CsCrypto::CsIncrementalHash probe;
     if (algorithm < 0 || !probe.Open(algorithm))
     {
@@ -255,17 +256,13 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     std::map<std::pair<int, int>, int> jobOfEntry;
     std::uint64_t left = CsPackageLimits::GetMaxPackageSize();
     std::vector<int> indices(static_cast<std::size_t>(count), -1);
-    std::vector<std::uint64_t> sizes(static_cast<std::size_t>(count), 0);
     for (int i = 0; i < count; ++i)
     {
         CsSupplementPtr supplement = supplements->GetAt(i);
         const int index = reader.FindEntry(supplement->GetFileName());
         indices[static_cast<std::size_t>(i)] = index;
         int algorithm = -1;
-        CsIDSupplement probe;
-        probe.SetDigestMethod(supplement->GetDigestMethod());
-        CsIDSupplement::CheckState state = CheckEntryHeader(reader, index, &probe, algorithm);
-        sizes[static_cast<std::size_t>(i)] = probe.GetEntrySize();
+        CsIDSupplement::CheckState state = CheckEntryHeader(reader, index, supplement->GetDigestMethod(), algorithm);
         if (state == CsIDSupplement::csUnchecked)
         {
             const auto known = jobOfEntry.find({index, algorithm});
@@ -319,8 +316,9 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
             CsPackageFile::MarkChanged(supplement, CsPackageFile::chBytes);
             continue;
         }
+        const CsZipReader::Entry* entry = reader.GetEntry(index);
         supplement->SetExistsInArchive(index >= 0 ? TRUE : FALSE);
-        supplement->SetEntrySize(sizes[static_cast<std::size_t>(i)]);
+        supplement->SetEntrySize(entry != nullptr ? entry->nUncompressedSize : 0);
         supplement->SetCheckState(CsIDSupplement::csUnchecked);
         supplement->SetCheckReason(CString());
         supplement->SetAccessState(CsIDSupplement::csUnchecked);
@@ -333,7 +331,7 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
             CsPackageFile::MarkChanged(supplement, CsPackageFile::chRewritten);
             continue;
         }
-        const CString entryName = index >= 0 ? reader.GetEntry(index)->strName : CString();
+        const CString entryName = entry != nullptr ? entry->strName : CString();
         // Bytes this reading read whole before that no longer read whole, or now read otherwise, were written over
         // in the file since.
         if (read != nullptr &&
