@@ -2,6 +2,7 @@
 // The invoice factory's work on packages: the attachments' presence and digests, and their extraction.
 #include "common/CsFileUtils.h"
 #include "common/CsIncrementalHash.h"
+#include "common/CsMultiHash.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsPackageFile.h"
@@ -69,13 +70,12 @@ CsIDSupplement::CheckState CheckEntryHeader(CsZipReader& reader, int index, cons
     return CsIDSupplement::csUnchecked;
 }
 
-// The digest is computed in chunks as the entry is inflated, never past its declared size.
+// The digest is computed in chunks as the entry is inflated, never past its declared size, together with the
+// SHA-256 (one hash when the method's algorithm is SHA-256 itself).
 void RunJob(CsZipReader& reader, DigestJob& job)
 {
-    CsCrypto::CsIncrementalHash hash;
-    CsCrypto::CsIncrementalHash sha256;
-    const bool separate = job.iAlgorithm != HashAlgorithm::haSHA256;
-    if (!hash.Open(job.iAlgorithm) || (separate && !sha256.Open(HashAlgorithm::haSHA256)))
+    CsCrypto::CsMultiHash hashes;
+    if (!hashes.AddAlgorithm(job.iAlgorithm) || !hashes.AddAlgorithm(HashAlgorithm::haSHA256))
     {
         return;
     }
@@ -84,17 +84,18 @@ void RunJob(CsZipReader& reader, DigestJob& job)
                                  [&](const BYTE* data, std::size_t count)
                                  {
                                      size += count;
-                                     return hash.Update(data, count) && (!separate || sha256.Update(data, count));
+                                     return hashes.Update(data, count);
                                  });
     job.nSize = size;
     job.eFailure = reader.GetFailure();
     job.iErrno = reader.GetFailureErrno();
-    if (job.bRead && hash.Finish() && hash.GetResult())
+    const std::shared_ptr<CsHashData> digest =
+        job.bRead && hashes.Finish() ? hashes.GetResult(job.iAlgorithm) : nullptr;
+    if (digest)
     {
-        job.strDigest = hash.GetResult()->ToText(CsHashData::tfBase64);
-        job.strSha256 = !separate                                        ? job.strDigest
-                        : sha256.Finish() && sha256.GetResult() != nullptr ? sha256.GetResult()->ToText(CsHashData::tfBase64)
-                                                                           : CString();
+        const std::shared_ptr<CsHashData> sha256 = hashes.GetResult(HashAlgorithm::haSHA256);
+        job.strDigest = digest->ToText(CsHashData::tfBase64);
+        job.strSha256 = sha256 ? sha256->ToText(CsHashData::tfBase64) : CString();
     }
 }
 

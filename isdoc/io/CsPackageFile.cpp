@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/CsPackageFile.h"
 
-#include "common/CsIncrementalHash.h"
+#include "common/CsMultiHash.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsPackageReadings.h"
@@ -233,9 +233,9 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(
     const CString entryName = m_pReader->GetEntry(index)->strName;
     const bool confirm = verify && item.GetCheckState() == CsIDSupplement::csDigestValid;
     const int algorithm = confirm ? VerifyingAlgorithm(item.GetDigestMethod()) : -1;
-    CsCrypto::CsIncrementalHash hash;
-    CsCrypto::CsIncrementalHash sha256;
-    if ((confirm && !hash.Open(algorithm)) || !sha256.Open(HashAlgorithm::haSHA256))
+    // The SHA-256 every read must have, and the stated method's digest when it is to be confirmed.
+    CsCrypto::CsMultiHash hashes;
+    if ((confirm && !hashes.AddAlgorithm(algorithm)) || !hashes.AddAlgorithm(HashAlgorithm::haSHA256))
     {
         return wrFailed;
     }
@@ -245,23 +245,26 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(
     const auto tap = [&](const BYTE* data, std::size_t count)
     {
         size += count;
-        return sha256.Update(data, count) && (!confirm || hash.Update(data, count));
+        return hashes.Update(data, count);
     };
     // What is handed out must be what this reading (and every guard) read of the entry before; a confirmed
     // attachment must also have its stated digest, as the check judged it (an empty entry is never confirmed).
     const auto judge = [&]()
     {
-        if (!sha256.Finish() || !sha256.GetResult())
+        const std::shared_ptr<CsHashData> sha256 =
+            hashes.Finish() ? hashes.GetResult(HashAlgorithm::haSHA256) : nullptr;
+        if (!sha256)
         {
             return false;
         }
-        const CString digest = sha256.GetResult()->ToText(CsHashData::tfBase64);
+        const CString digest = sha256->ToText(CsHashData::tfBase64);
+        const std::shared_ptr<CsHashData> confirmed = confirm ? hashes.GetResult(algorithm) : nullptr;
         std::vector<std::shared_ptr<const CsPackageFile>> readings(guards);
         readings.push_back(shared_from_this());
         // MatchDigests compares with every reading before any keeps the digest, and a digest once kept stays:
         // bytes refused here are kept by none, whichever of the two refuses them.
-        changed = (confirm && (!hash.Finish() || !hash.GetResult() || size == 0 || stated.IsEmpty() ||
-                               hash.GetResult()->ToText(CsHashData::tfBase64) != stated)) ||
+        changed = (confirm && (!confirmed || size == 0 || stated.IsEmpty() ||
+                               confirmed->ToText(CsHashData::tfBase64) != stated)) ||
                   !MatchDigests(readings, entryName, digest, true);
         return !changed;
     };

@@ -2,7 +2,9 @@
 #include "isdoc/io/CsZipHelper.h"
 
 #include "common/CsFileUtils.h"
+#include "common/CsCryptoHash.h"
 #include "common/CsIncrementalHash.h"
+#include "common/CsMultiHash.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsPackageLimits.h"
@@ -462,13 +464,11 @@ std::unique_ptr<BYTE[]> ReadToBuffer(PackageSource& source, int index, LONG& len
     {
         return nullptr;
     }
-    if (!source.lstGuards.empty())
+    if (!source.lstGuards.empty() &&
+        !Admitted(source, index,
+                  CsCrypto::HashData(HashAlgorithm::haSHA256, bytes.data(), bytes.size(), CsHashData::tfBase64)))
     {
-        Sha256 hash;
-        if (!hash.Update(bytes.data(), bytes.size()) || !Admitted(source, index, hash.Finish()))
-        {
-            return nullptr;
-        }
+        return nullptr;
     }
     std::unique_ptr<BYTE[]> buffer(new BYTE[bytes.size()]);
     std::memcpy(buffer.get(), bytes.data(), bytes.size());
@@ -634,11 +634,12 @@ int CsZipHelper::DigestZipEntry(const CString& path, const CString& name, int al
 {
     digest.Empty();
     size = 0;
-    CsCrypto::CsIncrementalHash hash;
-    Sha256 guard;
+    // The digest asked for, and the SHA-256 the guards judge the bytes by when there are any.
+    CsCrypto::CsMultiHash hashes;
     PackageSource source;
     const int index = OpenSource(path, source) ? source.pReader->FindEntry(name) : -1;
-    if (index < 0 || !hash.Open(algorithm))
+    if (index < 0 || !hashes.AddAlgorithm(algorithm) ||
+        (!source.lstGuards.empty() && !hashes.AddAlgorithm(HashAlgorithm::haSHA256)))
     {
         return FALSE;
     }
@@ -646,17 +647,17 @@ int CsZipHelper::DigestZipEntry(const CString& path, const CString& name, int al
                                                 [&](const BYTE* data, std::size_t count)
                                                 {
                                                     size += count;
-                                                    return hash.Update(data, count) &&
-                                                           (source.lstGuards.empty() || guard.Update(data, count));
+                                                    return hashes.Update(data, count);
                                                 });
+    const std::shared_ptr<CsHashData> result = read && hashes.Finish() ? hashes.GetResult(algorithm) : nullptr;
     // A digest is handed out as bytes are: only of those the readings covering the path read.
-    if (!read || !hash.Finish() || !hash.GetResult() ||
-        (!source.lstGuards.empty() && !Admitted(source, index, guard.Finish())))
+    if (!result || (!source.lstGuards.empty() &&
+                    !Admitted(source, index, hashes.GetResult(HashAlgorithm::haSHA256)->ToText(CsHashData::tfBase64))))
     {
         size = 0;
         return FALSE;
     }
-    digest = hash.GetResult()->ToText(CsHashData::tfBase64);
+    digest = result->ToText(CsHashData::tfBase64);
     return TRUE;
 }
 
