@@ -2,8 +2,6 @@
 #include "isdoc/io/CsPackageExtractor.h"
 
 #include "common/CsFileUtils.h"
-#include "common/CsIncrementalHash.h"
-#include "common/HashAlgorithm.h"
 #include "isdoc/io/CsIsdocManifestDataFiller.h"
 #include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsZipHelper.h"
@@ -57,17 +55,8 @@ int CsPackageExtractor::ExtractIsDocDocumentTo(const CsPackageFile& package, con
     }
     // The document's bytes are kept as this reading's (their SHA-256), so that every later route handing out the
     // entry hands out what was shown; a reading that read other bytes of it before has a changed file.
-    CsCrypto::CsIncrementalHash sha256;
-    if (!sha256.Open(HashAlgorithm::haSHA256) ||
-        !reader.ExtractToFile(
-            index, target, TRUE, CsZipHelper::GetMaxDocumentSize(),
-            [&](const BYTE* data, std::size_t count) { return sha256.Update(data, count); },
-            [&]()
-            {
-                return sha256.Finish() && sha256.GetResult() &&
-                       package.MatchDigest(entry->strName, sha256.GetResult()->ToText(CsHashData::tfBase64), true) !=
-                           CsPackageFile::dmDiffers;
-            }))
+    if (!CsPackageFile::ExtractGuarded(reader, index, target, TRUE, CsZipHelper::GetMaxDocumentSize(),
+                                       {package.shared_from_this()}))
     {
         refusal = prUnreadable;
         return FALSE;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/CsPackageFile.h"
 
+#include "common/CsIncrementalHash.h"
 #include "common/CsMultiHash.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsPackageLimits.h"
@@ -195,6 +196,29 @@ bool CsPackageFile::MatchDigests(const std::vector<std::shared_ptr<const CsPacka
         }
     }
     return true;
+}
+
+bool CsPackageFile::ExtractGuarded(CsZipReader& reader, int index, const CString& target, BOOL replace,
+                                   std::uint64_t limit,
+                                   const std::vector<std::shared_ptr<const CsPackageFile>>& guards)
+{
+    if (guards.empty())
+    {
+        return reader.ExtractToFile(index, target, replace, limit);
+    }
+    CsCrypto::CsIncrementalHash sha256;
+    if (!sha256.Open(HashAlgorithm::haSHA256))
+    {
+        return false;
+    }
+    return reader.ExtractToFile(
+        index, target, replace, limit, [&](const BYTE* data, std::size_t count) { return sha256.Update(data, count); },
+        [&]()
+        {
+            const CsZipReader::Entry* entry = reader.GetEntry(index);
+            return entry != nullptr && sha256.Finish() && sha256.GetResult() &&
+                   MatchDigests(guards, entry->strName, sha256.GetResult()->ToText(CsHashData::tfBase64), true);
+        });
 }
 
 CsPackageFile::WriteResult CsPackageFile::WriteSupplement(const CsSupplementPtr& supplement, const CString& target,

@@ -125,6 +125,11 @@ public:
     // entry keeps these.
     static bool MatchDigests(const std::vector<std::shared_ptr<const CsPackageFile>>& readings,
                              const CString& entryName, const CString& sha256, bool keep);
+    // The entry written to target as reader.ExtractToFile writes it (limit bounds it), the target taken only when
+    // every reading in guards admits the bytes: MatchDigests over them with keep, on the entry's SHA-256. Without
+    // guards nothing is compared.
+    static bool ExtractGuarded(CsZipReader& reader, int index, const CString& target, BOOL replace,
+                               std::uint64_t limit, const std::vector<std::shared_ptr<const CsPackageFile>>& guards);
 
     // The digest algorithm (HashAlgorithm) that can confirm an attachment stated with this DigestMethod, or -1:
     // an unknown method cannot be verified, and MD5 no longer proves that a file is unchanged.

@@ -3,7 +3,6 @@
 
 #include "common/CsFileUtils.h"
 #include "common/CsCryptoHash.h"
-#include "common/CsIncrementalHash.h"
 #include "common/CsMultiHash.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsPackageFile.h"
@@ -416,23 +415,6 @@ std::unique_ptr<CsZipReader> OpenForBytes(const CString& path, const CString& pa
     return OpenSource(path, source, password) ? std::move(source.pReader) : nullptr;
 }
 
-// The Base64 SHA-256 the guards keep for bytes handed out.
-class Sha256
-{
-public:
-    Sha256() { m_bOpen = m_hash.Open(HashAlgorithm::haSHA256); }
-    bool Update(const BYTE* data, std::size_t count) { return m_bOpen && m_hash.Update(data, count); }
-    CString Finish()
-    {
-        return m_bOpen && m_hash.Finish() && m_hash.GetResult() ? m_hash.GetResult()->ToText(CsHashData::tfBase64)
-                                                                 : CString();
-    }
-
-private:
-    CsCrypto::CsIncrementalHash m_hash;
-    bool m_bOpen = false;
-};
-
 // The guards' verdict on an entry's bytes read whole: the bytes each guard read of it before, or none yet.
 bool Admitted(const PackageSource& source, int index, const CString& sha256)
 {
@@ -444,15 +426,7 @@ bool Admitted(const PackageSource& source, int index, const CString& sha256)
 // The entry written beside target and renamed into place only when the guards admit its bytes.
 bool ExtractGuarded(PackageSource& source, int index, const CString& target, BOOL replace, std::uint64_t limit)
 {
-    CsZipReader& reader = *source.pReader;
-    if (source.lstGuards.empty())
-    {
-        return reader.ExtractToFile(index, target, replace, limit);
-    }
-    Sha256 hash;
-    return reader.ExtractToFile(
-        index, target, replace, limit, [&](const BYTE* data, std::size_t count) { return hash.Update(data, count); },
-        [&]() { return Admitted(source, index, hash.Finish()); });
+    return CsPackageFile::ExtractGuarded(*source.pReader, index, target, replace, limit, source.lstGuards);
 }
 
 std::unique_ptr<BYTE[]> ReadToBuffer(PackageSource& source, int index, LONG& length)
