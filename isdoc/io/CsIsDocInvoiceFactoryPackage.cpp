@@ -181,8 +181,18 @@ std::shared_ptr<const CsPackageFile> CheckedReadingAmong(const CsSupplementsPtr&
     return nullptr;
 }
 
+// What becomes of the file an attachment was extracted to when its package is found changed.
+enum ExtractedFile
+{
+    efKept = 0,
+    // A file there is not this attachment when the package changed; one the system would not look at says nothing
+    // either way.
+    efForgottenWhenChanged
+};
+
 // The change recorded on the attachment under the lock of the reading it was checked in.
-void MarkChangedInTurn(const CsSupplementPtr& supplement, CsPackageFile::Change change, int error)
+void MarkChangedInTurn(const CsSupplementPtr& supplement, CsPackageFile::Change change, int error,
+                       ExtractedFile extracted = efKept)
 {
     const std::shared_ptr<const CsPackageFile> reading = supplement->GetCheckedPackage();
     std::unique_lock<std::recursive_mutex> lock;
@@ -191,6 +201,10 @@ void MarkChangedInTurn(const CsSupplementPtr& supplement, CsPackageFile::Change 
         lock = reading->TakeTurn();
     }
     CsPackageFile::MarkChanged(supplement, change, error);
+    if (extracted == efForgottenWhenChanged && change != CsPackageFile::chUnknown)
+    {
+        supplement->SetFullDiskPath(CString());
+    }
 }
 
 void MarkAllChanged(const CsSupplementsPtr& supplements, CsPackageFile::Change change, int error = 0)
@@ -236,17 +250,15 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     // attachments missing.
     if (reader.GetOpenFailure() == CsZipReader::fChanged || reader.GetOpenFailure() == CsZipReader::fRead)
     {
+        // A read the system refused is chUnknown: the last access unreadable with the system's reason, the verdict
+        // kept.
+        const CsPackageFile::Change change = reader.GetOpenFailure() == CsZipReader::fChanged
+                                                 ? CsPackageFile::chRewritten
+                                                 : CsPackageFile::chUnknown;
         const std::unique_lock<std::recursive_mutex> lock = package.TakeTurn();
         for (int i = 0; i < supplements->GetCount(); ++i)
         {
-            if (reader.GetOpenFailure() == CsZipReader::fChanged)
-            {
-                CsPackageFile::MarkChanged(supplements->GetAt(i), CsPackageFile::chRewritten);
-            }
-            else
-            {
-                CsPackageFile::MarkUnreadable(supplements->GetAt(i), reader.GetOpenErrno());
-            }
+            CsPackageFile::MarkChanged(supplements->GetAt(i), change, reader.GetOpenErrno());
         }
         return;
     }
@@ -423,19 +435,7 @@ int CsIsDocInvoiceFactory::ExtractSupplement(const CString& package, CsSupplemen
     const CsPackageReadings::Lookup lookup = CsPackageReadings::Find(package);
     if (lookup.eFound == CsPackageReadings::fdRefused)
     {
-        const std::shared_ptr<const CsPackageFile> reading = supplement->GetCheckedPackage();
-        std::unique_lock<std::recursive_mutex> lock;
-        if (reading)
-        {
-            lock = reading->TakeTurn();
-        }
-        CsPackageFile::MarkChanged(supplement, lookup.eChange, lookup.iErrno);
-        // A file there is not this attachment when the package changed; one the system would not look at says
-        // nothing either way.
-        if (lookup.eChange != CsPackageFile::chUnknown)
-        {
-            supplement->SetFullDiskPath(CString());
-        }
+        MarkChangedInTurn(supplement, lookup.eChange, lookup.iErrno, efForgottenWhenChanged);
         return FALSE;
     }
     std::shared_ptr<const CsPackageFile> file = supplement->GetCheckedPackage();
