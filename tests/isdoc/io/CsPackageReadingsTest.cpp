@@ -119,6 +119,8 @@ TEST(CsPackageReadingsTest, EveryRouteHandsOutOnlyWhatEveryCoveringReadingChecke
     const std::string other = "another package's attachment";
     const std::string forged = ZipTest::SameCrc(checked);
     ASSERT_NE(checked, forged);
+    ASSERT_EQ(crc32(0, reinterpret_cast<const Bytef*>(checked.data()), static_cast<uInt>(checked.size())),
+              crc32(0, reinterpret_cast<const Bytef*>(forged.data()), static_cast<uInt>(forged.size())));
     CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
     CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
     enum Out
