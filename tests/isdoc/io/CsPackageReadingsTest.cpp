@@ -347,8 +347,9 @@ TEST(CsPackageReadingsTest, TheLookUpFindsAReadingByWhatThePathNames)
     EXPECT_EQ(CsPackageReadings::fdNone, CsPackageReadings::Find(CString(path)).eFound);
 }
 
-// The routes that write every entry count each directory record's size, also when records share one stream, and
-// write nothing of a package over the limit (the default limits scaled down: 1 MiB entries, 4 MiB a package).
+// The routes that write every entry count each entry's size and write nothing of a package over the limit (the
+// default limits scaled down: 1 MiB entries, 4 MiB a package). Directory records sharing one stream never get as far
+// as the count: the package is refused when it is opened, as their data overlap, and neither route writes anything.
 TEST(CsPackageReadingsTest, WholePackageRoutesKeepThePackagesLimit)
 {
     constexpr std::size_t entry = 1024 * 1024;
@@ -361,6 +362,7 @@ TEST(CsPackageReadingsTest, WholePackageRoutesKeepThePackagesLimit)
         bool within;
     };
     const Case cases[] = {
+        // Refused as damaged at the open, whatever the limit: what is kept is that nothing of it is written.
         {"eight records sharing one stream",
          [&](const std::string& path) { ZipTest::WriteBytes(path, SharedStreamPackage(eight, entry)); }, false},
         {"eight entries of their own",
