@@ -492,24 +492,7 @@ void CsDirTreeCtrl::OnItemExpanding(wxTreeEvent& event)
     m_bInternal = true;
     SelectItem(item);
     m_bInternal = false;
-    ++m_iPendingListings;
-    std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
-    CallAfter(
-        [alive, item]()
-        {
-            const auto control = alive.lock();
-            if (control == nullptr || *control == nullptr)
-            {
-                return;
-            }
-            // The item may have gone with a refill since: only an item still shown is listed.
-            const std::vector<wxTreeItemId> shown = (*control)->ShownItems();
-            if (std::find(shown.begin(), shown.end(), item) != shown.end())
-            {
-                (*control)->RefillItem(item);
-            }
-            (*control)->ListingDone();
-        });
+    QueueListing(item, false);
 }
 
 void CsDirTreeCtrl::OnSelChanged(wxTreeEvent& event)
@@ -520,22 +503,38 @@ void CsDirTreeCtrl::OnSelChanged(wxTreeEvent& event)
         return;
     }
     // Listing from inside the selection event would change the generic tree while it is still selecting.
-    std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
-    const wxTreeItemId item = event.GetItem();
+    QueueListing(event.GetItem(), true);
+}
+
+void CsDirTreeCtrl::QueueListing(const wxTreeItemId& item, bool whileCaret)
+{
     ++m_iPendingListings;
+    std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
     CallAfter(
-        [alive, item]()
+        [alive, item, whileCaret]()
         {
             const auto control = alive.lock();
-            if (!control || *control == nullptr)
+            if (control == nullptr || *control == nullptr)
             {
                 return;
             }
-            if ((*control)->GetFocusedItem() == item)
+            CsDirTreeCtrl& tree = **control;
+            // The item may have gone with a refill since, or the caret moved on: only an item still wanted is listed.
+            bool wanted = false;
+            if (whileCaret)
             {
-                (*control)->RefillItem(item);
+                wanted = tree.GetFocusedItem() == item;
             }
-            (*control)->ListingDone();
+            else
+            {
+                const std::vector<wxTreeItemId> shown = tree.ShownItems();
+                wanted = std::find(shown.begin(), shown.end(), item) != shown.end();
+            }
+            if (wanted)
+            {
+                tree.RefillItem(item);
+            }
+            tree.ListingDone();
         });
 }
 

@@ -93,8 +93,9 @@ private:
     void TypeAhead(wxChar typed, long long when);
     // TRUE while a listing the keys wait for is on its way.
     bool IsListingPending() const { return m_iPendingListings > 0 || m_bBusy.load(); }
-    // A listing is queued for the item; ListingDone when it has run (or was given up).
-    void QueueListing(const wxTreeItemId& item);
+    // Lists the item once the event now handled is over, if it is still shown (whileCaret: still the caret); the keys
+    // wait until then. ListingDone when it has run (or was given up).
+    void QueueListing(const wxTreeItemId& item, bool whileCaret);
     void ListingDone();
     // Hands the keys held for a listing to the tree, as long as no listing is on its way.
     void ReplayHeldKeys();
