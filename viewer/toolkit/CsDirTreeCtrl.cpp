@@ -73,7 +73,8 @@ bool IsTreeKey(const wxKeyEvent& event)
         break;
     }
     const wxChar typed = event.GetUnicodeKey();
-    return typed == wxChar('+') || typed == wxChar('-') || typed == wxChar('*') || IsTypeAheadKey(typed);
+    // The type-ahead's characters, and + - * that open and close items.
+    return typed > wxChar(' ') && typed != WXK_DELETE;
 }
 
 // Held by a worker while it hands its result to the control, and by the control's destructor: the control is either
@@ -555,16 +556,16 @@ void CsDirTreeCtrl::ReplayHeldKeys()
     m_bReplaying = true;
     while (!m_lstHeldKeys.empty() && !IsListingPending())
     {
-        HeldKey key = std::move(m_lstHeldKeys.front());
-        m_lstHeldKeys.erase(m_lstHeldKeys.begin());
-        if (const wxChar typed = key.pEvent->GetUnicodeKey(); IsTypeAheadKey(typed))
+        HeldKey key = m_lstHeldKeys.front();
+        m_lstHeldKeys.pop_front();
+        if (const wxChar typed = key.event.GetUnicodeKey(); IsTypeAheadKey(typed))
         {
             TypeAhead(typed, key.llWhen);
         }
         else
         {
             // Through the tree's own handling, as it would have gone when it came.
-            ProcessWindowEvent(*key.pEvent);
+            ProcessWindowEvent(key.event);
         }
     }
     m_bReplaying = false;
@@ -618,8 +619,7 @@ void CsDirTreeCtrl::OnChar(wxKeyEvent& event)
     // for the menu bar, Tab, Escape, the function keys) are the window's and go on at once.
     if (!m_bReplaying && (IsListingPending() || !m_lstHeldKeys.empty()) && IsTreeKey(event))
     {
-        std::unique_ptr<wxEvent> copy(event.Clone());
-        m_lstHeldKeys.push_back(HeldKey{std::unique_ptr<wxKeyEvent>(static_cast<wxKeyEvent*>(copy.release())), now});
+        m_lstHeldKeys.push_back(HeldKey{event, now});
         return;
     }
     const wxChar typed = event.GetUnicodeKey();

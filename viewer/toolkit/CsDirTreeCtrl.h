@@ -6,6 +6,7 @@
 #include <wx/treectrl.h>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -121,10 +122,10 @@ private:
     int m_iPendingListings = 0;
     struct HeldKey
     {
-        std::unique_ptr<wxKeyEvent> pEvent;
+        wxKeyEvent event;
         long long llWhen = 0;
     };
-    std::vector<HeldKey> m_lstHeldKeys;
+    std::deque<HeldKey> m_lstHeldKeys;
     bool m_bReplaying = false;
     // The client height before the change of size being handled, and whether a change is waiting to bring the caret
     // item back into view.
