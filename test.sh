@@ -93,7 +93,7 @@ ctest_counted() {
 # Markora and Fakturon, so a program that loads both holds two identical copies of its exported classes: ASan's
 # check of one definition per global runs at level 1, which still reports copies whose sizes differ. The test
 # programs run at build time too, where their tests are listed. The build compiles the GUI suites as well, for the one
-# run of its program at the end (tools/run-sanitized-program.sh); its ctest leaves them out.
+# run of its program at the end; its other GUI tests are left out.
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 asan_options=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_odr_violation=1
 sanitizer_build() {
@@ -146,9 +146,16 @@ ASAN_OPTIONS=$asan_options \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     ctest_counted build/asan --test-dir build/asan -LE gui
 echo "test.sh: sanitizer tests took $(since "$t")"
-# The program of the sanitizer build, run once from its start to its exit.
+# The program of the sanitizer build, run once under Xvfb from its start on the 10,000-line invoice, through its
+# source page, to its exit: any sanitizer report fails it. The caches the desktop libraries keep until the exit are no
+# leak of the program's (tools/lsan-program.supp). The program's page processes are WebKit's own, without the
+# sanitizers.
 t=$SECONDS
-tools/run-sanitized-program.sh build/asan
+ASAN_OPTIONS=$asan_options \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions=$PWD/tools/lsan-program.supp:print_suppressions=0 \
+    ctest_counted build/asan --test-dir build/asan --no-tests=error \
+    -R '^velmora_app\.GuiProgram\.ALongInvoiceItsSourcePageAndTheExitReportNoFault$'
 echo "test.sh: the sanitizer build's program run took $(since "$t")"
 
 join_stage "$bench_pid" build/bench-build.log "the benchmark build"

@@ -12,11 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,9 +89,13 @@ const std::vector<Operation>& Operations()
 {
     static const std::vector<Operation> operations{
         {"load", XmlOperations::Load, [] { return std::vector<std::string>{GetInputs().strInvoice}; },
-         [] { return std::vector<std::string>{"xmllint", "--noout", GetInputs().strInvoice}; }},
+         [] {
+             return std::vector<std::string>{"xmllint", "--noout", GetInputs().strInvoice};
+         }},
         {"schema", XmlOperations::SchemaValidation,
-         [] { return std::vector<std::string>{GetInputs().strSchema, GetInputs().strInvoice}; },
+         [] {
+             return std::vector<std::string>{GetInputs().strSchema, GetInputs().strInvoice};
+         },
          [] {
              return std::vector<std::string>{"xmllint", "--noout", "--schema", GetInputs().strSchema,
                                              GetInputs().strInvoice};
@@ -100,7 +104,8 @@ const std::vector<Operation>& Operations()
          [] {
              return std::vector<std::string>{GetInputs().strOutput, GetInputs().strStylesheet, GetInputs().strInvoice};
          },
-         [] {
+         []
+         {
              return std::vector<std::string>{"xsltproc", "-o", GetInputs().strOutput, GetInputs().strStylesheet,
                                              GetInputs().strInvoice};
          }},
@@ -178,7 +183,13 @@ struct Shape
     std::function<std::string(std::size_t size)> make;
     // xmllint beside ours up to this size: on one tag of 200,000 attributes it takes minutes.
     std::size_t nToolUpTo;
+    std::vector<std::size_t> sizes;
 };
+
+// One tag: 25,000 attributes (xmllint's second), the 2.3 MB of 200,000 and four times that; the other shapes at 8
+// and 32 MB.
+const std::vector<std::size_t> kOneTagSizes{290000, 2300000, 9200000};
+const std::vector<std::size_t> kSizes{8000000, 32000000};
 
 std::string Repeat(const std::string& open, const std::string& part, const std::string& close, std::size_t size)
 {
@@ -189,6 +200,20 @@ std::string Repeat(const std::string& open, const std::string& part, const std::
         text += part;
     }
     return text + close;
+}
+
+// One empty element with attributes (or declarations) named prefix0, prefix1, ... up to the size.
+std::function<std::string(std::size_t)> OneTag(const char* prefix, const char* value)
+{
+    return [prefix, value](std::size_t size)
+    {
+        std::string text = "<r";
+        for (std::size_t i = 0; text.size() < size; ++i)
+        {
+            text += std::string(" ") + prefix + std::to_string(i) + "=\"" + value + "\"";
+        }
+        return text + "/>";
+    };
 }
 
 std::string AttributesPart(std::size_t count, const char* prefix)
@@ -205,38 +230,15 @@ const std::vector<Shape>& Shapes()
 {
     // One tag: attributes or declarations up to the size (200,000 attributes make 2.3 MB).
     static const std::vector<Shape> shapes{
-        {"attributes_on_one_tag",
-         [](std::size_t size)
-         {
-             std::string text = "<r";
-             for (std::size_t i = 0; text.size() < size; ++i)
-             {
-                 text += " a" + std::to_string(i) + "=\"v\"";
-             }
-             return text + "/>";
-         },
-         300000},
-        {"namespaces_on_one_tag",
-         [](std::size_t size)
-         {
-             std::string text = "<r";
-             for (std::size_t i = 0; text.size() < size; ++i)
-             {
-                 text += " xmlns:p" + std::to_string(i) + "=\"u\"";
-             }
-             return text + "/>";
-         },
-         300000},
+        {"attributes_on_one_tag", OneTag("a", "v"), 300000, kOneTagSizes},
+        {"namespaces_on_one_tag", OneTag("xmlns:p", "u"), 300000, kOneTagSizes},
         {"tags_of_256_attributes",
-         [](std::size_t size) { return Repeat("<r>", "<e" + AttributesPart(256, "a") + "/>", "</r>", size); },
-         SIZE_MAX},
+         [](std::size_t size) { return Repeat("<r>", "<e" + AttributesPart(256, "a") + "/>", "</r>", size); }, SIZE_MAX,
+         kSizes},
         {"256_namespaces_in_scope",
          [](std::size_t size)
-         {
-             return Repeat("<r" + AttributesPart(256, "xmlns:p") + ">", "<p0:e p0:a=\"1\"/>", "</r>",
-                           size);
-         },
-         SIZE_MAX},
+         { return Repeat("<r" + AttributesPart(256, "xmlns:p") + ">", "<p0:e p0:a=\"1\"/>", "</r>", size); },
+         SIZE_MAX, kSizes},
         {"nesting_250_deep",
          [](std::size_t size)
          {
@@ -251,17 +253,18 @@ const std::vector<Shape>& Shapes()
              }
              return Repeat("<r>", part, "</r>", size);
          },
-         SIZE_MAX},
+         SIZE_MAX, kSizes},
         {"names_of_40000",
          [](std::size_t size)
          {
              const std::string name = "n" + std::string(40000, 'x');
              return Repeat("<r>", "<" + name + " " + name + "=\"v\"/>", "</r>", size);
          },
-         SIZE_MAX},
+         SIZE_MAX, kSizes},
         {"texts_of_9MB",
-         [](std::size_t size) { return Repeat("<r>", "<t>" + std::string(9 * 1000 * 1000, 'x') + "</t>", "</r>", size); },
-         SIZE_MAX},
+         [](std::size_t size)
+         { return Repeat("<r>", "<t>" + std::string(9 * 1000 * 1000, 'x') + "</t>", "</r>", size); },
+         SIZE_MAX, kSizes},
     };
     return shapes;
 }
@@ -302,11 +305,7 @@ const int kShapeBenchmarks = []
 {
     for (const Shape& shape : Shapes())
     {
-        // One tag: 25,000 attributes (xmllint's second), the 2.3 MB of 200,000 and four times that; the rest at 8
-        // and 32 MB.
-        const bool oneTag = std::string(shape.pszName).find("one_tag") != std::string::npos;
-        for (const std::size_t size : oneTag ? std::vector<std::size_t>{290000, 2300000, 9200000}
-                                             : std::vector<std::size_t>{8000000, 32000000})
+        for (const std::size_t size : shape.sizes)
         {
             benchmark::RegisterBenchmark(
                 (std::string("Xml/shape/") + shape.pszName + "/" + std::to_string(size / 1000) + "_kB").c_str(),

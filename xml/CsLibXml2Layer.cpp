@@ -245,7 +245,7 @@ struct ParseSource
     bool bReadFailed = false;
     // Every chunk passes the scan before the parser sees it: a start tag the scan refuses is never parsed.
     detail::CsStartTagScan scan;
-    bool bRefusedTag = false;
+    bool RefusedTag() const { return scan.GetRefusal() != detail::CsStartTagScan::rNone; }
 };
 
 int ReadSource(void* context, char* buffer, int length)
@@ -283,7 +283,6 @@ int ReadSource(void* context, char* buffer, int length)
     }
     if (!source->scan.Feed(buffer, count))
     {
-        source->bRefusedTag = true;
         return -1;
     }
     return static_cast<int>(count);
@@ -347,7 +346,7 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     t_parseWatch = outer;
     if (doc != nullptr &&
         !(watch.bEntityDeclared || watch.bEntityReferenced || source.bOverLimit || source.bReadFailed ||
-          source.bRefusedTag))
+          source.RefusedTag()))
     {
         return doc;
     }
@@ -356,7 +355,7 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     {
         SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrTooLarge, SizeLimitMessage(source.nLimit));
     }
-    else if (source.bRefusedTag)
+    else if (source.RefusedTag())
     {
         SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, Reason::lrTooManyAttributes,
                           source.scan.GetMessage());

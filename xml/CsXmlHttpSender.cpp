@@ -6,6 +6,7 @@
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsUnGZIP.h"
 #include "xml/CsXmlDoc.h"
+#include "xml/detail/CsStartTagScan.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/Context.h>
@@ -260,26 +261,7 @@ std::pair<std::size_t, std::size_t> DeclaredEncoding(const std::string& text)
     {
         return {none, 0};
     }
-    std::size_t at = text.find("encoding", start);
-    if (at == none || at > end)
-    {
-        return {none, 0};
-    }
-    at += 8;
-    while (at < end && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n' || text[at] == '='))
-    {
-        ++at;
-    }
-    if (at >= end || (text[at] != '"' && text[at] != '\''))
-    {
-        return {none, 0};
-    }
-    const std::size_t close = text.find(text[at], at + 1);
-    if (close == none || close > end)
-    {
-        return {none, 0};
-    }
-    return {at + 1, close - at - 1};
+    return detail::EncodingValueIn(text, start, end);
 }
 
 bool IsUtf8Name(const std::string& name)

@@ -20,6 +20,7 @@
 
 using IsdocSamples::ReadFile;
 using IsdocSamples::ScratchFolder;
+using IsdocSamples::Utf16Le;
 
 namespace
 {
@@ -50,26 +51,16 @@ std::string EntityAmplification()
     return text + "</r>";
 }
 
-// An element with count attributes (or namespace declarations, prefix "xmlns:"), each value holding a ">".
-std::string Attributes(int count, const std::string& prefix = "a")
+// A start tag (end "/>": an empty element) with count attributes (or namespace declarations, prefix "xmlns:"),
+// each value holding a ">".
+std::string Attributes(int count, const std::string& prefix = "a", const char* name = "r", const char* end = ">")
 {
-    std::string tag = "<r";
+    std::string tag = std::string("<") + name;
     for (int i = 0; i < count; ++i)
     {
         tag += " " + prefix + std::to_string(i) + "=\"v>" + std::to_string(i) + "\"";
     }
-    return tag + ">";
-}
-
-std::string Utf16Le(const std::string& ascii)
-{
-    std::string bytes = "\xFF\xFE";
-    for (char c : ascii)
-    {
-        bytes += c;
-        bytes += '\0';
-    }
-    return bytes;
+    return tag + end;
 }
 
 CsXmlSchemaValidationException LoadFailure(CsXmlDocPtr& doc)
@@ -130,8 +121,8 @@ TEST(CsXmlDocLoadTest, RefusesHostileDocumentsWithTheirReason)
          XmlExceptionCodes::XML_FILE_PARSE_FAILED, "more than 256 attributes"},
         {"257 namespace declarations in scope", Attributes(200, "xmlns:p") + Attributes(57, "xmlns:q") + "</r></r>",
          XmlExceptionCodes::XML_FILE_PARSE_FAILED, "namespace declarations"},
-        {"257 attributes in UTF-16", Utf16Le(Attributes(257) + "</r>"), XmlExceptionCodes::XML_FILE_PARSE_FAILED,
-         "more than 256 attributes"},
+        {"257 attributes in UTF-16", "\xFF\xFE" + Utf16Le(Attributes(257) + "</r>"),
+         XmlExceptionCodes::XML_FILE_PARSE_FAILED, "more than 256 attributes"},
         {"UCS-4", std::string("\0\0\0<\0\0\0r\0\0\0/\0\0\0>", 16), XmlExceptionCodes::XML_FILE_PARSE_FAILED,
          "encoding"},
         {"declared UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><r/>", XmlExceptionCodes::XML_FILE_PARSE_FAILED,
@@ -146,9 +137,9 @@ TEST(CsXmlDocLoadTest, RefusesHostileDocumentsWithTheirReason)
         {
             SCOPED_TRACE(fromFile ? "from a file" : "from a text");
             CsXmlDocPtr doc;
-            const int loaded = fromFile ? (doc->SetXmlFilePath(CString(scratch.Write("doc.xml", c.text).c_str())),
-                                           doc->Load())
-                                        : doc->Load(CString(c.text), 1);
+            const int loaded =
+                fromFile ? (doc->SetXmlFilePath(CString(scratch.Write("doc.xml", c.text).c_str())), doc->Load())
+                         : doc->Load(CString(c.text), 1);
             EXPECT_EQ(0, loaded);
             EXPECT_EQ(0, doc->IsInitialized());
             const CsXmlSchemaValidationException reason = LoadFailure(doc);
@@ -230,14 +221,10 @@ TEST(CsXmlDocLoadTest, OrdinaryDocumentsInOtherEncodingsStillLoad)
 {
     const std::string czech = "Příliš žluťoučký kůň úpěl ďábelské ódy";
     // The same sentence in windows-1250 and in UTF-16LE.
-    const std::string cp1250 = "P\xF8\xED\x6Ci\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1\x62\x65lsk\xE9 \xF3\x64y";
-    std::u16string utf16 = u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>Příliš žluťoučký kůň úpěl ďábelské ódy</r>";
-    std::string utf16Bytes;
-    for (char16_t unit : utf16)
-    {
-        utf16Bytes += static_cast<char>(unit & 0xFF);
-        utf16Bytes += static_cast<char>(unit >> 8);
-    }
+    const std::string cp1250 =
+        "P\xF8\xED\x6Ci\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1\x62\x65lsk\xE9 \xF3\x64y";
+    const std::string utf16Bytes =
+        "\xFF\xFE" + Utf16Le("<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>" + czech + "</r>");
     struct Case
     {
         const char* name;
@@ -269,7 +256,7 @@ TEST(CsXmlDocLoadTest, StartTagsAreBoundedOnlyWhereTheParserReadsThem)
     std::string siblings = "<r>";
     for (int i = 0; i < 4; ++i)
     {
-        siblings += Attributes(200, "xmlns:p").replace(1, 1, "e") + "</e>";
+        siblings += Attributes(200, "xmlns:p", "e") + "</e>";
     }
     siblings += "</r>";
     const std::string many = Attributes(300);
@@ -284,9 +271,7 @@ TEST(CsXmlDocLoadTest, StartTagsAreBoundedOnlyWhereTheParserReadsThem)
          true},
         {"declarations of closed siblings leave the scope", siblings, true},
         {"declarations of empty elements leave the scope",
-         "<r>" + std::string(Attributes(200, "xmlns:p")).replace(Attributes(200, "xmlns:p").size() - 1, 1, "/>") +
-             Attributes(200, "xmlns:q") + "</r></r>",
-         true},
+         "<r>" + Attributes(200, "xmlns:p", "r", "/>") + Attributes(200, "xmlns:q") + "</r></r>", true},
         {"in a comment", "<r><!-- " + many + " --></r>", true},
         {"in a CDATA section", "<r><![CDATA[" + many + "]]></r>", true},
         {"in a processing instruction", "<?pi " + many + "?><r/>", true},
@@ -332,9 +317,12 @@ TEST(CsXsltRunnerTest, StylesheetReadsOnlyFromItsOwnFolder)
     const std::filesystem::path folder = scratch.Path() / "templates";
     std::filesystem::create_directory(folder);
     const std::string secretFile = scratch.Write("secret.xml", std::string("<s>") + kSecret + "</s>");
-    scratch.Write("outside.xsl", std::string(R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
-  <xsl:template name="secret">)") + kSecret + "</xsl:template></xsl:stylesheet>");
-    scratch.Write("templates/inside.xsl", R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+    scratch.Write("outside.xsl",
+                  std::string(R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template name="secret">)") +
+                      kSecret + "</xsl:template></xsl:stylesheet>");
+    scratch.Write("templates/inside.xsl",
+                  R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:template name="part">INCLUDED-PART</xsl:template></xsl:stylesheet>)");
     scratch.Write("templates/data.xml", "<d>DATA-BESIDE</d>");
     std::filesystem::create_symlink(secretFile, folder / "link.xml");
@@ -350,23 +338,23 @@ TEST(CsXsltRunnerTest, StylesheetReadsOnlyFromItsOwnFolder)
         const char* expected;
     };
     const Case cases[] = {
-        {"include beside it", head + R"(<xsl:include href="inside.xsl"/>)" + page +
-                                  R"(<xsl:call-template name="part"/>)" + tail,
+        {"include beside it",
+         head + R"(<xsl:include href="inside.xsl"/>)" + page + R"(<xsl:call-template name="part"/>)" + tail,
          "INCLUDED-PART"},
         {"document() beside it", head + page + R"(<xsl:value-of select="document('data.xml')/d"/>)" + tail,
          "DATA-BESIDE"},
         {"external entity in the stylesheet",
          "<!DOCTYPE xsl:stylesheet [<!ENTITY s SYSTEM \"file://" + secretFile + "\">]>" + head + page + "&s;" + tail,
          nullptr},
-        {"include outside its folder", head + R"(<xsl:include href="../outside.xsl"/>)" + page +
-                                           R"(<xsl:call-template name="secret"/>)" + tail,
+        {"include outside its folder",
+         head + R"(<xsl:include href="../outside.xsl"/>)" + page + R"(<xsl:call-template name="secret"/>)" + tail,
          nullptr},
-        {"import by absolute path", head + R"(<xsl:import href=")" + scratch.PathOf("outside.xsl") + R"("/>)" +
-                                        page + R"(<xsl:call-template name="secret"/>)" + tail,
+        {"import by absolute path",
+         head + R"(<xsl:import href=")" + scratch.PathOf("outside.xsl") + R"("/>)" + page +
+             R"(<xsl:call-template name="secret"/>)" + tail,
          nullptr},
-        {"document() of a local file", head + page + R"(<xsl:value-of select="document('file://)" + secretFile +
-                                           R"(')/s"/>)" + tail,
-         nullptr},
+        {"document() of a local file",
+         head + page + R"(<xsl:value-of select="document('file://)" + secretFile + R"(')/s"/>)" + tail, nullptr},
         {"document() through a link out of the folder",
          head + page + R"(<xsl:value-of select="document('link.xml')/s"/>)" + tail, nullptr},
     };
@@ -437,13 +425,16 @@ TEST(CsXsltRunnerTest, StylesheetInsideARegisteredRootReadsFromTheWholeRoot)
     std::filesystem::create_directories(scratch.Path() / "program" / "Xsl");
     std::filesystem::create_directories(scratch.Path() / "program" / "XslSk");
     scratch.Write("secret.xml", std::string("<s>") + kSecret + "</s>");
-    scratch.Write("program/Xsl/core.xsl", R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+    scratch.Write("program/Xsl/core.xsl",
+                  R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:template match="/"><html><body>CORE <xsl:value-of select="/r"/></body></html></xsl:template></xsl:stylesheet>)");
-    const std::string page = scratch.Write("program/XslSk/page.xsl",
-                                           R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+    const std::string page =
+        scratch.Write("program/XslSk/page.xsl",
+                      R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:import href="../Xsl/core.xsl"/></xsl:stylesheet>)");
-    const std::string leak = scratch.Write("program/XslSk/leak.xsl",
-                                           R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+    const std::string leak =
+        scratch.Write("program/XslSk/leak.xsl",
+                      R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:template match="/"><html><body><xsl:value-of select="document('../../secret.xml')/s"/></body></html></xsl:template></xsl:stylesheet>)");
 
     // A sibling folder is outside the stylesheet's own folder until the program registers its root.

@@ -35,6 +35,7 @@
 #include <thread>
 
 using IsdocSamples::ScratchFolder;
+using IsdocSamples::Utf16Le;
 
 namespace
 {
@@ -181,17 +182,6 @@ private:
         deflate(&stream, Z_FINISH);
         out.resize(stream.total_out);
         deflateEnd(&stream);
-        return out;
-    }
-
-    static std::string Utf16Le(const std::string& utf8)
-    {
-        std::string out;
-        for (const char16_t unit : PlatformUtf8ToUtf16(utf8))
-        {
-            out += static_cast<char>(unit & 0xFF);
-            out += static_cast<char>(unit >> 8);
-        }
         return out;
     }
 

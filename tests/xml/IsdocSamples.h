@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/CString.h"
+
 #include <minizip/unzip.h>
 
 #include <cstdlib>
@@ -15,6 +17,18 @@ namespace IsdocSamples
 inline std::string SharedPath(const std::string& relative)
 {
     return std::string(VELMORA_SHARED_DIR) + "/isdoc/" + relative;
+}
+
+// The text in UTF-16LE, without a byte order mark.
+inline std::string Utf16Le(const std::string& utf8)
+{
+    std::string out;
+    for (const char16_t unit : PlatformUtf8ToUtf16(utf8))
+    {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    }
+    return out;
 }
 
 inline std::string ReadFile(const std::string& path)

@@ -41,7 +41,10 @@ void CsISDOCView::BeginPreparing(const CString& page)
         wxBeginBusyCursor();
     }
     m_strPreparing = page;
-    ShowStatus(wxString::FromUTF8(LoadResString(ReaderText::PreparingPage).GetString()));
+    if (GetReaderApp() != nullptr)
+    {
+        GetReaderApp()->ShowWorkLine(ReaderText::PreparingPage, FALSE);
+    }
 }
 
 void CsISDOCView::EndPreparing()
@@ -52,22 +55,9 @@ void CsISDOCView::EndPreparing()
     }
     m_strPreparing.Empty();
     wxEndBusyCursor();
-    ShowStatus(wxString());
-}
-
-void CsISDOCView::ShowStatus(const wxString& text)
-{
-    // A pane that goes with the main frame finds it half destroyed: only a frame that stays is told.
-    wxFrame* frame = GetReaderApp() != nullptr ? GetReaderApp()->GetMainFrame() : nullptr;
-    if (frame == nullptr || frame->IsBeingDeleted())
+    if (GetReaderApp() != nullptr)
     {
-        return;
-    }
-    frame->SetStatusText(text);
-    // Painted now: the page may be made on this thread before the event loop runs again.
-    if (frame->GetStatusBar() != nullptr)
-    {
-        frame->GetStatusBar()->Update();
+        GetReaderApp()->ShowWorkLine(0, FALSE);
     }
 }
 

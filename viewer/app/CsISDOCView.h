@@ -57,8 +57,6 @@ private:
     void EndPreparing();
     // The source page's text: the one made ahead on a worker for the reader's bytes, else made now.
     CString MakeSourcePage();
-    // The main frame's status line, while the frame stays.
-    void ShowStatus(const wxString& text);
 
     CString m_strRenderedPage;
     CString m_strPreparing; // the page the pane is busy preparing; empty when not busy

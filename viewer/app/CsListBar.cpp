@@ -412,17 +412,21 @@ void CsListBar::OnFolderTreeSelChanged(wxTreeEvent& event)
     const CsDirTreeItem item = m_pFolderTree->GetSelectedItem();
     if (!item.m_bFolder && !item.m_strPath.IsEmpty() && CsFileUtils::FileExists(item.m_strPath))
     {
-        const CString path = item.m_strPath;
-        // After the tree has finished its selection: the open road may show a message box.
-        CallAfter(
-            [path]()
-            {
-                if (GetReaderApp() != nullptr)
-                {
-                    GetReaderApp()->OpenFile(path);
-                }
-            });
+        OpenLater(item.m_strPath);
     }
+}
+
+void CsListBar::OpenLater(const CString& path)
+{
+    // After the tree has finished with the selection, click or key: the open road may show a message box.
+    CallAfter(
+        [path]()
+        {
+            if (GetReaderApp() != nullptr)
+            {
+                GetReaderApp()->OpenFile(path);
+            }
+        });
 }
 
 void CsListBar::OpenFolderTreeFile(const wxTreeItemId& item)
@@ -433,15 +437,7 @@ void CsListBar::OpenFolderTreeFile(const wxTreeItemId& item)
     {
         return;
     }
-    // After the tree has finished with the click or key: the open road may show a message box.
-    CallAfter(
-        [path]()
-        {
-            if (GetReaderApp() != nullptr)
-            {
-                GetReaderApp()->OpenFile(path);
-            }
-        });
+    OpenLater(path);
 }
 
 void CsListBar::OnFolderTreeClick(wxMouseEvent& event)
@@ -480,7 +476,7 @@ void CsListBar::OnFolderTreeItemActivated(wxTreeEvent& event)
     // The item Enter is on: the selected one, or the caret alone after a close.
     if (!doubleClicked)
     {
-        OpenFolderTreeFile(event.GetItem());
+        OpenLater(path);
     }
 }
 

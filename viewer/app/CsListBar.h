@@ -85,6 +85,8 @@ private:
     void OnDocumentTreeKeyDown(wxKeyEvent& event);
     // Opens (or reads anew) the folder tree's file, once the tree's event has ended; nothing for a folder.
     void OpenFolderTreeFile(const wxTreeItemId& item);
+    // Opens (or reads anew) the file once the event now handled has ended.
+    void OpenLater(const CString& path);
     void InsertNode(const wxTreeItemId& parent, const CsDocumentTreeNode& node);
     // The first document-tree item in tree order that carries the data; not ok when none does.
     wxTreeItemId FindItemByData(int data) const;

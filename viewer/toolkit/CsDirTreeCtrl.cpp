@@ -73,7 +73,8 @@ bool IsTreeKey(const wxKeyEvent& event)
         break;
     }
     const wxChar typed = event.GetUnicodeKey();
-    return typed == wxChar('+') || typed == wxChar('-') || typed == wxChar('*') || IsTypeAheadKey(typed);
+    // The type-ahead's characters, and + - * that open and close items.
+    return typed > wxChar(' ') && typed != WXK_DELETE;
 }
 
 // Held by a worker while it hands its result to the control, and by the control's destructor: the control is either
@@ -492,24 +493,7 @@ void CsDirTreeCtrl::OnItemExpanding(wxTreeEvent& event)
     m_bInternal = true;
     SelectItem(item);
     m_bInternal = false;
-    ++m_iPendingListings;
-    std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
-    CallAfter(
-        [alive, item]()
-        {
-            const auto control = alive.lock();
-            if (control == nullptr || *control == nullptr)
-            {
-                return;
-            }
-            // The item may have gone with a refill since: only an item still shown is listed.
-            const std::vector<wxTreeItemId> shown = (*control)->ShownItems();
-            if (std::find(shown.begin(), shown.end(), item) != shown.end())
-            {
-                (*control)->RefillItem(item);
-            }
-            (*control)->ListingDone();
-        });
+    QueueListing(item, false);
 }
 
 void CsDirTreeCtrl::OnSelChanged(wxTreeEvent& event)
@@ -520,22 +504,38 @@ void CsDirTreeCtrl::OnSelChanged(wxTreeEvent& event)
         return;
     }
     // Listing from inside the selection event would change the generic tree while it is still selecting.
-    std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
-    const wxTreeItemId item = event.GetItem();
+    QueueListing(event.GetItem(), true);
+}
+
+void CsDirTreeCtrl::QueueListing(const wxTreeItemId& item, bool whileCaret)
+{
     ++m_iPendingListings;
+    std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
     CallAfter(
-        [alive, item]()
+        [alive, item, whileCaret]()
         {
             const auto control = alive.lock();
-            if (!control || *control == nullptr)
+            if (control == nullptr || *control == nullptr)
             {
                 return;
             }
-            if ((*control)->GetFocusedItem() == item)
+            CsDirTreeCtrl& tree = **control;
+            // The item may have gone with a refill since, or the caret moved on: only an item still wanted is listed.
+            bool wanted = false;
+            if (whileCaret)
             {
-                (*control)->RefillItem(item);
+                wanted = tree.GetFocusedItem() == item;
             }
-            (*control)->ListingDone();
+            else
+            {
+                const std::vector<wxTreeItemId> shown = tree.ShownItems();
+                wanted = std::find(shown.begin(), shown.end(), item) != shown.end();
+            }
+            if (wanted)
+            {
+                tree.RefillItem(item);
+            }
+            tree.ListingDone();
         });
 }
 
@@ -556,16 +556,16 @@ void CsDirTreeCtrl::ReplayHeldKeys()
     m_bReplaying = true;
     while (!m_lstHeldKeys.empty() && !IsListingPending())
     {
-        HeldKey key = std::move(m_lstHeldKeys.front());
-        m_lstHeldKeys.erase(m_lstHeldKeys.begin());
-        if (const wxChar typed = key.pEvent->GetUnicodeKey(); IsTypeAheadKey(typed))
+        HeldKey key = m_lstHeldKeys.front();
+        m_lstHeldKeys.pop_front();
+        if (const wxChar typed = key.event.GetUnicodeKey(); IsTypeAheadKey(typed))
         {
             TypeAhead(typed, key.llWhen);
         }
         else
         {
             // Through the tree's own handling, as it would have gone when it came.
-            ProcessWindowEvent(*key.pEvent);
+            ProcessWindowEvent(key.event);
         }
     }
     m_bReplaying = false;
@@ -619,8 +619,7 @@ void CsDirTreeCtrl::OnChar(wxKeyEvent& event)
     // for the menu bar, Tab, Escape, the function keys) are the window's and go on at once.
     if (!m_bReplaying && (IsListingPending() || !m_lstHeldKeys.empty()) && IsTreeKey(event))
     {
-        std::unique_ptr<wxEvent> copy(event.Clone());
-        m_lstHeldKeys.push_back(HeldKey{std::unique_ptr<wxKeyEvent>(static_cast<wxKeyEvent*>(copy.release())), now});
+        m_lstHeldKeys.push_back(HeldKey{event, now});
         return;
     }
     const wxChar typed = event.GetUnicodeKey();

@@ -6,6 +6,7 @@
 #include <wx/treectrl.h>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -93,8 +94,9 @@ private:
     void TypeAhead(wxChar typed, long long when);
     // TRUE while a listing the keys wait for is on its way.
     bool IsListingPending() const { return m_iPendingListings > 0 || m_bBusy.load(); }
-    // A listing is queued for the item; ListingDone when it has run (or was given up).
-    void QueueListing(const wxTreeItemId& item);
+    // Lists the item once the event now handled is over, if it is still shown (whileCaret: still the caret); the keys
+    // wait until then. ListingDone when it has run (or was given up).
+    void QueueListing(const wxTreeItemId& item, bool whileCaret);
     void ListingDone();
     // Hands the keys held for a listing to the tree, as long as no listing is on its way.
     void ReplayHeldKeys();
@@ -120,10 +122,10 @@ private:
     int m_iPendingListings = 0;
     struct HeldKey
     {
-        std::unique_ptr<wxKeyEvent> pEvent;
+        wxKeyEvent event;
         long long llWhen = 0;
     };
-    std::vector<HeldKey> m_lstHeldKeys;
+    std::deque<HeldKey> m_lstHeldKeys;
     bool m_bReplaying = false;
     // The client height before the change of size being handled, and whether a change is waiting to bring the caret
     // item back into view.

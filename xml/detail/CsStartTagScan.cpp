@@ -38,27 +38,32 @@ bool IsAsciiCompatible(const std::string& name)
                        [&](const char* prefix) { return StartsWith(name, prefix); });
 }
 
-// The value of encoding="..." in an XML declaration; "" when it names none.
-std::string DeclaredEncoding(const std::string& declaration)
-{
-    const std::size_t at = declaration.find("encoding");
-    if (at == std::string::npos)
-    {
-        return "";
-    }
-    std::size_t i = at + 8;
-    while (i < declaration.size() && (IsSpace(static_cast<unsigned char>(declaration[i])) || declaration[i] == '='))
-    {
-        ++i;
-    }
-    if (i >= declaration.size() || (declaration[i] != '"' && declaration[i] != '\''))
-    {
-        return "";
-    }
-    const std::size_t end = declaration.find(declaration[i], i + 1);
-    return end == std::string::npos ? "" : declaration.substr(i + 1, end - i - 1);
-}
 } // namespace
+
+std::pair<std::size_t, std::size_t> EncodingValueIn(const std::string& text, std::size_t from, std::size_t end)
+{
+    const std::size_t none = std::string::npos;
+    std::size_t at = text.find("encoding", from);
+    if (at == none || at >= end)
+    {
+        return {none, 0};
+    }
+    at += 8;
+    while (at < end && (IsSpace(static_cast<unsigned char>(text[at])) || text[at] == '='))
+    {
+        ++at;
+    }
+    if (at >= end || (text[at] != '"' && text[at] != '\''))
+    {
+        return {none, 0};
+    }
+    const std::size_t close = text.find(text[at], at + 1);
+    if (close == none || close > end)
+    {
+        return {none, 0};
+    }
+    return {at + 1, close - at - 1};
+}
 
 std::string CsStartTagScan::GetMessage() const
 {
@@ -203,7 +208,8 @@ bool CsStartTagScan::ReadDeclaration(std::uint32_t c)
     }
     // libxml2 keeps the encoding it found by the first bytes for UTF-8 and UTF-16, and switches to any other that
     // the declaration names: it must read markup as the first bytes did.
-    const std::string name = Upper(DeclaredEncoding(m_strDeclaration));
+    const auto [at, length] = EncodingValueIn(m_strDeclaration, 0, m_strDeclaration.size());
+    const std::string name = at != std::string::npos ? Upper(m_strDeclaration.substr(at, length)) : std::string();
     if (name.empty() || name == "UTF-8" || name == "UTF8" || name == "UTF-16" || name == "UTF16")
     {
         return true;

@@ -4,10 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace detail
 {
+// Where the value of the encoding pseudo-attribute of an XML declaration lies in text[from, end) (the declaration
+// without its "?>"): its position and length, or npos when the declaration names none.
+std::pair<std::size_t, std::size_t> EncodingValueIn(const std::string& text, std::size_t from, std::size_t end);
+
 // Watches a document's bytes on their way to libxml2 and stops them at the first start tag with more attributes
 // than MaxAttributes, or where more namespace declarations than MaxNamespaces would be in scope. libxml2 2.9
 // compares each attribute of a tag with every earlier one, and looks a prefix up through every declaration in

@@ -3,14 +3,12 @@
 // names, never by its text; bytes are handed out only when every covering reading read them so; and the routes that
 // write every entry keep the package's limit.
 #include "IoTestSupport.h"
+#include "PackageTestSupport.h"
 #include "ZipTestSupport.h"
-#include "common/CsCryptoHash.h"
-#include "common/HashAlgorithm.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsIsDocInvoiceV601Factory.h"
 #include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsPackageFile.h"
-#include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsPackageReadings.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
@@ -33,60 +31,11 @@ namespace
 {
 using State = CsIDSupplement::CheckState;
 
-CsIsDocDocumentPtr Listing(const std::string& bytes)
-{
-    CsIsDocDocumentPtr document(new CsIsDocInvoice());
-    CsSupplementPtr supplement;
-    supplement->SetFileName("a.txt");
-    supplement->SetDigestMethod(HashAlgorithm::UriSHA256);
-    supplement->SetDigestValue(
-        CsCrypto::HashData(HashAlgorithm::haSHA256, bytes.data(), bytes.size(), CsHashData::tfBase64));
-    CsIsDocInvoicePtr(document)->GetSupplementList()->Add(supplement);
-    return document;
-}
-
-CsSupplementPtr First(const CsIsDocDocumentPtr& document)
-{
-    return CsIsDocInvoicePtr(document)->GetSupplementList()->GetAt(0);
-}
-
-// What UnzipEntryByNameToMemory hands out for name at path ("" for nothing).
-std::string InMemory(const CString& path, const CString& name)
-{
-    LONG length = 0;
-    const std::unique_ptr<BYTE[]> bytes = CsZipHelper::UnzipEntryByNameToMemory(path, name, length);
-    return bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(length))
-                 : std::string();
-}
-
-// A package whose attachment lies in the file as it is (stored), so that a test can rewrite it in place.
-bool WritePackage(const std::string& path, const std::string& attachment)
-{
-    return ZipTest::Write(path, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.txt", attachment}}, true);
-}
-
-// The package's limits, put back at the end of a test.
-class Limits
-{
-public:
-    Limits(std::uint64_t entry, std::uint64_t package)
-        : m_nEntry(CsPackageLimits::GetMaxEntrySize()), m_nPackage(CsPackageLimits::GetMaxPackageSize())
-    {
-        CsPackageLimits::SetMaxEntrySize(entry);
-        CsPackageLimits::SetMaxPackageSize(package);
-    }
-    ~Limits()
-    {
-        CsPackageLimits::SetMaxEntrySize(m_nEntry);
-        CsPackageLimits::SetMaxPackageSize(m_nPackage);
-    }
-    Limits(const Limits&) = delete;
-    Limits& operator=(const Limits&) = delete;
-
-private:
-    std::uint64_t m_nEntry;
-    std::uint64_t m_nPackage;
-};
+using PackageTest::First;
+using PackageTest::InMemory;
+using PackageTest::Limits;
+using PackageTest::Listing;
+using PackageTest::WritePackage;
 
 void Put16(std::string& out, unsigned value)
 {
@@ -170,6 +119,8 @@ TEST(CsPackageReadingsTest, EveryRouteHandsOutOnlyWhatEveryCoveringReadingChecke
     const std::string other = "another package's attachment";
     const std::string forged = ZipTest::SameCrc(checked);
     ASSERT_NE(checked, forged);
+    ASSERT_EQ(crc32(0, reinterpret_cast<const Bytef*>(checked.data()), static_cast<uInt>(checked.size())),
+              crc32(0, reinterpret_cast<const Bytef*>(forged.data()), static_cast<uInt>(forged.size())));
     CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
     CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
     enum Out
@@ -396,8 +347,9 @@ TEST(CsPackageReadingsTest, TheLookUpFindsAReadingByWhatThePathNames)
     EXPECT_EQ(CsPackageReadings::fdNone, CsPackageReadings::Find(CString(path)).eFound);
 }
 
-// The routes that write every entry count each directory record's size, also when records share one stream, and
-// write nothing of a package over the limit (the default limits scaled down: 1 MiB entries, 4 MiB a package).
+// The routes that write every entry count each entry's size and write nothing of a package over the limit (the
+// default limits scaled down: 1 MiB entries, 4 MiB a package). Directory records sharing one stream never get as far
+// as the count: the package is refused when it is opened, as their data overlap, and neither route writes anything.
 TEST(CsPackageReadingsTest, WholePackageRoutesKeepThePackagesLimit)
 {
     constexpr std::size_t entry = 1024 * 1024;
@@ -410,6 +362,7 @@ TEST(CsPackageReadingsTest, WholePackageRoutesKeepThePackagesLimit)
         bool within;
     };
     const Case cases[] = {
+        // Refused as damaged at the open, whatever the limit: what is kept is that nothing of it is written.
         {"eight records sharing one stream",
          [&](const std::string& path) { ZipTest::WriteBytes(path, SharedStreamPackage(eight, entry)); }, false},
         {"eight entries of their own",
@@ -466,7 +419,7 @@ TEST(CsPackageReadingsTest, TheMainDocumentReadAtTheLoadIsWhatTheRoutesHandOut)
     IoTest::ScratchFolder folder;
     const std::string path = folder.PathOf("p.isdocx");
     const std::string invoice = IoTest::MinimalInvoice("6.0.1");
-    ASSERT_TRUE(ZipTest::Write(path, {{"main.isdoc", invoice}, {"a.txt", "attachment"}}, true));
+    ASSERT_TRUE(WritePackage(path, "attachment"));
     const std::shared_ptr<CsPackageFile> reading = CsPackageFile::Open(CString(path));
     CsPackageExtractor::Refusal refusal = CsPackageExtractor::prNone;
     ASSERT_TRUE(CsPackageExtractor::ExtractIsDocDocumentTo(*reading, folder.TextOf("shown.isdoc"), refusal));

@@ -3,9 +3,8 @@
 // is never handed out under the old verdict, a listing over the package's limit is never written, and what the
 // system refuses is told apart from a changed package.
 #include "IoTestSupport.h"
+#include "PackageTestSupport.h"
 #include "ZipTestSupport.h"
-#include "common/CsCryptoHash.h"
-#include "common/HashAlgorithm.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsIsDocInvoiceV601Factory.h"
 #include "isdoc/io/CsPackageFile.h"
@@ -38,31 +37,10 @@ namespace
 {
 using State = CsIDSupplement::CheckState;
 
-CString Sha256(const std::string& bytes)
-{
-    return CsCrypto::HashData(HashAlgorithm::haSHA256, bytes.data(), bytes.size(), CsHashData::tfBase64);
-}
-
-// A document listing the attachment "a.txt" count times under the digest of bytes.
-CsIsDocDocumentPtr Listing(const std::string& bytes, int count = 1, const char* name = "a.txt")
-{
-    CsIsDocDocumentPtr document(new CsIsDocInvoice());
-    CsIsDocInvoicePtr invoice(document);
-    for (int i = 0; i < count; ++i)
-    {
-        CsSupplementPtr supplement;
-        supplement->SetFileName(name);
-        supplement->SetDigestMethod(HashAlgorithm::UriSHA256);
-        supplement->SetDigestValue(Sha256(bytes));
-        invoice->GetSupplementList()->Add(supplement);
-    }
-    return document;
-}
-
-CsSupplementPtr First(const CsIsDocDocumentPtr& document)
-{
-    return CsIsDocInvoicePtr(document)->GetSupplementList()->GetAt(0);
-}
+using PackageTest::First;
+using PackageTest::Limits;
+using PackageTest::Listing;
+using PackageTest::WritePackage;
 
 // Bytes written by this process so far, as the kernel counts them.
 std::uint64_t BytesWritten()
@@ -79,29 +57,6 @@ std::uint64_t BytesWritten()
     }
     return 0;
 }
-
-// The package's limits, put back at the end of a test.
-class Limits
-{
-public:
-    Limits(std::uint64_t entry, std::uint64_t package)
-        : m_nEntry(CsZipHelper::GetMaxEntrySize()), m_nPackage(CsZipHelper::GetMaxPackageCheckSize())
-    {
-        CsZipHelper::SetMaxEntrySize(entry);
-        CsZipHelper::SetMaxPackageCheckSize(package);
-    }
-    ~Limits()
-    {
-        CsZipHelper::SetMaxEntrySize(m_nEntry);
-        CsZipHelper::SetMaxPackageCheckSize(m_nPackage);
-    }
-    Limits(const Limits&) = delete;
-    Limits& operator=(const Limits&) = delete;
-
-private:
-    std::uint64_t m_nEntry;
-    std::uint64_t m_nPackage;
-};
 
 // A package with one entry of size zero bytes, written in chunks so that neither the test nor the file holds it
 // whole (the deflated zeros take about a thousandth of it).
@@ -886,8 +841,7 @@ TEST(CsPackageRoutesTest, TheVerdictStaysApartFromAPassingFault)
         IoTest::ScratchFolder folder;
         std::filesystem::create_directories(folder.PathOf("out"));
         const std::string path = folder.PathOf("p.isdocx");
-        // Stored, so that the attachment's bytes lie in the file as they are and can be forged in place.
-        ASSERT_TRUE(ZipTest::Write(path, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.txt", checked}}, true));
+        ASSERT_TRUE(WritePackage(path, checked));
         SystemFaults faults;
         const std::shared_ptr<CsPackageFile> reading = CsPackageFile::Open(CString(path), faults.Calls());
         const CsIsDocDocumentPtr document = Listing(checked);

@@ -4,10 +4,12 @@
 #include <minizip/zip.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,61 +72,20 @@ inline void WriteBytes(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Other bytes of the same length with the same CRC-32: the first byte turned over, the last four set to undo what
-// that did to the CRC-32. The CRC-32 is affine in the message's bits and the last 32 bits move it independently, so
-// the change is undone by solving for them (bytes must be at least 8 long).
+// Other bytes of the same length with the same CRC-32. Two messages of one length share their CRC-32 when they
+// differ by a multiple of its generator polynomial, so the polynomial with its x^32 term, in the CRC's reflected bit
+// order (0x1DB710641, least significant byte first), is XOR-ed into the first five bytes (bytes must be at least 5
+// long).
 inline std::string SameCrc(std::string bytes)
 {
-    const auto crcOf = [](const std::string& text)
+    static const unsigned char polynomial[] = {0x41, 0x06, 0x71, 0xDB, 0x01};
+    if (bytes.size() < sizeof polynomial)
     {
-        return static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
-    };
-    const std::uint32_t target = crcOf(bytes);
-    bytes[0] = static_cast<char>(~bytes[0]);
-    const std::size_t tail = bytes.size() - 4;
-    const std::uint32_t base = crcOf(bytes);
-    // A basis of the 32 bits' moves by leading bit, each with the bits it is made of.
-    std::uint32_t slot[32] = {};
-    std::uint32_t made[32] = {};
-    for (unsigned i = 0; i < 32; ++i)
-    {
-        std::string flipped = bytes;
-        flipped[tail + i / 8] = static_cast<char>(flipped[tail + i / 8] ^ (1u << (i % 8)));
-        std::uint32_t move = crcOf(flipped) ^ base;
-        std::uint32_t bits = 1u << i;
-        for (int bit = 31; bit >= 0 && move != 0; --bit)
-        {
-            if ((move >> bit & 1u) == 0)
-            {
-                continue;
-            }
-            if (slot[bit] == 0)
-            {
-                slot[bit] = move;
-                made[bit] = bits;
-                break;
-            }
-            move ^= slot[bit];
-            bits ^= made[bit];
-        }
+        throw std::length_error("SameCrc needs at least five bytes");
     }
-    std::uint32_t wanted = base ^ target;
-    std::uint32_t flips = 0;
-    for (int bit = 31; bit >= 0; --bit)
+    for (std::size_t i = 0; i < sizeof polynomial; ++i)
     {
-        if ((wanted >> bit & 1u) != 0 && slot[bit] != 0)
-        {
-            wanted ^= slot[bit];
-            flips ^= made[bit];
-        }
-    }
-    for (unsigned i = 0; i < 32; ++i)
-    {
-        if ((flips >> i & 1u) != 0)
-        {
-            bytes[tail + i / 8] = static_cast<char>(bytes[tail + i / 8] ^ (1u << (i % 8)));
-        }
+        bytes[i] = static_cast<char>(static_cast<unsigned char>(bytes[i]) ^ polynomial[i]);
     }
     return bytes;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "AppGuiPump.h"
+#include "browser/CsWebBrowser.h"
+#include "viewer/app/CsWebView.h"
 
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
@@ -13,6 +15,15 @@
 
 namespace AppGuiTest
 {
+// The page window WebKit draws in the pane's browser, or none while the browser has none.
+inline wxWebView* PageWindow(CsWebView& pane)
+{
+    CsWebBrowser* browser = pane.GetBrowser();
+    return browser != nullptr && !browser->GetChildren().empty()
+               ? dynamic_cast<wxWebView*>(browser->GetChildren().front())
+               : nullptr;
+}
+
 // The text of a script's value, run by WebKit itself in the page's own world: wx's RunScript wraps the script in
 // eval(), which the invoice page's content security policy refuses. No answer within the time, or a script that
 // throws, fails the test and gives nothing. The answer's state belongs to WebKit's callback as much as to this call,

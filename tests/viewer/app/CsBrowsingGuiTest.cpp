@@ -3,6 +3,7 @@
 // broken invoices, the folder tree's keys and clicks, failed opens, the open dialog's folder and the shortcuts while
 // the invoice page has the focus. Message boxes are answered after the events queued behind them have run, as a
 // modal box's own loop runs them.
+#include "AppGuiFixture.h"
 #include "AppGuiPump.h"
 #include "AppTestSupport.h"
 #include "AppTestWindows.h"
@@ -36,8 +37,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/button.h>
-#include <wx/evtloop.h>
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/settings.h>
@@ -49,7 +48,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -62,51 +60,18 @@ namespace
 {
 using AppGuiTest::PumpUntil;
 using AppGuiTest::Pump;
+using AppGuiTest::g_messages;
+using AppGuiTest::g_pApp;
+using AppGuiTest::g_pFolder;
+using AppGuiTest::g_picker;
 
-// Every message, the program's and the reader's, in order; each answered once what was queued behind it has run.
-std::vector<std::string> g_messages;
-
-class ModalAnswerer : public ICsMsgBoxAnswerer
-{
-public:
-    int Answer(CsMsgBoxRequest& request) override
-    {
-        g_messages.emplace_back(request.strText.GetString());
-        Pump(150);
-        return IDOK;
-    }
-};
-
-class PickerAnswerer : public ICsFileDialogAnswerer
-{
-public:
-    int Answer(const CsFileDialogRequest& request, CString& path) override
-    {
-        m_lstRequests.push_back(request);
-        if (m_lstAnswers.empty())
-        {
-            return IDCANCEL;
-        }
-        path = CString(m_lstAnswers.front());
-        m_lstAnswers.pop_front();
-        return IDOK;
-    }
-    std::deque<std::string> m_lstAnswers;
-    std::vector<CsFileDialogRequest> m_lstRequests;
-};
-
-ModalAnswerer g_boxes;
-PickerAnswerer g_picker;
-CsReaderApp* g_pApp = nullptr;
-wxGUIEventLoop* g_pLoop = nullptr;
-AppTest::ScratchFolder* g_pFolder = nullptr;
 std::string g_strGood;
 std::string g_strBroken;
 std::string g_strOther;
 std::string g_strBox;
 std::string g_strDocuments;
 
-class GuiBrowsing : public ::testing::Test
+class GuiBrowsing : public AppGuiTest::AppGuiFixture
 {
 protected:
     static void SetUpTestSuite()
@@ -124,101 +89,12 @@ protected:
         g_strDocuments = g_pFolder->Path() + "/documents";
         std::filesystem::create_directories(g_strDocuments);
 
-        CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
-        setenv("LANG", "cs_CZ.UTF-8", 1);
-        g_pApp = new CsReaderApp;
-        wxApp::SetInstance(g_pApp);
-        static int argc = 1;
-        static char name[] = "velmora";
-        static char* argv[] = {name, nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        g_pLoop = new wxGUIEventLoop;
-        wxEventLoopBase::SetActive(g_pLoop);
-        g_pApp->SetMessageSink(
-            [](const CString& text)
-            {
-                g_messages.emplace_back(text.GetString());
-                Pump(150);
-            });
-        CQvnMsgBox::SetAnswerer(&g_boxes);
-        CsFileDialogBase::SetAnswerer(&g_picker);
         // Started as from the command line on the good file.
-        ASSERT_TRUE(g_pApp->InitInstance(CString(g_strGood.c_str())));
+        ASSERT_NO_FATAL_FAILURE(StartApp(g_strGood));
         g_pApp->GetSettings()->SetDocumentStorage(CString(g_strDocuments.c_str()));
     }
 
-    static void TearDownTestSuite()
-    {
-        CsFileDialogBase::SetAnswerer(nullptr);
-        CQvnMsgBox::SetAnswerer(nullptr);
-        if (g_pApp != nullptr && g_pApp->GetMainFrame() != nullptr)
-        {
-            g_pApp->GetMainFrame()->Destroy();
-            Pump(200);
-        }
-        delete g_pLoop;
-        g_pLoop = nullptr;
-        wxEntryCleanup();
-        delete g_pFolder;
-    }
-
-    void SetUp() override
-    {
-        g_messages.clear();
-        g_picker.m_lstAnswers.clear();
-        g_picker.m_lstRequests.clear();
-    }
-
-    static CsChildFrame& Child() { return *g_pApp->GetActiveChildFrame(); }
-    static CsDirTreeCtrl& Tree() { return *GetFolderTree(); }
-    static int PaneKind()
-    {
-        return Child().GetDocumentPane() != nullptr ? Child().GetDocumentPane()->GetViewKind() : -1;
-    }
     static std::string Selected() { return Tree().GetSelectedItem().m_strPath.GetString(); }
-    static bool TreeIsOn(const std::string& path)
-    {
-        const wxTreeItemId item = Tree().GetFocusedItem();
-        return !Tree().IsBusy() && item.IsOk() && Tree().IsSelected(item) && Selected() == path;
-    }
-
-    // The tree's item of the path among the items shown, or an invalid one.
-    static wxTreeItemId ShownItem(const std::string& path)
-    {
-        for (const wxTreeItemId& item : ShownItems())
-        {
-            if (Tree().GetItemPath(item) == path.c_str())
-            {
-                return item;
-            }
-        }
-        return wxTreeItemId();
-    }
-    // The items shown now (every ancestor expanded), in tree order.
-    static std::vector<wxTreeItemId> ShownItems()
-    {
-        std::vector<wxTreeItemId> items;
-        std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& parent)
-        {
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId item = Tree().GetFirstChild(parent, cookie); item.IsOk();
-                 item = Tree().GetNextChild(parent, cookie))
-            {
-                items.push_back(item);
-                if (Tree().IsExpanded(item))
-                {
-                    walk(item);
-                }
-            }
-        };
-        // A tree that is filling anew has no root for a while.
-        if (const wxTreeItemId root = Tree().GetRootItem(); root.IsOk())
-        {
-            walk(root);
-        }
-        return items;
-    }
     static std::set<std::string> ExpandedPaths()
     {
         std::set<std::string> paths;
@@ -251,13 +127,6 @@ protected:
         }
         return count;
     }
-    static std::string FailureText(const std::string& path)
-    {
-        CString text;
-        text.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), path.c_str());
-        return text.GetString();
-    }
-
     // A failed open: one message per kind, the wallpaper pane, nothing loaded, the status page of this open only,
     // and the tree on the file.
     static void ExpectFailedOpenOf(const std::string& path)
@@ -739,31 +608,11 @@ TEST_F(GuiBrowsing, SaveAllPutsTheAttachmentsInTheDocumentsOwnFolder)
 
 namespace
 {
-// The settings dialog as a user meets it: shown, then OK pressed without a change.
-class SettingsAnswerer : public wxModalDialogHook
+// The settings dialog as a user meets it: shown, then OK pressed without a change; any other dialog is cancelled.
+class SettingsAnswerer : public AppGuiTest::SettingsAnswerer
 {
 public:
-    int m_iShown = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (dynamic_cast<CsSettingsDlg*>(dialog) == nullptr)
-        {
-            return wxID_CANCEL;
-        }
-        ++m_iShown;
-        dialog->CallAfter(
-            [dialog]()
-            {
-                wxWindow* ok = dialog->FindWindow(wxID_OK);
-                wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
-                click.SetEventObject(ok);
-                ok->GetEventHandler()->ProcessEvent(click);
-            });
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
+    SettingsAnswerer() { m_iOthers = wxID_CANCEL; }
 };
 
 // The page WebKit has loaded: the file's name is in its address and the snippet in its text.

@@ -3,6 +3,7 @@
 // settings' OK and the folder tree; the refusal's boxes with their reason while the folder tree stays on the file; and
 // the keyboard reaching what the mouse reaches in the list bar: an attachment's context menu, the close, and
 // type-ahead into a folder just expanded.
+#include "AppGuiFixture.h"
 #include "AppGuiPump.h"
 #include "AppPageScript.h"
 #include "AppTestSupport.h"
@@ -31,8 +32,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <wx/eventfilter.h>
-#include <wx/evtloop.h>
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
@@ -40,7 +39,6 @@
 #include <wx/webview.h>
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -50,42 +48,12 @@ namespace
 {
 using AppGuiTest::Pump;
 using AppGuiTest::PumpUntil;
+using AppGuiTest::SettingsAnswerer;
+using AppGuiTest::g_messages;
+using AppGuiTest::g_pApp;
+using AppGuiTest::g_pFolder;
+using AppGuiTest::g_picker;
 
-// Every message, the program's and the reader's, in order; each answered once what was queued behind it has run.
-std::vector<std::string> g_messages;
-
-class BoxAnswerer : public ICsMsgBoxAnswerer
-{
-public:
-    int Answer(CsMsgBoxRequest& request) override
-    {
-        g_messages.emplace_back(request.strText.GetString());
-        Pump(150);
-        return IDOK;
-    }
-};
-
-class PickerAnswerer : public ICsFileDialogAnswerer
-{
-public:
-    int Answer(const CsFileDialogRequest&, CString& path) override
-    {
-        if (m_lstAnswers.empty())
-        {
-            return IDCANCEL;
-        }
-        path = CString(m_lstAnswers.front().c_str());
-        m_lstAnswers.pop_front();
-        return IDOK;
-    }
-    std::deque<std::string> m_lstAnswers;
-};
-
-BoxAnswerer g_boxes;
-PickerAnswerer g_picker;
-CsReaderApp* g_pApp = nullptr;
-wxGUIEventLoop* g_pLoop = nullptr;
-AppTest::ScratchFolder* g_pFolder = nullptr;
 // An invoice, a file of another XML vocabulary and a file that is no XML, beside a folder of folders; below them a
 // folder whose invoice and refused file lie below a hundred and twenty other files, so that the tree scrolls to them.
 std::string g_strInvoice;
@@ -146,40 +114,7 @@ bool WritePackage(const std::string& path, const std::vector<std::pair<std::stri
     return CsZipHelper::CreateZipFromFileList(files, CString(path.c_str()), TRUE) != FALSE;
 }
 
-// The settings dialog as a user meets it: shown, then OK pressed, after the button to press first when one is given.
-class SettingsAnswerer : public wxModalDialogHook
-{
-public:
-    int m_iShown = 0;
-    int m_iPressFirst = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        if (dynamic_cast<CsSettingsDlg*>(dialog) == nullptr)
-        {
-            return wxID_NONE;
-        }
-        ++m_iShown;
-        dialog->CallAfter(
-            [dialog, first = m_iPressFirst]()
-            {
-                for (const int id : {first, static_cast<int>(wxID_OK)})
-                {
-                    if (wxWindow* button = id != 0 ? dialog->FindWindow(id) : nullptr)
-                    {
-                        wxCommandEvent click(wxEVT_BUTTON, id);
-                        click.SetEventObject(button);
-                        button->GetEventHandler()->ProcessEvent(click);
-                    }
-                }
-            });
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-};
-
-class GuiOpenRoad : public ::testing::Test
+class GuiOpenRoad : public AppGuiTest::AppGuiFixture
 {
 protected:
     static void SetUpTestSuite()
@@ -204,102 +139,11 @@ protected:
         g_strLongInvoice = g_pFolder->Write("dlouha/zz-faktura.isdoc", Invoice("6655"));
         g_strLongHtml = g_pFolder->Write("dlouha/zz-html.isdoc", kHtml);
 
-        CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
         CsISDOCResMgr::SetResourceFolder(VELMORA_FAKTURON_TEXTS_DIR);
-        setenv("LANG", "cs_CZ.UTF-8", 1);
-        g_pApp = new CsReaderApp;
-        wxApp::SetInstance(g_pApp);
-        static int argc = 1;
-        static char name[] = "velmora";
-        static char* argv[] = {name, nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        g_pLoop = new wxGUIEventLoop;
-        wxEventLoopBase::SetActive(g_pLoop);
-        AnswerBoxes(true);
-        CsFileDialogBase::SetAnswerer(&g_picker);
-        ASSERT_TRUE(g_pApp->InitInstance(CString(g_strInvoice.c_str())));
+        ASSERT_NO_FATAL_FAILURE(StartApp(g_strInvoice));
         ASSERT_TRUE(PumpUntil([] { return TreeIsOn(g_strInvoice); }));
     }
 
-    static void TearDownTestSuite()
-    {
-        CsFileDialogBase::SetAnswerer(nullptr);
-        CQvnMsgBox::SetAnswerer(nullptr);
-        if (g_pApp != nullptr && g_pApp->GetMainFrame() != nullptr)
-        {
-            g_pApp->GetMainFrame()->Destroy();
-            Pump(200);
-        }
-        delete g_pLoop;
-        g_pLoop = nullptr;
-        wxEntryCleanup();
-        delete g_pFolder;
-    }
-
-    void SetUp() override
-    {
-        g_messages.clear();
-        g_picker.m_lstAnswers.clear();
-    }
-
-    // The boxes answered by the tests, or shown for real.
-    static void AnswerBoxes(bool answer)
-    {
-        CQvnMsgBox::SetAnswerer(answer ? &g_boxes : nullptr);
-        if (answer)
-        {
-            g_pApp->SetMessageSink(
-                [](const CString& text)
-                {
-                    g_messages.emplace_back(text.GetString());
-                    Pump(150);
-                });
-        }
-        else
-        {
-            g_pApp->SetMessageSink(CsReaderApp::MessageSink());
-        }
-    }
-
-    static CsChildFrame& Child() { return *g_pApp->GetActiveChildFrame(); }
-    static CsDirTreeCtrl& Tree() { return *GetFolderTree(); }
-    static int PaneKind()
-    {
-        return Child().GetDocumentPane() != nullptr ? Child().GetDocumentPane()->GetViewKind() : -1;
-    }
-    static std::string Focused() { return Tree().GetItemPath(Tree().GetFocusedItem()).GetString(); }
-    static bool TreeIsOn(const std::string& path)
-    {
-        const wxTreeItemId item = Tree().GetFocusedItem();
-        return !Tree().IsBusy() && item.IsOk() && Tree().IsSelected(item) && Focused() == path;
-    }
-    // The tree's item of the path among the items shown (every ancestor expanded), or an invalid one.
-    static wxTreeItemId ShownItem(const std::string& path)
-    {
-        wxTreeItemId found;
-        std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& parent)
-        {
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId item = Tree().GetFirstChild(parent, cookie); item.IsOk() && !found.IsOk();
-                 item = Tree().GetNextChild(parent, cookie))
-            {
-                if (Tree().GetItemPath(item) == path.c_str())
-                {
-                    found = item;
-                }
-                else if (Tree().IsExpanded(item))
-                {
-                    walk(item);
-                }
-            }
-        };
-        if (const wxTreeItemId root = Tree().GetRootItem(); root.IsOk())
-        {
-            walk(root);
-        }
-        return found;
-    }
     // The item's middle in the tree's client area, once the item is laid out in view.
     static wxPoint ItemPoint(wxTreeCtrl& tree, const wxTreeItemId& item)
     {
@@ -314,13 +158,7 @@ protected:
         return rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2);
     }
 
-    static wxWebView* PageOf(CsWebView* pane)
-    {
-        CsWebBrowser* browser = pane != nullptr ? pane->GetBrowser() : nullptr;
-        return browser != nullptr && !browser->GetChildren().empty()
-                   ? dynamic_cast<wxWebView*>(browser->GetChildren().front())
-                   : nullptr;
-    }
+    static wxWebView* PageOf(CsWebView* pane) { return pane != nullptr ? AppGuiTest::PageWindow(*pane) : nullptr; }
     // The invoice pane shows its rendered page, loaded by WebKit, and the page's text (its spaces left out, which
     // the amounts' groups use) holds the text.
     static bool PageReads(const std::string& text)
@@ -348,12 +186,6 @@ protected:
             }
         }
         return false;
-    }
-    static std::string FailureText(const std::string& path)
-    {
-        CString text;
-        text.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), path.c_str());
-        return text.GetString();
     }
     static void Command(int command)
     {

@@ -267,13 +267,7 @@ TEST_F(GuiReaderApp, SourceButtonTogglesBetweenSourceAndRendering)
 
 namespace
 {
-wxWebView* PageWindow(CsWebView& pane)
-{
-    CsWebBrowser* browser = pane.GetBrowser();
-    return browser != nullptr && !browser->GetChildren().empty()
-               ? dynamic_cast<wxWebView*>(browser->GetChildren().front())
-               : nullptr;
-}
+using AppGuiTest::PageWindow;
 
 void ClickSourceButton(CsISDOCView& pane)
 {

@@ -581,7 +581,7 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
 namespace
 {
 // What a program's standard error shows of a fault it met: GTK's criticals and warnings, and the sanitizers' reports
-// (the program built with them, tools/run-sanitized-program.sh).
+// (the program built with them, as the test command runs it).
 std::vector<std::string> FaultsIn(const std::string& output)
 {
     std::vector<std::string> found;
