@@ -720,14 +720,19 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
         MakeExamplePackage(fixtures, {{"doklad.pdf", checked, "", ""}, {"pad.bin", padding, "", ""}});
     ASSERT_FALSE(package.empty());
     const std::string original = AppTest::ReadFile(package);
-    // The other package: the same document and names, the same layout, another attachment.
+    // The other package: the same document and names, the same layout, another attachment. Its files carry the
+    // times of the package's own, so that the entries' records (their times included) differ only where the
+    // attachment does, however long making the two packages took.
     CArray<ts_ZipFileDef> files;
-    files.Add(ts_ZipFileDef{CString(others.Write("doklad.pdf", other).c_str()), "doklad.pdf"});
-    files.Add(ts_ZipFileDef{CString(others.Write("pad.bin", padding).c_str()), "pad.bin"});
-    files.Add(ts_ZipFileDef{CString(others.Write("main.isdoc", Entry(package, "FV-1_2021.isdoc")).c_str()),
-                            "FV-1_2021.isdoc"});
-    files.Add(
-        ts_ZipFileDef{CString(others.Write("manifest.xml", Entry(package, "manifest.xml")).c_str()), "manifest.xml"});
+    const auto add = [&](const std::string& path, const char* fixture, const char* entry)
+    {
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(fixtures.Path() + "/" + fixture));
+        files.Add(ts_ZipFileDef{CString(path.c_str()), entry});
+    };
+    add(others.Write("doklad.pdf", other), "doklad.pdf", "doklad.pdf");
+    add(others.Write("pad.bin", padding), "pad.bin", "pad.bin");
+    add(others.Write("main.isdoc", Entry(package, "FV-1_2021.isdoc")), "example.isdoc", "FV-1_2021.isdoc");
+    add(others.Write("manifest.xml", Entry(package, "manifest.xml")), "manifest.xml", "manifest.xml");
     const std::string otherPackage = others.Path() + "/other.isdocx";
     ASSERT_TRUE(CsZipHelper::CreateZipFromFileList(files, CString(otherPackage.c_str()), TRUE));
     const std::string replacement = AppTest::ReadFile(otherPackage);
