@@ -1,58 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "GuiTestSupport.h"
 
-#include "GuiWatchdog.h"
+#include "GuiPump.h"
+#include "GuiStart.h"
 #include "browser/CsWebBrowser.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <wx/app.h>
-#include <wx/evtloop.h>
-#include <wx/log.h>
 #include <wx/webview.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 namespace GuiTest
 {
-namespace
-{
-class TestApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-void ReportAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-{
-    std::fprintf(stderr, "wx check failed: %s:%d %s: %s %s\n", static_cast<const char*>(file.utf8_str()), line,
-                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
-                 static_cast<const char*>(msg.utf8_str()));
-}
-
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        if (wxTheApp)
-        {
-            delete m_pLoop;
-            m_pLoop = nullptr;
-            wxEntryCleanup();
-        }
-    }
-    wxGUIEventLoop* m_pLoop = nullptr;
-};
-
-WxEnvironment* g_pEnvironment = nullptr;
-} // namespace
-
 const char* const CzechPage = R"(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Faktura č. 1</title></head>
 <body><p id="text">Příliš žluťoučký kůň úpěl ďábelské ódy. Kůň a kůň.</p>
@@ -74,49 +35,18 @@ window.chrome.webview.addEventListener("message", function (event) {
 
 void EnsureStarted()
 {
-    if (wxTheApp)
-    {
-        return;
-    }
-    GuiWatchdog::Start("glassbay_tests");
-
-    wxSetAssertHandler(ReportAssert);
-    wxApp::SetInstance(new TestApp);
-    static int argc = 1;
-    static char name[] = "glassbay_tests";
-    static char* argv[] = {name, nullptr};
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "glassbay_tests: wx cannot start (is there a display?)\n");
-        std::exit(2);
-    }
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    g_pEnvironment = new WxEnvironment;
-    ::testing::AddGlobalTestEnvironment(g_pEnvironment);
-    g_pEnvironment->m_pLoop = new wxGUIEventLoop;
-    wxEventLoopBase::SetActive(g_pEnvironment->m_pLoop);
+    GuiStart::EnsureStarted("glassbay_tests");
 }
 
+// The browser's tests leave the toolkit's queued events to its idle handler.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            return false;
-        }
-        if (!g_main_context_iteration(nullptr, FALSE))
-        {
-            g_usleep(1000);
-        }
-    }
-    return true;
+    return GuiPump::PumpUntil(condition, timeoutMs, false);
 }
 
 void Pump(int ms)
 {
-    PumpUntil([] { return false; }, ms);
+    GuiPump::Pump(ms, false);
 }
 
 wxFrame* MakeFrame()
