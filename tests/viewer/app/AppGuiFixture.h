@@ -14,6 +14,7 @@
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDirTreeCtrl.h"
 #include "viewer/toolkit/CsFileDialogBase.h"
+#include "viewer/toolkit/CsLauncher.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -28,7 +29,8 @@
 #include <vector>
 
 // The program started once per suite on a display, as from the command line on a file, with its message boxes and
-// file dialogs answered by the tests, and what the suites ask of its panes and folder tree.
+// file dialogs answered by the tests, and what the suites ask of its panes and folder tree. A suite that answers
+// them otherwise starts the toolkit alone and the program itself.
 namespace AppGuiTest
 {
 // Every message, the program's and the reader's, in order; each answered once what was queued behind it has run.
@@ -40,8 +42,18 @@ public:
     int Answer(CsMsgBoxRequest& request) override
     {
         g_messages.emplace_back(request.strText.GetString());
-        Pump(150);
+        StayUp();
         return IDOK;
+    }
+    // An answered box or message stays up this long, what was queued behind it running meanwhile as under a shown
+    // box; not at all for a suite that looks at the state the box met.
+    int m_iUpMs = 150;
+    void StayUp() const
+    {
+        if (m_iUpMs > 0)
+        {
+            Pump(m_iUpMs);
+        }
     }
 };
 
@@ -61,6 +73,24 @@ public:
     }
     std::deque<std::string> m_lstAnswers;
     std::vector<CsFileDialogRequest> m_lstRequests;
+};
+
+// The launcher of files and programs: what it is asked to open or start is kept, and nothing is started.
+class FakeLauncher : public ICsLauncher
+{
+public:
+    BOOL Open(const CString& target) override
+    {
+        m_lstOpened.emplace_back(target.GetString());
+        return TRUE;
+    }
+    BOOL StartProgram(const CString& program) override
+    {
+        m_lstStarted.emplace_back(program.GetString());
+        return TRUE;
+    }
+    std::vector<std::string> m_lstOpened;
+    std::vector<std::string> m_lstStarted;
 };
 
 // The settings dialog as a user meets it: shown, then OK pressed, after the button to press first when one is given.
@@ -100,6 +130,8 @@ protected:
 
 inline ModalAnswerer g_boxes;
 inline PickerAnswerer g_picker;
+// Installed by the suites that open attachments or start programs.
+inline FakeLauncher g_launcher;
 inline CsReaderApp* g_pApp = nullptr;
 inline wxGUIEventLoop* g_pLoop = nullptr;
 // The suite's scratch folder, made by the suite and removed with the program.
@@ -111,8 +143,27 @@ protected:
     // Starts the program as from the command line on file, the boxes and the file dialog answered by the tests.
     static void StartApp(const std::string& file)
     {
+        ASSERT_NO_FATAL_FAILURE(StartToolkit());
+        AnswerBoxes(true);
+        CsFileDialogBase::SetAnswerer(&g_picker);
+        ASSERT_TRUE(g_pApp->InitInstance(CString(file.c_str())));
+    }
+
+    // The program's application object made and the toolkit started on the display, as the program's main does up to
+    // the program's start (InitInstance); beforeApp runs just before the object is made, the program's folder and
+    // language set.
+    static void StartToolkit(const std::function<void()>& beforeApp = {})
+    {
         CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
         setenv("LANG", "cs_CZ.UTF-8", 1);
+        if (beforeApp)
+        {
+            beforeApp();
+            if (HasFatalFailure())
+            {
+                return;
+            }
+        }
         g_pApp = new CsReaderApp;
         wxApp::SetInstance(g_pApp);
         static int argc = 1;
@@ -122,20 +173,19 @@ protected:
         delete wxLog::SetActiveTarget(new wxLogStderr);
         g_pLoop = new wxGUIEventLoop;
         wxEventLoopBase::SetActive(g_pLoop);
-        AnswerBoxes(true);
-        CsFileDialogBase::SetAnswerer(&g_picker);
-        ASSERT_TRUE(g_pApp->InitInstance(CString(file.c_str())));
     }
 
     static void TearDownTestSuite()
     {
-        CsFileDialogBase::SetAnswerer(nullptr);
-        CQvnMsgBox::SetAnswerer(nullptr);
         if (g_pApp != nullptr && g_pApp->GetMainFrame() != nullptr)
         {
             g_pApp->GetMainFrame()->Destroy();
             Pump(200);
         }
+        // Only now: what the closing window still asks is answered rather than left up on the display.
+        CsFileDialogBase::SetAnswerer(nullptr);
+        CQvnMsgBox::SetAnswerer(nullptr);
+        CsLauncher::Set(nullptr);
         delete g_pLoop;
         g_pLoop = nullptr;
         wxEntryCleanup();
@@ -147,6 +197,8 @@ protected:
         g_messages.clear();
         g_picker.m_lstAnswers.clear();
         g_picker.m_lstRequests.clear();
+        g_launcher.m_lstOpened.clear();
+        g_launcher.m_lstStarted.clear();
     }
 
     // The boxes answered by the tests, or shown for real.
@@ -159,7 +211,7 @@ protected:
                 [](const CString& text)
                 {
                     g_messages.emplace_back(text.GetString());
-                    Pump(150);
+                    g_boxes.StayUp();
                 });
         }
         else

@@ -2,7 +2,7 @@
 // The list bar and the attachments on a display (run under Xvfb): every sample opened as from the command line, a
 // dropped file, the folder tree, and a package's attachments shown, opened with a fake launcher and saved through
 // answered dialogs.
-#include "AppGuiPump.h"
+#include "AppGuiFixture.h"
 #include "AppTestSupport.h"
 #include "browser/CsWebBrowser.h"
 #include "common/CsFileUtils.h"
@@ -38,9 +38,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wx/evtloop.h>
 #include <wx/image.h>
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/mstream.h>
 #include <wx/palette.h>
@@ -48,7 +46,6 @@
 #include <wx/stattext.h>
 
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -60,26 +57,15 @@
 
 namespace
 {
+using AppGuiTest::g_launcher;
+using AppGuiTest::g_messages;
+using AppGuiTest::g_pApp;
+using AppGuiTest::g_pFolder;
+using AppGuiTest::g_picker;
 using AppGuiTest::PumpUntil;
 
-class PickerAnswerer : public ICsFileDialogAnswerer
-{
-public:
-    int Answer(const CsFileDialogRequest& request, CString& path) override
-    {
-        m_lstRequests.push_back(request);
-        if (m_lstAnswers.empty())
-        {
-            return IDCANCEL;
-        }
-        path = CString(m_lstAnswers.front());
-        m_lstAnswers.pop_front();
-        return IDOK;
-    }
-    std::deque<std::string> m_lstAnswers;
-    std::vector<CsFileDialogRequest> m_lstRequests;
-};
-
+// The boxes are answered No, or as a test says, each kept apart from the program's messages with its kind of box;
+// nothing waits behind them.
 class BoxAnswerer : public ICsMsgBoxAnswerer
 {
 public:
@@ -94,29 +80,7 @@ public:
     std::vector<UINT> m_lstTypes;
 };
 
-class FakeLauncher : public ICsLauncher
-{
-public:
-    BOOL Open(const CString& target) override
-    {
-        m_lstOpened.emplace_back(target.GetString());
-        return TRUE;
-    }
-    BOOL StartProgram(const CString& program) override
-    {
-        m_lstOpened.emplace_back(program.GetString());
-        return TRUE;
-    }
-    std::vector<std::string> m_lstOpened;
-};
-
-std::vector<std::string> g_messages;
-CsReaderApp* g_pApp = nullptr;
-wxGUIEventLoop* g_pLoop = nullptr;
-AppTest::ScratchFolder* g_pScratch = nullptr;
-PickerAnswerer g_picker;
 BoxAnswerer g_boxes;
-FakeLauncher g_launcher;
 // Which picture decoders the process had before the application started and after: the program must register them
 // itself (the test never does).
 bool g_bJpegBeforeStart = false;
@@ -256,24 +220,14 @@ bool Near(const wxImage& image, int x, int y, const wxColour& colour)
            std::abs(image.GetBlue(x, y) - colour.Blue()) < 48;
 }
 
-class GuiListBar : public ::testing::Test
+class GuiListBar : public AppGuiTest::AppGuiFixture
 {
 protected:
     static void SetUpTestSuite()
     {
         GuiWatchdog::Start("velmora_app_tests");
-        g_pScratch = new AppTest::ScratchFolder;
-        CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
-        setenv("LANG", "cs_CZ.UTF-8", 1);
-        g_pApp = new CsReaderApp;
-        wxApp::SetInstance(g_pApp);
-        static int argc = 1;
-        static char name[] = "velmora";
-        static char* argv[] = {name, nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        g_pLoop = new wxGUIEventLoop;
-        wxEventLoopBase::SetActive(g_pLoop);
+        g_pFolder = new AppTest::ScratchFolder;
+        ASSERT_NO_FATAL_FAILURE(StartToolkit());
         g_pApp->SetMessageSink([](const CString& text) { g_messages.emplace_back(text.GetString()); });
         CsFileDialogBase::SetAnswerer(&g_picker);
         CQvnMsgBox::SetAnswerer(&g_boxes);
@@ -285,33 +239,13 @@ protected:
             wxImage::FindHandler(wxBITMAP_TYPE_GIF) != nullptr && wxImage::FindHandler(wxBITMAP_TYPE_BMP) != nullptr;
     }
 
-    static void TearDownTestSuite()
-    {
-        CsLauncher::Set(nullptr);
-        CQvnMsgBox::SetAnswerer(nullptr);
-        CsFileDialogBase::SetAnswerer(nullptr);
-        if (g_pApp != nullptr && g_pApp->GetMainFrame() != nullptr)
-        {
-            g_pApp->GetMainFrame()->Destroy();
-            PumpUntil([] { return false; }, 200);
-        }
-        delete g_pLoop;
-        g_pLoop = nullptr;
-        wxEntryCleanup();
-        delete g_pScratch;
-    }
-
     void SetUp() override
     {
-        g_messages.clear();
+        AppGuiFixture::SetUp();
         g_boxes.m_lstTexts.clear();
-        g_launcher.m_lstOpened.clear();
-        g_picker.m_lstAnswers.clear();
     }
 
-    CsChildFrame& Child() { return *g_pApp->GetActiveChildFrame(); }
     CsListBar& Bar() { return *GetListBar(); }
-    int PaneKind() { return Child().GetDocumentPane() != nullptr ? Child().GetDocumentPane()->GetViewKind() : -1; }
 
     // The document tree's items below its hidden root, as "text[data]" in tree order.
     std::vector<std::string> TreeItems()

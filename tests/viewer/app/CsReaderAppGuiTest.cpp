@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The program's windows on a display (run under Xvfb): started on a sample, the source toggle, a broken file and
 // the language switch.
-#include "AppGuiPump.h"
+#include "AppGuiFixture.h"
 #include "AppPageScript.h"
 #include "AppTestDrag.h"
 #include "AppTestSupport.h"
@@ -44,7 +44,6 @@
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/filesys.h>
 #include <wx/frame.h>
@@ -53,7 +52,6 @@
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
-#include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/stockitem.h>
@@ -83,6 +81,9 @@ extern char** environ;
 
 namespace
 {
+using AppGuiTest::g_messages;
+using AppGuiTest::g_pApp;
+using AppGuiTest::g_pFolder;
 using AppGuiTest::PumpUntil;
 
 std::string PageSource(CsWebView& pane)
@@ -111,75 +112,40 @@ bool ShowsFile(CsWebView& pane, const CString& path, const std::string& snippet)
            (snippet.empty() || PageSource(pane).find(snippet) != std::string::npos);
 }
 
-std::vector<std::string> g_messages;
-
-// The reader's own message boxes land in the same list as the application's.
-class RecordingAnswerer : public ICsMsgBoxAnswerer
-{
-public:
-    int Answer(CsMsgBoxRequest& request) override
-    {
-        g_messages.emplace_back(request.strText.GetString());
-        return IDOK;
-    }
-};
-RecordingAnswerer g_answerer;
-CsReaderApp* g_pApp = nullptr;
-wxGUIEventLoop* g_pLoop = nullptr;
-AppTest::ScratchFolder* g_pScratch = nullptr;
-
-class GuiReaderApp : public ::testing::Test
+// The reader's own message boxes land in the same list as the application's, and nothing waits behind them; the file
+// dialogs are shown for real.
+class GuiReaderApp : public AppGuiTest::AppGuiFixture
 {
 protected:
     static void SetUpTestSuite()
     {
         GuiWatchdog::Start("velmora_app_tests");
-        g_pScratch = new AppTest::ScratchFolder;
-        CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
+        g_pFolder = new AppTest::ScratchFolder;
         // The program finds the document library's language files beside itself; the test program lies elsewhere.
         CsISDOCResMgr::SetResourceFolder(VELMORA_FAKTURON_TEXTS_DIR);
-        setenv("LANG", "cs_CZ.UTF-8", 1);
-        // As the program's main does: the language's environment and locale before any thread, then the file named on
-        // the command line starts being read before the toolkit.
-        CsGtkLanguage::PrepareProcess(CsReaderLanguage::DetectLanguage());
         static std::string sample = AppTest::SamplePath("isdoc-pdf_test001.isdoc");
-        static char program[] = "velmora";
-        char* early[] = {program, sample.data(), nullptr};
-        CsReaderApp::StartEarly(2, early);
-        ASSERT_TRUE(CsReaderApp::HasEarlyStart());
-        g_pApp = new CsReaderApp;
-        wxApp::SetInstance(g_pApp);
-        static int argc = 1;
-        static char name[] = "velmora";
-        static char* argv[] = {name, nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        g_pLoop = new wxGUIEventLoop;
-        wxEventLoopBase::SetActive(g_pLoop);
-        g_pApp->SetMessageSink([](const CString& text) { g_messages.emplace_back(text.GetString()); });
-        CQvnMsgBox::SetAnswerer(&g_answerer);
+        ASSERT_NO_FATAL_FAILURE(StartToolkit(
+            []
+            {
+                // As the program's main does: the language's environment and locale before any thread, then the file
+                // named on the command line starts being read before the toolkit.
+                CsGtkLanguage::PrepareProcess(CsReaderLanguage::DetectLanguage());
+                static char program[] = "velmora";
+                char* early[] = {program, sample.data(), nullptr};
+                CsReaderApp::StartEarly(2, early);
+                ASSERT_TRUE(CsReaderApp::HasEarlyStart());
+            }));
+        AppGuiTest::g_boxes.m_iUpMs = 0;
+        AnswerBoxes(true);
         ASSERT_TRUE(g_pApp->InitInstance(CString(sample)));
         EXPECT_FALSE(CsReaderApp::HasEarlyStart()) << "the start-up open took it over";
     }
 
     static void TearDownTestSuite()
     {
-        if (g_pApp != nullptr && g_pApp->GetMainFrame() != nullptr)
-        {
-            g_pApp->GetMainFrame()->Destroy();
-            PumpUntil([] { return false; }, 200);
-        }
-        CQvnMsgBox::SetAnswerer(nullptr);
+        AppGuiFixture::TearDownTestSuite();
         CsISDOCResMgr::SetResourceFolder(CString());
-        delete g_pLoop;
-        g_pLoop = nullptr;
-        wxEntryCleanup();
-        delete g_pScratch;
     }
-
-    void SetUp() override { g_messages.clear(); }
-
-    CsChildFrame& Child() { return *g_pApp->GetActiveChildFrame(); }
 };
 } // namespace
 
@@ -340,7 +306,7 @@ void CheckFindMarksItsMatchAsTyped(CsISDOCView& pane, bool source)
 // Opens an invoice of the given number of lines and shows its report page.
 CsISDOCView* OpenGeneratedInvoice(const char* name, int lines)
 {
-    const std::string file = g_pScratch->Write(name, InvoiceGenerator::Make602(lines));
+    const std::string file = g_pFolder->Write(name, InvoiceGenerator::Make602(lines));
     g_pApp->OpenFile(CString(file));
     CsISDOCView* pane = g_pApp->GetActiveChildFrame()->GetISDOCPane();
     if (pane == nullptr || !PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000))
@@ -482,7 +448,7 @@ TEST_F(GuiReaderApp, FindSpeaksOfThePageShownInTheBarsOwnColours)
     // Another document: the bar shown with it says nothing of the page before.
     text->SetValue(wxString::FromUTF8("Šroubovák"));
     ASSERT_TRUE(PumpUntil([&] { return count->GetLabel() == notFound; })) << count->GetLabel().utf8_str();
-    g_pApp->OpenFile(CString(g_pScratch->Write("find-other.isdoc", InvoiceGenerator::Make602(20))));
+    g_pApp->OpenFile(CString(g_pFolder->Write("find-other.isdoc", InvoiceGenerator::Make602(20))));
     pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
     ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), ""); }));
@@ -503,7 +469,7 @@ TEST_F(GuiReaderApp, FindSpeaksOfThePageShownInTheBarsOwnColours)
 // for the next click leaves nothing behind.
 TEST_F(GuiReaderApp, PreparingAPageShowsThatTheProgramIsAtWork)
 {
-    g_pApp->OpenFile(CString(g_pScratch->Write("busy.isdoc", InvoiceGenerator::Make602(2000))));
+    g_pApp->OpenFile(CString(g_pFolder->Write("busy.isdoc", InvoiceGenerator::Make602(2000))));
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
     // Shown, and the pane no longer busy with it (the open's page ends the busy state as it arrives).
@@ -586,7 +552,7 @@ TEST_F(GuiReaderApp, AnOpenShowsThatTheProgramIsAtWorkUntilItsPageHasCome)
         frame->GetEventHandler()->ProcessEvent(command);
     };
 
-    watcher.file = g_pScratch->Write("odmitnuty.isdoc", "<poznamka/>");
+    watcher.file = g_pFolder->Write("odmitnuty.isdoc", "<poznamka/>");
     open();
     // The statement that the file is no ISDOC document comes from its reading; the failed open's message after it.
     ASSERT_EQ(2u, watcher.linesAtBoxes.size());
@@ -595,7 +561,7 @@ TEST_F(GuiReaderApp, AnOpenShowsThatTheProgramIsAtWorkUntilItsPageHasCome)
     EXPECT_EQ("", statusLine());
     EXPECT_FALSE(wxIsBusy());
 
-    watcher.file = g_pScratch->Write("otevreny.isdoc", InvoiceGenerator::Make602(2000));
+    watcher.file = g_pFolder->Write("otevreny.isdoc", InvoiceGenerator::Make602(2000));
     open();
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
@@ -608,21 +574,20 @@ TEST_F(GuiReaderApp, AnOpenShowsThatTheProgramIsAtWorkUntilItsPageHasCome)
     EXPECT_FALSE(wxIsBusy());
     EXPECT_EQ("", statusLine());
     CsFileDialogBase::SetAnswerer(nullptr);
-    CQvnMsgBox::SetAnswerer(&g_answerer);
-    g_pApp->SetMessageSink([](const CString& text) { g_messages.emplace_back(text.GetString()); });
+    AnswerBoxes(true);
 }
 
 // Printing the page says that the program is at work from the print dialog's OK until the page has been printed.
 TEST_F(GuiReaderApp, PrintingShowsThatTheProgramIsAtWorkUntilThePageIsPrinted)
 {
-    g_pApp->OpenFile(CString(g_pScratch->Write("tisk.isdoc", InvoiceGenerator::Make602(200))));
+    g_pApp->OpenFile(CString(g_pFolder->Write("tisk.isdoc", InvoiceGenerator::Make602(200))));
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
     ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "") && !pane->IsPreparingPage(); },
                           60000));
     wxFrame* frame = g_pApp->GetMainFrame();
     const auto statusLine = [frame] { return std::string(frame->GetStatusBar()->GetStatusText().utf8_str()); };
-    const std::string pdf = g_pScratch->Path() + "/tisk.pdf";
+    const std::string pdf = g_pFolder->Path() + "/tisk.pdf";
     std::string lineAtOk;
     CsWebView::SetPrintDialogAnswerer(
         [&](void* operation)
@@ -689,7 +654,7 @@ private:
 TEST_F(GuiReaderApp, AReportPageThatCannotBeWrittenLeavesNothingBusy)
 {
     const std::string path =
-        g_pScratch->Write("unwritten.isdoc", AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc")));
+        g_pFolder->Write("unwritten.isdoc", AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc")));
     // The page of the document shown before, on its way, keeps the pane busy until it has come.
     ASSERT_TRUE(PumpUntil([] { return !wxIsBusy(); }, 60000));
     {
@@ -746,9 +711,9 @@ TEST_F(GuiReaderApp, PagesShowTheCheckedBytesOfAFileReplacedAfterTheOpen)
     const std::string checked = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
     std::string replacement = checked;
     replacement.replace(replacement.find("FV-1/2021"), 9, "PODVRH-99");
-    const std::string path = g_pScratch->Write("replaced.isdoc", checked);
+    const std::string path = g_pFolder->Write("replaced.isdoc", checked);
     g_pApp->OpenFile(CString(path));
-    g_pScratch->Write("replaced.isdoc", replacement);
+    g_pFolder->Write("replaced.isdoc", replacement);
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
     ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
@@ -779,7 +744,7 @@ TEST_F(GuiReaderApp, TheWholeSourceOfALongDocumentIsFoundAndCopied)
     const std::size_t end = xml.rfind("</Invoice>");
     ASSERT_NE(std::string::npos, end);
     xml.insert(end, lines + "<!-- konec zdroje -->\n");
-    g_pApp->OpenFile(CString(g_pScratch->Write("long-source.isdoc", xml)));
+    g_pApp->OpenFile(CString(g_pFolder->Write("long-source.isdoc", xml)));
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
     ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
@@ -849,7 +814,7 @@ TEST_F(GuiReaderApp, ASmallInvoiceOpensWhileALongRefusedOnesPageIsHeld)
     const std::size_t last = refused.rfind("copy-9999");
     ASSERT_NE(std::string::npos, last);
     refused.replace(last, 9, "copy-1");
-    const CString longInvoice(g_pScratch->Write("10000-lines-refused.isdoc", refused));
+    const CString longInvoice(g_pFolder->Write("10000-lines-refused.isdoc", refused));
     // The program's data with its report core wrapped: the wrapper hands the count of the invoice's lines to the test
     // first, then makes the page as the core does.
     AppTest::ScratchFolder program;
@@ -897,7 +862,7 @@ TEST_F(GuiReaderApp, NavigationAwayFromOwnPagesIsRefused)
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
     ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
-    const std::string outside = g_pScratch->Write("outside.html", "<html><body>outside</body></html>");
+    const std::string outside = g_pFolder->Write("outside.html", "<html><body>outside</body></html>");
     pane->NavigateTo(CString(outside));
     PumpUntil([] { return false; }, 1500);
     EXPECT_EQ(std::string::npos, PageUrl(*pane).find("outside.html"));
@@ -944,7 +909,7 @@ TEST_F(GuiReaderApp, AmountsNeverRunTogetherAtAnyWindowWidth)
         const bool vat = xml.compare(at - 3, 3, "Tax") == 0;
         xml.replace(from, to - from, vat ? "191394.00" : "1102794.00");
     }
-    g_pApp->OpenFile(CString(g_pScratch->Write("wide-amounts.isdoc", xml)));
+    g_pApp->OpenFile(CString(g_pFolder->Write("wide-amounts.isdoc", xml)));
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
     ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "1\xC2\xA0" "102\xC2\xA0" "794,00"); }));
@@ -1007,7 +972,7 @@ TEST_F(GuiReaderApp, ADocumentsBidiControlsReorderNothingTheUserReads)
         ASSERT_NE(std::string::npos, xml.find(from));
         xml.replace(xml.find(from), from.size(), to);
     }
-    g_pApp->OpenFile(CString(g_pScratch->Write("reordering.isdoc", xml)));
+    g_pApp->OpenFile(CString(g_pFolder->Write("reordering.isdoc", xml)));
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
     ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "2026-000001"); }));
@@ -1110,8 +1075,7 @@ TEST_F(GuiReaderApp, DialogsSpeakTheProgramsLanguage)
     };
     DialogWatcher watcher;
     watcher.Register();
-    CQvnMsgBox::SetAnswerer(nullptr);
-    g_pApp->SetMessageSink(nullptr);
+    AnswerBoxes(false);
     for (const auto& language : languages)
     {
         SCOPED_TRACE(language.language);
@@ -1131,8 +1095,7 @@ TEST_F(GuiReaderApp, DialogsSpeakTheProgramsLanguage)
         EXPECT_EQ(language.save, watcher.labels);
     }
     watcher.Unregister();
-    CQvnMsgBox::SetAnswerer(&g_answerer);
-    g_pApp->SetMessageSink([](const CString& text) { g_messages.emplace_back(text.GetString()); });
+    AnswerBoxes(true);
     EXPECT_TRUE(g_messages.empty());
 }
 
@@ -1274,7 +1237,7 @@ TEST_F(GuiReaderApp, ToolbarTipsFollowTheLanguage)
 // shows each reference with its own kind's document only.
 TEST_F(GuiReaderApp, EachLineReferenceShowsItsOwnKindsDocument)
 {
-    g_pApp->OpenFile(CString(g_pScratch->Write("same-id.isdoc", AppTest::SameIdReferencesDocument())));
+    g_pApp->OpenFile(CString(g_pFolder->Write("same-id.isdoc", AppTest::SameIdReferencesDocument())));
     EXPECT_TRUE(g_messages.empty());
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
@@ -1315,7 +1278,7 @@ TEST_F(GuiReaderApp, EachLineReferenceShowsItsOwnKindsDocument)
 // the statement that the file is no ISDOC document, that it is not a regular file.
 TEST_F(GuiReaderApp, FileThatIsNoRegularFileIsRefusedAtOnceWithItsReason)
 {
-    const std::string folder = g_pScratch->Path();
+    const std::string folder = g_pFolder->Path();
     ASSERT_EQ(0, mkfifo((folder + "/fifo.isdocx").c_str(), 0600));
     ASSERT_EQ(0, mkfifo((folder + "/fifo.isdoc").c_str(), 0600));
     ASSERT_EQ(0, mkdir((folder + "/folder.isdocx").c_str(), 0700));
@@ -1337,7 +1300,7 @@ TEST_F(GuiReaderApp, FileThatIsNoRegularFileIsRefusedAtOnceWithItsReason)
 
 TEST_F(GuiReaderApp, BrokenFileShowsTheStatusViewWithItsRecords)
 {
-    const std::string broken = g_pScratch->Write("broken.isdoc", "<Invoice><DocumentType>1</Invoice>");
+    const std::string broken = g_pFolder->Write("broken.isdoc", "<Invoice><DocumentType>1</Invoice>");
     g_pApp->OpenFile(CString(broken));
     EXPECT_EQ(CsViewKind::Wallpaper, Child().GetDocumentPane()->GetViewKind());
     EXPECT_EQ(nullptr, Child().GetISDOCPane());
@@ -1541,7 +1504,7 @@ TEST_F(GuiReaderApp, ARefusedDocumentNamesItsRootElementOnTheStatusPage)
              "“ bez oboru názvů; program zobrazuje jen faktury ISDOC (kořenový prvek Invoice v oboru názvů "
              "ISDOC)."},
         {"markup in the namespace",
-         g_pScratch->Write("markup.isdoc", "<Invoice xmlns=\"urn:a&lt;b&gt;c\"><ID>FV-1</ID></Invoice>"),
+         g_pFolder->Write("markup.isdoc", "<Invoice xmlns=\"urn:a&lt;b&gt;c\"><ID>FV-1</ID></Invoice>"),
          "Kořenový prvek dokumentu je „" + fsi + "Invoice" + pdi + "“ v oboru názvů „" + fsi + "urn:a<b>c" + pdi +
              "“; program zobrazuje jen faktury ISDOC (kořenový prvek Invoice v oboru názvů ISDOC)."},
     };
@@ -1611,7 +1574,7 @@ TEST_F(GuiReaderApp, AFileDroppedOnAPageIsOpened)
     for (const auto& drop : drops)
     {
         SCOPED_TRACE(drop.name);
-        const std::string file = lastDropped = g_pScratch->Write(drop.name, AppTest::ReadFile(AppTest::SamplePath("czreg_invoice.isdoc")));
+        const std::string file = lastDropped = g_pFolder->Write(drop.name, AppTest::ReadFile(AppTest::SamplePath("czreg_invoice.isdoc")));
         CsWebView* target = drop.statusRow ? static_cast<CsWebView*>(status) : Child().GetISDOCPane();
         ASSERT_NE(nullptr, target);
         ASSERT_NE(nullptr, PageWindow(*target));
@@ -1973,7 +1936,7 @@ ShownCase ShowCase(CsISDOCView& pane, const LayoutCase& layout)
         return shown;
     }
     const LayoutDocument named = LayoutDocumentNamed(document);
-    const std::string path = g_pScratch->Write(std::string(named.name) + ".isdoc", named.xml);
+    const std::string path = g_pFolder->Write(std::string(named.name) + ".isdoc", named.xml);
     shown.file = ShowThroughTemplate(pane, *shown.page, path, xsl);
     if (shown.file.IsEmpty())
     {
@@ -2043,7 +2006,7 @@ TEST_F(GuiPagePrint, EveryColumnIsPrinted)
     ASSERT_NE(nullptr, page);
     ASSERT_EQ(0, std::system("pdftotext -v > /dev/null 2>&1")) << "pdftotext (poppler-utils) is needed";
     const LayoutDocument large = LayoutDocuments()[1];
-    const std::string path = g_pScratch->Write("printed.isdoc", large.xml);
+    const std::string path = g_pFolder->Write("printed.isdoc", large.xml);
     int printed = 0;
     for (const char* xsl : LayoutTemplates)
     {
@@ -2059,7 +2022,7 @@ TEST_F(GuiPagePrint, EveryColumnIsPrinted)
               return texts.join('\n');
             })())JS");
         const std::string text =
-            PrintedText(*page, g_pScratch->Path() + "/printed-" + std::to_string(++printed) + ".pdf");
+            PrintedText(*page, g_pFolder->Path() + "/printed-" + std::to_string(++printed) + ".pdf");
         ASSERT_FALSE(text.empty()) << "nothing was printed";
         std::size_t cells = 0;
         for (std::size_t from = 0, to = 0; from < lastColumn.size(); from = to + 1, ++cells)

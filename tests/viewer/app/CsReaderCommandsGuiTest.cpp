@@ -3,7 +3,7 @@
 // and follows its enable rule, the settings, certificate and about dialogs, the accounting hand-over, the
 // calculator, and the command boundary that catches what a command lets through. Dialogs are answered by a modal
 // hook, file and folder pickers by an answerer and the launcher by a fake.
-#include "AppGuiPump.h"
+#include "AppGuiFixture.h"
 #include "AppTestSupport.h"
 #include "SignedDocuments.h"
 #include "tests/browser/GuiWatchdog.h"
@@ -33,8 +33,6 @@
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/display.h>
-#include <wx/evtloop.h>
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
@@ -45,7 +43,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -57,6 +54,11 @@ extern char** environ;
 
 namespace
 {
+using AppGuiTest::g_launcher;
+using AppGuiTest::g_messages;
+using AppGuiTest::g_pApp;
+using AppGuiTest::g_pFolder;
+using AppGuiTest::g_picker;
 using AppGuiTest::PumpUntil;
 
 std::string Utf8(const wxString& text)
@@ -80,69 +82,19 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-// File and folder pickers: answered from a queue (Cancel when it is empty); the requests are kept.
-class PickerAnswerer : public ICsFileDialogAnswerer
-{
-public:
-    int Answer(const CsFileDialogRequest& request, CString& path) override
-    {
-        m_lstRequests.push_back(request);
-        if (m_lstAnswers.empty())
-        {
-            return 2;
-        }
-        path = CString(m_lstAnswers.front());
-        m_lstAnswers.pop_front();
-        return 1;
-    }
-    std::deque<std::string> m_lstAnswers;
-    std::vector<CsFileDialogRequest> m_lstRequests;
-};
-
-class FakeLauncher : public ICsLauncher
-{
-public:
-    BOOL Open(const CString& target) override
-    {
-        m_lstOpened.emplace_back(target.GetString());
-        return TRUE;
-    }
-    BOOL StartProgram(const CString& program) override
-    {
-        m_lstStarted.emplace_back(program.GetString());
-        return TRUE;
-    }
-    std::vector<std::string> m_lstOpened;
-    std::vector<std::string> m_lstStarted;
-};
-
-std::vector<std::string> g_messages;
+// A test's one look at the next message of the program, taken as it comes.
 std::function<void(const CString&)> g_onMessage;
-CsReaderApp* g_pApp = nullptr;
-wxGUIEventLoop* g_pLoop = nullptr;
-AppTest::ScratchFolder* g_pScratch = nullptr;
 DialogHook* g_pHook = nullptr;
-PickerAnswerer g_picker;
-FakeLauncher g_launcher;
 
-class GuiReaderCommands : public ::testing::Test
+// The program's message boxes are dialogs like any other here: the hook meets them.
+class GuiReaderCommands : public AppGuiTest::AppGuiFixture
 {
 protected:
     static void SetUpTestSuite()
     {
         GuiWatchdog::Start("velmora_app_tests");
-        g_pScratch = new AppTest::ScratchFolder;
-        CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
-        setenv("LANG", "cs_CZ.UTF-8", 1);
-        g_pApp = new CsReaderApp;
-        wxApp::SetInstance(g_pApp);
-        static int argc = 1;
-        static char name[] = "velmora";
-        static char* argv[] = {name, nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        g_pLoop = new wxGUIEventLoop;
-        wxEventLoopBase::SetActive(g_pLoop);
+        g_pFolder = new AppTest::ScratchFolder;
+        ASSERT_NO_FATAL_FAILURE(StartToolkit());
         g_pApp->SetMessageSink(
             [](const CString& text)
             {
@@ -165,34 +117,19 @@ protected:
     {
         g_pHook->Unregister();
         delete g_pHook;
-        CsLauncher::Set(nullptr);
-        CsFileDialogBase::SetAnswerer(nullptr);
-        if (g_pApp != nullptr && g_pApp->GetMainFrame() != nullptr)
-        {
-            g_pApp->GetMainFrame()->Destroy();
-            PumpUntil([] { return false; }, 200);
-        }
-        delete g_pLoop;
-        g_pLoop = nullptr;
-        wxEntryCleanup();
-        delete g_pScratch;
+        AppGuiFixture::TearDownTestSuite();
     }
 
     void SetUp() override
     {
-        g_messages.clear();
+        AppGuiFixture::SetUp();
         g_onMessage = nullptr;
         g_pHook->m_lstEntered.clear();
         g_pHook->m_onEnter = nullptr;
-        g_picker.m_lstAnswers.clear();
-        g_picker.m_lstRequests.clear();
-        g_launcher.m_lstOpened.clear();
-        g_launcher.m_lstStarted.clear();
         g_pApp->CloseDocument(TRUE);
     }
 
     static CsMainFrame& Frame() { return *g_pApp->GetMainFrame(); }
-    static CsChildFrame& Child() { return *g_pApp->GetActiveChildFrame(); }
 
     static void Command(int command)
     {
@@ -464,7 +401,7 @@ TEST_F(GuiReaderCommands, CertificateDialogShowsTheSignerOfTheSignedSample)
     EXPECT_EQ(std::string::npos, shown.find('\r'));
 
     // A package shows the signer of its main document.
-    const std::string package = AppTest::WriteSignedPackage(*g_pScratch);
+    const std::string package = AppTest::WriteSignedPackage(*g_pFolder);
     OpenSample(package);
     shown = CertificateDialogText();
     ASSERT_EQ(2u, g_pHook->m_lstEntered.size());
@@ -506,9 +443,9 @@ TEST_F(GuiReaderCommands, SettingsDialogSavesWhatWasEdited)
 {
     const CString ini = CsReaderSettings::IniFilePath();
     std::filesystem::remove(ini.GetString());
-    const std::string documents = g_pScratch->Path() + "/Doklady mé";
-    const std::string attachments = g_pScratch->Path() + "/Přílohy";
-    const std::string detail = g_pScratch->Path() + "/detail.xsl";
+    const std::string documents = g_pFolder->Path() + "/Doklady mé";
+    const std::string attachments = g_pFolder->Path() + "/Přílohy";
+    const std::string detail = g_pFolder->Path() + "/detail.xsl";
     g_picker.m_lstAnswers = {attachments, detail};
     OnDialogShown(
         [&](wxDialog* dialog)
@@ -597,7 +534,7 @@ TEST_F(GuiReaderCommands, SettingsDialogStretchesItsEditsAndKeepsItsMinimumSize)
 
 TEST_F(GuiReaderCommands, ImportHandsTheDocumentOverOnlyToARunningAccountingSystem)
 {
-    const std::string path = g_pScratch->Path() + "/Faktura č. 1 – kopie.isdoc";
+    const std::string path = g_pFolder->Path() + "/Faktura č. 1 – kopie.isdoc";
     std::filesystem::copy_file(AppTest::SamplePath("isdoc-pdf_test001.isdoc"), path,
                                std::filesystem::copy_options::overwrite_existing);
     OpenSample(path);
@@ -607,7 +544,7 @@ TEST_F(GuiReaderCommands, ImportHandsTheDocumentOverOnlyToARunningAccountingSyst
     ASSERT_EQ(1u, g_messages.size());
     EXPECT_EQ("Před importem je zapotřebí nejdříve spustit ekonomický systém TARVEX", g_messages[0]);
 
-    FakeAccountingProcess accounting(g_pScratch->Path());
+    FakeAccountingProcess accounting(g_pFolder->Path());
     ASSERT_TRUE(PumpUntil(
         [&]
         {
@@ -616,7 +553,7 @@ TEST_F(GuiReaderCommands, ImportHandsTheDocumentOverOnlyToARunningAccountingSyst
         },
         5000));
     std::string encodedFolder;
-    for (char c : g_pScratch->Path())
+    for (char c : g_pFolder->Path())
     {
         encodedFolder += c == '/' ? std::string("%2F") : std::string(1, c);
     }
@@ -626,8 +563,8 @@ TEST_F(GuiReaderCommands, ImportHandsTheDocumentOverOnlyToARunningAccountingSyst
 
 TEST_F(GuiReaderCommands, CalculatorIsTheFirstDesktopCalculatorOnThePath)
 {
-    const std::string folder = g_pScratch->Path() + "/bin";
-    const std::string calculator = g_pScratch->Write("bin/mate-calc", "#!/bin/sh\n");
+    const std::string folder = g_pFolder->Path() + "/bin";
+    const std::string calculator = g_pFolder->Write("bin/mate-calc", "#!/bin/sh\n");
     std::filesystem::permissions(calculator, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
     {
         AppTest::ScopedEnv path("PATH", folder.c_str());
@@ -646,7 +583,7 @@ TEST_F(GuiReaderCommands, CalculatorIsTheFirstDesktopCalculatorOnThePath)
 
 TEST_F(GuiReaderCommands, ExceptionInACommandIsReportedAndClosesTheHalfOpenDocument)
 {
-    const std::string broken = g_pScratch->Write("rozbitá faktura.isdoc", "<Invoice><DocumentType>1</Invoice>");
+    const std::string broken = g_pFolder->Write("rozbitá faktura.isdoc", "<Invoice><DocumentType>1</Invoice>");
     g_picker.m_lstAnswers = {broken};
     g_onMessage = [](const CString&) { throw std::runtime_error("the message box failed"); };
     Command(ReaderCommand::FileOpen);
@@ -697,7 +634,7 @@ TEST_F(GuiReaderCommands, ClosedDocumentIsNotReopenedByALanguageSwitch)
 TEST_F(GuiReaderCommands, WhoSignedIsShownInTheBandTheStatusAndTheTree)
 {
     // Documents signed here: the authority of the trusted signer sits in the trusted folder of this test's data.
-    AppTest::SignedDocuments documents(*g_pScratch);
+    AppTest::SignedDocuments documents(*g_pFolder);
     struct Case
     {
         AppTest::Signer signer;
@@ -790,7 +727,7 @@ TEST_F(GuiReaderCommands, WhoSignedIsShownInTheBandTheStatusAndTheTree)
 
 TEST_F(GuiReaderCommands, CertificateDialogKeepsTheTrustLineOfALongSubjectWithinReach)
 {
-    AppTest::SignedDocuments documents(*g_pScratch);
+    AppTest::SignedDocuments documents(*g_pFolder);
     const std::string path = documents.Sign(AppTest::Signer::LongSubject, "long-subject.isdoc");
     ASSERT_FALSE(path.empty());
     OpenSample(path);
