@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 #include "ScopedEnv.h"
 #include "browser/CsWebBrowser.h"
+#include "tests/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -78,7 +79,7 @@ protected:
         return PumpUntil([&] { return m_nMessages >= count; });
     }
 
-    GuiTest::ScratchFolder m_scratch;
+    TestFiles::ScratchFolder m_scratch{"glassbay"};
     std::string m_strPage;
     wxFrame* m_pFrame = nullptr;
     int m_nCreated = 0;
@@ -279,7 +280,7 @@ TEST_F(GuiBrowserPage, CompletionCallbackRunsAfterEveryNavigation)
     ASSERT_TRUE(PumpUntil([this] { return m_nCompleted == 2; }));
 
     // A page that cannot be loaded completes too.
-    ASSERT_TRUE(NavigateAndWait(*browser, (m_scratch.GetPath() + "/missing.html").c_str()));
+    ASSERT_TRUE(NavigateAndWait(*browser, (m_scratch.Path() + "/missing.html").c_str()));
     EXPECT_EQ(m_nCompleted, 3);
 
     ASSERT_TRUE(NavigateAndWait(*browser, "about:blank"));
@@ -1016,7 +1017,7 @@ TEST_F(GuiBrowserCommands, PrintGoesToAPdfFile)
 {
     CsWebBrowser* browser = CreateBrowser();
     ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
-    const std::string pdf = m_scratch.GetPath() + "/faktura.pdf";
+    const std::string pdf = m_scratch.Path() + "/faktura.pdf";
     const auto request = std::make_shared<PrintRequest>();
     request->job = std::make_shared<PrintJob>();
     request->job->uri = "file://" + pdf;

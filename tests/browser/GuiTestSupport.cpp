@@ -6,11 +6,7 @@
 #include "browser/CsWebBrowser.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <wx/webview.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace GuiTest
 {
@@ -71,28 +67,5 @@ std::string RunScript(CsWebBrowser& browser, const std::string& script)
         return std::string();
     }
     return std::string(output.utf8_str());
-}
-
-ScratchFolder::ScratchFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "glassbay-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-    {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    m_strPath = pattern;
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code error;
-    std::filesystem::remove_all(m_strPath, error);
-}
-
-std::string ScratchFolder::Write(const std::string& name, const std::string& content) const
-{
-    const std::string path = m_strPath + "/" + name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
 }
 } // namespace GuiTest

@@ -31,23 +31,6 @@ wxWebView* GetPageWindow(CsWebBrowser& browser);
 // The result of a script run in the page, as text; a script that fails fails the test (and gives an empty text).
 std::string RunScript(CsWebBrowser& browser, const std::string& script);
 
-// A scratch folder made with mkdtemp and removed with its contents.
-class ScratchFolder
-{
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& GetPath() const { return m_strPath; }
-    // Writes the file into the folder and returns its path.
-    std::string Write(const std::string& name, const std::string& content) const;
-
-private:
-    std::string m_strPath;
-};
-
 // A page with Czech text and title "Faktura č. 1" that echoes every web message back as {"echo": data}; the
 // message "bad" makes it post a function (which has no JSON form) and then "after", the message "ask" makes it
 // post {"answer": confirm(...)}.

@@ -133,38 +133,6 @@ std::string SameIdReferencesDocument()
     return xml;
 }
 
-ScratchFolder::ScratchFolder()
-{
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/velmora-app-test-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr)
-    {
-        m_strPath = pattern;
-    }
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    if (!m_strPath.empty())
-    {
-        std::error_code error;
-        for (auto it = std::filesystem::recursive_directory_iterator(m_strPath, error);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-        {
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, error);
-        }
-        std::filesystem::remove_all(m_strPath, error);
-    }
-}
-
-std::string ScratchFolder::Write(const std::string& name, const std::string& content) const
-{
-    const std::string path = m_strPath + "/" + name;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
-
 ScopedEnv::ScopedEnv(const char* name, const char* value) : m_strName(name)
 {
     if (const char* old = getenv(name))

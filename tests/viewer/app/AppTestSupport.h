@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "tests/ScratchFolder.h"
+
 #include <string>
 #include <vector>
 
@@ -26,20 +28,11 @@ bool HaveXsltproc();
 // 1. 4. 2021 line 4, corrected document FV-90/2021 line 3, contract SML-5 of 1. 1. 2020 paragraph 4.2.
 std::string SameIdReferencesDocument();
 
-// A scratch folder made with mkdtemp and removed with its contents.
-class ScratchFolder
+// A scratch folder of the viewer's tests.
+class ScratchFolder : public TestFiles::ScratchFolder
 {
 public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& Path() const { return m_strPath; }
-    std::string Write(const std::string& name, const std::string& content) const;
-
-private:
-    std::string m_strPath;
+    ScratchFolder() : TestFiles::ScratchFolder("velmora-app-test") {}
 };
 
 // Sets an environment variable for the scope and restores it after.
