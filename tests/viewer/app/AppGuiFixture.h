@@ -4,6 +4,7 @@
 #include "AppGuiPump.h"
 #include "AppTestSupport.h"
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "tests/browser/GuiWatchdog.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsListBar.h"
 #include "viewer/app/CsMainFrame.h"
@@ -140,6 +141,13 @@ inline AppTest::ScratchFolder* g_pFolder = nullptr;
 class AppGuiFixture : public ::testing::Test
 {
 protected:
+    // The suite's watchdog, then its scratch folder (removed at the suite's end): first of all in a suite's start.
+    static void BeginSuite()
+    {
+        GuiWatchdog::Start("velmora_app_tests");
+        g_pFolder = new AppTest::ScratchFolder;
+    }
+
     // Starts the program as from the command line on file, the boxes and the file dialog answered by the tests.
     static void StartApp(const std::string& file)
     {

@@ -13,7 +13,6 @@
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
-#include "tests/browser/GuiWatchdog.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
@@ -76,9 +75,8 @@ class GuiBrowsing : public AppGuiTest::AppGuiFixture
 protected:
     static void SetUpTestSuite()
     {
-        GuiWatchdog::Start("velmora_app_tests");
+        BeginSuite();
         // Files sort by name below the folder: qxbox (holding one invoice), a-good, b-broken, c-good.
-        g_pFolder = new AppTest::ScratchFolder;
         const std::string sample = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
         g_strBox = g_pFolder->Path() + "/qxbox";
         std::filesystem::create_directories(g_strBox);

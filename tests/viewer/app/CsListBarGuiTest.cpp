@@ -10,7 +10,6 @@
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
-#include "tests/browser/GuiWatchdog.h"
 #include "tests/viewer/toolkit/GifBytes.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsDocumentTreeFiller.h"
@@ -225,8 +224,7 @@ class GuiListBar : public AppGuiTest::AppGuiFixture
 protected:
     static void SetUpTestSuite()
     {
-        GuiWatchdog::Start("velmora_app_tests");
-        g_pFolder = new AppTest::ScratchFolder;
+        BeginSuite();
         ASSERT_NO_FATAL_FAILURE(StartToolkit());
         g_pApp->SetMessageSink([](const CString& text) { g_messages.emplace_back(text.GetString()); });
         CsFileDialogBase::SetAnswerer(&g_picker);

@@ -13,7 +13,6 @@
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
-#include "tests/browser/GuiWatchdog.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
@@ -119,8 +118,7 @@ class GuiOpenRoad : public AppGuiTest::AppGuiFixture
 protected:
     static void SetUpTestSuite()
     {
-        GuiWatchdog::Start("velmora_app_tests");
-        g_pFolder = new AppTest::ScratchFolder;
+        BeginSuite();
         g_strInvoice = g_pFolder->Write("a-faktura.isdoc", Invoice("6655"));
         g_strHtml = g_pFolder->Write("b-html.isdoc", kHtml);
         g_strBroken = g_pFolder->Write("c-rozbity.isdoc", "<Invoice>\n<a>\n</b>");

@@ -9,7 +9,6 @@
 #include "browser/CsWebBrowser.h"
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "tests/browser/FindBarProbe.h"
-#include "tests/browser/GuiWatchdog.h"
 #include "tests/xml/XsltHold.h"
 #include "viewer/app/CAboutDlg.h"
 #include "viewer/app/CsChildFrame.h"
@@ -119,8 +118,7 @@ class GuiReaderApp : public AppGuiTest::AppGuiFixture
 protected:
     static void SetUpTestSuite()
     {
-        GuiWatchdog::Start("velmora_app_tests");
-        g_pFolder = new AppTest::ScratchFolder;
+        BeginSuite();
         // The program finds the document library's language files beside itself; the test program lies elsewhere.
         CsISDOCResMgr::SetResourceFolder(VELMORA_FAKTURON_TEXTS_DIR);
         static std::string sample = AppTest::SamplePath("isdoc-pdf_test001.isdoc");

@@ -6,7 +6,6 @@
 #include "AppGuiFixture.h"
 #include "AppTestSupport.h"
 #include "SignedDocuments.h"
-#include "tests/browser/GuiWatchdog.h"
 #include "viewer/app/CAboutDlg.h"
 #include "viewer/app/CsCertificateDlg.h"
 #include "viewer/app/CsChildFrame.h"
@@ -92,8 +91,7 @@ class GuiReaderCommands : public AppGuiTest::AppGuiFixture
 protected:
     static void SetUpTestSuite()
     {
-        GuiWatchdog::Start("velmora_app_tests");
-        g_pFolder = new AppTest::ScratchFolder;
+        BeginSuite();
         ASSERT_NO_FATAL_FAILURE(StartToolkit());
         g_pApp->SetMessageSink(
             [](const CString& text)
