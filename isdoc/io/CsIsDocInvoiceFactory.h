@@ -81,7 +81,7 @@ public:
     // entry's digest, computed as it is inflated, equals the stated one. A digest is confirmed only for a
     // known digest method other than MD5, a stated value, and an entry that is not empty. Each entry is
     // inflated at most once per digest method however often it is listed, but every listing counts its entry's
-    // size against CsZipHelper::GetMaxPackageCheckSize: the listings past it are over the limit (csTooLarge).
+    // size against CsPackageLimits::GetMaxPackageSize: the listings past it are over the limit (csTooLarge).
     // The reading keeps the SHA-256 of every entry read, whatever the digest method, which every later route must
     // hand out. Each attachment then holds the reading it was checked in. The readings covering the path
     // (CsPackageReadings::Find) decide where it is checked: in the reading the attachments were checked in before,
@@ -109,7 +109,7 @@ public:
     // their last access is csUnreadable with its reason, the verdict stays, and a later call goes on. What is
     // written must have the SHA-256 every reading covering the path read of the entry, and a confirmed attachment its
     // stated digest (decided under the reading's lock); otherwise it is csChanged, unwritten. A listing over the limit
-    // (csTooLarge) is never written, and one call never writes more than CsZipHelper::GetMaxPackageCheckSize, charged
+    // (csTooLarge) is never written, and one call never writes more than CsPackageLimits::GetMaxPackageSize, charged
     // per listing as the check charges it (a listing past it becomes csTooLarge). Every change of an attachment's
     // state is made under the lock of the reading it is written from.
     virtual int ExtractSupplementsTo(const CString& package, const CString& folder, CsIsDocDocumentPtr document);

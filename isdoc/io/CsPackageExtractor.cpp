@@ -4,7 +4,7 @@
 #include "common/CsFileUtils.h"
 #include "isdoc/io/CsIsdocManifestDataFiller.h"
 #include "isdoc/io/CsPackageFile.h"
-#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/detail/CsZipReader.h"
 #include "isdoc/model/CsQvnISDOCConstants.h"
 
@@ -43,7 +43,7 @@ int CsPackageExtractor::ExtractIsDocDocumentTo(const CsPackageFile& package, con
         refusal = prNoMainDocument;
         return FALSE;
     }
-    if (entry->nUncompressedSize > CsZipHelper::GetMaxDocumentSize())
+    if (entry->nUncompressedSize > CsPackageLimits::GetMaxDocumentSize())
     {
         refusal = prTooLarge;
         return FALSE;
@@ -55,7 +55,7 @@ int CsPackageExtractor::ExtractIsDocDocumentTo(const CsPackageFile& package, con
     }
     // The document's bytes are kept as this reading's (their SHA-256), so that every later route handing out the
     // entry hands out what was shown; a reading that read other bytes of it before has a changed file.
-    if (!CsPackageFile::ExtractGuarded(reader, index, target, TRUE, CsZipHelper::GetMaxDocumentSize(),
+    if (!CsPackageFile::ExtractGuarded(reader, index, target, TRUE, CsPackageLimits::GetMaxDocumentSize(),
                                        {package.shared_from_this()}))
     {
         refusal = prUnreadable;
@@ -98,7 +98,7 @@ CString CsPackageExtractor::GetPreferredIsdocFileNameFromManifest(CsZipReader& r
         // The manifest is read in memory, bounded like the main document; it never needs a file.
         std::vector<BYTE> bytes;
         CsIsdocManifestData data;
-        if (!reader.ReadEntryToMemory(i, CsZipHelper::GetMaxDocumentSize(), bytes) ||
+        if (!reader.ReadEntryToMemory(i, CsPackageLimits::GetMaxDocumentSize(), bytes) ||
             !CsIsdocManifestDataFiller::Create()->ReadManifestText(
                 CString(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())), data))
         {

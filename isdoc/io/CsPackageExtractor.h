@@ -26,7 +26,7 @@ public:
         prDuplicateName = 303,
         // The main document is encrypted.
         prEncrypted = 304,
-        // The main document declares more than CsZipHelper::GetMaxDocumentSize.
+        // The main document declares more than CsPackageLimits::GetMaxDocumentSize.
         prTooLarge = 305,
         // No entry with the extension isdoc.
         prNoMainDocument = 306,
@@ -41,7 +41,7 @@ public:
 
     // Extracts the main document to target (an existing file is replaced once the entry has been read
     // whole and checked). FALSE when the package has no main document or extraction fails; the main
-    // document is bounded by CsZipHelper::GetMaxDocumentSize.
+    // document is bounded by CsPackageLimits::GetMaxDocumentSize.
     static int ExtractIsDocDocumentTo(const CString& package, const CString& target);
     // The same; on FALSE refusal says why (prNone on TRUE).
     static int ExtractIsDocDocumentTo(const CString& package, const CString& target, Refusal& refusal);

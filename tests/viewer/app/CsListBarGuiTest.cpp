@@ -8,6 +8,7 @@
 #include "common/CsFileUtils.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
 #include "tests/viewer/toolkit/GifBytes.h"
@@ -579,8 +580,8 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
 
     // Under a limit below the PDF's size the PDF is refused before it is inflated: its record and tooltip name it and
     // its size, selecting it says so, and neither the private folder nor save all gets any part of it.
-    const std::uint64_t limit = CsZipHelper::GetMaxEntrySize();
-    CsZipHelper::SetMaxEntrySize(1000);
+    const std::uint64_t limit = CsPackageLimits::GetMaxEntrySize();
+    CsPackageLimits::SetMaxEntrySize(1000);
     g_pApp->OpenFile(CString(package.c_str()));
     const std::string refused = g_pApp->GetReader()->GetSupplementProblem(0).GetString();
     // The name stands isolated in the sentence.
@@ -606,12 +607,12 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     EXPECT_EQ(2,
               std::distance(std::filesystem::directory_iterator(second.Path()), std::filesystem::directory_iterator()))
         << "the other attachments only";
-    CsZipHelper::SetMaxEntrySize(limit);
+    CsPackageLimits::SetMaxEntrySize(limit);
 
     // Under a limit on the package's checks that holds one inflation, the attachments after the first are over the
     // limit with the package's reason, in the status pane and in their tooltips.
-    const std::uint64_t packageLimit = CsZipHelper::GetMaxPackageCheckSize();
-    CsZipHelper::SetMaxPackageCheckSize(64 * 1024);
+    const std::uint64_t packageLimit = CsPackageLimits::GetMaxPackageSize();
+    CsPackageLimits::SetMaxPackageSize(64 * 1024);
     g_pApp->OpenFile(CString(package.c_str()));
     const std::string overPackage = g_pApp->GetReader()->GetSupplementProblem(2).GetString();
     EXPECT_EQ(0u, overPackage.find("Příloha \xE2\x81\xA8" "docs/notes.txt\xE2\x81\xA9 nebyla ověřena: přílohy balíčku "
@@ -625,7 +626,7 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     }
     EXPECT_TRUE(shown);
     EXPECT_EQ(overPackage, toolTip(2));
-    CsZipHelper::SetMaxPackageCheckSize(packageLimit);
+    CsPackageLimits::SetMaxPackageSize(packageLimit);
     g_pApp->CloseDocument(TRUE);
 }
 
@@ -829,10 +830,10 @@ TEST_F(GuiListBar, ListingsPastThePackagesLimitAreNotVerifiedNorSaved)
     const std::string package = fixtures.Path() + "/listings.isdocx";
     ASSERT_TRUE(CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE));
 
-    const std::uint64_t limit = CsZipHelper::GetMaxPackageCheckSize();
-    CsZipHelper::SetMaxPackageCheckSize(3 * big.size() + 1000);
+    const std::uint64_t limit = CsPackageLimits::GetMaxPackageSize();
+    CsPackageLimits::SetMaxPackageSize(3 * big.size() + 1000);
     g_pApp->OpenFile(CString(package.c_str()));
-    CsZipHelper::SetMaxPackageCheckSize(limit);
+    CsPackageLimits::SetMaxPackageSize(limit);
     ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
     ASSERT_EQ(5, g_pApp->GetReader()->GetSupplementCount());
     for (int i = 0; i < 5; ++i)
@@ -1061,10 +1062,10 @@ TEST_F(GuiListBar, EveryRouteToAnAttachmentAsksTheSameQuestion)
     AppTest::ScratchFolder fixtures;
     const std::string package = MakeExamplePackage(fixtures, attachments);
     ASSERT_FALSE(package.empty());
-    const std::uint64_t limit = CsZipHelper::GetMaxEntrySize();
-    CsZipHelper::SetMaxEntrySize(2000);
+    const std::uint64_t limit = CsPackageLimits::GetMaxEntrySize();
+    CsPackageLimits::SetMaxEntrySize(2000);
     g_pApp->OpenFile(CString(package.c_str()));
-    CsZipHelper::SetMaxEntrySize(limit);
+    CsPackageLimits::SetMaxEntrySize(limit);
     ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
     // The name stands isolated in the sentence.
     auto text = [](unsigned id, const std::string& name)
