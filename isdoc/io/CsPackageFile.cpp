@@ -4,12 +4,21 @@
 #include "common/CsIncrementalHash.h"
 #include "common/CsMultiHash.h"
 #include "common/HashAlgorithm.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsPackageReadings.h"
 #include "isdoc/io/detail/CsZipReader.h"
 #include "isdoc/model/CsIDSupplement.h"
 
 #include <system_error>
+
+namespace
+{
+// The library's texts of the changes recorded as an attachment's reason (CsISDOCResMgr).
+constexpr unsigned TextReplaced = 1770;
+constexpr unsigned TextRewritten = 1771;
+constexpr unsigned TextBytes = 1772;
+} // namespace
 
 std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path)
 {
@@ -105,10 +114,9 @@ void CsPackageFile::MarkChanged(const CsSupplementPtr& supplement, Change change
         return;
     }
     CsIDSupplement& item = *supplement.Ptr();
-    const CString reason = change == chReplaced    ? "The path names another file than the package that was read."
-                           : change == chRewritten ? "The package file was written to after it was read."
-                                                   : "The attachment's bytes read again are not those that were "
-                                                     "checked.";
+    const CString reason = CsISDOCResMgr::LoadStringA(change == chReplaced    ? TextReplaced
+                                                      : change == chRewritten ? TextRewritten
+                                                                              : TextBytes);
     // The first change found is the reason: what is found later only follows from it.
     if (item.GetCheckState() != CsIDSupplement::csChanged)
     {

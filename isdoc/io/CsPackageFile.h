@@ -98,7 +98,8 @@ public:
     // as each is read: an entry whose bytes are unchanged is still the one checked.
     Change GetChangeAt(const CString& path, int& error) const;
     // Records on the attachment that it cannot be handed out because the package changed: the verdict csChanged,
-    // with the change as its reason, and no confirmed digest. chUnknown is recorded as MarkUnreadable records error.
+    // with the change as its reason (the library's text, CsISDOCResMgr), and no confirmed digest. chUnknown is recorded
+    // as MarkUnreadable records error.
     static void MarkChanged(const CsSupplementPtr& supplement, Change change, int error = 0);
     // Records on the attachment that the system refused a look-up or a read: its last access csUnreadable, with
     // the system's reason for the error number. The verdict stays: the next read is compared with what was checked.

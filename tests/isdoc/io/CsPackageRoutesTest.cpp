@@ -5,6 +5,7 @@
 #include "IoTestSupport.h"
 #include "PackageTestSupport.h"
 #include "ZipTestSupport.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsIsDocInvoiceV601Factory.h"
 #include "isdoc/io/CsPackageFile.h"
@@ -901,4 +902,53 @@ TEST(CsPackageRoutesTest, TheVerdictStaysApartFromAPassingFault)
             EXPECT_EQ(0u, IoTest::ScratchFolder::CountIn(folder.PathOf("out")));
         }
     }
+}
+
+// What befell the package is recorded as the attachment's reason in the library's language, as its other texts are.
+TEST(CsPackageRoutesTest, TheChangeFoundIsToldInTheLibrarysLanguage)
+{
+    const std::string checked(4000, 'a');
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string& path, const std::string& another)> apply;
+        unsigned text;
+    } changes[] = {
+        {"another package renamed over the path",
+         [](const std::string& path, const std::string& another) { std::filesystem::rename(another, path); }, 1770},
+        {"another package written into the file",
+         [](const std::string& path, const std::string& another)
+         { ZipTest::WriteBytes(path, ZipTest::ReadBytes(another)); },
+         1771},
+        {"the attachment forged in place under its CRC-32",
+         [&](const std::string& path, const std::string&)
+         { EXPECT_TRUE(ZipTest::ReplaceInPlace(path, checked, ZipTest::SameCrc(checked))); },
+         1772},
+    };
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    for (const CsISDOCResMgr::Localization language : {CsISDOCResMgr::Czech, CsISDOCResMgr::Slovak})
+    {
+        ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(language));
+        for (const auto& change : changes)
+        {
+            SCOPED_TRACE(std::string(change.name) + (language == CsISDOCResMgr::Czech ? ", Czech" : ", Slovak"));
+            IoTest::ScratchFolder folder;
+            const std::string path = folder.PathOf("p.isdocx");
+            ASSERT_TRUE(WritePackage(path, checked));
+            ASSERT_TRUE(WritePackage(folder.PathOf("another.isdocx"), std::string(4000, 'b')));
+            const CsIsDocDocumentPtr document = Listing(checked);
+            factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(document), CString(path));
+            change.apply(path, folder.PathOf("another.isdocx"));
+            First(document)->SetFullDiskPath(folder.TextOf("a.txt"));
+            EXPECT_EQ(FALSE, factory.ExtractSupplement(CString(path), First(document)));
+
+            EXPECT_EQ(State::csChanged, First(document)->GetCheckState());
+            const CString reason = CsISDOCResMgr::LoadStringA(change.text);
+            EXPECT_FALSE(reason.IsEmpty());
+            EXPECT_EQ(reason, First(document)->GetCheckReason());
+            EXPECT_EQ(reason, First(document)->GetAccessReason());
+        }
+    }
+    CsISDOCResMgr::UninitializeManager();
 }
