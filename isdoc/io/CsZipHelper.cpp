@@ -394,7 +394,7 @@ struct PackageSource
 // False when the path no longer holds the package some document read from it.
 bool OpenSource(const CString& path, PackageSource& source, const CString& password = CString())
 {
-    const CsPackageReadings::Lookup lookup = CsPackageReadings::Find(path);
+    const CsPackageReadings::Lookup lookup = CsPackageReadings::Shared().Find(path);
     if (lookup.eFound == CsPackageReadings::fdRefused)
     {
         return false;
@@ -415,12 +415,13 @@ std::unique_ptr<CsZipReader> OpenForBytes(const CString& path, const CString& pa
     return OpenSource(path, source, password) ? std::move(source.pReader) : nullptr;
 }
 
-// The guards' verdict on an entry's bytes read whole: the bytes each guard read of it before, or none yet.
+// The guards' verdict on an entry's bytes read whole: the bytes each guard's load pinned of it, or none pinned nor
+// held unread by any.
 bool Admitted(const PackageSource& source, int index, const CString& sha256)
 {
     const CsZipReader::Entry* entry = source.pReader->GetEntry(index);
     return entry != nullptr && !sha256.IsEmpty() &&
-           CsPackageFile::MatchDigests(source.lstGuards, entry->strName, sha256, true);
+           CsPackageFile::MatchDigests(source.lstGuards, entry->strName, sha256);
 }
 
 // The entry written beside target and renamed into place only when the guards admit its bytes.

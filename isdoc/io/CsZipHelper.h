@@ -32,9 +32,11 @@ struct FAKTURON_API ts_ZipFileDef
 // The calls that read a package by its path (the listings, look-ups and counts, Unzip*, DigestZipEntry) read a
 // package whose attachments were checked through that checked reading while a document holds it, also when the
 // path is a link to it or another name of it (CsPackageReadings::Find). They give nothing (FALSE, -1, "", null,
-// 2) while the path no longer names the package some document read from it. The bytes they hand out (a file, memory,
-// a digest) must have the SHA-256 every reading covering the path keeps of that entry: other bytes (the file written
-// into since) are handed out by none of them, and an index one of them found is read by another in the same file.
+// 2) while the path no longer names the package some document read from it, unless it names one another document
+// read (CsPackageReadings::Find without a reading of its own). The bytes they hand out (a file, memory,
+// a digest) must have the SHA-256 every reading covering the path pinned of that entry at its load, and an entry one
+// of them was to check and never read whole (CsPackageFile::SetUnread) is handed out by none of them: other bytes
+// (the file written into since) never are, and an index one of them found is read by another in the same file.
 // The bounds on what is read and written are CsPackageLimits': the calls that write every entry write no more than
 // its package limit together, every directory record charged its declared size (records may share one stream): a
 // package over it is refused before anything is written.
