@@ -11,6 +11,7 @@
 #include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
+#include "tests/isdoc/io/ZipTestSupport.h"
 #include "tests/viewer/toolkit/GifBytes.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsDocumentTreeFiller.h"
@@ -630,6 +631,26 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     g_pApp->CloseDocument(TRUE);
 }
 
+namespace
+{
+// What the File menu's open of the first attachment handed to the desktop ("" for nothing).
+std::string OpenFirstFromFileMenu()
+{
+    wxCommandEvent open(wxEVT_MENU, ReaderCommand::OpenSupplementBase + 0);
+    g_pApp->ProcessEvent(open);
+    return g_launcher.m_lstOpened.empty() ? std::string() : AppTest::ReadFile(g_launcher.m_lstOpened.back());
+}
+
+// What save as wrote of the first attachment at target, chosen in the picker ("" for nothing).
+std::string SaveFirstAs(const std::string& target)
+{
+    std::filesystem::remove(target);
+    g_picker.m_lstAnswers.push_back(target);
+    g_pApp->SaveSupplementAs(0);
+    return AppTest::ReadFile(target);
+}
+} // namespace
+
 // What is shown, opened or saved of a package comes from the package as it was opened and checked. Another package
 // renamed over the path is never read; bytes written into the opened file make the checked attachment a changed one
 // on every route, never handed out and never asked about: the refusal where it is opened or saved, the list of
@@ -695,24 +716,8 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
              return opened();
          },
          false},
-        {"the File menu",
-         [&]()
-         {
-             wxCommandEvent open(wxEVT_MENU, ReaderCommand::OpenSupplementBase + 0);
-             g_pApp->ProcessEvent(open);
-             return opened();
-         },
-         false},
-        {"save as",
-         [&]()
-         {
-             const std::string target = saved.Path() + "/jako.pdf";
-             std::filesystem::remove(target);
-             g_picker.m_lstAnswers.push_back(target);
-             g_pApp->SaveSupplementAs(0);
-             return AppTest::ReadFile(target);
-         },
-         false},
+        {"the File menu", []() { return OpenFirstFromFileMenu(); }, false},
+        {"save as", [&]() { return SaveFirstAs(saved.Path() + "/jako.pdf"); }, false},
         {"save all",
          [&]()
          {
@@ -799,6 +804,66 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
             }
         }
     }
+    g_pApp->CloseDocument(TRUE);
+}
+
+// An attachment whose digest method proves nothing is still the one the check read: opened or saved after Yes to the
+// question, it is those bytes, and once forged in place under the same CRC-32 after the load it is refused as
+// changed, never handed out.
+TEST_F(GuiListBar, AnUnverifiableAttachmentIsHandedOutOnlyAsTheCheckReadIt)
+{
+    g_pApp->CloseDocument(TRUE);
+    AppTest::ScratchFolder fixtures;
+    // Bytes that do not deflate lie in the package as they are, so that they can be forged in place.
+    std::string checked(4000, '\0');
+    std::mt19937 random(17);
+    for (char& c : checked)
+    {
+        c = static_cast<char>(random());
+    }
+    const std::string package = MakeExamplePackage(
+        fixtures, {{"neovereno.pdf", checked, "http://www.w3.org/2001/04/xmldsig-more#md5", "AAAA"}});
+    ASSERT_FALSE(package.empty());
+    const std::string original = AppTest::ReadFile(package);
+    ASSERT_NE(std::string::npos, original.find(checked));
+    AppTest::ScratchFolder saved;
+    const struct
+    {
+        const char* name;
+        std::function<std::string()> run;
+    } routes[] = {
+        {"the File menu", []() { return OpenFirstFromFileMenu(); }},
+        {"save as", [&]() { return SaveFirstAs(saved.Path() + "/jako.pdf"); }},
+    };
+    g_boxes.m_iAnswer = IDYES;
+    for (const auto& route : routes)
+    {
+        for (const bool forged : {false, true})
+        {
+            SCOPED_TRACE(std::string(route.name) + (forged ? ", forged after the load" : ", as loaded"));
+            g_pApp->CloseDocument(TRUE);
+            std::filesystem::remove(package);
+            fixtures.Write(std::filesystem::path(package).filename().string(), original);
+            g_pApp->OpenFile(CString(package.c_str()));
+            ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+            ASSERT_EQ(CsIDSupplement::csMethodUnsupported, g_pApp->GetReader()->GetSupplementCheckState(0));
+            if (forged)
+            {
+                ASSERT_TRUE(ZipTest::ReplaceInPlace(package, checked, ZipTest::SameCrc(checked)));
+            }
+            g_boxes.m_lstTexts.clear();
+            g_messages.clear();
+            g_launcher.m_lstOpened.clear();
+            g_picker.m_lstAnswers.clear();
+            // The bytes are compared, not printed: they are binary.
+            const std::string reached = route.run();
+            EXPECT_TRUE(reached == (forged ? std::string() : checked))
+                << reached.size() << " bytes reached the desktop";
+            EXPECT_EQ(forged, g_pApp->GetReader()->IsSupplementChanged(0) == TRUE);
+            EXPECT_EQ(forged, !g_messages.empty());
+        }
+    }
+    g_boxes.m_iAnswer = IDNO;
     g_pApp->CloseDocument(TRUE);
 }
 
