@@ -9,7 +9,7 @@
 #include "common/CsCryptoHash.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsIsDocDocumentRecognitier.h"
-#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/model/CsIDSupplement.h"
 #include "isdoc/model/CsIsDocInvoice.h"
 #include "isdoc/model/CsSupplements.h"
@@ -75,7 +75,7 @@ const CostlyPackage& Package()
     {
         CostlyPackage made;
         made.strPath = BenchTools::ScratchFolder() + "/costly.isdocx";
-        const std::uint64_t bigSize = CsZipHelper::GetMaxEntrySize();
+        const std::uint64_t bigSize = CsPackageLimits::GetMaxEntrySize();
         std::string zeros(static_cast<std::size_t>(bigSize), '\0');
         const CString bigDigest512 =
             CsCrypto::HashData(HashAlgorithm::haSHA512, zeros.data(), zeros.size(), CsHashData::tfBase64);
@@ -199,7 +199,7 @@ void BM_LoadCostliestPackage(benchmark::State& state)
     state.counters["package_bytes"] = static_cast<double>(std::filesystem::file_size(package.strPath));
     state.counters["listings"] = package.iValid + package.iOverLimit;
     state.counters["charged_MiB"] =
-        static_cast<double>(BigEntries * CsZipHelper::GetMaxEntrySize()) / (1024.0 * 1024.0) + SmallEntries / 16.0;
+        static_cast<double>(BigEntries * CsPackageLimits::GetMaxEntrySize()) / (1024.0 * 1024.0) + SmallEntries / 16.0;
     state.counters["ours_process_s"] = BenchTools::Median(ours);
     state.counters["unzip_sha_s"] = BenchTools::Median(tool);
     state.counters["time_ratio"] = BenchTools::Median(ratios);

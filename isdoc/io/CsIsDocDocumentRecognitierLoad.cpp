@@ -13,7 +13,7 @@
 #include "isdoc/io/CsIsDocInvoiceV602Factory.h"
 #include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsPackageFile.h"
-#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/detail/CsPrivateTempFolder.h"
 #include "isdoc/model/CsIsDocDocumentBase.h"
 #include "isdoc/model/CsQvnISDOCConstants.h"
@@ -205,7 +205,7 @@ void CsIsDocDocumentRecognitier::RecognizeDocument(const CString& path, IsDocDoc
                 ::close(fd);
             }
         }
-        if (!readable || size > CsZipHelper::GetMaxDocumentSize())
+        if (!readable || size > CsPackageLimits::GetMaxDocumentSize())
         {
             if (reasons != nullptr)
             {

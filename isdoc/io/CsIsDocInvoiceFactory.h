@@ -81,13 +81,17 @@ public:
     // entry's digest, computed as it is inflated, equals the stated one. A digest is confirmed only for a
     // known digest method other than MD5, a stated value, and an entry that is not empty. Each entry is
     // inflated at most once per digest method however often it is listed, but every listing counts its entry's
-    // size against CsZipHelper::GetMaxPackageCheckSize: the listings past it are over the limit (csTooLarge).
-    // The reading keeps the SHA-256 of every entry read, whatever the digest method, which every later route must
-    // hand out. Each attachment then holds the reading it was checked in. The readings covering the path
-    // (CsPackageReadings::Find) decide where it is checked: in the reading the attachments were checked in before,
-    // when that covers the path; when the path no longer holds that package, they are all csChanged. A look-up or
-    // read the system refuses makes the attachment's last access csUnreadable with the system's reason (GetAccessState)
-    // and leaves the verdict as it was.
+    // size against CsPackageLimits::GetMaxPackageSize: the listings past it are over the limit (csTooLarge).
+    // The reading pins the SHA-256 of every listed entry it reads, whatever the digest method names (one the
+    // library cannot verify is still read, for that pin alone), and every later route must hand out those bytes;
+    // a listed entry it does not read whole (a read the system refused, a listing over the limit) is held unread,
+    // and no bytes of it are ever handed out as checked. Each attachment then holds the reading it was checked in,
+    // and the reading is added to the readings the library's routes share (CsPackageReadings::Shared). A document is
+    // judged by its own reading (CsPackageReadings::Find): it is checked again in the reading its attachments were
+    // checked in when that covers the path, in a new reading of the path otherwise; when the path no longer holds
+    // the package its own reading read, they are all csChanged, whatever other documents' readings say. A look-up
+    // or read the system refuses makes the attachment's last access csUnreadable with the system's reason
+    // (GetAccessState) and leaves the verdict as it was.
     virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CString& package);
     // The same in a package already open (the one the document was read from); an attachment whose entry no longer
     // reads as the open found it (the file was written to since) is csChanged, and so is one whose bytes no longer
@@ -104,14 +108,16 @@ public:
     // exactly. Attachment names with folders are refused (see CsZipHelper).
     //
     // Both extractions read the package as it was checked when the attachments were checked in a reading covering
-    // this path: when the path no longer holds that package (or none) nothing is written and the attachments are
-    // csChanged (with their FullDiskPath emptied by ExtractSupplement); while the system refuses to look the path up
-    // their last access is csUnreadable with its reason, the verdict stays, and a later call goes on. What is
-    // written must have the SHA-256 every reading covering the path read of the entry, and a confirmed attachment its
-    // stated digest (decided under the reading's lock); otherwise it is csChanged, unwritten. A listing over the limit
-    // (csTooLarge) is never written, and one call never writes more than CsZipHelper::GetMaxPackageCheckSize, charged
-    // per listing as the check charges it (a listing past it becomes csTooLarge). Every change of an attachment's
-    // state is made under the lock of the reading it is written from.
+    // this path, and are judged by that reading alone: when the path no longer holds that package (or none) nothing
+    // is written and the attachments are csChanged (with their FullDiskPath emptied by ExtractSupplement); while the
+    // system refuses to look the path up their last access is csUnreadable with its reason, the verdict stays, and a
+    // later call goes on. What is written must have the SHA-256 that reading pinned of the entry, and a confirmed
+    // attachment its stated digest (decided under the reading's lock); otherwise it is csChanged, unwritten. An
+    // attachment whose entry that check never read whole is not written (CsPackageFile::wrUnchecked). An attachment
+    // checked in no reading covering the path is written from the path as it is now, guarded by every reading that
+    // covers it. A listing over the limit (csTooLarge) is never written, and one call never writes more than
+    // CsPackageLimits::GetMaxPackageSize, charged per listing as the check charges it (a listing past it becomes
+    // csTooLarge). Every change of an attachment's state is made under the lock of the reading it is written from.
     virtual int ExtractSupplementsTo(const CString& package, const CString& folder, CsIsDocDocumentPtr document);
     // The attachment's entry into its FullDiskPath.
     virtual int ExtractSupplement(const CString& package, CsSupplementPtr supplement);

@@ -42,9 +42,10 @@ struct DigestJob
 };
 
 // What the attachment's entry shows before anything is inflated, checked in the order that reads the least: an
-// entry over the size limit or one that cannot be read safely is never inflated, and a digest method that proves
-// nothing is not computed. csUnchecked when the entry's digest must be computed under algorithm, the one that
-// verifies digestMethod.
+// entry over the size limit or one that cannot be read safely is never inflated. csUnchecked when the entry's digest
+// must be computed under algorithm, the one that verifies digestMethod; csMethodUnsupported when the method proves
+// nothing, yet the entry is still read whole for its SHA-256 alone (algorithm), so that what is handed out later is
+// what the check read.
 CsIDSupplement::CheckState CheckEntryHeader(CsZipReader& reader, int index, const CString& digestMethod,
                                             int& algorithm)
 {
@@ -65,6 +66,7 @@ CsIDSupplement::CheckState CheckEntryHeader(CsZipReader& reader, int index, cons
     CsCrypto::CsIncrementalHash probe;
     if (algorithm < 0 || !probe.Open(algorithm))
     {
+        algorithm = HashAlgorithm::haSHA256;
         return CsIDSupplement::csMethodUnsupported;
     }
     return CsIDSupplement::csUnchecked;
@@ -147,8 +149,9 @@ void RunJobs(const CsZipReader& reader, std::vector<DigestJob>& jobs)
 }
 
 // An empty entry is not a confirmed attachment, even when its digest matches the digest of empty data. A directory
-// record that no longer says what the open read is a changed file.
-CsIDSupplement::CheckState Verdict(const DigestJob& job, CsIDSupplement* supplement)
+// record that no longer says what the open read is a changed file. header is what the entry showed before it was
+// read (csMethodUnsupported stays so once it is read whole).
+CsIDSupplement::CheckState Verdict(const DigestJob& job, CsIDSupplement::CheckState header, CsIDSupplement* supplement)
 {
     if (!job.bRead && job.eFailure == CsZipReader::fChanged)
     {
@@ -158,6 +161,10 @@ CsIDSupplement::CheckState Verdict(const DigestJob& job, CsIDSupplement* supplem
     {
         return CsIDSupplement::csUnreadable;
     }
+    if (header == CsIDSupplement::csMethodUnsupported)
+    {
+        return header;
+    }
     const CString stated = supplement->GetDigestValue();
     if (job.nSize == 0 || stated.IsEmpty() || job.strDigest.IsEmpty() || job.strDigest != stated)
     {
@@ -166,19 +173,57 @@ CsIDSupplement::CheckState Verdict(const DigestJob& job, CsIDSupplement* supplem
     return CsIDSupplement::csDigestValid;
 }
 
-// The reading the attachments were checked in, when it is one of those covering the path; null otherwise.
-std::shared_ptr<const CsPackageFile> CheckedReadingAmong(const CsSupplementsPtr& supplements,
-                                                         const CsPackageReadings::Lookup& lookup)
+// The reading a document's attachments were checked in (they share one); null when none was.
+std::shared_ptr<const CsPackageFile> OwnReading(const CsSupplementsPtr& supplements)
 {
     for (int i = 0; i < supplements->GetCount(); ++i)
     {
-        const std::shared_ptr<const CsPackageFile> reading = supplements->GetAt(i)->GetCheckedPackage();
-        if (reading && lookup.Covers(reading.get()))
+        if (std::shared_ptr<const CsPackageFile> reading = supplements->GetAt(i)->GetCheckedPackage())
         {
             return reading;
         }
     }
     return nullptr;
+}
+
+// Whether a document's route is refused by the look-up: only its own reading judges it. A document no check read
+// has none, and reads the path as it is now, whatever another document's reading of an earlier file there says.
+bool RefusedFor(const CsPackageReadings::Lookup& lookup, const CsPackageFile* own)
+{
+    return own != nullptr && lookup.eFound == CsPackageReadings::fdRefused;
+}
+
+// The readings that judge what a document's route writes from the path: its own alone when it covers the path
+// (written from), else every reading covering the path, as for a route that has no document.
+std::vector<std::shared_ptr<const CsPackageFile>> GuardsOf(const CsPackageReadings::Lookup& lookup,
+                                                           const CsPackageFile* own)
+{
+    return own != nullptr && lookup.Covers(own) ? std::vector<std::shared_ptr<const CsPackageFile>>()
+                                                : lookup.lstReadings;
+}
+
+// An attachment that holds no reading yet holds the one it is checked in, also when the check could not read it: its
+// writes then go through that reading, which has no checked bytes of it to hand out.
+void HoldIfNone(const CsSupplementPtr& supplement, const std::shared_ptr<const CsPackageFile>& reading)
+{
+    if (!supplement->GetCheckedPackage())
+    {
+        supplement->SetCheckedPackage(reading);
+    }
+}
+
+// Every listed entry of the package that the check did not read whole is held unread in it, so that no later read
+// of it is taken for the checked bytes.
+void HoldUnread(const CsPackageFile& package, const CsSupplementsPtr& supplements)
+{
+    for (int i = 0; i < supplements->GetCount(); ++i)
+    {
+        const CString entry = package.GetEntryName(supplements->GetAt(i)->GetFileName());
+        if (!entry.IsEmpty())
+        {
+            package.SetUnread(entry);
+        }
+    }
 }
 
 // What becomes of the file an attachment was extracted to when its package is found changed.
@@ -225,14 +270,14 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     // Checked again in the reading checked before, when that covers this path: a package put at the path since is
     // not the one the document was read with.
     CsSupplementsPtr supplements = invoice->GetSupplementList();
-    const CsPackageReadings::Lookup lookup = CsPackageReadings::Find(package);
-    if (lookup.eFound == CsPackageReadings::fdRefused)
+    const std::shared_ptr<const CsPackageFile> own = OwnReading(supplements);
+    const CsPackageReadings::Lookup lookup = CsPackageReadings::Shared().Find(package, own.get());
+    if (RefusedFor(lookup, own.get()))
     {
         MarkAllChanged(supplements, lookup.eChange, lookup.iErrno);
         return;
     }
-    const std::shared_ptr<const CsPackageFile> reading = CheckedReadingAmong(supplements, lookup);
-    CheckSupplementsInPackage(invoice, reading ? *reading : *CsPackageFile::Open(package));
+    CheckSupplementsInPackage(invoice, own && lookup.Covers(own.get()) ? *own : *CsPackageFile::Open(package));
 }
 
 void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CsPackageFile& package)
@@ -244,7 +289,7 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     CsSupplementsPtr supplements = invoice->GetSupplementList();
     const std::shared_ptr<const CsPackageFile> reading =
         package.GetOpenRefusal() == CsPackageExtractor::prNone ? package.shared_from_this() : nullptr;
-    package.SetChecked();
+    CsPackageReadings::Shared().Add(reading);
     CsZipReader reader(package.GetReader(), CsZipReader::sfShared);
     // The open read the directory whole from this file: a second reader that cannot is no reason to call the
     // attachments missing.
@@ -256,8 +301,10 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
                                                  ? CsPackageFile::chRewritten
                                                  : CsPackageFile::chUnknown;
         const std::unique_lock<std::recursive_mutex> lock = package.TakeTurn();
+        HoldUnread(package, supplements);
         for (int i = 0; i < supplements->GetCount(); ++i)
         {
+            HoldIfNone(supplements->GetAt(i), reading);
             CsPackageFile::MarkChanged(supplements->GetAt(i), change, reader.GetOpenErrno());
         }
         return;
@@ -276,7 +323,7 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         indices[static_cast<std::size_t>(i)] = index;
         int algorithm = -1;
         CsIDSupplement::CheckState state = CheckEntryHeader(reader, index, supplement->GetDigestMethod(), algorithm);
-        if (state == CsIDSupplement::csUnchecked)
+        if (state == CsIDSupplement::csUnchecked || state == CsIDSupplement::csMethodUnsupported)
         {
             const auto known = jobOfEntry.find({index, algorithm});
             const std::uint64_t size = reader.GetEntry(index)->nUncompressedSize;
@@ -310,6 +357,17 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     RunJobs(reader, jobs);
     // Every change of the attachments' state is made in turn with the writes of this reading.
     const std::unique_lock<std::recursive_mutex> lock = package.TakeTurn();
+    // Every entry read whole is pinned, whatever its listings' digest methods; bytes this reading pinned before that
+    // no longer read whole, or now read otherwise, were written over in the file since.
+    std::vector<bool> rewritten(jobs.size(), false);
+    for (std::size_t j = 0; j < jobs.size(); ++j)
+    {
+        const DigestJob& job = jobs[j];
+        const CString entryName = reader.GetEntry(job.iIndex)->strName;
+        rewritten[j] = job.bRead ? package.Pin(entryName, job.strSha256) == CsPackageFile::dmDiffers
+                                 : job.eFailure != CsZipReader::fRead && package.IsPinned(entryName);
+    }
+    HoldUnread(package, supplements);
     for (int i = 0; i < count; ++i)
     {
         CsSupplementPtr supplement = supplements->GetAt(i);
@@ -320,6 +378,7 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         // A read the system refused says so with the system's reason, and leaves the verdict as it was.
         if (read != nullptr && !read->bRead && read->eFailure == CsZipReader::fRead)
         {
+            HoldIfNone(supplement, reading);
             CsPackageFile::MarkUnreadable(supplement, read->iErrno);
             continue;
         }
@@ -337,19 +396,14 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         supplement->SetAccessState(CsIDSupplement::csUnchecked);
         supplement->SetAccessReason(CString());
         supplement->SetCheckedPackage(reading);
-        const CsIDSupplement::CheckState state = read != nullptr ? Verdict(*read, supplement.Ptr())
-                                                                 : states[static_cast<std::size_t>(i)];
+        const CsIDSupplement::CheckState header = states[static_cast<std::size_t>(i)];
+        const CsIDSupplement::CheckState state = read != nullptr ? Verdict(*read, header, supplement.Ptr()) : header;
         if (state == CsIDSupplement::csChanged)
         {
             CsPackageFile::MarkChanged(supplement, CsPackageFile::chRewritten);
             continue;
         }
-        const CString entryName = entry != nullptr ? entry->strName : CString();
-        // Bytes this reading read whole before that no longer read whole, or now read otherwise, were written over
-        // in the file since.
-        if (read != nullptr &&
-            ((read->bRead && package.MatchDigest(entryName, read->strSha256, true) == CsPackageFile::dmDiffers) ||
-             (!read->bRead && package.MatchDigest(entryName, CString(), false) != CsPackageFile::dmNone)))
+        if (read != nullptr && rewritten[static_cast<std::size_t>(job)])
         {
             CsPackageFile::MarkChanged(supplement, CsPackageFile::chBytes);
             continue;
@@ -371,13 +425,14 @@ int CsIsDocInvoiceFactory::ExtractSupplementsTo(const CString& package, const CS
     }
     CsSupplementsPtr supplements = invoice->GetSupplementList();
     // A package gone from the path since the check is a changed one, as it is for ExtractSupplement.
-    const CsPackageReadings::Lookup lookup = CsPackageReadings::Find(package);
-    if (lookup.eFound == CsPackageReadings::fdRefused)
+    const std::shared_ptr<const CsPackageFile> own = OwnReading(supplements);
+    const CsPackageReadings::Lookup lookup = CsPackageReadings::Shared().Find(package, own.get());
+    if (RefusedFor(lookup, own.get()))
     {
         MarkAllChanged(supplements, lookup.eChange, lookup.iErrno);
         return FALSE;
     }
-    std::shared_ptr<const CsPackageFile> file = CheckedReadingAmong(supplements, lookup);
+    std::shared_ptr<const CsPackageFile> file = own && lookup.Covers(own.get()) ? own : nullptr;
     if (!file && CsFileUtils::FileExists(package))
     {
         file = CsPackageFile::Open(package);
@@ -413,8 +468,8 @@ int CsIsDocInvoiceFactory::ExtractSupplementsTo(const CString& package, const CS
             continue;
         }
         left -= charge;
-        // Every reading covering the path guards what is written: the bytes must be those each of them read.
-        if (file->WriteSupplement(supplement, target, TRUE, TRUE, lookup.lstReadings) == CsPackageFile::wrWritten)
+        if (file->WriteSupplement(supplement, target, TRUE, TRUE, GuardsOf(lookup, own.get())) ==
+            CsPackageFile::wrWritten)
         {
             supplement->SetFullDiskPath(target);
         }
@@ -432,16 +487,17 @@ int CsIsDocInvoiceFactory::ExtractSupplement(const CString& package, CsSupplemen
     {
         return FALSE;
     }
-    const CsPackageReadings::Lookup lookup = CsPackageReadings::Find(package);
-    if (lookup.eFound == CsPackageReadings::fdRefused)
+    const std::shared_ptr<const CsPackageFile> own = supplement->GetCheckedPackage();
+    const CsPackageReadings::Lookup lookup = CsPackageReadings::Shared().Find(package, own.get());
+    if (RefusedFor(lookup, own.get()))
     {
         MarkChangedInTurn(supplement, lookup.eChange, lookup.iErrno, efForgottenWhenChanged);
         return FALSE;
     }
-    std::shared_ptr<const CsPackageFile> file = supplement->GetCheckedPackage();
-    if (!file || !lookup.Covers(file.get()))
+    std::shared_ptr<const CsPackageFile> file = own && lookup.Covers(own.get()) ? own : nullptr;
+    if (!file && CsFileUtils::FileExists(package))
     {
-        file = CsFileUtils::FileExists(package) ? CsPackageFile::Open(package) : nullptr;
+        file = CsPackageFile::Open(package);
     }
     if (!file)
     {
@@ -449,7 +505,7 @@ int CsIsDocInvoiceFactory::ExtractSupplement(const CString& package, CsSupplemen
     }
     const std::unique_lock<std::recursive_mutex> lock = file->TakeTurn();
     const CsPackageFile::WriteResult written =
-        file->WriteSupplement(supplement, supplement->GetFullDiskPath(), TRUE, TRUE, lookup.lstReadings);
+        file->WriteSupplement(supplement, supplement->GetFullDiskPath(), TRUE, TRUE, GuardsOf(lookup, own.get()));
     if (written == CsPackageFile::wrChanged)
     {
         // The file there, if any, is not this attachment: a later save must not take it.

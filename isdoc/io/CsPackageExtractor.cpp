@@ -4,7 +4,8 @@
 #include "common/CsFileUtils.h"
 #include "isdoc/io/CsIsdocManifestDataFiller.h"
 #include "isdoc/io/CsPackageFile.h"
-#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/CsPackageLimits.h"
+#include "isdoc/io/CsPackageReadings.h"
 #include "isdoc/io/detail/CsZipReader.h"
 #include "isdoc/model/CsQvnISDOCConstants.h"
 
@@ -25,10 +26,31 @@ int CsPackageExtractor::ExtractIsDocDocumentTo(const CString& package, const CSt
 
 int CsPackageExtractor::ExtractIsDocDocumentTo(const CString& package, const CString& target, Refusal& refusal)
 {
-    return ExtractIsDocDocumentTo(*CsPackageFile::Open(package), target, refusal);
+    // A path some document read from is read as that reading read it, as the ZIP helper's routes read it: the main
+    // document handed out must be the one the reading's load pinned.
+    const CsPackageReadings::Lookup lookup = CsPackageReadings::Shared().Find(package);
+    if (lookup.eFound == CsPackageReadings::fdRefused)
+    {
+        refusal = prUnreadable;
+        return FALSE;
+    }
+    if (lookup.eFound == CsPackageReadings::fdFound)
+    {
+        return Extract(*lookup.pReading, package, target, refusal, lookup.lstReadings, false);
+    }
+    return Extract(*CsPackageFile::Open(package), package, target, refusal, {}, false);
 }
 
 int CsPackageExtractor::ExtractIsDocDocumentTo(const CsPackageFile& package, const CString& target, Refusal& refusal)
+{
+    // The document's bytes are pinned as this reading's (their SHA-256), so that every later route handing out the
+    // entry hands out what was shown; a reading that pinned other bytes of it before has a changed file.
+    return Extract(package, package.GetPath(), target, refusal, {package.shared_from_this()}, true);
+}
+
+int CsPackageExtractor::Extract(const CsPackageFile& package, const CString& path, const CString& target,
+                                Refusal& refusal, const std::vector<std::shared_ptr<const CsPackageFile>>& guards,
+                                bool pin)
 {
     refusal = package.GetOpenRefusal();
     if (refusal != prNone)
@@ -36,14 +58,14 @@ int CsPackageExtractor::ExtractIsDocDocumentTo(const CsPackageFile& package, con
         return FALSE;
     }
     CsZipReader reader(package.GetReader(), CsZipReader::sfShared);
-    const int index = IsPackagePath(package.GetPath()) ? GetIsDocDocumentZipIndex(reader) : -1;
+    const int index = IsPackagePath(path) ? GetIsDocDocumentZipIndex(reader) : -1;
     const CsZipReader::Entry* entry = reader.GetEntry(index);
     if (entry == nullptr)
     {
         refusal = prNoMainDocument;
         return FALSE;
     }
-    if (entry->nUncompressedSize > CsZipHelper::GetMaxDocumentSize())
+    if (entry->nUncompressedSize > CsPackageLimits::GetMaxDocumentSize())
     {
         refusal = prTooLarge;
         return FALSE;
@@ -53,10 +75,7 @@ int CsPackageExtractor::ExtractIsDocDocumentTo(const CsPackageFile& package, con
         refusal = prEncrypted;
         return FALSE;
     }
-    // The document's bytes are kept as this reading's (their SHA-256), so that every later route handing out the
-    // entry hands out what was shown; a reading that read other bytes of it before has a changed file.
-    if (!CsPackageFile::ExtractGuarded(reader, index, target, TRUE, CsZipHelper::GetMaxDocumentSize(),
-                                       {package.shared_from_this()}))
+    if (!CsPackageFile::ExtractGuarded(reader, index, target, TRUE, CsPackageLimits::GetMaxDocumentSize(), guards, pin))
     {
         refusal = prUnreadable;
         return FALSE;
@@ -98,7 +117,7 @@ CString CsPackageExtractor::GetPreferredIsdocFileNameFromManifest(CsZipReader& r
         // The manifest is read in memory, bounded like the main document; it never needs a file.
         std::vector<BYTE> bytes;
         CsIsdocManifestData data;
-        if (!reader.ReadEntryToMemory(i, CsZipHelper::GetMaxDocumentSize(), bytes) ||
+        if (!reader.ReadEntryToMemory(i, CsPackageLimits::GetMaxDocumentSize(), bytes) ||
             !CsIsdocManifestDataFiller::Create()->ReadManifestText(
                 CString(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())), data))
         {

@@ -4,6 +4,9 @@
 #include "isdoc/FakturonExport.h"
 #include "platform/CString.h"
 
+#include <memory>
+#include <vector>
+
 class CsPackageFile;
 class CsZipReader;
 
@@ -26,12 +29,14 @@ public:
         prDuplicateName = 303,
         // The main document is encrypted.
         prEncrypted = 304,
-        // The main document declares more than CsZipHelper::GetMaxDocumentSize.
+        // The main document declares more than CsPackageLimits::GetMaxDocumentSize.
         prTooLarge = 305,
         // No entry with the extension isdoc.
         prNoMainDocument = 306,
         // The main document's entry cannot be inflated safely (a link, an unknown compression method, a size
-        // or CRC-32 that does not match what the directory declares), or the target cannot be written.
+        // or CRC-32 that does not match what the directory declares), the target cannot be written, or the package
+        // is no longer the one a document's reading of the path read (another file at the path, or bytes other than
+        // those its load pinned).
         prUnreadable = 307,
         // The path names a folder, a FIFO, a socket or a device: it is never read.
         prNotRegularFile = 308,
@@ -41,15 +46,20 @@ public:
 
     // Extracts the main document to target (an existing file is replaced once the entry has been read
     // whole and checked). FALSE when the package has no main document or extraction fails; the main
-    // document is bounded by CsZipHelper::GetMaxDocumentSize.
+    // document is bounded by CsPackageLimits::GetMaxDocumentSize. A path that readings a document holds cover
+    // (CsPackageReadings::Find) is read through them, and the main document must be the one their loads pinned.
     static int ExtractIsDocDocumentTo(const CString& package, const CString& target);
     // The same; on FALSE refusal says why (prNone on TRUE).
     static int ExtractIsDocDocumentTo(const CString& package, const CString& target, Refusal& refusal);
     // The same from a package already open, so that the main document comes from the file its attachments are
-    // checked in.
+    // checked in; the load that calls it first pins the bytes it extracts (CsPackageFile::Pin).
     static int ExtractIsDocDocumentTo(const CsPackageFile& package, const CString& target, Refusal& refusal);
 
 private:
+    // The main document of the package found by path, written only when every reading in guards admits its bytes
+    // (with pin, pinned in them as well).
+    static int Extract(const CsPackageFile& package, const CString& path, const CString& target, Refusal& refusal,
+                       const std::vector<std::shared_ptr<const CsPackageFile>>& guards, bool pin);
     // Both read the package the caller opened, so that one extraction reads the archive's directory once.
     static int GetIsDocDocumentZipIndex(CsZipReader& reader);
     static CString GetPreferredIsdocFileNameFromManifest(CsZipReader& reader);

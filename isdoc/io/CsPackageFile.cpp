@@ -4,12 +4,32 @@
 #include "common/CsIncrementalHash.h"
 #include "common/CsMultiHash.h"
 #include "common/HashAlgorithm.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsPackageLimits.h"
-#include "isdoc/io/CsPackageReadings.h"
 #include "isdoc/io/detail/CsZipReader.h"
 #include "isdoc/model/CsIDSupplement.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <system_error>
+
+namespace
+{
+// The library's texts of the changes recorded as an attachment's reason (CsISDOCResMgr).
+constexpr unsigned TextReplaced = 1770;
+constexpr unsigned TextRewritten = 1771;
+constexpr unsigned TextBytes = 1772;
+
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+} // namespace
 
 std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path)
 {
@@ -22,8 +42,7 @@ std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path, const Cs
 }
 
 CsPackageFile::CsPackageFile(const CString& path, const CsPackageSystemCalls& calls)
-    : m_strPath(path), m_strLocation(CsPackageReadings::LocationOf(path)),
-      m_strResolved(CsPackageReadings::ResolvedPathOf(path)), m_busy(calls.busy),
+    : m_strPath(path), m_strLocation(LocationOf(path)), m_strResolved(ResolvedPathOf(path)), m_busy(calls.busy),
       m_pReader(std::make_unique<CsZipReader>(path, calls))
 {
 }
@@ -105,10 +124,9 @@ void CsPackageFile::MarkChanged(const CsSupplementPtr& supplement, Change change
         return;
     }
     CsIDSupplement& item = *supplement.Ptr();
-    const CString reason = change == chReplaced    ? "The path names another file than the package that was read."
-                           : change == chRewritten ? "The package file was written to after it was read."
-                                                   : "The attachment's bytes read again are not those that were "
-                                                     "checked.";
+    const CString reason = CsISDOCResMgr::LoadStringA(change == chReplaced    ? TextReplaced
+                                                      : change == chRewritten ? TextRewritten
+                                                                              : TextBytes);
     // The first change found is the reason: what is found later only follows from it.
     if (item.GetCheckState() != CsIDSupplement::csChanged)
     {
@@ -141,9 +159,37 @@ void CsPackageFile::MarkHandedOut(const CsSupplementPtr& supplement)
     supplement->SetAccessReason(CString());
 }
 
-void CsPackageFile::SetChecked() const
+bool CsPackageFile::IsFile(const struct stat& info) const
 {
-    CsPackageReadings::Add(shared_from_this());
+    return m_pReader->IsFile(info);
+}
+
+std::string CsPackageFile::LocationOf(const CString& path)
+{
+    if (path.IsEmpty())
+    {
+        return std::string();
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path.Str(), error);
+    if (error)
+    {
+        return std::string();
+    }
+    // The folder is resolved by the system, links and ".." in the order it meets them; the name itself is kept, so
+    // that a link named as the package is told apart from the file it leads to.
+    const std::string name = absolute.filename().string();
+    if (name.empty() || name == "." || name == "..")
+    {
+        return RealPath(absolute.string());
+    }
+    const std::string folder = RealPath(absolute.parent_path().string());
+    return folder.empty() ? std::string() : (folder == "/" ? folder : folder + "/") + name;
+}
+
+std::string CsPackageFile::ResolvedPathOf(const CString& path)
+{
+    return path.IsEmpty() ? std::string() : RealPath(path.Str());
 }
 
 std::unique_lock<std::recursive_mutex> CsPackageFile::TakeTurn() const
@@ -160,47 +206,65 @@ std::unique_lock<std::recursive_mutex> CsPackageFile::TakeTurn() const
     return lock;
 }
 
-CsPackageFile::DigestMatch CsPackageFile::MatchDigest(const CString& entryName, const CString& sha256,
-                                                      bool keep) const
+CsPackageFile::DigestMatch CsPackageFile::Pin(const CString& entryName, const CString& sha256) const
+{
+    const std::string key = CsZipReader::KeyOf(entryName);
+    std::lock_guard<std::mutex> lock(m_digestMutex);
+    const auto found = m_mapDigests.find(key);
+    if (found != m_mapDigests.end())
+    {
+        return found->second == sha256.Str() ? dmSame : dmDiffers;
+    }
+    if (!sha256.IsEmpty())
+    {
+        m_mapDigests.emplace(key, sha256.Str());
+        m_setUnread.erase(key);
+    }
+    return dmNone;
+}
+
+void CsPackageFile::SetUnread(const CString& entryName) const
+{
+    const std::string key = CsZipReader::KeyOf(entryName);
+    std::lock_guard<std::mutex> lock(m_digestMutex);
+    if (m_mapDigests.count(key) == 0)
+    {
+        m_setUnread.insert(key);
+    }
+}
+
+CsPackageFile::DigestMatch CsPackageFile::MatchDigest(const CString& entryName, const CString& sha256) const
 {
     const std::string key = CsZipReader::KeyOf(entryName);
     std::lock_guard<std::mutex> lock(m_digestMutex);
     const auto found = m_mapDigests.find(key);
     if (found == m_mapDigests.end())
     {
-        if (keep && !sha256.IsEmpty())
-        {
-            m_mapDigests.emplace(key, sha256.Str());
-        }
-        return dmNone;
+        return m_setUnread.count(key) > 0 ? dmUnread : dmNone;
     }
     return found->second == sha256.Str() ? dmSame : dmDiffers;
 }
 
-bool CsPackageFile::MatchDigests(const std::vector<std::shared_ptr<const CsPackageFile>>& readings,
-                                 const CString& entryName, const CString& sha256, bool keep)
+bool CsPackageFile::IsPinned(const CString& entryName) const
 {
-    // Every reading is compared before any keeps the digest, so that bytes one of them refuses are kept by none.
-    for (const std::shared_ptr<const CsPackageFile>& reading : readings)
-    {
-        if (reading && reading->MatchDigest(entryName, sha256, false) == dmDiffers)
-        {
-            return false;
-        }
-    }
-    for (const std::shared_ptr<const CsPackageFile>& reading : readings)
-    {
-        if (reading && keep && reading->MatchDigest(entryName, sha256, true) == dmDiffers)
-        {
-            return false;
-        }
-    }
-    return true;
+    std::lock_guard<std::mutex> lock(m_digestMutex);
+    return m_mapDigests.count(CsZipReader::KeyOf(entryName)) > 0;
+}
+
+bool CsPackageFile::MatchDigests(const std::vector<std::shared_ptr<const CsPackageFile>>& readings,
+                                 const CString& entryName, const CString& sha256)
+{
+    return std::none_of(readings.begin(), readings.end(),
+                        [&](const std::shared_ptr<const CsPackageFile>& reading)
+                        {
+                            const DigestMatch match = reading ? reading->MatchDigest(entryName, sha256) : dmNone;
+                            return match == dmDiffers || match == dmUnread;
+                        });
 }
 
 bool CsPackageFile::ExtractGuarded(CsZipReader& reader, int index, const CString& target, BOOL replace,
-                                   std::uint64_t limit,
-                                   const std::vector<std::shared_ptr<const CsPackageFile>>& guards)
+                                   std::uint64_t limit, const std::vector<std::shared_ptr<const CsPackageFile>>& guards,
+                                   bool pin)
 {
     if (guards.empty())
     {
@@ -216,8 +280,24 @@ bool CsPackageFile::ExtractGuarded(CsZipReader& reader, int index, const CString
         [&]()
         {
             const CsZipReader::Entry* entry = reader.GetEntry(index);
-            return entry != nullptr && sha256.Finish() && sha256.GetResult() &&
-                   MatchDigests(guards, entry->strName, sha256.GetResult()->ToText(CsHashData::tfBase64), true);
+            if (entry == nullptr || !sha256.Finish() || !sha256.GetResult())
+            {
+                return false;
+            }
+            const CString digest = sha256.GetResult()->ToText(CsHashData::tfBase64);
+            // Every reading is compared before any pins, so that bytes one of them refuses are pinned by none.
+            if (!MatchDigests(guards, entry->strName, digest))
+            {
+                return false;
+            }
+            for (const std::shared_ptr<const CsPackageFile>& reading : guards)
+            {
+                if (pin && reading && reading->Pin(entry->strName, digest) == dmDiffers)
+                {
+                    return false;
+                }
+            }
+            return true;
         });
 }
 
@@ -255,6 +335,13 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(
         return wrFailed;
     }
     const CString entryName = m_pReader->GetEntry(index)->strName;
+    // In the reading it was checked in, only bytes compared with the check's pin are the attachment's checked ones:
+    // an entry the check never read whole has none, and its bytes are not taken for them at a later read.
+    const bool checkedHere = item.GetCheckedPackage().get() == this;
+    if (checkedHere && !IsPinned(entryName))
+    {
+        return wrUnchecked;
+    }
     const bool confirm = verify && item.GetCheckState() == CsIDSupplement::csDigestValid;
     const int algorithm = confirm ? VerifyingAlgorithm(item.GetDigestMethod()) : -1;
     // The SHA-256 every read must have, and the stated method's digest when it is to be confirmed.
@@ -266,13 +353,15 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(
     const CString stated = item.GetDigestValue();
     std::uint64_t size = 0;
     bool changed = false;
+    // A guard holds the entry unread: no bytes of it are checked ones there, which says nothing of a change.
+    bool unread = false;
     const auto tap = [&](const BYTE* data, std::size_t count)
     {
         size += count;
         return hashes.Update(data, count);
     };
-    // What is handed out must be what this reading (and every guard) read of the entry before; a confirmed
-    // attachment must also have its stated digest, as the check judged it (an empty entry is never confirmed).
+    // What is handed out must be what this reading (and every guard) pinned of the entry; a confirmed attachment
+    // must also have its stated digest, as the check judged it (an empty entry is never confirmed).
     const auto judge = [&]()
     {
         const std::shared_ptr<CsHashData> sha256 =
@@ -285,16 +374,28 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(
         const std::shared_ptr<CsHashData> confirmed = confirm ? hashes.GetResult(algorithm) : nullptr;
         std::vector<std::shared_ptr<const CsPackageFile>> readings(guards);
         readings.push_back(shared_from_this());
-        // MatchDigests compares with every reading before any keeps the digest, and a digest once kept stays:
-        // bytes refused here are kept by none, whichever of the two refuses them.
-        changed = (confirm && (!confirmed || size == 0 || stated.IsEmpty() ||
-                               confirmed->ToText(CsHashData::tfBase64) != stated)) ||
-                  !MatchDigests(readings, entryName, digest, true);
-        return !changed;
+        for (const std::shared_ptr<const CsPackageFile>& reading : readings)
+        {
+            const DigestMatch match = reading ? reading->MatchDigest(entryName, digest) : dmNone;
+            changed = changed || match == dmDiffers;
+            unread = unread || match == dmUnread;
+        }
+        changed = changed || (confirm && (!confirmed || size == 0 || stated.IsEmpty() ||
+                                          confirmed->ToText(CsHashData::tfBase64) != stated));
+        return !changed && !unread;
     };
     if (m_pReader->ExtractToFile(index, target, replace, CsPackageLimits::GetMaxEntrySize(), tap, judge))
     {
-        MarkHandedOut(supplement);
+        if (checkedHere)
+        {
+            MarkHandedOut(supplement);
+        }
+        else
+        {
+            // The entry as it is: bytes no check of the attachment read, so not the checked ones.
+            item.SetAccessState(CsIDSupplement::csUnchecked);
+            item.SetAccessReason(CString());
+        }
         return wrWritten;
     }
     // Why it failed is known from the one read: a target that cannot be made says nothing about the package, so
@@ -313,13 +414,12 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(
             MarkChanged(supplement, chBytes);
             return wrChanged;
         }
-        return wrFailed;
+        return unread ? wrUnchecked : wrFailed;
     case CsZipReader::fContent:
     {
-        // An entry this reading read whole before was within its limits then: bytes that no longer inflate or
-        // match their CRC-32 are other bytes.
-        std::lock_guard<std::mutex> digests(m_digestMutex);
-        if (m_mapDigests.count(CsZipReader::KeyOf(entryName)) > 0)
+        // An entry this reading pinned was within its limits then: bytes that no longer inflate or match their
+        // CRC-32 are other bytes.
+        if (IsPinned(entryName))
         {
             MarkChanged(supplement, chBytes);
             return wrChanged;

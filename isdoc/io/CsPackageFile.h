@@ -12,19 +12,22 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
-#include <vector>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 class CsZipReader;
+struct stat;
 
 // An .isdocx package as one open read it: the file's descriptor and its checked directory, held for as long as
 // the document read from it lives (each checked attachment holds the reading it was checked in). The main
 // document, the attachment checks and every later extraction read this one open file, so a package put at the
 // path afterwards is never what is shown, opened or saved. Bytes written into the file itself are caught by the
-// SHA-256 the reading keeps of every entry it read whole (the check's reads first): every later read of the entry
-// must have it, or nothing is handed out. Shared by the readers that show the document; its members may be called
-// from any thread (the attachment's state is changed only under the reading's lock, see TakeTurn).
+// SHA-256 the load pins of every entry it reads whole (Pin): every later read of the entry must have it, or
+// nothing is handed out, and bytes no pin was compared with are never handed out as the checked ones. Shared by
+// the readers that show the document; its members may be called from any thread (the attachment's state is
+// changed only under the reading's lock, see TakeTurn).
 class FAKTURON_API CsPackageFile : public std::enable_shared_from_this<CsPackageFile>
 {
 public:
@@ -62,14 +65,20 @@ public:
         wrTooLarge,
         // The system refused to read the package: nothing was written; the attachment's last access is
         // csUnreadable with the system's reason, and its verdict is kept.
-        wrUnreadable
+        wrUnreadable,
+        // The attachment was checked in this reading, yet the check never read its entry whole (the system refused
+        // the read): there are no checked bytes to hand out, so nothing was written until a check reads them.
+        wrUnchecked
     };
     // The attachment's entry (by its FileName) written to target, which is made only once the entry was read
-    // whole (replace: whether an existing target may be replaced). The bytes must have the SHA-256 this reading
-    // keeps of the entry (and that of every reading in guards); with verify, an attachment whose verdict (read
-    // under the lock) is csDigestValid must also have its DigestValue by its DigestMethod. wrChanged is recorded
-    // as the verdict, wrUnreadable as the last access only. Calls on one reading take turns, so that one of them
-    // never writes an attachment another has just found changed.
+    // whole (replace: whether an existing target may be replaced). In the reading the attachment was checked in,
+    // the bytes must have the SHA-256 its check kept of the entry, and only then is the last access csDigestValid;
+    // in another reading (an attachment never checked, or checked in another package) they are the entry as it is,
+    // and the last access says no checked bytes were handed out (csUnchecked). The bytes must also have the SHA-256
+    // of every reading in guards that keeps one, and none of them may hold the entry unread (SetUnread). With
+    // verify, an attachment whose verdict (read under the lock) is csDigestValid must also have its DigestValue by
+    // its DigestMethod. wrChanged is recorded as the verdict, wrUnreadable as the last access only. Calls on one
+    // reading take turns, so that one of them never writes an attachment another has just found changed.
     WriteResult WriteSupplement(const CsSupplementPtr& supplement, const CString& target, BOOL replace,
                                 BOOL verify) const;
     WriteResult WriteSupplement(const CsSupplementPtr& supplement, const CString& target, BOOL replace, BOOL verify,
@@ -98,7 +107,8 @@ public:
     // as each is read: an entry whose bytes are unchanged is still the one checked.
     Change GetChangeAt(const CString& path, int& error) const;
     // Records on the attachment that it cannot be handed out because the package changed: the verdict csChanged,
-    // with the change as its reason, and no confirmed digest. chUnknown is recorded as MarkUnreadable records error.
+    // with the change as its reason (the library's text, CsISDOCResMgr), and no confirmed digest. chUnknown is recorded
+    // as MarkUnreadable records error.
     static void MarkChanged(const CsSupplementPtr& supplement, Change change, int error = 0);
     // Records on the attachment that the system refused a look-up or a read: its last access csUnreadable, with
     // the system's reason for the error number. The verdict stays: the next read is compared with what was checked.
@@ -106,30 +116,35 @@ public:
     // Records a last access that handed out the checked bytes.
     static void MarkHandedOut(const CsSupplementPtr& supplement);
 
-    // Records this reading among those checked (CsPackageReadings), as the one checked last (the attachment check
-    // calls it); nothing for a file that did not open as an archive. It is kept for as long as a document holds it.
-    void SetChecked() const;
-
-    // How the bytes of an entry read whole compare with those this reading read of it before.
+    // How the bytes of an entry read whole compare with those this reading pinned of it.
     enum DigestMatch
     {
-        // This reading never read the entry whole.
+        // Nothing was pinned of the entry, nor was it held unread: this reading has nothing to say of it.
         dmNone = 0,
         dmSame,
-        dmDiffers
+        dmDiffers,
+        // The check was to read the entry and did not read it whole: no bytes of it are the checked ones.
+        dmUnread
     };
-    // sha256 is the Base64 SHA-256 of the entry's bytes read whole. With keep, a digest this reading has none of
-    // yet is kept as the entry's (the first whole read fixes what every later one must hand out).
-    DigestMatch MatchDigest(const CString& entryName, const CString& sha256, bool keep) const;
-    // The same over several readings: false when any of them read other bytes; with keep, each that never read the
-    // entry keeps these.
+    // Only the load pins: the attachment check, of every listed entry it reads whole, and the main document's
+    // extraction. sha256 is the Base64 SHA-256 of the entry's bytes read whole; the first pin of an entry fixes what
+    // every later read must hand out, and a later one is only compared with it (dmNone when it was the first).
+    DigestMatch Pin(const CString& entryName, const CString& sha256) const;
+    // Records that the check was to read the entry and did not read it whole (the system refused the read, the
+    // listing was over the limit): until a check pins it, no route hands out its bytes as those of this reading.
+    // Nothing for an entry pinned already.
+    void SetUnread(const CString& entryName) const;
+    // The bytes against the pin, never pinning them.
+    DigestMatch MatchDigest(const CString& entryName, const CString& sha256) const;
+    bool IsPinned(const CString& entryName) const;
+    // The same over several readings: false when any of them pinned other bytes or holds the entry unread.
     static bool MatchDigests(const std::vector<std::shared_ptr<const CsPackageFile>>& readings,
-                             const CString& entryName, const CString& sha256, bool keep);
+                             const CString& entryName, const CString& sha256);
     // The entry written to target as reader.ExtractToFile writes it (limit bounds it), the target taken only when
-    // every reading in guards admits the bytes: MatchDigests over them with keep, on the entry's SHA-256. Without
-    // guards nothing is compared.
-    static bool ExtractGuarded(CsZipReader& reader, int index, const CString& target, BOOL replace,
-                               std::uint64_t limit, const std::vector<std::shared_ptr<const CsPackageFile>>& guards);
+    // every reading in guards admits the bytes (MatchDigests on the entry's SHA-256); with pin, each of them pins
+    // them as well (the main document's extraction at the load). Without guards nothing is compared.
+    static bool ExtractGuarded(CsZipReader& reader, int index, const CString& target, BOOL replace, std::uint64_t limit,
+                               const std::vector<std::shared_ptr<const CsPackageFile>>& guards, bool pin = false);
 
     // The digest algorithm (HashAlgorithm) that can confirm an attachment stated with this DigestMethod, or -1:
     // an unknown method cannot be verified, and MD5 no longer proves that a file is unchanged.
@@ -139,21 +154,31 @@ public:
     // the same file on another thread.
     const CsZipReader& GetReader() const { return *m_pReader; }
 
+    // Where the path lay at the open (LocationOf, ResolvedPathOf), by which a route given a path finds the reading.
+    const std::string& GetLocation() const { return m_strLocation; }
+    const std::string& GetResolvedPath() const { return m_strResolved; }
+    // True when info (of stat) describes the very file this reading opened.
+    bool IsFile(const struct stat& info) const;
+    // Where path lies: its folder's real path and its own name ("" when the folder cannot be resolved), and the
+    // real path of what it names ("" when that cannot be resolved). A path is compared by what it names, never as
+    // text: "dir/../p.isdocx" with "dir" a linked folder is the file beside the folder the link leads to.
+    static std::string LocationOf(const CString& path);
+    static std::string ResolvedPathOf(const CString& path);
+
 private:
-    friend class CsPackageReadings;
     CsPackageFile(const CString& path, const CsPackageSystemCalls& calls);
 
     CString m_strPath;
-    // Where the path lay at the open (CsPackageReadings::LocationOf, ResolvedPathOf): the readings checked are
-    // found by it.
     std::string m_strLocation;
     std::string m_strResolved;
     // An attachment's state is read and recorded by one call at a time:
     // writes from several threads take turns.
     mutable std::recursive_mutex m_mutex;
-    // The Base64 SHA-256 of each entry read whole, by its name's key (CsZipReader::KeyOf).
+    // The Base64 SHA-256 pinned of each entry, and the entries held unread, by their names' keys
+    // (CsZipReader::KeyOf).
     mutable std::mutex m_digestMutex;
     mutable std::unordered_map<std::string, std::string> m_mapDigests;
+    mutable std::unordered_set<std::string> m_setUnread;
     std::function<void()> m_busy;
     std::unique_ptr<CsZipReader> m_pReader;
 };

@@ -6,18 +6,22 @@
 #include <algorithm>
 #include <cstdint>
 
-// The bounds on what the library reads out of a package, in one place for the ZIP helper, the package reading and
-// the invoice factory (CsZipHelper's limit calls are these).
+// The bounds on what the library reads out of a package, one name for each, in one place for the ZIP helper, the
+// package extractor, the package reading and the invoice factory.
 class FAKTURON_API CsPackageLimits
 {
 public:
     // Entries read into memory or extracted for parsing (the main document, the manifest): 256 MB unless set.
     static std::uint64_t GetMaxDocumentSize();
     static void SetMaxDocumentSize(std::uint64_t size);
-    // Every other entry (attachments) extracted to a file or digested: 256 MB unless set.
+    // Every other entry (attachments) extracted to a file or digested: 256 MB unless set. An entry declaring more is
+    // refused before anything is inflated.
     static std::uint64_t GetMaxEntrySize();
     static void SetMaxEntrySize(std::uint64_t size);
-    // One package's entries together, for every route that reads or writes them all: 1 GiB unless set.
+    // One package's entries together, for every route that reads or writes them all: 1 GiB unless set. The attachment
+    // check inflates each entry once per digest method however often it is listed, yet every listing counts its
+    // entry's size (saving them all writes each listing); a listing that would take the sum past the limit is
+    // refused unread.
     static std::uint64_t GetMaxPackageSize();
     static void SetMaxPackageSize(std::uint64_t size);
 

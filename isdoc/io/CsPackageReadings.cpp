@@ -1,38 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/CsPackageReadings.h"
 
-#include "isdoc/io/detail/CsZipReader.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <filesystem>
-#include <mutex>
-#include <system_error>
-
-namespace
-{
-// The readings checked, the one checked last at the end.
-std::mutex& RegistryMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<std::weak_ptr<const CsPackageFile>>& Registry()
-{
-    static std::vector<std::weak_ptr<const CsPackageFile>> readings;
-    return readings;
-}
-
-std::string RealPath(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
-}
-} // namespace
+#include <string>
 
 bool CsPackageReadings::Lookup::Covers(const CsPackageFile* reading) const
 {
@@ -40,40 +12,22 @@ bool CsPackageReadings::Lookup::Covers(const CsPackageFile* reading) const
                        [&](const std::shared_ptr<const CsPackageFile>& item) { return item.get() == reading; });
 }
 
-std::string CsPackageReadings::LocationOf(const CString& path)
+CsPackageReadings::CsPackageReadings() = default;
+
+CsPackageReadings::~CsPackageReadings() = default;
+
+CsPackageReadings& CsPackageReadings::Shared()
 {
-    if (path.IsEmpty())
-    {
-        return std::string();
-    }
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path.Str(), error);
-    if (error)
-    {
-        return std::string();
-    }
-    // The folder is resolved by the system, links and ".." in the order it meets them; the name itself is kept, so
-    // that a link named as the package is told apart from the file it leads to.
-    const std::string name = absolute.filename().string();
-    if (name.empty() || name == "." || name == "..")
-    {
-        return RealPath(absolute.string());
-    }
-    const std::string folder = RealPath(absolute.parent_path().string());
-    return folder.empty() ? std::string() : (folder == "/" ? folder : folder + "/") + name;
+    static CsPackageReadings readings;
+    return readings;
 }
 
-std::string CsPackageReadings::ResolvedPathOf(const CString& path)
-{
-    return path.IsEmpty() ? std::string() : RealPath(path.Str());
-}
-
-CsPackageReadings::Lookup CsPackageReadings::Find(const CString& path)
+CsPackageReadings::Lookup CsPackageReadings::Find(const CString& path, const CsPackageFile* own) const
 {
     std::vector<std::shared_ptr<const CsPackageFile>> live;
     {
-        std::lock_guard<std::mutex> lock(RegistryMutex());
-        for (const std::weak_ptr<const CsPackageFile>& item : Registry())
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const std::weak_ptr<const CsPackageFile>& item : m_lstReadings)
         {
             if (std::shared_ptr<const CsPackageFile> reading = item.lock())
             {
@@ -87,33 +41,39 @@ CsPackageReadings::Lookup CsPackageReadings::Find(const CString& path)
         return result;
     }
     // The path is looked up outside the lock: a look-up may wait on a slow disk.
-    const std::string location = LocationOf(path);
-    const std::string resolved = ResolvedPathOf(path);
+    const std::string location = CsPackageFile::LocationOf(path);
+    const std::string resolved = CsPackageFile::ResolvedPathOf(path);
     struct stat info
     {
     };
     const bool named = ::stat(path.GetString(), &info) == 0;
+    Lookup stale;
     for (const std::shared_ptr<const CsPackageFile>& reading : live)
     {
-        const bool located = (!location.empty() && reading->m_strLocation == location) ||
-                             (!resolved.empty() && reading->m_strResolved == resolved);
+        const bool located = (!location.empty() && reading->GetLocation() == location) ||
+                             (!resolved.empty() && reading->GetResolvedPath() == resolved);
         if (located)
         {
-            // Any document's reading at the path guards it, not only the one checked last: the path must still name
-            // the file every one of them read.
+            // A reading that lies at the path covers it only while the path still names the file it read.
             int error = 0;
             const CsPackageFile::Change change = reading->GetChangeAt(path, error);
             if (change != CsPackageFile::chNone)
             {
-                Lookup refused;
-                refused.eFound = fdRefused;
-                refused.eChange = change;
-                refused.iErrno = error;
-                return refused;
+                if (reading.get() == own || stale.eFound != fdRefused)
+                {
+                    stale.eFound = fdRefused;
+                    stale.eChange = change;
+                    stale.iErrno = error;
+                }
+                if (reading.get() == own)
+                {
+                    return stale;
+                }
+                continue;
             }
             result.lstReadings.push_back(reading);
         }
-        else if (named && reading->m_pReader->IsFile(info))
+        else if (named && reading->IsFile(info))
         {
             result.lstReadings.push_back(reading);
         }
@@ -122,8 +82,17 @@ CsPackageReadings::Lookup CsPackageReadings::Find(const CString& path)
     {
         result.eFound = fdFound;
         result.pReading = result.lstReadings.back();
+        for (const std::shared_ptr<const CsPackageFile>& reading : result.lstReadings)
+        {
+            if (reading.get() == own)
+            {
+                result.pReading = reading;
+            }
+        }
+        return result;
     }
-    return result;
+    // Another document's reading of an earlier file at the path says nothing of a document judged by its own.
+    return own == nullptr ? stale : result;
 }
 
 void CsPackageReadings::Add(const std::shared_ptr<const CsPackageFile>& reading)
@@ -133,14 +102,13 @@ void CsPackageReadings::Add(const std::shared_ptr<const CsPackageFile>& reading)
     {
         return;
     }
-    std::lock_guard<std::mutex> lock(RegistryMutex());
-    auto& readings = Registry();
-    readings.erase(std::remove_if(readings.begin(), readings.end(),
-                                  [&](const std::weak_ptr<const CsPackageFile>& item)
-                                  {
-                                      const std::shared_ptr<const CsPackageFile> held = item.lock();
-                                      return !held || held == reading;
-                                  }),
-                   readings.end());
-    readings.push_back(reading);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lstReadings.erase(std::remove_if(m_lstReadings.begin(), m_lstReadings.end(),
+                                       [&](const std::weak_ptr<const CsPackageFile>& item)
+                                       {
+                                           const std::shared_ptr<const CsPackageFile> held = item.lock();
+                                           return !held || held == reading;
+                                       }),
+                        m_lstReadings.end());
+    m_lstReadings.push_back(reading);
 }

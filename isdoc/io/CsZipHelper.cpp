@@ -394,7 +394,7 @@ struct PackageSource
 // False when the path no longer holds the package some document read from it.
 bool OpenSource(const CString& path, PackageSource& source, const CString& password = CString())
 {
-    const CsPackageReadings::Lookup lookup = CsPackageReadings::Find(path);
+    const CsPackageReadings::Lookup lookup = CsPackageReadings::Shared().Find(path);
     if (lookup.eFound == CsPackageReadings::fdRefused)
     {
         return false;
@@ -415,12 +415,13 @@ std::unique_ptr<CsZipReader> OpenForBytes(const CString& path, const CString& pa
     return OpenSource(path, source, password) ? std::move(source.pReader) : nullptr;
 }
 
-// The guards' verdict on an entry's bytes read whole: the bytes each guard read of it before, or none yet.
+// The guards' verdict on an entry's bytes read whole: the bytes each guard's load pinned of it, or none pinned nor
+// held unread by any.
 bool Admitted(const PackageSource& source, int index, const CString& sha256)
 {
     const CsZipReader::Entry* entry = source.pReader->GetEntry(index);
     return entry != nullptr && !sha256.IsEmpty() &&
-           CsPackageFile::MatchDigests(source.lstGuards, entry->strName, sha256, true);
+           CsPackageFile::MatchDigests(source.lstGuards, entry->strName, sha256);
 }
 
 // The entry written beside target and renamed into place only when the guards admit its bytes.
@@ -484,36 +485,6 @@ bool WithinPackageLimit(const CsZipReader& reader)
 }
 } // namespace
 
-std::uint64_t CsZipHelper::GetMaxDocumentSize()
-{
-    return CsPackageLimits::GetMaxDocumentSize();
-}
-
-void CsZipHelper::SetMaxDocumentSize(std::uint64_t size)
-{
-    CsPackageLimits::SetMaxDocumentSize(size);
-}
-
-std::uint64_t CsZipHelper::GetMaxEntrySize()
-{
-    return CsPackageLimits::GetMaxEntrySize();
-}
-
-void CsZipHelper::SetMaxEntrySize(std::uint64_t size)
-{
-    CsPackageLimits::SetMaxEntrySize(size);
-}
-
-std::uint64_t CsZipHelper::GetMaxPackageCheckSize()
-{
-    return CsPackageLimits::GetMaxPackageSize();
-}
-
-void CsZipHelper::SetMaxPackageCheckSize(std::uint64_t size)
-{
-    CsPackageLimits::SetMaxPackageSize(size);
-}
-
 CsList<CString> CsZipHelper::ListZipEntries(const CString& path)
 {
     CsList<CString> names;
@@ -549,14 +520,17 @@ int CsZipHelper::UnzipEntryByNameToFile(const CString& path, const CString& name
 {
     PackageSource source;
     const int index = OpenSource(path, source) ? source.pReader->FindEntry(name) : -1;
-    return index >= 0 && ExtractGuarded(source, index, target, replace, GetMaxEntrySize()) ? TRUE : FALSE;
+    return index >= 0 && ExtractGuarded(source, index, target, replace, CsPackageLimits::GetMaxEntrySize()) ? TRUE
+                                                                                                            : FALSE;
 }
 
 int CsZipHelper::UnzipEntryByIndexToFile(const CString& path, int index, const CString& target, BOOL replace)
 {
     PackageSource source;
-    return OpenSource(path, source) && ExtractGuarded(source, index, target, replace, GetMaxEntrySize()) ? TRUE
-                                                                                                          : FALSE;
+    return OpenSource(path, source) &&
+                   ExtractGuarded(source, index, target, replace, CsPackageLimits::GetMaxEntrySize())
+               ? TRUE
+               : FALSE;
 }
 
 int CsZipHelper::UnzipEntryByNameToFolder(const CString& path, const CString& name, const CString& folder, BOOL replace)
@@ -617,7 +591,7 @@ int CsZipHelper::DigestZipEntry(const CString& path, const CString& name, int al
     {
         return FALSE;
     }
-    const bool read = source.pReader->ReadEntry(index, GetMaxEntrySize(),
+    const bool read = source.pReader->ReadEntry(index, CsPackageLimits::GetMaxEntrySize(),
                                                 [&](const BYTE* data, std::size_t count)
                                                 {
                                                     size += count;
@@ -975,7 +949,8 @@ CString CsZipHelper::UnzipFirstEntryFromMemory(const BYTE* archive, LONG size, c
     CsZipReader reader(path, password);
     const CsZipReader::Entry* entry = reader.GetEntry(0);
     std::vector<BYTE> content;
-    if (entry == nullptr || entry->bFolder || !reader.ReadEntryToMemory(0, GetMaxDocumentSize(), content))
+    if (entry == nullptr || entry->bFolder ||
+        !reader.ReadEntryToMemory(0, CsPackageLimits::GetMaxDocumentSize(), content))
     {
         return CString();
     }
@@ -1009,7 +984,7 @@ int CsZipHelper::UnzipEntryFromMemoryToFile(const BYTE* archive, LONG size, cons
         return FALSE;
     }
     CsZipReader reader(path, password);
-    return reader.ExtractToFile(index, target, replace, GetMaxEntrySize()) ? TRUE : FALSE;
+    return reader.ExtractToFile(index, target, replace, CsPackageLimits::GetMaxEntrySize()) ? TRUE : FALSE;
 }
 
 int CsZipHelper::ZipFolder(const CString& folder, const CString& archive, BOOL replace, const ZipProgress& progress)

@@ -32,29 +32,17 @@ struct FAKTURON_API ts_ZipFileDef
 // The calls that read a package by its path (the listings, look-ups and counts, Unzip*, DigestZipEntry) read a
 // package whose attachments were checked through that checked reading while a document holds it, also when the
 // path is a link to it or another name of it (CsPackageReadings::Find). They give nothing (FALSE, -1, "", null,
-// 2) while the path no longer names the package some document read from it. The bytes they hand out (a file, memory,
-// a digest) must have the SHA-256 every reading covering the path keeps of that entry: other bytes (the file written
-// into since) are handed out by none of them, and an index one of them found is read by another in the same file.
-// The calls that write every entry write no more than GetMaxPackageCheckSize together, every directory record
-// charged its declared size (records may share one stream): a package over it is refused before anything is written.
+// 2) while the path no longer names the package some document read from it, unless it names one another document
+// read (CsPackageReadings::Find without a reading of its own). The bytes they hand out (a file, memory,
+// a digest) must have the SHA-256 every reading covering the path pinned of that entry at its load, and an entry one
+// of them was to check and never read whole (CsPackageFile::SetUnread) is handed out by none of them: other bytes
+// (the file written into since) never are, and an index one of them found is read by another in the same file.
+// The bounds on what is read and written are CsPackageLimits': the calls that write every entry write no more than
+// its package limit together, every directory record charged its declared size (records may share one stream): a
+// package over it is refused before anything is written.
 class FAKTURON_API CsZipHelper
 {
 public:
-    // Limit for entries read into memory or extracted for parsing (the main document, the manifest):
-    // 256 MB unless set.
-    static std::uint64_t GetMaxDocumentSize();
-    static void SetMaxDocumentSize(std::uint64_t size);
-    // Limit for every other entry (attachments) extracted to a file or digested: 256 MB unless set. An entry
-    // declaring more is refused before anything is inflated.
-    static std::uint64_t GetMaxEntrySize();
-    static void SetMaxEntrySize(std::uint64_t size);
-    // Limit for one package's entries together (CsPackageLimits::GetMaxPackageSize): 1 GiB unless set. The check
-    // inflates each entry once per digest method however often it is listed, yet every listing counts its entry's
-    // size (saving them all writes each listing); a listing that would take the sum past the limit is refused
-    // unread. The calls that write every entry keep it too.
-    static std::uint64_t GetMaxPackageCheckSize();
-    static void SetMaxPackageCheckSize(std::uint64_t size);
-
     // Entry names in archive order ("/" separated, UTF-8); empty when the archive cannot be opened.
     static CsList<CString> ListZipEntries(const CString& path);
     static void ListZipEntriesInto(const CString& path, CArray<CString>& names);
@@ -69,8 +57,8 @@ public:
     static int UnzipEntryByIndexToFolder(const CString& path, int index, const CString& folder, BOOL replace = FALSE);
     // Every file entry into the folder with replace; TRUE only when all succeeded.
     static int UnzipAllToFolder(const CString& path, const CString& folder);
-    // The entry's bytes (bounded by GetMaxDocumentSize); null with length 0 when it is missing, empty or
-    // unreadable.
+    // The entry's bytes (bounded by CsPackageLimits::GetMaxDocumentSize); null with length 0 when it is missing, empty
+    // or unreadable.
     static std::unique_ptr<BYTE[]> UnzipEntryByNameToMemory(const CString& path, const CString& name, LONG& length);
     static std::unique_ptr<BYTE[]> UnzipEntryByIndexToMemory(const CString& path, int index, LONG& length);
     // Base64 digest of the entry, computed while it is inflated in chunks; size is its length. FALSE when the
@@ -115,8 +103,8 @@ public:
     static int ZipMemoryToFile(const BYTE* data, LONG size, const CString& entryName, const CString& archive,
                                BOOL replace);
     static CString GetZipEntryNameInMemory(const BYTE* archive, LONG size, const CString& password, int index);
-    // The first entry's name, its bytes in bytes (bounded by GetMaxDocumentSize); "" and no bytes for an
-    // empty or unreadable archive.
+    // The first entry's name, its bytes in bytes (bounded by CsPackageLimits::GetMaxDocumentSize); "" and no bytes for
+    // an empty or unreadable archive.
     static CString UnzipFirstEntryFromMemory(const BYTE* archive, LONG size, const CString& password,
                                              CByteArray& bytes);
     static CString UnzipFirstEntryFromMemory(const BYTE* archive, LONG size, const CString& password,

@@ -5,7 +5,7 @@
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsIsDocDocumentRecognitier.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
-#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/ISDOCRecognizedPackage.h"
 #include "isdoc/model/CsIsDocBusinessValidationException.h"
 #include "isdoc/model/CsIsDocDocumentBase.h"
@@ -266,7 +266,7 @@ CsDocumentBytes CsLectorix::ReadDocumentBytes(const CString& path)
     // while it is read is refused.
     std::string bytes;
     CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
-    if (!CsFileUtils::ReadWholeFile(path, bytes, refusal, CsZipHelper::GetMaxDocumentSize()))
+    if (!CsFileUtils::ReadWholeFile(path, bytes, refusal, CsPackageLimits::GetMaxDocumentSize()))
     {
         return nullptr;
     }

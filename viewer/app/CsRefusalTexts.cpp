@@ -4,7 +4,7 @@
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsIsDocDocumentRecognitier.h"
 #include "isdoc/io/CsPackageExtractor.h"
-#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/model/CsIDSupplement.h"
 #include "viewer/app/CsVisibleText.h"
 #include "xml/CsXmlDoc.h"
@@ -187,15 +187,15 @@ CString CsRefusalTexts::SupplementProblem(const CsSupplementPtr& supplement)
         break;
     case CsIDSupplement::csTooLarge:
         // An entry within its own limit was refused by the limit on the package's attachments together.
-        if (item.GetEntrySize() > CsZipHelper::GetMaxEntrySize())
+        if (item.GetEntrySize() > CsPackageLimits::GetMaxEntrySize())
         {
             text.Format(Text(1563).GetString(), name.GetString(), std::to_string(item.GetEntrySize()).c_str(),
-                        std::to_string(CsZipHelper::GetMaxEntrySize()).c_str());
+                        std::to_string(CsPackageLimits::GetMaxEntrySize()).c_str());
         }
         else
         {
             text.Format(Text(1559).GetString(), name.GetString(),
-                        std::to_string(CsZipHelper::GetMaxPackageCheckSize()).c_str());
+                        std::to_string(CsPackageLimits::GetMaxPackageSize()).c_str());
         }
         break;
     case CsIDSupplement::csUnreadable:

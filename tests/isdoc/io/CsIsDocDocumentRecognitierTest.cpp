@@ -6,7 +6,7 @@
 #include "common/CsCPConverter.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsPackageExtractor.h"
-#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/model/CsIsDocDocumentBase.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "xml/CsXmlDoc.h"
@@ -333,12 +333,12 @@ TEST(CsIsDocDocumentRecognitierTest, RefusalsCarryTheirReasonInTheErrorList)
         {"document that is a device", folder.PathOf("zero.isdoc"), XmlExceptionCodes::LOAD_FAILED,
          Record::lrNotRegularFile, -1},
     };
-    const std::uint64_t limit = CsZipHelper::GetMaxDocumentSize();
+    const std::uint64_t limit = CsPackageLimits::GetMaxDocumentSize();
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         // The package's main document limit, lowered for the one case that goes over it.
-        CsZipHelper::SetMaxDocumentSize(c.code == CsPackageExtractor::prTooLarge ? invoice.size() + 1024 : limit);
+        CsPackageLimits::SetMaxDocumentSize(c.code == CsPackageExtractor::prTooLarge ? invoice.size() + 1024 : limit);
         const ISDOCRecognizedPackage package = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(c.path));
         EXPECT_EQ(0, package.m_bComplete);
         EXPECT_EQ(0, package.m_Detail.m_bSupported);
@@ -360,7 +360,7 @@ TEST(CsIsDocDocumentRecognitierTest, RefusalsCarryTheirReasonInTheErrorList)
             EXPECT_FALSE(record.GetMessage().IsEmpty());
         }
     }
-    CsZipHelper::SetMaxDocumentSize(limit);
+    CsPackageLimits::SetMaxDocumentSize(limit);
     // A supported document that loads has no record at all.
     const ISDOCRecognizedPackage fine =
         CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(folder.Write("fine.isdoc", invoice)));

@@ -3,7 +3,7 @@
 
 #include "IoTestSupport.h"
 #include "ZipTestSupport.h"
-#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/CsPackageLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +71,10 @@ TEST(CsPackageExtractorTest, ChoosesTheMainDocumentByManifestOrFallsBackToTheFir
 
 TEST(CsPackageExtractorTest, MainDocumentIsBoundedByTheDocumentLimit)
 {
-    const std::uint64_t limit = CsZipHelper::GetMaxDocumentSize();
+    const std::uint64_t limit = CsPackageLimits::GetMaxDocumentSize();
     IoTest::ScratchFolder folder;
-    CsZipHelper::SetMaxDocumentSize(1000);
+    CsPackageLimits::SetMaxDocumentSize(1000);
     EXPECT_EQ("", MainDocumentOf(folder, {{"a.isdoc", std::string(5000, ' ')}}));
-    CsZipHelper::SetMaxDocumentSize(limit);
+    CsPackageLimits::SetMaxDocumentSize(limit);
     EXPECT_EQ(std::string(5000, ' '), MainDocumentOf(folder, {{"a.isdoc", std::string(5000, ' ')}}));
 }

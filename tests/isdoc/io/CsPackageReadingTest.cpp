@@ -8,6 +8,7 @@
 #include "isdoc/io/CsIsDocInvoiceV601Factory.h"
 #include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsPackageFile.h"
+#include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
 #include "isdoc/model/CsIsDocInvoice.h"
@@ -100,9 +101,9 @@ TEST(CsPackageReadingTest, ChecksAttachmentsByTheirStatedDigests)
     }
     CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
     CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
-    const std::uint64_t limit = CsZipHelper::GetMaxEntrySize();
+    const std::uint64_t limit = CsPackageLimits::GetMaxEntrySize();
     EXPECT_EQ(256u * 1024 * 1024, limit);
-    CsZipHelper::SetMaxEntrySize(1024 * 1024);
+    CsPackageLimits::SetMaxEntrySize(1024 * 1024);
     factory.CheckSupplementsInPackage(invoice, CString(package));
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
     {
@@ -126,7 +127,7 @@ TEST(CsPackageReadingTest, ChecksAttachmentsByTheirStatedDigests)
     // Nothing beside the target either: the package and the folder are all there is.
     EXPECT_EQ(2,
               std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()));
-    CsZipHelper::SetMaxEntrySize(limit);
+    CsPackageLimits::SetMaxEntrySize(limit);
     // Under the default limit the same bomb-sized attachment is an ordinary one.
     factory.CheckSupplementsInPackage(invoice, CString(package));
     EXPECT_EQ(State::csDigestValid, refused->GetCheckState());
@@ -182,11 +183,11 @@ TEST(CsPackageReadingTest, BoundsThePackagesAttachmentsByEveryListing)
     }
     CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
     CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
-    const std::uint64_t limit = CsZipHelper::GetMaxPackageCheckSize();
+    const std::uint64_t limit = CsPackageLimits::GetMaxPackageSize();
     EXPECT_EQ(1024u * 1024 * 1024, limit);
-    CsZipHelper::SetMaxPackageCheckSize(4 * big.size() + 50 * 1024);
+    CsPackageLimits::SetMaxPackageSize(4 * big.size() + 50 * 1024);
     factory.CheckSupplementsInPackage(invoice, CString(package));
-    CsZipHelper::SetMaxPackageCheckSize(limit);
+    CsPackageLimits::SetMaxPackageSize(limit);
     for (std::size_t i = 0; i < expected.size(); ++i)
     {
         SCOPED_TRACE(std::string(expected[i]->fileName) + " listing " + std::to_string(i));
@@ -196,7 +197,7 @@ TEST(CsPackageReadingTest, BoundsThePackagesAttachmentsByEveryListing)
         if (expected[i]->state == State::csTooLarge)
         {
             // Within its own limit: the size the reason names is the entry's, the limit the package's.
-            EXPECT_LE(supplement->GetEntrySize(), CsZipHelper::GetMaxEntrySize());
+            EXPECT_LE(supplement->GetEntrySize(), CsPackageLimits::GetMaxEntrySize());
             EXPECT_EQ(TRUE, supplement->ExistsInArchive());
         }
     }

@@ -294,8 +294,8 @@ TEST(CsPackageReadingsTest, EveryRouteHandsOutOnlyWhatEveryCoveringReadingChecke
     }
 }
 
-// The one look-up of the readings: none for a path no live reading covers, the reading for the path it was checked
-// at or another name of its file, refused (with why) when that path no longer names the file read.
+// The one look-up of a set of readings: none for a path no live reading covers, the reading for the path it was
+// checked at or another name of its file, refused (with why) when that path no longer names the file read.
 TEST(CsPackageReadingsTest, TheLookUpFindsAReadingByWhatThePathNames)
 {
     IoTest::ScratchFolder folder;
@@ -314,22 +314,23 @@ TEST(CsPackageReadingsTest, TheLookUpFindsAReadingByWhatThePathNames)
         }
         return ::stat(name, info);
     };
-    EXPECT_EQ(CsPackageReadings::fdNone, CsPackageReadings::Find(CString(path)).eFound);
+    CsPackageReadings readings;
+    EXPECT_EQ(CsPackageReadings::fdNone, readings.Find(CString(path)).eFound);
     {
         const std::shared_ptr<CsPackageFile> reading = CsPackageFile::Open(CString(path), calls);
-        reading->SetChecked();
+        readings.Add(reading);
         for (const std::string& name : {path, folder.PathOf("hard.isdocx"), folder.PathOf(".") + "/p.isdocx"})
         {
             SCOPED_TRACE(name);
-            const CsPackageReadings::Lookup found = CsPackageReadings::Find(CString(name));
+            const CsPackageReadings::Lookup found = readings.Find(CString(name));
             EXPECT_EQ(CsPackageReadings::fdFound, found.eFound);
             EXPECT_EQ(reading, found.pReading);
             EXPECT_TRUE(found.Covers(reading.get()));
         }
-        EXPECT_EQ(CsPackageReadings::fdNone, CsPackageReadings::Find(folder.TextOf("q.isdocx")).eFound);
+        EXPECT_EQ(CsPackageReadings::fdNone, readings.Find(folder.TextOf("q.isdocx")).eFound);
 
         statError = EIO;
-        CsPackageReadings::Lookup refused = CsPackageReadings::Find(CString(path));
+        CsPackageReadings::Lookup refused = readings.Find(CString(path));
         EXPECT_EQ(CsPackageReadings::fdRefused, refused.eFound);
         EXPECT_EQ(CsPackageFile::chUnknown, refused.eChange);
         EXPECT_EQ(EIO, refused.iErrno);
@@ -337,14 +338,14 @@ TEST(CsPackageReadingsTest, TheLookUpFindsAReadingByWhatThePathNames)
         statError = 0;
 
         std::filesystem::rename(folder.PathOf("q.isdocx"), path);
-        refused = CsPackageReadings::Find(CString(path));
+        refused = readings.Find(CString(path));
         EXPECT_EQ(CsPackageReadings::fdRefused, refused.eFound);
         EXPECT_EQ(CsPackageFile::chReplaced, refused.eChange);
         // The hard link still names the file read.
-        EXPECT_EQ(CsPackageReadings::fdFound, CsPackageReadings::Find(folder.TextOf("hard.isdocx")).eFound);
+        EXPECT_EQ(CsPackageReadings::fdFound, readings.Find(folder.TextOf("hard.isdocx")).eFound);
     }
     // A reading no document holds guards nothing.
-    EXPECT_EQ(CsPackageReadings::fdNone, CsPackageReadings::Find(CString(path)).eFound);
+    EXPECT_EQ(CsPackageReadings::fdNone, readings.Find(CString(path)).eFound);
 }
 
 // The routes that write every entry count each entry's size and write nothing of a package over the limit (the
@@ -412,21 +413,168 @@ TEST(CsPackageReadingsTest, WholePackageRoutesKeepThePackagesLimit)
     }
 }
 
-// The main document read at the load is kept as the reading's: a route handing out the entry later hands out what was
-// shown, or nothing once it was forged in place under the same CRC-32.
+// The main document read at the load is pinned in the reading: a route handing out the entry later hands out what
+// was shown, or nothing once it was forged in place under the same CRC-32; the extractor given the path as well,
+// though it opens the path anew, while a document holds the reading. With no document holding it, the path is read
+// as it is.
 TEST(CsPackageReadingsTest, TheMainDocumentReadAtTheLoadIsWhatTheRoutesHandOut)
 {
     IoTest::ScratchFolder folder;
     const std::string path = folder.PathOf("p.isdocx");
     const std::string invoice = IoTest::MinimalInvoice("6.0.1");
+    const std::string forged = ZipTest::SameCrc(invoice);
     ASSERT_TRUE(WritePackage(path, "attachment"));
-    const std::shared_ptr<CsPackageFile> reading = CsPackageFile::Open(CString(path));
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
     CsPackageExtractor::Refusal refusal = CsPackageExtractor::prNone;
-    ASSERT_TRUE(CsPackageExtractor::ExtractIsDocDocumentTo(*reading, folder.TextOf("shown.isdoc"), refusal));
-    reading->SetChecked();
-    EXPECT_EQ(invoice, InMemory(CString(path), "main.isdoc"));
-    ASSERT_TRUE(ZipTest::ReplaceInPlace(path, invoice, ZipTest::SameCrc(invoice)));
-    EXPECT_EQ("", InMemory(CString(path), "main.isdoc"));
-    EXPECT_FALSE(CsPackageExtractor::ExtractIsDocDocumentTo(*reading, folder.TextOf("again.isdoc"), refusal));
-    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("again.isdoc")));
+    {
+        // As a load reads a package: the main document from the reading, then the attachments checked in it.
+        const std::shared_ptr<CsPackageFile> reading = CsPackageFile::Open(CString(path));
+        ASSERT_TRUE(CsPackageExtractor::ExtractIsDocDocumentTo(*reading, folder.TextOf("shown.isdoc"), refusal));
+        const CsIsDocDocumentPtr document = Listing("attachment");
+        CsIsDocInvoiceFactory::FromFactory(holder)->CheckSupplementsInPackage(CsIsDocInvoicePtr(document), *reading);
+        EXPECT_EQ(invoice, InMemory(CString(path), "main.isdoc"));
+        ASSERT_TRUE(CsPackageExtractor::ExtractIsDocDocumentTo(CString(path), folder.TextOf("again.isdoc")));
+        EXPECT_EQ(invoice, IoTest::ReadFile(folder.PathOf("again.isdoc")));
+        std::filesystem::remove(folder.PathOf("again.isdoc"));
+
+        ASSERT_TRUE(ZipTest::ReplaceInPlace(path, invoice, forged));
+        EXPECT_EQ("", InMemory(CString(path), "main.isdoc"));
+        EXPECT_FALSE(CsPackageExtractor::ExtractIsDocDocumentTo(*reading, folder.TextOf("again.isdoc"), refusal));
+        EXPECT_FALSE(CsPackageExtractor::ExtractIsDocDocumentTo(CString(path), folder.TextOf("again.isdoc"), refusal));
+        EXPECT_EQ(CsPackageExtractor::prUnreadable, refusal);
+        EXPECT_FALSE(std::filesystem::exists(folder.PathOf("again.isdoc")));
+    }
+    EXPECT_TRUE(CsPackageExtractor::ExtractIsDocDocumentTo(CString(path), folder.TextOf("again.isdoc")));
+    EXPECT_EQ(forged, IoTest::ReadFile(folder.PathOf("again.isdoc")));
+}
+
+// Two documents from one path, another package put there between the two loads × each route given the path: the
+// first document's routes refuse its attachment as changed, the later one's hand out what its own load checked,
+// whatever the first document's reading of the earlier file says. A route with no document to judge by hands out
+// only what every reading of the file now at the path checked.
+TEST(CsPackageReadingsTest, EachDocumentIsJudgedByItsOwnReading)
+{
+    const std::string first = "the first package's attachment";
+    const std::string second = "the second package's attachment";
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    const struct
+    {
+        const char* name;
+        std::function<void(const IoTest::ScratchFolder&)> apply;
+        // What the ZIP helper, which has no document, hands out afterwards.
+        std::string path;
+    } situations[] = {
+        {"renamed over the path",
+         [](const IoTest::ScratchFolder& folder)
+         { std::filesystem::rename(folder.PathOf("q.isdocx"), folder.PathOf("p.isdocx")); },
+         second},
+        // As cp does: the first document's reading reads the same file, written since.
+        {"copied into the file in place",
+         [](const IoTest::ScratchFolder& folder)
+         { ZipTest::WriteBytes(folder.PathOf("p.isdocx"), ZipTest::ReadBytes(folder.PathOf("q.isdocx"))); },
+         ""},
+    };
+    struct Route
+    {
+        const char* name;
+        // Runs the route for the document; returns what it handed out for "a.txt" ("" for nothing).
+        std::function<std::string(const CString& path, const CsIsDocDocumentPtr&, const IoTest::ScratchFolder&)> run;
+    };
+    const Route routes[] = {
+        {"extraction of one",
+         [&](const CString& path, const CsIsDocDocumentPtr& document, const IoTest::ScratchFolder& folder)
+         {
+             First(document)->SetFullDiskPath(folder.TextOf("out/a.txt"));
+             factory.ExtractSupplement(path, First(document));
+             return IoTest::ReadFile(folder.PathOf("out/a.txt"));
+         }},
+        {"extraction of all",
+         [&](const CString& path, const CsIsDocDocumentPtr& document, const IoTest::ScratchFolder& folder)
+         {
+             factory.ExtractSupplementsTo(path, folder.TextOf("out"), document);
+             return IoTest::ReadFile(folder.PathOf("out/a.txt"));
+         }},
+        {"the check again by path",
+         [&](const CString& path, const CsIsDocDocumentPtr& document, const IoTest::ScratchFolder&)
+         {
+             factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(document), path);
+             return std::string();
+         }},
+    };
+    for (const auto& situation : situations)
+    {
+        for (const Route& route : routes)
+        {
+            for (const bool later : {false, true})
+            {
+                SCOPED_TRACE(std::string(situation.name) + ", " + route.name +
+                             (later ? ", the later document" : ", the first document"));
+                IoTest::ScratchFolder folder;
+                std::filesystem::create_directories(folder.PathOf("out"));
+                const CString path = folder.TextOf("p.isdocx");
+                ASSERT_TRUE(WritePackage(folder.PathOf("p.isdocx"), first));
+                ASSERT_TRUE(WritePackage(folder.PathOf("q.isdocx"), second));
+                const CsIsDocDocumentPtr one = Listing(first);
+                factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(one), path);
+                situation.apply(folder);
+                const CsIsDocDocumentPtr two = Listing(second);
+                factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(two), path);
+                ASSERT_EQ(State::csDigestValid, First(one)->GetCheckState());
+                ASSERT_EQ(State::csDigestValid, First(two)->GetCheckState());
+
+                const std::string out = route.run(path, later ? two : one, folder);
+                const CsSupplementPtr supplement = First(later ? two : one);
+                EXPECT_EQ(later ? State::csDigestValid : State::csChanged, supplement->GetCheckState());
+                if (std::string(route.name) != "the check again by path")
+                {
+                    EXPECT_EQ(later ? second : std::string(), out);
+                    EXPECT_EQ(later ? State::csDigestValid : State::csChanged, supplement->GetAccessState());
+                }
+                // The other document is left as its own load found it.
+                EXPECT_EQ(State::csDigestValid, First(later ? one : two)->GetCheckState());
+                EXPECT_EQ(situation.path, InMemory(path, "a.txt"));
+            }
+        }
+    }
+}
+
+// Sets of readings are objects of their own: a reading one of them holds is unknown to another and to the set the
+// library's routes share. Within one, a path is judged by the reading asked about: the reading of a file since
+// replaced at the path is refused there, the reading of the file there now is found, and a look-up for no reading
+// finds the latter.
+TEST(CsPackageReadingsTest, SetsOfReadingsAreHeldApart)
+{
+    IoTest::ScratchFolder folder;
+    const std::string path = folder.PathOf("p.isdocx");
+    ASSERT_TRUE(WritePackage(path, "first bytes"));
+    ASSERT_TRUE(WritePackage(folder.PathOf("q.isdocx"), "other bytes"));
+    CsPackageReadings mine;
+    CsPackageReadings yours;
+    const std::shared_ptr<CsPackageFile> earlier = CsPackageFile::Open(CString(path));
+    const std::shared_ptr<CsPackageFile> other = CsPackageFile::Open(folder.TextOf("q.isdocx"));
+    mine.Add(earlier);
+    yours.Add(other);
+    EXPECT_EQ(earlier, mine.Find(CString(path)).pReading);
+    EXPECT_EQ(CsPackageReadings::fdNone, yours.Find(CString(path)).eFound);
+    EXPECT_EQ(CsPackageReadings::fdNone, mine.Find(folder.TextOf("q.isdocx")).eFound);
+    EXPECT_EQ(other, yours.Find(folder.TextOf("q.isdocx")).pReading);
+    EXPECT_EQ(CsPackageReadings::fdNone, CsPackageReadings::Shared().Find(CString(path)).eFound);
+
+    std::filesystem::rename(folder.PathOf("q.isdocx"), path);
+    const std::shared_ptr<CsPackageFile> now = CsPackageFile::Open(CString(path));
+    mine.Add(now);
+    const CsPackageReadings::Lookup refused = mine.Find(CString(path), earlier.get());
+    EXPECT_EQ(CsPackageReadings::fdRefused, refused.eFound);
+    EXPECT_EQ(CsPackageFile::chReplaced, refused.eChange);
+    for (const CsPackageFile* own :
+         {static_cast<const CsPackageFile*>(now.get()), static_cast<const CsPackageFile*>(nullptr)})
+    {
+        const CsPackageReadings::Lookup found = mine.Find(CString(path), own);
+        EXPECT_EQ(CsPackageReadings::fdFound, found.eFound);
+        EXPECT_EQ(now, found.pReading);
+        EXPECT_FALSE(found.Covers(earlier.get()));
+    }
+    // The other set holds the same file (renamed here), found by what the path names.
+    EXPECT_EQ(other, yours.Find(CString(path)).pReading);
 }

@@ -5,9 +5,13 @@
 #include "IoTestSupport.h"
 #include "PackageTestSupport.h"
 #include "ZipTestSupport.h"
+#include "common/CsCryptoHash.h"
+#include "common/HashAlgorithm.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsIsDocInvoiceV601Factory.h"
 #include "isdoc/io/CsPackageFile.h"
+#include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
 #include "isdoc/model/CsIsDocInvoice.h"
@@ -901,4 +905,215 @@ TEST(CsPackageRoutesTest, TheVerdictStaysApartFromAPassingFault)
             EXPECT_EQ(0u, IoTest::ScratchFolder::CountIn(folder.PathOf("out")));
         }
     }
+}
+
+// Each way the check can fail to read an attachment whole × each route that hands out its bytes, with the entry as
+// checked and forged in place under the same CRC-32 after the load. An attachment whose digest method proves nothing
+// is still read whole by the check, so its forged bytes are refused as changed; one the check never read (a read the
+// system refused, a listing past the package's limit) has no checked bytes, so nothing of it is handed out, as it
+// is, as checked or through the path. No route ever reports bytes no check read as the checked ones.
+TEST(CsPackageRoutesTest, OnlyBytesTheCheckReadAreHandedOutAsChecked)
+{
+    const std::string checked = "the attachment's bytes as checked";
+    const std::string forged = ZipTest::SameCrc(checked);
+    enum Failed
+    {
+        UnknownMethod,
+        Md5,
+        ReadsRefused,
+        EntryReadRefused,
+        PastTheLimit
+    };
+    const struct
+    {
+        Failed failed;
+        const char* name;
+        // The verdict the check gives, and whether the checked bytes are handed out while the entry is untouched.
+        State verdict;
+        bool handedOut;
+    } ways[] = {
+        {UnknownMethod, "a digest method the library does not know", State::csMethodUnsupported, true},
+        {Md5, "MD5, which proves nothing", State::csMethodUnsupported, true},
+        {ReadsRefused, "every read of the check refused by the system", State::csUnchecked, false},
+        {EntryReadRefused, "the read of the attachment refused by the system", State::csUnchecked, false},
+        {PastTheLimit, "a listing past the package's limit", State::csTooLarge, false},
+    };
+    struct Route
+    {
+        const char* name;
+        // Whether the route writes for the document (and so records on its attachment).
+        bool document;
+        // Runs the route; returns what it handed out ("" for nothing) and whether it said it succeeded.
+        std::function<std::string(CsIsDocInvoiceFactory&, const CString& path, const CsIsDocDocumentPtr&,
+                                  const std::shared_ptr<CsPackageFile>&, const IoTest::ScratchFolder&, bool& success)>
+            run;
+    };
+    const Route routes[] = {
+        {"the ZIP helper into a file", false,
+         [](CsIsDocInvoiceFactory&, const CString& path, const CsIsDocDocumentPtr&,
+            const std::shared_ptr<CsPackageFile>&, const IoTest::ScratchFolder& folder, bool& success)
+         {
+             success = CsZipHelper::UnzipEntryByNameToFile(path, "a.txt", folder.TextOf("out/a.txt"), TRUE) == TRUE;
+             return IoTest::ReadFile(folder.PathOf("out/a.txt"));
+         }},
+        {"the ZIP helper into memory", false,
+         [](CsIsDocInvoiceFactory&, const CString& path, const CsIsDocDocumentPtr&,
+            const std::shared_ptr<CsPackageFile>&, const IoTest::ScratchFolder&, bool& success)
+         {
+             const std::string out = PackageTest::InMemory(path, "a.txt");
+             success = !out.empty();
+             return out;
+         }},
+        {"the ZIP helper's digest", false,
+         [&](CsIsDocInvoiceFactory&, const CString& path, const CsIsDocDocumentPtr&,
+             const std::shared_ptr<CsPackageFile>&, const IoTest::ScratchFolder&, bool& success)
+         {
+             CString digest;
+             std::uint64_t size = 0;
+             success = CsZipHelper::DigestZipEntry(path, "a.txt", HashAlgorithm::haSHA256, digest, size) == TRUE;
+             // The digest stands for the bytes it was computed of.
+             return digest == PackageTest::Sha256(checked)  ? checked
+                    : digest == PackageTest::Sha256(forged) ? forged
+                                                            : std::string();
+         }},
+        {"extraction of one", true,
+         [](CsIsDocInvoiceFactory& factory, const CString& path, const CsIsDocDocumentPtr& document,
+            const std::shared_ptr<CsPackageFile>&, const IoTest::ScratchFolder& folder, bool& success)
+         {
+             First(document)->SetFullDiskPath(folder.TextOf("out/a.txt"));
+             success = factory.ExtractSupplement(path, First(document)) == TRUE;
+             return IoTest::ReadFile(folder.PathOf("out/a.txt"));
+         }},
+        {"extraction of all", true,
+         [](CsIsDocInvoiceFactory& factory, const CString& path, const CsIsDocDocumentPtr& document,
+            const std::shared_ptr<CsPackageFile>&, const IoTest::ScratchFolder& folder, bool& success)
+         {
+             success = factory.ExtractSupplementsTo(path, folder.TextOf("out"), document) == TRUE;
+             return IoTest::ReadFile(folder.PathOf("out/a.txt"));
+         }},
+        {"the reading the document was checked in (the viewer's)", true,
+         [](CsIsDocInvoiceFactory&, const CString&, const CsIsDocDocumentPtr& document,
+            const std::shared_ptr<CsPackageFile>& reading, const IoTest::ScratchFolder& folder, bool& success)
+         {
+             success = reading->WriteSupplement(First(document), folder.TextOf("out/a.txt"), TRUE, TRUE) ==
+                       CsPackageFile::wrWritten;
+             return IoTest::ReadFile(folder.PathOf("out/a.txt"));
+         }},
+    };
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    for (const auto& way : ways)
+    {
+        for (const Route& route : routes)
+        {
+            for (const bool forge : {false, true})
+            {
+                SCOPED_TRACE(std::string(way.name) + ", " + route.name + (forge ? ", forged" : ", untouched"));
+                IoTest::ScratchFolder folder;
+                std::filesystem::create_directories(folder.PathOf("out"));
+                const std::string path = folder.PathOf("p.isdocx");
+                ASSERT_TRUE(WritePackage(path, checked));
+                // The system refuses every read, or those that reach the attachment's stored bytes, while armed.
+                const std::size_t at = ZipTest::ReadBytes(path).find(checked);
+                ASSERT_NE(std::string::npos, at);
+                std::atomic<bool> armed{false};
+                CsPackageSystemCalls calls;
+                calls.read = [&, failed = way.failed](int fd, void* buffer, std::size_t size, off_t offset) -> ssize_t
+                {
+                    const std::size_t from = static_cast<std::size_t>(offset);
+                    if (armed && (failed == ReadsRefused || (from < at + checked.size() && from + size > at)))
+                    {
+                        errno = EIO;
+                        return -1;
+                    }
+                    return ::pread(fd, buffer, size, offset);
+                };
+                const CsIsDocDocumentPtr document = Listing(checked);
+                const CsSupplementPtr supplement = First(document);
+                if (way.failed == UnknownMethod || way.failed == Md5)
+                {
+                    const int algorithm = way.failed == Md5 ? HashAlgorithm::haMD5 : HashAlgorithm::haSHA1;
+                    supplement->SetDigestMethod(way.failed == Md5 ? HashAlgorithm::UriMD5 : "urn:unknown");
+                    supplement->SetDigestValue(
+                        CsCrypto::HashData(algorithm, checked.data(), checked.size(), CsHashData::tfBase64));
+                }
+                const std::shared_ptr<CsPackageFile> reading = CsPackageFile::Open(CString(path), calls);
+                {
+                    const Limits limits(CsPackageLimits::GetMaxEntrySize(),
+                                        way.failed == PastTheLimit ? 1000 : CsPackageLimits::GetMaxPackageSize());
+                    armed = way.failed == ReadsRefused || way.failed == EntryReadRefused;
+                    factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(document), *reading);
+                    armed = false;
+                }
+                ASSERT_EQ(way.verdict, supplement->GetCheckState());
+                if (forge)
+                {
+                    ASSERT_TRUE(ZipTest::ReplaceInPlace(path, checked, forged));
+                }
+
+                bool success = false;
+                const std::string out = route.run(factory, CString(path), document, reading, folder, success);
+                const bool handed = way.handedOut && !forge;
+                EXPECT_EQ(handed ? checked : std::string(), out);
+                EXPECT_EQ(handed, success);
+                if (route.document)
+                {
+                    // Only the checked bytes handed out are said to be.
+                    EXPECT_EQ(handed, supplement->GetAccessState() == State::csDigestValid);
+                    // Forged bytes the check read otherwise are a changed attachment; the others keep their verdict.
+                    EXPECT_EQ(forge && way.handedOut ? State::csChanged : way.verdict, supplement->GetCheckState());
+                    EXPECT_EQ(FALSE, supplement->IsDigestValid());
+                }
+            }
+        }
+    }
+}
+
+// What befell the package is recorded as the attachment's reason in the library's language, as its other texts are.
+TEST(CsPackageRoutesTest, TheChangeFoundIsToldInTheLibrarysLanguage)
+{
+    const std::string checked(4000, 'a');
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string& path, const std::string& another)> apply;
+        unsigned text;
+    } changes[] = {
+        {"another package renamed over the path",
+         [](const std::string& path, const std::string& another) { std::filesystem::rename(another, path); }, 1770},
+        {"another package written into the file",
+         [](const std::string& path, const std::string& another)
+         { ZipTest::WriteBytes(path, ZipTest::ReadBytes(another)); },
+         1771},
+        {"the attachment forged in place under its CRC-32",
+         [&](const std::string& path, const std::string&)
+         { EXPECT_TRUE(ZipTest::ReplaceInPlace(path, checked, ZipTest::SameCrc(checked))); },
+         1772},
+    };
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    for (const CsISDOCResMgr::Localization language : {CsISDOCResMgr::Czech, CsISDOCResMgr::Slovak})
+    {
+        ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(language));
+        for (const auto& change : changes)
+        {
+            SCOPED_TRACE(std::string(change.name) + (language == CsISDOCResMgr::Czech ? ", Czech" : ", Slovak"));
+            IoTest::ScratchFolder folder;
+            const std::string path = folder.PathOf("p.isdocx");
+            ASSERT_TRUE(WritePackage(path, checked));
+            ASSERT_TRUE(WritePackage(folder.PathOf("another.isdocx"), std::string(4000, 'b')));
+            const CsIsDocDocumentPtr document = Listing(checked);
+            factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(document), CString(path));
+            change.apply(path, folder.PathOf("another.isdocx"));
+            First(document)->SetFullDiskPath(folder.TextOf("a.txt"));
+            EXPECT_EQ(FALSE, factory.ExtractSupplement(CString(path), First(document)));
+
+            EXPECT_EQ(State::csChanged, First(document)->GetCheckState());
+            const CString reason = CsISDOCResMgr::LoadStringA(change.text);
+            EXPECT_FALSE(reason.IsEmpty());
+            EXPECT_EQ(reason, First(document)->GetCheckReason());
+            EXPECT_EQ(reason, First(document)->GetAccessReason());
+        }
+    }
+    CsISDOCResMgr::UninitializeManager();
 }

@@ -4,6 +4,7 @@
 #include "IoTestSupport.h"
 #include "ZipTestSupport.h"
 #include "common/HashAlgorithm.h"
+#include "isdoc/io/CsPackageLimits.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -18,12 +19,12 @@ namespace
 // Restores the size limits a test lowered.
 struct LimitsReset
 {
-    std::uint64_t document = CsZipHelper::GetMaxDocumentSize();
-    std::uint64_t entry = CsZipHelper::GetMaxEntrySize();
+    std::uint64_t document = CsPackageLimits::GetMaxDocumentSize();
+    std::uint64_t entry = CsPackageLimits::GetMaxEntrySize();
     ~LimitsReset()
     {
-        CsZipHelper::SetMaxDocumentSize(document);
-        CsZipHelper::SetMaxEntrySize(entry);
+        CsPackageLimits::SetMaxDocumentSize(document);
+        CsPackageLimits::SetMaxEntrySize(entry);
     }
 };
 
@@ -152,8 +153,8 @@ TEST(CsZipHelperTest, RefusesUnsafeAndDamagedArchives)
          [](const std::string& path) { ZipTest::WriteBytes(path, "<Invoice>not a zip</Invoice>"); },
          false},
     };
-    CsZipHelper::SetMaxDocumentSize(1024 * 1024);
-    CsZipHelper::SetMaxEntrySize(1024 * 1024);
+    CsPackageLimits::SetMaxDocumentSize(1024 * 1024);
+    CsPackageLimits::SetMaxEntrySize(1024 * 1024);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);

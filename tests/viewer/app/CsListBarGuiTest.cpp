@@ -8,8 +8,10 @@
 #include "common/CsFileUtils.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
+#include "tests/isdoc/io/ZipTestSupport.h"
 #include "tests/viewer/toolkit/GifBytes.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsDocumentTreeFiller.h"
@@ -579,8 +581,8 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
 
     // Under a limit below the PDF's size the PDF is refused before it is inflated: its record and tooltip name it and
     // its size, selecting it says so, and neither the private folder nor save all gets any part of it.
-    const std::uint64_t limit = CsZipHelper::GetMaxEntrySize();
-    CsZipHelper::SetMaxEntrySize(1000);
+    const std::uint64_t limit = CsPackageLimits::GetMaxEntrySize();
+    CsPackageLimits::SetMaxEntrySize(1000);
     g_pApp->OpenFile(CString(package.c_str()));
     const std::string refused = g_pApp->GetReader()->GetSupplementProblem(0).GetString();
     // The name stands isolated in the sentence.
@@ -606,12 +608,12 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     EXPECT_EQ(2,
               std::distance(std::filesystem::directory_iterator(second.Path()), std::filesystem::directory_iterator()))
         << "the other attachments only";
-    CsZipHelper::SetMaxEntrySize(limit);
+    CsPackageLimits::SetMaxEntrySize(limit);
 
     // Under a limit on the package's checks that holds one inflation, the attachments after the first are over the
     // limit with the package's reason, in the status pane and in their tooltips.
-    const std::uint64_t packageLimit = CsZipHelper::GetMaxPackageCheckSize();
-    CsZipHelper::SetMaxPackageCheckSize(64 * 1024);
+    const std::uint64_t packageLimit = CsPackageLimits::GetMaxPackageSize();
+    CsPackageLimits::SetMaxPackageSize(64 * 1024);
     g_pApp->OpenFile(CString(package.c_str()));
     const std::string overPackage = g_pApp->GetReader()->GetSupplementProblem(2).GetString();
     EXPECT_EQ(0u, overPackage.find("Příloha \xE2\x81\xA8" "docs/notes.txt\xE2\x81\xA9 nebyla ověřena: přílohy balíčku "
@@ -625,9 +627,29 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     }
     EXPECT_TRUE(shown);
     EXPECT_EQ(overPackage, toolTip(2));
-    CsZipHelper::SetMaxPackageCheckSize(packageLimit);
+    CsPackageLimits::SetMaxPackageSize(packageLimit);
     g_pApp->CloseDocument(TRUE);
 }
+
+namespace
+{
+// What the File menu's open of the first attachment handed to the desktop ("" for nothing).
+std::string OpenFirstFromFileMenu()
+{
+    wxCommandEvent open(wxEVT_MENU, ReaderCommand::OpenSupplementBase + 0);
+    g_pApp->ProcessEvent(open);
+    return g_launcher.m_lstOpened.empty() ? std::string() : AppTest::ReadFile(g_launcher.m_lstOpened.back());
+}
+
+// What save as wrote of the first attachment at target, chosen in the picker ("" for nothing).
+std::string SaveFirstAs(const std::string& target)
+{
+    std::filesystem::remove(target);
+    g_picker.m_lstAnswers.push_back(target);
+    g_pApp->SaveSupplementAs(0);
+    return AppTest::ReadFile(target);
+}
+} // namespace
 
 // What is shown, opened or saved of a package comes from the package as it was opened and checked. Another package
 // renamed over the path is never read; bytes written into the opened file make the checked attachment a changed one
@@ -694,24 +716,8 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
              return opened();
          },
          false},
-        {"the File menu",
-         [&]()
-         {
-             wxCommandEvent open(wxEVT_MENU, ReaderCommand::OpenSupplementBase + 0);
-             g_pApp->ProcessEvent(open);
-             return opened();
-         },
-         false},
-        {"save as",
-         [&]()
-         {
-             const std::string target = saved.Path() + "/jako.pdf";
-             std::filesystem::remove(target);
-             g_picker.m_lstAnswers.push_back(target);
-             g_pApp->SaveSupplementAs(0);
-             return AppTest::ReadFile(target);
-         },
-         false},
+        {"the File menu", []() { return OpenFirstFromFileMenu(); }, false},
+        {"save as", [&]() { return SaveFirstAs(saved.Path() + "/jako.pdf"); }, false},
         {"save all",
          [&]()
          {
@@ -801,6 +807,66 @@ TEST_F(GuiListBar, AttachmentsComeFromThePackageAsItWasChecked)
     g_pApp->CloseDocument(TRUE);
 }
 
+// An attachment whose digest method proves nothing is still the one the check read: opened or saved after Yes to the
+// question, it is those bytes, and once forged in place under the same CRC-32 after the load it is refused as
+// changed, never handed out.
+TEST_F(GuiListBar, AnUnverifiableAttachmentIsHandedOutOnlyAsTheCheckReadIt)
+{
+    g_pApp->CloseDocument(TRUE);
+    AppTest::ScratchFolder fixtures;
+    // Bytes that do not deflate lie in the package as they are, so that they can be forged in place.
+    std::string checked(4000, '\0');
+    std::mt19937 random(17);
+    for (char& c : checked)
+    {
+        c = static_cast<char>(random());
+    }
+    const std::string package = MakeExamplePackage(
+        fixtures, {{"neovereno.pdf", checked, "http://www.w3.org/2001/04/xmldsig-more#md5", "AAAA"}});
+    ASSERT_FALSE(package.empty());
+    const std::string original = AppTest::ReadFile(package);
+    ASSERT_NE(std::string::npos, original.find(checked));
+    AppTest::ScratchFolder saved;
+    const struct
+    {
+        const char* name;
+        std::function<std::string()> run;
+    } routes[] = {
+        {"the File menu", []() { return OpenFirstFromFileMenu(); }},
+        {"save as", [&]() { return SaveFirstAs(saved.Path() + "/jako.pdf"); }},
+    };
+    g_boxes.m_iAnswer = IDYES;
+    for (const auto& route : routes)
+    {
+        for (const bool forged : {false, true})
+        {
+            SCOPED_TRACE(std::string(route.name) + (forged ? ", forged after the load" : ", as loaded"));
+            g_pApp->CloseDocument(TRUE);
+            std::filesystem::remove(package);
+            fixtures.Write(std::filesystem::path(package).filename().string(), original);
+            g_pApp->OpenFile(CString(package.c_str()));
+            ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+            ASSERT_EQ(CsIDSupplement::csMethodUnsupported, g_pApp->GetReader()->GetSupplementCheckState(0));
+            if (forged)
+            {
+                ASSERT_TRUE(ZipTest::ReplaceInPlace(package, checked, ZipTest::SameCrc(checked)));
+            }
+            g_boxes.m_lstTexts.clear();
+            g_messages.clear();
+            g_launcher.m_lstOpened.clear();
+            g_picker.m_lstAnswers.clear();
+            // The bytes are compared, not printed: they are binary.
+            const std::string reached = route.run();
+            EXPECT_TRUE(reached == (forged ? std::string() : checked))
+                << reached.size() << " bytes reached the desktop";
+            EXPECT_EQ(forged, g_pApp->GetReader()->IsSupplementChanged(0) == TRUE);
+            EXPECT_EQ(forged, !g_messages.empty());
+        }
+    }
+    g_boxes.m_iAnswer = IDNO;
+    g_pApp->CloseDocument(TRUE);
+}
+
 // A package's attachments are bounded by what they list: a small package listing one large entry many times verifies
 // only the listings the limit holds, and saving them all writes no more than that; the others say why.
 TEST_F(GuiListBar, ListingsPastThePackagesLimitAreNotVerifiedNorSaved)
@@ -829,10 +895,10 @@ TEST_F(GuiListBar, ListingsPastThePackagesLimitAreNotVerifiedNorSaved)
     const std::string package = fixtures.Path() + "/listings.isdocx";
     ASSERT_TRUE(CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE));
 
-    const std::uint64_t limit = CsZipHelper::GetMaxPackageCheckSize();
-    CsZipHelper::SetMaxPackageCheckSize(3 * big.size() + 1000);
+    const std::uint64_t limit = CsPackageLimits::GetMaxPackageSize();
+    CsPackageLimits::SetMaxPackageSize(3 * big.size() + 1000);
     g_pApp->OpenFile(CString(package.c_str()));
-    CsZipHelper::SetMaxPackageCheckSize(limit);
+    CsPackageLimits::SetMaxPackageSize(limit);
     ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
     ASSERT_EQ(5, g_pApp->GetReader()->GetSupplementCount());
     for (int i = 0; i < 5; ++i)
@@ -1061,10 +1127,10 @@ TEST_F(GuiListBar, EveryRouteToAnAttachmentAsksTheSameQuestion)
     AppTest::ScratchFolder fixtures;
     const std::string package = MakeExamplePackage(fixtures, attachments);
     ASSERT_FALSE(package.empty());
-    const std::uint64_t limit = CsZipHelper::GetMaxEntrySize();
-    CsZipHelper::SetMaxEntrySize(2000);
+    const std::uint64_t limit = CsPackageLimits::GetMaxEntrySize();
+    CsPackageLimits::SetMaxEntrySize(2000);
     g_pApp->OpenFile(CString(package.c_str()));
-    CsZipHelper::SetMaxEntrySize(limit);
+    CsPackageLimits::SetMaxEntrySize(limit);
     ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
     // The name stands isolated in the sentence.
     auto text = [](unsigned id, const std::string& name)
