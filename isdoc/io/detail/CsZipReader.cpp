@@ -14,9 +14,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -765,72 +768,130 @@ bool CsZipReader::HasFileAtFolder() const
                        { return !entry.bFolder && folders.count(KeyOf(entry.strName)) > 0; });
 }
 
-bool CsZipReader::HoldsDescriptorSignature(const Record& record, bool& holds)
+CsZipReader::StreamRead CsZipReader::ScanForDescriptor(const Record& record) const
 {
-    holds = false;
+    StreamRead found;
     const unsigned char signature[4] = {0x50, 0x4B, 0x07, 0x08};
     std::vector<unsigned char> bytes(ChunkSize + 3);
     std::size_t kept = 0;
     std::uint64_t offset = record.nDataOffset;
     std::uint64_t remaining = record.nCompressedSize;
-    while (remaining > 0 && !holds)
+    while (remaining > 0)
     {
         const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, ChunkSize));
-        int error = 0;
-        const Got got = ReadExactly(m_pFile->calls, m_pFile->fd, offset, bytes.data() + kept, length, error);
+        const Got got = ReadExactly(m_pFile->calls, m_pFile->fd, offset, bytes.data() + kept, length, found.iErrno);
         if (got != Got::Whole)
         {
-            m_iOpenErrno = error;
-            return got == Got::Error ? false : Damaged(CsZipDamage::zdCutShort);
+            found.eDamage = got == Got::Short ? CsZipDamage::zdCutShort : CsZipDamage::zdNone;
+            return found;
         }
         const auto end = bytes.begin() + static_cast<std::ptrdiff_t>(kept + length);
-        holds = std::search(bytes.begin(), end, std::begin(signature), std::end(signature)) != end;
+        if (std::search(bytes.begin(), end, std::begin(signature), std::end(signature)) != end)
+        {
+            found.eDamage = CsZipDamage::zdStoredWithDescriptor;
+            return found;
+        }
         // The last three bytes may begin a signature that the next chunk ends.
         kept = std::min<std::size_t>(3, kept + length);
         std::copy(end - static_cast<std::ptrdiff_t>(kept), end, bytes.begin());
         offset += length;
         remaining -= length;
     }
-    return true;
+    found.bWhole = true;
+    return found;
+}
+
+CsZipReader::StreamRead CsZipReader::CheckData(std::size_t index) const
+{
+    const Record& record = m_lstRecords[index];
+    if (record.nMethod == MethodStored && (record.nFlags & FlagDescriptor) != 0)
+    {
+        // 4.4.4 bit 3: stored data whose sizes follow them end, for a reader that streams the archive, at the first
+        // bytes that read as the descriptor's signature, encrypted or not.
+        const StreamRead scanned = ScanForDescriptor(record);
+        if (!scanned.bWhole)
+        {
+            return scanned;
+        }
+    }
+    if (m_lstEntries[index].bEncrypted)
+    {
+        StreamRead unread;
+        unread.bWhole = true;
+        return unread;
+    }
+    return ReadStream(index, [](const BYTE*, std::size_t) { return true; });
 }
 
 bool CsZipReader::ReadEveryStream(const std::vector<std::size_t>& order)
 {
     // A reader that streams the archive finds the next entry where the deflated stream ends, and every reader checks
     // the size and CRC-32: each entry's data must read through here, also those this reader is never asked for. An
-    // encrypted entry cannot be read without its password, by any reader.
-    const auto discard = [](const BYTE*, std::size_t) { return true; };
-    for (const std::size_t index : order)
+    // encrypted entry cannot be read without its password, by any reader. The entries are read largest first by a
+    // few threads, each with its own buffers on the one descriptor; the damage told is that of the first damaged
+    // entry in the file, whichever thread finds it, so an archive is always refused for the same reason.
+    if (order.empty())
     {
-        const Record& record = m_lstRecords[index];
-        if (record.nMethod == MethodStored && (record.nFlags & FlagDescriptor) != 0)
+        return true;
+    }
+    std::vector<std::size_t> jobs(order.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+    {
+        jobs[i] = i;
+    }
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [&](std::size_t a, std::size_t b)
+                     { return m_lstRecords[order[a]].nCompressedSize > m_lstRecords[order[b]].nCompressedSize; });
+    std::vector<StreamRead> results(order.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> firstFailed{order.size()};
+    const auto work = [&]()
+    {
+        for (std::size_t job = next++; job < jobs.size(); job = next++)
         {
-            // 4.4.4 bit 3: stored data whose sizes follow them end, for a reader that streams the archive, at the
-            // first bytes that read as the descriptor's signature, encrypted or not.
-            bool holds = false;
-            if (!HoldsDescriptorSignature(record, holds))
+            const std::size_t position = jobs[job];
+            // Entries after a damaged one need not be read: its damage is told whatever they hold.
+            if (position > firstFailed.load())
             {
-                return false;
+                continue;
             }
-            if (holds)
+            results[position] = CheckData(order[position]);
+            std::size_t failed = firstFailed.load();
+            while (!results[position].bWhole && position < failed &&
+                   !firstFailed.compare_exchange_weak(failed, position))
             {
-                return Damaged(CsZipDamage::zdStoredWithDescriptor);
             }
         }
-        if (m_lstEntries[index].bEncrypted)
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted = std::min<std::size_t>({order.size(), cores, 4});
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < wanted; ++i)
+    {
+        try
         {
-            continue;
+            threads.emplace_back(work);
         }
-        CsZipDamage::Reason damage = CsZipDamage::zdNone;
-        m_iReadErrno = 0;
-        if (!ReadStream(index, discard, damage))
+        catch (const std::system_error&)
         {
-            m_iOpenErrno = m_iReadErrno;
-            return m_iOpenErrno != 0 ? false
-                                     : Damaged(damage != CsZipDamage::zdNone ? damage : CsZipDamage::zdStreamDamaged);
+            // Fewer threads only take longer.
+            break;
         }
     }
-    return true;
+    work();
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    if (firstFailed.load() == order.size())
+    {
+        return true;
+    }
+    const StreamRead& failure = results[firstFailed.load()];
+    m_iOpenErrno = failure.iErrno;
+    return m_iOpenErrno != 0
+               ? false
+               : Damaged(failure.eDamage != CsZipDamage::zdNone ? failure.eDamage : CsZipDamage::zdStreamDamaged);
 }
 
 CsZipReader::Failure CsZipReader::CheckEndRecords()
@@ -947,13 +1008,17 @@ bool CsZipReader::ReadEntryChecked(int index, std::uint64_t maxSize,
     {
         return Fail(fChanged);
     }
-    CsZipDamage::Reason damage = CsZipDamage::zdNone;
-    return ReadStream(static_cast<std::size_t>(index), sink, damage);
+    const StreamRead read = ReadStream(static_cast<std::size_t>(index), sink);
+    m_iReadErrno = read.iErrno;
+    // The open found the whole stream in the file: one that ends first has been cut since.
+    return read.eDamage == CsZipDamage::zdCutShort ? Fail(fChanged) : read.bWhole;
 }
 
-bool CsZipReader::ReadStream(std::size_t index, const std::function<bool(const BYTE*, std::size_t)>& sink,
-                             CsZipDamage::Reason& damage)
+CsZipReader::StreamRead CsZipReader::ReadStream(std::size_t index,
+                                                const std::function<bool(const BYTE*, std::size_t)>& sink) const
 {
+    StreamRead read;
+    CsZipDamage::Reason& damage = read.eDamage;
     // The stream is read exactly as long as the record says, decrypted when encrypted (4.4.4 bit 0; the system's
     // minizip is built without it), inflated when deflated, and must end exactly there with the declared size and
     // CRC-32: no byte more is inflated than the entry declares.
@@ -968,7 +1033,7 @@ bool CsZipReader::ReadStream(std::size_t index, const std::function<bool(const B
     z_stream stream{};
     if (deflated && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
     {
-        return false;
+        return read;
     }
     struct InflateGuard
     {
@@ -1006,14 +1071,13 @@ bool CsZipReader::ReadStream(std::size_t index, const std::function<bool(const B
         const Got got = ReadExactly(calls, fd, offset, raw.data(), length, error);
         if (got == Got::Error)
         {
-            m_iReadErrno = error;
-            return false;
+            read.iErrno = error;
+            return read;
         }
         if (got == Got::Short)
         {
-            // The open found the whole stream in the file: it has been cut since.
             damage = CsZipDamage::zdCutShort;
-            return Fail(fChanged);
+            return read;
         }
         offset += length;
         remaining -= length;
@@ -1035,7 +1099,7 @@ bool CsZipReader::ReadStream(std::size_t index, const std::function<bool(const B
             if (start > 0 && header == 12 && check != static_cast<BYTE>(entry->nCrc >> 24) &&
                 check != static_cast<BYTE>(entry->nDosDate >> 8))
             {
-                return false;
+                return read;
             }
         }
         const BYTE* data = raw.data() + start;
@@ -1044,7 +1108,7 @@ bool CsZipReader::ReadStream(std::size_t index, const std::function<bool(const B
         {
             if (count > 0 && !deliver(data, count))
             {
-                return false;
+                return read;
             }
             continue;
         }
@@ -1053,7 +1117,7 @@ bool CsZipReader::ReadStream(std::size_t index, const std::function<bool(const B
             // Bytes after the end of the deflated stream: a reader that finds the end by the stream reads another
             // entry there.
             damage = CsZipDamage::zdStreamEndsEarly;
-            return false;
+            return read;
         }
         stream.next_in = const_cast<BYTE*>(data);
         stream.avail_in = static_cast<uInt>(count);
@@ -1069,32 +1133,33 @@ bool CsZipReader::ReadStream(std::size_t index, const std::function<bool(const B
             if (status != Z_OK && status != Z_STREAM_END)
             {
                 damage = CsZipDamage::zdStreamDamaged;
-                return false;
+                return read;
             }
             const std::size_t produced = plain.size() - stream.avail_out;
             if (produced > 0 && !deliver(plain.data(), produced))
             {
-                return false;
+                return read;
             }
             ended = status == Z_STREAM_END;
         }
         if (ended && stream.avail_in > 0)
         {
             damage = CsZipDamage::zdStreamEndsEarly;
-            return false;
+            return read;
         }
     }
     if (header != 12 || !ended)
     {
         damage = CsZipDamage::zdStreamDamaged;
-        return false;
+        return read;
     }
     if (total != entry->nUncompressedSize || crc != entry->nCrc)
     {
         damage = CsZipDamage::zdSizeOrCrc;
-        return false;
+        return read;
     }
-    return true;
+    read.bWhole = true;
+    return read;
 }
 
 bool CsZipReader::ReadEntryToMemory(int index, std::uint64_t maxSize, std::vector<BYTE>& bytes)

@@ -20,14 +20,14 @@
 // record, last in the file; a directory that ends where the end records begin and holds exactly the records and bytes
 // they count (zip64 included); local headers that agree with their records; entries that follow one another from the
 // first byte to the directory with nothing between them and nothing shared; names, flags, attributes and extra fields
-// as CsZipEntryRules allows them; stored or deflated data (a stored entry with its sizes before its data), every
-// stream ending exactly where its entry does with the declared size and CRC-32 (only an encrypted entry is left
-// unread, as no reader can read it without its password); no name twice (compared ignoring case and the composition
-// of characters, "\" taken as "/"), nor a file where another entry's name needs a folder. Anything else is damaged
-// (GetDamage says how), so a lookup by name can never verify one copy and extract another, and no other reader finds
-// an entry, a name, a link or bytes this one missed. Extraction refuses encrypted entries without their password,
-// bounds every entry by a caller's limit before anything is inflated, never inflates past the declared size, and
-// requires the real size and CRC-32 to match the declared ones.
+// as CsZipEntryRules allows them; stored or deflated data, stored data whose sizes follow them only behind a
+// descriptor's signature that the data do not hold; every entry's data ending exactly where the entry does, with the
+// declared size and CRC-32 (an encrypted entry's are read only with its password, when it is extracted); no name
+// twice (compared ignoring case and the composition of characters, "\" taken as "/"), nor a file where another
+// entry's name needs a folder. Anything else is damaged (GetDamage says how), so a lookup by name can never verify one
+// copy and extract another, and no other reader finds an entry, a name, a link or bytes this one missed. Extraction
+// refuses encrypted entries without their password, bounds every entry by a caller's limit before anything is
+// inflated, never inflates past the declared size, and requires the real size and CRC-32 to match the declared ones.
 class CsZipReader
 {
 public:
@@ -174,11 +174,21 @@ private:
     // Reads the end records, the directory, the local headers and every entry's data; false with m_eDamage or
     // m_iOpenErrno (the system refused a read) set.
     bool ReadDirectory();
-    // Every entry's data read through (but the encrypted ones'), in the order they lie.
+    // What reading one entry's data found: the whole data as their headers declare them, bytes that fail a check
+    // (eDamage), or a read the system refused (iErrno). Neither a wrong password nor a sink's no is damage.
+    struct StreamRead
+    {
+        bool bWhole = false;
+        CsZipDamage::Reason eDamage = CsZipDamage::zdNone;
+        int iErrno = 0;
+    };
+    // Every entry's data checked (CheckData); the entries lie in order.
     bool ReadEveryStream(const std::vector<std::size_t>& order);
-    // Whether the entry's raw data hold a data descriptor's signature; false when the system refused a read
-    // (m_iOpenErrno) or the file ended first (damaged).
-    bool HoldsDescriptorSignature(const Record& record, bool& holds);
+    // One entry's data read through as the open checks them (an encrypted entry's are not read); called from
+    // several threads at once.
+    StreamRead CheckData(std::size_t index) const;
+    // The raw data searched for a data descriptor's signature (zdStoredWithDescriptor when they hold one).
+    StreamRead ScanForDescriptor(const Record& record) const;
     // The rules of CsZipEntryRules and the method, descriptor and folder rules for one record: zdNone or the damage.
     static CsZipDamage::Reason CheckEntry(const Record& record);
     // True when an entry that is a file has the name of a folder another entry's name needs (a folder entry's or a
@@ -196,11 +206,9 @@ private:
     bool Fail(Failure failure, int error = 0);
     // ReadEntry without the failure's classification.
     bool ReadEntryChecked(int index, std::uint64_t maxSize, const std::function<bool(const BYTE*, std::size_t)>& sink);
-    // The entry's stream read exactly as long as its record says, decrypted and inflated, to sink: true when it ends
-    // there with the declared size and CRC-32. Bytes that fail a check say why in damage; a refused read
-    // (m_iReadErrno), a wrong password or the sink's no leave it zdNone.
-    bool ReadStream(std::size_t index, const std::function<bool(const BYTE*, std::size_t)>& sink,
-                    CsZipDamage::Reason& damage);
+    // The entry's stream read exactly as long as its record says, decrypted and inflated, to sink: whole when it
+    // ends there with the declared size and CRC-32; zdCutShort when the file ends first.
+    StreamRead ReadStream(std::size_t index, const std::function<bool(const BYTE*, std::size_t)>& sink) const;
 
     // The archive's descriptor, opened once and shared by the readers made from it.
     struct File
