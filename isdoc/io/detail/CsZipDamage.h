@@ -42,6 +42,7 @@ public:
         zdNameNotUtf8 = 1743,
         zdNameNotComposed = 1744,
         zdNameTooLong = 1759,
+        zdNameFromMsDos = 1760,
         zdUnicodePath = 1745,
         // Kinds of file.
         zdExtraAttributes = 1746,

@@ -17,6 +17,10 @@ namespace
 constexpr unsigned FieldZip64 = 0x0001;
 constexpr unsigned FieldUnicodePath = 0x7075;
 constexpr unsigned FieldInfoZipAttributes = 0x6c78;
+// 4.4.2.2: the systems in "version made by" whose names Info-ZIP unzip converts from code page 437, the UTF-8 flag
+// notwithstanding.
+constexpr unsigned HostMsDos = 0;
+constexpr unsigned HostOs2 = 6;
 // The MS-DOS and Windows attributes in the lower half of the external attributes.
 constexpr std::uint32_t AttributeFolder = 0x10;
 constexpr std::uint32_t AttributeReparsePoint = 0x400;
@@ -84,8 +88,9 @@ bool CsZipEntryRules::IsValidUtf8(const std::string& text)
     return true;
 }
 
-CsZipDamage::Reason CsZipEntryRules::CheckName(const std::string& raw, unsigned flags)
+CsZipDamage::Reason CsZipEntryRules::CheckName(const std::string& raw, unsigned flags, unsigned versionMadeBy)
 {
+    const auto nonAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
     if (std::any_of(raw.begin(), raw.end(),
                     [](char c)
                     { return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F; }))
@@ -95,7 +100,7 @@ CsZipDamage::Reason CsZipEntryRules::CheckName(const std::string& raw, unsigned 
     if ((flags & CsZipFormat::FlagUtf8) == 0)
     {
         // 4.4.4 bit 11 and appendix D: without the flag the name is in code page 437.
-        if (std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        if (std::any_of(raw.begin(), raw.end(), nonAscii))
         {
             return CsZipDamage::zdNameNotMarkedUtf8;
         }
@@ -103,6 +108,11 @@ CsZipDamage::Reason CsZipEntryRules::CheckName(const std::string& raw, unsigned 
     else if (!IsValidUtf8(raw))
     {
         return CsZipDamage::zdNameNotUtf8;
+    }
+    const unsigned host = versionMadeBy >> 8;
+    if ((host == HostMsDos || host == HostOs2) && std::any_of(raw.begin(), raw.end(), nonAscii))
+    {
+        return CsZipDamage::zdNameFromMsDos;
     }
     if (CsText::ToNfc(CString(raw)).Str() != raw)
     {

@@ -14,12 +14,13 @@
 class CsZipEntryRules
 {
 public:
-    // The name as the headers hold it, under the record's general purpose flags. Readers strip "/", "." and ".."
-    // parts, take "\" and a drive letter as separators, drop control characters, read an unflagged name in code
-    // page 437 (Python) or as it is (the others), refuse bytes that are not UTF-8 under the flag, and libarchive
-    // writes names composed (NFC): only a plain relative path of composed UTF-8 without control characters, flagged
-    // unless it is ASCII, is read alike.
-    static CsZipDamage::Reason CheckName(const std::string& raw, unsigned flags);
+    // The name as the headers hold it, under the record's general purpose flags and "version made by". Readers
+    // strip "/", "." and ".." parts, take "\" and a drive letter as separators, drop control characters, read an
+    // unflagged name in code page 437 (Python) or as it is (the others), refuse bytes that are not UTF-8 under the
+    // flag, and libarchive writes names composed (NFC); Info-ZIP unzip reads the name of an entry made on MS-DOS or
+    // OS/2 in code page 437 even under the flag. Only a plain relative path of composed UTF-8 without control
+    // characters, flagged and from another system unless it is ASCII, is read alike.
+    static CsZipDamage::Reason CheckName(const std::string& raw, unsigned flags, unsigned versionMadeBy);
     // A header's general purpose flags: only encryption (4.4.4 bit 0), the compressor's options, the data
     // descriptor and UTF-8 names are known to every reader alike.
     static CsZipDamage::Reason CheckFlags(unsigned flags);

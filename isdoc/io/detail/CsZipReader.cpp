@@ -733,7 +733,8 @@ bool CsZipReader::ReadDirectory()
 CsZipDamage::Reason CsZipReader::CheckEntry(const Record& record)
 {
     const bool folder = !record.strRawName.empty() && record.strRawName.back() == '/';
-    if (const CsZipDamage::Reason reason = CsZipEntryRules::CheckName(record.strRawName, record.nFlags))
+    if (const CsZipDamage::Reason reason =
+            CsZipEntryRules::CheckName(record.strRawName, record.nFlags, record.nVersionMadeBy))
     {
         return reason;
     }

@@ -386,6 +386,7 @@ enum Reason : unsigned
     NameNotUtf8 = 1743,
     NameNotComposed = 1744,
     NameTooLong = 1759,
+    NameFromMsDos = 1760,
     UnicodePath = 1745,
     ExtraAttributes = 1746,
     SpecialFile = 1747,
@@ -475,6 +476,25 @@ std::vector<Case> Cases()
                main},
               Accepted),
         Bytes("names marked as UTF-8", {main, Item(czech, "pdf")}, Accepted),
+        Bytes("names marked as UTF-8 from Windows NT", {main, Entry(czech, "pdf", withExternal(0x20, (10 << 8) | 20))},
+              Accepted),
+        Bytes("names marked as UTF-8 from MS-DOS", {main, Entry(czech, "pdf", withExternal(0x20, 20))}, NameFromMsDos),
+        Bytes("names marked as UTF-8 from OS/2", {main, Entry(czech, "pdf", withExternal(0x20, (6 << 8) | 20))},
+              NameFromMsDos),
+        Bytes("a zip64 field in the local header that nothing escapes to",
+              {Entry(MainName, Main,
+                     [](Item& i) {
+                         i.localExtra = ZipBuild::ExtraField(1, ZipBuild::Le64(i.content.size()) +
+                                                                    ZipBuild::Le64(i.content.size()));
+                     })},
+              Accepted),
+        Bytes("the directory in another order than the entries", {main, attachment}, Accepted, "",
+              [](ZipBuild::Package& p)
+              {
+                  const std::string first = p.bytes.substr(p.central[0], p.central[1] - p.central[0]);
+                  const std::string second = p.bytes.substr(p.central[1], p.end - p.central[1]);
+                  p.bytes.replace(p.central[0], first.size() + second.size(), second + first);
+              }),
         Bytes("Unix mode without a file type", {Entry(MainName, Main, withExternal(mode(0644)))}, Accepted),
         Bytes("signs Windows forbids", {main, Item("x a:b*c?<d>|\"e.txt", "x")}, Accepted),
         Bytes("Unicode Path field repeating the name",
@@ -782,7 +802,7 @@ TEST(CsZipReasonTest, ReasonsAreTheLibrarysOwnTextsInTheUsersLanguage)
         SCOPED_TRACE(language.overlap);
         ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(language.language));
         EXPECT_EQ(CString(language.overlap), CsPackageFile::Open(CString(package))->GetOpenReason());
-        for (unsigned id = 1720; id <= 1759; ++id)
+        for (unsigned id = 1720; id <= 1760; ++id)
         {
             EXPECT_FALSE(CsISDOCResMgr::LoadStringA(id).IsEmpty()) << id;
             EXPECT_EQ(-1, CsISDOCResMgr::LoadStringA(id).Find('%')) << id;
