@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "common/CsText.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <clocale>
 #include <set>
@@ -554,6 +556,18 @@ CString CsText::ToLower(const CString& text)
 {
     CString result(text);
     result.MakeLower();
+    return result;
+}
+
+CString CsText::ToNfc(const CString& text)
+{
+    gchar* normalized = g_utf8_normalize(text.GetString(), static_cast<gssize>(text.Str().size()), G_NORMALIZE_NFC);
+    if (normalized == nullptr)
+    {
+        return text;
+    }
+    CString result(normalized);
+    g_free(normalized);
     return result;
 }
 

@@ -91,6 +91,9 @@ public:
     static BOOL StartsWithNoCase(const CString& text, const CString& prefix);
     static CString ToLower(const CString& text);
     static CString ToUpper(const CString& text);
+    // The text in Unicode normalisation form C (composed characters, as most systems write names); a text that is
+    // not valid UTF-8 comes back unchanged.
+    static CString ToNfc(const CString& text);
 
     static CString ExtractDigits(const CString& text);
     static CString ExtractHexDigits(const CString& text);

@@ -12,7 +12,10 @@ build_pkgs=(
     libpoco-dev libwebp-dev librsvg2-dev uuid-dev
     wx3.2-i18n
 )
-test_pkgs=(xvfb xauth openbox xmlsec1 libxml2-utils zip openssl ca-certificates ccache fonts-dejavu-core locales clang xsltproc poppler-utils)
+# unzip, libarchive-tools (bsdtar), p7zip-full (7z) and Debian's python3 (zipfile) are the readers whose reading of a
+# package the ZIP tests compare with the library's.
+test_pkgs=(xvfb xauth openbox xmlsec1 libxml2-utils zip openssl ca-certificates ccache fonts-dejavu-core locales clang xsltproc poppler-utils
+    unzip libarchive-tools p7zip-full python3)
 
 missing=()
 for p in "${build_pkgs[@]}" "${test_pkgs[@]}"; do

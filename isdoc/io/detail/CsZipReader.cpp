@@ -2,8 +2,9 @@
 #include "isdoc/io/detail/CsZipReader.h"
 
 #include "isdoc/io/detail/CsZipCrypto.h"
+#include "isdoc/io/detail/CsZipEntryRules.h"
+#include "isdoc/io/detail/CsZipFormat.h"
 
-#include "common/CsCPConverter.h"
 #include "common/CsFileUtils.h"
 #include "common/CsText.h"
 
@@ -13,69 +14,27 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
 #include <vector>
+
+using CsZipFormat::U16;
+using CsZipFormat::U32;
+using CsZipFormat::U64;
 
 namespace
 {
-// ZIP application note (APPNOTE 6.3.x) 4.4.4: general purpose bit 0 encryption, bit 11 UTF-8 names;
-// 4.4.2: the upper byte of "version made by" 3 is UNIX, whose external attributes carry st_mode above
-// bit 16; 4.4.5: compression methods 0 stored and 8 deflated.
-constexpr unsigned FlagEncrypted = 1u << 0;
-constexpr unsigned FlagUtf8 = 1u << 11;
-constexpr unsigned HostUnix = 3;
-constexpr int MethodStored = 0;
-constexpr int MethodDeflated = Z_DEFLATED;
+constexpr unsigned FlagEncrypted = CsZipFormat::FlagEncrypted;
+constexpr unsigned FlagDescriptor = CsZipFormat::FlagDescriptor;
+constexpr unsigned MethodStored = CsZipFormat::MethodStored;
+constexpr unsigned MethodDeflated = CsZipFormat::MethodDeflated;
 
 constexpr std::size_t ChunkSize = 64 * 1024;
-
-bool IsValidUtf8(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size())
-    {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        if (c >= 0xF0 && c <= 0xF4)
-        {
-            extra = 3;
-        }
-        else if (c >= 0xE0 && c <= 0xEF)
-        {
-            extra = 2;
-        }
-        else if (c >= 0xC2 && c <= 0xDF)
-        {
-            extra = 1;
-        }
-        else if (c >= 0x80)
-        {
-            return false;
-        }
-        for (std::size_t k = 1; k <= extra; ++k)
-        {
-            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-            {
-                return false;
-            }
-        }
-        i += extra + 1;
-    }
-    return true;
-}
-
-// Names are UTF-8 when flagged or when they read as UTF-8; otherwise they are in the original ZIP code page
-// (IBM 437).
-CString DecodeName(const std::string& raw, unsigned flags)
-{
-    if ((flags & FlagUtf8) != 0 || IsValidUtf8(raw))
-    {
-        return CString(raw);
-    }
-    return CsCPConverter::Convert(CsCPConverter::cpUtf8, CString(raw), CsCPConverter::cpOem437);
-}
 
 // ZIP application note (APPNOTE 6.3.x) 4.3.6: the records, their signatures and fixed sizes.
 constexpr std::uint32_t SignatureLocal = 0x04034b50;
@@ -93,27 +52,10 @@ constexpr std::size_t End64Size = 56;
 constexpr std::size_t MaxComment = 0xFFFF;
 constexpr std::uint32_t Escape32 = 0xFFFFFFFFu;
 constexpr unsigned Escape16 = 0xFFFFu;
-// 4.4.4 bit 3: the CRC-32 and sizes follow the data in a data descriptor (4.3.9), and the local header may hold 0.
-constexpr unsigned FlagDescriptor = 1u << 3;
-// The flags a local header repeats from its record: whether the entry is encrypted, where its sizes are, how its
-// name is written.
-constexpr unsigned FlagsRepeated = FlagEncrypted | FlagDescriptor | FlagUtf8;
-
-std::uint16_t U16(const unsigned char* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t U32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::uint64_t U64(const unsigned char* p)
-{
-    return static_cast<std::uint64_t>(U32(p)) | (static_cast<std::uint64_t>(U32(p + 4)) << 32);
-}
+// The flags a local header repeats from its record: whether the entry is encrypted, where its sizes are (4.4.4 bit 3:
+// the CRC-32 and sizes follow the data in a data descriptor, 4.3.9, and the local header may hold 0), how its name is
+// written.
+constexpr unsigned FlagsRepeated = FlagEncrypted | FlagDescriptor | CsZipFormat::FlagUtf8;
 
 enum class Got
 {
@@ -197,36 +139,6 @@ private:
     std::vector<unsigned char> m_bytes;
     int m_iError = 0;
 };
-
-// The zip64 extended information field (4.5.3) among a header's extra fields. False when a field runs past the
-// block or the zip64 field comes twice: readers would take different values. Fewer than four bytes left over are
-// padding some writers leave.
-bool FindZip64Field(const unsigned char* extra, std::size_t length, const unsigned char*& field,
-                    std::size_t& fieldLength)
-{
-    field = nullptr;
-    fieldLength = 0;
-    std::size_t at = 0;
-    while (length - at >= 4)
-    {
-        const std::size_t size = U16(extra + at + 2);
-        if (size > length - at - 4)
-        {
-            return false;
-        }
-        if (U16(extra + at) == 0x0001)
-        {
-            if (field != nullptr)
-            {
-                return false;
-            }
-            field = extra + at + 4;
-            fieldLength = size;
-        }
-        at += 4 + size;
-    }
-    return true;
-}
 
 // Takes the 64-bit value of a field whose 32-bit value is the escape, in the order 4.5.3 gives them.
 struct Zip64Values
@@ -330,7 +242,7 @@ CsZipReader::CsZipReader(const CsZipReader& other, SharedFile, const CString& pa
     : m_strPassword(password.Str()), m_pFile(other.m_pFile)
 {
     m_eOpenError = other.m_eOpenError;
-    m_strOpenReason = other.m_strOpenReason;
+    m_eDamage = other.m_eDamage;
     m_iOpenErrno = other.m_iOpenErrno;
     if (other.IsOpen())
     {
@@ -445,7 +357,7 @@ void CsZipReader::OpenFile()
     if (m_iOpenErrno != 0)
     {
         m_eOpenError = oeUnreadable;
-        m_strOpenReason.Empty();
+        m_eDamage = CsZipDamage::zdNone;
     }
     else if (m_eOpenError != oeDuplicateName)
     {
@@ -453,9 +365,9 @@ void CsZipReader::OpenFile()
     }
 }
 
-bool CsZipReader::Damaged(const char* reason)
+bool CsZipReader::Damaged(CsZipDamage::Reason reason)
 {
-    m_strOpenReason = reason;
+    m_eDamage = reason;
     return false;
 }
 
@@ -468,14 +380,14 @@ bool CsZipReader::Record::operator==(const Record& other) const
            nLength == other.nLength && nDataOffset == other.nDataOffset;
 }
 
-const char* CsZipReader::ParseRecord(const unsigned char* p, std::size_t length, Record& record)
+CsZipDamage::Reason CsZipReader::ParseRecord(const unsigned char* p, std::size_t length, Record& record)
 {
     // 4.3.12: the central directory file header.
     const std::size_t nameLength = U16(p + 28);
     const std::size_t extraLength = U16(p + 30);
     if (U32(p) != SignatureCentral || length != CentralSize + nameLength + extraLength + U16(p + 32))
     {
-        return "A central directory record is malformed.";
+        return CsZipDamage::zdRecordMalformed;
     }
     record.nVersionMadeBy = U16(p + 4);
     record.nFlags = U16(p + 8);
@@ -484,42 +396,46 @@ const char* CsZipReader::ParseRecord(const unsigned char* p, std::size_t length,
     record.nCrc = U32(p + 16);
     record.nExternal = U32(p + 38);
     record.strRawName.assign(reinterpret_cast<const char*>(p + CentralSize), nameLength);
-    if (record.strRawName.find('\0') != std::string::npos)
+    if ((U16(p + 6) & 0xFF) > CsZipFormat::NewestVersionNeeded)
     {
-        // Readers that stop at the NUL read another name.
-        return "An entry's name holds a NUL byte.";
+        // Info-ZIP unzip skips such an entry; the others read it.
+        return CsZipDamage::zdNewerVersion;
     }
     Zip64Values zip64;
-    if (!FindZip64Field(p + CentralSize + nameLength, extraLength, zip64.field, zip64.length))
+    if (const CsZipDamage::Reason reason =
+            CsZipEntryRules::CheckExtraFields(p + CentralSize + nameLength, extraLength, record.strRawName,
+                                              CsZipDamage::zdCentralExtraFields, zip64.field, zip64.length))
     {
-        return "An entry's extra fields do not fit its central directory record.";
+        return reason;
     }
     if (!zip64.Take(U32(p + 24), record.nUncompressedSize) || !zip64.Take(U32(p + 20), record.nCompressedSize) ||
         !zip64.Take(U32(p + 42), record.nLocalOffset))
     {
-        return "An entry's zip64 sizes are missing from its central directory record.";
+        return CsZipDamage::zdZip64SizesMissing;
     }
     std::uint32_t disk = U16(p + 34);
     if (disk == Escape16)
     {
         if (zip64.field == nullptr || zip64.length - zip64.at < 4)
         {
-            return "An entry's zip64 sizes are missing from its central directory record.";
+            return CsZipDamage::zdZip64SizesMissing;
         }
         disk = U32(zip64.field + zip64.at);
     }
     if (disk != 0)
     {
-        return "The archive spans several disks.";
+        return CsZipDamage::zdSeveralDisks;
     }
-    return nullptr;
+    return CsZipDamage::zdNone;
 }
 
-const char* CsZipReader::CheckLocalHeader(const unsigned char* p, std::size_t length, const Record& record,
-                                          bool& zip64, bool compareName)
+CsZipDamage::Reason CsZipReader::CheckLocalHeader(const unsigned char* p, std::size_t length, const Record& record,
+                                                  bool& zip64, bool compareName)
 {
     // 4.3.7: the local file header; with bit 3 its CRC-32 and sizes may be 0, the data descriptor holding them.
-    const char* const mismatch = "An entry's local header does not match its central directory record.";
+    // A reader that streams the archive knows an entry by its local header alone: its flags and extra fields are
+    // held to the same rules as the record's.
+    const CsZipDamage::Reason mismatch = CsZipDamage::zdLocalHeaderMismatch;
     const std::size_t nameLength = U16(p + 26);
     const std::size_t extraLength = U16(p + 28);
     if (U32(p) != SignatureLocal || length != LocalSize + nameLength + extraLength ||
@@ -528,10 +444,16 @@ const char* CsZipReader::CheckLocalHeader(const unsigned char* p, std::size_t le
     {
         return mismatch;
     }
-    Zip64Values values;
-    if (!FindZip64Field(p + LocalSize + nameLength, extraLength, values.field, values.length))
+    if (const CsZipDamage::Reason reason = CsZipEntryRules::CheckFlags(U16(p + 6)))
     {
-        return "An entry's extra fields do not fit its local header.";
+        return reason;
+    }
+    Zip64Values values;
+    if (const CsZipDamage::Reason reason =
+            CsZipEntryRules::CheckExtraFields(p + LocalSize + nameLength, extraLength, record.strRawName,
+                                              CsZipDamage::zdLocalExtraFields, values.field, values.length))
+    {
+        return reason;
     }
     zip64 = values.field != nullptr;
     std::uint64_t uncompressed = 0;
@@ -548,7 +470,7 @@ const char* CsZipReader::CheckLocalHeader(const unsigned char* p, std::size_t le
     {
         return mismatch;
     }
-    return nullptr;
+    return CsZipDamage::zdNone;
 }
 
 bool CsZipReader::ReadDirectory()
@@ -566,34 +488,35 @@ bool CsZipReader::ReadDirectory()
         }
         return got == Got::Whole;
     };
-    const auto failed = [&](const char* reason) { return m_iOpenErrno != 0 ? false : Damaged(reason); };
+    const auto failed = [&](CsZipDamage::Reason reason) { return m_iOpenErrno != 0 ? false : Damaged(reason); };
 
     // 4.3.16: the end record, found in the last bytes that can hold it and the longest comment. The last signature
-    // there must be it, ending the file exactly: every reader that searches from the end then finds this one.
+    // there, wherever it lies (Python takes the last one even where no whole record fits), must be it, ending the
+    // file exactly: every reader that searches from the end then finds this one.
     const std::size_t tailLength = static_cast<std::size_t>(std::min<std::uint64_t>(size, EndSize + MaxComment));
     std::vector<unsigned char> tail(tailLength);
     if (tailLength < EndSize || !read(size - tailLength, tail.data(), tailLength))
     {
-        return failed("The archive has no end of central directory record.");
+        return failed(CsZipDamage::zdNoEndRecord);
     }
-    std::size_t at = tailLength - EndSize + 1;
+    std::size_t at = tailLength - 4 + 1;
     do
     {
         --at;
     } while (at > 0 && U32(tail.data() + at) != SignatureEnd);
     if (U32(tail.data() + at) != SignatureEnd)
     {
-        return Damaged("The archive has no end of central directory record.");
+        return Damaged(CsZipDamage::zdNoEndRecord);
     }
     const unsigned char* end = tail.data() + at;
     const std::uint64_t endOffset = size - tailLength + at;
-    if (U16(end + 20) != size - endOffset - EndSize)
+    if (tailLength - at < EndSize || U16(end + 20) != size - endOffset - EndSize)
     {
-        return Damaged("The archive's end record is not the last record in the file.");
+        return Damaged(CsZipDamage::zdEndNotLast);
     }
     if (U16(end + 4) != 0 || U16(end + 6) != 0 || U16(end + 8) != U16(end + 10))
     {
-        return Damaged("The archive spans several disks.");
+        return Damaged(CsZipDamage::zdSeveralDisks);
     }
     std::uint64_t count = U16(end + 10);
     std::uint64_t directorySize = U32(end + 12);
@@ -605,25 +528,25 @@ bool CsZipReader::ReadDirectory()
     unsigned char locator[Locator64Size] = {};
     if (endOffset >= Locator64Size && !read(endOffset - Locator64Size, locator, sizeof locator))
     {
-        return failed("The archive is cut short.");
+        return failed(CsZipDamage::zdCutShort);
     }
     if (endOffset >= Locator64Size && U32(locator) == SignatureLocator64)
     {
         const std::uint64_t end64Offset = U64(locator + 8);
         if (U32(locator + 4) != 0 || U32(locator + 16) > 1)
         {
-            return Damaged("The archive spans several disks.");
+            return Damaged(CsZipDamage::zdSeveralDisks);
         }
         unsigned char end64[End64Size] = {};
         if (end64Offset > endOffset - Locator64Size || endOffset - Locator64Size - end64Offset != End64Size ||
             !read(end64Offset, end64, sizeof end64) || U32(end64) != SignatureEnd64 ||
             U64(end64 + 4) != End64Size - 12)
         {
-            return failed("The archive's zip64 end record is missing or malformed.");
+            return failed(CsZipDamage::zdZip64EndMissing);
         }
         if (U32(end64 + 16) != 0 || U32(end64 + 20) != 0 || U64(end64 + 24) != U64(end64 + 32))
         {
-            return Damaged("The archive spans several disks.");
+            return Damaged(CsZipDamage::zdSeveralDisks);
         }
         const std::uint64_t count64 = U64(end64 + 32);
         const std::uint64_t size64 = U64(end64 + 40);
@@ -631,7 +554,7 @@ bool CsZipReader::ReadDirectory()
         if ((count != Escape16 && count != count64) || (directorySize != Escape32 && directorySize != size64) ||
             (directoryOffset != Escape32 && directoryOffset != offset64))
         {
-            return Damaged("The archive's end record and its zip64 end record disagree.");
+            return Damaged(CsZipDamage::zdZip64EndDisagrees);
         }
         count = count64;
         directorySize = size64;
@@ -640,21 +563,21 @@ bool CsZipReader::ReadDirectory()
     }
     else if (count == Escape16 || directorySize == Escape32 || directoryOffset == Escape32)
     {
-        return Damaged("The archive's zip64 end record is missing or malformed.");
+        return Damaged(CsZipDamage::zdZip64EndMissing);
     }
     m_nEndRecordsOffset = directoryEnd;
     m_strEndRecords.resize(static_cast<std::size_t>(endOffset + EndSize - directoryEnd));
     if (!read(directoryEnd, m_strEndRecords.data(), m_strEndRecords.size()))
     {
-        return failed("The archive is cut short.");
+        return failed(CsZipDamage::zdCutShort);
     }
     if (directoryOffset > directoryEnd || directoryEnd - directoryOffset != directorySize)
     {
-        return Damaged("The central directory does not end where the end record begins.");
+        return Damaged(CsZipDamage::zdDirectoryEnd);
     }
     if (count > directorySize / CentralSize)
     {
-        return Damaged("The central directory holds fewer records than its end record counts.");
+        return Damaged(CsZipDamage::zdFewerRecords);
     }
 
     // The walk takes exactly the records counted and ends exactly where the end records begin.
@@ -669,37 +592,39 @@ bool CsZipReader::ReadDirectory()
         if (fixed == nullptr || U32(fixed) != SignatureCentral)
         {
             m_iOpenErrno = directory.GetError();
-            return failed("The central directory holds fewer records than its end record counts.");
+            return failed(CsZipDamage::zdFewerRecords);
         }
         const std::size_t length = CentralSize + U16(fixed + 28) + U16(fixed + 30) + U16(fixed + 32);
         const unsigned char* bytes = directoryEnd - position >= length ? directory.At(position, length) : nullptr;
         if (bytes == nullptr)
         {
             m_iOpenErrno = directory.GetError();
-            return failed("A central directory record runs past the directory.");
+            return failed(CsZipDamage::zdRecordPastDirectory);
         }
         Record record;
-        if (const char* reason = ParseRecord(bytes, length, record))
+        if (const CsZipDamage::Reason reason = ParseRecord(bytes, length, record))
         {
             return Damaged(reason);
         }
         record.nOffset = position;
         record.nLength = static_cast<std::uint32_t>(length);
+        if (const CsZipDamage::Reason reason = CheckEntry(record))
+        {
+            return Damaged(reason);
+        }
         Entry entry;
-        entry.strName = DecodeName(record.strRawName, record.nFlags);
+        entry.strName = CString(record.strRawName);
         entry.nUncompressedSize = record.nUncompressedSize;
         entry.nCrc = record.nCrc;
-        entry.bFolder = entry.strName.GetLength() > 0 && entry.strName[entry.strName.GetLength() - 1] == '/';
+        entry.bFolder = record.strRawName.back() == '/';
         entry.bEncrypted = (record.nFlags & FlagEncrypted) != 0;
-        entry.bSymlink =
-            ((record.nVersionMadeBy >> 8) & 0xFF) == HostUnix && (((record.nExternal >> 16) & S_IFMT) == S_IFLNK);
         entry.iMethod = static_cast<int>(record.nMethod);
         entry.nDosDate = record.nDosDate;
         if (!m_mapIndex.emplace(KeyOf(entry.strName), static_cast<int>(m_lstEntries.size())).second)
         {
             // Two entries answering to one name: the package is ambiguous and refused as a whole.
             m_eOpenError = oeDuplicateName;
-            return Damaged("Two entries answer to one name.");
+            return Damaged(CsZipDamage::zdDuplicateName);
         }
         m_lstEntries.push_back(entry);
         m_lstRecords.push_back(record);
@@ -707,7 +632,13 @@ bool CsZipReader::ReadDirectory()
     }
     if (position != directoryEnd)
     {
-        return Damaged("The central directory holds more records than its end record counts.");
+        return Damaged(CsZipDamage::zdMoreRecords);
+    }
+    if (HasFileAtFolder())
+    {
+        // Every reader fails to write one of the two, or writes the file in place of the folder.
+        m_eOpenError = oeDuplicateName;
+        return Damaged(CsZipDamage::zdFolderAndFile);
     }
 
     // The entries, in the order they lie, follow one another from the first byte to the directory: no two share
@@ -717,8 +648,10 @@ bool CsZipReader::ReadDirectory()
     {
         order[i] = i;
     }
-    std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b)
-              { return m_lstRecords[a].nLocalOffset < m_lstRecords[b].nLocalOffset; });
+    // Records that share an offset keep the directory's order: the same archive is refused for the same reason.
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b)
+                     { return m_lstRecords[a].nLocalOffset < m_lstRecords[b].nLocalOffset; });
     // A small span: the headers of large entries lie far apart, and the data between them is not read here.
     ReadAhead local(calls, fd, size, 4 * 1024);
     std::uint64_t expected = 0;
@@ -727,12 +660,11 @@ bool CsZipReader::ReadDirectory()
         Record& record = m_lstRecords[order[k]];
         if (record.nLocalOffset >= directoryOffset)
         {
-            return Damaged("An entry runs into the central directory.");
+            return Damaged(CsZipDamage::zdIntoDirectory);
         }
         if (record.nLocalOffset != expected)
         {
-            return Damaged(record.nLocalOffset < expected ? "Two entries' data overlap."
-                                                          : "Bytes between the entries belong to no entry.");
+            return Damaged(record.nLocalOffset < expected ? CsZipDamage::zdOverlap : CsZipDamage::zdBytesBetween);
         }
         const unsigned char* fixed =
             directoryOffset - expected >= LocalSize ? local.At(expected, LocalSize) : nullptr;
@@ -742,17 +674,17 @@ bool CsZipReader::ReadDirectory()
         if (header == nullptr)
         {
             m_iOpenErrno = local.GetError();
-            return failed("An entry runs into the central directory.");
+            return failed(CsZipDamage::zdIntoDirectory);
         }
         bool zip64 = false;
-        if (const char* reason = CheckLocalHeader(header, length, record, zip64, true))
+        if (const CsZipDamage::Reason reason = CheckLocalHeader(header, length, record, zip64, true))
         {
             return Damaged(reason);
         }
         record.nDataOffset = expected + length;
         if (directoryOffset - record.nDataOffset < record.nCompressedSize)
         {
-            return Damaged("An entry runs into the central directory.");
+            return Damaged(CsZipDamage::zdIntoDirectory);
         }
         const std::uint64_t dataEnd = record.nDataOffset + record.nCompressedSize;
         expected = dataEnd;
@@ -772,8 +704,12 @@ bool CsZipReader::ReadDirectory()
         if (descriptor == nullptr)
         {
             m_iOpenErrno = local.GetError();
-            return failed(next < dataEnd ? "Two entries' data overlap."
-                                         : "An entry's data descriptor does not match its central directory record.");
+            return failed(next < dataEnd ? CsZipDamage::zdOverlap : CsZipDamage::zdDescriptorMismatch);
+        }
+        if (!signature && record.nMethod == MethodStored)
+        {
+            // A reader that streams the archive finds the end of stored data only by the descriptor's signature.
+            return Damaged(CsZipDamage::zdStoredWithDescriptor);
         }
         const unsigned char* values = descriptor + (signature ? 4 : 0);
         const std::uint64_t compressed = zip64 ? U64(values + 4) : U32(values + 4);
@@ -783,15 +719,180 @@ bool CsZipReader::ReadDirectory()
             (!signature && U32(descriptor) == SignatureDescriptor) || U32(values) != record.nCrc ||
             compressed != record.nCompressedSize || uncompressed != record.nUncompressedSize)
         {
-            return Damaged("An entry's data descriptor does not match its central directory record.");
+            return Damaged(CsZipDamage::zdDescriptorMismatch);
         }
         expected = next;
     }
     if (expected != directoryOffset)
     {
-        return Damaged("Bytes between the entries belong to no entry.");
+        return Damaged(CsZipDamage::zdBytesBetween);
     }
-    return true;
+    return ReadEveryStream(order);
+}
+
+CsZipDamage::Reason CsZipReader::CheckEntry(const Record& record)
+{
+    const bool folder = !record.strRawName.empty() && record.strRawName.back() == '/';
+    if (const CsZipDamage::Reason reason =
+            CsZipEntryRules::CheckName(record.strRawName, record.nFlags, record.nVersionMadeBy))
+    {
+        return reason;
+    }
+    if (const CsZipDamage::Reason reason = CsZipEntryRules::CheckFlags(record.nFlags))
+    {
+        return reason;
+    }
+    if (record.nMethod != MethodStored && record.nMethod != MethodDeflated)
+    {
+        return CsZipDamage::zdUnknownMethod;
+    }
+    if (folder && record.nUncompressedSize != 0)
+    {
+        return CsZipDamage::zdFolderWithData;
+    }
+    return CsZipEntryRules::CheckAttributes(record.nExternal, folder);
+}
+
+bool CsZipReader::HasFileAtFolder() const
+{
+    std::unordered_set<std::string> folders;
+    for (const Entry& entry : m_lstEntries)
+    {
+        const std::string& name = entry.strName.Str();
+        for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+        {
+            folders.insert(KeyOf(CString(name.substr(0, slash))));
+        }
+    }
+    return std::any_of(m_lstEntries.begin(), m_lstEntries.end(),
+                       [&folders](const Entry& entry)
+                       { return !entry.bFolder && folders.count(KeyOf(entry.strName)) > 0; });
+}
+
+CsZipReader::StreamRead CsZipReader::ScanForDescriptor(const Record& record) const
+{
+    StreamRead found;
+    const unsigned char signature[4] = {0x50, 0x4B, 0x07, 0x08};
+    std::vector<unsigned char> bytes(ChunkSize + 3);
+    std::size_t kept = 0;
+    std::uint64_t offset = record.nDataOffset;
+    std::uint64_t remaining = record.nCompressedSize;
+    while (remaining > 0)
+    {
+        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, ChunkSize));
+        const Got got = ReadExactly(m_pFile->calls, m_pFile->fd, offset, bytes.data() + kept, length, found.iErrno);
+        if (got != Got::Whole)
+        {
+            found.eDamage = got == Got::Short ? CsZipDamage::zdCutShort : CsZipDamage::zdNone;
+            return found;
+        }
+        const auto end = bytes.begin() + static_cast<std::ptrdiff_t>(kept + length);
+        if (std::search(bytes.begin(), end, std::begin(signature), std::end(signature)) != end)
+        {
+            found.eDamage = CsZipDamage::zdStoredWithDescriptor;
+            return found;
+        }
+        // The last three bytes may begin a signature that the next chunk ends.
+        kept = std::min<std::size_t>(3, kept + length);
+        std::copy(end - static_cast<std::ptrdiff_t>(kept), end, bytes.begin());
+        offset += length;
+        remaining -= length;
+    }
+    found.bWhole = true;
+    return found;
+}
+
+CsZipReader::StreamRead CsZipReader::CheckData(std::size_t index) const
+{
+    const Record& record = m_lstRecords[index];
+    if (record.nMethod == MethodStored && (record.nFlags & FlagDescriptor) != 0)
+    {
+        // 4.4.4 bit 3: stored data whose sizes follow them end, for a reader that streams the archive, at the first
+        // bytes that read as the descriptor's signature, encrypted or not.
+        const StreamRead scanned = ScanForDescriptor(record);
+        if (!scanned.bWhole)
+        {
+            return scanned;
+        }
+    }
+    if (m_lstEntries[index].bEncrypted)
+    {
+        StreamRead unread;
+        unread.bWhole = true;
+        return unread;
+    }
+    return ReadStream(index, [](const BYTE*, std::size_t) { return true; });
+}
+
+bool CsZipReader::ReadEveryStream(const std::vector<std::size_t>& order)
+{
+    // A reader that streams the archive finds the next entry where the deflated stream ends, and every reader checks
+    // the size and CRC-32: each entry's data must read through here, also those this reader is never asked for. An
+    // encrypted entry cannot be read without its password, by any reader. The entries are read largest first by a
+    // few threads, each with its own buffers on the one descriptor; the damage told is that of the first damaged
+    // entry in the file, whichever thread finds it, so an archive is always refused for the same reason.
+    if (order.empty())
+    {
+        return true;
+    }
+    std::vector<std::size_t> jobs(order.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+    {
+        jobs[i] = i;
+    }
+    std::stable_sort(jobs.begin(), jobs.end(),
+                     [&](std::size_t a, std::size_t b)
+                     { return m_lstRecords[order[a]].nCompressedSize > m_lstRecords[order[b]].nCompressedSize; });
+    std::vector<StreamRead> results(order.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> firstFailed{order.size()};
+    const auto work = [&]()
+    {
+        for (std::size_t job = next++; job < jobs.size(); job = next++)
+        {
+            const std::size_t position = jobs[job];
+            // Entries after a damaged one need not be read: its damage is told whatever they hold.
+            if (position > firstFailed.load())
+            {
+                continue;
+            }
+            results[position] = CheckData(order[position]);
+            std::size_t failed = firstFailed.load();
+            while (!results[position].bWhole && position < failed &&
+                   !firstFailed.compare_exchange_weak(failed, position))
+            {
+            }
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted = std::min<std::size_t>({order.size(), cores, 4});
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < wanted; ++i)
+    {
+        try
+        {
+            threads.emplace_back(work);
+        }
+        catch (const std::system_error&)
+        {
+            // Fewer threads only take longer.
+            break;
+        }
+    }
+    work();
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    if (firstFailed.load() == order.size())
+    {
+        return true;
+    }
+    const StreamRead& failure = results[firstFailed.load()];
+    m_iOpenErrno = failure.iErrno;
+    return m_iOpenErrno != 0
+               ? false
+               : Damaged(failure.eDamage != CsZipDamage::zdNone ? failure.eDamage : CsZipDamage::zdStreamDamaged);
 }
 
 CsZipReader::Failure CsZipReader::CheckEndRecords()
@@ -822,7 +923,7 @@ std::string CsZipReader::KeyOf(const CString& name)
 {
     CString key = name;
     key.Replace('\\', '/');
-    return CsText::ToLower(key).Str();
+    return CsText::ToLower(CsText::ToNfc(key)).Str();
 }
 
 int CsZipReader::FindEntry(const CString& name) const
@@ -834,8 +935,7 @@ int CsZipReader::FindEntry(const CString& name) const
 bool CsZipReader::IsReadable(int index) const
 {
     const Entry* entry = GetEntry(index);
-    return entry != nullptr && IsOpen() && !entry->bFolder && !(entry->bEncrypted && m_strPassword.empty()) &&
-           !entry->bSymlink && (entry->iMethod == MethodStored || entry->iMethod == MethodDeflated);
+    return entry != nullptr && IsOpen() && !entry->bFolder && !(entry->bEncrypted && m_strPassword.empty());
 }
 
 bool CsZipReader::ReadEntry(int index, std::uint64_t maxSize, const std::function<bool(const BYTE*, std::size_t)>& sink)
@@ -890,7 +990,7 @@ bool CsZipReader::ReadEntryChecked(int index, std::uint64_t maxSize,
         now.nLength = record.nLength;
         now.nDataOffset = record.nDataOffset;
         // Only what places and shapes the stream counts: the same bytes under another name are still the ones read.
-        const bool parsed = ParseRecord(bytes.data(), bytes.size(), now) == nullptr;
+        const bool parsed = ParseRecord(bytes.data(), bytes.size(), now) == CsZipDamage::zdNone;
         now.strRawName = record.strRawName;
         if (!parsed || !(now == record))
         {
@@ -905,21 +1005,36 @@ bool CsZipReader::ReadEntryChecked(int index, std::uint64_t maxSize,
         return false;
     }
     bool zip64 = false;
-    if (got == Got::Short || CheckLocalHeader(bytes.data(), bytes.size(), record, zip64, false) != nullptr)
+    if (got == Got::Short || CheckLocalHeader(bytes.data(), bytes.size(), record, zip64, false) != CsZipDamage::zdNone)
     {
         return Fail(fChanged);
     }
+    const StreamRead read = ReadStream(static_cast<std::size_t>(index), sink);
+    m_iReadErrno = read.iErrno;
+    // The open found the whole stream in the file: one that ends first has been cut since.
+    return read.eDamage == CsZipDamage::zdCutShort ? Fail(fChanged) : read.bWhole;
+}
 
+CsZipReader::StreamRead CsZipReader::ReadStream(std::size_t index,
+                                                const std::function<bool(const BYTE*, std::size_t)>& sink) const
+{
+    StreamRead read;
+    CsZipDamage::Reason& damage = read.eDamage;
     // The stream is read exactly as long as the record says, decrypted when encrypted (4.4.4 bit 0; the system's
     // minizip is built without it), inflated when deflated, and must end exactly there with the declared size and
     // CRC-32: no byte more is inflated than the entry declares.
+    const Entry* entry = &m_lstEntries[index];
+    const Record& record = m_lstRecords[index];
+    const CsPackageSystemCalls& calls = m_pFile->calls;
+    const int fd = m_pFile->fd;
+    int error = 0;
     const bool encrypted = entry->bEncrypted;
-    const bool deflated = entry->iMethod == MethodDeflated;
+    const bool deflated = record.nMethod == MethodDeflated;
     CsZipCrypto keys(m_strPassword);
     z_stream stream{};
     if (deflated && inflateInit2(&stream, -MAX_WBITS) != Z_OK)
     {
-        return false;
+        return read;
     }
     struct InflateGuard
     {
@@ -942,23 +1057,28 @@ bool CsZipReader::ReadEntryChecked(int index, std::uint64_t maxSize,
     {
         total += count;
         crc = crc32(crc, data, static_cast<uInt>(count));
-        return total <= entry->nUncompressedSize && sink(data, count);
+        if (total > entry->nUncompressedSize)
+        {
+            damage = CsZipDamage::zdSizeOrCrc;
+            return false;
+        }
+        return sink(data, count);
     };
     std::uint64_t offset = record.nDataOffset;
     std::uint64_t remaining = record.nCompressedSize;
     while (remaining > 0)
     {
         const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, raw.size()));
-        got = ReadExactly(calls, fd, offset, raw.data(), length, error);
+        const Got got = ReadExactly(calls, fd, offset, raw.data(), length, error);
         if (got == Got::Error)
         {
-            m_iReadErrno = error;
-            return false;
+            read.iErrno = error;
+            return read;
         }
         if (got == Got::Short)
         {
-            // The open found the whole stream in the file: it has been cut since.
-            return Fail(fChanged);
+            damage = CsZipDamage::zdCutShort;
+            return read;
         }
         offset += length;
         remaining -= length;
@@ -980,7 +1100,7 @@ bool CsZipReader::ReadEntryChecked(int index, std::uint64_t maxSize,
             if (start > 0 && header == 12 && check != static_cast<BYTE>(entry->nCrc >> 24) &&
                 check != static_cast<BYTE>(entry->nDosDate >> 8))
             {
-                return false;
+                return read;
             }
         }
         const BYTE* data = raw.data() + start;
@@ -989,7 +1109,7 @@ bool CsZipReader::ReadEntryChecked(int index, std::uint64_t maxSize,
         {
             if (count > 0 && !deliver(data, count))
             {
-                return false;
+                return read;
             }
             continue;
         }
@@ -997,7 +1117,8 @@ bool CsZipReader::ReadEntryChecked(int index, std::uint64_t maxSize,
         {
             // Bytes after the end of the deflated stream: a reader that finds the end by the stream reads another
             // entry there.
-            return false;
+            damage = CsZipDamage::zdStreamEndsEarly;
+            return read;
         }
         stream.next_in = const_cast<BYTE*>(data);
         stream.avail_in = static_cast<uInt>(count);
@@ -1012,21 +1133,34 @@ bool CsZipReader::ReadEntryChecked(int index, std::uint64_t maxSize,
             }
             if (status != Z_OK && status != Z_STREAM_END)
             {
-                return false;
+                damage = CsZipDamage::zdStreamDamaged;
+                return read;
             }
             const std::size_t produced = plain.size() - stream.avail_out;
             if (produced > 0 && !deliver(plain.data(), produced))
             {
-                return false;
+                return read;
             }
             ended = status == Z_STREAM_END;
         }
         if (ended && stream.avail_in > 0)
         {
-            return false;
+            damage = CsZipDamage::zdStreamEndsEarly;
+            return read;
         }
     }
-    return header == 12 && ended && total == entry->nUncompressedSize && crc == entry->nCrc;
+    if (header != 12 || !ended)
+    {
+        damage = CsZipDamage::zdStreamDamaged;
+        return read;
+    }
+    if (total != entry->nUncompressedSize || crc != entry->nCrc)
+    {
+        damage = CsZipDamage::zdSizeOrCrc;
+        return read;
+    }
+    read.bWhole = true;
+    return read;
 }
 
 bool CsZipReader::ReadEntryToMemory(int index, std::uint64_t maxSize, std::vector<BYTE>& bytes)

@@ -3,6 +3,7 @@
 
 #include "common/CsList.h"
 #include "isdoc/io/CsPackageSystemCalls.h"
+#include "isdoc/io/detail/CsZipDamage.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
@@ -14,15 +15,19 @@
 #include <vector>
 
 // One ZIP archive opened for reading, with the rules for untrusted packages in one place. Opening reads the whole
-// central directory and every entry's local header, and takes the archive only when every conforming reader must
-// read it alike: one end record, last in the file; a directory that ends where the end records begin and holds
-// exactly the records and bytes they count (zip64 included); local headers that agree with their records; entries
-// that follow one another from the first byte to the directory with nothing between them and nothing shared; no
-// name twice (compared ignoring case, "\" taken as "/"). Anything else is damaged (GetOpenReason says how), so a
-// lookup by name can never verify one copy and extract another, and no other reader finds an entry this one missed. Extraction refuses encrypted entries, symbolic
-// links and unknown compression methods, bounds every entry by a caller's limit before anything is
-// inflated, never inflates past the declared size, and requires the real size and CRC-32 to match the
-// declared ones.
+// central directory, every entry's local header and every entry's data, and takes the archive only when every common
+// reader (Info-ZIP unzip, libarchive from a file or a pipe, 7-Zip, Python's zipfile) must read it alike: one end
+// record, last in the file; a directory that ends where the end records begin and holds exactly the records and bytes
+// they count (zip64 included); local headers that agree with their records; entries that follow one another from the
+// first byte to the directory with nothing between them and nothing shared; names, flags, attributes and extra fields
+// as CsZipEntryRules allows them; stored or deflated data, stored data whose sizes follow them only behind a
+// descriptor's signature that the data do not hold; every entry's data ending exactly where the entry does, with the
+// declared size and CRC-32 (an encrypted entry's are read only with its password, when it is extracted); no name
+// twice (compared ignoring case and the composition of characters, "\" taken as "/"), nor a file where another
+// entry's name needs a folder. Anything else is damaged (GetDamage says how), so a lookup by name can never verify one
+// copy and extract another, and no other reader finds an entry, a name, a link or bytes this one missed. Extraction
+// refuses encrypted entries without their password, bounds every entry by a caller's limit before anything is
+// inflated, never inflates past the declared size, and requires the real size and CRC-32 to match the declared ones.
 class CsZipReader
 {
 public:
@@ -33,7 +38,6 @@ public:
         std::uint32_t nCrc = 0;
         bool bFolder = false;
         bool bEncrypted = false;
-        bool bSymlink = false;
         int iMethod = 0;
         std::uint32_t nDosDate = 0;
     };
@@ -65,9 +69,9 @@ public:
         // The file does not begin as a ZIP archive does (a local header or an empty archive's end record).
         oeNotZip,
         // It begins as one, but its directory is missing, cut short or read otherwise by another reader
-        // (GetOpenReason).
+        // (GetDamage).
         oeDamaged,
-        // Two entries answer to one name.
+        // Two entries answer to one name, or a file has the name of a folder that another entry's name needs.
         oeDuplicateName,
         // The path names a folder, a FIFO, a socket or a device: it is never read.
         oeNotRegularFile,
@@ -77,15 +81,19 @@ public:
 
     bool IsOpen() const { return m_bOpen; }
     OpenError GetOpenError() const { return m_eOpenError; }
-    // Why a damaged archive is damaged, in a sentence of ours that repeats nothing read from the file; "" otherwise.
-    const CString& GetOpenReason() const { return m_strOpenReason; }
+    // Why a damaged archive (or one with two entries of one name) is damaged; zdNone otherwise.
+    CsZipDamage::Reason GetDamage() const { return m_eDamage; }
+    // The same in a sentence of ours in the user's language (CsISDOCResMgr), which repeats nothing read from the
+    // file; "" when there is no damage.
+    CString GetOpenReason() const { return CsZipDamage::Text(m_eDamage); }
     int GetCount() const { return static_cast<int>(m_lstEntries.size()); }
     // Null for an index outside the list.
     const Entry* GetEntry(int index) const;
-    // "\" in the name counts as "/"; the comparison ignores case. -1 when there is no such entry.
+    // "\" in the name counts as "/"; the comparison ignores case and the composition of characters. -1 when there
+    // is no such entry.
     int FindEntry(const CString& name) const;
-    // The key FindEntry looks a name up by ("\" as "/", case ignored): names with one key answer to one entry, and
-    // the digests kept of entries and the names written into a new archive are told apart by it too.
+    // The key FindEntry looks a name up by ("\" as "/", composed (NFC), case ignored): names with one key answer to
+    // one entry, and the digests kept of entries and the names written into a new archive are told apart by it too.
     static std::string KeyOf(const CString& name);
 
     // Why the last ReadEntry, ReadEntryToMemory or ExtractToFile returned false.
@@ -119,8 +127,8 @@ public:
     // True when info (of stat) describes the very file this reader opened.
     bool IsFile(const struct stat& info) const;
 
-    // True when the entry is a file this reader may inflate: not encrypted (without a password), not a link,
-    // stored or deflated. The size limit is the caller's.
+    // True when the entry is a file this reader may inflate: not a folder, not encrypted (without a password). The
+    // size limit is the caller's.
     bool IsReadable(int index) const;
     // Streams the entry's bytes to sink in chunks. False (sink may have received part of the bytes) when the
     // entry cannot be read safely: see the class comment; maxSize bounds the declared size.
@@ -163,21 +171,44 @@ private:
 
     void Open(const CString& path, const CsPackageSystemCalls& calls = {});
     void OpenFile();
-    // Reads the end records, the directory and the local headers; false with m_strOpenReason (damaged) or
+    // Reads the end records, the directory, the local headers and every entry's data; false with m_eDamage or
     // m_iOpenErrno (the system refused a read) set.
     bool ReadDirectory();
-    bool Damaged(const char* reason);
-    // One central directory record of length bytes (its fixed part within them): null, or why it is damaged.
-    static const char* ParseRecord(const unsigned char* bytes, std::size_t length, Record& record);
+    // What reading one entry's data found: the whole data as their headers declare them, bytes that fail a check
+    // (eDamage), or a read the system refused (iErrno). Neither a wrong password nor a sink's no is damage.
+    struct StreamRead
+    {
+        bool bWhole = false;
+        CsZipDamage::Reason eDamage = CsZipDamage::zdNone;
+        int iErrno = 0;
+    };
+    // Every entry's data checked (CheckData); the entries lie in order.
+    bool ReadEveryStream(const std::vector<std::size_t>& order);
+    // One entry's data read through as the open checks them (an encrypted entry's are not read); called from
+    // several threads at once.
+    StreamRead CheckData(std::size_t index) const;
+    // The raw data searched for a data descriptor's signature (zdStoredWithDescriptor when they hold one).
+    StreamRead ScanForDescriptor(const Record& record) const;
+    // The rules of CsZipEntryRules and the method, descriptor and folder rules for one record: zdNone or the damage.
+    static CsZipDamage::Reason CheckEntry(const Record& record);
+    // True when an entry that is a file has the name of a folder another entry's name needs (a folder entry's or a
+    // parent's), by KeyOf.
+    bool HasFileAtFolder() const;
+    bool Damaged(CsZipDamage::Reason reason);
+    // One central directory record of length bytes (its fixed part within them): zdNone, or why it is damaged.
+    static CsZipDamage::Reason ParseRecord(const unsigned char* bytes, std::size_t length, Record& record);
     // A local header of length bytes (its fixed part within them) against its record, its name too with compareName:
-    // null, or why it disagrees; zip64 says whether it holds zip64 sizes.
-    static const char* CheckLocalHeader(const unsigned char* bytes, std::size_t length, const Record& record,
-                                        bool& zip64, bool compareName);
+    // zdNone, or why it disagrees; zip64 says whether it holds zip64 sizes.
+    static CsZipDamage::Reason CheckLocalHeader(const unsigned char* bytes, std::size_t length, const Record& record,
+                                                bool& zip64, bool compareName);
     // The end records as the open read them, read again: fNone, fChanged or fRead (m_iOpenErrno).
     Failure CheckEndRecords();
     bool Fail(Failure failure, int error = 0);
     // ReadEntry without the failure's classification.
     bool ReadEntryChecked(int index, std::uint64_t maxSize, const std::function<bool(const BYTE*, std::size_t)>& sink);
+    // The entry's stream read exactly as long as its record says, decrypted and inflated, to sink: whole when it
+    // ends there with the declared size and CRC-32; zdCutShort when the file ends first.
+    StreamRead ReadStream(std::size_t index, const std::function<bool(const BYTE*, std::size_t)>& sink) const;
 
     // The archive's descriptor, opened once and shared by the readers made from it.
     struct File
@@ -196,7 +227,7 @@ private:
 
     bool m_bOpen = false;
     OpenError m_eOpenError = oeNone;
-    CString m_strOpenReason;
+    CsZipDamage::Reason m_eDamage = CsZipDamage::zdNone;
     Failure m_eFailure = fNone;
     int m_iFailureErrno = 0;
     Failure m_eOpenFailure = fNone;

@@ -3,6 +3,8 @@
 #include "isdoc/io/CsPackageFile.h"
 
 #include "IoTestSupport.h"
+#include "ZipBuilder.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,172 +20,14 @@
 #include <utility>
 #include <vector>
 
-// Packages built byte by byte, so that a case can say exactly how its directory, its local headers and its end
-// records disagree; the ZIP application note's layouts (4.3.7 to 4.3.16).
 namespace
 {
-void Put16(std::string& bytes, std::size_t at, unsigned value)
-{
-    bytes[at] = static_cast<char>(value & 0xFF);
-    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
-void Put32(std::string& bytes, std::size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-}
-
-void Put64(std::string& bytes, std::size_t at, std::uint64_t value)
-{
-    Put32(bytes, at, static_cast<std::uint32_t>(value));
-    Put32(bytes, at + 4, static_cast<std::uint32_t>(value >> 32));
-}
-
-std::string Le16(unsigned value)
-{
-    std::string bytes(2, '\0');
-    Put16(bytes, 0, value);
-    return bytes;
-}
-
-std::string Le32(std::uint32_t value)
-{
-    std::string bytes(4, '\0');
-    Put32(bytes, 0, value);
-    return bytes;
-}
-
-std::string Le64(std::uint64_t value)
-{
-    std::string bytes(8, '\0');
-    Put64(bytes, 0, value);
-    return bytes;
-}
-
-std::string RawDeflate(const std::string& text)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, static_cast<uLong>(text.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-enum class Descriptor
-{
-    None,
-    Signed,
-    Unsigned
-};
-
-struct Item
-{
-    Item(std::string itemName, std::string itemContent) : name(std::move(itemName)), content(std::move(itemContent))
-    {
-    }
-
-    std::string name;
-    std::string content;
-    bool deflate = false;
-    // General purpose bit 3: the local header's CRC-32 and sizes are 0, a data descriptor after the data holds them.
-    Descriptor descriptor = Descriptor::None;
-    // Both headers escape their sizes (and the record its offset) to a zip64 extra field.
-    bool zip64 = false;
-    // Bytes put before the entry's local header that no record accounts for.
-    std::string before;
-};
-
-struct Package
-{
-    std::string bytes;
-    std::vector<std::size_t> local;
-    std::vector<std::size_t> central;
-    std::size_t directory = 0;
-    std::size_t end = 0;
-};
-
-// A well-formed package of the items; zip64End adds a zip64 end record and locator and escapes the end record's
-// values to them.
-Package Build(const std::vector<Item>& items, const std::string& comment = "", bool zip64End = false)
-{
-    Package package;
-    std::string directory;
-    for (const Item& item : items)
-    {
-        package.bytes += item.before;
-        const std::string data = item.deflate ? RawDeflate(item.content) : item.content;
-        const std::uint32_t crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(item.content.data()), static_cast<uInt>(item.content.size())));
-        const unsigned flags = (1u << 11) | (item.descriptor != Descriptor::None ? 1u << 3 : 0u);
-        const unsigned method = item.deflate ? 8 : 0;
-        const bool zeros = item.descriptor != Descriptor::None;
-        const std::size_t offset = package.bytes.size();
-        package.local.push_back(offset);
-        std::string localExtra;
-        std::string centralExtra;
-        if (item.zip64)
-        {
-            localExtra = Le16(1) + Le16(16) + Le64(zeros ? 0 : item.content.size()) + Le64(zeros ? 0 : data.size());
-            centralExtra = Le16(1) + Le16(24) + Le64(item.content.size()) + Le64(data.size()) + Le64(offset);
-        }
-        const std::uint32_t localCompressed = item.zip64 ? 0xFFFFFFFFu : zeros ? 0 : static_cast<std::uint32_t>(data.size());
-        const std::uint32_t localSize =
-            item.zip64 ? 0xFFFFFFFFu : zeros ? 0 : static_cast<std::uint32_t>(item.content.size());
-        package.bytes += Le32(0x04034b50) + Le16(item.zip64 ? 45 : 20) + Le16(flags) + Le16(method) + Le32(0) +
-                         Le32(zeros ? 0 : crc) + Le32(localCompressed) + Le32(localSize) +
-                         Le16(static_cast<unsigned>(item.name.size())) +
-                         Le16(static_cast<unsigned>(localExtra.size())) + item.name + localExtra + data;
-        if (item.descriptor == Descriptor::Signed)
-        {
-            package.bytes += Le32(0x08074b50);
-        }
-        if (item.descriptor != Descriptor::None)
-        {
-            package.bytes += Le32(crc) + (item.zip64 ? Le64(data.size()) + Le64(item.content.size())
-                                                     : Le32(static_cast<std::uint32_t>(data.size())) +
-                                                           Le32(static_cast<std::uint32_t>(item.content.size())));
-        }
-        package.central.push_back(directory.size());
-        directory += Le32(0x02014b50) + Le16((3u << 8) | 45u) + Le16(item.zip64 ? 45 : 20) + Le16(flags) +
-                     Le16(method) + Le32(0) + Le32(crc) +
-                     Le32(item.zip64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(data.size())) +
-                     Le32(item.zip64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(item.content.size())) +
-                     Le16(static_cast<unsigned>(item.name.size())) +
-                     Le16(static_cast<unsigned>(centralExtra.size())) + Le16(0) + Le16(0) + Le16(0) +
-                     Le32((S_IFREG | 0644u) << 16) +
-                     Le32(item.zip64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(offset)) + item.name + centralExtra;
-    }
-    package.directory = package.bytes.size();
-    for (std::size_t& at : package.central)
-    {
-        at += package.directory;
-    }
-    package.bytes += directory;
-    const std::uint64_t count = items.size();
-    if (zip64End)
-    {
-        const std::size_t end64 = package.bytes.size();
-        package.bytes += Le32(0x06064b50) + Le64(44) + Le16(45) + Le16(45) + Le32(0) + Le32(0) + Le64(count) +
-                         Le64(count) + Le64(directory.size()) + Le64(package.directory);
-        package.bytes += Le32(0x07064b50) + Le32(0) + Le64(end64) + Le32(1);
-    }
-    package.end = package.bytes.size();
-    const unsigned count16 = zip64End ? 0xFFFF : static_cast<unsigned>(count);
-    package.bytes += Le32(0x06054b50) + Le16(0) + Le16(0) + Le16(count16) + Le16(count16) +
-                     Le32(zip64End ? 0xFFFFFFFFu : static_cast<std::uint32_t>(directory.size())) +
-                     Le32(zip64End ? 0xFFFFFFFFu : static_cast<std::uint32_t>(package.directory)) +
-                     Le16(static_cast<unsigned>(comment.size())) + comment;
-    return package;
-}
+using ZipBuild::Build;
+using ZipBuild::Descriptor;
+using ZipBuild::Item;
+using ZipBuild::Package;
+using ZipBuild::Put16;
+using ZipBuild::Put32;
 
 const std::string Main = "<Invoice><PayableAmount>6655</PayableAmount></Invoice>";
 const std::string Other = "<Invoice><PayableAmount>96655</PayableAmount></Invoice>";
@@ -223,12 +67,14 @@ TEST(CsPackageDirectoryTest, ReadsAPackageOnlyWhenEveryReaderReadsItAlike)
         bool zip64End;
         std::function<void(Package&)> change;
         Refusal refusal;
+        // The text of the reason (resources/fakturon); 0 for none.
+        unsigned reason;
     };
     Item deflated = MainItem;
     deflated.deflate = true;
     Item signedDescriptor = deflated;
     signedDescriptor.descriptor = Descriptor::Signed;
-    Item unsignedDescriptor = MainItem;
+    Item unsignedDescriptor = deflated;
     unsignedDescriptor.descriptor = Descriptor::Unsigned;
     Item zip64Entry = deflated;
     zip64Entry.zip64 = true;
@@ -242,28 +88,28 @@ TEST(CsPackageDirectoryTest, ReadsAPackageOnlyWhenEveryReaderReadsItAlike)
     const std::string longest(65535, 'c');
     const std::string shortestRefusedBefore(65514, 'c');
     const Case cases[] = {
-        {"stored", {MainItem, Attachment}, "", false, nullptr, Refusal::prNone},
-        {"deflated", {Attachment, deflated}, "", false, nullptr, Refusal::prNone},
-        {"data descriptor with its signature", {signedDescriptor, Attachment}, "", false, nullptr, Refusal::prNone},
-        {"data descriptor without it", {Attachment, unsignedDescriptor}, "", false, nullptr, Refusal::prNone},
-        {"zip64 end records", {MainItem, Attachment}, "", true, nullptr, Refusal::prNone},
-        {"zip64 sizes in both headers", {zip64Entry, Attachment}, "", true, nullptr, Refusal::prNone},
-        {"zip64 data descriptor", {Attachment, zip64Descriptor}, "", false, nullptr, Refusal::prNone},
-        {"comment of 65,514 bytes", {MainItem}, shortestRefusedBefore, false, nullptr, Refusal::prNone},
-        {"comment of 65,535 bytes", {MainItem}, longest, false, nullptr, Refusal::prNone},
-        {"comment of 65,535 bytes with zip64", {MainItem}, longest, true, nullptr, Refusal::prNone},
-        {"no entry", {}, "", false, nullptr, Refusal::prNoMainDocument},
+        {"stored", {MainItem, Attachment}, "", false, nullptr, Refusal::prNone, 0},
+        {"deflated", {Attachment, deflated}, "", false, nullptr, Refusal::prNone, 0},
+        {"data descriptor with its signature", {signedDescriptor, Attachment}, "", false, nullptr, Refusal::prNone, 0},
+        {"data descriptor without it", {Attachment, unsignedDescriptor}, "", false, nullptr, Refusal::prNone, 0},
+        {"zip64 end records", {MainItem, Attachment}, "", true, nullptr, Refusal::prNone, 0},
+        {"zip64 sizes in both headers", {zip64Entry, Attachment}, "", true, nullptr, Refusal::prNone, 0},
+        {"zip64 data descriptor", {Attachment, zip64Descriptor}, "", false, nullptr, Refusal::prNone, 0},
+        {"comment of 65,514 bytes", {MainItem}, shortestRefusedBefore, false, nullptr, Refusal::prNone, 0},
+        {"comment of 65,535 bytes", {MainItem}, longest, false, nullptr, Refusal::prNone, 0},
+        {"comment of 65,535 bytes with zip64", {MainItem}, longest, true, nullptr, Refusal::prNone, 0},
+        {"no entry", {}, "", false, nullptr, Refusal::prNoMainDocument, 0},
 
         {"end record counts 3 of 4, the 4th repeating the main document",
          {MainItem, Attachment, {"b.txt", "b"}, second}, "", false,
          patch([](Package& p) { Put16(p.bytes, p.end + 8, 3), Put16(p.bytes, p.end + 10, 3); }),
-         Refusal::prDamaged},
+         Refusal::prDamaged, 1728},
         {"end record counts more than the directory holds", {MainItem, Attachment}, "", false,
          patch([](Package& p) { Put16(p.bytes, p.end + 8, 3), Put16(p.bytes, p.end + 10, 3); }),
-         Refusal::prDamaged},
+         Refusal::prDamaged, 1727},
         {"directory size one short", {MainItem, Attachment}, "", false,
          patch([](Package& p) { Put32(p.bytes, p.end + 12, static_cast<std::uint32_t>(p.end - p.directory - 1)); }),
-         Refusal::prDamaged},
+         Refusal::prDamaged, 1726},
         {"directory offset past the first record", {Attachment, MainItem}, "", false,
          patch(
              [](Package& p)
@@ -272,30 +118,31 @@ TEST(CsPackageDirectoryTest, ReadsAPackageOnlyWhenEveryReaderReadsItAlike)
                  Put32(p.bytes, p.end + 12, static_cast<std::uint32_t>(p.end - p.central[1]));
                  Put16(p.bytes, p.end + 8, 1), Put16(p.bytes, p.end + 10, 1);
              }),
-         Refusal::prDamaged},
+         Refusal::prDamaged, 1738},
         {"zip64 end record disagrees with the end record", {MainItem, Attachment}, "", true,
-         patch([](Package& p) { Put16(p.bytes, p.end + 8, 1), Put16(p.bytes, p.end + 10, 1); }), Refusal::prDamaged},
+         patch([](Package& p) { Put16(p.bytes, p.end + 8, 1), Put16(p.bytes, p.end + 10, 1); }), Refusal::prDamaged,
+         1725},
         {"end record escapes to a missing zip64 record", {MainItem, Attachment}, "", false,
-         patch([](Package& p) { Put32(p.bytes, p.end + 16, 0xFFFFFFFFu); }), Refusal::prDamaged},
+         patch([](Package& p) { Put32(p.bytes, p.end + 16, 0xFFFFFFFFu); }), Refusal::prDamaged, 1724},
         {"local header names another entry", {Attachment, MainItem}, "", false,
-         patch([](Package& p) { p.bytes[p.local[1] + 30] = 'x'; }), Refusal::prDamaged},
+         patch([](Package& p) { p.bytes[p.local[1] + 30] = 'x'; }), Refusal::prDamaged, 1733},
         {"local header with another method", {MainItem, Attachment}, "", false,
-         patch([](Package& p) { Put16(p.bytes, p.local[0] + 8, 8); }), Refusal::prDamaged},
+         patch([](Package& p) { Put16(p.bytes, p.local[0] + 8, 8); }), Refusal::prDamaged, 1733},
         {"local header with another size", {MainItem, Attachment}, "", false,
-         patch([](Package& p) { Put32(p.bytes, p.local[0] + 22, 5); }), Refusal::prDamaged},
+         patch([](Package& p) { Put32(p.bytes, p.local[0] + 22, 5); }), Refusal::prDamaged, 1733},
         {"local header without the record's data descriptor flag", {signedDescriptor, Attachment}, "", false,
-         patch([](Package& p) { Put16(p.bytes, p.local[0] + 6, 1u << 11); }), Refusal::prDamaged},
+         patch([](Package& p) { Put16(p.bytes, p.local[0] + 6, 1u << 11); }), Refusal::prDamaged, 1733},
         {"data descriptor with another size", {signedDescriptor, Attachment}, "", false,
-         patch([](Package& p) { Put32(p.bytes, p.local[1] - 4, 1); }), Refusal::prDamaged},
+         patch([](Package& p) { Put32(p.bytes, p.local[1] - 4, 1); }), Refusal::prDamaged, 1739},
         {"a record points into another entry's data", {{"x.bin", inner}, Attachment, MainItem}, "", false,
          patch([](Package& p) { Put32(p.bytes, p.central[1] + 42, static_cast<std::uint32_t>(p.local[0] + 35)); }),
-         Refusal::prDamaged},
+         Refusal::prDamaged, 1737},
         {"two records share one local header", {MainItem, Attachment}, "", false,
          patch([](Package& p) { Put32(p.bytes, p.central[1] + 42, static_cast<std::uint32_t>(p.local[0])); }),
-         Refusal::prDamaged},
-        {"a hidden entry between the entries", {MainItem, hidden}, "", false, nullptr, Refusal::prDamaged},
+         Refusal::prDamaged, 1737},
+        {"a hidden entry between the entries", {MainItem, hidden}, "", false, nullptr, Refusal::prDamaged, 1738},
         {"bytes after the end record", {MainItem, Attachment}, "", false,
-         patch([](Package& p) { p.bytes += "trailing"; }), Refusal::prDamaged},
+         patch([](Package& p) { p.bytes += "trailing"; }), Refusal::prDamaged, 1721},
         {"a second end record in the comment", {MainItem, Attachment}, "", false,
          patch(
              [](Package& p)
@@ -304,11 +151,11 @@ TEST(CsPackageDirectoryTest, ReadsAPackageOnlyWhenEveryReaderReadsItAlike)
                  Put16(p.bytes, p.end + 20, 22);
                  p.bytes += end;
              }),
-         Refusal::prDamaged},
+         Refusal::prDamaged, 1726},
         {"name with a NUL byte", {{std::string("main.isdoc\0x", 12), Main}, Attachment}, "", false, nullptr,
-         Refusal::prDamaged},
-        {"one name twice", {MainItem, Attachment, second}, "", false, nullptr, Refusal::prDuplicateName},
-        {"no ZIP", {}, "", false, patch([](Package& p) { p.bytes = "<Invoice/>"; }), Refusal::prNotZip},
+         Refusal::prDamaged, 1740},
+        {"one name twice", {MainItem, Attachment, second}, "", false, nullptr, Refusal::prDuplicateName, 1735},
+        {"no ZIP", {}, "", false, patch([](Package& p) { p.bytes = "<Invoice/>"; }), Refusal::prNotZip, 0},
     };
     IoTest::ScratchFolder folder;
     for (const Case& c : cases)
@@ -324,9 +171,9 @@ TEST(CsPackageDirectoryTest, ReadsAPackageOnlyWhenEveryReaderReadsItAlike)
         const std::string main = MainDocument(folder, package.bytes, refusal, reason);
         EXPECT_EQ(c.refusal, refusal);
         EXPECT_EQ(c.refusal == Refusal::prNone ? Main : std::string(), main);
-        // A damaged package says how; the sentence repeats nothing from the file.
-        EXPECT_EQ(c.refusal == Refusal::prDamaged || c.refusal == Refusal::prDuplicateName, !reason.IsEmpty());
-        EXPECT_EQ(std::string::npos, std::string(reason.GetString()).find("main"));
+        // A damaged package says how, in the library's own words; the sentence repeats nothing from the file.
+        EXPECT_EQ(c.reason != 0 ? CsISDOCResMgr::LoadStringA(c.reason) : CString(), reason);
+        EXPECT_EQ(c.reason != 0, !reason.IsEmpty());
     }
 }
 

@@ -57,7 +57,7 @@ TEST(CsPackageExtractorTest, ChoosesTheMainDocumentByManifestOrFallsBackToTheFir
         {"no manifest, name in capitals", {{"x.pdf", "P"}, {"INVOICE.ISDOC", "I"}}, "I"},
         {"an .isdocx entry does not count", {{"inner.isdocx", "Z"}}, ""},
         {"no isdoc entry", {{"x.pdf", "P"}}, ""},
-        {"main document in a folder", {{"docs\\b.isdoc", "B"}, {"manifest.xml", Manifest("docs/b.isdoc")}}, "B"},
+        {"main document in a folder", {{"docs/b.isdoc", "B"}, {"manifest.xml", Manifest("docs\\b.isdoc")}}, "B"},
     };
     for (const auto& c : cases)
     {

@@ -80,39 +80,35 @@ TEST(CsZipHelperTest, ExtractsToFilesAndKeepsAnExistingTargetWithoutReplace)
                                                          std::filesystem::directory_iterator())));
 }
 
+// An entry becomes a path only as a single plain file name in the target folder; a name that other readers write
+// elsewhere (outside the folder, under another name) refuses the whole archive, its plain names too.
 TEST(CsZipHelperTest, EntryNamesBecomeOnlyPlainFileNamesInTheTargetFolder)
 {
     IoTest::ScratchFolder folder;
-    const std::string zip = folder.PathOf("names.zip");
     const struct
     {
         const char* name;
-        bool extracted;
+        bool opens;
     } cases[] = {
-        {"plain.pdf", true},        {"../escape.txt", false}, {"/tmp/absolute.txt", false},
-        {"sub/inner.txt", false},   {"sub\\back.txt", false}, {"..", false},
-        {"bad\x01name.txt", false}, {"tab\tname.txt", false},
+        {"sub/inner.txt", true}, {"../escape.txt", false},   {"/tmp/absolute.txt", false}, {"sub\\back.txt", false},
+        {"..", false},           {"bad\x01name.txt", false}, {"tab\tname.txt", false},
     };
-    std::vector<ZipTest::Entry> entries;
     for (const auto& c : cases)
     {
-        entries.push_back({c.name, "x"});
+        SCOPED_TRACE(c.name);
+        IoTest::ScratchFolder out;
+        const CString zip(out.PathOf("names.zip"));
+        ASSERT_TRUE(ZipTest::Write(zip.Str(), {{"plain.pdf", "x"}, {c.name, "x"}}));
+        const CString target = out.TextOf("target");
+        std::filesystem::create_directories(target.Str());
+        EXPECT_EQ(FALSE, CsZipHelper::UnzipEntryByIndexToFolder(zip, 1, target, TRUE));
+        EXPECT_EQ(FALSE, CsZipHelper::UnzipEntryByNameToFolder(zip, c.name, target, TRUE));
+        EXPECT_EQ(FALSE, CsZipHelper::UnzipAllToFolder(zip, target));
+        EXPECT_EQ(c.opens ? TRUE : FALSE, CsZipHelper::UnzipEntryByNameToFolder(zip, "plain.pdf", target, TRUE));
+        // Only the plain name arrived, and nothing was written beside the target folder.
+        EXPECT_EQ(c.opens ? 1u : 0u, IoTest::ScratchFolder::CountIn(target.Str()));
+        EXPECT_EQ(2u, out.CountEntries() - IoTest::ScratchFolder::CountIn(target.Str()));
     }
-    ASSERT_TRUE(ZipTest::Write(zip, entries));
-    const CString target = folder.TextOf("target");
-    std::filesystem::create_directories(target.Str());
-    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
-    {
-        SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(cases[i].extracted ? TRUE : FALSE,
-                  CsZipHelper::UnzipEntryByIndexToFolder(CString(zip), i, target, TRUE));
-        EXPECT_EQ(cases[i].extracted ? TRUE : FALSE,
-                  CsZipHelper::UnzipEntryByNameToFolder(CString(zip), cases[i].name, target, TRUE));
-    }
-    EXPECT_EQ(FALSE, CsZipHelper::UnzipAllToFolder(CString(zip), target));
-    // Only the plain name arrived, and nothing was written beside the target folder.
-    EXPECT_EQ(1u, IoTest::ScratchFolder::CountIn(target.Str()));
-    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("escape.txt")));
     EXPECT_FALSE(std::filesystem::exists("/tmp/absolute.txt"));
 }
 
@@ -131,7 +127,7 @@ TEST(CsZipHelperTest, RefusesUnsafeAndDamagedArchives)
         bool lists;
     };
     const Case cases[] = {
-        {"symbolic link", {{"link.isdoc", "/etc/passwd", true}}, nullptr, true},
+        {"symbolic link", {{"link.isdoc", "/etc/passwd", true}}, nullptr, false},
         {"encrypted", {{"secret.isdoc", "<Invoice/>", false, "pass"}}, nullptr, true},
         {"repeated name", {{"a.isdoc", "one"}, {"A.ISDOC", "two"}}, nullptr, false},
         {"repeated name with backslash", {{"d/a.isdoc", "one"}, {"d\\a.isdoc", "two"}}, nullptr, false},
@@ -139,7 +135,7 @@ TEST(CsZipHelperTest, RefusesUnsafeAndDamagedArchives)
         {"stream longer than declared",
          {{"a.isdoc", std::string(100000, 'x')}},
          [](const std::string& path) { ZipTest::PatchFirstUncompressedSize(path, 1000); },
-         true},
+         false},
         {"truncated",
          {{"a.isdoc", std::string(100000, 'x')}},
          [](const std::string& path)

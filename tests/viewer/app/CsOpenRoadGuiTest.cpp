@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,6 +112,26 @@ bool WritePackage(const std::string& path, const std::vector<std::pair<std::stri
     files.Add(ts_ZipFileDef{CString(parts.Write("doklad.isdoc", document).c_str()), "doklad.isdoc"});
     std::filesystem::remove(path);
     return CsZipHelper::CreateZipFromFileList(files, CString(path.c_str()), TRUE) != FALSE;
+}
+
+// A package whose two directory records name one local header, so that the data of its entries overlap.
+std::string WriteDamagedPackage(const std::string& path)
+{
+    if (!WritePackage(path, {{"a.txt", "aaa"}}))
+    {
+        return std::string();
+    }
+    std::string bytes = AppTest::ReadFile(path);
+    const std::string record("PK\x01\x02", 4);
+    const std::size_t second = bytes.find(record, bytes.find(record) + 4);
+    if (second == std::string::npos)
+    {
+        return std::string();
+    }
+    // ZIP application note 4.3.12: the record's local header offset.
+    bytes.replace(second + 42, 4, std::string(4, '\0'));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
 }
 
 class GuiOpenRoad : public AppGuiTest::AppGuiFixture
@@ -352,6 +373,9 @@ TEST_F(GuiOpenRoad, AFileGoneOrReplacedShowsItsRefusalOnRefresh)
 // say the same.
 TEST_F(GuiOpenRoad, TheRefusalsFirstBoxSaysWhyInEitherLanguage)
 {
+    const AppTest::ScratchFolder packages;
+    const std::string damaged = WriteDamagedPackage(packages.Path() + "/poskozeny.isdocx");
+    ASSERT_FALSE(damaged.empty());
     const struct
     {
         const char* name;
@@ -365,6 +389,12 @@ TEST_F(GuiOpenRoad, TheRefusalsFirstBoxSaysWhyInEitherLanguage)
         {"another vocabulary, Slovak", 1, &g_strHtml,
          "Koreňový prvok dokumentu je „\u2068html\u2069“ v mennom priestore „\u2068http://www.w3.org/1999/xhtml\u2069“"},
         {"no XML, Slovak", 1, &g_strBroken, "Súbor nie je správne vytvorený dokument XML: chyba na riadku 3"},
+        // The ZIP layer's reason in the same language as the sentence it follows.
+        {"damaged package, Czech", 0, &damaged,
+         "Balíček ISDOCX je poškozený nebo neúplný. „\u2068Data dvou položek se překrývají.\u2069“"},
+        {"damaged package, Slovak", 1, &damaged,
+         "Balíček ISDOCX je poškodený alebo neúplný. "
+         "„\u2068Údaje dvoch položiek sa prekrývajú.\u2069“"},
     };
     for (const auto& test : cases)
     {

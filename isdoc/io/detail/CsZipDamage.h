@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "platform/CString.h"
+
+// Why the ZIP reader refused an archive as damaged: one value per rule it keeps, each with a short sentence of the
+// library's own that repeats nothing read from the file. A value is its sentence's identifier in the library's
+// string tables, so it never changes.
+class CsZipDamage
+{
+public:
+    enum Reason
+    {
+        zdNone = 0,
+        // The end records.
+        zdNoEndRecord = 1720,
+        zdEndNotLast = 1721,
+        zdSeveralDisks = 1722,
+        zdCutShort = 1723,
+        zdZip64EndMissing = 1724,
+        zdZip64EndDisagrees = 1725,
+        // The central directory and its records.
+        zdDirectoryEnd = 1726,
+        zdFewerRecords = 1727,
+        zdMoreRecords = 1728,
+        zdRecordPastDirectory = 1729,
+        zdRecordMalformed = 1730,
+        zdCentralExtraFields = 1731,
+        zdZip64SizesMissing = 1732,
+        // The local headers and the entries' extents.
+        zdLocalHeaderMismatch = 1733,
+        zdLocalExtraFields = 1734,
+        zdDuplicateName = 1735,
+        zdIntoDirectory = 1736,
+        zdOverlap = 1737,
+        zdBytesBetween = 1738,
+        zdDescriptorMismatch = 1739,
+        // Names.
+        zdControlCharacter = 1740,
+        zdNotPlainPath = 1741,
+        zdNameNotMarkedUtf8 = 1742,
+        zdNameNotUtf8 = 1743,
+        zdNameNotComposed = 1744,
+        zdNameTooLong = 1759,
+        zdNameFromMsDos = 1760,
+        zdUnicodePath = 1745,
+        // Kinds of file.
+        zdExtraAttributes = 1746,
+        zdSpecialFile = 1747,
+        zdFolderAttributes = 1748,
+        zdFolderWithData = 1749,
+        zdFolderAndFile = 1750,
+        // Flags, methods, versions.
+        zdStrongEncryption = 1751,
+        zdUnknownFlags = 1752,
+        zdUnknownMethod = 1753,
+        zdNewerVersion = 1754,
+        // The entries' data.
+        zdStoredWithDescriptor = 1755,
+        zdStreamEndsEarly = 1756,
+        zdStreamDamaged = 1757,
+        zdSizeOrCrc = 1758
+    };
+
+    // The reason's sentence in the language CsISDOCResMgr has loaded; "" for zdNone.
+    static CString Text(Reason reason);
+};

@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+#include "isdoc/io/detail/CsZipEntryRules.h"
+
+#include "common/CsText.h"
+#include "isdoc/io/detail/CsZipFormat.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+
+using CsZipFormat::U16;
+
+namespace
+{
+// 4.5.2: the extra fields by their header IDs.
+constexpr unsigned FieldZip64 = 0x0001;
+constexpr unsigned FieldUnicodePath = 0x7075;
+constexpr unsigned FieldInfoZipAttributes = 0x6c78;
+// 4.4.2.2: the systems in "version made by" whose names Info-ZIP unzip converts from code page 437, the UTF-8 flag
+// notwithstanding.
+constexpr unsigned HostMsDos = 0;
+constexpr unsigned HostOs2 = 6;
+// The MS-DOS and Windows attributes in the lower half of the external attributes.
+constexpr std::uint32_t AttributeFolder = 0x10;
+constexpr std::uint32_t AttributeReparsePoint = 0x400;
+
+// Linux's file systems take a name of at most 255 bytes; a path of at most 1024 bytes leaves room for the folder
+// it is extracted into within PATH_MAX.
+constexpr std::size_t MaxPartLength = 255;
+constexpr std::size_t MaxNameLength = 1024;
+
+bool IsPlainPart(const std::string& part)
+{
+    return !part.empty() && part != "." && part != "..";
+}
+} // namespace
+
+bool CsZipEntryRules::IsValidUtf8(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size())
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        // The lead byte gives the length and the range the second byte must fall in (Unicode 15, table 3-7).
+        std::size_t extra = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+        {
+            extra = 1;
+        }
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            extra = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            extra = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        }
+        else
+        {
+            return false;
+        }
+        if (text.size() - i <= extra)
+        {
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k)
+        {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+            {
+                return false;
+            }
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+CsZipDamage::Reason CsZipEntryRules::CheckName(const std::string& raw, unsigned flags, unsigned versionMadeBy)
+{
+    const auto nonAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+    if (std::any_of(raw.begin(), raw.end(),
+                    [](char c)
+                    { return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F; }))
+    {
+        return CsZipDamage::zdControlCharacter;
+    }
+    if ((flags & CsZipFormat::FlagUtf8) == 0)
+    {
+        // 4.4.4 bit 11 and appendix D: without the flag the name is in code page 437.
+        if (std::any_of(raw.begin(), raw.end(), nonAscii))
+        {
+            return CsZipDamage::zdNameNotMarkedUtf8;
+        }
+    }
+    else if (!IsValidUtf8(raw))
+    {
+        return CsZipDamage::zdNameNotUtf8;
+    }
+    const unsigned host = versionMadeBy >> 8;
+    if ((host == HostMsDos || host == HostOs2) && std::any_of(raw.begin(), raw.end(), nonAscii))
+    {
+        return CsZipDamage::zdNameFromMsDos;
+    }
+    if (CsText::ToNfc(CString(raw)).Str() != raw)
+    {
+        return CsZipDamage::zdNameNotComposed;
+    }
+    // 4.4.17.1: a relative path with forward slashes, no drive or device letter; a folder's name ends with "/".
+    const bool driveLetter = raw.size() >= 2 && raw[1] == ':' && std::isalpha(static_cast<unsigned char>(raw[0]));
+    if (raw.empty() || raw.find('\\') != std::string::npos || raw[0] == '/' || driveLetter)
+    {
+        return CsZipDamage::zdNotPlainPath;
+    }
+    const std::size_t end = raw.back() == '/' ? raw.size() - 1 : raw.size();
+    bool tooLong = raw.size() > MaxNameLength;
+    std::size_t start = 0;
+    while (start <= end)
+    {
+        const std::size_t slash = std::min(raw.find('/', start), end);
+        if (!IsPlainPart(raw.substr(start, slash - start)))
+        {
+            return CsZipDamage::zdNotPlainPath;
+        }
+        tooLong = tooLong || slash - start > MaxPartLength;
+        start = slash + 1;
+    }
+    return tooLong ? CsZipDamage::zdNameTooLong : CsZipDamage::zdNone;
+}
+
+CsZipDamage::Reason CsZipEntryRules::CheckFlags(unsigned flags)
+{
+    if ((flags & CsZipFormat::FlagStrongEncryption) != 0)
+    {
+        return CsZipDamage::zdStrongEncryption;
+    }
+    constexpr unsigned known = CsZipFormat::FlagEncrypted | CsZipFormat::FlagCompressionOptions |
+                               CsZipFormat::FlagDescriptor | CsZipFormat::FlagUtf8;
+    return (flags & ~known) != 0 ? CsZipDamage::zdUnknownFlags : CsZipDamage::zdNone;
+}
+
+CsZipDamage::Reason CsZipEntryRules::CheckAttributes(std::uint32_t external, bool folder)
+{
+    const std::uint32_t mode = external >> 16;
+    const std::uint32_t type = mode & S_IFMT;
+    if ((type != 0 && type != S_IFREG && type != S_IFDIR) || (external & AttributeReparsePoint) != 0 ||
+        (!folder && (mode & (S_ISUID | S_ISGID)) != 0))
+    {
+        return CsZipDamage::zdSpecialFile;
+    }
+    if (!folder && (type == S_IFDIR || (external & AttributeFolder) != 0))
+    {
+        return CsZipDamage::zdFolderAttributes;
+    }
+    return CsZipDamage::zdNone;
+}
+
+CsZipDamage::Reason CsZipEntryRules::CheckExtraFields(const unsigned char* extra, std::size_t length,
+                                                      const std::string& rawName, CsZipDamage::Reason misfit,
+                                                      const unsigned char*& zip64, std::size_t& zip64Length)
+{
+    zip64 = nullptr;
+    zip64Length = 0;
+    // Fewer than four bytes left over are padding some writers leave.
+    std::size_t at = 0;
+    while (length - at >= 4)
+    {
+        const unsigned id = U16(extra + at);
+        const std::size_t size = U16(extra + at + 2);
+        const unsigned char* data = extra + at + 4;
+        if (size > length - at - 4)
+        {
+            return misfit;
+        }
+        if (id == FieldZip64)
+        {
+            if (zip64 != nullptr)
+            {
+                return misfit;
+            }
+            zip64 = data;
+            zip64Length = size;
+        }
+        // The Unicode Path field: a version byte, the CRC-32 of the header's name, then the name in UTF-8.
+        if (id == FieldUnicodePath &&
+            (size < 5 || std::string(reinterpret_cast<const char*>(data + 5), size - 5) != rawName))
+        {
+            return CsZipDamage::zdUnicodePath;
+        }
+        if (id == FieldInfoZipAttributes)
+        {
+            return CsZipDamage::zdExtraAttributes;
+        }
+        at += 4 + size;
+    }
+    return CsZipDamage::zdNone;
+}

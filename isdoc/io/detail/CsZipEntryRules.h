@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "isdoc/io/detail/CsZipDamage.h"
+#include "platform/CString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// What one entry's headers must say so that every common reader (Info-ZIP unzip, libarchive from a file or a pipe,
+// 7-Zip, Python's zipfile) extracts it under the name this reader lists, as a plain file or folder: each check gives
+// zdNone, or the reason another reader would read the entry otherwise.
+class CsZipEntryRules
+{
+public:
+    // The name as the headers hold it, under the record's general purpose flags and "version made by". Readers
+    // strip "/", "." and ".." parts, take "\" and a drive letter as separators, drop control characters, read an
+    // unflagged name in code page 437 (Python) or as it is (the others), refuse bytes that are not UTF-8 under the
+    // flag, and libarchive writes names composed (NFC); Info-ZIP unzip reads the name of an entry made on MS-DOS or
+    // OS/2 in code page 437 even under the flag. Only a plain relative path of composed UTF-8 without control
+    // characters, flagged and from another system unless it is ASCII, is read alike.
+    static CsZipDamage::Reason CheckName(const std::string& raw, unsigned flags, unsigned versionMadeBy);
+    // A header's general purpose flags: only encryption (4.4.4 bit 0), the compressor's options, the data
+    // descriptor and UTF-8 names are known to every reader alike.
+    static CsZipDamage::Reason CheckFlags(unsigned flags);
+    // The external attributes (4.4.15) of an entry whose name is a folder's or a file's. 7-Zip takes a Unix mode from
+    // the upper half whatever system wrote it, libarchive from a Unix host, so the mode must be a plain file's or
+    // a folder's in any case; 7-Zip and libarchive also make a folder of MS-DOS's folder attribute, and 7-Zip a link
+    // of Windows's reparse-point attribute.
+    static CsZipDamage::Reason CheckAttributes(std::uint32_t external, bool folder);
+    // An extra field block (4.5) of a header whose raw name is rawName. misfit is the reason when a field runs past
+    // the block or the zip64 field comes twice (readers would take different values). A Unicode Path field (0x7075)
+    // must repeat the name, whatever its version and CRC-32 (libarchive takes the local header's at any version);
+    // libarchive takes attributes from an "xl" field (0x6c78), which no other reader knows. zip64 is the zip64
+    // field's data (null when there is none) and zip64Length its length.
+    static CsZipDamage::Reason CheckExtraFields(const unsigned char* extra, std::size_t length,
+                                                const std::string& rawName, CsZipDamage::Reason misfit,
+                                                const unsigned char*& zip64, std::size_t& zip64Length);
+    // Strict UTF-8: shortest forms only, no surrogates, nothing past U+10FFFF.
+    static bool IsValidUtf8(const std::string& text);
+};
