@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsFailureTexts.h"
 
+#include "common/CsFileUtils.h"
 #include "platform/CException.h"
 #include "viewer/app/CsRefusalTexts.h"
 #include "viewer/app/CsSchemaErrorTexts.h"
@@ -8,9 +9,14 @@
 #include "xml/CsXmlSchemaValidationException.h"
 #include "xml/XmlExceptionCodes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <system_error>
 
 namespace
@@ -27,6 +33,57 @@ void TellDevelopers(const char* text)
 CString CsFailureTexts::SystemReason(int error)
 {
     return CString(std::error_code(error != 0 ? error : EIO, std::system_category()).message().c_str());
+}
+
+int CsFailureTexts::NewFileRefusal(const CString& target)
+{
+    const CString parent = CsFileUtils::GetFolderPart(target);
+    const std::string folder = parent.IsEmpty() ? std::string(".") : std::string(parent.GetString());
+    struct stat info
+    {
+    };
+    if (::stat(folder.c_str(), &info) != 0)
+    {
+        return errno;
+    }
+    if (!S_ISDIR(info.st_mode))
+    {
+        return ENOTDIR;
+    }
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int error = fd < 0 ? errno : 0;
+    if (fd < 0 && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL))
+    {
+        // A file system without unnamed files: a named one, made exclusively and removed at once.
+        std::string probe = folder + "/.velmora-XXXXXX";
+        fd = ::mkostemp(probe.data(), O_CLOEXEC);
+        error = fd < 0 ? errno : 0;
+        if (fd >= 0)
+        {
+            ::unlink(probe.c_str());
+        }
+    }
+    if (fd >= 0)
+    {
+        ::close(fd);
+    }
+    if (error != 0)
+    {
+        return error;
+    }
+    return ::stat(target.GetString(), &info) == 0 && S_ISDIR(info.st_mode) ? EISDIR : 0;
+}
+
+CString CsFailureTexts::NewFileReason(const CString& target)
+{
+    const int error = NewFileRefusal(target);
+    if (error == 0)
+    {
+        return CString();
+    }
+    CString text;
+    text.Format(LoadResString(ReaderText::FailureSystem).GetString(), SystemReason(error).GetString());
+    return text;
 }
 
 CString CsFailureTexts::OfException(const CException& exception)

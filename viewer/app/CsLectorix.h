@@ -211,6 +211,9 @@ public:
     CsSupplementSaver::Result SaveAllSupplements(const CString& folder, const std::set<int>& skipped = {});
     // What checking the attachment in the package found, naming it; empty when it checked or there is none.
     CString GetSupplementProblem(int index) const;
+    // Why the attachment was not handed out: what its check found, else that it was not unpacked, with the system's
+    // refusal of a new file in the private temporary folder below where there is one.
+    CString GetSupplementFailure(int index) const;
     // TRUE when the package holds the attachment and its digest does not match the document's (changed after
     // sending, or damaged), or the package itself changed since it was checked (csChanged).
     BOOL IsSupplementChanged(int index) const;

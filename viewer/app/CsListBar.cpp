@@ -374,13 +374,7 @@ void CsListBar::OnDocumentTreeSelChanged(wxTreeEvent& event)
     if (data >= 0 && reader->GetSupplementTempPath().IsEmpty() && !declined)
     {
         // An attachment refused by its check (over the size limit, say) says why.
-        CString message = reader->GetSupplementProblem(data);
-        if (message.IsEmpty())
-        {
-            message.Format(LoadResString(ReaderText::SupplementNotExtracted).GetString(),
-                           CsVisibleText::Isolated(reader->GetSupplementFileName(data)).GetString());
-        }
-        app->ShowMessage(message);
+        app->ShowMessage(reader->GetSupplementFailure(data));
     }
     ShowSelectedItem(app->GetActiveChildFrame());
 }
@@ -682,15 +676,13 @@ CString SupplementNotShownHeading(const CsLectorix& reader, int selected)
 
 CString SupplementNotShownReason(const CsLectorix& reader, int selected)
 {
-    const CString problem = selected >= 0 ? reader.GetSupplementProblem(selected) : CString();
-    if (!problem.IsEmpty())
+    if (selected >= 0)
     {
-        return problem;
+        return reader.GetSupplementFailure(selected);
     }
     CString text;
-    text.Format(
-        LoadResString(selected >= 0 ? ReaderText::SupplementNotExtracted : ReaderText::SupplementMissing).GetString(),
-        CsVisibleText::Isolated(SelectedSupplementName(reader, selected)).GetString());
+    text.Format(LoadResString(ReaderText::SupplementMissing).GetString(),
+                CsVisibleText::Isolated(SelectedSupplementName(reader, selected)).GetString());
     return text;
 }
 } // namespace

@@ -499,7 +499,9 @@ void CsReaderApp::ReportPageNotWritten()
 {
     CString message;
     message.Format(LoadResString(ReaderText::PageNotWritten).GetString(), CsTempFolder::GetPath().GetString());
-    ShowMessage(message);
+    // Why, where the system refuses a new file there.
+    const CString reason = CsFailureTexts::NewFileReason(CsFileUtils::AppendToFolder(CsTempFolder::GetPath(), "x"));
+    ShowMessage(reason.IsEmpty() ? message : message + "\n\n" + reason);
 }
 
 void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)

@@ -61,7 +61,7 @@ CString NotSaved(const CString& name, const CString& target, int error)
 {
     if (error == 0)
     {
-        error = CsSupplementSaver::WriteRefusal(target);
+        error = CsFailureTexts::NewFileRefusal(target);
     }
     if (error == 0)
     {
@@ -181,8 +181,7 @@ BOOL CsReaderApp::OpenSupplement(int index, const CString& copy)
     }
     if (path.IsEmpty())
     {
-        const CString problem = m_pReader->GetSupplementProblem(index);
-        ShowMessage(problem.IsEmpty() ? Formatted(ReaderText::SupplementNotExtracted, name) : problem);
+        ShowMessage(m_pReader->GetSupplementFailure(index));
         return FALSE;
     }
     return CsSupplementOpener::Open(path, name);
@@ -260,10 +259,7 @@ BOOL CsReaderApp::ConfirmSupplementUse(int index, BOOL save)
         return TRUE;
     case CsSupplementUsePolicy::Refuse:
     {
-        const CString problem = m_pReader->GetSupplementProblem(index);
-        ShowMessage(problem.IsEmpty()
-                        ? Formatted(ReaderText::SupplementNotExtracted, m_pReader->GetSupplementFileName(index))
-                        : problem);
+        ShowMessage(m_pReader->GetSupplementFailure(index));
         return FALSE;
     }
     case CsSupplementUsePolicy::Ask:
@@ -439,12 +435,9 @@ void CsReaderApp::SaveAllSupplements()
         message.Format(LoadResString(ReaderText::SupplementsNotSaved).GetString(),
                        CsVisibleText::Isolated(dialog.GetPath()).GetString(), names.GetString());
         // A folder the system does not let the attachments into says why, below the names.
-        if (const int error = CsSupplementSaver::WriteRefusal(CsFileUtils::AppendToFolder(dialog.GetPath(), "x"));
-            error != 0)
+        if (const CString reason = CsFailureTexts::NewFileReason(CsFileUtils::AppendToFolder(dialog.GetPath(), "x"));
+            !reason.IsEmpty())
         {
-            CString reason;
-            reason.Format(LoadResString(ReaderText::FailureSystem).GetString(),
-                          CsFailureTexts::SystemReason(error).GetString());
             message += "\n\n" + reason;
         }
         ShowMessage(message);

@@ -4,15 +4,11 @@
 #include "common/CsFileUtils.h"
 #include "viewer/app/CsSupplementFiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <memory>
-#include <string>
 
 namespace
 {
@@ -62,45 +58,6 @@ CString CsSupplementSaver::CompleteTarget(const CString& chosen, const CString& 
     }
     const CString extension = CsFileUtils::GetExtension(SupplementLeafName(supplementName));
     return extension.IsEmpty() ? chosen : CsFileUtils::JoinNameAndExtension(chosen, extension);
-}
-
-int CsSupplementSaver::WriteRefusal(const CString& target)
-{
-    const CString parent = CsFileUtils::GetFolderPart(target);
-    const std::string folder = parent.IsEmpty() ? std::string(".") : std::string(parent.GetString());
-    struct stat info
-    {
-    };
-    if (::stat(folder.c_str(), &info) != 0)
-    {
-        return errno;
-    }
-    if (!S_ISDIR(info.st_mode))
-    {
-        return ENOTDIR;
-    }
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    int error = fd < 0 ? errno : 0;
-    if (fd < 0 && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL))
-    {
-        // A file system without unnamed files: a named one, made exclusively and removed at once.
-        std::string probe = folder + "/.velmora-XXXXXX";
-        fd = ::mkostemp(probe.data(), O_CLOEXEC);
-        error = fd < 0 ? errno : 0;
-        if (fd >= 0)
-        {
-            ::unlink(probe.c_str());
-        }
-    }
-    if (fd >= 0)
-    {
-        ::close(fd);
-    }
-    if (error != 0)
-    {
-        return error;
-    }
-    return ::stat(target.GetString(), &info) == 0 && S_ISDIR(info.st_mode) ? EISDIR : 0;
 }
 
 CsSupplementSaver::Result CsSupplementSaver::SaveAll(const CString& folder, const CsList<Item>& items,

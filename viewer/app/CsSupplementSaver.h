@@ -40,10 +40,6 @@ public:
     static BOOL LiesDirectlyIn(const CString& path, const CString& folder);
     // The chosen path of a save dialog, with the attachment's extension appended when the chosen name has none.
     static CString CompleteTarget(const CString& chosen, const CString& supplementName);
-    // Why the system would refuse a new file at target, as its error number: a folder the user may not write to
-    // (EACCES), a read-only or full disk, a target that is a folder; 0 when the system names nothing. Tried with a
-    // file of no name in the target's folder (one made and removed where the file system has none).
-    static int WriteRefusal(const CString& target);
 
     // Every item into the folder under its leaf name; a name that is taken gets the first free "(n)" form.
     static Result SaveAll(const CString& folder, const CsList<Item>& items, const Extractor& extract);
