@@ -185,6 +185,14 @@ TEST_F(GuiRefusalBoxes, EachRefusalsFirstBoxSaysWhyInEitherLanguage)
          "Prílohu " + Isolated("FV-1_2021.pdf") +
              " nemožno otvoriť: v systéme nie je nastavený žiadny program pre súbory typu " + Isolated(".pdf") + "."},
     };
+    // Opens the package's attachment with the programs of the folder as the only ones on the path.
+    const auto openWith = [&package](const std::string& programs)
+    {
+        g_pApp->OpenFile(CString(package.c_str()));
+        g_messages.clear();
+        const AppTest::ScopedEnv path("PATH", programs.c_str());
+        g_pApp->OpenSupplement(0, CString());
+    };
     for (const Language& language : languages)
     {
         SCOPED_TRACE(language.iLanguage == CsReaderLanguage::Czech ? "Czech" : "Slovak");
@@ -216,24 +224,8 @@ TEST_F(GuiRefusalBoxes, EachRefusalsFirstBoxSaysWhyInEitherLanguage)
                  g_pApp->SaveSupplementAs(0);
              },
              language.strNotSaved + reason},
-            {"an attachment opened without the desktop's opener",
-             [&]
-             {
-                 g_pApp->OpenFile(CString(package.c_str()));
-                 g_messages.clear();
-                 const AppTest::ScopedEnv path("PATH", noOpener.c_str());
-                 g_pApp->OpenSupplement(0, CString());
-             },
-             language.strNoOpener},
-            {"an attachment opened where no program takes it",
-             [&]
-             {
-                 g_pApp->OpenFile(CString(package.c_str()));
-                 g_messages.clear();
-                 const AppTest::ScopedEnv path("PATH", noProgram.c_str());
-                 g_pApp->OpenSupplement(0, CString());
-             },
-             language.strNoProgram},
+            {"an attachment opened without the desktop's opener", [&] { openWith(noOpener); }, language.strNoOpener},
+            {"an attachment opened where no program takes it", [&] { openWith(noProgram); }, language.strNoProgram},
         };
         for (const auto& kind : kinds)
         {
