@@ -71,7 +71,7 @@ void CsISDOCView::EndPreparing()
         m_bVerdictHeld = FALSE;
         if (!IsBeingDeleted())
         {
-            Refresh();
+            RefreshBand();
         }
     }
     if (m_strPreparing.IsEmpty())
@@ -167,7 +167,7 @@ void CsISDOCView::ShowFile(const CString& path)
     }
     CsWebView::ShowFile(rendered);
     SetCurrentPath(document);
-    Refresh();
+    RefreshBand();
 }
 
 void CsISDOCView::ShowRefusal(const CString& heading, const CString& reasons)

@@ -61,6 +61,11 @@ int CsReaderViewBase::GetHeaderHeight() const
     return 2 * (CsDPI::ScaleY(1) + CsDPI::ScaleY(1) + CsDPI::ScaleY(19));
 }
 
+void CsReaderViewBase::RefreshBand()
+{
+    RefreshRect(wxRect(0, 0, GetClientSize().x, GetHeaderHeight()), false);
+}
+
 wxRect CsReaderViewBase::GetContentRect() const
 {
     wxRect rect(wxPoint(0, 0), GetClientSize());

@@ -38,6 +38,9 @@ public:
 
     // The band's height for the window's resolution (42 pixels at 96 DPI).
     int GetHeaderHeight() const;
+    // Draws the band again, and nothing below it: a window inside the pane (a browser's long page) is not drawn
+    // again with it.
+    void RefreshBand();
     // The application's reader: the band of a pane that reads no document of its own shows its state.
     static void SetHeaderReader(const CsLectorix* reader);
     static const CsLectorix* GetHeaderReader();
