@@ -40,4 +40,10 @@ void CsXmlSchemaValidationException::Copy(const CsXmlSchemaValidationException& 
     m_iLineNumber = other.m_iLineNumber;
     m_iColumnNumber = other.m_iColumnNumber;
     m_iReason = other.m_iReason;
+    m_iSchemaProblem = other.m_iSchemaProblem;
+    m_strSchemaElement = other.m_strSchemaElement;
+    m_strSchemaAttribute = other.m_strSchemaAttribute;
+    m_strSchemaValue = other.m_strSchemaValue;
+    m_lstSchemaExpected = other.m_lstSchemaExpected;
+    m_iSystemError = other.m_iSystemError;
 }

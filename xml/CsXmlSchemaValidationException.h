@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "common/CsList.h"
 #include "xml/CsGenericXmlException.h"
 
 // One error found while validating or loading a document: code SCHEMA_VALIDATION_FAILED for a schema
@@ -53,6 +54,41 @@ public:
     int m_iLineNumber;
     int m_iColumnNumber = -1;
     int m_iReason = lrNone;
+
+    // What a schema error (SCHEMA_VALIDATION_FAILED) found, taken from the validator's own code, so that a caller can
+    // say it in its own words; spNone where the validator said something else.
+    enum SchemaProblem
+    {
+        spNone = 0,
+        // An element the schema does not allow at its place (m_lstSchemaExpected: what it allows there).
+        spElementNotExpected = 1,
+        // An element that ends while the schema still asks for a child (m_lstSchemaExpected: the children asked for).
+        spChildMissing = 2,
+        // Text or child elements in an element whose type allows no such content.
+        spContentNotAllowed = 3,
+        // A value (of the element, or of m_strSchemaAttribute) that is not valid for its type: a date, a number, a
+        // pattern, a length or a range that does not fit. m_strSchemaValue: the value.
+        spValueInvalid = 4,
+        // A value that is none of the values the schema lists.
+        spValueNotListed = 5,
+        spAttributeNotAllowed = 6,
+        spAttributeMissing = 7,
+        // The root element is none the schema declares (another name or namespace).
+        spRootNotDeclared = 8,
+        // No schema could be used for the document (none for its version, or one that does not parse).
+        spSchemaUnusable = 9
+    };
+    int m_iSchemaProblem = spNone;
+    // The local names of the element and of the attribute the error concerns (no namespace), as the document has
+    // them; empty when the validator named none.
+    CString m_strSchemaElement;
+    CString m_strSchemaAttribute;
+    // The refused value as the document has it; empty for the other problems.
+    CString m_strSchemaValue;
+    // The local names of the elements the schema expected, in its order; "*" stands for any element of a namespace.
+    CsList<CString> m_lstSchemaExpected;
+    // The system's error number when the file could not be read (a record of reason lrUnreadable); 0 when unknown.
+    int m_iSystemError = 0;
 
 protected:
     using CsGenericXmlException::Copy;

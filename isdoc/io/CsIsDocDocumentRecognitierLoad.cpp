@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -144,7 +145,10 @@ IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfoInternal(const CS
         // A file gone since it was chosen (deleted, moved, renamed) is refused with its reason like any other.
         if (reasons != nullptr)
         {
-            reasons->Add(LoadFailure(CsXmlSchemaValidationException::lrUnreadable, "The file does not exist."));
+            CsXmlSchemaValidationException failure =
+                LoadFailure(CsXmlSchemaValidationException::lrUnreadable, "The file does not exist.");
+            failure.m_iSystemError = ENOENT;
+            reasons->Add(failure);
         }
         return detail;
     }
@@ -196,9 +200,11 @@ void CsIsDocDocumentRecognitier::RecognizeDocument(const CString& path, IsDocDoc
         CsFileUtils::ReadRefusal refusal = CsFileUtils::rrNone;
         std::uint64_t size = bytes != nullptr ? static_cast<std::uint64_t>(bytes->GetLength()) : 0;
         bool readable = true;
+        int error = 0;
         if (bytes == nullptr)
         {
             const int fd = CsFileUtils::OpenForReading(path, refusal, &size);
+            error = errno;
             readable = fd >= 0;
             if (readable)
             {
@@ -210,10 +216,14 @@ void CsIsDocDocumentRecognitier::RecognizeDocument(const CString& path, IsDocDoc
             if (reasons != nullptr)
             {
                 using Reason = CsXmlSchemaValidationException;
-                reasons->Add(readable ? LoadFailure(Reason::lrTooLarge, "The document is larger than the size limit.")
-                             : refusal == CsFileUtils::rrNotRegularFile
-                                 ? LoadFailure(Reason::lrNotRegularFile, "The path does not name a regular file.")
-                                 : LoadFailure(Reason::lrUnreadable, "The file cannot be read."));
+                CsXmlSchemaValidationException failure =
+                    readable ? LoadFailure(Reason::lrTooLarge, "The document is larger than the size limit.")
+                    : refusal == CsFileUtils::rrNotRegularFile
+                        ? LoadFailure(Reason::lrNotRegularFile, "The path does not name a regular file.")
+                        : LoadFailure(Reason::lrUnreadable, "The file cannot be read.");
+                // Why the system refused the file, in its own words where the user reads it.
+                failure.m_iSystemError = failure.m_iReason == Reason::lrUnreadable ? error : 0;
+                reasons->Add(failure);
             }
             detail.Init();
             return;

@@ -153,8 +153,10 @@ int CsIsDocInvoiceFactory::PrepareValidation()
     // own, never taken for a pass.
     if (schema.IsEmpty())
     {
-        m_lstSchemaErrors.Add(CsXmlSchemaValidationException(-1, "No schema is available for ISDOC version " +
-                                                                     GetDocumentVersion().ToString() + "."));
+        CsXmlSchemaValidationException record(-1, "No schema is available for ISDOC version " +
+                                                      GetDocumentVersion().ToString() + ".");
+        record.m_iSchemaProblem = CsXmlSchemaValidationException::spSchemaUnusable;
+        m_lstSchemaErrors.Add(record);
         return FALSE;
     }
     m_pCurrentSource->AddXsdSchema(schema);
@@ -167,8 +169,10 @@ CsList<CsXmlSchemaValidationException> CsIsDocInvoiceFactory::RunValidation()
     CsList<CsXmlSchemaValidationException> errors = m_pCurrentSource->GetLastValidationExceptions();
     if (!valid && errors.GetCount() == 0)
     {
-        errors.Add(CsXmlSchemaValidationException(-1, "The schema of ISDOC version " +
-                                                          GetDocumentVersion().ToString() + " cannot be used."));
+        CsXmlSchemaValidationException record(-1, "The schema of ISDOC version " + GetDocumentVersion().ToString() +
+                                                      " cannot be used.");
+        record.m_iSchemaProblem = CsXmlSchemaValidationException::spSchemaUnusable;
+        errors.Add(record);
     }
     return errors;
 }

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsISDOCView.h"
 
+#include "isdoc/model/CsIsDocInvoiceBase.h"
+#include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderSettings.h"
+#include "viewer/app/CsRefusalPage.h"
+#include "viewer/app/CsSignaturePresentation.h"
+#include "viewer/app/CsStatusView.h"
 #include "viewer/app/CsTempFolder.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CsDPI.h"
 
@@ -15,6 +21,16 @@
 #include <wx/frame.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
+
+namespace
+{
+CString Formatted(UINT id, const CString& value)
+{
+    CString text;
+    text.Format(LoadResString(id).GetString(), value.GetString());
+    return text;
+}
+} // namespace
 
 CsISDOCView::CsISDOCView(wxWindow* parent) : CsWebView(parent)
 {
@@ -49,6 +65,15 @@ void CsISDOCView::BeginPreparing(const CString& page)
 
 void CsISDOCView::EndPreparing()
 {
+    // The document's page has come, or will not: the band tells its verdict from now on.
+    if (m_bVerdictHeld)
+    {
+        m_bVerdictHeld = FALSE;
+        if (!IsBeingDeleted())
+        {
+            RefreshBand();
+        }
+    }
     if (m_strPreparing.IsEmpty())
     {
         return;
@@ -119,17 +144,108 @@ void CsISDOCView::ShowFile(const CString& path)
     const CString rendered = ShowDocument(document);
     if (rendered.IsEmpty())
     {
+        // A file that is no document to show says so here and why; whatever page was shown before is not this file.
+        if (!m_strRefusal.IsEmpty())
+        {
+            const CString heading =
+                m_strSupplementName.IsEmpty()
+                    ? Formatted(ReaderText::DocumentNotShown, CsVisibleText::Isolated(document))
+                    : Formatted(ReaderText::SupplementNotShown, CsVisibleText::Isolated(m_strSupplementName));
+            ShowRefusal(heading, m_strRefusal);
+        }
         return;
     }
     m_strRenderedPage = rendered;
+    m_bRefusal = FALSE;
+    m_pSourceButton->Enable(true);
     // Busy until the page has come (the tree and the records show the document already); a browser that failed to
-    // start brings no page.
+    // start brings no page. Until then the band tells no verdict: the page on the screen is still the previous one.
     if (GetCreateStatus() == 0)
     {
         BeginPreparing(rendered);
+        m_bVerdictHeld = IsPreparingPage();
     }
     CsWebView::ShowFile(rendered);
     SetCurrentPath(document);
+    RefreshBand();
+}
+
+void CsISDOCView::ShowRefusal(const CString& heading, const CString& reasons)
+{
+    EndPreparing();
+    m_sourceOrder = CsSourceOrder();
+    if (m_pReader)
+    {
+        m_pReader->Close();
+    }
+    DeleteTempFiles();
+    m_bSourceMode = FALSE;
+    SetSourceButtonText(FALSE);
+    m_pSourceButton->Enable(false);
+    const CString page = CsTempFolder::WriteNewFile("html", CsRefusalPage::Build(heading, reasons).Str());
+    m_bRefusal = TRUE;
+    if (page.IsEmpty())
+    {
+        if (GetReaderApp() != nullptr)
+        {
+            GetReaderApp()->ReportPageNotWritten();
+        }
+        CsWebView::NavigateTo(CString());
+        return;
+    }
+    // The pane's current path stays the document it last showed: a refresh reads that again.
+    m_strRenderedPage = page;
+    if (GetCreateStatus() == 0)
+    {
+        BeginPreparing(page);
+    }
+    NavigateTo(page);
+    Refresh();
+}
+
+const CsLectorix* CsISDOCView::GetBandReader() const
+{
+    if (!m_pReader)
+    {
+        return nullptr;
+    }
+    const CsLectorix* application = GetHeaderReader();
+    return application != nullptr && m_pReader->IsLoaded() && application->IsLoaded() &&
+                   application->GetInvoice().Ptr() == m_pReader->GetInvoice().Ptr()
+               ? application
+               : m_pReader.get();
+}
+
+BOOL CsISDOCView::IsVerdictShown() const
+{
+    return !m_bVerdictHeld && CsWebView::IsVerdictShown();
+}
+
+void CsISDOCView::CheckOwnDocument()
+{
+    m_pReader->VerifySignature();
+    const CsReaderResult rules = m_pReader->ValidateBusinessRules();
+    if (m_strSupplementName.IsEmpty())
+    {
+        return;
+    }
+    CsStatusRecords records = CsSignaturePresentation::StatusRecords(m_pReader->GetSignatureVerdict());
+    records.Append(rules.GetRecords());
+    AddSupplementRecords(records);
+}
+
+void CsISDOCView::AddSupplementRecords(const CsStatusRecords& records) const
+{
+    CsChildFrame* child = GetReaderApp() != nullptr ? GetReaderApp()->GetActiveChildFrame() : nullptr;
+    if (child == nullptr || child->GetStatusPane() == nullptr)
+    {
+        return;
+    }
+    CsStatusRecords shown;
+    shown.Add(CsStatusRecord(CsStatusRecord::Trace,
+                             Formatted(ReaderText::SupplementRecords, CsVisibleText::Isolated(m_strSupplementName))));
+    shown.Append(records);
+    child->GetStatusPane()->SetRecords(shown);
 }
 
 CString CsISDOCView::ShowDocument(const CString& path)
@@ -137,17 +253,43 @@ CString CsISDOCView::ShowDocument(const CString& path)
     CsPageOrder prepared = std::move(m_preparedPage);
     m_preparedPage = CsPageOrder();
     auto reader = std::make_unique<CsLectorix>(GetReaderApp() != nullptr ? GetReaderApp()->GetSettings() : nullptr);
+    // The pane says itself why a file is not shown: its reader shows no box.
+    reader->SetQuiet(TRUE);
     // The application's reader has just read this file: its document serves the page as well, rather than a
     // second reading of the same bytes. Any other path is read afresh.
     const CsLectorix* appReader = GetReaderApp() != nullptr ? GetReaderApp()->GetReader() : nullptr;
     const BOOL shared = appReader != nullptr && appReader->IsLoaded() && appReader->GetDisplayPath() == path &&
                         reader->ShareDocument(*appReader);
-    if (!shared && !reader->Open(path).IsOk())
+    // The copy of the package's selected attachment is a document of its own: the band names it.
+    const BOOL supplement = !shared && appReader != nullptr && appReader->IsPackage() &&
+                            !appReader->GetSupplementTempPath().IsEmpty() && appReader->GetSupplementTempPath() == path;
+    m_strSupplementName = supplement ? appReader->GetSupplementFileName(appReader->GetSelectedSupplement()) : CString();
+    m_strRefusal.Empty();
+    if (!shared)
     {
-        m_pReader = std::move(reader);
-        return CString();
+        const CsReaderResult opened = reader->Open(path);
+        if (!opened.IsOk())
+        {
+            m_pReader = std::move(reader);
+            // The reason the reader gave, else its records: a file is never refused without a word.
+            m_strRefusal = opened.GetReason();
+            const CsStatusRecords records = opened.GetRecords();
+            for (int i = 0; m_strRefusal.IsEmpty() && i < records.GetCount(); ++i)
+            {
+                m_strRefusal = records.GetAt(i).GetText();
+            }
+            if (!m_strSupplementName.IsEmpty())
+            {
+                AddSupplementRecords(records);
+            }
+            return CString();
+        }
     }
     m_pReader = std::move(reader);
+    if (!shared)
+    {
+        CheckOwnDocument();
+    }
     m_sourceOrder = CsSourceOrder();
     EndPreparing();
     DeleteTempFiles();

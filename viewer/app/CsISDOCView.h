@@ -30,6 +30,18 @@ public:
     void SetSourceButtonText(BOOL sourceMode);
     void DeleteTempFiles();
 
+    // Shows, in place of a document, a page of the program's that says it cannot be shown (heading) and why
+    // (reasons, one a line); without a document the pane has no band and its button does nothing.
+    void ShowRefusal(const CString& heading, const CString& reasons);
+    // The pane's reader, or the application's while both hold one document: its verdict is checked and kept there.
+    const CsLectorix* GetBandReader() const override;
+    // Not while the page of a document just read is on its way: the band would tell its verdict over the previous
+    // page.
+    BOOL IsVerdictShown() const override;
+    CString GetBandSupplementName() const override { return m_strSupplementName; }
+    // TRUE while the pane shows a page of ShowRefusal.
+    BOOL IsShowingRefusal() const { return m_bRefusal; }
+
     BOOL IsSourceMode() const { return m_bSourceMode; }
     BOOL IsPreparingPage() const { return !m_strPreparing.IsEmpty(); }
     const CString& GetRenderedPage() const { return m_strRenderedPage; }
@@ -57,6 +69,10 @@ private:
     void EndPreparing();
     // The source page's text: the one made ahead on a worker for the reader's bytes, else made now.
     CString MakeSourcePage();
+    // The own verdict of a document the application does not hold (an attachment of its package): its signature
+    // and rules checked by the pane's reader, and an attachment's records added to the status pane below its name.
+    void CheckOwnDocument();
+    void AddSupplementRecords(const CsStatusRecords& records) const;
 
     CString m_strRenderedPage;
     CString m_strPreparing; // the page the pane is busy preparing; empty when not busy
@@ -66,4 +82,11 @@ private:
     CsSourceOrder m_sourceOrder;
     BOOL m_bSourceMode = FALSE;
     wxButton* m_pSourceButton = nullptr;
+    // The attachment the pane shows as a document (its name in the package); empty for the package's own document.
+    CString m_strSupplementName;
+    // Why the last ShowDocument read no document: what the page of ShowRefusal says.
+    CString m_strRefusal;
+    BOOL m_bRefusal = FALSE;
+    // Set from a new document's page being sent to the browser until it has come (or was given up).
+    BOOL m_bVerdictHeld = FALSE;
 };

@@ -14,6 +14,7 @@
 #include "viewer/app/CsAccountingHandOver.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsRefusalTexts.h"
+#include "viewer/app/CsSchemaErrorTexts.h"
 #include "viewer/app/CsSourcePage.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/CsVisibleText.h"
@@ -216,6 +217,8 @@ void CsLectorix::Reset()
 {
     m_pBytes = nullptr;
     m_Verdict = CsSignatureVerdict();
+    m_bSignatureChecked = FALSE;
+    m_bRulesChecked = FALSE;
     m_iValid = 0;
     m_iSelectedSupplement = -1;
     m_pInvoice = nullptr;
@@ -236,6 +239,7 @@ void CsLectorix::ClearDocument()
     m_pPackageFile.reset();
     m_iSelectedSupplement = -1;
     m_iValid = 0;
+    m_bRulesChecked = FALSE;
 }
 
 void CsLectorix::Close()
@@ -313,17 +317,21 @@ CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const C
     CsReaderResult result(0);
     if (package.m_Detail.m_bSupported)
     {
-        // The document is an ISDOC invoice of a version this program reads, but its schema refused it.
+        // The document is an ISDOC invoice of a version this program reads, but its schema refused it. Each error
+        // is said in the program's words; the first box gives how many there are and the first of them.
         for (INT_PTR i = 0; i < package.m_SchemaErrors.GetCount(); ++i)
         {
             const CsXmlSchemaValidationException& error = package.m_SchemaErrors.GetAt(i);
-            CString line;
-            line.Format(CsISDOCResMgr::LoadStringA(1513).GetString(), error.GetLineNumber());
-            result.AddRecord(CsStatusRecord::Error, line);
-            // The schema's message quotes the document's values.
-            result.AddRecord(CsStatusRecord::Error, CsVisibleText::Shown(error.GetMessage()));
+            if (error.GetLineNumber() > 0)
+            {
+                CString line;
+                line.Format(CsISDOCResMgr::LoadStringA(1513).GetString(), error.GetLineNumber());
+                result.AddRecord(CsStatusRecord::Error, line);
+            }
+            result.AddRecord(CsStatusRecord::Error, CsSchemaErrorTexts::Describe(error));
             result.AddRecord(CsStatusRecord::Error, CsISDOCResMgr::LoadStringA(1514));
         }
+        result.SetReason(CsSchemaErrorTexts::Summary(package.m_SchemaErrors, package.m_Detail.m_Version));
         return result;
     }
 
@@ -351,8 +359,15 @@ CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const C
             addReason(reason);
         }
     }
-    // A blank line between the statement and its reasons, one reason a line.
-    CQvnMsgBox::ShowAppMessageBox(reasons.IsEmpty() ? message : message + "\n\n" + reasons, MB_OK, 0);
+    // A blank line between the statement and its reasons, one reason a line. A quiet reader leaves the saying to
+    // its caller.
+    const CString said = reasons.IsEmpty() ? message : message + "\n\n" + reasons;
+    if (m_bQuiet)
+    {
+        result.SetReason(said);
+        return result;
+    }
+    CQvnMsgBox::ShowAppMessageBox(said, MB_OK, 0);
     return result;
 }
 
@@ -370,6 +385,8 @@ BOOL CsLectorix::ShareDocument(const CsLectorix& other)
     m_pBytes = other.m_pBytes;
     m_Verdict = other.m_Verdict;
     m_iValid = other.m_iValid;
+    m_bSignatureChecked = other.m_bSignatureChecked;
+    m_bRulesChecked = other.m_bRulesChecked;
     return TRUE;
 }
 
@@ -385,6 +402,7 @@ int CsLectorix::VerifySignature()
             m_Verdict = CsSignatureVerdict::FromReport(factory->GetSignatureReport());
         }
     }
+    m_bSignatureChecked = IsLoaded();
     return m_Verdict.iState;
 }
 
@@ -395,6 +413,7 @@ CsReaderResult CsLectorix::ValidateBusinessRules()
     {
         return CsReaderResult(1);
     }
+    m_bRulesChecked = TRUE;
     const BOOL foreignCurrency = m_pInvoice->GetForeignCurrencyCode().IsEmpty() ? FALSE : TRUE;
     CsIsDocValidationErrors errors;
     if (m_pInvoice->Validate(&errors))

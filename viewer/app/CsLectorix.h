@@ -108,11 +108,12 @@ public:
     void Reset();
     void Close();
     // Recognises, validates and loads the file (an .isdoc document or an .isdocx package) through the document
-    // library. Success with no records; schema errors give three error records each (line, message, closing
-    // text); a file that is no ISDOC document, or of a version or type this program does not read, gives error
-    // records of that statement and of each reason found (its root element, the package's, the parser's), and a
-    // message box with the statement and those reasons below it. Exceptions of the model pass; the reader is then
-    // left reset.
+    // library. Success with no records; schema errors give error records each (its line, the error in the program's
+    // words, the closing text) and, as the result's reason, how many there are and the first one; a file that is
+    // no ISDOC document, or of a version or type this program does not read, gives error records of that statement
+    // and of each reason found (its root element, the package's, the parser's), and a message box with the
+    // statement and those reasons below it (the result's reason instead, for a quiet reader). Exceptions of the
+    // model pass; the reader is then left reset.
     CsReaderResult Open(const CString& path);
     // The bytes of a plain document read once, as the document library would read them: a regular file, opened
     // without blocking, no larger than the document limit. Null for a package (.isdocx) and for a file that cannot
@@ -142,6 +143,12 @@ public:
     // The last check's state, its signer and whether a trusted authority vouches for it, and the reasons and warnings.
     const CsSignatureVerdict& GetSignatureVerdict() const { return m_Verdict; }
     int IsValid() const { return m_iValid; }
+    // TRUE once the loaded document's signature and its business rules have both been checked: until then its state
+    // and valid flag say nothing of it.
+    BOOL IsVerdictKnown() const { return IsLoaded() && m_bSignatureChecked && m_bRulesChecked ? TRUE : FALSE; }
+    // A quiet reader shows no box of its own: a file it does not read as a document gives its statement and reasons
+    // as the result's reason instead (CsReaderResult::GetReason), for its caller to show.
+    void SetQuiet(BOOL quiet) { m_bQuiet = quiet; }
     int GetSelectedSupplement() const { return m_iSelectedSupplement; }
     CString GetLocalCurrencyCode() const;
     BOOL IsLocalCurrencyEur() const { return GetLocalCurrencyCode() == "EUR"; }
@@ -204,6 +211,9 @@ public:
     CsSupplementSaver::Result SaveAllSupplements(const CString& folder, const std::set<int>& skipped = {});
     // What checking the attachment in the package found, naming it; empty when it checked or there is none.
     CString GetSupplementProblem(int index) const;
+    // Why the attachment was not handed out: what its check found, else that it was not unpacked, with the system's
+    // refusal of a new file in the private temporary folder below where there is one.
+    CString GetSupplementFailure(int index) const;
     // TRUE when the package holds the attachment and its digest does not match the document's (changed after
     // sending, or damaged), or the package itself changed since it was checked (csChanged).
     BOOL IsSupplementChanged(int index) const;
@@ -230,5 +240,8 @@ private:
     int m_iSelectedSupplement = -1;
     CsSignatureVerdict m_Verdict;
     int m_iValid = 0;
+    BOOL m_bSignatureChecked = FALSE;
+    BOOL m_bRulesChecked = FALSE;
+    BOOL m_bQuiet = FALSE;
     std::shared_ptr<CsReaderSettings> m_pSettings;
 };

@@ -10,10 +10,13 @@
 #include "isdoc/model/CsIDSupplier.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "isdoc/model/CsSupplements.h"
+#include "viewer/app/CsFailureTexts.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsRefusalTexts.h"
 #include "viewer/app/CsSupplementFiles.h"
 #include "viewer/app/CsTempFolder.h"
+#include "viewer/app/CsVisibleText.h"
+#include "viewer/app/ReaderResources.h"
 
 namespace
 {
@@ -135,6 +138,20 @@ void CsLectorix::SelectSupplement(int index)
 CString CsLectorix::GetSupplementProblem(int index) const
 {
     return IsPackage() ? CsRefusalTexts::SupplementProblem(SupplementAt(GetInvoice(), index)) : CString();
+}
+
+CString CsLectorix::GetSupplementFailure(int index) const
+{
+    const CString problem = GetSupplementProblem(index);
+    if (!problem.IsEmpty())
+    {
+        return problem;
+    }
+    CString text;
+    text.Format(LoadResString(ReaderText::SupplementNotExtracted).GetString(),
+                CsVisibleText::Isolated(GetSupplementFileName(index)).GetString());
+    const CString reason = CsFailureTexts::NewFileReason(CsFileUtils::AppendToFolder(CsTempFolder::GetPath(), "x"));
+    return reason.IsEmpty() ? text : text + "\n" + reason;
 }
 
 BOOL CsLectorix::IsSupplementChanged(int index) const

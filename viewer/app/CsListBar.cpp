@@ -4,6 +4,7 @@
 #include "common/CsFileUtils.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "viewer/app/CsChildFrame.h"
+#include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsReaderApp.h"
@@ -373,13 +374,7 @@ void CsListBar::OnDocumentTreeSelChanged(wxTreeEvent& event)
     if (data >= 0 && reader->GetSupplementTempPath().IsEmpty() && !declined)
     {
         // An attachment refused by its check (over the size limit, say) says why.
-        CString message = reader->GetSupplementProblem(data);
-        if (message.IsEmpty())
-        {
-            message.Format(LoadResString(ReaderText::SupplementNotExtracted).GetString(),
-                           CsVisibleText::Isolated(reader->GetSupplementFileName(data)).GetString());
-        }
-        app->ShowMessage(message);
+        app->ShowMessage(reader->GetSupplementFailure(data));
     }
     ShowSelectedItem(app->GetActiveChildFrame());
 }
@@ -656,6 +651,42 @@ void FillDocumentTree()
     bar->FillDocumentTree(root);
 }
 
+namespace
+{
+// The name of the selected attachment: its leaf name, or the tree's label of one missing from the package (which has
+// no index).
+CString SelectedSupplementName(const CsLectorix& reader, int selected)
+{
+    if (selected >= 0)
+    {
+        return reader.GetSupplementFileName(selected);
+    }
+    wxTreeCtrl* tree = GetDocumentTree();
+    const wxTreeItemId item = tree != nullptr ? tree->GetSelection() : wxTreeItemId();
+    return item.IsOk() ? CString(tree->GetItemText(item).utf8_str().data()) : CString();
+}
+
+CString SupplementNotShownHeading(const CsLectorix& reader, int selected)
+{
+    CString text;
+    text.Format(LoadResString(ReaderText::SupplementNotShown).GetString(),
+                CsVisibleText::Isolated(SelectedSupplementName(reader, selected)).GetString());
+    return text;
+}
+
+CString SupplementNotShownReason(const CsLectorix& reader, int selected)
+{
+    if (selected >= 0)
+    {
+        return reader.GetSupplementFailure(selected);
+    }
+    CString text;
+    text.Format(LoadResString(ReaderText::SupplementMissing).GetString(),
+                CsVisibleText::Isolated(SelectedSupplementName(reader, selected)).GetString());
+    return text;
+}
+} // namespace
+
 void ShowSelectedItem(CsChildFrame* child)
 {
     CsReaderApp* app = GetReaderApp();
@@ -693,6 +724,14 @@ void ShowSelectedItem(CsChildFrame* child)
         }
     }
     child->SwitchView(CsViewKind::Invoice);
+    CsISDOCView* invoice = child->GetISDOCPane();
+    if (selected != -1 && invoice != nullptr && invoice == child->GetDocumentPane())
+    {
+        // An attachment selected but not extracted (missing from the package, refused by its check, declined): the
+        // pane says so, never showing the package's own document under it.
+        invoice->ShowRefusal(SupplementNotShownHeading(*reader, selected), SupplementNotShownReason(*reader, selected));
+        return;
+    }
     if (child->GetDocumentPane() != nullptr)
     {
         child->GetDocumentPane()->ShowFile(reader->GetDisplayPath());

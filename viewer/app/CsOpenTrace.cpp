@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <utility>
 
 bool CsOpenTrace::IsOn()
 {
@@ -18,8 +19,26 @@ bool CsOpenTrace::IsOn()
     return on;
 }
 
+namespace
+{
+std::function<void(const char*)>& Observer()
+{
+    static std::function<void(const char*)> observer;
+    return observer;
+}
+} // namespace
+
+void CsOpenTrace::SetObserver(std::function<void(const char* step)> observer)
+{
+    Observer() = std::move(observer);
+}
+
 void CsOpenTrace::Mark(const char* step)
 {
+    if (Observer())
+    {
+        Observer()(step);
+    }
     if (!IsOn())
     {
         return;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+
 // Marks along the road from the program's start to a page shown in a pane, one line each on standard error, written
 // only when the environment variable VELMORA_OPEN_TRACE is set and not empty. A line is the prefix "velmora-open: ",
 // the monotonic clock in seconds and the step, so that a process that started the program (the benchmark program)
@@ -16,4 +18,7 @@ public:
 
     static bool IsOn();
     static void Mark(const char* step);
+    // For tests that look at the program at a step: called with every step marked, on the marking thread, whether
+    // the trace is on or not; an empty function stops it. Set while no step is marked.
+    static void SetObserver(std::function<void(const char* step)> observer);
 };

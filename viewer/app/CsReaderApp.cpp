@@ -13,6 +13,7 @@
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsDesktopCalculator.h"
 #include "viewer/app/CsEndSignals.h"
+#include "viewer/app/CsFailureTexts.h"
 #include "viewer/app/CsGtkLanguage.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
@@ -498,7 +499,9 @@ void CsReaderApp::ReportPageNotWritten()
 {
     CString message;
     message.Format(LoadResString(ReaderText::PageNotWritten).GetString(), CsTempFolder::GetPath().GetString());
-    ShowMessage(message);
+    // Why, where the system refuses a new file there.
+    const CString reason = CsFailureTexts::NewFileReason(CsFileUtils::AppendToFolder(CsTempFolder::GetPath(), "x"));
+    ShowMessage(reason.IsEmpty() ? message : message + "\n\n" + reason);
 }
 
 void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
@@ -563,18 +566,19 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     }
     catch (CException* e)
     {
-        reason = e->GetErrorText();
+        reason = CsFailureTexts::OfException(*e);
         e->Delete();
         result = CsReaderResult(0);
     }
     catch (const std::exception& e)
     {
-        reason = CString(e.what());
+        reason = CsFailureTexts::OfException(e);
         result = CsReaderResult(0);
     }
     if (!reason.IsEmpty())
     {
-        result.AddRecord(CsStatusRecord::Error, CsVisibleText::Shown(reason));
+        result.AddRecord(CsStatusRecord::Error, reason);
+        result.SetReason(reason);
     }
     if (result.IsOk())
     {
@@ -623,7 +627,8 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
         message.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), CsVisibleText::Shown(path).GetString());
         result.AddRecord(CsStatusRecord::Error, message);
         CloseDocument(FALSE);
-        ShowMessage(message);
+        // Why, below the statement, where no box of the reader has said it.
+        ShowMessage(result.GetReason().IsEmpty() ? message : message + "\n\n" + result.GetReason());
     }
     RebuildMenus();
     status->SetRecords(result.GetRecords());
@@ -809,17 +814,17 @@ void CsReaderApp::RunCommand(int command, const std::function<void()>& function)
     }
     catch (CException* e)
     {
-        const CString text = e->GetErrorText();
+        const CString text = CsFailureTexts::OfException(*e);
         e->Delete();
         ReportCommandFailure(text);
     }
     catch (const std::exception& e)
     {
-        ReportCommandFailure(CString(e.what()));
+        ReportCommandFailure(CsFailureTexts::OfException(e));
     }
     catch (...)
     {
-        ReportCommandFailure(CString());
+        ReportCommandFailure(CsFailureTexts::OfUnknownException());
     }
 }
 
@@ -832,15 +837,16 @@ bool CsReaderApp::OnExceptionInMainLoop()
     }
     catch (CException* e)
     {
-        reason = e->GetErrorText();
+        reason = CsFailureTexts::OfException(*e);
         e->Delete();
     }
     catch (const std::exception& e)
     {
-        reason = CString(e.what());
+        reason = CsFailureTexts::OfException(e);
     }
     catch (...)
     {
+        reason = CsFailureTexts::OfUnknownException();
     }
     ReportCommandFailure(reason);
     return true;
@@ -867,7 +873,7 @@ void CsReaderApp::ReportCommandFailure(const CString& reason)
             child->GetStatusPane()->AddMessage(CsStatusRecord::Error, reason, FALSE);
         }
     }
-    ShowMessage(message);
+    ShowMessage(reason.IsEmpty() ? message : message + "\n\n" + reason);
 }
 
 void CsReaderApp::OnFileOpen(wxCommandEvent&)

@@ -3,6 +3,7 @@
 // one attachment under a name the user chooses, and saving all into a folder.
 #include "common/CsFileUtils.h"
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "viewer/app/CsFailureTexts.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsListBar.h"
 #include "viewer/app/CsMainFrame.h"
@@ -26,7 +27,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <set>
-#include <system_error>
 
 namespace
 {
@@ -49,10 +49,28 @@ CString Formatted(UINT id, const CString& first, const CString& second = CString
 CString FolderNotMade(const CString& folder, int error)
 {
     // The folder (made of the document's values) stands isolated; the reason is the system's own.
-    const std::string reason = std::error_code(error != 0 ? error : EIO, std::system_category()).message();
     CString text;
     text.Format(LoadResString(ReaderText::SupplementFolderNotMade).GetString(),
-                CsVisibleText::Isolated(folder).GetString(), reason.c_str());
+                CsVisibleText::Isolated(folder).GetString(), CsFailureTexts::SystemReason(error).GetString());
+    return text;
+}
+
+// Why the attachment was not saved at target: the system's reason where it names one (error, or the refusal a new
+// file there meets now), else the plain statement.
+CString NotSaved(const CString& name, const CString& target, int error)
+{
+    if (error == 0)
+    {
+        error = CsFailureTexts::NewFileRefusal(target);
+    }
+    if (error == 0)
+    {
+        return Formatted(ReaderText::SupplementNotSaved, name, target);
+    }
+    CString text;
+    text.Format(LoadResString(ReaderText::SupplementNotSavedBecause).GetString(),
+                CsVisibleText::Isolated(name).GetString(), CsVisibleText::Isolated(target).GetString(),
+                CsFailureTexts::SystemReason(error).GetString());
     return text;
 }
 
@@ -163,8 +181,7 @@ BOOL CsReaderApp::OpenSupplement(int index, const CString& copy)
     }
     if (path.IsEmpty())
     {
-        const CString problem = m_pReader->GetSupplementProblem(index);
-        ShowMessage(problem.IsEmpty() ? Formatted(ReaderText::SupplementNotExtracted, name) : problem);
+        ShowMessage(m_pReader->GetSupplementFailure(index));
         return FALSE;
     }
     return CsSupplementOpener::Open(path, name);
@@ -242,10 +259,7 @@ BOOL CsReaderApp::ConfirmSupplementUse(int index, BOOL save)
         return TRUE;
     case CsSupplementUsePolicy::Refuse:
     {
-        const CString problem = m_pReader->GetSupplementProblem(index);
-        ShowMessage(problem.IsEmpty()
-                        ? Formatted(ReaderText::SupplementNotExtracted, m_pReader->GetSupplementFileName(index))
-                        : problem);
+        ShowMessage(m_pReader->GetSupplementFailure(index));
         return FALSE;
     }
     case CsSupplementUsePolicy::Ask:
@@ -305,10 +319,19 @@ void CsReaderApp::SaveSupplementAs(int index)
         }
     }
     // The target's folder is made only now that something is written into it.
+    errno = 0;
+    if (!CsFileUtils::CreateFolderTree(CsFileUtils::GetFolderPart(target)))
+    {
+        ShowMessage(NotSaved(name, target, errno));
+        return;
+    }
+    if (!CsSupplementSaver::LiesDirectlyIn(target, CsFileUtils::GetFolderPart(target)))
+    {
+        ShowMessage(Formatted(ReaderText::SupplementTargetOutside, name, target));
+        return;
+    }
     BOOL declined = FALSE;
-    if (!CsFileUtils::CreateFolderTree(CsFileUtils::GetFolderPart(target)) ||
-        !CsSupplementSaver::LiesDirectlyIn(target, CsFileUtils::GetFolderPart(target)) ||
-        !WriteCheckedSupplement(
+    if (!WriteCheckedSupplement(
             index, TRUE, [&]() { return m_pReader->ExtractSupplementTo(index, target, replace) ? TRUE : FALSE; },
             declined))
     {
@@ -317,7 +340,7 @@ void CsReaderApp::SaveSupplementAs(int index)
             return;
         }
         const CString problem = m_pReader->GetSupplementProblem(index);
-        ShowMessage(problem.IsEmpty() ? Formatted(ReaderText::SupplementNotSaved, name, target) : problem);
+        ShowMessage(problem.IsEmpty() ? NotSaved(name, target, 0) : problem);
     }
 }
 
@@ -411,6 +434,12 @@ void CsReaderApp::SaveAllSupplements()
         CString message;
         message.Format(LoadResString(ReaderText::SupplementsNotSaved).GetString(),
                        CsVisibleText::Isolated(dialog.GetPath()).GetString(), names.GetString());
+        // A folder the system does not let the attachments into says why, below the names.
+        if (const CString reason = CsFailureTexts::NewFileReason(CsFileUtils::AppendToFolder(dialog.GetPath(), "x"));
+            !reason.IsEmpty())
+        {
+            message += "\n\n" + reason;
+        }
         ShowMessage(message);
     }
 }

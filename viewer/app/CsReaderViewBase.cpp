@@ -3,6 +3,7 @@
 
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsSignaturePresentation.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CsDPI.h"
 
@@ -19,10 +20,6 @@ wxString FromCString(const CString& text)
     return wxString::FromUTF8(text.GetString());
 }
 
-CsSignatureVerdict HeaderVerdict()
-{
-    return g_pHeaderReader != nullptr ? g_pHeaderReader->GetSignatureVerdict() : CsSignatureVerdict();
-}
 } // namespace
 
 CsReaderViewBase::CsReaderViewBase(wxWindow* parent, wxWindowID id) : wxPanel(parent, id)
@@ -64,6 +61,11 @@ int CsReaderViewBase::GetHeaderHeight() const
     return 2 * (CsDPI::ScaleY(1) + CsDPI::ScaleY(1) + CsDPI::ScaleY(19));
 }
 
+void CsReaderViewBase::RefreshBand()
+{
+    RefreshRect(wxRect(0, 0, GetClientSize().x, GetHeaderHeight()), false);
+}
+
 wxRect CsReaderViewBase::GetContentRect() const
 {
     wxRect rect(wxPoint(0, 0), GetClientSize());
@@ -78,13 +80,27 @@ wxRect CsReaderViewBase::GetContentRect() const
 
 BOOL CsReaderViewBase::HasHeader() const
 {
-    return g_pHeaderReader != nullptr && g_pHeaderReader->IsLoaded();
+    const CsLectorix* reader = GetBandReader();
+    return reader != nullptr && reader->IsLoaded();
+}
+
+BOOL CsReaderViewBase::IsVerdictShown() const
+{
+    const CsLectorix* reader = GetBandReader();
+    return reader != nullptr && reader->IsVerdictKnown();
 }
 
 void CsReaderViewBase::GetHeaderColors(wxColour& start, wxColour& end) const
 {
-    const int valid = g_pHeaderReader != nullptr ? g_pHeaderReader->IsValid() : 0;
-    BandColors(CsSignaturePresentation::BandOf(HeaderVerdict(), valid), start, end);
+    // A verdict not known yet is no verdict: neither green nor the red or orange of errors.
+    if (!IsVerdictShown())
+    {
+        start = wxColour(200, 200, 200);
+        end = wxColour(240, 240, 240);
+        return;
+    }
+    const CsLectorix* reader = GetBandReader();
+    BandColors(CsSignaturePresentation::BandOf(reader->GetSignatureVerdict(), reader->IsValid()), start, end);
 }
 
 void CsReaderViewBase::BandColors(int band, wxColour& start, wxColour& end)
@@ -108,13 +124,27 @@ void CsReaderViewBase::BandColors(int band, wxColour& start, wxColour& end)
 
 CString CsReaderViewBase::GetValidationText() const
 {
-    const int valid = g_pHeaderReader != nullptr ? g_pHeaderReader->IsValid() : 0;
-    return LoadResString(valid == 1 ? ReaderText::ValidationOk : ReaderText::ValidationFailed);
+    if (!IsVerdictShown())
+    {
+        return CString();
+    }
+    const CString text =
+        LoadResString(GetBandReader()->IsValid() == 1 ? ReaderText::ValidationOk : ReaderText::ValidationFailed);
+    const CString supplement = GetBandSupplementName();
+    if (supplement.IsEmpty())
+    {
+        return text;
+    }
+    // The attachment's name comes from the document.
+    CString line;
+    line.Format(LoadResString(ReaderText::BandSupplement).GetString(), CsVisibleText::Isolated(supplement).GetString(),
+                text.GetString());
+    return line;
 }
 
 CString CsReaderViewBase::GetSignatureText() const
 {
-    return CsSignaturePresentation::BandText(HeaderVerdict());
+    return IsVerdictShown() ? CsSignaturePresentation::BandText(GetBandReader()->GetSignatureVerdict()) : CString();
 }
 
 void CsReaderViewBase::ShowFile(const CString&) {}

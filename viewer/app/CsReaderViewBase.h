@@ -12,8 +12,8 @@
 class CsLectorix;
 
 // The base of every pane of the document window: the file it last showed and the coloured band at its top that
-// states the validation and signature result of the open document (drawn while the application's reader holds
-// one).
+// states the validation and signature result of the document the pane shows (drawn while the pane's band reader
+// holds one).
 class CsReaderViewBase : public wxPanel
 {
 public:
@@ -38,9 +38,21 @@ public:
 
     // The band's height for the window's resolution (42 pixels at 96 DPI).
     int GetHeaderHeight() const;
-    // The reader whose state the band shows; by default the application's.
+    // Draws the band again, and nothing below it: a window inside the pane (a browser's long page) is not drawn
+    // again with it.
+    void RefreshBand();
+    // The application's reader: the band of a pane that reads no document of its own shows its state.
     static void SetHeaderReader(const CsLectorix* reader);
     static const CsLectorix* GetHeaderReader();
+    // The reader of the document the pane shows, whose verdict its band tells: the application's by default; null
+    // for none.
+    virtual const CsLectorix* GetBandReader() const { return GetHeaderReader(); }
+    // TRUE while the band tells a verdict: the band reader's signature and business rules have both been checked
+    // (and the pane's page of that document is on the screen). Until then the band is drawn without one.
+    virtual BOOL IsVerdictShown() const;
+    // The name of the package's attachment the pane shows as a document, which the band names; empty for the
+    // package's own document or a plain one.
+    virtual CString GetBandSupplementName() const { return CString(); }
 
     // TRUE while the pane or a window inside it has the keyboard's focus.
     BOOL HoldsFocus() const;

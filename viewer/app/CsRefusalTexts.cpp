@@ -6,6 +6,7 @@
 #include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/model/CsIDSupplement.h"
+#include "viewer/app/CsFailureTexts.h"
 #include "viewer/app/CsVisibleText.h"
 #include "xml/CsXmlDoc.h"
 #include "xml/CsXmlNode.h"
@@ -66,6 +67,13 @@ CString XmlRefusal(const CsXmlSchemaValidationException& record)
     case Reason::lrTooLarge:
         return Text(1576);
     case Reason::lrUnreadable:
+        // The system's reason where it gave one (a file gone, a folder the user may not read).
+        if (record.m_iSystemError != 0)
+        {
+            CString text;
+            text.Format(Text(1812).GetString(), CsFailureTexts::SystemReason(record.m_iSystemError).GetString());
+            return text;
+        }
         return Text(1577);
     case Reason::lrNotRegularFile:
         return Text(1585);

@@ -48,10 +48,15 @@ public:
     CsStatusRecords GetRecords() const { return m_lstRecords; }
     BOOL IsOk() const { return m_iSuccess != 0 ? TRUE : FALSE; }
     void SetOk(int success) { m_iSuccess = success; }
+    // Why a failed operation failed, for the first box the user reads, where no box has said it yet; one reason a
+    // line. Empty when there is none to add, or a box of the operation gave it already.
+    const CString& GetReason() const { return m_strReason; }
+    void SetReason(const CString& reason) { m_strReason = reason; }
 
 private:
     int m_iSuccess;
     CsStatusRecords m_lstRecords;
+    CString m_strReason;
 };
 
 // HTML escaping of document and message texts for our pages: "&", "<", ">", '"' and "'" become entities.

@@ -2,11 +2,15 @@
 #include "viewer/app/CsSupplementOpener.h"
 
 #include "common/CsFileUtils.h"
+#include "viewer/app/CsFailureTexts.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsSupplementFiles.h"
+#include "viewer/app/CsVisibleText.h"
 #include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsLauncher.h"
+
+#include <cerrno>
 
 namespace
 {
@@ -22,12 +26,15 @@ void Tell(const CString& text)
     }
 }
 
-CString Formatted(UINT id, const CString& value)
+CString Formatted(UINT id, const CString& value, const CString& second = CString())
 {
     CString text;
-    text.Format(LoadResString(id).GetString(), value.GetString());
+    text.Format(LoadResString(id).GetString(), value.GetString(), second.GetString());
     return text;
 }
+
+// xdg-open's exit status when it found no program for the file ("no method available").
+constexpr int XdgOpenNoMethod = 3;
 } // namespace
 
 BOOL CsSupplementOpener::Open(const CString& path, const CString& name)
@@ -52,9 +59,33 @@ BOOL CsSupplementOpener::Open(const CString& path, const CString& name)
     {
         return FALSE;
     }
-    if (!CsLauncher::Get().Open(path))
+    // The opener starts the program of the file's type and ends: a failure it found (no program for the type, a
+    // program that failed) is told once it has ended.
+    const CString isolated = CsVisibleText::Isolated(shown);
+    const CString extension = CsFileUtils::GetExtension(shown);
+    const auto failed = [isolated, extension](int status)
     {
-        Tell(Formatted(ReaderText::SupplementOpenFailed, shown));
+        CString text;
+        if (status == XdgOpenNoMethod)
+        {
+            text = extension.IsEmpty() ? Formatted(ReaderText::SupplementNoProgram, isolated)
+                                       : Formatted(ReaderText::SupplementNoProgramFor, isolated,
+                                                   CsVisibleText::Isolated("." + extension));
+        }
+        else
+        {
+            text.Format(LoadResString(ReaderText::SupplementProgramFailed).GetString(), isolated.GetString(), status);
+        }
+        Tell(text);
+    };
+    errno = 0;
+    if (!CsLauncher::Get().OpenWatched(path, failed))
+    {
+        // Why the opener did not start, where the system said it.
+        const int error = errno;
+        Tell(error == ENOENT ? Formatted(ReaderText::SupplementNoOpener, isolated)
+             : error != 0 ? Formatted(ReaderText::SupplementOpenerFailed, isolated, CsFailureTexts::SystemReason(error))
+                          : Formatted(ReaderText::SupplementOpenFailed, isolated));
         return FALSE;
     }
     return TRUE;

@@ -74,6 +74,24 @@ constexpr UINT SupplementsNotSaved = 3206;    // %s: the folder, %s: the names, 
 constexpr UINT SupplementReplace = 3207;      // %s: the path
 constexpr UINT SupplementNotExtracted = 3208; // %s: the attachment's name
 constexpr UINT SupplementFolderNotMade = 3209; // %s: the folder, %s: the system's reason
+// What the band says over an attachment, what the invoice pane says of a document it cannot show, and the reasons
+// of the system and of the program where the user reads them first.
+constexpr UINT BandSupplement = 2120;     // the band over an attachment (%s: its name, %s: the validation line)
+constexpr UINT SupplementRecords = 2121;  // the status line above an attachment's own records (%s: its name)
+constexpr UINT SupplementNotShown = 2122; // the invoice pane's page for an attachment it cannot show (%s: its name)
+constexpr UINT DocumentNotShown = 2123;   // the same for a document (%s: its path)
+constexpr UINT SupplementNotSavedBecause = 2124; // %s: the name, %s: the target, %s: the system's reason
+constexpr UINT SupplementTargetOutside = 2125;   // %s: the name, %s: the target
+constexpr UINT SupplementNoOpener = 2126;        // %s: the name
+constexpr UINT SupplementOpenerFailed = 2127;    // %s: the name, %s: the system's reason
+constexpr UINT SupplementNoProgramFor = 2128;    // %s: the name, %s: its extension
+constexpr UINT SupplementNoProgram = 2129;       // %s: the name
+constexpr UINT SupplementProgramFailed = 2130;   // %s: the name, %d: the exit status of xdg-open
+constexpr UINT FailureProgram = 2131;            // an exception of the program cut an operation short
+constexpr UINT FailureMemory = 2132;             // no memory was left
+constexpr UINT FailureFile = 2133;               // %s: the system's reason
+constexpr UINT SupplementMissing = 2134;         // %s: the name
+constexpr UINT FailureSystem = 2135;             // %s: the system's reason
 // The dialogs' buttons: a message box's standard button with result id N (IDOK 1 ... IDCONTINUE 11) has the text
 // DialogButtons + N; then the accepting buttons of the open, save and folder dialogs.
 constexpr UINT DialogButtons = 3400;

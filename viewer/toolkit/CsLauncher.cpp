@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/toolkit/CsLauncher.h"
 
+#include <glib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -47,9 +50,8 @@ std::vector<std::string> ProgramsEnvironment()
     return out;
 }
 
-// Starts the program (looked up on PATH when search is set) with one optional argument and reaps it in the
-// background, so that it leaves no zombie.
-BOOL Spawn(const char* program, const char* argument, bool search)
+// Starts the program (looked up on PATH when search is set) with one optional argument; errno tells why it could not.
+BOOL SpawnOnly(const char* program, const char* argument, bool search, pid_t& pid)
 {
     std::string name(program);
     std::string value(argument != nullptr ? argument : "");
@@ -61,15 +63,37 @@ BOOL Spawn(const char* program, const char* argument, bool search)
         envp.push_back(variable.data());
     }
     envp.push_back(nullptr);
-    pid_t pid = 0;
+    pid = 0;
     const int result = search ? posix_spawnp(&pid, name.c_str(), nullptr, nullptr, argv, envp.data())
                               : posix_spawn(&pid, name.c_str(), nullptr, nullptr, argv, envp.data());
     if (result != 0)
+    {
+        errno = result;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// SpawnOnly, and the program reaped in the background, so that it leaves no zombie.
+BOOL Spawn(const char* program, const char* argument, bool search)
+{
+    pid_t pid = 0;
+    if (!SpawnOnly(program, argument, search, pid))
     {
         return FALSE;
     }
     std::thread([pid]() { waitpid(pid, nullptr, 0); }).detach();
     return TRUE;
+}
+
+void OpenerEnded(GPid pid, gint status, gpointer data)
+{
+    const std::unique_ptr<ICsLauncher::Failure> failed(static_cast<ICsLauncher::Failure*>(data));
+    g_spawn_close_pid(pid);
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && *failed)
+    {
+        (*failed)(WEXITSTATUS(status));
+    }
 }
 } // namespace
 
@@ -78,9 +102,27 @@ BOOL CsLauncher::Open(const CString& target)
     // xdg-open takes no "--": a target that starts with "-" would be read as an option.
     if (target.IsEmpty() || target[0] == '-')
     {
+        errno = 0;
         return FALSE;
     }
     return Spawn("xdg-open", target.GetString(), true);
+}
+
+BOOL CsLauncher::OpenWatched(const CString& target, Failure failed)
+{
+    if (target.IsEmpty() || target[0] == '-')
+    {
+        errno = 0;
+        return FALSE;
+    }
+    pid_t pid = 0;
+    if (!SpawnOnly("xdg-open", target.GetString(), true, pid))
+    {
+        return FALSE;
+    }
+    // The watch reaps the opener; it is called from the main loop, so the failure is told on the window thread.
+    g_child_watch_add(pid, OpenerEnded, new Failure(std::move(failed)));
+    return TRUE;
 }
 
 BOOL CsLauncher::StartProgram(const CString& program)

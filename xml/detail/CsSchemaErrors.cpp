@@ -3,10 +3,13 @@
 
 #include "xml/XmlExceptionCodes.h"
 
+#include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace CsSchemaErrors
 {
@@ -25,6 +28,157 @@ struct ValidCtxtDeleter
 {
     void operator()(xmlSchemaValidCtxt* context) const { xmlSchemaFreeValidCtxt(context); }
 };
+
+// A name as the validator writes it, "{namespace}local" or "local", without its namespace.
+CString LocalName(std::string_view name)
+{
+    if (!name.empty() && name.front() == '{')
+    {
+        const std::size_t end = name.find('}');
+        name = end == std::string_view::npos ? std::string_view() : name.substr(end + 1);
+    }
+    return CString(std::string(name));
+}
+
+// The quoted text after marker in the message ("attribute 'x'" gives x); empty when the marker is not there.
+std::string_view QuotedAfter(std::string_view message, std::string_view marker)
+{
+    const std::size_t at = message.find(marker);
+    if (at == std::string_view::npos)
+    {
+        return std::string_view();
+    }
+    const std::size_t begin = at + marker.size();
+    const std::size_t end = message.find('\'', begin);
+    return end == std::string_view::npos ? std::string_view() : message.substr(begin, end - begin);
+}
+
+// The names of "Expected is ( a, b )" or "Expected is one of ( a, b )": the elements the schema allows at that place.
+// A wildcard is written "##other{namespace}*" or the like; it stays "*".
+CsList<CString> ExpectedNames(std::string_view message)
+{
+    CsList<CString> names;
+    const std::size_t at = message.find("Expected is");
+    const std::size_t open = at == std::string_view::npos ? at : message.find("( ", at);
+    const std::size_t close = open == std::string_view::npos ? open : message.find(" )", open);
+    if (close == std::string_view::npos)
+    {
+        return names;
+    }
+    std::string_view list = message.substr(open + 2, close - open - 2);
+    while (!list.empty())
+    {
+        const std::size_t comma = list.find(", ");
+        const std::string_view item = list.substr(0, comma);
+        const std::size_t star = item.rfind('*');
+        names.Add(star != std::string_view::npos && star + 1 == item.size() ? CString("*") : LocalName(item));
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 2);
+    }
+    return names;
+}
+
+int ProblemOf(const _xmlError& error, std::string_view message)
+{
+    using Record = CsXmlSchemaValidationException;
+    switch (error.code)
+    {
+    case XML_SCHEMAV_ELEMENT_CONTENT:
+        // One code for both faults of an element's children; the validator's fixed wording tells them apart.
+        if (message.find("This element is not expected") != std::string_view::npos)
+        {
+            return Record::spElementNotExpected;
+        }
+        if (message.find("Missing child element") != std::string_view::npos)
+        {
+            return Record::spChildMissing;
+        }
+        return Record::spNone;
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_1:
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_2:
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_2_3:
+    // An element of a simple type with child elements.
+    case XML_SCHEMAV_CVC_TYPE_3_1_2:
+        return Record::spContentNotAllowed;
+    case XML_SCHEMAV_VALUE:
+    case XML_SCHEMAV_FACET:
+    case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_1:
+    case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_2:
+    case XML_SCHEMAV_CVC_DATATYPE_VALID_1_2_3:
+    case XML_SCHEMAV_CVC_FACET_VALID:
+    case XML_SCHEMAV_CVC_LENGTH_VALID:
+    case XML_SCHEMAV_CVC_MINLENGTH_VALID:
+    case XML_SCHEMAV_CVC_MAXLENGTH_VALID:
+    case XML_SCHEMAV_CVC_MININCLUSIVE_VALID:
+    case XML_SCHEMAV_CVC_MAXINCLUSIVE_VALID:
+    case XML_SCHEMAV_CVC_MINEXCLUSIVE_VALID:
+    case XML_SCHEMAV_CVC_MAXEXCLUSIVE_VALID:
+    case XML_SCHEMAV_CVC_TOTALDIGITS_VALID:
+    case XML_SCHEMAV_CVC_FRACTIONDIGITS_VALID:
+    case XML_SCHEMAV_CVC_PATTERN_VALID:
+        return Record::spValueInvalid;
+    case XML_SCHEMAV_CVC_ENUMERATION_VALID:
+        return Record::spValueNotListed;
+    case XML_SCHEMAV_INVALIDATTR:
+    case XML_SCHEMAV_ATTRUNKNOWN:
+    // An element of a simple type with attributes.
+    case XML_SCHEMAV_CVC_TYPE_3_1_1:
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_1:
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_3_2_2:
+        return Record::spAttributeNotAllowed;
+    case XML_SCHEMAV_CVC_COMPLEX_TYPE_4:
+        return Record::spAttributeMissing;
+    case XML_SCHEMAV_CVC_ELT_1:
+        return Record::spRootNotDeclared;
+    default:
+        return Record::spNone;
+    }
+}
+
+// What the validator found, from its code and the fields it filled: the element from the node it reports (its
+// message names it too, with its namespace), the attribute from the message's "attribute 'x'" (str1 for the
+// attribute errors), the value from str1 of the value errors.
+CsXmlSchemaValidationException SchemaNotParsed()
+{
+    CsXmlSchemaValidationException record(XmlExceptionCodes::XSD_SCHEMA_NOT_PARSED, -1, -1,
+                                          CString("The XSD schema cannot be parsed."));
+    record.m_iSchemaProblem = CsXmlSchemaValidationException::spSchemaUnusable;
+    return record;
+}
+
+void ReadProblem(const _xmlError& error, CsXmlSchemaValidationException& record)
+{
+    using Record = CsXmlSchemaValidationException;
+    const std::string_view message = error.message != nullptr ? error.message : "";
+    record.m_iSchemaProblem = ProblemOf(error, message);
+    const auto* node = static_cast<const xmlNode*>(error.node);
+    if (node != nullptr && node->type == XML_ELEMENT_NODE && node->name != nullptr)
+    {
+        record.m_strSchemaElement = CString(reinterpret_cast<const char*>(node->name));
+    }
+    else
+    {
+        record.m_strSchemaElement = LocalName(QuotedAfter(message, "Element '"));
+    }
+    const std::string_view str1 = error.str1 != nullptr ? error.str1 : "";
+    switch (record.m_iSchemaProblem)
+    {
+    case Record::spAttributeNotAllowed:
+    case Record::spAttributeMissing:
+        record.m_strSchemaAttribute = LocalName(str1.empty() ? QuotedAfter(message, "attribute '") : str1);
+        break;
+    case Record::spValueInvalid:
+    case Record::spValueNotListed:
+        record.m_strSchemaAttribute = LocalName(QuotedAfter(message, ", attribute '"));
+        record.m_strSchemaValue = CString(std::string(str1));
+        break;
+    case Record::spElementNotExpected:
+    case Record::spChildMissing:
+        record.m_lstSchemaExpected = ExpectedNames(message);
+        break;
+    default:
+        break;
+    }
+}
 } // namespace
 
 CsList<CsXmlSchemaValidationException>& GetList()
@@ -63,8 +217,10 @@ void RecordError(void* /*userData*/, _xmlError* error)
     {
         return;
     }
-    GetList().Add(CsXmlSchemaValidationException(XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, error->line, error->int2,
-                                                 CString(error->message != nullptr ? error->message : "")));
+    CsXmlSchemaValidationException record(XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, error->line, error->int2,
+                                          CString(error->message != nullptr ? error->message : ""));
+    ReadProblem(*error, record);
+    GetList().Add(record);
 }
 
 void DropMessage(void* /*userData*/, const char* /*format*/, ...) {}
@@ -77,8 +233,7 @@ int ValidateWithSchema(_xmlSchemaParserCtxt* parser, _xmlDoc* doc)
     }
     if (parser == nullptr)
     {
-        GetList().Add(CsXmlSchemaValidationException(XmlExceptionCodes::XSD_SCHEMA_NOT_PARSED, -1, -1,
-                                                     CString("The XSD schema cannot be parsed.")));
+        GetList().Add(SchemaNotParsed());
         return -1;
     }
     xmlSchemaSetParserErrors(parser, DropMessage, DropMessage, nullptr);
@@ -87,8 +242,7 @@ int ValidateWithSchema(_xmlSchemaParserCtxt* parser, _xmlDoc* doc)
     {
         // Its own record: an empty list would read as a document without errors. The schema's own
         // messages are not passed on, since they quote a file that is not the document.
-        GetList().Add(CsXmlSchemaValidationException(XmlExceptionCodes::XSD_SCHEMA_NOT_PARSED, -1, -1,
-                                                     CString("The XSD schema cannot be parsed.")));
+        GetList().Add(SchemaNotParsed());
         return -1;
     }
     std::unique_ptr<xmlSchemaValidCtxt, ValidCtxtDeleter> context(xmlSchemaNewValidCtxt(schema.get()));

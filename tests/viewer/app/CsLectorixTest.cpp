@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -515,14 +517,16 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
         // The file is left where it was.
         EXPECT_EQ(c.content, AppTest::ReadFile(path));
     }
-    // A file that is not there (gone since it was chosen) is refused with its reason too.
+    // A file that is not there (gone since it was chosen) is refused with its reason too, the system's own.
     m_boxes.m_texts.clear();
     CsLectorix reader(m_pSettings);
     const CsReaderResult missing = reader.Open(CString(m_scratch.Path() + "/missing.isdoc"));
     EXPECT_FALSE(missing.IsOk());
     ASSERT_EQ(2, missing.GetRecords().GetCount());
-    EXPECT_EQ(Text(1577), missing.GetRecords().GetAt(1).GetText().GetString());
-    EXPECT_EQ(std::vector<std::string>{Text(1511) + "\n\n" + Text(1577)}, m_boxes.m_texts);
+    CString gone;
+    gone.Format(Text(1812).c_str(), std::strerror(ENOENT));
+    EXPECT_STREQ(gone.GetString(), missing.GetRecords().GetAt(1).GetText().GetString());
+    EXPECT_EQ(std::vector<std::string>{Text(1511) + "\n\n" + gone.GetString()}, m_boxes.m_texts);
     EXPECT_EQ(-1, reader.VerifySignature());
     EXPECT_EQ(-1, reader.GetSignatureState());
     const CsReaderResult rules = reader.ValidateBusinessRules();

@@ -38,6 +38,8 @@
 #include <wx/webview.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -334,6 +336,12 @@ TEST_F(GuiOpenRoad, ATemplatePickedInTheSettingsStaysUntilTheNextOpen)
 // the first box, the failure in the second, the wallpaper and nothing loaded.
 TEST_F(GuiOpenRoad, AFileGoneOrReplacedShowsItsRefusalOnRefresh)
 {
+    const auto Gone = []
+    {
+        CString text;
+        text.Format(CsISDOCResMgr::LoadStringA(1812).GetString(), std::strerror(ENOENT));
+        return text;
+    };
     const std::string file = g_pFolder->Path() + "/d-zmizi.isdoc";
     const struct
     {
@@ -341,7 +349,8 @@ TEST_F(GuiOpenRoad, AFileGoneOrReplacedShowsItsRefusalOnRefresh)
         std::function<void()> change;
         CString reason;
     } cases[] = {
-        {"deleted", [&] { std::filesystem::remove(file); }, CsISDOCResMgr::LoadStringA(1577)},
+        // The system's reason follows ours.
+        {"deleted", [&] { std::filesystem::remove(file); }, Gone()},
         {"replaced by a page", [&] { g_pFolder->Write("d-zmizi.isdoc", kHtml); }, CString("„\u2068html\u2069“")},
     };
     wxUIActionSimulator input;

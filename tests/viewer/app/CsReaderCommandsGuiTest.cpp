@@ -586,15 +586,18 @@ TEST_F(GuiReaderCommands, ExceptionInACommandIsReportedAndClosesTheHalfOpenDocum
     g_onMessage = [](const CString&) { throw std::runtime_error("the message box failed"); };
     Command(ReaderCommand::FileOpen);
 
-    // The program is still running: the exception became the open's failure report.
+    // The program is still running: the exception became the open's failure report, in the program's words (its
+    // own text is English, for developers).
     ASSERT_EQ(2u, g_messages.size());
-    EXPECT_EQ("Soubor " + broken + " se nepodařilo otevřít.", g_messages[1]);
+    EXPECT_EQ("Soubor " + broken + " se nepodařilo otevřít.\n\nOperaci přerušila vnitřní chyba programu.",
+              g_messages[1]);
     EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
     EXPECT_TRUE(g_pApp->GetCurrentPath().IsEmpty());
     EXPECT_EQ(CsViewKind::Wallpaper, Child().GetDocumentPane()->GetViewKind());
     const auto& records = Child().GetStatusPane()->GetRecords();
     ASSERT_GE(records.GetCount(), 1);
-    EXPECT_STREQ("the message box failed", records.GetAt(records.GetCount() - 1).GetText().GetString());
+    EXPECT_STREQ("Operaci přerušila vnitřní chyba programu.",
+                 records.GetAt(records.GetCount() - 1).GetText().GetString());
     EXPECT_TRUE(Frame().IsShown());
 }
 
@@ -609,9 +612,11 @@ TEST_F(GuiReaderCommands, ExceptionInAnyOtherEventHandlerIsReportedToo)
     Frame().HandleWindowEvent(event);
     Frame().Unbind(wxEVT_MENU, throwing, kThrowing);
 
-    // Nothing was being opened: the document stays; the failure names it.
+    // Nothing was being opened: the document stays; the failure names it, and why in the program's words.
     ASSERT_EQ(1u, g_messages.size());
-    EXPECT_EQ("Soubor " + AppTest::SamplePath("czreg_invoice.isdoc") + " se nepodařilo otevřít.", g_messages[0]);
+    EXPECT_EQ("Soubor " + AppTest::SamplePath("czreg_invoice.isdoc") +
+                  " se nepodařilo otevřít.\n\nOperaci přerušila vnitřní chyba programu.",
+              g_messages[0]);
     EXPECT_TRUE(g_pApp->GetReader()->IsLoaded());
     EXPECT_TRUE(Frame().IsShown());
 }
@@ -677,6 +682,8 @@ TEST_F(GuiReaderCommands, WhoSignedIsShownInTheBandTheStatusAndTheTree)
         OpenSample(path);
         CsReaderViewBase* pane = Child().GetDocumentPane();
         ASSERT_TRUE(pane->HasHeader());
+        // The band tells the verdict once the document's page is on the screen.
+        ASSERT_TRUE(PumpUntil([pane] { return pane->IsVerdictShown() != FALSE; }));
         wxColour start;
         wxColour end;
         pane->GetHeaderColors(start, end);

@@ -103,14 +103,15 @@ std::string SignedDocuments::Sign(Signer signer, const std::string& name,
     std::error_code error;
     std::filesystem::copy_file(SamplePath("isdoc-pdf_test001.isdoc"), path,
                                std::filesystem::copy_options::overwrite_existing, error);
-    if (error)
-    {
-        return std::string();
-    }
+    return !error && SignFile(signer, path, algorithm) ? path : std::string();
+}
+
+bool SignedDocuments::SignFile(Signer signer, const std::string& path, HashAlgorithm::HashAlgorithmEnum algorithm) const
+{
     const TC::Pair& pair = m_pKeys->signers.at(signer);
     if (EVP_PKEY_get_base_id(pair.Key()) != EVP_PKEY_RSA)
     {
-        return SignWithXmlsec1(signer, path);
+        return !SignWithXmlsec1(signer, path).empty();
     }
     // The personal store holds this signer alone while it signs, so that the record found is its own.
     const std::string personal = std::string(CsCertStore::GetFolder(CsCertStore::storeMy).GetString()) +
@@ -121,8 +122,9 @@ std::string SignedDocuments::Sign(Signer signer, const std::string& name,
     record.bHasPrivateKey = 1;
     const int signedOk =
         record.IsLoaded() ? CsXmlDSignature::SignXmlFileX509(algorithm, record, CString(path.c_str())) : 0;
+    std::error_code error;
     std::filesystem::remove(personal, error);
-    return signedOk == 1 ? path : std::string();
+    return signedOk == 1;
 }
 
 std::string SignedDocuments::SignWithXmlsec1(Signer signer, const std::string& path) const

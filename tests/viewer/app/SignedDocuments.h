@@ -41,6 +41,9 @@ public:
     // when it could not be signed. The algorithm is the digest of an RSA signer's signature (SHA-256 for the others).
     std::string Sign(Signer signer, const std::string& name,
                      HashAlgorithm::HashAlgorithmEnum algorithm = HashAlgorithm::haSHA256) const;
+    // The invoice at path signed in place by the signer; false when it could not be signed.
+    bool SignFile(Signer signer, const std::string& path,
+                  HashAlgorithm::HashAlgorithmEnum algorithm = HashAlgorithm::haSHA256) const;
     // The common name every signer but the long one carries.
     static const char* SignerName() { return "Velmora Dodavatel s.r.o."; }
     static const char* AuthorityName() { return "Velmora Test CA"; }

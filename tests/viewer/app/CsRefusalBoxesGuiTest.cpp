@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: MIT
+// The first box of every refusal where the user meets it, on a display (run under Xvfb), in Czech and in Slovak: a
+// document its schema refuses, a file gone, an attachment saved into a folder the system does not let it into, and an
+// attachment opened where the desktop has no opener or no program for it. Each says why, in the program's language,
+// the system's own reason included.
+#include "AppGuiFixture.h"
+#include "AppGuiPump.h"
+#include "AppTestSupport.h"
+#include "common/HashAlgorithm.h"
+#include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsZipHelper.h"
+#include "isdoc/model/CsIDSupplement.h"
+#include "viewer/app/CsGtkLanguage.h"
+#include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderLanguage.h"
+#include "viewer/toolkit/CsLauncher.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using AppGuiTest::g_messages;
+using AppGuiTest::g_pApp;
+using AppGuiTest::g_pFolder;
+using AppGuiTest::g_picker;
+using AppGuiTest::PumpUntil;
+
+std::string Isolated(const std::string& text)
+{
+    return "\xE2\x81\xA8" + text + "\xE2\x81\xA9";
+}
+
+std::string Entry(const std::string& package, const char* name)
+{
+    LONG length = 0;
+    const auto bytes = CsZipHelper::UnzipEntryByNameToMemory(CString(package.c_str()), name, length);
+    return bytes ? std::string(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(length))
+                 : std::string();
+}
+
+// The package sample with the list of its PDF added to its document, so that the PDF is an attachment the program
+// hands out.
+std::string WritePackage()
+{
+    const std::string sample = AppTest::SamplePath("node-isdoc-pdf_test000.isdocx");
+    const AppTest::ScratchFolder parts;
+    const std::string pdf = parts.Write("FV-1_2021.pdf", Entry(sample, "FV-1_2021.pdf"));
+    CsIDSupplement digest;
+    digest.SetFullDiskPath(CString(pdf.c_str()));
+    digest.SetDigestMethod(HashAlgorithm::UriSHA256);
+    digest.CalculateDigestValue();
+    std::string document = Entry(sample, "FV-1_2021.isdoc");
+    const std::size_t end = document.rfind("</PaymentMeans>");
+    if (end == std::string::npos)
+    {
+        return std::string();
+    }
+    document.insert(end + std::string("</PaymentMeans>").size(),
+                    std::string("<SupplementsList><Supplement><Filename>FV-1_2021.pdf</Filename><DigestMethod "
+                                "Algorithm=\"") +
+                        HashAlgorithm::UriSHA256 + "\"/><DigestValue>" + digest.GetDigestValue().GetString() +
+                        "</DigestValue></Supplement></SupplementsList>");
+    CArray<ts_ZipFileDef> files;
+    files.Add(ts_ZipFileDef{CString(parts.Write("main.isdoc", document).c_str()), "FV-1_2021.isdoc"});
+    files.Add(ts_ZipFileDef{CString(pdf.c_str()), "FV-1_2021.pdf"});
+    files.Add(
+        ts_ZipFileDef{CString(parts.Write("manifest.xml", Entry(sample, "manifest.xml")).c_str()), "manifest.xml"});
+    const std::string package = g_pFolder->Path() + "/s přílohou.isdocx";
+    return CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE) ? package : std::string();
+}
+
+// A folder the system refuses a new file in, as this process: a folder without write permission, or for the superuser
+// (whom permissions do not stop) one of the system's own; the error number the system gives a new file there.
+std::string RefusingFolder(const AppTest::ScratchFolder& scratch, int& error)
+{
+    std::vector<std::string> candidates;
+    if (geteuid() != 0)
+    {
+        const std::string folder = scratch.Path() + "/jen-ke-cteni";
+        std::filesystem::create_directories(folder);
+        chmod(folder.c_str(), 0555);
+        candidates.push_back(folder);
+    }
+    candidates.insert(candidates.end(), {"/sys", "/proc/self"});
+    for (const std::string& folder : candidates)
+    {
+        const std::string probe = folder + "/velmora-probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            continue;
+        }
+        error = errno;
+        return folder;
+    }
+    return std::string();
+}
+
+class GuiRefusalBoxes : public AppGuiTest::AppGuiFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        BeginSuite();
+        CsISDOCResMgr::SetResourceFolder(VELMORA_FAKTURON_TEXTS_DIR);
+        // As the program's main does: the system's own texts (its reasons) follow the program's language.
+        ASSERT_NO_FATAL_FAILURE(
+            StartToolkit([] { CsGtkLanguage::PrepareProcess(CsReaderLanguage::DetectLanguage()); }));
+        AppGuiTest::g_boxes.m_iUpMs = 0;
+        AnswerBoxes(true);
+        CsFileDialogBase::SetAnswerer(&g_picker);
+        ASSERT_TRUE(g_pApp->InitInstance(CString()));
+    }
+
+    static void TearDownTestSuite()
+    {
+        g_pApp->SetLanguage(CsReaderLanguage::Czech);
+        AppGuiFixture::TearDownTestSuite();
+        CsISDOCResMgr::SetResourceFolder(CString());
+    }
+};
+} // namespace
+
+TEST_F(GuiRefusalBoxes, EachRefusalsFirstBoxSaysWhyInEitherLanguage)
+{
+    const AppTest::ScratchFolder scratch;
+    const std::string package = WritePackage();
+    ASSERT_FALSE(package.empty());
+    std::string invalid = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    invalid.replace(invalid.find("</ID>"), 5, "</ID><Zakazany>x</Zakazany>");
+    const std::string refused = scratch.Write("neplatna.isdoc", invalid);
+    const std::string gone = scratch.Path() + "/smazana.isdoc";
+    int denied = 0;
+    const std::string folder = RefusingFolder(scratch, denied);
+    ASSERT_FALSE(folder.empty()) << "no folder here refuses a new file";
+    const std::string target = folder + "/FV-1_2021.pdf";
+    // The desktop's opener: none at all, or one that finds no program for the file (xdg-open's status 3).
+    const std::string noOpener = scratch.Path() + "/bez-xdg-open";
+    std::filesystem::create_directories(noOpener);
+    const std::string noProgram = scratch.Path() + "/xdg-open-bez-programu";
+    std::filesystem::create_directories(noProgram);
+    const std::string opener = scratch.Write("xdg-open-bez-programu/xdg-open", "#!/bin/sh\nexit 3\n");
+    chmod(opener.c_str(), 0755);
+
+    struct Language
+    {
+        int iLanguage;
+        std::string strSchema;
+        std::string strDenied;
+        std::string strNotSaved;
+        std::string strNoOpener;
+        std::string strNoProgram;
+    };
+    const Language languages[] = {
+        {CsReaderLanguage::Czech,
+         "Doklad neodpovídá schématu ISDOC verze 6.0.2 (počet chyb: 1).\nPrvní chyba, řádek 6: Prvek „" +
+             Isolated("Zakazany") + "“ na tomto místě schéma nepřipouští; očekává prvek „" + Isolated("UUID") + "“.",
+         "Operace zamítnuta",
+         "Přílohu " + Isolated("FV-1_2021.pdf") + " se nepodařilo uložit do " + Isolated(target) + ": ",
+         "Přílohu " + Isolated("FV-1_2021.pdf") +
+             " nelze otevřít: v systému chybí program xdg-open, kterým se soubory předávají programům pracovní plochy.",
+         "Přílohu " + Isolated("FV-1_2021.pdf") +
+             " nelze otevřít: v systému není nastaven žádný program pro soubory typu " + Isolated(".pdf") + "."},
+        {CsReaderLanguage::Slovak,
+         "Doklad nezodpovedá schéme ISDOC verzie 6.0.2 (počet chýb: 1).\nPrvá chyba, riadok 6: Prvok „" +
+             Isolated("Zakazany") + "“ na tomto mieste schéma nepripúšťa; očakáva prvok „" + Isolated("UUID") + "“.",
+         "Prístup odmietnutý",
+         "Prílohu " + Isolated("FV-1_2021.pdf") + " sa nepodarilo uložiť do " + Isolated(target) + ": ",
+         "Prílohu " + Isolated("FV-1_2021.pdf") +
+             " nemožno otvoriť: v systéme chýba program xdg-open, ktorým sa súbory odovzdávajú programom pracovnej "
+             "plochy.",
+         "Prílohu " + Isolated("FV-1_2021.pdf") +
+             " nemožno otvoriť: v systéme nie je nastavený žiadny program pre súbory typu " + Isolated(".pdf") + "."},
+    };
+    // Opens the package's attachment with the programs of the folder as the only ones on the path.
+    const auto openWith = [&package](const std::string& programs)
+    {
+        g_pApp->OpenFile(CString(package.c_str()));
+        g_messages.clear();
+        const AppTest::ScopedEnv path("PATH", programs.c_str());
+        g_pApp->OpenSupplement(0, CString());
+    };
+    for (const Language& language : languages)
+    {
+        SCOPED_TRACE(language.iLanguage == CsReaderLanguage::Czech ? "Czech" : "Slovak");
+        g_pApp->SetLanguage(language.iLanguage);
+        // The system's reason as the system gives it in the language; for a permission it is the language's own word.
+        const std::string reason = std::strerror(denied);
+        if (denied == EACCES)
+        {
+            EXPECT_EQ(language.strDenied, reason);
+        }
+        const struct
+        {
+            const char* name;
+            std::function<void()> refuse;
+            std::string first;
+        } kinds[] = {
+            {"a document its schema refuses", [&] { g_pApp->OpenFile(CString(refused.c_str())); },
+             FailureText(refused) + "\n\n" + language.strSchema},
+            {"a file gone", [&] { g_pApp->OpenFile(CString(gone.c_str())); },
+             std::string(CsISDOCResMgr::LoadStringA(1511).GetString()) + "\n\n" +
+                 CsISDOCResMgr::LoadStringA(1812).GetString()},
+            {"an attachment saved where the system refuses it",
+             [&]
+             {
+                 g_pApp->OpenFile(CString(package.c_str()));
+                 ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+                 g_messages.clear();
+                 g_picker.m_lstAnswers.push_back(target);
+                 g_pApp->SaveSupplementAs(0);
+             },
+             language.strNotSaved + reason},
+            {"an attachment opened without the desktop's opener", [&] { openWith(noOpener); }, language.strNoOpener},
+            {"an attachment opened where no program takes it", [&] { openWith(noProgram); }, language.strNoProgram},
+        };
+        for (const auto& kind : kinds)
+        {
+            SCOPED_TRACE(kind.name);
+            g_messages.clear();
+            kind.refuse();
+            // The opener's end is told once it has ended.
+            ASSERT_TRUE(PumpUntil([] { return !g_messages.empty(); })) << "no box";
+            std::string expected = kind.first;
+            const std::size_t format = expected.find("%s");
+            if (format != std::string::npos)
+            {
+                expected.replace(format, 2, std::strerror(ENOENT));
+            }
+            EXPECT_EQ(expected, g_messages.front());
+            for (const char* english : {"Element '", "expected", "Permission", "denied", "No such file", "cannot"})
+            {
+                EXPECT_EQ(std::string::npos, g_messages.front().find(english)) << g_messages.front();
+            }
+        }
+    }
+    chmod((scratch.Path() + "/jen-ke-cteni").c_str(), 0755);
+}

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+#include "viewer/app/CsSchemaErrorTexts.h"
+
+#include "isdoc/io/CsISDOCResMgr.h"
+#include "viewer/app/CsVisibleText.h"
+#include "xml/CsXmlSchemaValidationException.h"
+
+namespace
+{
+// The sentences of the document library's table (see its comments for their arguments).
+constexpr unsigned SummaryText = 1790;
+constexpr unsigned FirstOnLine = 1791;
+constexpr unsigned First = 1792;
+constexpr unsigned NotExpectedListed = 1793;
+constexpr unsigned ExpectedOne = 1794;
+constexpr unsigned ExpectedOneOf = 1795;
+constexpr unsigned ChildMissingListed = 1796;
+constexpr unsigned NotExpected = 1797;
+constexpr unsigned ChildMissing = 1798;
+constexpr unsigned ContentNotAllowed = 1799;
+constexpr unsigned ValueInvalid = 1800;
+constexpr unsigned AttributeValueInvalid = 1801;
+constexpr unsigned ValueNotListed = 1802;
+constexpr unsigned AttributeValueNotListed = 1803;
+constexpr unsigned AttributeNotAllowed = 1804;
+constexpr unsigned AttributeMissing = 1805;
+constexpr unsigned RootNotDeclared = 1806;
+constexpr unsigned SchemaUnusable = 1807;
+constexpr unsigned ElementRefused = 1808;
+constexpr unsigned DocumentRefused = 1809;
+
+// The names a sentence lists before it stops with an ellipsis.
+constexpr int MaxExpectedNames = 6;
+constexpr int MaxQuotedBytes = 200;
+
+CString Text(unsigned id)
+{
+    return CsISDOCResMgr::LoadStringA(id);
+}
+
+// A name or value of the document in the quotes of the program's languages: visible, isolated from the sentence and
+// cut after 200 bytes.
+CString Quoted(const CString& text)
+{
+    const CString visible = CsVisibleText::ReplaceInvisible(text, "\xEF\xBF\xBD");
+    const CString cut = CsVisibleText::CutAtBytes(visible, MaxQuotedBytes);
+    return "\xE2\x80\x9E\xE2\x81\xA8" + (cut.GetLength() < visible.GetLength() ? cut + "\xE2\x80\xA6" : cut) +
+           "\xE2\x81\xA9\xE2\x80\x9C";
+}
+
+CString Format(unsigned id, const CString& first, const CString& second = CString(), const CString& third = CString())
+{
+    CString text;
+    text.Format(Text(id).GetString(), first.GetString(), second.GetString(), third.GetString());
+    return text;
+}
+
+// "prvek „A“" or "jeden z prvků „A“, „B“, …"; empty when the validator named none. A wildcard of the schema
+// names no element and is left out.
+CString ExpectedList(const CsList<CString>& names)
+{
+    CString list;
+    int count = 0;
+    for (int i = 0; i < names.GetCount(); ++i)
+    {
+        if (names.GetAt(i).IsEmpty() || names.GetAt(i) == "*")
+        {
+            continue;
+        }
+        if (count == MaxExpectedNames)
+        {
+            list += ", \xE2\x80\xA6";
+            break;
+        }
+        list += (count > 0 ? ", " : "") + Quoted(names.GetAt(i));
+        ++count;
+    }
+    if (count == 0)
+    {
+        return CString();
+    }
+    return Format(count == 1 ? ExpectedOne : ExpectedOneOf, list);
+}
+} // namespace
+
+CString CsSchemaErrorTexts::Describe(const CsXmlSchemaValidationException& error)
+{
+    using Record = CsXmlSchemaValidationException;
+    const CString element = Quoted(error.m_strSchemaElement);
+    const CString attribute = Quoted(error.m_strSchemaAttribute);
+    const CString value = Quoted(error.m_strSchemaValue);
+    const bool named = !error.m_strSchemaElement.IsEmpty();
+    const bool onAttribute = !error.m_strSchemaAttribute.IsEmpty();
+    switch (named ? error.m_iSchemaProblem : Record::spNone)
+    {
+    case Record::spElementNotExpected:
+    {
+        const CString expected = ExpectedList(error.m_lstSchemaExpected);
+        return expected.IsEmpty() ? Format(NotExpected, element) : Format(NotExpectedListed, element, expected);
+    }
+    case Record::spChildMissing:
+    {
+        const CString expected = ExpectedList(error.m_lstSchemaExpected);
+        return expected.IsEmpty() ? Format(ChildMissing, element) : Format(ChildMissingListed, element, expected);
+    }
+    case Record::spContentNotAllowed:
+        return Format(ContentNotAllowed, element);
+    case Record::spValueInvalid:
+        return onAttribute ? Format(AttributeValueInvalid, value, attribute, element)
+                           : Format(ValueInvalid, value, element);
+    case Record::spValueNotListed:
+        return onAttribute ? Format(AttributeValueNotListed, value, attribute, element)
+                           : Format(ValueNotListed, value, element);
+    case Record::spAttributeNotAllowed:
+        return onAttribute ? Format(AttributeNotAllowed, attribute, element) : Format(ElementRefused, element);
+    case Record::spAttributeMissing:
+        return onAttribute ? Format(AttributeMissing, element, attribute) : Format(ElementRefused, element);
+    case Record::spRootNotDeclared:
+        return Format(RootNotDeclared, element);
+    default:
+        break;
+    }
+    if (error.m_iSchemaProblem == Record::spSchemaUnusable)
+    {
+        return Text(SchemaUnusable);
+    }
+    return named ? Format(ElementRefused, element) : Text(DocumentRefused);
+}
+
+CString CsSchemaErrorTexts::Summary(const CsList<CsXmlSchemaValidationException>& errors, const CsISDOCVersion& version)
+{
+    if (errors.GetCount() == 0)
+    {
+        return CString();
+    }
+    CString summary;
+    summary.Format(Text(SummaryText).GetString(), version.ToString().GetString(), static_cast<int>(errors.GetCount()));
+    const CsXmlSchemaValidationException& first = errors.GetAt(0);
+    CString line;
+    if (first.GetLineNumber() > 0)
+    {
+        line.Format(Text(FirstOnLine).GetString(), first.GetLineNumber(), Describe(first).GetString());
+    }
+    else
+    {
+        line.Format(Text(First).GetString(), Describe(first).GetString());
+    }
+    return summary + "\n" + line;
+}
