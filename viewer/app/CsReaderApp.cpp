@@ -84,7 +84,7 @@ CString StartFilePath(const CString& file)
 // page shown, and that only after allocating its parts at the sizes they were made with.
 void LayOutNotebookPages(wxWindow* window)
 {
-    if (auto* notebook = wxDynamicCast(window, wxNotebook))
+    if (auto* notebook = dynamic_cast<wxNotebook*>(window))
     {
         for (std::size_t i = 0; i < notebook->GetPageCount(); ++i)
         {

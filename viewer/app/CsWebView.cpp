@@ -108,7 +108,7 @@ void CsWebView::OnBrowserCreated()
     // navigation before the browser's own and can stop it there.
     for (wxWindow* child : m_pBrowser->GetChildren())
     {
-        if (auto* page = wxDynamicCast(child, wxWebView))
+        if (auto* page = dynamic_cast<wxWebView*>(child))
         {
             page->Bind(wxEVT_WEBVIEW_NAVIGATING, &CsWebView::OnNavigating, this);
             page->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
@@ -225,7 +225,7 @@ std::vector<wxWindow*> CsWebView::GetTabStops()
     {
         for (wxWindow* child : browser->GetChildren())
         {
-            if (wxDynamicCast(child, wxWebView) != nullptr)
+            if (dynamic_cast<wxWebView*>(child) != nullptr)
             {
                 page = child;
                 break;
