@@ -38,6 +38,7 @@
 #include "viewer/toolkit/CsFileDialogBase.h"
 
 #include <gtk/gtk.h>
+#include <wx/accel.h>
 #include <wx/evtloop.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
@@ -52,6 +53,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -101,7 +103,9 @@ void LayOutNotebookPages(wxWindow* window)
 
 // The help window stands centred on the main window: one that names no place of its own is put where the window
 // manager likes (openbox: the screen's top left corner). It is realized before its first showing, as the main window
-// is (InitInstance), so that it is laid out at its own size rather than from 1 x 1.
+// is (InitInstance), so that it is laid out at its own size rather than from 1 x 1. Escape and Ctrl+W close it, as
+// they close the program's other windows: without a window manager, which draws a window's close button, the keys
+// are its only way out.
 //
 // wx makes its parts at their least sizes (the page of contents 20 x 20, its tree 10 x 10) and lays them out at the
 // frame's first allocation, which gives each part its old size first: GTK's scroll bars cannot fit into those and say
@@ -120,6 +124,11 @@ protected:
             frame->Layout();
             LayOutNotebookPages(frame);
             frame->CentreOnParent();
+            wxAcceleratorEntry keys[] = {wxAcceleratorEntry(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CLOSE),
+                                         wxAcceleratorEntry(wxACCEL_CTRL, 'W', wxID_CLOSE)};
+            frame->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+            frame->Bind(
+                wxEVT_MENU, [frame](wxCommandEvent&) { frame->Close(); }, wxID_CLOSE);
             gtk_widget_realize(static_cast<GtkWidget*>(frame->GetHandle()));
         }
         return frame;
