@@ -229,9 +229,10 @@ void CsReaderApp::EndOnSignal()
         CsOpenTrace::Mark("ending on a signal");
     }
     // Closing the main frame from inside a dialog's or a popup menu's nested loop would delete windows that loop
-    // still uses (a message box or a menu on a caller's stack): the dialogs and menus end first, and the frame goes
-    // from the main loop. A popup menu's loop is no loop of wx (the active loop is still the main one): it unwinds
-    // once this call has returned, so the frame waits for the next look.
+    // still uses (a message box or a menu on a caller's stack, the pane whose print dialog GTK runs): the dialogs and
+    // menus end first, and the frame goes from the main loop. A popup menu's loop and a dialog's loop of GTK's own are
+    // no loops of wx (the active loop is still the main one): they unwind once this call has returned, so the frame
+    // waits for a later look.
     const bool menuClosed = m_pModalEnder->EndAll();
     wxEventLoopBase* main = GetMainLoop();
     if (menuClosed || m_pModalEnder->HasOpen() || main == nullptr || wxEventLoopBase::GetActive() != main)
@@ -257,6 +258,7 @@ void CsReaderApp::EndOnSignal()
     // After the Exit command the frame may be gone already; only a frame still on the list is closed.
     if (m_pMainFrame != nullptr && wxTopLevelWindows.Find(m_pMainFrame) != nullptr && !m_pMainFrame->IsBeingDeleted())
     {
+        CsOpenTrace::Mark("main window closed on a signal");
         m_pMainFrame->Close(true);
     }
     ExitMainLoop();
