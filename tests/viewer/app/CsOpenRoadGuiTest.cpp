@@ -477,8 +477,8 @@ TEST_F(GuiOpenRoad, TheFolderTreeStaysOnTheRefusedFileWhileItsBoxesAreUp)
     }
 }
 
-// Ctrl+W, pressed on the page or in the folder tree, leaves the tree where it was (the closed file's item in view)
-// and the focus in a pane that shows it.
+// Ctrl+W, pressed on the page, in the folder tree or in the document tree, leaves the folder tree where it was (the
+// closed file's item in view) and the focus in a pane that shows it.
 TEST_F(GuiOpenRoad, CloseLeavesTheTreeInPlaceAndTheFocusInAMarkedPane)
 {
     wxUIActionSimulator input;
@@ -489,6 +489,7 @@ TEST_F(GuiOpenRoad, CloseLeavesTheTreeInPlaceAndTheFocusInAMarkedPane)
     } places[] = {
         {"on the page", [] { return static_cast<wxWindow*>(PageOf(Child().GetISDOCPane())); }},
         {"in the folder tree", [] { return static_cast<wxWindow*>(&Tree()); }},
+        {"in the document tree", [] { return static_cast<wxWindow*>(GetDocumentTree()); }},
     };
     for (const auto& place : places)
     {
@@ -518,7 +519,10 @@ TEST_F(GuiOpenRoad, CloseLeavesTheTreeInPlaceAndTheFocusInAMarkedPane)
                 {
                     return view->IsFocusDrawn() != FALSE;
                 }
-                return GetListBar()->GetCaptionDrawnFocused() == pane;
+                // A tree shows the focus by its caption and on an item of its own: an empty one has none.
+                auto* tree = dynamic_cast<wxTreeCtrl*>(pane);
+                return GetListBar()->GetCaptionDrawnFocused() == pane && tree != nullptr &&
+                       tree->GetFocusedItem().IsOk() && tree->IsVisible(tree->GetFocusedItem());
             }
             return false;
         };
