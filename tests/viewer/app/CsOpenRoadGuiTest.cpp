@@ -676,3 +676,40 @@ TEST_F(GuiOpenRoad, TypingAFolderNameRightAfterExpandingItsParentFindsIt)
     EXPECT_EQ(g_strFolders + "/zeta", Focused());
     EXPECT_TRUE(Tree().IsSelected(Tree().GetFocusedItem()));
 }
+
+// A click on the button of the folder that holds the open file collapses it where it stands: the tree does not jump
+// to its top, the folder is not expanded again, and the file stays open.
+TEST_F(GuiOpenRoad, CollapsingTheOpenFilesFolderLeavesTheTreeWhereItWas)
+{
+    g_pApp->OpenFile(CString(g_strLongInvoice.c_str()));
+    ASSERT_TRUE(PumpUntil([] { return TreeIsOn(g_strLongInvoice); }));
+    const std::string path = g_pFolder->Path() + "/dlouha";
+    const wxTreeItemId folder = ShownItem(path);
+    ASSERT_TRUE(folder.IsOk());
+    ASSERT_TRUE(Tree().IsExpanded(folder));
+    // Scrolled up to the folder, which stands at the top then, as the user scrolls to it.
+    const wxPoint point = ItemPoint(Tree(), folder);
+    const wxTreeItemId top = Tree().GetFirstVisibleItem();
+    ASSERT_TRUE(top.IsOk());
+    // The button left of its name.
+    int flags = 0;
+    int x = point.x;
+    while (x > 0 &&
+           (Tree().HitTest(wxPoint(x, point.y), flags) != folder || (flags & wxTREE_HITTEST_ONITEMBUTTON) == 0))
+    {
+        --x;
+    }
+    ASSERT_GT(x, 0) << "no button";
+    g_pApp->GetMainFrame()->Raise();
+    wxUIActionSimulator input;
+    input.MouseMove(Tree().ClientToScreen(wxPoint(x, point.y)));
+    input.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return !Tree().IsExpanded(ShownItem(path)); })) << "the folder did not collapse";
+    Pump(300);
+    const wxTreeItemId collapsed = ShownItem(path);
+    EXPECT_FALSE(Tree().IsExpanded(collapsed)) << "the folder was expanded again";
+    EXPECT_TRUE(Tree().IsVisible(collapsed));
+    EXPECT_EQ(Tree().GetItemPath(top), Tree().GetItemPath(Tree().GetFirstVisibleItem())) << "the tree scrolled";
+    EXPECT_EQ(g_strLongInvoice, std::string(g_pApp->GetCurrentPath().GetString()));
+    EXPECT_TRUE(g_messages.empty());
+}
