@@ -666,6 +666,60 @@ TEST_F(GuiProgram, ALongInvoiceItsSourcePageAndTheExitReportNoFault)
     EXPECT_EQ(std::vector<std::string>{}, FaultsIn(output)) << output;
 }
 
+// Under a window manager, which maximises the main window, the boxes of a file refused at start-up, which come before
+// the window manager has maximised the window, stand centred on the maximised window, not where the window stood
+// before.
+TEST_F(GuiProgram, TheRefusalBoxesAtStartUpStandCentredOnTheMaximisedWindow)
+{
+    const AppTest::WindowManager manager;
+    ASSERT_TRUE(manager.IsRunning()) << "openbox could not be started";
+    const AppTest::ScratchFolder config;
+    const std::string refused = config.Write("poznamka.xml", "<?xml version=\"1.0\"?>\n<note><to>Jana</to></note>\n");
+    pid_t pid = 0;
+    const int fd = StartProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {refused}, config.Path(), pid);
+    ASSERT_GE(fd, 0);
+    const Reaper reaper{pid, fd};
+    std::string output;
+    unsigned long before = 0;
+    // The statement that the file is no ISDOC document, then the failed open's message.
+    for (int message = 0; message < 2; ++message)
+    {
+        SCOPED_TRACE(message);
+        ReadUntil(fd, output, "modal dialog shown", std::chrono::seconds(60), message + 1);
+        ASSERT_EQ(static_cast<std::size_t>(message + 1), Occurrences(output, "modal dialog shown")) << output;
+        // The box on the screen and the window maximised over the screen's width.
+        AppTest::ClientWindow window;
+        AppTest::ClientWindow box;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline && (box.iId == 0 || window.iWidth < 1300))
+        {
+            window = AppTest::ClientWindow();
+            box = AppTest::ClientWindow();
+            for (const AppTest::ClientWindow& client : AppTest::StackedClients())
+            {
+                if (client.iOwner == 0)
+                {
+                    window = client;
+                }
+                else if (client.iId != before)
+                {
+                    box = client;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_NE(0u, box.iId) << "no message box came";
+        ASSERT_GE(window.iWidth, 1300) << "the window was not maximised";
+        EXPECT_LE(OffCentre(box, window), 40) << "box at " << box.iX << "," << box.iY << ", window " << window.iX << ","
+                                              << window.iY << " " << window.iWidth << "x" << window.iHeight;
+        before = box.iId;
+        ASSERT_TRUE(AppTest::PressKeys({"Return"}));
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60))) << output;
+}
+
 namespace
 {
 // A package whose one attachment's stated digest is wrong: opening the attachment asks first.
