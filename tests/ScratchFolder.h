@@ -10,7 +10,31 @@
 
 namespace TestFiles
 {
-// A scratch folder made with mkdtemp in the temporary folder and removed with its contents, read-only ones too. One
+// Removes the folder with everything in it, also what a test left read-only. Only real folders are made writable (a
+// file needs no permission of its own to be removed): a link is never followed, so whatever a test linked to, a device
+// or a file of the system, keeps its mode, also when the tests run as root.
+inline void RemoveTree(const std::string& path)
+{
+    const auto openUp = [](const std::filesystem::path& entry)
+    {
+        std::error_code error;
+        if (std::filesystem::symlink_status(entry, error).type() == std::filesystem::file_type::directory)
+        {
+            std::filesystem::permissions(entry, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                         error);
+        }
+    };
+    openUp(path);
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(path, error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    {
+        openUp(it->path());
+    }
+    std::filesystem::remove_all(path, error);
+}
+
+// A scratch folder made with mkdtemp in the temporary folder and removed with its contents (RemoveTree). One
 // that cannot be made fails the test at once rather than leaving its files to land elsewhere.
 class ScratchFolder
 {
@@ -25,17 +49,7 @@ public:
         }
         m_strPath = pattern;
     }
-    ~ScratchFolder()
-    {
-        std::error_code error;
-        for (auto it = std::filesystem::recursive_directory_iterator(m_strPath, error);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-        {
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, error);
-        }
-        std::filesystem::remove_all(m_strPath, error);
-    }
+    ~ScratchFolder() { RemoveTree(m_strPath); }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 

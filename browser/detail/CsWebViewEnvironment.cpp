@@ -13,8 +13,41 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef VELMORA_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
+// In the sanitizer build, what WebKit allocates while it makes a view is left out of the leak check at the exit: it
+// leaves a few objects of each view in a cycle of their own, which nothing frees. Their stacks show no more than
+// WebKit's allocator (its libraries keep no frame pointers), as does any WebKit object the program fails to release:
+// kept out where they are made, they need no suppression that would hide the program's own. Nothing of the program's
+// allocates while the view is made (the web extensions' handler only names a folder).
+struct LeakCheckPause
+{
+    LeakCheckPause()
+    {
+#ifdef VELMORA_LEAK_CHECKED
+        __lsan_disable();
+#endif
+    }
+    ~LeakCheckPause()
+    {
+#ifdef VELMORA_LEAK_CHECKED
+        __lsan_enable();
+#endif
+    }
+    LeakCheckPause(const LeakCheckPause&) = delete;
+    LeakCheckPause& operator=(const LeakCheckPause&) = delete;
+};
 // Where WebKit finds no web extension: an empty path names no folder, so the web process loads no module.
 constexpr const char* NoWebExtensions = "";
 
@@ -135,8 +168,12 @@ HRESULT CsWebViewEnvironment::CreateCoreWebView2Controller(wxWindow* host, CsCon
     {
         return E_INVALIDARG;
     }
-    wxWebView* view = wxWebView::New(host, wxID_ANY, wxASCII_STR(wxWebViewDefaultURLStr), wxPoint(0, 0),
-                                     host->GetClientSize(), m_strBackend, wxBORDER_NONE);
+    wxWebView* view = nullptr;
+    {
+        const LeakCheckPause pause;
+        view = wxWebView::New(host, wxID_ANY, wxASCII_STR(wxWebViewDefaultURLStr), wxPoint(0, 0), host->GetClientSize(),
+                              m_strBackend, wxBORDER_NONE);
+    }
     if (!view)
     {
         host->CallAfter([handler] { handler(S_OK, std::make_shared<CsWebViewController>(nullptr)); });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "tests/ScratchFolder.h"
 
 #include <stdlib.h>
 
@@ -28,15 +29,7 @@ public:
     {
         if (!m_strPath.empty())
         {
-            namespace fs = std::filesystem;
-            // Read-only folders left by a test must not stop the clean-up.
-            std::error_code error;
-            for (auto it = fs::recursive_directory_iterator(m_strPath, error); it != fs::recursive_directory_iterator();
-                 it.increment(error))
-            {
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
-            }
-            fs::remove_all(m_strPath, error);
+            TestFiles::RemoveTree(m_strPath);
         }
     }
     Sandbox(const Sandbox&) = delete;

@@ -267,12 +267,19 @@ void CsListBar::ClearDocumentTree()
     {
         return;
     }
+    // The emptied tree has no item to show the keyboard's focus on: the folder tree takes it, on the item it is on
+    // (the file just closed).
+    const bool focused = CsReaderViewBase::HasFocusWithin(m_pDocumentTree) != FALSE;
     m_bFilling = true;
     m_pDocumentTree->Freeze();
     m_pDocumentTree->DeleteAllItems();
     m_pDocumentTree->AddRoot(wxString());
     m_pDocumentTree->Thaw();
     m_bFilling = false;
+    if (focused && m_pFolderTree != nullptr && m_pFolderTree->IsShownOnScreen())
+    {
+        m_pFolderTree->SetFocus();
+    }
 }
 
 int CsListBar::GetItemData(const wxTreeItemId& item) const

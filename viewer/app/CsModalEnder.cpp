@@ -11,6 +11,20 @@
 
 namespace
 {
+// The loops of GTK's own that run, all on the window thread.
+int g_iForeignLoops = 0;
+// While the open trace is on and such a loop runs, the hook that marks each of its dialogs as it is shown.
+gulong g_iShownHook = 0;
+
+gboolean MarkDialogShown(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
+{
+    if (count > 0 && GTK_IS_DIALOG(g_value_get_object(&values[0])))
+    {
+        CsOpenTrace::Mark("GTK dialog shown");
+    }
+    return TRUE;
+}
+
 // The outermost shell of a menu that is shown: the menu bar of a dropdown (and of its submenus), the popup menu
 // itself otherwise. Cancelling it closes the whole chain and lets go of its grab.
 GtkMenuShell* OutermostShell(GtkWidget* menu)
@@ -44,6 +58,25 @@ std::vector<GtkWidget*> HeldToplevels()
 }
 } // namespace
 
+CsModalEnder::ForeignLoop::ForeignLoop()
+{
+    if (g_iForeignLoops++ == 0 && CsOpenTrace::IsOn())
+    {
+        g_iShownHook =
+            g_signal_add_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), 0, MarkDialogShown, nullptr, nullptr);
+    }
+}
+
+CsModalEnder::ForeignLoop::~ForeignLoop()
+{
+    if (--g_iForeignLoops == 0 && g_iShownHook != 0)
+    {
+        g_signal_remove_emission_hook(g_signal_lookup("map", GTK_TYPE_WIDGET), g_iShownHook);
+        g_iShownHook = 0;
+        CsOpenTrace::Mark("GTK dialog ended");
+    }
+}
+
 CsModalEnder::~CsModalEnder()
 {
     if (m_bFiltering)
@@ -60,6 +93,11 @@ void CsModalEnder::Install()
         wxEvtHandler::AddFilter(this);
         m_bFiltering = true;
     }
+}
+
+bool CsModalEnder::HasOpen() const
+{
+    return !m_lstOpen.empty() || g_iForeignLoops > 0;
 }
 
 int CsModalEnder::Enter(wxDialog* dialog)

@@ -24,8 +24,20 @@ public:
     // outside wx, by their Cancel response), and refuses new dialogs from now on. TRUE when it closed a menu: a
     // popup menu's loop unwinds only after the call that runs inside it has returned.
     bool EndAll();
-    // TRUE while a modal dialog is still open.
-    bool HasOpen() const { return !m_lstOpen.empty(); }
+    // TRUE while a modal dialog is still open, or a loop of GTK's own still runs.
+    bool HasOpen() const;
+
+    // Held around a dialog that GTK runs in a loop of its own, which wx does not know of (the browser engine's print
+    // dialog, and the question GTK runs inside it before a file is replaced): the program's end waits until the loop
+    // has returned, rather than destroy what the loop's caller still uses.
+    class ForeignLoop
+    {
+    public:
+        ForeignLoop();
+        ~ForeignLoop();
+        ForeignLoop(const ForeignLoop&) = delete;
+        ForeignLoop& operator=(const ForeignLoop&) = delete;
+    };
 
 protected:
     int Enter(wxDialog* dialog) override;

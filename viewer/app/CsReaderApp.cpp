@@ -39,6 +39,7 @@
 #include "viewer/toolkit/CsFileDialogBase.h"
 
 #include <gtk/gtk.h>
+#include <wx/accel.h>
 #include <wx/evtloop.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
@@ -53,6 +54,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <vector>
 
 namespace
@@ -85,7 +87,7 @@ CString StartFilePath(const CString& file)
 // page shown, and that only after allocating its parts at the sizes they were made with.
 void LayOutNotebookPages(wxWindow* window)
 {
-    if (auto* notebook = wxDynamicCast(window, wxNotebook))
+    if (auto* notebook = dynamic_cast<wxNotebook*>(window))
     {
         for (std::size_t i = 0; i < notebook->GetPageCount(); ++i)
         {
@@ -102,7 +104,9 @@ void LayOutNotebookPages(wxWindow* window)
 
 // The help window stands centred on the main window: one that names no place of its own is put where the window
 // manager likes (openbox: the screen's top left corner). It is realized before its first showing, as the main window
-// is (InitInstance), so that it is laid out at its own size rather than from 1 x 1.
+// is (InitInstance), so that it is laid out at its own size rather than from 1 x 1. Escape and Ctrl+W close it, as
+// they close the program's other windows: without a window manager, which draws a window's close button, the keys
+// are its only way out.
 //
 // wx makes its parts at their least sizes (the page of contents 20 x 20, its tree 10 x 10) and lays them out at the
 // frame's first allocation, which gives each part its old size first: GTK's scroll bars cannot fit into those and say
@@ -121,6 +125,11 @@ protected:
             frame->Layout();
             LayOutNotebookPages(frame);
             frame->CentreOnParent();
+            wxAcceleratorEntry keys[] = {wxAcceleratorEntry(wxACCEL_NORMAL, WXK_ESCAPE, wxID_CLOSE),
+                                         wxAcceleratorEntry(wxACCEL_CTRL, 'W', wxID_CLOSE)};
+            frame->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+            frame->Bind(
+                wxEVT_MENU, [frame](wxCommandEvent&) { frame->Close(); }, wxID_CLOSE);
             gtk_widget_realize(static_cast<GtkWidget*>(frame->GetHandle()));
         }
         return frame;
@@ -221,9 +230,10 @@ void CsReaderApp::EndOnSignal()
         CsOpenTrace::Mark("ending on a signal");
     }
     // Closing the main frame from inside a dialog's or a popup menu's nested loop would delete windows that loop
-    // still uses (a message box or a menu on a caller's stack): the dialogs and menus end first, and the frame goes
-    // from the main loop. A popup menu's loop is no loop of wx (the active loop is still the main one): it unwinds
-    // once this call has returned, so the frame waits for the next look.
+    // still uses (a message box or a menu on a caller's stack, the pane whose print dialog GTK runs): the dialogs and
+    // menus end first, and the frame goes from the main loop. A popup menu's loop and a dialog's loop of GTK's own are
+    // no loops of wx (the active loop is still the main one): they unwind once this call has returned, so the frame
+    // waits for a later look.
     const bool menuClosed = m_pModalEnder->EndAll();
     wxEventLoopBase* main = GetMainLoop();
     if (menuClosed || m_pModalEnder->HasOpen() || main == nullptr || wxEventLoopBase::GetActive() != main)
@@ -249,6 +259,7 @@ void CsReaderApp::EndOnSignal()
     // After the Exit command the frame may be gone already; only a frame still on the list is closed.
     if (m_pMainFrame != nullptr && wxTopLevelWindows.Find(m_pMainFrame) != nullptr && !m_pMainFrame->IsBeingDeleted())
     {
+        CsOpenTrace::Mark("main window closed on a signal");
         m_pMainFrame->Close(true);
     }
     ExitMainLoop();

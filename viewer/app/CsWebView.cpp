@@ -4,11 +4,11 @@
 #include "browser/CsWebBrowser.h"
 #include "common/CsFileUtils.h"
 #include "common/CsText.h"
+#include "viewer/app/CsModalEnder.h"
 #include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsPageScheme.h"
-#include "viewer/app/CsTempFolder.h"
-
 #include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsTempFolder.h"
 #include "viewer/app/ReaderResources.h"
 
 #include <webkit2/webkit2.h>
@@ -108,7 +108,7 @@ void CsWebView::OnBrowserCreated()
     // navigation before the browser's own and can stop it there.
     for (wxWindow* child : m_pBrowser->GetChildren())
     {
-        if (auto* page = wxDynamicCast(child, wxWebView))
+        if (auto* page = dynamic_cast<wxWebView*>(child))
         {
             page->Bind(wxEVT_WEBVIEW_NAVIGATING, &CsWebView::OnNavigating, this);
             page->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
@@ -225,7 +225,7 @@ std::vector<wxWindow*> CsWebView::GetTabStops()
     {
         for (wxWindow* child : browser->GetChildren())
         {
-            if (wxDynamicCast(child, wxWebView) != nullptr)
+            if (dynamic_cast<wxWebView*>(child) != nullptr)
             {
                 page = child;
                 break;
@@ -343,19 +343,30 @@ void CsWebView::OnPrintRequested(void* operation)
     ++m_iPrinting;
     wxBeginBusyCursor();
     BOOL printing = FALSE;
-    if (g_printDialogAnswerer)
+    // The dialog runs a loop of GTK's own, in which anything may happen to the pane, its document closed or the
+    // program ended: the end on a signal waits for the loop, and what comes after it is done only for a pane that
+    // still lives (its destructor has ended the printing).
+    const wxWeakRef<CsWebView> self(this);
     {
-        printing = g_printDialogAnswerer(print);
+        const CsModalEnder::ForeignLoop loop;
+        if (g_printDialogAnswerer)
+        {
+            printing = g_printDialogAnswerer(print);
+        }
+        else
+        {
+            wxWindow* owner = wxGetTopLevelParent(this);
+            GtkWidget* top = owner != nullptr ? static_cast<GtkWidget*>(owner->GetHandle()) : nullptr;
+            printing = webkit_print_operation_run_dialog(print, top != nullptr && GTK_IS_WINDOW(top)
+                                                                    ? GTK_WINDOW(top)
+                                                                    : nullptr) == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT
+                           ? TRUE
+                           : FALSE;
+        }
     }
-    else
+    if (self.get() == nullptr)
     {
-        wxWindow* owner = wxGetTopLevelParent(this);
-        GtkWidget* top = owner != nullptr ? static_cast<GtkWidget*>(owner->GetHandle()) : nullptr;
-        printing = webkit_print_operation_run_dialog(print, top != nullptr && GTK_IS_WINDOW(top) ? GTK_WINDOW(top)
-                                                                                                 : nullptr) ==
-                           WEBKIT_PRINT_OPERATION_RESPONSE_PRINT
-                       ? TRUE
-                       : FALSE;
+        return;
     }
     if (!printing)
     {

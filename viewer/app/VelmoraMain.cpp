@@ -13,7 +13,34 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef VELMORA_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 wxIMPLEMENT_APP_NO_MAIN(CsReaderApp);
+
+#ifdef VELMORA_LEAK_CHECKED
+namespace
+{
+// In the sanitizer build, what the libraries allocate as they load is left out of the leak check at the exit: their
+// state for the life of the process, such as the first array of GLib's table of quarks, which GLib drops unfreed once
+// the program passes 2048 quarks. Under the fast unwinder those stacks show no more than GLib's allocator, which a
+// suppression could name only with the whole library. The loader runs the program's pre-initialisers (the
+// sanitizer's own first) before any library's constructor; main takes the check up again first thing.
+void PauseLeakCheckUntilMain()
+{
+    __lsan_disable();
+}
+__attribute__((section(".preinit_array"), used)) void (*g_pPauseLeakCheck)() = PauseLeakCheckUntilMain;
+} // namespace
+#endif
 
 namespace
 {
@@ -34,6 +61,9 @@ constexpr const char* DmaBufRendererVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
 
 int main(int argc, char** argv)
 {
+#ifdef VELMORA_LEAK_CHECKED
+    __lsan_enable();
+#endif
     // The environment and the locale are set while this is the only thread: setenv and setlocale are not safe while
     // another thread reads them, and the signal watchdog started below is the first other thread. A signal before it
     // finds no private folder to remove.

@@ -3,6 +3,7 @@
 
 #include "viewer/toolkit/CsDialogTexts.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -15,6 +16,7 @@
 #include <wx/stockitem.h>
 #include <wx/timer.h>
 #include <wx/tokenzr.h>
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
@@ -95,6 +97,37 @@ int IconOfType(UINT type)
     default:
         return 0;
     }
+}
+
+// Where the box is centred: on its owner, or where the owner is to stand once the window manager has maximised it.
+// The boxes of a file refused at start-up come before the window manager has answered the main window's maximising:
+// GTK already counts the window as maximised while it still has its first size. A window manager that maximises
+// windows (the _NET_WM_STATE hints) puts such a window over the work area of its monitor; without one the window keeps
+// its size.
+wxRect OwnerPlace(wxWindow* owner)
+{
+    auto* top = dynamic_cast<wxTopLevelWindow*>(owner);
+    GtkWidget* widget = top != nullptr ? top->GetHandle() : nullptr;
+    GdkWindow* window = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    if (window == nullptr || !top->IsMaximized())
+    {
+        return owner != nullptr ? owner->GetScreenRect() : wxRect();
+    }
+    GdkDisplay* display = gdk_window_get_display(window);
+    if (GDK_IS_X11_DISPLAY(display) &&
+        gdk_x11_screen_supports_net_wm_hint(gdk_window_get_screen(window),
+                                            gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_HORZ")) == FALSE)
+    {
+        return owner->GetScreenRect();
+    }
+    GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, window);
+    if (monitor == nullptr)
+    {
+        return owner->GetScreenRect();
+    }
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    return wxRect(area.x, area.y, area.width, area.height);
 }
 
 wxRect ToWx(const RECT& rect)
@@ -313,7 +346,16 @@ int CQvnMsgBox::ShowBox(const CString& text, UINT type, UINT helpId)
         m_iInitPending = 0;
         OnInitMsgBox();
     }
-    Centre();
+    const wxRect place = OwnerPlace(parent);
+    if (place.IsEmpty())
+    {
+        Centre();
+    }
+    else
+    {
+        const wxSize size = GetSize();
+        Move(place.x + (place.width - size.x) / 2, place.y + (place.height - size.y) / 2);
+    }
     return ShowModal();
 }
 

@@ -64,12 +64,30 @@ namespace
 constexpr int LongestShownName = 40;
 constexpr int LongestTitle = 80;
 
+// A name that fits is shown whole; only a long one is cut in its middle, at the width of the longest name shown, which
+// is also the least width it asks for. GTK's path bar gives each button its least width: a label cut short at will
+// asks for no more than the width of "…", which is what the bar would show of every name.
+void FitName(GtkLabel* label)
+{
+    const char* name = gtk_label_get_text(label);
+    const bool cut = name != nullptr && g_utf8_strlen(name, -1) > LongestShownName;
+    gtk_label_set_ellipsize(label, cut ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_NONE);
+    gtk_label_set_width_chars(label, cut ? LongestShownName : -1);
+    gtk_label_set_max_width_chars(label, cut ? LongestShownName : -1);
+}
+
 void ShortenLabels(GtkWidget* widget)
 {
     if (GTK_IS_LABEL(widget))
     {
-        gtk_label_set_ellipsize(GTK_LABEL(widget), PANGO_ELLIPSIZE_MIDDLE);
-        gtk_label_set_max_width_chars(GTK_LABEL(widget), LongestShownName);
+        FitName(GTK_LABEL(widget));
+        // The bar names a button's folder anew as it moves (a button may stand for another folder then).
+        if (g_object_get_data(G_OBJECT(widget), "velmora-fitted") == nullptr)
+        {
+            g_object_set_data(G_OBJECT(widget), "velmora-fitted", widget);
+            g_signal_connect(widget, "notify::label",
+                             G_CALLBACK(+[](GtkLabel* label, GParamSpec*, gpointer) { FitName(label); }), nullptr);
+        }
     }
     else if (GTK_IS_CONTAINER(widget))
     {

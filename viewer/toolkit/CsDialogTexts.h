@@ -30,8 +30,9 @@ struct CsDialogTexts
     static void LabelFileDialog(wxDialog& dialog, const CString& accept);
     // Keeps a file or folder dialog of the window system within the screen, whatever names it shows: a document's
     // value may give a folder or file a name of 255 bytes, which GTK shows at its whole width in the dialog's path
-    // bar and in its question before a file is replaced. The names on the path bar's buttons are cut in the middle,
-    // as is a long title, and the replace question (strReplace) names the file with each long part of its path cut.
+    // bar and in its question before a file is replaced. A name on the path bar's buttons that fits is shown whole,
+    // a long one is cut in the middle, as is a long title, and the replace question (strReplace) names the file with
+    // each long part of its path cut.
     // The names themselves, and the file chosen, stay whole.
     static void FitFileDialog(wxDialog& dialog);
     // The text cut in its middle to at most maxChars characters, "…" in place of what was cut.

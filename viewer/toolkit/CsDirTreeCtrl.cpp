@@ -77,6 +77,16 @@ bool IsTreeKey(const wxKeyEvent& event)
     return typed > wxChar(' ') && typed != WXK_DELETE;
 }
 
+// The node's items, and those below, marked as no longer selected.
+void ForgetSelection(CsDirTreeNode& node)
+{
+    node.m_bSelected = FALSE;
+    for (CsDirTreeNode& child : node.m_lstChildren)
+    {
+        ForgetSelection(child);
+    }
+}
+
 // Held by a worker while it hands its result to the control, and by the control's destructor: the control is either
 // gone before the worker looks, or outlives the handing over.
 std::mutex& WorkerPostMutex()
@@ -402,6 +412,18 @@ void CsDirTreeCtrl::RefillItem(const wxTreeItemId& item)
     }
     CsDirTreeNode node;
     CsDirTreeModel::FillChildren(m_options, node, path, GetFillDepth(), TRUE, FALSE);
+    // The listing gives the selection back to the current item among the children it makes anew only where the
+    // selection was among those it deletes. Elsewhere, the folder collapsed over the open file (which selects the
+    // folder) above all, selecting the item would open the folder again and scroll the tree to it.
+    bool selectedWithin = false;
+    for (wxTreeItemId up = GetSelection(); up.IsOk() && !selectedWithin; up = GetItemParent(up))
+    {
+        selectedWithin = GetItemParent(up) == item;
+    }
+    if (!selectedWithin)
+    {
+        ForgetSelection(node);
+    }
     const bool internal = m_bInternal;
     m_bInternal = true;
     Freeze();

@@ -1210,3 +1210,179 @@ TEST_F(GuiBrowsing, DialogsOfALongDocumentIdFitTheScreen)
     EXPECT_EQ("older", AppTest::ReadFile(folder + "/note.txt"));
     EXPECT_TRUE(g_messages.empty());
 }
+
+namespace
+{
+// A name of the path bar as GTK drew it: its text, whether GTK cut it short as it laid it out, and where.
+struct DrawnName
+{
+    std::string strText;
+    bool bCut = false;
+    bool bCutInTheMiddle = false;
+};
+
+// The names the path bars inside the widget show (those of buttons a bar hides for want of room are not drawn).
+void CollectDrawnNames(GtkWidget* widget, bool inPathBar, std::vector<DrawnName>& names)
+{
+    inPathBar = inPathBar || std::string(G_OBJECT_TYPE_NAME(widget)) == "GtkPathBar";
+    if (inPathBar && GTK_IS_LABEL(widget) && gtk_widget_get_mapped(widget))
+    {
+        GtkLabel* label = GTK_LABEL(widget);
+        names.push_back({gtk_label_get_text(label), pango_layout_is_ellipsized(gtk_label_get_layout(label)) != FALSE,
+                         gtk_label_get_ellipsize(label) == PANGO_ELLIPSIZE_MIDDLE});
+        return;
+    }
+    if (GTK_IS_CONTAINER(widget))
+    {
+        std::pair<bool, std::vector<DrawnName>*> look{inPathBar, &names};
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer data)
+            {
+                auto* look = static_cast<std::pair<bool, std::vector<DrawnName>*>*>(data);
+                CollectDrawnNames(child, look->first, *look->second);
+            },
+            &look);
+    }
+}
+
+// Lets each file or folder dialog of the window system come on the screen and settle there (its window within the
+// screen and at its size, the name of its folder drawn on its path bar), notes what its path bar draws and its size,
+// and cancels it.
+class PathBarWatcher : public wxModalDialogHook
+{
+public:
+    struct Seen
+    {
+        std::string strFolder;
+        std::vector<DrawnName> lstNames;
+        int iWidth = 0;
+        int iHeight = 0;
+    };
+    std::vector<Seen> m_lstSeen;
+
+    PathBarWatcher()
+    {
+        m_look.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_pDialog = dialog;
+        m_look.Start(20);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override
+    {
+        m_look.Stop();
+        m_pDialog = nullptr;
+    }
+
+private:
+    void Look()
+    {
+        auto* window = m_pDialog != nullptr ? static_cast<GtkWidget*>(m_pDialog->GetHandle()) : nullptr;
+        if (window == nullptr || !GTK_IS_FILE_CHOOSER(window) || !gtk_widget_get_mapped(window))
+        {
+            return;
+        }
+        const wxSize screen = wxGetDisplaySize();
+        GdkWindow* drawn = gtk_widget_get_window(window);
+        const int width = gtk_widget_get_allocated_width(window);
+        const int height = gtk_widget_get_allocated_height(window);
+        if (width > screen.x || height > screen.y || gdk_window_get_width(drawn) != width ||
+            gdk_window_get_height(drawn) != height)
+        {
+            return;
+        }
+        char* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(window));
+        const std::string name = folder != nullptr ? std::filesystem::path(folder).filename().string() : "";
+        g_free(folder);
+        std::vector<DrawnName> names;
+        CollectDrawnNames(window, false, names);
+        if (name.empty() || std::none_of(names.begin(), names.end(),
+                                         [&](const DrawnName& drawnName) { return drawnName.strText == name; }))
+        {
+            return;
+        }
+        m_lstSeen.push_back({name, names, width, height});
+        gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+    }
+
+    wxDialog* m_pDialog = nullptr;
+    wxTimer m_look;
+};
+} // namespace
+
+// Every file and folder dialog, on a large screen and on the smallest it must fit, draws the names of the folders on
+// its path bar whole; only a long one (a document ID of 300 characters, in the attachments folder
+// %SENDER_NAME%/%DOCUMENT_ID%) is cut, in its middle, and the dialog stays within the screen: the open dialog
+// (Ctrl+O), the save dialog of "Uložit jako…" and the folder dialog of "Uložit vše…".
+TEST_F(GuiBrowsing, EveryFileDialogShowsItsFolders)
+{
+    AppTest::ScratchFolder parts;
+    AppTest::ScratchFolder storage;
+    const CString kept = g_pApp->GetSettings()->GetSupplementStorage();
+    g_pApp->GetSettings()->SetSupplementStorage(CString((storage.Path() + "/%SENDER_NAME%/%DOCUMENT_ID%").c_str()));
+    const std::string package = WriteNotePackage(parts, std::string(300, '7').c_str());
+    ASSERT_FALSE(package.empty());
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    const std::filesystem::path folder = g_pApp->PrepareSupplementFolder().GetString();
+    ASSERT_GE(folder.filename().string().size(), 200u);
+
+    PathBarWatcher watcher;
+    watcher.Register();
+    CsFileDialogBase::SetAnswerer(nullptr);
+    const struct
+    {
+        const char* name;
+        std::function<void()> show;
+    } dialogs[] = {
+        {"open",
+         []
+         {
+             wxCommandEvent open(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::FileOpen));
+             g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(open);
+         }},
+        {"save as", [] { g_pApp->SaveSupplementAs(0); }},
+        {"save all",
+         []
+         {
+             wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+             g_pApp->ProcessEvent(saveAll);
+         }},
+    };
+    for (const auto& dialog : dialogs)
+    {
+        SCOPED_TRACE(dialog.name);
+        const std::size_t seen = watcher.m_lstSeen.size();
+        dialog.show();
+        ASSERT_EQ(seen + 1, watcher.m_lstSeen.size()) << "the dialog did not settle on the screen";
+        const PathBarWatcher::Seen& shown = watcher.m_lstSeen.back();
+        const wxSize screen = wxGetDisplaySize();
+        EXPECT_LE(shown.iWidth, screen.x);
+        EXPECT_LE(shown.iHeight, screen.y);
+        for (const DrawnName& name : shown.lstNames)
+        {
+            SCOPED_TRACE(name.strText);
+            const bool longName = g_utf8_strlen(name.strText.c_str(), -1) > 40;
+            EXPECT_EQ(longName, name.bCut);
+            EXPECT_TRUE(!longName || name.bCutInTheMiddle);
+        }
+        if (std::string(dialog.name) != "open")
+        {
+            // The supplier's folder whole, beside the document's own.
+            EXPECT_EQ(folder.filename().string(), shown.strFolder);
+            const std::string supplier = folder.parent_path().filename().string();
+            EXPECT_TRUE(std::any_of(shown.lstNames.begin(), shown.lstNames.end(),
+                                    [&](const DrawnName& name) { return name.strText == supplier && !name.bCut; }))
+                << supplier;
+        }
+    }
+    CsFileDialogBase::SetAnswerer(&g_picker);
+    watcher.Unregister();
+    g_pApp->GetSettings()->SetSupplementStorage(kept);
+    EXPECT_TRUE(g_messages.empty());
+}

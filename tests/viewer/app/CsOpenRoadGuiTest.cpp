@@ -516,8 +516,8 @@ TEST_F(GuiOpenRoad, TheFolderTreeStaysOnTheRefusedFileWhileItsBoxesAreUp)
     }
 }
 
-// Ctrl+W, pressed on the page or in the folder tree, leaves the tree where it was (the closed file's item in view)
-// and the focus in a pane that shows it.
+// Ctrl+W, pressed on the page, in the folder tree or in the document tree, leaves the folder tree where it was (the
+// closed file's item in view) and the focus in a pane that shows it.
 TEST_F(GuiOpenRoad, CloseLeavesTheTreeInPlaceAndTheFocusInAMarkedPane)
 {
     wxUIActionSimulator input;
@@ -528,6 +528,7 @@ TEST_F(GuiOpenRoad, CloseLeavesTheTreeInPlaceAndTheFocusInAMarkedPane)
     } places[] = {
         {"on the page", [] { return static_cast<wxWindow*>(PageOf(Child().GetISDOCPane())); }},
         {"in the folder tree", [] { return static_cast<wxWindow*>(&Tree()); }},
+        {"in the document tree", [] { return static_cast<wxWindow*>(GetDocumentTree()); }},
     };
     for (const auto& place : places)
     {
@@ -557,7 +558,10 @@ TEST_F(GuiOpenRoad, CloseLeavesTheTreeInPlaceAndTheFocusInAMarkedPane)
                 {
                     return view->IsFocusDrawn() != FALSE;
                 }
-                return GetListBar()->GetCaptionDrawnFocused() == pane;
+                // A tree shows the focus by its caption and on an item of its own: an empty one has none.
+                auto* tree = dynamic_cast<wxTreeCtrl*>(pane);
+                return GetListBar()->GetCaptionDrawnFocused() == pane && tree != nullptr &&
+                       tree->GetFocusedItem().IsOk() && tree->IsVisible(tree->GetFocusedItem());
             }
             return false;
         };
@@ -710,4 +714,41 @@ TEST_F(GuiOpenRoad, TypingAFolderNameRightAfterExpandingItsParentFindsIt)
     Pump(200);
     EXPECT_EQ(g_strFolders + "/zeta", Focused());
     EXPECT_TRUE(Tree().IsSelected(Tree().GetFocusedItem()));
+}
+
+// A click on the button of the folder that holds the open file collapses it where it stands: the tree does not jump
+// to its top, the folder is not expanded again, and the file stays open.
+TEST_F(GuiOpenRoad, CollapsingTheOpenFilesFolderLeavesTheTreeWhereItWas)
+{
+    g_pApp->OpenFile(CString(g_strLongInvoice.c_str()));
+    ASSERT_TRUE(PumpUntil([] { return TreeIsOn(g_strLongInvoice); }));
+    const std::string path = g_pFolder->Path() + "/dlouha";
+    const wxTreeItemId folder = ShownItem(path);
+    ASSERT_TRUE(folder.IsOk());
+    ASSERT_TRUE(Tree().IsExpanded(folder));
+    // Scrolled up to the folder, which stands at the top then, as the user scrolls to it.
+    const wxPoint point = ItemPoint(Tree(), folder);
+    const wxTreeItemId top = Tree().GetFirstVisibleItem();
+    ASSERT_TRUE(top.IsOk());
+    // The button left of its name.
+    int flags = 0;
+    int x = point.x;
+    while (x > 0 &&
+           (Tree().HitTest(wxPoint(x, point.y), flags) != folder || (flags & wxTREE_HITTEST_ONITEMBUTTON) == 0))
+    {
+        --x;
+    }
+    ASSERT_GT(x, 0) << "no button";
+    g_pApp->GetMainFrame()->Raise();
+    wxUIActionSimulator input;
+    input.MouseMove(Tree().ClientToScreen(wxPoint(x, point.y)));
+    input.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return !Tree().IsExpanded(ShownItem(path)); })) << "the folder did not collapse";
+    Pump(300);
+    const wxTreeItemId collapsed = ShownItem(path);
+    EXPECT_FALSE(Tree().IsExpanded(collapsed)) << "the folder was expanded again";
+    EXPECT_TRUE(Tree().IsVisible(collapsed));
+    EXPECT_EQ(Tree().GetItemPath(top), Tree().GetItemPath(Tree().GetFirstVisibleItem())) << "the tree scrolled";
+    EXPECT_EQ(g_strLongInvoice, std::string(g_pApp->GetCurrentPath().GetString()));
+    EXPECT_TRUE(g_messages.empty());
 }

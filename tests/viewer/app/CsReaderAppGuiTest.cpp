@@ -56,6 +56,8 @@
 #include <wx/stockitem.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
 #include <wx/webview.h>
 
 #include <algorithm>
@@ -1479,6 +1481,38 @@ TEST_F(GuiReaderApp, HelpShowsTheBookOfTheLanguageWithItsPages)
     ASSERT_EQ(1u, g_messages.size());
     EXPECT_NE(std::string::npos, g_messages[0].find("VelmoraCZ.htb"));
     EXPECT_EQ(nullptr, g_pApp->GetHelpController());
+}
+
+// Escape and Ctrl+W close the help window from the keyboard: without a window manager (as here), which draws a
+// window's close button, they are its only way out.
+TEST_F(GuiReaderApp, TheHelpWindowClosesOnEscapeAndCtrlW)
+{
+    // The books are built beside the program; the language finds its book there.
+    CsReaderSettings::SetProgramFolder(VELMORA_PROGRAM_DIR);
+    g_pApp->SetLanguage(0);
+    wxUIActionSimulator input;
+    const struct
+    {
+        const char* name;
+        int key;
+        int modifiers;
+    } keys[] = {{"Escape", WXK_ESCAPE, wxMOD_NONE}, {"Ctrl+W", 'w', wxMOD_CONTROL}};
+    for (const auto& key : keys)
+    {
+        SCOPED_TRACE(key.name);
+        g_pApp->ShowHelp();
+        wxHtmlHelpController* controller = g_pApp->GetHelpController();
+        ASSERT_NE(nullptr, controller);
+        const wxWeakRef<wxFrame> frame(controller->GetFrame());
+        ASSERT_NE(nullptr, frame.get());
+        ASSERT_TRUE(PumpUntil([&] { return frame->IsShownOnScreen() && frame->IsActive(); }))
+            << "the help window did not come";
+        input.Char(key.key, key.modifiers);
+        EXPECT_TRUE(PumpUntil([&] { return frame.get() == nullptr; })) << "the help window stays";
+    }
+    EXPECT_TRUE(g_messages.empty());
+    CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
+    g_pApp->SetLanguage(0);
 }
 
 // A file read as XML that is no ISDOC invoice says on the status page what it is instead, below the statement: the

@@ -380,6 +380,25 @@ TEST_F(GuiProgram, EndingSignalsLeaveNoPrivateFolderAndLeftoversGoAtStartUp)
 
 namespace
 {
+// What a program's standard error shows of a fault it met: GTK's criticals and warnings, and the sanitizers' reports
+// (the program built with them, as the test command runs it).
+std::vector<std::string> FaultsIn(const std::string& output)
+{
+    std::vector<std::string> found;
+    for (const char* mark : {"-CRITICAL", "Gtk-WARNING", "runtime error:", "ERROR: AddressSanitizer",
+                             "ERROR: LeakSanitizer", "SUMMARY: UndefinedBehaviorSanitizer"})
+    {
+        if (output.find(mark) != std::string::npos)
+        {
+            found.emplace_back(mark);
+        }
+    }
+    return found;
+}
+} // namespace
+
+namespace
+{
 // Ends and reaps the program when an assertion leaves the test early.
 struct Reaper
 {
@@ -499,6 +518,24 @@ AppTest::ClientWindow NextClient(const std::vector<unsigned long>& known)
     return AppTest::ClientWindow();
 }
 
+// Whether the window manager no longer manages the window, once it is gone; false when it is still there at the limit,
+// which only guards against a hang.
+bool Gone(unsigned long window)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const std::vector<AppTest::ClientWindow> clients = AppTest::StackedClients();
+        if (std::none_of(clients.begin(), clients.end(),
+                         [window](const AppTest::ClientWindow& client) { return client.iId == window; }))
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 // How far the window's middle lies from the other's, in pixels along each axis (the larger).
 int OffCentre(const AppTest::ClientWindow& window, const AppTest::ClientWindow& over)
 {
@@ -509,8 +546,9 @@ int OffCentre(const AppTest::ClientWindow& window, const AppTest::ClientWindow& 
 
 // Under a window manager the program starts and shows its open dialog without a GTK warning: none comes from how its
 // windows are sized or what its dialogs are given. Its About box and its help window (F1) stand centred on the main
-// window, where the window manager would put a window that names no place at the screen's top left corner, and the
-// help window's first layout warns of nothing either.
+// window, where the window manager would put a window that names no place at the screen's top left corner, the help
+// window closes on Escape and on Ctrl+W, and its first layout warns of nothing either. The program ends on a signal
+// with the help window open, status 0 and no fault.
 TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
 {
     const AppTest::WindowManager manager;
@@ -563,39 +601,39 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     ReadUntil(fd, output, "main window active", std::chrono::seconds(60), 3);
     ASSERT_EQ(3u, Occurrences(output, "main window active")) << output;
 
-    ASSERT_TRUE(AppTest::PressKeys({"F1"}));
-    const AppTest::ClientWindow help = NextClient({window.iId, about.iId});
-    ASSERT_NE(0u, help.iId) << "the help window did not come";
-    EXPECT_LE(OffCentre(help, window), 40) << help.iX << "," << help.iY;
+    // The help window, closed by each of its keys, then left open for the end. A program that fell over on the way
+    // tells why in what it wrote since.
+    const auto since = [&]
+    {
+        ReadUntil(fd, output, "", std::chrono::seconds(1));
+        return output;
+    };
+    std::vector<unsigned long> known = {window.iId, about.iId};
+    for (const std::vector<std::string>& close : {std::vector<std::string>{"Escape"}, {"Control_L", "w"}, {}})
+    {
+        ASSERT_TRUE(AppTest::PressKeys({"F1"}));
+        const AppTest::ClientWindow help = NextClient(known);
+        ASSERT_NE(0u, help.iId) << "the help window did not come\n" << since();
+        known.push_back(help.iId);
+        EXPECT_LE(OffCentre(help, window), 40) << help.iX << "," << help.iY;
+        if (close.empty())
+        {
+            break;
+        }
+        SCOPED_TRACE(close.back());
+        ASSERT_TRUE(AppTest::PressKeys(close));
+        EXPECT_TRUE(Gone(help.iId)) << "the help window stays\n" << since();
+    }
     // Its pages laid out and drawn.
     ReadUntil(fd, output, "", std::chrono::seconds(2));
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60))) << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     EXPECT_NE(std::string::npos, output.find("normal exit")) << output;
-    // Nor does the help window's first layout.
-    EXPECT_EQ(std::string::npos, output.find("-CRITICAL")) << output;
-    EXPECT_EQ(std::string::npos, output.find("Gtk-WARNING")) << output;
+    // Nor does the help window's first layout, nor any of the run a sanitizer watches.
+    EXPECT_EQ(std::vector<std::string>{}, FaultsIn(output)) << output;
 }
-
-namespace
-{
-// What a program's standard error shows of a fault it met: GTK's criticals and warnings, and the sanitizers' reports
-// (the program built with them, as the test command runs it).
-std::vector<std::string> FaultsIn(const std::string& output)
-{
-    std::vector<std::string> found;
-    for (const char* mark : {"-CRITICAL", "Gtk-WARNING", "runtime error:", "ERROR: AddressSanitizer",
-                             "ERROR: LeakSanitizer", "SUMMARY: UndefinedBehaviorSanitizer"})
-    {
-        if (output.find(mark) != std::string::npos)
-        {
-            found.emplace_back(mark);
-        }
-    }
-    return found;
-}
-} // namespace
 
 // One run as a user goes: the long invoice named at the start opened, its source page shown from the keyboard (a
 // click into the page, Tab to the button beside it, Space) and the program ended by its Exit command (Alt+F4), with
@@ -626,6 +664,60 @@ TEST_F(GuiProgram, ALongInvoiceItsSourcePageAndTheExitReportNoFault)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     EXPECT_NE(std::string::npos, output.find("normal exit")) << output;
     EXPECT_EQ(std::vector<std::string>{}, FaultsIn(output)) << output;
+}
+
+// Under a window manager, which maximises the main window, the boxes of a file refused at start-up, which come before
+// the window manager has maximised the window, stand centred on the maximised window, not where the window stood
+// before.
+TEST_F(GuiProgram, TheRefusalBoxesAtStartUpStandCentredOnTheMaximisedWindow)
+{
+    const AppTest::WindowManager manager;
+    ASSERT_TRUE(manager.IsRunning()) << "openbox could not be started";
+    const AppTest::ScratchFolder config;
+    const std::string refused = config.Write("poznamka.xml", "<?xml version=\"1.0\"?>\n<note><to>Jana</to></note>\n");
+    pid_t pid = 0;
+    const int fd = StartProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {refused}, config.Path(), pid);
+    ASSERT_GE(fd, 0);
+    const Reaper reaper{pid, fd};
+    std::string output;
+    unsigned long before = 0;
+    // The statement that the file is no ISDOC document, then the failed open's message.
+    for (int message = 0; message < 2; ++message)
+    {
+        SCOPED_TRACE(message);
+        ReadUntil(fd, output, "modal dialog shown", std::chrono::seconds(60), message + 1);
+        ASSERT_EQ(static_cast<std::size_t>(message + 1), Occurrences(output, "modal dialog shown")) << output;
+        // The box on the screen and the window maximised over the screen's width.
+        AppTest::ClientWindow window;
+        AppTest::ClientWindow box;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline && (box.iId == 0 || window.iWidth < 1300))
+        {
+            window = AppTest::ClientWindow();
+            box = AppTest::ClientWindow();
+            for (const AppTest::ClientWindow& client : AppTest::StackedClients())
+            {
+                if (client.iOwner == 0)
+                {
+                    window = client;
+                }
+                else if (client.iId != before)
+                {
+                    box = client;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_NE(0u, box.iId) << "no message box came";
+        ASSERT_GE(window.iWidth, 1300) << "the window was not maximised";
+        EXPECT_LE(OffCentre(box, window), 40) << "box at " << box.iX << "," << box.iY << ", window " << window.iX << ","
+                                              << window.iY << " " << window.iWidth << "x" << window.iHeight;
+        before = box.iId;
+        ASSERT_TRUE(AppTest::PressKeys({"Return"}));
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60))) << output;
 }
 
 namespace
@@ -691,6 +783,8 @@ struct SignalCase
     Repeat repeat;
     // The window thread stays in a long step: only the watchdog can end the program.
     bool stuck;
+    // Files in the program's working folder before it starts, which the run must leave as they were.
+    std::vector<std::string> files = {};
 };
 
 const std::vector<SignalCase>& SignalCases()
@@ -736,6 +830,25 @@ const std::vector<SignalCase>& SignalCases()
          {},
          Repeat::WhenEnding,
          false},
+        // WebKit's print dialog, which GTK runs in a loop of its own, asked for by Ctrl+P once the page is shown.
+        {"PrintDialog",
+         Document::Invoice,
+         "pane 4 loaded",
+         {{"Control_L+p", "GTK dialog shown"}},
+         {},
+         Repeat::WhenEnding,
+         false},
+        // The same dialog's question before it replaces a file: Tab selects its one printer, the file printer, which
+        // prints to the working folder, and Enter prints to the file there.
+        {"PrintDialogReplaceQuestion",
+         Document::Invoice,
+         "pane 4 loaded",
+         {{"Control_L+p", "GTK dialog shown"}, {"Tab"}, {"Return", "GTK dialog shown"}},
+         {},
+         Repeat::WhenEnding,
+         false,
+         // The file's name in the program's language, and in GTK's own.
+         {"výstup.pdf", "output.pdf"}},
         // The window thread stays a minute in the open of the file named at start-up.
         {"LongStep",
          Document::Invoice,
@@ -816,6 +929,10 @@ TEST_P(GuiProgramSignals, EndTheProgramFromAnyDialogMenuOrLongStep)
     const std::string file = PathOf(run.document);
     ASSERT_FALSE(file.empty());
     const AppTest::ScratchFolder config;
+    for (const std::string& name : run.files)
+    {
+        config.Write(name, "older");
+    }
     pid_t pid = 0;
     const int fd =
         StartProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {file}, config.Path(), pid, run.settings);
@@ -860,6 +977,18 @@ TEST_P(GuiProgramSignals, EndTheProgramFromAnyDialogMenuOrLongStep)
     const std::size_t normalExit = output.find("normal exit");
     EXPECT_EQ(run.stuck, normalExit == std::string::npos) << output;
     EXPECT_TRUE(run.stuck || (ending != std::string::npos && ending < normalExit)) << output;
+    // A dialog that GTK runs in a loop of its own has returned before the window and its panes go: its caller, a
+    // pane, goes on after the loop.
+    if (output.find("GTK dialog shown") != std::string::npos)
+    {
+        const std::size_t returned = output.find("GTK dialog ended");
+        EXPECT_LT(returned, output.find("main window closed on a signal")) << output;
+    }
+    EXPECT_EQ(std::vector<std::string>{}, FaultsIn(output)) << output;
+    for (const std::string& name : run.files)
+    {
+        EXPECT_EQ("older", AppTest::ReadFile(config.Path() + "/" + name)) << name;
+    }
     const std::vector<std::string> left = PrivateFolders(config.Path());
     EXPECT_TRUE(left.empty()) << left.front();
 }
