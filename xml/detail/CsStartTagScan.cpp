@@ -210,18 +210,11 @@ bool CsStartTagScan::IsMarkupState() const
            m_eState == State::TagXmlns || m_eState == State::Value;
 }
 
-void CsStartTagScan::CloseElement()
+void CsStartTagScan::CloseScope()
 {
-    if (m_nDepth == 0)
-    {
-        return;
-    }
-    if (--m_nDepth == m_nScopeDepth)
-    {
-        m_nInScope -= m_lstScopes.back().nDeclarations;
-        m_lstScopes.pop_back();
-        m_nScopeDepth = m_lstScopes.empty() ? NoScope : m_lstScopes.back().nDepth;
-    }
+    m_nInScope -= m_lstScopes.back().nDeclarations;
+    m_lstScopes.pop_back();
+    m_nScopeDepth = m_lstScopes.empty() ? NoScope : m_lstScopes.back().nDepth;
 }
 
 // Text, end tags and start tags are nearly all of a document. They are read here a block at a time, by direct
@@ -243,7 +236,10 @@ bool CsStartTagScan::ReadMarkup(const unsigned char*& p, const unsigned char* be
             // (next & -next) - 1 keeps the bits below next's lowest, or all of them when there is none.
             for (std::uint64_t ends = block.endTags & from & ((next & (~next + 1)) - 1); ends != 0; ends &= ends - 1)
             {
-                CloseElement();
+                if (m_nDepth > 0 && --m_nDepth == m_nScopeDepth)
+                {
+                    CloseScope();
+                }
             }
             if (next == 0)
             {
@@ -251,7 +247,8 @@ bool CsStartTagScan::ReadMarkup(const unsigned char*& p, const unsigned char* be
                 continue;
             }
             p = block.pBase + __builtin_ctzll(next) + 1;
-            if (p == end || *p == '!' || *p == '?')
+            // "!" (0x21) and "?" (0x3F) and some bytes no name starts with: the rare part reads on from here.
+            if (p == end || (*p | 0x1E) == 0x3F)
             {
                 state = State::Lt;
                 break;
@@ -375,7 +372,10 @@ bool CsStartTagScan::ReadRarePart(const unsigned char*& p, const unsigned char* 
         else if (*p == '/')
         {
             ++p;
-            CloseElement();
+            if (m_nDepth > 0 && --m_nDepth == m_nScopeDepth)
+            {
+                CloseScope();
+            }
             m_eState = State::Text;
         }
         else

@@ -63,7 +63,7 @@ private:
     bool ReadRarePart(const unsigned char*& p, const unsigned char* end);
     bool Refuse(Refusal refusal);
     void OpenScope();
-    void CloseElement();
+    void CloseScope();
 
     const std::size_t m_nMaxAttributes;
     const std::size_t m_nMaxNamespaces;
