@@ -255,10 +255,13 @@ void RecordParseError(void* /*userData*/, xmlErrorPtr error)
 }
 
 // The bytes a parse reads: a descriptor or a caller's memory, counted against the size limit as they are read, so
-// that nothing grows past the limit. They reach the parser as UTF-8, every byte of it seen by the start-tag scan
-// first: a start tag the scan refuses is never parsed.
+// that nothing grows past the limit. They reach the parser as UTF-8, a large piece at a time (its own chunks are
+// 4,000 bytes), each piece seen whole by the start-tag scan first: a start tag the scan refuses is never parsed.
 struct ParseSource
 {
+    // Read a piece at a time: fewer reads, and longer runs of the scan between the parser's.
+    static constexpr std::size_t PieceSize = 65536;
+
     int iFd = -1;
     const char* pData = nullptr;
     std::size_t nSize = 0;
@@ -267,14 +270,18 @@ struct ParseSource
     bool bOverLimit = false;
     bool bReadFailed = false;
     bool bEnd = false;
-    // The first bytes, read to tell the encoding; then the UTF-8 not yet handed to the parser.
-    std::string strPending;
-    std::size_t nPendingAt = 0;
     detail::CsInputDecoder::Decision eDecision = detail::CsInputDecoder::dNeedMore;
     detail::CsInputDecoder decoder{CsLibXml2Layer::MAX_XML_DECLARATION};
     detail::CsStartTagScan scan{CsLibXml2Layer::MAX_TAG_ATTRIBUTES, CsLibXml2Layer::MAX_NAMESPACES_IN_SCOPE};
+    // The piece not yet handed over, scanned: in strBuffer, or in the caller's memory when it is UTF-8 already; the
+    // bytes read to be decoded.
+    std::string strBuffer;
+    std::string strRaw;
+    const char* pPiece = nullptr;
+    std::size_t nPiece = 0;
+    std::size_t nPieceAt = 0;
     // The parse this source feeds: past its first fatal error the scan and the parser may read the rest apart, so
-    // the parser gets nothing more (what it holds already is at most one chunk).
+    // the parser gets nothing more (what it holds already is at most one of its own chunks).
     const ParseWatch* pWatch = nullptr;
 
     bool Refused() const
@@ -317,88 +324,109 @@ long ReadRaw(ParseSource& source, char* buffer, std::size_t length)
     return static_cast<long>(count);
 }
 
-// Reads the first bytes until they tell the encoding, and makes them the first UTF-8 to hand over.
-bool StartSource(ParseSource& source)
+// The next piece for the parser, scanned; false when it cannot be had or is refused. The first piece is the first
+// bytes, read until they tell the encoding.
+bool NextPiece(ParseSource& source)
 {
-    char buffer[4096];
-    while ((source.eDecision = source.decoder.Decide(source.strPending, source.bEnd)) ==
-           detail::CsInputDecoder::dNeedMore)
+    std::string& buffer = source.strBuffer;
+    buffer.clear();
+    source.pPiece = buffer.data();
+    source.nPiece = 0;
+    source.nPieceAt = 0;
+    if (source.eDecision == detail::CsInputDecoder::dNeedMore)
     {
-        const long n = ReadRaw(source, buffer, sizeof buffer);
+        char head[4096];
+        while ((source.eDecision = source.decoder.Decide(buffer, source.bEnd)) == detail::CsInputDecoder::dNeedMore)
+        {
+            const long n = ReadRaw(source, head, sizeof head);
+            if (n < 0)
+            {
+                return false;
+            }
+            buffer.append(head, static_cast<std::size_t>(n));
+        }
+        if (source.eDecision == detail::CsInputDecoder::dRefused)
+        {
+            return false;
+        }
+        if (source.eDecision == detail::CsInputDecoder::dDecode)
+        {
+            const std::string rest = buffer.substr(source.decoder.GetPlainPrefix());
+            buffer.resize(source.decoder.GetPlainPrefix());
+            if (!source.decoder.Decode(rest.data(), rest.size(), source.bEnd, buffer))
+            {
+                return false;
+            }
+        }
+    }
+    else if (source.eDecision == detail::CsInputDecoder::dDecode)
+    {
+        std::string& raw = source.strRaw;
+        raw.resize(ParseSource::PieceSize);
+        while (buffer.empty() && !source.bEnd)
+        {
+            const long n = ReadRaw(source, raw.data(), raw.size());
+            if (n < 0 || !source.decoder.Decode(raw.data(), static_cast<std::size_t>(n), source.bEnd, buffer))
+            {
+                return false;
+            }
+        }
+    }
+    else if (source.iFd < 0)
+    {
+        // UTF-8 from memory is scanned and handed over where it lies.
+        const std::size_t count = std::min(ParseSource::PieceSize, source.nSize - source.nRead);
+        source.pPiece = source.pData + source.nRead;
+        source.nPiece = count;
+        source.nRead += count;
+        source.bEnd = count == 0;
+        return source.scan.Feed(source.pPiece, count);
+    }
+    else
+    {
+        buffer.resize(ParseSource::PieceSize);
+        const long n = ReadRaw(source, buffer.data(), buffer.size());
+        buffer.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
         if (n < 0)
         {
             return false;
         }
-        source.strPending.append(buffer, static_cast<std::size_t>(n));
     }
-    if (source.eDecision != detail::CsInputDecoder::dDecode)
-    {
-        return source.eDecision == detail::CsInputDecoder::dPassThrough;
-    }
-    const std::string rest = source.strPending.substr(source.decoder.GetPlainPrefix());
-    source.strPending.resize(source.decoder.GetPlainPrefix());
-    return source.decoder.Decode(rest.data(), rest.size(), source.bEnd, source.strPending);
-}
-
-// Decoded text for the pending buffer, a raw chunk at a time, until there is some or the document ends.
-bool DecodeMore(ParseSource& source)
-{
-    char buffer[65536];
-    while (source.nPendingAt == source.strPending.size() && !source.bEnd)
-    {
-        source.strPending.clear();
-        source.nPendingAt = 0;
-        const long n = ReadRaw(source, buffer, sizeof buffer);
-        if (n < 0 || !source.decoder.Decode(buffer, static_cast<std::size_t>(n), source.bEnd, source.strPending))
-        {
-            return false;
-        }
-    }
-    return true;
+    source.pPiece = buffer.data();
+    source.nPiece = buffer.size();
+    return source.scan.Feed(source.pPiece, source.nPiece);
 }
 
 int ReadSource(void* context, char* buffer, int length)
 {
     auto* source = static_cast<ParseSource*>(context);
-    if (length <= 0 || (source->pWatch != nullptr && source->pWatch->bFatal))
+    if (length <= 0)
     {
-        return length <= 0 ? 0 : -1;
+        return 0;
     }
-    if (source->eDecision == detail::CsInputDecoder::dNeedMore && !StartSource(*source))
+    if (source->pWatch != nullptr && source->pWatch->bFatal)
     {
         return -1;
     }
-    const bool decoding = source->eDecision == detail::CsInputDecoder::dDecode;
     const auto wanted = static_cast<std::size_t>(length);
     std::size_t count = 0;
     while (count < wanted)
     {
-        if (source->nPendingAt == source->strPending.size() && decoding && !DecodeMore(*source))
+        if (source->nPieceAt == source->nPiece)
         {
-            return -1;
+            if (source->bEnd && source->eDecision != detail::CsInputDecoder::dNeedMore)
+            {
+                break;
+            }
+            if (!NextPiece(*source))
+            {
+                return -1;
+            }
         }
-        const std::size_t pending = std::min(wanted - count, source->strPending.size() - source->nPendingAt);
-        if (pending == 0)
-        {
-            break;
-        }
-        std::memcpy(buffer + count, source->strPending.data() + source->nPendingAt, pending);
-        source->nPendingAt += pending;
-        count += pending;
-    }
-    if (!decoding && count < wanted && !source->bEnd)
-    {
-        // UTF-8 is read straight into the parser's buffer.
-        const long n = ReadRaw(*source, buffer + count, wanted - count);
-        if (n < 0)
-        {
-            return -1;
-        }
-        count += static_cast<std::size_t>(n);
-    }
-    if (!source->scan.Feed(buffer, count))
-    {
-        return -1;
+        const std::size_t part = std::min(wanted - count, source->nPiece - source->nPieceAt);
+        std::memcpy(buffer + count, source->pPiece + source->nPieceAt, part);
+        source->nPieceAt += part;
+        count += part;
     }
     return static_cast<int>(count);
 }

@@ -41,24 +41,23 @@ const unsigned char* FindByte(const unsigned char* p, const unsigned char* end, 
     return found != nullptr ? static_cast<const unsigned char*>(found) : end;
 }
 
-// Inside a start tag only these bytes matter: its end, an attribute's "=", a value's quote, and a blank (with the
-// control characters, which end a name too).
+// Inside a start tag only these bytes may matter: its end, an attribute's "=", and those below "-", among them the
+// blanks, the control characters and the quotes. The others below "-" are in no name: one is read as a blank.
 bool IsTagByte(unsigned char c)
 {
-    return c <= ' ' || c == '>' || c == '=' || c == '"' || c == '\'';
+    return c < '-' || c == '=' || c == '>';
 }
 
 #if defined(__SSE2__)
-// One bit for each of 16 bytes at p that matters in a start tag.
+// One bit for each of 16 bytes at p that may matter in a start tag.
 unsigned TagBytes16(const unsigned char* p)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i marks =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('='))),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\''))));
-    // Unsigned: a byte at most " " is its own minimum with " ".
-    const __m128i blanks = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(' ')), v);
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(marks, blanks)));
+    // Unsigned comparisons by the minimum: a byte below "-", and a byte 0 or 1 above "=".
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('-' - 1)), v);
+    const __m128i fromEquals = _mm_sub_epi8(v, _mm_set1_epi8('='));
+    const __m128i equalsOrEnd = _mm_cmpeq_epi8(_mm_min_epu8(fromEquals, _mm_set1_epi8(1)), fromEquals);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, equalsOrEnd)));
 }
 #endif
 
