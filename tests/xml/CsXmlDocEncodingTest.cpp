@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+using IsdocSamples::LoadBytes;
 using IsdocSamples::ScratchFolder;
 using IsdocSamples::Utf16Le;
 
@@ -220,10 +221,7 @@ TEST(CsXmlDocEncodingTest, BoundsHoldOnWhatTheParserReadsInEveryEncoding)
         {
             SCOPED_TRACE(fromFile ? "from a file" : "from a text");
             CsXmlDocPtr doc;
-            const int loaded =
-                fromFile ? (doc->SetXmlFilePath(CString(scratch.Write("doc.xml", c.bytes).c_str())), doc->Load())
-                         : doc->Load(CString(c.bytes.data(), static_cast<int>(c.bytes.size())), 1);
-            EXPECT_EQ(0, loaded);
+            EXPECT_EQ(0, LoadBytes(doc, c.bytes, fromFile, scratch));
             const CsList<CsXmlSchemaValidationException> errors = doc->GetLastValidationExceptions();
             ASSERT_EQ(1, errors.GetCount());
             EXPECT_EQ(c.reason, errors[0].m_iReason) << errors[0].m_strMessage.GetString();

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+using IsdocSamples::LoadBytes;
 using IsdocSamples::ReadFile;
 using IsdocSamples::ScratchFolder;
 using IsdocSamples::Utf16Le;
@@ -137,10 +138,7 @@ TEST(CsXmlDocLoadTest, RefusesHostileDocumentsWithTheirReason)
         {
             SCOPED_TRACE(fromFile ? "from a file" : "from a text");
             CsXmlDocPtr doc;
-            const int loaded =
-                fromFile ? (doc->SetXmlFilePath(CString(scratch.Write("doc.xml", c.text).c_str())), doc->Load())
-                         : doc->Load(CString(c.text), 1);
-            EXPECT_EQ(0, loaded);
+            EXPECT_EQ(0, LoadBytes(doc, c.text, fromFile, scratch));
             EXPECT_EQ(0, doc->IsInitialized());
             const CsXmlSchemaValidationException reason = LoadFailure(doc);
             EXPECT_EQ(c.code, reason.m_iErrorCode);
