@@ -107,8 +107,8 @@ public:
     const unsigned char* pBase;
     const unsigned char* pEnd;
     // A "<" that does not open an end tag, and one that does.
-    std::uint64_t lt = 0;
-    std::uint64_t endTags = 0;
+    std::uint64_t nOthers = 0;
+    std::uint64_t nEndTags = 0;
 
 private:
     void Classify(const unsigned char* base)
@@ -116,8 +116,8 @@ private:
         pBase = base;
         const std::size_t nSize = std::min<std::size_t>(64, static_cast<std::size_t>(m_pEnd - base));
         pEnd = base + nSize;
+        std::uint64_t lt = 0;
         std::uint64_t slash = 0;
-        lt = 0;
 #if defined(__SSE2__)
         if (nSize == 64)
         {
@@ -139,8 +139,8 @@ private:
         // A "<" is an end tag's when a "/" follows, in this block or as the first byte of the next; the last "<" of
         // the chunk stays undecided among the others.
         const bool nextIsSlash = nSize == 64 && base + 64 < m_pEnd && base[64] == '/';
-        endTags = lt & (slash >> 1 | std::uint64_t{nextIsSlash} << 63);
-        lt &= ~endTags;
+        nEndTags = lt & (slash >> 1 | std::uint64_t{nextIsSlash} << 63);
+        nOthers = lt & ~nEndTags;
     }
 
     const unsigned char* const m_pBegin;
@@ -230,10 +230,10 @@ bool CsStartTagScan::ReadMarkup(const unsigned char*& p, const unsigned char* be
         {
             const Block& block = blocks.At(p);
             const std::uint64_t from = ~std::uint64_t{0} << (p - block.pBase);
-            const std::uint64_t next = block.lt & from;
+            const std::uint64_t next = block.nOthers & from;
             // The end tags before the next other "<" close their elements; nothing else of them needs reading.
             // (next & -next) - 1 keeps the bits below next's lowest, or all of them when there is none.
-            for (std::uint64_t ends = block.endTags & from & ((next & (~next + 1)) - 1); ends != 0; ends &= ends - 1)
+            for (std::uint64_t ends = block.nEndTags & from & ((next & (~next + 1)) - 1); ends != 0; ends &= ends - 1)
             {
                 if (m_nDepth > 0 && --m_nDepth == m_nScopeDepth)
                 {
