@@ -4,11 +4,15 @@
 // xmllint --c14n piped into sha256sum. Ratios are medians of the paired runs; peak memory is measured in
 // a fresh process for both sides, ours in the small probe program (velmora_xml_probe). The shape rows load the
 // document shapes whose parse time could grow faster than their size (one tag of many attributes or namespace
-// declarations, many tags at the bound, deep nesting, long names, long texts) at two sizes each, beside xmllint
-// where it finishes in seconds: ours refuses what it must, and loads the rest in time linear in the size.
+// declarations, many tags at the bound, deep nesting, long names, long texts, attribute defaults from the DTD,
+// tags hidden from a byte-wise reading by a multi-byte encoding or a long declaration) at two or three sizes each,
+// beside xmllint where it finishes in seconds: ours refuses what it must, and loads the rest in time linear in the
+// size. The scan row times the start-tag scan alone over the invoice, in the parser's chunks, beside the load.
 #include "BenchTools.h"
 #include "InvoiceGenerator.h"
 #include "XmlOperations.h"
+#include "xml/CsLibXml2Layer.h"
+#include "xml/detail/CsStartTagScan.h"
 
 #include <benchmark/benchmark.h>
 
@@ -226,6 +230,35 @@ std::string AttributesPart(std::size_t count, const char* prefix)
     return part;
 }
 
+// A start tag of attributes up to the size, for the shapes below: name, then " a0=" value " a1=" value ...
+std::string TagOfAttributes(const std::string& name, const std::string& equals, std::size_t size)
+{
+    std::string text = "<" + name;
+    for (std::size_t i = 0; text.size() < size; ++i)
+    {
+        text += " a" + std::to_string(i) + equals + "\"1\"";
+    }
+    return text + "/>";
+}
+
+// An attribute list of defaults (prefix0, prefix1, ...) over a small document.
+std::function<std::string(std::size_t)> AttributeDefaults(const char* prefix)
+{
+    return [prefix](std::size_t size)
+    {
+        std::string text = "<!DOCTYPE Invoice [<!ATTLIST Invoice";
+        for (std::size_t i = 0; text.size() < size; ++i)
+        {
+            text += std::string(" ") + prefix + std::to_string(i) + " CDATA \"urn:1\"";
+        }
+        return text + ">]><Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"/>";
+    };
+}
+
+// Shift_JIS 0x81 0x5B ("\u30FC") and GBK 0x81 0x5D: a "[" and a "]" as second bytes of a character.
+const char* const kShiftJisBracket = "\x81\x5B";
+const char* const kGbkBracket = "\x81\x5D";
+
 const std::vector<Shape>& Shapes()
 {
     // One tag: attributes or declarations up to the size (200,000 attributes make 2.3 MB).
@@ -265,6 +298,37 @@ const std::vector<Shape>& Shapes()
          [](std::size_t size)
          { return Repeat("<r>", "<t>" + std::string(9 * 1000 * 1000, 'x') + "</t>", "</r>", size); },
          SIZE_MAX, kSizes},
+        {"attribute_defaults", AttributeDefaults("a"), 300000, kOneTagSizes},
+        {"namespace_defaults", AttributeDefaults("xmlns:p"), 300000, kOneTagSizes},
+        // The DOCTYPE's name holds a "[" second byte, which a byte-wise reading takes for an internal subset.
+        {"shift_jis_bracket_in_doctype",
+         [](std::size_t size)
+         {
+             const std::string name = std::string("r") + kShiftJisBracket;
+             return "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><!DOCTYPE " + name + ">" +
+                    TagOfAttributes(name, "=", size);
+         },
+         300000, kOneTagSizes},
+        // A "]" second byte ends a byte-wise reading's CDATA section early; a comment opened inside it hides the tag.
+        {"gbk_bracket_in_cdata",
+         [](std::size_t size)
+         {
+             return std::string("<?xml version=\"1.0\" encoding=\"GBK\"?><r><![CDATA[") + kGbkBracket + "]><!--]]>" +
+                    TagOfAttributes("e", "=", size) + "<!-- --></r>";
+         },
+         300000, kOneTagSizes},
+        // UTF-7 hides "<" and "=" in base64, named by a declaration short or longer than a byte-wise reading reads.
+        {"utf7_hidden_tag",
+         [](std::size_t size)
+         { return "<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-" + TagOfAttributes("r", "+AD0-", size).substr(1); },
+         300000, kOneTagSizes},
+        {"utf7_after_a_long_declaration",
+         [](std::size_t size)
+         {
+             return "<?xml version=\"1.0\"" + std::string(1100, ' ') + "encoding=\"UTF-7\"?>+ADw-" +
+                    TagOfAttributes("r", "+AD0-", size).substr(1);
+         },
+         300000, kOneTagSizes},
     };
     return shapes;
 }
@@ -315,6 +379,50 @@ const int kShapeBenchmarks = []
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    return 0;
+}();
+
+// The start-tag scan alone over the invoice's bytes, in the parser's chunks of 4,000 bytes, then the load of the same
+// file, in each iteration. Counters: both medians and the median of the scan's share of the load.
+void ScanBesideLoad(benchmark::State& state)
+{
+    const std::string path = GetInputs().strInvoice;
+    const std::string text = InvoiceGenerator::Make602(kInvoiceLines);
+    std::vector<double> scans, loads, shares;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        detail::CsStartTagScan scan(CsLibXml2Layer::MAX_TAG_ATTRIBUTES, CsLibXml2Layer::MAX_NAMESPACES_IN_SCOPE);
+        bool accepted = true;
+        for (std::size_t at = 0; at < text.size() && accepted; at += 4000)
+        {
+            accepted = scan.Feed(text.data() + at, std::min<std::size_t>(4000, text.size() - at));
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        const auto loadStart = std::chrono::steady_clock::now();
+        const int loaded = XmlOperations::Load({path});
+        const double load = std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
+        if (!accepted || loaded != 0)
+        {
+            state.SkipWithError("the scan refused the invoice, or it did not load");
+            return;
+        }
+        scans.push_back(seconds);
+        loads.push_back(load);
+        shares.push_back(seconds / load);
+    }
+    state.counters["scan_ms"] = BenchTools::Median(scans) * 1e3;
+    state.counters["load_ms"] = BenchTools::Median(loads) * 1e3;
+    state.counters["scan_share"] = BenchTools::Median(shares);
+}
+
+const int kScanBenchmark = []
+{
+    benchmark::RegisterBenchmark("Xml/scan/10000_lines", ScanBesideLoad)
+        ->UseManualTime()
+        ->Iterations(BenchTools::PairCount())
+        ->Unit(benchmark::kMillisecond);
     return 0;
 }();
 

@@ -1,12 +1,46 @@
 // SPDX-License-Identifier: MIT
 // Parses the input as an XML document with the layer's safe options, then validates it against the ISDOC
-// 6.0.2 invoice schema and runs a few XPath selections, as the reading road does.
+// 6.0.2 invoice schema and runs a few XPath selections, as the reading road does. Whatever loads must keep within
+// the bounds on start tags as libxml2 read it, whatever its encoding: a document past them stops the run.
 #include "xml/CsGenericXmlException.h"
+#include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
 #include "xml/CsXmlDocPtr.h"
 
+#include <libxml/tree.h>
+
 #include <cstddef>
 #include <cstdint>
+
+namespace
+{
+void CheckBounds(const xmlNode* node, int inScope)
+{
+    for (; node != nullptr; node = node->next)
+    {
+        if (node->type != XML_ELEMENT_NODE)
+        {
+            continue;
+        }
+        int declarations = 0;
+        int attributes = 0;
+        for (const xmlNs* ns = node->nsDef; ns != nullptr; ns = ns->next)
+        {
+            ++declarations;
+        }
+        for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next)
+        {
+            ++attributes;
+        }
+        if (attributes + declarations > CsLibXml2Layer::MAX_TAG_ATTRIBUTES ||
+            inScope + declarations > CsLibXml2Layer::MAX_NAMESPACES_IN_SCOPE)
+        {
+            __builtin_trap();
+        }
+        CheckBounds(node->children, inScope + declarations);
+    }
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -21,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             return 0;
         }
+        CheckBounds(xmlDocGetRootElement(doc->GetUnderlyingDoc()), 0);
         doc->SetSelectionNamespace("xmlns:inv=http://isdoc.cz/namespace/2013");
         doc->SelectNodes("//inv:InvoiceLine");
         doc->GetText("/*/inv:DocumentType");

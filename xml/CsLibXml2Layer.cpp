@@ -7,6 +7,7 @@
 #include "xml/CsXmlElement.h"
 #include "xml/CsXsltRunner.h"
 #include "xml/XmlExceptionCodes.h"
+#include "xml/detail/CsInputDecoder.h"
 #include "xml/detail/CsReplaceFile.h"
 #include "xml/detail/CsSchemaErrors.h"
 #include "xml/detail/CsStartTagScan.h"
@@ -149,7 +150,10 @@ struct ParseWatch
 {
     bool bEntityDeclared = false;
     bool bEntityReferenced = false;
+    bool bAttributeListDeclared = false;
     bool bHaveError = false;
+    // A fatal error: the document is not well-formed, and the parser is given no more bytes.
+    bool bFatal = false;
     int iLine = -1;
     int iColumn = -1;
     int iCode = 0;
@@ -197,6 +201,20 @@ void RefuseUnparsedEntityDeclaration(void* context, const xmlChar* name, const x
     RefuseEntityDeclaration(context, name, 0, publicId, systemId, nullptr);
 }
 
+// An attribute list declares defaults that libxml2 adds to every tag of its element, and namespace declarations
+// among them, before any count of ours sees them: a few thousand make each tag cost their square. ISDOC documents
+// have no DTD: refused as entity declarations are. The parser hands the enumeration of values to this handler.
+void RefuseAttributeListDeclaration(void* context, const xmlChar* /*element*/, const xmlChar* /*name*/, int /*type*/,
+                                    int /*def*/, const xmlChar* /*defaultValue*/, xmlEnumerationPtr values)
+{
+    xmlFreeEnumeration(values);
+    if (t_parseWatch != nullptr)
+    {
+        t_parseWatch->bAttributeListDeclared = true;
+    }
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
 // A reference to an entity the document does not declare is well-formed XML when the document names an external
 // DTD, which is never read here: libxml2 keeps the reference in the tree (or drops it from an attribute value), and
 // a schema check then fails on it with an internal error. Refused as a declared entity is, wherever it stands.
@@ -216,6 +234,10 @@ void RecordParseError(void* /*userData*/, xmlErrorPtr error)
     {
         t_parseWatch->bEntityReferenced = true;
     }
+    if (t_parseWatch != nullptr && error != nullptr && error->level == XML_ERR_FATAL)
+    {
+        t_parseWatch->bFatal = true;
+    }
     if (t_parseWatch == nullptr || error == nullptr || t_parseWatch->bHaveError || error->level < XML_ERR_ERROR)
     {
         return;
@@ -232,10 +254,14 @@ void RecordParseError(void* /*userData*/, xmlErrorPtr error)
     t_parseWatch->strMessage = message.empty() ? std::string("The document is not well-formed XML.") : message;
 }
 
-// The bytes a parse reads: a descriptor read in the parser's own chunks, or a caller's memory; either
-// way counted against the size limit, so nothing is held twice and nothing grows past the limit.
+// The bytes a parse reads: a descriptor or a caller's memory, counted against the size limit as they are read, so
+// that nothing grows past the limit. They reach the parser as UTF-8, a large piece at a time (its own chunks are
+// 4,000 bytes), each piece seen whole by the start-tag scan first: a start tag the scan refuses is never parsed.
 struct ParseSource
 {
+    // Read a piece at a time: fewer reads, and longer runs of the scan between the parser's.
+    static constexpr std::size_t PieceSize = 65536;
+
     int iFd = -1;
     const char* pData = nullptr;
     std::size_t nSize = 0;
@@ -243,10 +269,133 @@ struct ParseSource
     std::size_t nLimit = 0;
     bool bOverLimit = false;
     bool bReadFailed = false;
-    // Every chunk passes the scan before the parser sees it: a start tag the scan refuses is never parsed.
-    detail::CsStartTagScan scan;
-    bool RefusedTag() const { return scan.GetRefusal() != detail::CsStartTagScan::rNone; }
+    bool bEnd = false;
+    detail::CsInputDecoder::Decision eDecision = detail::CsInputDecoder::dNeedMore;
+    detail::CsInputDecoder decoder{CsLibXml2Layer::MAX_XML_DECLARATION};
+    detail::CsStartTagScan scan{CsLibXml2Layer::MAX_TAG_ATTRIBUTES, CsLibXml2Layer::MAX_NAMESPACES_IN_SCOPE};
+    // The piece not yet handed over, scanned: in strBuffer, or in the caller's memory when it is UTF-8 already; the
+    // bytes read to be decoded.
+    std::string strBuffer;
+    std::string strRaw;
+    const char* pPiece = nullptr;
+    std::size_t nPiece = 0;
+    std::size_t nPieceAt = 0;
+    // The parse this source feeds: past its first fatal error the scan and the parser may read the rest apart, so
+    // the parser gets nothing more (what it holds already is at most one of its own chunks).
+    const ParseWatch* pWatch = nullptr;
+
+    bool Refused() const
+    {
+        return decoder.GetRefusal() != detail::CsInputDecoder::rNone ||
+               scan.GetRefusal() != detail::CsStartTagScan::rNone;
+    }
 };
+
+// Up to length bytes of the document as they are; 0 at its end, -1 when it cannot be read or passes the limit.
+long ReadRaw(ParseSource& source, char* buffer, std::size_t length)
+{
+    std::size_t count = 0;
+    if (source.iFd >= 0)
+    {
+        ssize_t n = 0;
+        do
+        {
+            n = read(source.iFd, buffer, length);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+        {
+            source.bReadFailed = true;
+            return -1;
+        }
+        count = static_cast<std::size_t>(n);
+    }
+    else
+    {
+        count = std::min(length, source.nSize - source.nRead);
+        std::memcpy(buffer, source.pData + source.nRead, count);
+    }
+    source.nRead += count;
+    if (source.nRead > source.nLimit)
+    {
+        source.bOverLimit = true;
+        return -1;
+    }
+    source.bEnd = count == 0;
+    return static_cast<long>(count);
+}
+
+// The next piece for the parser, scanned; false when it cannot be had or is refused. The first piece is the first
+// bytes, read until they tell the encoding.
+bool NextPiece(ParseSource& source)
+{
+    std::string& buffer = source.strBuffer;
+    buffer.clear();
+    source.pPiece = buffer.data();
+    source.nPiece = 0;
+    source.nPieceAt = 0;
+    if (source.eDecision == detail::CsInputDecoder::dNeedMore)
+    {
+        char head[4096];
+        while ((source.eDecision = source.decoder.Decide(buffer, source.bEnd)) == detail::CsInputDecoder::dNeedMore)
+        {
+            const long n = ReadRaw(source, head, sizeof head);
+            if (n < 0)
+            {
+                return false;
+            }
+            buffer.append(head, static_cast<std::size_t>(n));
+        }
+        if (source.eDecision == detail::CsInputDecoder::dRefused)
+        {
+            return false;
+        }
+        if (source.eDecision == detail::CsInputDecoder::dDecode)
+        {
+            const std::string rest = buffer.substr(source.decoder.GetPlainPrefix());
+            buffer.resize(source.decoder.GetPlainPrefix());
+            if (!source.decoder.Decode(rest.data(), rest.size(), source.bEnd, buffer))
+            {
+                return false;
+            }
+        }
+    }
+    else if (source.eDecision == detail::CsInputDecoder::dDecode)
+    {
+        std::string& raw = source.strRaw;
+        raw.resize(ParseSource::PieceSize);
+        while (buffer.empty() && !source.bEnd)
+        {
+            const long n = ReadRaw(source, raw.data(), raw.size());
+            if (n < 0 || !source.decoder.Decode(raw.data(), static_cast<std::size_t>(n), source.bEnd, buffer))
+            {
+                return false;
+            }
+        }
+    }
+    else if (source.iFd < 0)
+    {
+        // UTF-8 from memory is scanned and handed over where it lies.
+        const std::size_t count = std::min(ParseSource::PieceSize, source.nSize - source.nRead);
+        source.pPiece = source.pData + source.nRead;
+        source.nPiece = count;
+        source.nRead += count;
+        source.bEnd = count == 0;
+        return source.scan.Feed(source.pPiece, count);
+    }
+    else
+    {
+        buffer.resize(ParseSource::PieceSize);
+        const long n = ReadRaw(source, buffer.data(), buffer.size());
+        buffer.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+        if (n < 0)
+        {
+            return false;
+        }
+    }
+    source.pPiece = buffer.data();
+    source.nPiece = buffer.size();
+    return source.scan.Feed(source.pPiece, source.nPiece);
+}
 
 int ReadSource(void* context, char* buffer, int length)
 {
@@ -255,35 +404,29 @@ int ReadSource(void* context, char* buffer, int length)
     {
         return 0;
     }
+    if (source->pWatch != nullptr && source->pWatch->bFatal)
+    {
+        return -1;
+    }
+    const auto wanted = static_cast<std::size_t>(length);
     std::size_t count = 0;
-    if (source->iFd >= 0)
+    while (count < wanted)
     {
-        ssize_t n = 0;
-        do
+        if (source->nPieceAt == source->nPiece)
         {
-            n = read(source->iFd, buffer, static_cast<std::size_t>(length));
-        } while (n < 0 && errno == EINTR);
-        if (n < 0)
-        {
-            source->bReadFailed = true;
-            return -1;
+            if (source->bEnd && source->eDecision != detail::CsInputDecoder::dNeedMore)
+            {
+                break;
+            }
+            if (!NextPiece(*source))
+            {
+                return -1;
+            }
         }
-        count = static_cast<std::size_t>(n);
-    }
-    else
-    {
-        count = std::min(static_cast<std::size_t>(length), source->nSize - source->nRead);
-        std::memcpy(buffer, source->pData + source->nRead, count);
-    }
-    source->nRead += count;
-    if (source->nRead > source->nLimit)
-    {
-        source->bOverLimit = true;
-        return -1;
-    }
-    if (!source->scan.Feed(buffer, count))
-    {
-        return -1;
+        const std::size_t part = std::min(wanted - count, source->nPiece - source->nPieceAt);
+        std::memcpy(buffer + count, source->pPiece + source->nPieceAt, part);
+        source->nPieceAt += part;
+        count += part;
     }
     return static_cast<int>(count);
 }
@@ -296,6 +439,35 @@ int CloseSource(void* /*context*/)
 std::string SizeLimitMessage(std::size_t limit)
 {
     return "The document is larger than the limit of " + std::to_string(limit) + " bytes.";
+}
+
+// Our refusal of the bytes on their way to the parser, with its message.
+void SetSourceRefusal(const ParseSource& source)
+{
+    using Decoder = detail::CsInputDecoder;
+    int reason = Reason::lrTooManyAttributes;
+    switch (source.decoder.GetRefusal())
+    {
+    case Decoder::rNone:
+        reason = source.scan.GetRefusal() == detail::CsStartTagScan::rTooManyNamespaces ? Reason::lrTooManyNamespaces
+                                                                                        : Reason::lrTooManyAttributes;
+        break;
+    case Decoder::rUnknownEncoding:
+        reason = Reason::lrUnknownEncoding;
+        break;
+    case Decoder::rEncodingMismatch:
+        reason = Reason::lrEncodingMismatch;
+        break;
+    case Decoder::rDeclarationTooLong:
+        reason = Reason::lrDeclarationTooLong;
+        break;
+    case Decoder::rBadBytes:
+        reason = Reason::lrBadEncodingBytes;
+        break;
+    }
+    const bool decoder = source.decoder.GetRefusal() != Decoder::rNone;
+    SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, reason,
+                      decoder ? source.decoder.GetMessage() : source.scan.GetMessage());
 }
 
 struct ParserContextDeleter
@@ -331,23 +503,31 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     }
     context->sax->entityDecl = RefuseEntityDeclaration;
     context->sax->unparsedEntityDecl = RefuseUnparsedEntityDeclaration;
+    context->sax->attributeDecl = RefuseAttributeListDeclaration;
     context->sax->reference = RefuseEntityReference;
     context->sax->serror = RecordParseError;
     // Options that would open the document to its DTD, or lift the parser's limits on depth and
-    // sizes, are never honoured, whoever asks.
-    const int options = (CsLibXml2Layer::GetParseOptions() | extraOptions) &
-                        ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID |
-                          XML_PARSE_XINCLUDE | XML_PARSE_HUGE | XML_PARSE_SAX1 | XML_PARSE_RECOVER);
+    // sizes, are never honoured, whoever asks. The bytes are UTF-8 whatever the declaration says.
+    const int options = ((CsLibXml2Layer::GetParseOptions() | extraOptions) &
+                         ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID |
+                           XML_PARSE_XINCLUDE | XML_PARSE_HUGE | XML_PARSE_SAX1 | XML_PARSE_RECOVER)) |
+                        XML_PARSE_IGNORE_ENC;
     ParseWatch watch;
     ParseWatch* outer = t_parseWatch;
     t_parseWatch = &watch;
+    source.pWatch = &watch;
     xmlDocPtr doc = xmlCtxtReadIO(context.get(), ReadSource, CloseSource, &source,
                                   url.GetLength() > 0 ? url.GetString() : nullptr, nullptr, options);
     t_parseWatch = outer;
-    if (doc != nullptr &&
-        !(watch.bEntityDeclared || watch.bEntityReferenced || source.bOverLimit || source.bReadFailed ||
-          source.RefusedTag()))
+    if (doc != nullptr && !(watch.bEntityDeclared || watch.bEntityReferenced || watch.bAttributeListDeclared ||
+                            source.bOverLimit || source.bReadFailed || source.Refused()))
     {
+        // The encoding the document names stays its own, as libxml2 keeps it when it decodes: a save writes it.
+        const std::string& declared = source.decoder.GetDeclaredEncoding();
+        if (doc->encoding == nullptr && !declared.empty())
+        {
+            doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>(declared.c_str()));
+        }
         return doc;
     }
     xmlFreeDoc(doc);
@@ -355,10 +535,9 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     {
         SetLastParseError(XmlExceptionCodes::LOAD_FAILED, Reason::lrTooLarge, SizeLimitMessage(source.nLimit));
     }
-    else if (source.RefusedTag())
+    else if (source.Refused())
     {
-        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, Reason::lrTooManyAttributes,
-                          source.scan.GetMessage());
+        SetSourceRefusal(source);
     }
     else if (source.bReadFailed)
     {
@@ -374,6 +553,12 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     {
         SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, Reason::lrEntityReference,
                           "The document refers to entities of an external DTD, which is not accepted.", watch.iLine,
+                          watch.iColumn);
+    }
+    else if (watch.bAttributeListDeclared)
+    {
+        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, Reason::lrAttributeLists,
+                          "The document declares attribute lists in its DTD, which is not accepted.", watch.iLine,
                           watch.iColumn);
     }
     else if (watch.bHaveError)

@@ -27,6 +27,9 @@ class CsXmlNode;
 // declares entities is refused while it is read, so no entity can expand in any later step. Read
 // documents with ParseFile/ParseMemory, never with xmlParseFile or xmlReadFile, which open the
 // path (or URL) through that loader.
+//
+// The parser is handed UTF-8 only: a document in another encoding is decoded first (detail/CsInputDecoder.h), so
+// that the bounds on start tags (detail/CsStartTagScan.h) hold on exactly what libxml2 reads.
 class MARKORA_API CsLibXml2Layer
 {
 public:
@@ -90,14 +93,21 @@ public:
     static _xmlDoc* ParseFileWithDictionary(const CString& path, int extraOptions, _xmlDict* dictionary);
 
     // Why the last parse on this thread gave no document, as a record the viewer can show: code
-    // XML_FILE_PARSE_FAILED with the parser's first error (message, line, column) or our refusal of
-    // entity declarations, or LOAD_FAILED for input that was never parsed (a file that cannot be
-    // read, an empty one, one over the size limit). The texts never quote the input. Code 0, line
+    // XML_FILE_PARSE_FAILED with the parser's first error (message, line, column) or one of our
+    // refusals (its LoadReason), or LOAD_FAILED for input that was never parsed (a file that cannot
+    // be read, an empty one, one over the size limit). The texts never quote the input. Code 0, line
     // -1 and an empty message after a parse that succeeded.
     static CsXmlSchemaValidationException GetLastParseError();
 
     // The largest document, in bytes, that a parse accepts (files and texts alike). Process-wide.
     static constexpr std::size_t DEFAULT_MAX_DOCUMENT_SIZE = std::size_t{256} * 1024 * 1024;
+    // Far above what any ISDOC document uses (a handful of attributes on a tag, a dozen namespaces in scope, a
+    // declaration of some 40 characters): the attributes of one start tag, the namespace declarations in scope at
+    // one element, and the characters of the XML declaration. A document past one is refused before the parser
+    // reads that part, as is one whose DTD declares attribute lists (defaults the parser would add to every tag).
+    static constexpr int MAX_TAG_ATTRIBUTES = 256;
+    static constexpr int MAX_NAMESPACES_IN_SCOPE = 256;
+    static constexpr int MAX_XML_DECLARATION = 1024;
     static void SetMaxDocumentSize(std::size_t bytes);
     static std::size_t GetMaxDocumentSize();
 

@@ -6,7 +6,7 @@
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsUnGZIP.h"
 #include "xml/CsXmlDoc.h"
-#include "xml/detail/CsStartTagScan.h"
+#include "xml/detail/CsInputDecoder.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Net/Context.h>

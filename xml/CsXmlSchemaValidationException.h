@@ -35,10 +35,21 @@ public:
         lrNotRegularFile = 8,
         // The document refers to entities it does not declare (an external DTD would, which is never read).
         lrEntityReference = 9,
-        // A start tag with more attributes, or more namespace declarations in scope, than any document this program
-        // reads can use (the parser's time would grow with their square); or an encoding in which they cannot be
-        // counted before the parser reads them. Refused before the parser reads the tag.
-        lrTooManyAttributes = 10
+        // A start tag with more attributes than any document this program reads can use (the parser's time would
+        // grow with their square), refused before the parser reads the tag; the same for namespace declarations in
+        // scope at one element.
+        lrTooManyAttributes = 10,
+        lrTooManyNamespaces = 11,
+        // The DTD declares attribute lists: defaults the parser would add to tags, uncounted. Refused as entities are.
+        lrAttributeLists = 12,
+        // An encoding the program does not read: UCS-4, EBCDIC, or a name no converter knows.
+        lrUnknownEncoding = 13,
+        // The XML declaration names an encoding the document's first bytes contradict.
+        lrEncodingMismatch = 14,
+        // An XML declaration longer than CsLibXml2Layer::MAX_XML_DECLARATION characters.
+        lrDeclarationTooLong = 15,
+        // Bytes that are not characters of the document's encoding.
+        lrBadEncodingBytes = 16
     };
 
     CsXmlSchemaValidationException();

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+using IsdocSamples::LoadBytes;
 using IsdocSamples::ReadFile;
 using IsdocSamples::ScratchFolder;
 using IsdocSamples::Utf16Le;
@@ -118,15 +119,15 @@ TEST(CsXmlDocLoadTest, RefusesHostileDocumentsWithTheirReason)
         {"257 attributes on one tag", Attributes(257) + "</r>", XmlExceptionCodes::XML_FILE_PARSE_FAILED,
          "more than 256 attributes"},
         {"257 namespace declarations on one tag", Attributes(257, "xmlns:p") + "</r>",
-         XmlExceptionCodes::XML_FILE_PARSE_FAILED, "more than 256 attributes"},
+         XmlExceptionCodes::XML_FILE_PARSE_FAILED, "namespace declarations"},
         {"257 namespace declarations in scope", Attributes(200, "xmlns:p") + Attributes(57, "xmlns:q") + "</r></r>",
          XmlExceptionCodes::XML_FILE_PARSE_FAILED, "namespace declarations"},
         {"257 attributes in UTF-16", "\xFF\xFE" + Utf16Le(Attributes(257) + "</r>"),
          XmlExceptionCodes::XML_FILE_PARSE_FAILED, "more than 256 attributes"},
         {"UCS-4", std::string("\0\0\0<\0\0\0r\0\0\0/\0\0\0>", 16), XmlExceptionCodes::XML_FILE_PARSE_FAILED,
          "encoding"},
-        {"declared UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><r/>", XmlExceptionCodes::XML_FILE_PARSE_FAILED,
-         "encoding"},
+        {"attribute list", "<!DOCTYPE r [<!ATTLIST r a CDATA \"1\">]><r/>", XmlExceptionCodes::XML_FILE_PARSE_FAILED,
+         "attribute lists"},
         {"empty", "", XmlExceptionCodes::LOAD_FAILED, "empty"},
         {"not XML", "Faktura č. 1", XmlExceptionCodes::XML_FILE_PARSE_FAILED, "Start tag expected"},
     };
@@ -137,10 +138,7 @@ TEST(CsXmlDocLoadTest, RefusesHostileDocumentsWithTheirReason)
         {
             SCOPED_TRACE(fromFile ? "from a file" : "from a text");
             CsXmlDocPtr doc;
-            const int loaded =
-                fromFile ? (doc->SetXmlFilePath(CString(scratch.Write("doc.xml", c.text).c_str())), doc->Load())
-                         : doc->Load(CString(c.text), 1);
-            EXPECT_EQ(0, loaded);
+            EXPECT_EQ(0, LoadBytes(doc, c.text, fromFile, scratch));
             EXPECT_EQ(0, doc->IsInitialized());
             const CsXmlSchemaValidationException reason = LoadFailure(doc);
             EXPECT_EQ(c.code, reason.m_iErrorCode);
@@ -260,36 +258,46 @@ TEST(CsXmlDocLoadTest, StartTagsAreBoundedOnlyWhereTheParserReadsThem)
     }
     siblings += "</r>";
     const std::string many = Attributes(300);
+    using Reason = CsXmlSchemaValidationException;
+    const int loads = Reason::lrNone;
+    const int attributes = Reason::lrTooManyAttributes;
+    const int namespaces = Reason::lrTooManyNamespaces;
     const struct
     {
         const char* name;
         std::string text;
-        bool loads;
+        int reason;
     } cases[] = {
-        {"256 attributes", Attributes(256) + "</r>", true},
+        {"256 attributes", Attributes(256) + "</r>", loads},
         {"256 namespace declarations in scope", Attributes(200, "xmlns:p") + Attributes(56, "xmlns:q") + "</r></r>",
-         true},
-        {"declarations of closed siblings leave the scope", siblings, true},
+         loads},
+        {"declarations of closed siblings leave the scope", siblings, loads},
         {"declarations of empty elements leave the scope",
-         "<r>" + Attributes(200, "xmlns:p", "r", "/>") + Attributes(200, "xmlns:q") + "</r></r>", true},
-        {"in a comment", "<r><!-- " + many + " --></r>", true},
-        {"in a CDATA section", "<r><![CDATA[" + many + "]]></r>", true},
-        {"in a processing instruction", "<?pi " + many + "?><r/>", true},
-        {"in a quoted value", "<r a='" + std::string(many).replace(0, 1, "&lt;") + "'/>", true},
-        {"in the internal subset", "<!DOCTYPE r [<!-- " + many + " --><!ELEMENT r ANY>]><r/>", true},
-        {"after a comment with a dash and a \">\"", "<r><!-- x - > -->" + many + "</r></r>", false},
-        {"after a CDATA section ending in brackets", "<r><![CDATA[x]]]]>" + many + "</r></r>", false},
-        {"after the internal subset", "<!DOCTYPE r [<!ATTLIST r a CDATA \">\">]>" + many + "</r>", false},
+         "<r>" + Attributes(200, "xmlns:p", "r", "/>") + Attributes(200, "xmlns:q") + "</r></r>", loads},
+        {"in a comment", "<r><!-- " + many + " --></r>", loads},
+        {"in a CDATA section", "<r><![CDATA[" + many + "]]></r>", loads},
+        {"in a processing instruction", "<?pi " + many + "?><r/>", loads},
+        {"in a quoted value", "<r a='" + std::string(many).replace(0, 1, "&lt;") + "'/>", loads},
+        {"in the internal subset", "<!DOCTYPE r [<!-- " + many + " --><!ELEMENT r ANY>]><r/>", loads},
+        {"\"=\" in a value, blanks around \"=\"", Attributes(255, "a", "r", " b = ' x = = = y '/>"), loads},
+        {"names that only begin with xmlns", Attributes(200, "xmlnsx") + Attributes(200, "xmlns_") + "</r></r>", loads},
+        {"after a comment with a dash and a \">\"", "<r><!-- x - > -->" + many + "</r></r>", attributes},
+        {"after a comment that opens with \"-->\"", "<r><!--> <![CDATA[ -->" + many + "</r></r>", attributes},
+        {"after a CDATA section ending in brackets", "<r><![CDATA[x]]]]>" + many + "</r></r>", attributes},
+        {"after the internal subset", "<!DOCTYPE r [<!NOTATION n SYSTEM \">\"><!-- ] -->]>" + many + "</r>",
+         attributes},
+        {"a declaration with blanks before its \"=\"",
+         Attributes(200, "xmlns:p") + "<r xmlns:x\n ='u'" + Attributes(56, "xmlns:q").substr(2) + "</r></r>",
+         namespaces},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         CsXmlDocPtr doc;
-        EXPECT_EQ(c.loads ? 1 : 0, doc->Load(CString(c.text), 1));
-        if (!c.loads)
+        EXPECT_EQ(c.reason == loads ? 1 : 0, doc->Load(CString(c.text), 1));
+        if (c.reason != loads)
         {
-            const CsXmlSchemaValidationException reason = LoadFailure(doc);
-            EXPECT_EQ(CsXmlSchemaValidationException::lrTooManyAttributes, reason.m_iReason);
+            EXPECT_EQ(c.reason, LoadFailure(doc).m_iReason);
         }
     }
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "xml/CsXmlDoc.h"
+#include "xml/CsXmlDocPtr.h"
 
 #include <minizip/unzip.h>
 
@@ -149,5 +151,16 @@ inline std::string SamplePath(const Sample& sample, const ScratchFolder& scratch
         return SharedPath(std::string("samples/") + sample.file);
     }
     return scratch.Write(sample.entry, SampleText(sample));
+}
+
+// Loads the bytes into the document from a file of the scratch folder, or from a text; Load's result.
+inline int LoadBytes(CsXmlDocPtr& doc, const std::string& bytes, bool fromFile, const ScratchFolder& scratch)
+{
+    if (fromFile)
+    {
+        doc->SetXmlFilePath(CString(scratch.Write("doc.xml", bytes).c_str()));
+        return doc->Load();
+    }
+    return doc->Load(CString(bytes.data(), static_cast<int>(bytes.size())), 1);
 }
 } // namespace IsdocSamples

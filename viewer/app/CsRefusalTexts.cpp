@@ -8,6 +8,7 @@
 #include "isdoc/model/CsIDSupplement.h"
 #include "viewer/app/CsFailureTexts.h"
 #include "viewer/app/CsVisibleText.h"
+#include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
 #include "xml/CsXmlNode.h"
 #include "xml/CsXmlSchemaValidationException.h"
@@ -42,22 +43,41 @@ CString QuotedPart(const CString& text)
     return "\xE2\x81\xA8" + (cut.GetLength() < visible.GetLength() ? cut + "\xE2\x80\xA6" : cut) + "\xE2\x81\xA9";
 }
 
+// A text of the table with the limit it names.
+CString WithLimit(unsigned id, int limit)
+{
+    CString text;
+    text.Format(Text(id).GetString(), limit);
+    return text;
+}
+
 CString XmlRefusal(const CsXmlSchemaValidationException& record)
 {
     using Reason = CsXmlSchemaValidationException;
-    // Our own messages (entities, sizes, an unreadable file) are English restatements of the sentence: only the
-    // parser's own words are worth quoting.
-    const CString parser = record.m_iErrorCode == XmlExceptionCodes::XML_FILE_PARSE_FAILED &&
-                                   record.m_iReason != Reason::lrEntities &&
-                                   record.m_iReason != Reason::lrEntityReference
-                               ? record.GetMessage()
-                               : CString();
+    // The refusals of the program's own rules (entities, sizes, bounds on what the parser reads, encodings) carry
+    // English restatements of their sentence, never quoted: only the parser's own words are worth quoting.
+    const CString parser =
+        record.m_iErrorCode == XmlExceptionCodes::XML_FILE_PARSE_FAILED ? record.GetMessage() : CString();
     switch (record.m_iReason)
     {
     case Reason::lrEntities:
         return Text(1570);
     case Reason::lrEntityReference:
         return Text(1588);
+    case Reason::lrTooManyAttributes:
+        return WithLimit(1700, CsLibXml2Layer::MAX_TAG_ATTRIBUTES);
+    case Reason::lrTooManyNamespaces:
+        return WithLimit(1701, CsLibXml2Layer::MAX_NAMESPACES_IN_SCOPE);
+    case Reason::lrAttributeLists:
+        return Text(1702);
+    case Reason::lrUnknownEncoding:
+        return Text(1703);
+    case Reason::lrEncodingMismatch:
+        return Text(1704);
+    case Reason::lrDeclarationTooLong:
+        return WithLimit(1705, CsLibXml2Layer::MAX_XML_DECLARATION);
+    case Reason::lrBadEncodingBytes:
+        return Text(1706);
     case Reason::lrTooDeep:
         return Quoted(Text(1571), parser);
     case Reason::lrHugeText:

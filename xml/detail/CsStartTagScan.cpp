@@ -2,67 +2,154 @@
 #include "xml/detail/CsStartTagScan.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace detail
 {
 namespace
 {
-bool IsSpace(std::uint32_t c)
+#if defined(__SSE2__)
+// One bit for each of 16 bytes at p that is c.
+unsigned Matches16(const unsigned char* p, unsigned char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(static_cast<char>(c)))));
 }
+#endif
 
-std::string Upper(std::string text)
+// The first byte c in [p, end), or end. Most runs are short (a value, a comment's next dash), so the first 32 bytes
+// are compared here and only a long run pays for the call to memchr.
+const unsigned char* FindByte(const unsigned char* p, const unsigned char* end, unsigned char c)
 {
-    for (char& c : text)
+#if defined(__SSE2__)
+    if (end - p >= 32)
     {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const unsigned mask = Matches16(p, c) | Matches16(p + 16, c) << 16;
+        if (mask != 0)
+        {
+            return p + __builtin_ctz(mask);
+        }
+        p += 32;
     }
-    return text;
+#endif
+    const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
+    return found != nullptr ? static_cast<const unsigned char*>(found) : end;
 }
 
-bool StartsWith(const std::string& text, const char* prefix)
+// Inside a start tag only these bytes may matter: its end, an attribute's "=", and those below "-", among them the
+// blanks, the control characters and the quotes. The others below "-" are in no name: one is read as a blank.
+bool IsTagByte(unsigned char c)
 {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
+    return c < '-' || c == '=' || c == '>';
 }
 
-// Encodings in which every byte below 0x80 is the ASCII character, so that markup is seen byte by byte.
-bool IsAsciiCompatible(const std::string& name)
+#if defined(__SSE2__)
+// One bit for each of 16 bytes at p that may matter in a start tag.
+unsigned TagBytes16(const unsigned char* p)
 {
-    static const char* const prefixes[] = {"US-ASCII", "ASCII",    "ISO-8859-", "ISO8859-", "ISO_8859-", "ISO-LATIN-",
-                                           "LATIN",    "WINDOWS-", "CP125",     "KOI8-",    "SHIFT_JIS", "EUC-JP",
-                                           "EUC-KR",   "GB2312",   "GBK",       "GB18030",  "TIS-620"};
-    return std::any_of(std::begin(prefixes), std::end(prefixes),
-                       [&](const char* prefix) { return StartsWith(name, prefix); });
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Unsigned comparisons by the minimum: a byte below "-", and a byte 0 or 1 above "=".
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('-' - 1)), v);
+    const __m128i fromEquals = _mm_sub_epi8(v, _mm_set1_epi8('='));
+    const __m128i equalsOrEnd = _mm_cmpeq_epi8(_mm_min_epu8(fromEquals, _mm_set1_epi8(1)), fromEquals);
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, equalsOrEnd)));
 }
+#endif
 
+// The first byte in [p, end) that matters in a start tag. Element names are mostly under 32 bytes: 32 are compared
+// at a time.
+const unsigned char* FindInTag(const unsigned char* p, const unsigned char* end)
+{
+#if defined(__SSE2__)
+    for (; end - p >= 32; p += 32)
+    {
+        const unsigned mask = TagBytes16(p) | TagBytes16(p + 16) << 16;
+        if (mask != 0)
+        {
+            return p + __builtin_ctz(mask);
+        }
+    }
+#endif
+    while (p < end && !IsTagByte(*p))
+    {
+        ++p;
+    }
+    return p;
+}
 } // namespace
 
-std::pair<std::size_t, std::size_t> EncodingValueIn(const std::string& text, std::size_t from, std::size_t end)
+// Where the "<" are in one block of a chunk, a bit for each: the reading goes from one start tag to the next by
+// counting zero bits, and end tags are only counted. The block is 64 bytes, fewer at the chunk's end; its bits are
+// computed once, when the reading first reaches it.
+class CsStartTagScan::Block
 {
-    const std::size_t none = std::string::npos;
-    std::size_t at = text.find("encoding", from);
-    if (at == none || at >= end)
+public:
+    Block(const unsigned char* begin, const unsigned char* end)
+        : pBase(begin), pEnd(begin), m_pBegin(begin), m_pEnd(end)
     {
-        return {none, 0};
     }
-    at += 8;
-    while (at < end && (IsSpace(static_cast<unsigned char>(text[at])) || text[at] == '='))
+
+    // The block that holds p, which lies in the chunk at or after the last block asked for.
+    const Block& At(const unsigned char* p)
     {
-        ++at;
+        if (p >= pEnd)
+        {
+            Classify(m_pBegin + (p - m_pBegin) / 64 * 64);
+        }
+        return *this;
     }
-    if (at >= end || (text[at] != '"' && text[at] != '\''))
+
+    const unsigned char* pBase;
+    const unsigned char* pEnd;
+    // A "<" that does not open an end tag, and one that does.
+    std::uint64_t nOthers = 0;
+    std::uint64_t nEndTags = 0;
+
+private:
+    void Classify(const unsigned char* base)
     {
-        return {none, 0};
+        pBase = base;
+        const std::size_t nSize = std::min<std::size_t>(64, static_cast<std::size_t>(m_pEnd - base));
+        pEnd = base + nSize;
+        std::uint64_t lt = 0;
+        std::uint64_t slash = 0;
+#if defined(__SSE2__)
+        if (nSize == 64)
+        {
+            for (int part = 0; part < 4; ++part)
+            {
+                lt |= std::uint64_t{Matches16(base + 16 * part, '<')} << (16 * part);
+                slash |= std::uint64_t{Matches16(base + 16 * part, '/')} << (16 * part);
+            }
+        }
+        else
+#endif
+        {
+            for (std::size_t i = 0; i < nSize; ++i)
+            {
+                lt |= std::uint64_t{base[i] == '<'} << i;
+                slash |= std::uint64_t{base[i] == '/'} << i;
+            }
+        }
+        // A "<" is an end tag's when a "/" follows, in this block or as the first byte of the next; the last "<" of
+        // the chunk stays undecided among the others.
+        const bool nextIsSlash = nSize == 64 && base + 64 < m_pEnd && base[64] == '/';
+        nEndTags = lt & (slash >> 1 | std::uint64_t{nextIsSlash} << 63);
+        nOthers = lt & ~nEndTags;
     }
-    const std::size_t close = text.find(text[at], at + 1);
-    if (close == none || close > end)
-    {
-        return {none, 0};
-    }
-    return {at + 1, close - at - 1};
+
+    const unsigned char* const m_pBegin;
+    const unsigned char* const m_pEnd;
+};
+
+CsStartTagScan::CsStartTagScan(std::size_t maxAttributes, std::size_t maxNamespaces)
+    : m_nMaxAttributes(maxAttributes), m_nMaxNamespaces(maxNamespaces)
+{
 }
 
 std::string CsStartTagScan::GetMessage() const
@@ -70,11 +157,9 @@ std::string CsStartTagScan::GetMessage() const
     switch (m_eRefusal)
     {
     case rTooManyAttributes:
-        return "A start tag holds more than " + std::to_string(MaxAttributes) + " attributes.";
+        return "A start tag holds more than " + std::to_string(m_nMaxAttributes) + " attributes.";
     case rTooManyNamespaces:
-        return "More than " + std::to_string(MaxNamespaces) + " namespace declarations are in scope at one element.";
-    case rEncoding:
-        return "The document's encoding is not one the program reads.";
+        return "More than " + std::to_string(m_nMaxNamespaces) + " namespace declarations are in scope at one element.";
     default:
         return "";
     }
@@ -86,261 +171,291 @@ bool CsStartTagScan::Refuse(Refusal refusal)
     return false;
 }
 
+void CsStartTagScan::OpenScope()
+{
+    m_lstScopes.push_back({m_nDepth, m_nDeclarations});
+    m_nInScope += m_nDeclarations;
+    m_nScopeDepth = m_nDepth;
+}
+
 bool CsStartTagScan::Feed(const char* data, std::size_t size)
 {
     if (m_eRefusal != rNone)
     {
         return false;
     }
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
-    const unsigned char* const end = p + size;
-    if (!m_bDetected)
+    if (size == 0)
     {
-        while (m_strPending.size() < 4 && p < end)
-        {
-            m_strPending.push_back(static_cast<char>(*p++));
-        }
-        if (m_strPending.size() < 4)
-        {
-            return true;
-        }
-        m_bDetected = true;
-        if (!Detect())
-        {
-            return false;
-        }
-        std::string first;
-        first.swap(m_strPending);
-        if (!first.empty() && !Feed(first.data(), first.size()))
-        {
-            return false;
-        }
-    }
-    if (m_nWidth == 1)
-    {
-        while (p < end)
-        {
-            // Text and quoted values are passed over by memchr: most of a document's bytes are in them.
-            if (m_eState == State::Text && !m_bFirstUnit)
-            {
-                p = static_cast<const unsigned char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
-                if (p == nullptr)
-                {
-                    return true;
-                }
-            }
-            else if (m_eState == State::Value)
-            {
-                const unsigned char* quote = static_cast<const unsigned char*>(
-                    std::memchr(p, static_cast<int>(m_nQuote), static_cast<std::size_t>(end - p)));
-                if (quote == nullptr)
-                {
-                    return true;
-                }
-                p = quote;
-            }
-            if (!Unit(*p++))
-            {
-                return false;
-            }
-        }
         return true;
     }
+    const auto* const begin = reinterpret_cast<const unsigned char*>(data);
+    const auto* const end = begin + size;
+    const auto* p = begin;
+    Block blocks(begin, end);
     while (p < end)
     {
-        m_strPending.push_back(static_cast<char>(*p++));
-        if (m_strPending.size() == 2)
+        if (!(IsMarkupState() ? ReadMarkup(p, begin, end, blocks) : ReadRarePart(p, end)))
         {
-            const std::uint32_t first = static_cast<unsigned char>(m_strPending[0]);
-            const std::uint32_t second = static_cast<unsigned char>(m_strPending[1]);
-            m_strPending.clear();
-            if (!Unit(m_bBigEndian ? (first << 8) | second : (second << 8) | first))
-            {
-                return false;
-            }
+            return false;
         }
     }
+    m_cLast = end[-1];
     return true;
 }
 
-bool CsStartTagScan::Detect()
+bool CsStartTagScan::IsMarkupState() const
 {
-    // As libxml2 tells the encoding by the first four bytes (XML 1.0 appendix F).
-    const auto is = [this](const char* bytes, std::size_t count)
-    { return m_strPending.compare(0, count, std::string(bytes, count)) == 0; };
-    if (is("\x00\x00\xFE\xFF", 4) || is("\xFF\xFE\x00\x00", 4) || is("\x00\x00\x00\x3C", 4) ||
-        is("\x3C\x00\x00\x00", 4) || is("\x00\x00\x3C\x00", 4) || is("\x00\x3C\x00\x00", 4) ||
-        is("\x4C\x6F\xA7\x94", 4))
+    return m_eState == State::Text || m_eState == State::Tag || m_eState == State::TagBlank ||
+           m_eState == State::TagXmlns || m_eState == State::Value;
+}
+
+void CsStartTagScan::CloseScope()
+{
+    m_nInScope -= m_lstScopes.back().nDeclarations;
+    m_lstScopes.pop_back();
+    m_nScopeDepth = m_lstScopes.empty() ? NoScope : m_lstScopes.back().nDepth;
+}
+
+// Text, end tags and start tags are nearly all of a document. They are read here a block at a time, by direct
+// steps from one byte that matters to the next, not by a turn through a table of states: that turn is hard to
+// predict, and cost more than the reading. Returns at the chunk's end, at a refusal, or where "<!" or "<?" starts
+// a part that ReadRarePart reads.
+bool CsStartTagScan::ReadMarkup(const unsigned char*& p, const unsigned char* begin, const unsigned char* end,
+                                Block& blocks)
+{
+    State state = m_eState;
+    while (p < end)
     {
-        return Refuse(rEncoding);
+        if (state == State::Text)
+        {
+            const Block& block = blocks.At(p);
+            const std::uint64_t from = ~std::uint64_t{0} << (p - block.pBase);
+            const std::uint64_t next = block.nOthers & from;
+            // The end tags before the next other "<" close their elements; nothing else of them needs reading.
+            // (next & -next) - 1 keeps the bits below next's lowest, or all of them when there is none.
+            for (std::uint64_t ends = block.nEndTags & from & ((next & (~next + 1)) - 1); ends != 0; ends &= ends - 1)
+            {
+                if (m_nDepth > 0 && --m_nDepth == m_nScopeDepth)
+                {
+                    CloseScope();
+                }
+            }
+            if (next == 0)
+            {
+                p = block.pEnd;
+                continue;
+            }
+            p = block.pBase + __builtin_ctzll(next) + 1;
+            // "!" (0x21) and "?" (0x3F) and some bytes no name starts with: the rare part reads on from here.
+            if (p == end || (*p | 0x1E) == 0x3F)
+            {
+                state = State::Lt;
+                break;
+            }
+            m_nAttributes = 0;
+            m_nDeclarations = 0;
+            state = State::Tag;
+        }
+        if (state == State::Tag)
+        {
+            p = FindInTag(p, end);
+            if (p == end)
+            {
+                break;
+            }
+            const unsigned char c = *p++;
+            if (c == '>')
+            {
+                // An element that is not empty keeps its declarations in scope until its end tag.
+                if ((p - 1 > begin ? p[-2] : m_cLast) != '/')
+                {
+                    if (m_nDeclarations > 0)
+                    {
+                        OpenScope();
+                    }
+                    ++m_nDepth;
+                }
+                state = State::Text;
+            }
+            else if (c == '=')
+            {
+                if (++m_nAttributes > m_nMaxAttributes)
+                {
+                    m_eState = state;
+                    return Refuse(rTooManyAttributes);
+                }
+            }
+            else if (c == '"' || c == '\'')
+            {
+                m_cQuote = c;
+                state = State::Value;
+            }
+            else
+            {
+                state = State::TagBlank;
+            }
+            continue;
+        }
+        if (state == State::Value)
+        {
+            p = FindByte(p, end, m_cQuote);
+            if (p == end)
+            {
+                break;
+            }
+            ++p;
+            state = State::Tag;
+            continue;
+        }
+        if (state == State::TagBlank)
+        {
+            while (p < end && *p <= ' ')
+            {
+                ++p;
+            }
+            if (p == end)
+            {
+                break;
+            }
+            m_iXmlns = 0;
+            state = *p == 'x' ? State::TagXmlns : State::Tag;
+            continue;
+        }
+        // "xmlns" or "xmlns:prefix" after a blank declares a namespace; the byte after the match is read again as
+        // the tag's.
+        while (m_iXmlns < 5 && p < end && *p == static_cast<unsigned char>("xmlns"[m_iXmlns]))
+        {
+            ++m_iXmlns;
+            ++p;
+        }
+        if (p == end)
+        {
+            break;
+        }
+        if (m_iXmlns == 5 && (*p == ':' || *p == '=' || *p <= ' ') && ++m_nDeclarations + m_nInScope > m_nMaxNamespaces)
+        {
+            m_eState = state;
+            return Refuse(rTooManyNamespaces);
+        }
+        state = State::Tag;
     }
-    if (is("\xEF\xBB\xBF", 3))
-    {
-        m_strPending.erase(0, 3);
-    }
-    else if (is("\xFE\xFF", 2) || is("\xFF\xFE", 2))
-    {
-        m_nWidth = 2;
-        m_bBigEndian = m_strPending[0] == '\xFE';
-        m_strPending.erase(0, 2);
-    }
-    else if (is("\x3C\x00\x3F\x00", 4) || is("\x00\x3C\x00\x3F", 4))
-    {
-        m_nWidth = 2;
-        m_bBigEndian = m_strPending[0] == '\x00';
-    }
+    m_eState = state;
     return true;
 }
 
-bool CsStartTagScan::ReadDeclaration(std::uint32_t c)
+// What follows "<!" or "<?", up to its end: comments, CDATA sections, processing instructions, the DOCTYPE and its
+// internal subset. Rare in a document, so read a byte at a time apart from the bodies of the first three.
+bool CsStartTagScan::ReadRarePart(const unsigned char*& p, const unsigned char* end)
 {
-    m_strDeclaration.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    const bool ended = m_strDeclaration.size() >= 2 && m_strDeclaration.compare(m_strDeclaration.size() - 2, 2, "?>") == 0;
-    if (!ended && m_strDeclaration.size() < 1024)
-    {
-        return true;
-    }
-    m_bInDeclaration = false;
-    if (!StartsWith(m_strDeclaration, "<?xml") || m_strDeclaration.size() < 6 ||
-        !IsSpace(static_cast<unsigned char>(m_strDeclaration[5])))
-    {
-        return true;
-    }
-    // libxml2 keeps the encoding it found by the first bytes for UTF-8 and UTF-16, and switches to any other that
-    // the declaration names: it must read markup as the first bytes did.
-    const auto [at, length] = EncodingValueIn(m_strDeclaration, 0, m_strDeclaration.size());
-    const std::string name = at != std::string::npos ? Upper(m_strDeclaration.substr(at, length)) : std::string();
-    if (name.empty() || name == "UTF-8" || name == "UTF8" || name == "UTF-16" || name == "UTF16")
-    {
-        return true;
-    }
-    const bool same = m_nWidth == 1 ? IsAsciiCompatible(name)
-                                    : name == (m_bBigEndian ? "UTF-16BE" : "UTF-16LE");
-    return same ? true : Refuse(rEncoding);
-}
-
-bool CsStartTagScan::StartAttribute()
-{
-    if (++m_nAttributes > MaxAttributes)
-    {
-        return Refuse(rTooManyAttributes);
-    }
-    m_iXmlnsMatch = 0;
-    return true;
-}
-
-bool CsStartTagScan::Unit(std::uint32_t c)
-{
-    if (m_bFirstUnit)
-    {
-        m_bFirstUnit = false;
-        m_bInDeclaration = c == '<';
-    }
-    if (m_bInDeclaration && !ReadDeclaration(c))
-    {
-        return false;
-    }
+    // Where a comment or processing instruction ends: in the text, or in the DOCTYPE's internal subset.
+    const State back = m_iSubsetDepth > 0 ? State::Declaration : State::Text;
     switch (m_eState)
     {
-    case State::Text:
-        if (c == '<')
-        {
-            m_eState = State::Lt;
-            m_eReturn = State::Text;
-        }
-        return true;
     case State::Lt:
-        if (c == '!')
+        if (*p == '!')
         {
+            ++p;
             m_eState = State::Bang;
-            m_strMatch.clear();
+            m_iMatch = 0;
         }
-        else if (c == '?')
+        else if (*p == '?')
         {
+            ++p;
             m_eState = State::Pi;
             m_bMark = false;
         }
-        else if (m_eReturn == State::Declaration)
+        else if (m_iSubsetDepth > 0)
         {
             m_eState = State::Declaration;
         }
-        else if (c == '/')
+        else if (*p == '/')
         {
-            m_eState = State::EndTag;
+            ++p;
+            if (m_nDepth > 0 && --m_nDepth == m_nScopeDepth)
+            {
+                CloseScope();
+            }
+            m_eState = State::Text;
         }
         else
         {
-            m_eState = State::TagName;
             m_nAttributes = 0;
             m_nDeclarations = 0;
-            m_bMark = false;
+            m_eState = State::Tag;
         }
         return true;
     case State::Bang:
     {
-        m_strMatch.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-        static const std::string comment = "--";
-        static const std::string cdata = "[CDATA[";
-        if (m_strMatch == comment)
+        if (m_iMatch == 0 && (*p == '-' || (*p == '[' && m_iSubsetDepth == 0)))
         {
-            m_eState = State::Comment;
-            m_iRun = 0;
+            m_bMatchCdata = *p++ == '[';
+            m_iMatch = 1;
             return true;
         }
-        if (m_strMatch == cdata && m_eReturn == State::Text)
+        const char* const word = m_bMatchCdata ? "[CDATA[" : "--";
+        if (m_iMatch > 0 && *p == static_cast<unsigned char>(word[m_iMatch]))
         {
-            m_eState = State::Cdata;
-            m_iRun = 0;
+            ++p;
+            if (word[++m_iMatch] == '\0')
+            {
+                m_eState = m_bMatchCdata ? State::Cdata : State::Comment;
+                m_iRun = 0;
+            }
             return true;
         }
-        if (comment.compare(0, m_strMatch.size(), m_strMatch) == 0 ||
-            (m_eReturn == State::Text && cdata.compare(0, m_strMatch.size(), m_strMatch) == 0))
-        {
-            return true;
-        }
-        // The DOCTYPE, or a declaration of its internal subset: read on as one, from this character.
-        if (m_eReturn == State::Text)
-        {
-            m_iSubsetDepth = 0;
-        }
+        // The DOCTYPE, or a declaration of its internal subset: read on as one, from this byte.
         m_eState = State::Declaration;
-        return Unit(c);
+        return true;
     }
     case State::Comment:
-        if (c == '-')
-        {
-            ++m_iRun;
-            return true;
-        }
-        if (c == '>' && m_iRun >= 2)
-        {
-            m_eState = m_eReturn;
-        }
-        m_iRun = 0;
-        return true;
     case State::Cdata:
-        if (c == ']')
+    {
+        // The run of dashes (brackets) counts from the body's start, so "<!-->" ends nothing.
+        const unsigned char mark = m_eState == State::Comment ? '-' : ']';
+        if (m_iRun == 0)
+        {
+            p = FindByte(p, end, mark);
+            if (p == end)
+            {
+                return true;
+            }
+        }
+        if (*p == mark)
         {
             ++m_iRun;
-            return true;
         }
-        if (c == '>' && m_iRun >= 2)
+        else
         {
-            m_eState = State::Text;
+            if (*p == '>' && m_iRun >= 2)
+            {
+                m_eState = m_eState == State::Comment ? back : State::Text;
+            }
+            m_iRun = 0;
         }
-        m_iRun = 0;
+        ++p;
         return true;
+    }
     case State::Pi:
-        if (c == '>' && m_bMark)
+        if (!m_bMark)
         {
-            m_eState = m_eReturn;
+            p = FindByte(p, end, '?');
+            if (p == end)
+            {
+                return true;
+            }
         }
-        m_bMark = c == '?';
+        if (*p == '>' && m_bMark)
+        {
+            m_eState = back;
+        }
+        m_bMark = *p++ == '?';
         return true;
     case State::Declaration:
+    {
+        const unsigned char c = *p++;
         if (c == '"' || c == '\'')
         {
-            m_nQuote = c;
+            m_cQuote = c;
             m_eState = State::DeclarationQuote;
         }
         else if (c == '[')
@@ -354,110 +469,23 @@ bool CsStartTagScan::Unit(std::uint32_t c)
         else if (c == '<' && m_iSubsetDepth > 0)
         {
             m_eState = State::Lt;
-            m_eReturn = State::Declaration;
         }
         else if (c == '>' && m_iSubsetDepth == 0)
         {
             m_eState = State::Text;
         }
         return true;
+    }
     case State::DeclarationQuote:
-        if (c == m_nQuote)
+        p = FindByte(p, end, m_cQuote);
+        if (p < end)
         {
+            ++p;
             m_eState = State::Declaration;
         }
         return true;
-    case State::EndTag:
-        if (c == '>')
-        {
-            if (!m_lstOpen.empty())
-            {
-                m_nInScope -= m_lstOpen.back();
-                m_lstOpen.pop_back();
-            }
-            m_eState = State::Text;
-        }
-        return true;
-    case State::TagName:
-    case State::InTag:
-        if (c == '>')
-        {
-            // An element that is not empty keeps its declarations in scope until its end tag.
-            if (!m_bMark)
-            {
-                m_lstOpen.push_back(m_nDeclarations);
-                m_nInScope += m_nDeclarations;
-            }
-            m_eState = State::Text;
-            return true;
-        }
-        m_bMark = c == '/';
-        if (IsSpace(c))
-        {
-            m_eState = State::InTag;
-        }
-        else if (m_eState == State::InTag && c != '/')
-        {
-            m_eState = State::AttributeName;
-            if (!StartAttribute())
-            {
-                return false;
-            }
-            return Unit(c);
-        }
-        return true;
-    case State::AttributeName:
-        if (c == '=' || IsSpace(c) || c == '>' || c == '/')
-        {
-            // "xmlns" or "xmlns:prefix" declares a namespace.
-            if (m_iXmlnsMatch >= 5 && ++m_nDeclarations + m_nInScope > MaxNamespaces)
-            {
-                return Refuse(rTooManyNamespaces);
-            }
-            m_eState = c == '=' ? State::AfterEquals : State::AfterName;
-            return c == '>' || c == '/' ? (m_eState = State::InTag, Unit(c)) : true;
-        }
-        if (m_iXmlnsMatch >= 0 && m_iXmlnsMatch < 5)
-        {
-            m_iXmlnsMatch = c == static_cast<std::uint32_t>("xmlns"[m_iXmlnsMatch]) ? m_iXmlnsMatch + 1 : -1;
-        }
-        else if (m_iXmlnsMatch == 5)
-        {
-            m_iXmlnsMatch = c == ':' ? 6 : -1;
-        }
-        return true;
-    case State::AfterName:
-        if (IsSpace(c))
-        {
-            return true;
-        }
-        if (c == '=')
-        {
-            m_eState = State::AfterEquals;
-            return true;
-        }
-        m_eState = State::InTag;
-        return Unit(c);
-    case State::AfterEquals:
-        if (IsSpace(c))
-        {
-            return true;
-        }
-        if (c == '"' || c == '\'')
-        {
-            m_nQuote = c;
-            m_eState = State::Value;
-            return true;
-        }
-        m_eState = State::InTag;
-        return Unit(c);
-    case State::Value:
-        if (c == m_nQuote)
-        {
-            m_eState = State::InTag;
-        }
+    default:
         return true;
     }
-    return true;
 }
 } // namespace detail

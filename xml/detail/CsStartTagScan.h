@@ -2,44 +2,41 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace detail
 {
-// Where the value of the encoding pseudo-attribute of an XML declaration lies in text[from, end) (the declaration
-// without its "?>"): its position and length, or npos when the declaration names none.
-std::pair<std::size_t, std::size_t> EncodingValueIn(const std::string& text, std::size_t from, std::size_t end);
-
 // Watches a document's bytes on their way to libxml2 and stops them at the first start tag with more attributes
-// than MaxAttributes, or where more namespace declarations than MaxNamespaces would be in scope. libxml2 2.9
-// compares each attribute of a tag with every earlier one, and looks a prefix up through every declaration in
-// scope, so a document of one huge tag holds the parser for minutes; with these bounds its time stays linear in
-// the document's size. The scan itself is linear: one pass, its state kept from one chunk to the next, aware of
-// comments, CDATA sections, processing instructions, the DOCTYPE and its internal subset, and quoted values. It
-// reads the encodings libxml2 tells by the first bytes (UTF-8 and the single-byte ones, UTF-16 of either order)
-// and refuses one it cannot follow (UCS-4, EBCDIC, a declaration that switches to another unit width).
+// than the bound, or where more namespace declarations than the bound would be in scope. libxml2 2.9 compares
+// each attribute of a tag with every earlier one, and looks a prefix up through every declaration in scope, so a
+// document of one huge tag holds the parser for minutes; with these bounds its time stays linear in the size.
+//
+// The bytes are UTF-8 (the layer decodes every other encoding before both the scan and libxml2 see it), in which
+// no byte of a multi-byte character is an ASCII one: markup is seen byte by byte exactly as libxml2 reads it.
+// The scan follows a well-formed document as libxml2 does: comments, CDATA sections, processing instructions, the
+// DOCTYPE with its internal subset, and quoted values hide what looks like markup. Past the parser's first fatal
+// error the two may read differently; the layer then hands the parser no more bytes.
+//
+// One pass, its state kept from one chunk to the next. An attribute is counted at its "=" and a namespace
+// declaration at a name "xmlns" or "xmlns:..." after a blank, so text, names and values are passed over in
+// blocks: the scan costs a few per cent of the parse.
 class CsStartTagScan
 {
 public:
-    // Far above what any ISDOC element carries (a handful of attributes, a dozen namespaces in scope).
-    static constexpr std::size_t MaxAttributes = 256;
-    static constexpr std::size_t MaxNamespaces = 256;
-
     enum Refusal
     {
         rNone = 0,
         rTooManyAttributes,
-        rTooManyNamespaces,
-        rEncoding
+        rTooManyNamespaces
     };
+
+    CsStartTagScan(std::size_t maxAttributes, std::size_t maxNamespaces);
 
     // Scans the next bytes; false (and the same from then on) once the document is refused.
     bool Feed(const char* data, std::size_t size);
     Refusal GetRefusal() const { return m_eRefusal; }
-    // The refusal in a sentence of the program's.
+    // The refusal in a sentence of the program's, in English (the record's message).
     std::string GetMessage() const;
 
 private:
@@ -53,49 +50,53 @@ private:
         Pi,
         Declaration,
         DeclarationQuote,
-        EndTag,
-        TagName,
-        InTag,
-        AttributeName,
-        AfterName,
-        AfterEquals,
+        Tag,
+        TagBlank,
+        TagXmlns,
         Value
     };
 
-    bool Detect();
-    bool Unit(std::uint32_t c);
-    bool Refuse(Refusal refusal);
-    bool StartAttribute();
-    bool ReadDeclaration(std::uint32_t c);
+    class Block;
 
+    bool IsMarkupState() const;
+    bool ReadMarkup(const unsigned char*& p, const unsigned char* begin, const unsigned char* end, Block& blocks);
+    bool ReadRarePart(const unsigned char*& p, const unsigned char* end);
+    bool Refuse(Refusal refusal);
+    void OpenScope();
+    void CloseScope();
+
+    const std::size_t m_nMaxAttributes;
+    const std::size_t m_nMaxNamespaces;
     Refusal m_eRefusal = rNone;
-    // Bytes of a unit not yet complete, and before that the first bytes, by which the encoding is told.
-    std::string m_strPending;
-    bool m_bDetected = false;
-    // 1, or 2 for UTF-16.
-    std::size_t m_nWidth = 1;
-    bool m_bBigEndian = false;
     State m_eState = State::Text;
-    // Where a comment or processing instruction returns to: the text, or the DOCTYPE's internal subset.
-    State m_eReturn = State::Text;
-    // Characters matched after "<!", dashes or brackets seen at the end of a comment or CDATA section, a "?" or "/"
-    // just seen.
-    std::string m_strMatch;
+    // The last byte of the previous chunk: a "/" there makes a ">" at the start of this one end an empty element.
+    unsigned char m_cLast = 0;
+    // After "<!": how much of "--" or "[CDATA[" has matched, and which of the two.
+    int m_iMatch = 0;
+    bool m_bMatchCdata = false;
+    // Dashes or brackets just seen in a comment or CDATA section; a "?" just seen in a processing instruction.
     int m_iRun = 0;
     bool m_bMark = false;
-    std::uint32_t m_nQuote = 0;
+    unsigned char m_cQuote = 0;
+    // Brackets open in the DOCTYPE: above 0 inside its internal subset.
     int m_iSubsetDepth = 0;
-    // The tag being read: its attributes, its namespace declarations, and how far the attribute's name matches
-    // "xmlns" (-1 once it does not).
+    // The start tag being read: its attributes, its namespace declarations, and how much of "xmlns" a name after
+    // a blank has matched.
     std::size_t m_nAttributes = 0;
     std::size_t m_nDeclarations = 0;
-    int m_iXmlnsMatch = 0;
-    // The namespace declarations of each open element, and their sum.
-    std::vector<std::size_t> m_lstOpen;
+    int m_iXmlns = 0;
+    // Open elements, and the declarations in scope: only elements that declare some keep a record (their depth and
+    // count), so that a document's many plain elements cost a counter each.
+    struct Scope
+    {
+        std::size_t nDepth;
+        std::size_t nDeclarations;
+    };
+    static constexpr std::size_t NoScope = ~std::size_t{0};
+    std::size_t m_nDepth = 0;
+    std::vector<Scope> m_lstScopes;
+    // The innermost record's depth, NoScope without one.
+    std::size_t m_nScopeDepth = NoScope;
     std::size_t m_nInScope = 0;
-    // The XML declaration at the start, read for its encoding.
-    bool m_bInDeclaration = false;
-    bool m_bFirstUnit = true;
-    std::string m_strDeclaration;
 };
 } // namespace detail

@@ -534,6 +534,54 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
     EXPECT_EQ(1, reader.IsValid());
 }
 
+// A file refused by the program's own limits, or in an encoding it does not read, says which limit or encoding in
+// the program's words alone: never that a well-formed file is malformed, never in the parser's English.
+TEST_F(CsLectorixTest, RefusalsOfTheProgramsOwnLimitsSayWhichLimit)
+{
+    const auto limit = [](unsigned id, int value)
+    {
+        CString text;
+        text.Format(Text(id).c_str(), value);
+        return std::string(text.GetString());
+    };
+    const std::string root = "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"";
+    std::string attributes = root;
+    std::string namespaces = root;
+    for (int i = 0; i < 300; ++i)
+    {
+        attributes += " a" + std::to_string(i) + "=\"1\"";
+        // 200 on the root, 100 more on its child.
+        namespaces += (i == 200 ? "><Note" : "") + std::string(" xmlns:p") + std::to_string(i) + "=\"urn:p\"";
+    }
+    const struct
+    {
+        const char* name;
+        std::string content;
+        std::string reason;
+    } cases[] = {
+        {"a tag of 300 attributes", attributes + "/>", limit(1700, 256)},
+        {"300 namespace declarations in scope", namespaces + "/></Invoice>", limit(1701, 256)},
+        {"an attribute list", "<!DOCTYPE Invoice [<!ATTLIST Invoice a CDATA \"1\">]>" + root + "/>", Text(1702)},
+        {"UCS-4", std::string("\0\0\0<\0\0\0r\0\0\0/\0\0\0>", 16), Text(1703)},
+        {"UTF-16 declared over single bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + root + "/>", Text(1704)},
+        {"a declaration of 1,100 characters", "<?xml version=\"1.0\"" + std::string(1100, ' ') + "?>" + root + "/>",
+         limit(1705, 1024)},
+        {"a byte windows-1250 does not have",
+         "<?xml version=\"1.0\" encoding=\"windows-1250\"?>" + root + "><Note>\x98</Note></Invoice>", Text(1706)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_boxes.m_texts.clear();
+        CsLectorix reader(m_pSettings);
+        const CsReaderResult result = reader.Open(CString(m_scratch.Write("limit.isdoc", c.content).c_str()));
+        EXPECT_FALSE(result.IsOk());
+        ASSERT_EQ(2, result.GetRecords().GetCount());
+        EXPECT_EQ(c.reason, result.GetRecords().GetAt(1).GetText().GetString());
+        EXPECT_EQ(std::vector<std::string>{Text(1511) + "\n\n" + c.reason}, m_boxes.m_texts);
+    }
+}
+
 TEST_F(CsLectorixTest, SignatureStatesOfTheSignedAndTheUnsignedSample)
 {
     CsLectorix reader(m_pSettings);

@@ -48,13 +48,13 @@
 
 namespace
 {
-using AppGuiTest::Pump;
-using AppGuiTest::PumpUntil;
-using AppGuiTest::SettingsAnswerer;
 using AppGuiTest::g_messages;
 using AppGuiTest::g_pApp;
 using AppGuiTest::g_pFolder;
 using AppGuiTest::g_picker;
+using AppGuiTest::Pump;
+using AppGuiTest::PumpUntil;
+using AppGuiTest::SettingsAnswerer;
 
 // An invoice, a file of another XML vocabulary and a file that is no XML, beside a folder of folders; below them a
 // folder whose invoice and refused file lie below a hundred and twenty other files, so that the tree scrolls to them.
@@ -379,31 +379,43 @@ TEST_F(GuiOpenRoad, AFileGoneOrReplacedShowsItsRefusalOnRefresh)
 
 // A refused file's first box says what the file is instead (its root element and namespace) or why it was not read
 // (the loader's reason), under the statement, in the program's language; the second box names the file. The records
-// say the same.
+// say the same. A well-formed file refused by the program's own limits says which limit, and nothing else.
 TEST_F(GuiOpenRoad, TheRefusalsFirstBoxSaysWhyInEitherLanguage)
 {
     const AppTest::ScratchFolder packages;
     const std::string damaged = WriteDamagedPackage(packages.Path() + "/poskozeny.isdocx");
     ASSERT_FALSE(damaged.empty());
+    std::string attributes = "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"";
+    for (int i = 0; i < 300; ++i)
+    {
+        attributes += " a" + std::to_string(i) + "=\"1\"";
+    }
+    const std::string limits = g_pFolder->Write("c-atributy.isdoc", attributes + "/>");
     const struct
     {
         const char* name;
         int language;
         const std::string* file;
         const char* reason;
+        bool whole;
     } cases[] = {
+        {"a tag of 300 attributes, Czech", 0, &limits,
+         "Doklad má prvek s více než 256 atributy; program tolik atributů z bezpečnostních důvodů nečte.", true},
+        {"a tag of 300 attributes, Slovak", 1, &limits,
+         "Doklad má prvok s viac ako 256 atribútmi; program toľko atribútov z bezpečnostných dôvodov nečíta.", true},
         {"another vocabulary, Czech", 0, &g_strHtml,
-         "Kořenový prvek dokumentu je „\u2068html\u2069“ v oboru názvů „\u2068http://www.w3.org/1999/xhtml\u2069“"},
-        {"no XML, Czech", 0, &g_strBroken, "Soubor není správně utvořený dokument XML: chyba na řádku 3"},
+         "Kořenový prvek dokumentu je „\u2068html\u2069“ v oboru názvů „\u2068http://www.w3.org/1999/xhtml\u2069“",
+         false},
+        {"no XML, Czech", 0, &g_strBroken, "Soubor není správně utvořený dokument XML: chyba na řádku 3", false},
         {"another vocabulary, Slovak", 1, &g_strHtml,
-         "Koreňový prvok dokumentu je „\u2068html\u2069“ v mennom priestore „\u2068http://www.w3.org/1999/xhtml\u2069“"},
-        {"no XML, Slovak", 1, &g_strBroken, "Súbor nie je správne vytvorený dokument XML: chyba na riadku 3"},
+         "Koreňový prvok dokumentu je „\u2068html\u2069“ v mennom priestore „\u2068http://www.w3.org/1999/xhtml\u2069“",
+         false},
+        {"no XML, Slovak", 1, &g_strBroken, "Súbor nie je správne vytvorený dokument XML: chyba na riadku 3", false},
         // The ZIP layer's reason in the same language as the sentence it follows.
         {"damaged package, Czech", 0, &damaged,
-         "Balíček ISDOCX je poškozený nebo neúplný. „\u2068Data dvou položek se překrývají.\u2069“"},
+         "Balíček ISDOCX je poškozený nebo neúplný. „\u2068Data dvou položek se překrývají.\u2069“", false},
         {"damaged package, Slovak", 1, &damaged,
-         "Balíček ISDOCX je poškodený alebo neúplný. "
-         "„\u2068Údaje dvoch položiek sa prekrývajú.\u2069“"},
+         "Balíček ISDOCX je poškodený alebo neúplný. „\u2068Údaje dvoch položiek sa prekrývajú.\u2069“", false},
     };
     for (const auto& test : cases)
     {
@@ -414,10 +426,15 @@ TEST_F(GuiOpenRoad, TheRefusalsFirstBoxSaysWhyInEitherLanguage)
         ASSERT_EQ(2u, g_messages.size());
         const std::string statement = CsISDOCResMgr::LoadStringA(1511).GetString();
         EXPECT_EQ(0u, g_messages[0].rfind(statement + "\n\n" + test.reason, 0)) << g_messages[0];
+        if (test.whole)
+        {
+            EXPECT_EQ(statement + "\n\n" + test.reason, g_messages[0]);
+        }
         EXPECT_EQ(FailureText(*test.file), g_messages[1]);
         EXPECT_TRUE(StatusHas(CString(test.reason)));
     }
     g_pApp->SetLanguage(0);
+    std::filesystem::remove(limits);
 }
 
 namespace
