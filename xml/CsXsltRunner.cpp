@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "xml/CsXsltRunner.h"
 
+#include "common/CsTextMarks.h"
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXsltStop.h"
+#include "xml/detail/CsXsltTextMarks.h"
 
 #include <libexslt/exslt.h>
 #include <libxml/tree.h>
@@ -54,29 +56,18 @@ bool IsXPathSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The text with each bidirectional control (U+202A to U+202E, U+2066 to U+2069, three bytes each in UTF-8) replaced by
-// U+FFFD, which takes the same three bytes: a document's own controls would reorder the page's text around them.
-std::string ShownText(std::string text)
+// The text as a page shows a document's text (CsTextMarks::kText).
+std::string ShownText(const std::string& text)
 {
-    for (std::size_t at = text.find('\xE2'); at != std::string::npos && at + 2 < text.size();
-         at = text.find('\xE2', at + 1))
-    {
-        const unsigned char second = static_cast<unsigned char>(text[at + 1]);
-        const unsigned char third = static_cast<unsigned char>(text[at + 2]);
-        if ((second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9))
-        {
-            text.replace(at, 3, "\xEF\xBF\xBD");
-        }
-    }
-    return text;
+    return CsTextMarks::Shown(text, CsTextMarks::kText);
 }
 
 // A decimal text in the Czech and Slovak form, made from its text and never through a double: its spaces
 // normalised, a minus sign (U+2212), the whole part without leading zeros and grouped by three with no-break spaces,
 // a decimal comma and the text's own decimals, at least minDecimals of them. A text that is no decimal number
-// ("1e3", "12.3.4", "") is given back as it is, its spaces normalised and its bidirectional controls shown as U+FFFD
-// (ShownText). The report templates do the same in XSLT where the function is missing (xsltproc); the two must write
-// the same text.
+// ("1e3", "12.3.4", "") is given back as it is, its spaces normalised and its bidirectional formatting characters
+// shown as U+FFFD (ShownText). The report templates do the same in XSLT where the function is missing (xsltproc); the
+// two must write the same text.
 std::string DecimalText(const std::string& text, int minDecimals)
 {
     std::string s;
@@ -102,7 +93,7 @@ std::string DecimalText(const std::string& text, int minDecimals)
     const std::string fraction = point == std::string::npos ? std::string() : u.substr(point + 1);
     if (whole.size() + fraction.size() == 0 || (whole + fraction).find_first_not_of("0123456789") != std::string::npos)
     {
-        return ShownText(std::move(s));
+        return ShownText(s);
     }
     const std::size_t zeros = whole.find_first_not_of('0');
     whole.erase(0, zeros == std::string::npos ? (whole.empty() ? 0 : whole.size() - 1) : zeros);
@@ -448,6 +439,7 @@ void InitializeOnce()
                    {
                        xsltInit();
                        exsltRegisterAll();
+                       CsXsltTextMarks::RegisterElements();
 #ifdef WITH_DEBUGGER
                        // The debugger's callbacks have no getter to give them back by; the hook acts only on our
                        // own contexts, and only those get a debug status.
