@@ -369,7 +369,13 @@
        isolated where it needs it. -->
   <xsl:template name="id">
     <xsl:param name="s"/>
-    <vm:identifier select="$s"><xsl:fallback><bdi><xsl:value-of select="translate($s, $hidden, $hiddenShown)"/></bdi></xsl:fallback></vm:identifier>
+    <vm:identifier select="$s">
+      <xsl:fallback>
+        <!-- The long list is looked through for each character: an identifier of printable ASCII alone, the usual
+             one, holds nothing to mark. -->
+        <bdi><xsl:choose><xsl:when test="translate($s, $printable, '') = ''"><xsl:value-of select="$s"/></xsl:when><xsl:otherwise><xsl:value-of select="translate($s, $hidden, $hiddenShown)"/></xsl:otherwise></xsl:choose></bdi>
+      </xsl:fallback>
+    </vm:identifier>
   </xsl:template>
 
   <!-- The title of the document type (ISDOC DocumentType 1 to 7). A supplier who is no VAT payer issues no tax
@@ -1213,7 +1219,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
       <td>
         <!-- The description stands alone in its cell's first line (what follows it is a block of its own): its
              controls are shown, and no isolate is needed, which would cost an element per line. -->
-        <xsl:value-of select="translate(i6:Item/i6:Description|i5:Item/i5:Description, $bidi, $bidiShown)"/>
+        <vm:text select="i6:Item/i6:Description|i5:Item/i5:Description"><xsl:fallback><xsl:value-of select="translate(i6:Item/i6:Description|i5:Item/i5:Description, $bidi, $bidiShown)"/></xsl:fallback></vm:text>
         <xsl:choose>
           <xsl:when test="$v6">
             <xsl:apply-templates mode="desc"
@@ -1228,7 +1234,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
       <xsl:choose>
         <xsl:when test="$native">
           <td><xsl:value-of select="vm:decimal($q, 0)"/></td>
-          <td><xsl:value-of select="translate($q/@unitCode, $bidi, $bidiShown)"/></td>
+          <td><vm:text select="$q/@unitCode"/></td>
           <td>
             <xsl:value-of select="vm:decimal(i6:UnitPrice|i5:UnitPrice, 2)"/>
             <xsl:for-each select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive"><div><xsl:value-of select="concat($withVat, ' ', vm:decimal(., 2))"/></div></xsl:for-each>
@@ -1277,7 +1283,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
   <!-- What a line's children add under its description, each kind in a line of its own: a note (its line breaks
        kept), the amounts before discount, ... -->
   <xsl:template match="i6:Note|i5:Note|i6:VATNote|i5:VATNote" mode="desc">
-    <div class="note"><xsl:call-template name="v"><xsl:with-param name="s" select="."/></xsl:call-template></div>
+    <div class="note"><vm:text select="."><xsl:fallback><bdi><xsl:value-of select="translate(., $bidi, $bidiShown)"/></bdi></xsl:fallback></vm:text></div>
   </xsl:template>
 
   <xsl:template match="i6:LineExtensionAmountBeforeDiscount|i5:LineExtensionAmountBeforeDiscount" mode="desc">
@@ -1303,19 +1309,19 @@ table.grid th.l, table.grid td.l { text-align: left; }
 
   <!-- An item identification that has a number, labelled by its kind. -->
   <xsl:template match="i6:CatalogueItemIdentification|i5:CatalogueItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iCatalogue, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
+    <div><xsl:value-of select="concat($iCatalogue, ' ')"/><vm:identifier select="normalize-space(i6:ID|i5:ID)"><xsl:fallback><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></xsl:fallback></vm:identifier></div>
   </xsl:template>
   <xsl:template match="i6:SellersItemIdentification|i5:SellersItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iSellers, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
+    <div><xsl:value-of select="concat($iSellers, ' ')"/><vm:identifier select="normalize-space(i6:ID|i5:ID)"><xsl:fallback><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></xsl:fallback></vm:identifier></div>
   </xsl:template>
   <xsl:template match="i6:SecondarySellersItemIdentification|i5:SecondarySellersItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iSecondary, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
+    <div><xsl:value-of select="concat($iSecondary, ' ')"/><vm:identifier select="normalize-space(i6:ID|i5:ID)"><xsl:fallback><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></xsl:fallback></vm:identifier></div>
   </xsl:template>
   <xsl:template match="i6:TertiarySellersItemIdentification|i5:TertiarySellersItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iTertiary, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
+    <div><xsl:value-of select="concat($iTertiary, ' ')"/><vm:identifier select="normalize-space(i6:ID|i5:ID)"><xsl:fallback><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></xsl:fallback></vm:identifier></div>
   </xsl:template>
   <xsl:template match="i6:BuyersItemIdentification|i5:BuyersItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iBuyers, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
+    <div><xsl:value-of select="concat($iBuyers, ' ')"/><vm:identifier select="normalize-space(i6:ID|i5:ID)"><xsl:fallback><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></xsl:fallback></vm:identifier></div>
   </xsl:template>
 
   <xsl:template match="i6:StoreBatch|i5:StoreBatch" mode="desc">
