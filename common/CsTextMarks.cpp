@@ -2,6 +2,7 @@
 #include "common/CsTextMarks.h"
 
 #include <algorithm>
+#include <array>
 
 namespace
 {
@@ -30,6 +31,38 @@ constexpr Range IdentifierRanges[] = {
 constexpr Range RightToLeftRanges[] = {
     {0x0590, 0x08FF}, {0xFB1D, 0xFDFF}, {0xFE70, 0xFEFF}, {0x10800, 0x10FFF}, {0x1E800, 0x1EFFF},
 };
+
+// For each lead byte of a two-byte UTF-8 sequence (0xC0 to 0xDF), whether a code point it starts lies in one of the
+// ranges: a character whose lead starts none (the letters of Czech and Slovak among them) is passed by its bytes.
+template <std::size_t N> constexpr std::array<bool, 32> TwoByteLeads(const Range (&ranges)[N])
+{
+    std::array<bool, 32> leads{};
+    for (std::size_t lead = 0; lead < leads.size(); ++lead)
+    {
+        const char32_t first = static_cast<char32_t>(lead << 6);
+        const char32_t last = first + 0x3F;
+        for (const Range& range : ranges)
+        {
+            leads[lead] = leads[lead] || (range.first <= last && range.last >= first);
+        }
+    }
+    return leads;
+}
+
+constexpr std::array<bool, 32> TextLeads = TwoByteLeads(TextRanges);
+constexpr std::array<bool, 32> IdentifierLeads = TwoByteLeads(IdentifierRanges);
+constexpr std::array<bool, 32> RightToLeftLeads = TwoByteLeads(RightToLeftRanges);
+
+// The length of the well-formed two-byte sequence at text[at] whose lead byte the table says starts nothing of its
+// ranges; 0 for anything else.
+std::size_t PassedTwoBytes(std::string_view text, std::size_t at, const std::array<bool, 32>& leads)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    return lead >= 0xC2 && lead <= 0xDF && at + 1 < text.size() &&
+                   (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80 && !leads[lead & 0x1F]
+               ? 2
+               : 0;
+}
 
 template <std::size_t N> bool InRanges(char32_t c, const Range (&ranges)[N])
 {
@@ -120,6 +153,11 @@ std::size_t CsTextMarks::CleanLength(std::string_view text, Kind kind)
             ++at;
             continue;
         }
+        if (const std::size_t passed = PassedTwoBytes(text, at, kind == kText ? TextLeads : IdentifierLeads))
+        {
+            at += passed;
+            continue;
+        }
         char32_t code = 0;
         const std::size_t length = Decode(text.substr(at), code);
         if (length == 0 || IsMarked(code, kind))
@@ -155,6 +193,11 @@ bool CsTextMarks::HasRightToLeft(std::string_view text)
         if (static_cast<unsigned char>(text[0]) < 0x80)
         {
             text.remove_prefix(1);
+            continue;
+        }
+        if (const std::size_t passed = PassedTwoBytes(text, 0, RightToLeftLeads))
+        {
+            text.remove_prefix(passed);
             continue;
         }
         char32_t code = 0;

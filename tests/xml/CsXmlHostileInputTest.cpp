@@ -294,6 +294,24 @@ TEST(CsXmlDocLoadTest, StartTagsAreBoundedOnlyWhereTheParserReadsThem)
     }
 }
 
+// The parser takes the document in chunks of 4000 bytes: wherever one ends, inside a tag or between two, the tags are
+// read alike. A scope that an end tag failed to close would refuse the first document; a tag left unread would let the
+// second through.
+TEST(CsXmlDocLoadTest, StartTagsAreReadAlikeWhereverAChunkEnds)
+{
+    for (std::size_t pad = 3970; pad < 4000; ++pad)
+    {
+        SCOPED_TRACE(pad);
+        const std::string start = "<r><!--" + std::string(pad, 'x') + "--><ee></ee><f/><g a='1'>x</g>";
+        CsXmlDocPtr fits;
+        EXPECT_EQ(1, fits->Load(CString(start + "<ee>" + Attributes(200, "xmlns:p", "e") + "</e></ee>" +
+                                        Attributes(200, "xmlns:q", "e") + "</e></r>"),
+                                1));
+        CsXmlDocPtr refused;
+        EXPECT_EQ(0, refused->Load(CString(start + Attributes(300, "a", "h") + "</h></r>"), 1));
+    }
+}
+
 namespace
 {
 const char kReportXsl[] = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">

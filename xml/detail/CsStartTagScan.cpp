@@ -120,13 +120,38 @@ bool CsStartTagScan::Feed(const char* data, std::size_t size)
     {
         while (p < end)
         {
-            // Text and quoted values are passed over by memchr: most of a document's bytes are in them.
+            // Text and quoted values are passed over by memchr: most of a document's bytes are in them. A tag that
+            // lies whole in the chunk is read here too where it is a plain start tag ("<name>") or an end tag, which
+            // most of the rest are; anything else goes through Unit from where this stops.
             if (m_eState == State::Text && !m_bFirstUnit)
             {
                 p = static_cast<const unsigned char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
                 if (p == nullptr)
                 {
                     return true;
+                }
+                const unsigned char* tag = p + 1;
+                if (tag < end && *tag == '/')
+                {
+                    const unsigned char* close =
+                        static_cast<const unsigned char*>(std::memchr(tag, '>', static_cast<std::size_t>(end - tag)));
+                    if (close != nullptr)
+                    {
+                        CloseElement();
+                        p = close + 1;
+                        continue;
+                    }
+                }
+                else if (tag < end && *tag != '!' && *tag != '?' && *tag != '>' && !IsSpace(*tag))
+                {
+                    // As Unit reads "<" and the name's first character.
+                    m_eReturn = State::Text;
+                    m_eState = State::TagName;
+                    m_nAttributes = 0;
+                    m_nDeclarations = 0;
+                    m_bMark = false;
+                    p = tag + 1;
+                    continue;
                 }
             }
             else if (m_eState == State::Value)
@@ -138,6 +163,31 @@ bool CsStartTagScan::Feed(const char* data, std::size_t size)
                     return true;
                 }
                 p = quote;
+            }
+            else if (m_eState == State::EndTag && !m_bInDeclaration)
+            {
+                p = static_cast<const unsigned char*>(std::memchr(p, '>', static_cast<std::size_t>(end - p)));
+                if (p == nullptr)
+                {
+                    return true;
+                }
+            }
+            else if (m_eState == State::TagName && !m_bMark && !m_bInDeclaration)
+            {
+                while (p < end && *p != '>' && *p != '/' && !IsSpace(*p))
+                {
+                    ++p;
+                }
+                if (p == end)
+                {
+                    return true;
+                }
+                if (*p == '>')
+                {
+                    OpenElement();
+                    ++p;
+                    continue;
+                }
             }
             if (!Unit(*p++))
             {
@@ -227,6 +277,24 @@ bool CsStartTagScan::StartAttribute()
     }
     m_iXmlnsMatch = 0;
     return true;
+}
+
+// An element that is not empty keeps its declarations in scope until its end tag.
+void CsStartTagScan::OpenElement()
+{
+    m_lstOpen.push_back(m_nDeclarations);
+    m_nInScope += m_nDeclarations;
+    m_eState = State::Text;
+}
+
+void CsStartTagScan::CloseElement()
+{
+    if (!m_lstOpen.empty())
+    {
+        m_nInScope -= m_lstOpen.back();
+        m_lstOpen.pop_back();
+    }
+    m_eState = State::Text;
 }
 
 bool CsStartTagScan::Unit(std::uint32_t c)
@@ -370,25 +438,21 @@ bool CsStartTagScan::Unit(std::uint32_t c)
     case State::EndTag:
         if (c == '>')
         {
-            if (!m_lstOpen.empty())
-            {
-                m_nInScope -= m_lstOpen.back();
-                m_lstOpen.pop_back();
-            }
-            m_eState = State::Text;
+            CloseElement();
         }
         return true;
     case State::TagName:
     case State::InTag:
         if (c == '>')
         {
-            // An element that is not empty keeps its declarations in scope until its end tag.
-            if (!m_bMark)
+            if (m_bMark)
             {
-                m_lstOpen.push_back(m_nDeclarations);
-                m_nInScope += m_nDeclarations;
+                m_eState = State::Text;
             }
-            m_eState = State::Text;
+            else
+            {
+                OpenElement();
+            }
             return true;
         }
         m_bMark = c == '/';

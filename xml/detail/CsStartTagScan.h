@@ -64,6 +64,9 @@ private:
 
     bool Detect();
     bool Unit(std::uint32_t c);
+    // A start tag's ">" where the element is not empty, and an end tag's.
+    void OpenElement();
+    void CloseElement();
     bool Refuse(Refusal refusal);
     bool StartAttribute();
     bool ReadDeclaration(std::uint32_t c);
