@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -62,6 +64,39 @@ std::size_t PassedTwoBytes(std::string_view text, std::size_t at, const std::arr
                    (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80 && !leads[lead & 0x1F]
                ? 2
                : 0;
+}
+
+// The length of the run of bytes at text[at] that are ASCII and, where controls is TRUE, neither a control nor DEL;
+// read eight bytes at a time, as most of a document's text is such a run.
+std::size_t AsciiRun(std::string_view text, std::size_t at, bool controls)
+{
+    constexpr std::uint64_t High = 0x8080808080808080ULL;
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+    std::size_t from = at;
+    while (at + 8 <= text.size())
+    {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        // A byte of 0x80 or above; below 0x20 (its value less 0x20 borrows into the high bit); or 0x7F (its
+        // difference from 0x7F is zero).
+        const std::uint64_t delMatch = word ^ (Ones * 0x7F);
+        if ((word & High) != 0 || (controls && (((word - Ones * 0x20) & ~word & High) != 0 ||
+                                                ((delMatch - Ones) & ~delMatch & High) != 0)))
+        {
+            break;
+        }
+        at += 8;
+    }
+    while (at < text.size())
+    {
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x80 || (controls && (byte < 0x20 || byte == 0x7F)))
+        {
+            break;
+        }
+        ++at;
+    }
+    return at - from;
 }
 
 template <std::size_t N> bool InRanges(char32_t c, const Range (&ranges)[N])
@@ -143,10 +178,16 @@ std::size_t CsTextMarks::CleanLength(std::string_view text, Kind kind)
     std::size_t at = 0;
     while (at < text.size())
     {
+        at += AsciiRun(text, at, kind == kIdentifier);
+        if (at == text.size())
+        {
+            break;
+        }
         const unsigned char byte = static_cast<unsigned char>(text[at]);
         if (byte < 0x80)
         {
-            if (kind == kIdentifier && (byte < 0x20 || byte == 0x7F) && IsMarked(byte, kind))
+            // A control or DEL: TAB, LF and CR are no mark.
+            if (IsMarked(byte, kind))
             {
                 return at;
             }
@@ -190,10 +231,10 @@ bool CsTextMarks::HasRightToLeft(std::string_view text)
 {
     while (!text.empty())
     {
-        if (static_cast<unsigned char>(text[0]) < 0x80)
+        text.remove_prefix(AsciiRun(text, 0, false));
+        if (text.empty())
         {
-            text.remove_prefix(1);
-            continue;
+            break;
         }
         if (const std::size_t passed = PassedTwoBytes(text, 0, RightToLeftLeads))
         {

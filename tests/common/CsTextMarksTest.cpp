@@ -130,6 +130,19 @@ TEST(CsTextMarksTest, TextsAreShownWithAMarkForEachCharacterOrMalformedByte)
         {"an overlong form", "\xC0\xAF", CsTextMarks::kText, mark + mark},
         {"a surrogate", "\xED\xA0\x80", CsTextMarks::kText, mark + mark + mark},
     };
+    // Long runs are read a word at a time: a character to mark is found at every place in one.
+    for (std::size_t at = 0; at < 20; ++at)
+    {
+        for (const char* inside : {"\x01", "\x1F", "\x7F", "\xC2\xAD", "\xE2\x80\x8F"})
+        {
+            const std::string text = std::string(at, 'x') + inside + "yyyyyyyyyyyyyyyy";
+            EXPECT_EQ(at, CsTextMarks::CleanLength(text, CsTextMarks::kIdentifier)) << at << " " << inside;
+        }
+        const std::string clean = std::string(at, 'x') + "\t \x20~\n" + std::string(at, '~');
+        EXPECT_EQ(clean.size(), CsTextMarks::CleanLength(clean, CsTextMarks::kIdentifier)) << at;
+        EXPECT_TRUE(CsTextMarks::HasRightToLeft(std::string(at, 'x') + "\xD7\x90" + std::string(9, 'y'))) << at;
+        EXPECT_FALSE(CsTextMarks::HasRightToLeft(std::string(at, 'x') + "\xC3\xA1" + std::string(9, 'y'))) << at;
+    }
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.name);

@@ -2,6 +2,7 @@
 #include "xml/detail/CsStartTagScan.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 
@@ -13,6 +14,17 @@ bool IsSpace(std::uint32_t c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
+
+// The bytes that end a start tag's name: ">", "/" and the spaces.
+constexpr std::array<bool, 256> NameEnds = []
+{
+    std::array<bool, 256> ends{};
+    for (const unsigned char c : {'>', '/', ' ', '\t', '\n', '\r'})
+    {
+        ends[c] = true;
+    }
+    return ends;
+}();
 
 std::string Upper(std::string text)
 {
@@ -174,7 +186,7 @@ bool CsStartTagScan::Feed(const char* data, std::size_t size)
             }
             else if (m_eState == State::TagName && !m_bMark && !m_bInDeclaration)
             {
-                while (p < end && *p != '>' && *p != '/' && !IsSpace(*p))
+                while (p < end && !NameEnds[*p])
                 {
                     ++p;
                 }
