@@ -80,8 +80,8 @@ std::size_t AsciiRun(std::string_view text, std::size_t at, bool controls)
         // A byte of 0x80 or above; below 0x20 (its value less 0x20 borrows into the high bit); or 0x7F (its
         // difference from 0x7F is zero).
         const std::uint64_t delMatch = word ^ (Ones * 0x7F);
-        if ((word & High) != 0 || (controls && (((word - Ones * 0x20) & ~word & High) != 0 ||
-                                                ((delMatch - Ones) & ~delMatch & High) != 0)))
+        if ((word & High) != 0 ||
+            (controls && (((word - Ones * 0x20) & ~word & High) != 0 || ((delMatch - Ones) & ~delMatch & High) != 0)))
         {
             break;
         }
