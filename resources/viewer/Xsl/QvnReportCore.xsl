@@ -1218,7 +1218,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
     <tr>
       <td>
         <!-- The description stands alone in its cell's first line (what follows it is a block of its own): its
-             controls are shown, and no isolate is needed, which would cost an element per line. -->
+             controls are shown, and xsltproc's fallback sets no isolate, which would cost an element per line. -->
         <vm:text select="i6:Item/i6:Description|i5:Item/i5:Description"><xsl:fallback><xsl:value-of select="translate(i6:Item/i6:Description|i5:Item/i5:Description, $bidi, $bidiShown)"/></xsl:fallback></vm:text>
         <xsl:choose>
           <xsl:when test="$v6">
