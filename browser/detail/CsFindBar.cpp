@@ -68,8 +68,8 @@ std::string ScriptString(const std::string& utf8)
 // elements but not across a block's edge, where the copy holds a line break the bar's text cannot hold. Script and
 // style texts and hidden elements are no page text.
 // find(text, operation): "first" selects the first match and scrolls it to the middle of the view, "next" and
-// "previous" the one after or before the selection, wrapping around; the answer is the selected match's place among
-// all matches (1 for the first), 0 when there was none.
+// "previous" the one after or before the selection among the matches count counts, wrapping around; the answer is
+// the selected match's place among them (1 for the first), 0 when there was none.
 // count(text, cap): once the current match is marked (window.glassbayFindMarked), the matches up to cap + 1, counted
 // in slices of a few milliseconds between which the page paints; -1 when stop() came first: every change of the
 // bar's text stops the count asked before it, which then leaves the page at once.
