@@ -19,9 +19,9 @@ bool IsSpace(std::uint32_t c)
 constexpr std::array<bool, 256> NameEnds = []
 {
     std::array<bool, 256> ends{};
-    for (const unsigned char c : {'>', '/', ' ', '\t', '\n', '\r'})
+    for (const char c : {'>', '/', ' ', '\t', '\n', '\r'})
     {
-        ends[c] = true;
+        ends[static_cast<unsigned char>(c)] = true;
     }
     return ends;
 }();

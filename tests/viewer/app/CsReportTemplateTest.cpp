@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -183,7 +184,7 @@ TEST(CsReportTemplateTest, XsltprocRendersTheSamePageAsTheProgram)
             {
                 page = page.substr(page.find("<body>"));
                 std::erase(page, '\n');
-                for (const std::string tag : {"<bdi>", "</bdi>"})
+                for (const std::string_view tag : {"<bdi>", "</bdi>"})
                 {
                     for (std::size_t at = page.find(tag); at != std::string::npos; at = page.find(tag, at))
                     {

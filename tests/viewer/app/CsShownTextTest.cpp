@@ -17,6 +17,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -102,7 +103,7 @@ TEST(CsShownTextTest, EveryTemplateShowsTheDocumentsControlsAndIsolatesRightToLe
     const std::string isolated = "<div class=\"name\"><bdi>" + Alef + Bet + " 1</bdi></div>";
     const auto withoutIsolates = [](std::string page)
     {
-        for (const std::string tag : {"<bdi>", "</bdi>"})
+        for (const std::string_view tag : {"<bdi>", "</bdi>"})
         {
             for (std::size_t at = page.find(tag); at != std::string::npos; at = page.find(tag, at))
             {
