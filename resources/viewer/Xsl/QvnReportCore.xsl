@@ -1208,9 +1208,9 @@ table.grid th.l, table.grid td.l { text-align: left; }
        XPath evaluation costs. The children are found by their names in the two ISDOC namespaces (name tests, not
        local-name() calls, which cost a new string per node), and the cells take their alignment from the table's
        style. Under the description stand the line's notes, references, amounts before discount, reverse-charge code,
-       item identifications and store batches: they are taken in one selection, in the names of the document's own
-       namespace only, and each kind is written by its own template, which the processor finds by the element's
-       name. The numbers are written by the processor's own vm:decimal where it has one (the viewer), else by the
+       item identifications and store batches: they are found in one pass over the line's children in the
+       document's own namespace, and each kind is written by its own template, which the processor finds by the
+       element's name. The numbers are written by the processor's own vm:decimal where it has one (the viewer), else by the
        templates below in XSLT (xsltproc): the same text either way. Under the values of the reader's currency stand those of the
        foreign one, when the document has them, and under the unit price the price with VAT. -->
   <xsl:template match="*" mode="line">
@@ -1221,14 +1221,8 @@ table.grid th.l, table.grid td.l { text-align: left; }
              controls are shown, and xsltproc's fallback sets no isolate, which would cost an element per line. -->
         <vm:text select="i6:Item/i6:Description|i5:Item/i5:Description"><xsl:fallback><xsl:value-of select="translate(i6:Item/i6:Description|i5:Item/i5:Description, $bidi, $bidiShown)"/></xsl:fallback></vm:text>
         <xsl:choose>
-          <xsl:when test="$v6">
-            <xsl:apply-templates mode="desc"
-                select="i6:Note[normalize-space(.) != '']|i6:VATNote[normalize-space(.) != '']|i6:OrderReference|i6:DeliveryNoteReference|i6:OriginalDocumentReference|i6:ContractReference|i6:EgovClassifier|i6:LineExtensionAmountBeforeDiscount|i6:LineExtensionAmountTaxInclusiveBeforeDiscount|i6:ClassifiedTaxCategory/i6:LocalReverseCharge|i6:Item/i6:*[normalize-space(i6:ID) != '']|i6:Item/i6:StoreBatches/i6:StoreBatch"/>
-          </xsl:when>
-          <xsl:otherwise>
-            <xsl:apply-templates mode="desc"
-                select="i5:Note[normalize-space(.) != '']|i5:VATNote[normalize-space(.) != '']|i5:OrderReference|i5:DeliveryNoteReference|i5:OriginalDocumentReference|i5:LineExtensionAmountBeforeDiscount|i5:LineExtensionAmountTaxInclusiveBeforeDiscount|i5:ClassifiedTaxCategory/i5:LocalReverseCharge|i5:Item/i5:*[normalize-space(i5:ID) != '']|i5:Item/i5:StoreBatches/i5:StoreBatch"/>
-          </xsl:otherwise>
+          <xsl:when test="$v6"><xsl:apply-templates select="i6:*" mode="desc"/></xsl:when>
+          <xsl:otherwise><xsl:apply-templates select="i5:*" mode="desc"/></xsl:otherwise>
         </xsl:choose>
       </td>
       <xsl:choose>
@@ -1282,7 +1276,23 @@ table.grid th.l, table.grid td.l { text-align: left; }
 
   <!-- What a line's children add under its description, each kind in a line of its own: a note (its line breaks
        kept), the amounts before discount, ... -->
-  <xsl:template match="i6:Note|i5:Note|i6:VATNote|i5:VATNote" mode="desc">
+  <!-- Of a line's children (each kind found by its template, in one pass over them), its item and tax category add
+       what they hold, and nothing else adds anything. -->
+  <xsl:template match="*" mode="desc"/>
+  <xsl:template match="i6:Item" mode="desc">
+    <xsl:apply-templates select="i6:*[normalize-space(i6:ID) != '']|i6:StoreBatches/i6:StoreBatch" mode="desc"/>
+  </xsl:template>
+  <xsl:template match="i5:Item" mode="desc">
+    <xsl:apply-templates select="i5:*[normalize-space(i5:ID) != '']|i5:StoreBatches/i5:StoreBatch" mode="desc"/>
+  </xsl:template>
+  <xsl:template match="i6:ClassifiedTaxCategory" mode="desc">
+    <xsl:apply-templates select="i6:LocalReverseCharge" mode="desc"/>
+  </xsl:template>
+  <xsl:template match="i5:ClassifiedTaxCategory" mode="desc">
+    <xsl:apply-templates select="i5:LocalReverseCharge" mode="desc"/>
+  </xsl:template>
+
+  <xsl:template match="i6:Note[normalize-space(.) != '']|i5:Note[normalize-space(.) != '']|i6:VATNote[normalize-space(.) != '']|i5:VATNote[normalize-space(.) != '']" mode="desc">
     <div class="note"><vm:text select="."><xsl:fallback><bdi><xsl:value-of select="translate(., $bidi, $bidiShown)"/></bdi></xsl:fallback></vm:text></div>
   </xsl:template>
 
