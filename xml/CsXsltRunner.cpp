@@ -194,6 +194,85 @@ struct NumberExtent
     }
 };
 
+// The names of a path parted by "/".
+std::vector<std::string> PathNames(const xmlChar* path)
+{
+    std::vector<std::string> names;
+    for (std::string rest = path != nullptr ? reinterpret_cast<const char*>(path) : ""; !rest.empty();)
+    {
+        const std::size_t slash = rest.find('/');
+        names.push_back(rest.substr(0, slash));
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    }
+    return names;
+}
+
+// Whether child is an element of the name in its parent's namespace.
+bool IsChildNamed(const xmlNode* parent, const xmlNode* child, const xmlChar* name)
+{
+    const bool sameNamespace = child->ns == parent->ns || (child->ns != nullptr && parent->ns != nullptr &&
+                                                           xmlStrEqual(child->ns->href, parent->ns->href));
+    return child->type == XML_ELEMENT_NODE && sameNamespace && xmlStrEqual(child->name, name);
+}
+
+struct XmlCharFree
+{
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+
+// The text of an element holding a number: the usual number is one text node, read where it stands without a copy
+// (joined kept empty); anything else is joined first into joined.
+const char* NumberText(const xmlNode* element, std::unique_ptr<xmlChar, XmlCharFree>& joined)
+{
+    const xmlNode* only = element->children;
+    if (only == nullptr)
+    {
+        return "";
+    }
+    if (only->next == nullptr && only->type == XML_TEXT_NODE && only->content != nullptr)
+    {
+        return reinterpret_cast<const char*>(only->content);
+    }
+    joined.reset(xmlXPathCastNodeToString(const_cast<xmlNode*>(element)));
+    return joined ? reinterpret_cast<const char*>(joined.get()) : "";
+}
+
+// child-decimal(path, minDecimals): DecimalText of the first element that path (names parted by "/", each in its
+// parent's namespace) leads to from the context node, or of "" when there is none. A line of the invoice page writes
+// its numbers so, where a union of both ISDOC namespaces' names would walk the line's children twice for each.
+void ChildDecimalFunction(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 2)
+    {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    const double minDecimals = xmlXPathPopNumber(ctxt);
+    xmlChar* path = xmlXPathPopString(ctxt);
+    if (xmlXPathCheckError(ctxt))
+    {
+        xmlFree(path);
+        return;
+    }
+    const std::vector<std::string> names = PathNames(path);
+    xmlFree(path);
+    const xmlNode* at = ctxt->context != nullptr ? ctxt->context->node : nullptr;
+    for (std::size_t step = 0; at != nullptr && step < names.size(); ++step)
+    {
+        const xmlChar* name = reinterpret_cast<const xmlChar*>(names[step].c_str());
+        const xmlNode* found = nullptr;
+        for (const xmlNode* child = at->children; child != nullptr && found == nullptr; child = child->next)
+        {
+            found = IsChildNamed(at, child, name) ? child : nullptr;
+        }
+        at = found;
+    }
+    std::unique_ptr<xmlChar, XmlCharFree> joined;
+    const std::string shown = DecimalText(at != nullptr && !names.empty() ? NumberText(at, joined) : "",
+                                          minDecimals >= 0 && minDecimals <= 4 ? static_cast<int>(minDecimals) : 0);
+    valuePush(ctxt, xmlXPathNewString(reinterpret_cast<const xmlChar*>(shown.c_str())));
+}
+
 // number-width(parents, path, minDecimals): the room of NumberExtent for the elements that path (names parted by
 // "/", each in its parent's namespace) leads to from each of parents. The invoice page sizes its number columns by
 // the widest number of each kind over all the lines: a path step per kind over thousands of lines costs more than
@@ -214,13 +293,7 @@ void NumberWidthFunction(xmlXPathParserContextPtr ctxt, int nargs)
         xmlXPathFreeNodeSet(parents);
         return;
     }
-    std::vector<std::string> names;
-    for (std::string rest = path != nullptr ? reinterpret_cast<const char*>(path) : ""; !rest.empty();)
-    {
-        const std::size_t slash = rest.find('/');
-        names.push_back(rest.substr(0, slash));
-        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
-    }
+    const std::vector<std::string> names = PathNames(path);
     xmlFree(path);
     NumberExtent extent;
     std::vector<const xmlNode*> level;
@@ -237,9 +310,7 @@ void NumberWidthFunction(xmlXPathParserContextPtr ctxt, int nargs)
         {
             for (xmlNodePtr child = parent->children; child != nullptr; child = child->next)
             {
-                const bool sameNamespace = child->ns == parent->ns || (child->ns != nullptr && parent->ns != nullptr &&
-                                                                       xmlStrEqual(child->ns->href, parent->ns->href));
-                if (child->type != XML_ELEMENT_NODE || !sameNamespace || !xmlStrEqual(child->name, name))
+                if (!IsChildNamed(parent, child, name))
                 {
                     continue;
                 }
@@ -248,21 +319,8 @@ void NumberWidthFunction(xmlXPathParserContextPtr ctxt, int nargs)
                     next.push_back(child);
                     continue;
                 }
-                // The usual number is one text node, read where it stands; anything else is joined first.
-                const xmlNode* only = child->children;
-                if (only == nullptr)
-                {
-                    extent.Add("");
-                }
-                else if (only->next == nullptr && only->type == XML_TEXT_NODE && only->content != nullptr)
-                {
-                    extent.Add(reinterpret_cast<const char*>(only->content));
-                }
-                else if (xmlChar* text = xmlXPathCastNodeToString(child))
-                {
-                    extent.Add(reinterpret_cast<const char*>(text));
-                    xmlFree(text);
-                }
+                std::unique_ptr<xmlChar, XmlCharFree> joined;
+                extent.Add(NumberText(child, joined));
             }
         }
         level.swap(next);
@@ -550,6 +608,8 @@ xmlDocPtr Run(xsltStylesheet* style, xmlDocPtr doc, FileReads reads, int parserO
                             reinterpret_cast<const xmlChar*>(FunctionNamespace), DecimalFunction);
     xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("number-width"),
                             reinterpret_cast<const xmlChar*>(FunctionNamespace), NumberWidthFunction);
+    xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("child-decimal"),
+                            reinterpret_cast<const xmlChar*>(FunctionNamespace), ChildDecimalFunction);
     if (StopRequested(stop))
     {
         return nullptr;

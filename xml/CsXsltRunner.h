@@ -26,8 +26,9 @@ class CsXsltStop;
 // three digits, a decimal comma, U+2212 for the minus sign, the text's own decimals and at least minDecimals
 // of them; a text that is no decimal number as it is, but for its bidirectional formatting characters, each shown as
 // U+FFFD), number-width(parents, path, minDecimals), the room in widths of a "0" that the widest of the numbers at
-// path (names parted by "/", each in its parent's namespace) below parents takes in that form, and the elements text
-// and identifier, which write a document's text by the rule of CsTextMarks (detail/CsXsltTextMarks.h).
+// path (names parted by "/", each in its parent's namespace) below parents takes in that form, child-decimal(path,
+// minDecimals), the first number at path below the context node in that form ("" when there is none), and the
+// elements text and identifier, which write a document's text by the rule of CsTextMarks (detail/CsXsltTextMarks.h).
 // Stylesheets ask function-available() first, or give the elements an xsl:fallback, so that other processors run
 // them too.
 // Transformations run side by side on any threads, each with its own stylesheet and context.

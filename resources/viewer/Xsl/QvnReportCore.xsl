@@ -31,7 +31,7 @@
   <xsl:include href="QvnMarks.xsl"/>
 
   <xsl:variable name="inv" select="/*[local-name()='Invoice']"/>
-  <!-- Whether the processor writes numbers itself (the viewer does, by vm:decimal; xsltproc does not, and the
+  <!-- Whether the processor writes numbers itself (the viewer does, by vm:decimal and vm:child-decimal; xsltproc does not, and the
        templates below then write the same text in XSLT, in more steps). -->
   <xsl:variable name="native" select="function-available('vm:decimal')"/>
   <!-- Whether the document is of the 6.x namespace: the line rows then look for its names only. -->
@@ -1210,7 +1210,7 @@ table.grid th.l, table.grid td.l { text-align: left; }
        style. Under the description stand the line's notes, references, amounts before discount, reverse-charge code,
        item identifications and store batches: they are found in one pass over the line's children in the
        document's own namespace, and each kind is written by its own template, which the processor finds by the
-       element's name. The numbers are written by the processor's own vm:decimal where it has one (the viewer), else by the
+       element's name. The numbers are written by the processor's own vm:child-decimal where it has it (the viewer), else by the
        templates below in XSLT (xsltproc): the same text either way. Under the values of the reader's currency stand those of the
        foreign one, when the document has them, and under the unit price the price with VAT. -->
   <xsl:template match="*" mode="line">
@@ -1230,17 +1230,17 @@ table.grid th.l, table.grid td.l { text-align: left; }
           <td><xsl:value-of select="vm:decimal($q, 0)"/></td>
           <td><vm:text select="$q/@unitCode"/></td>
           <td>
-            <xsl:value-of select="vm:decimal(i6:UnitPrice|i5:UnitPrice, 2)"/>
+            <xsl:value-of select="vm:child-decimal('UnitPrice', 2)"/>
             <xsl:for-each select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive"><div><xsl:value-of select="concat($withVat, ' ', vm:decimal(., 2))"/></div></xsl:for-each>
           </td>
-          <td><xsl:value-of select="vm:decimal(i6:ClassifiedTaxCategory/i6:Percent|i5:ClassifiedTaxCategory/i5:Percent, 0)"/></td>
+          <td><xsl:value-of select="vm:child-decimal('ClassifiedTaxCategory/Percent', 0)"/></td>
           <td>
-            <xsl:value-of select="vm:decimal(i6:LineExtensionAmount|i5:LineExtensionAmount, 2)"/>
+            <xsl:value-of select="vm:child-decimal('LineExtensionAmount', 2)"/>
             <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountCurr|i5:LineExtensionAmountCurr" mode="sub"/></xsl:if>
           </td>
-          <td><xsl:value-of select="vm:decimal(i6:LineExtensionTaxAmount|i5:LineExtensionTaxAmount, 2)"/></td>
+          <td><xsl:value-of select="vm:child-decimal('LineExtensionTaxAmount', 2)"/></td>
           <td>
-            <xsl:value-of select="vm:decimal(i6:LineExtensionAmountTaxInclusive|i5:LineExtensionAmountTaxInclusive, 2)"/>
+            <xsl:value-of select="vm:child-decimal('LineExtensionAmountTaxInclusive', 2)"/>
             <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountTaxInclusiveCurr|i5:LineExtensionAmountTaxInclusiveCurr" mode="sub"/></xsl:if>
           </td>
         </xsl:when>
