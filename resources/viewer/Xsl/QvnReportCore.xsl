@@ -31,8 +31,8 @@
   <xsl:include href="QvnMarks.xsl"/>
 
   <xsl:variable name="inv" select="/*[local-name()='Invoice']"/>
-  <!-- Whether the processor writes numbers itself (the viewer does, by vm:decimal and vm:child-decimal; xsltproc does not, and the
-       templates below then write the same text in XSLT, in more steps). -->
+  <!-- Whether the processor writes numbers itself (the viewer does, by vm:decimal and vm:child-decimal; xsltproc
+       does not, and the templates below then write the same text in XSLT, in more steps). -->
   <xsl:variable name="native" select="function-available('vm:decimal')"/>
   <!-- Whether the document is of the 6.x namespace: the line rows then look for its names only. -->
   <xsl:variable name="v6" select="boolean(/i6:Invoice)"/>
@@ -1210,9 +1210,10 @@ table.grid th.l, table.grid td.l { text-align: left; }
        style. Under the description stand the line's notes, references, amounts before discount, reverse-charge code,
        item identifications and store batches: they are found in one pass over the line's children in the
        document's own namespace, and each kind is written by its own template, which the processor finds by the
-       element's name. The numbers are written by the processor's own vm:child-decimal where it has it (the viewer), else by the
-       templates below in XSLT (xsltproc): the same text either way. Under the values of the reader's currency stand those of the
-       foreign one, when the document has them, and under the unit price the price with VAT. -->
+       element's name. The numbers are written by the processor's own vm:child-decimal where it has it (the viewer,
+       which finds each child in the line's own namespace in one walk), else by the templates below in XSLT
+       (xsltproc): the same text either way. Under the values of the reader's currency stand those of the foreign
+       one, when the document has them, and under the unit price the price with VAT. -->
   <xsl:template match="*" mode="line">
     <xsl:variable name="q" select="i6:InvoicedQuantity|i5:InvoicedQuantity"/>
     <tr>
