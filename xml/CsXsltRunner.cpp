@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "xml/CsXsltRunner.h"
 
+#include "common/CsTextMarks.h"
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXsltStop.h"
+#include "xml/detail/CsXsltTextMarks.h"
 
 #include <libexslt/exslt.h>
 #include <libxml/tree.h>
@@ -54,29 +56,18 @@ bool IsXPathSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// The text with each bidirectional control (U+202A to U+202E, U+2066 to U+2069, three bytes each in UTF-8) replaced by
-// U+FFFD, which takes the same three bytes: a document's own controls would reorder the page's text around them.
-std::string ShownText(std::string text)
+// The text as a page shows a document's text (CsTextMarks::kText).
+std::string ShownText(const std::string& text)
 {
-    for (std::size_t at = text.find('\xE2'); at != std::string::npos && at + 2 < text.size();
-         at = text.find('\xE2', at + 1))
-    {
-        const unsigned char second = static_cast<unsigned char>(text[at + 1]);
-        const unsigned char third = static_cast<unsigned char>(text[at + 2]);
-        if ((second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9))
-        {
-            text.replace(at, 3, "\xEF\xBF\xBD");
-        }
-    }
-    return text;
+    return CsTextMarks::Shown(text, CsTextMarks::kText);
 }
 
 // A decimal text in the Czech and Slovak form, made from its text and never through a double: its spaces
 // normalised, a minus sign (U+2212), the whole part without leading zeros and grouped by three with no-break spaces,
 // a decimal comma and the text's own decimals, at least minDecimals of them. A text that is no decimal number
-// ("1e3", "12.3.4", "") is given back as it is, its spaces normalised and its bidirectional controls shown as U+FFFD
-// (ShownText). The report templates do the same in XSLT where the function is missing (xsltproc); the two must write
-// the same text.
+// ("1e3", "12.3.4", "") is given back as it is, its spaces normalised and its bidirectional formatting characters
+// shown as U+FFFD (ShownText). The report templates do the same in XSLT where the function is missing (xsltproc); the
+// two must write the same text.
 std::string DecimalText(const std::string& text, int minDecimals)
 {
     std::string s;
@@ -102,7 +93,7 @@ std::string DecimalText(const std::string& text, int minDecimals)
     const std::string fraction = point == std::string::npos ? std::string() : u.substr(point + 1);
     if (whole.size() + fraction.size() == 0 || (whole + fraction).find_first_not_of("0123456789") != std::string::npos)
     {
-        return ShownText(std::move(s));
+        return ShownText(s);
     }
     const std::size_t zeros = whole.find_first_not_of('0');
     whole.erase(0, zeros == std::string::npos ? (whole.empty() ? 0 : whole.size() - 1) : zeros);
@@ -203,6 +194,85 @@ struct NumberExtent
     }
 };
 
+// The names of a path parted by "/".
+std::vector<std::string> PathNames(const xmlChar* path)
+{
+    std::vector<std::string> names;
+    for (std::string rest = path != nullptr ? reinterpret_cast<const char*>(path) : ""; !rest.empty();)
+    {
+        const std::size_t slash = rest.find('/');
+        names.push_back(rest.substr(0, slash));
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    }
+    return names;
+}
+
+// Whether child is an element of the name in its parent's namespace.
+bool IsChildNamed(const xmlNode* parent, const xmlNode* child, const xmlChar* name)
+{
+    const bool sameNamespace = child->ns == parent->ns || (child->ns != nullptr && parent->ns != nullptr &&
+                                                           xmlStrEqual(child->ns->href, parent->ns->href));
+    return child->type == XML_ELEMENT_NODE && sameNamespace && xmlStrEqual(child->name, name);
+}
+
+struct XmlCharFree
+{
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+
+// The text of an element holding a number: the usual number is one text node, read where it stands without a copy
+// (joined kept empty); anything else is joined first into joined.
+const char* NumberText(const xmlNode* element, std::unique_ptr<xmlChar, XmlCharFree>& joined)
+{
+    const xmlNode* only = element->children;
+    if (only == nullptr)
+    {
+        return "";
+    }
+    if (only->next == nullptr && only->type == XML_TEXT_NODE && only->content != nullptr)
+    {
+        return reinterpret_cast<const char*>(only->content);
+    }
+    joined.reset(xmlXPathCastNodeToString(const_cast<xmlNode*>(element)));
+    return joined ? reinterpret_cast<const char*>(joined.get()) : "";
+}
+
+// child-decimal(path, minDecimals): DecimalText of the first element that path (names parted by "/", each in its
+// parent's namespace) leads to from the context node, or of "" when there is none. A line of the invoice page writes
+// its numbers so, where a union of both ISDOC namespaces' names would walk the line's children twice for each.
+void ChildDecimalFunction(xmlXPathParserContextPtr ctxt, int nargs)
+{
+    if (nargs != 2)
+    {
+        xmlXPathSetArityError(ctxt);
+        return;
+    }
+    const double minDecimals = xmlXPathPopNumber(ctxt);
+    xmlChar* path = xmlXPathPopString(ctxt);
+    if (xmlXPathCheckError(ctxt))
+    {
+        xmlFree(path);
+        return;
+    }
+    const std::vector<std::string> names = PathNames(path);
+    xmlFree(path);
+    const xmlNode* at = ctxt->context != nullptr ? ctxt->context->node : nullptr;
+    for (std::size_t step = 0; at != nullptr && step < names.size(); ++step)
+    {
+        const xmlChar* name = reinterpret_cast<const xmlChar*>(names[step].c_str());
+        const xmlNode* found = nullptr;
+        for (const xmlNode* child = at->children; child != nullptr && found == nullptr; child = child->next)
+        {
+            found = IsChildNamed(at, child, name) ? child : nullptr;
+        }
+        at = found;
+    }
+    std::unique_ptr<xmlChar, XmlCharFree> joined;
+    const std::string shown = DecimalText(at != nullptr && !names.empty() ? NumberText(at, joined) : "",
+                                          minDecimals >= 0 && minDecimals <= 4 ? static_cast<int>(minDecimals) : 0);
+    valuePush(ctxt, xmlXPathNewString(reinterpret_cast<const xmlChar*>(shown.c_str())));
+}
+
 // number-width(parents, path, minDecimals): the room of NumberExtent for the elements that path (names parted by
 // "/", each in its parent's namespace) leads to from each of parents. The invoice page sizes its number columns by
 // the widest number of each kind over all the lines: a path step per kind over thousands of lines costs more than
@@ -223,13 +293,7 @@ void NumberWidthFunction(xmlXPathParserContextPtr ctxt, int nargs)
         xmlXPathFreeNodeSet(parents);
         return;
     }
-    std::vector<std::string> names;
-    for (std::string rest = path != nullptr ? reinterpret_cast<const char*>(path) : ""; !rest.empty();)
-    {
-        const std::size_t slash = rest.find('/');
-        names.push_back(rest.substr(0, slash));
-        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
-    }
+    const std::vector<std::string> names = PathNames(path);
     xmlFree(path);
     NumberExtent extent;
     std::vector<const xmlNode*> level;
@@ -246,9 +310,7 @@ void NumberWidthFunction(xmlXPathParserContextPtr ctxt, int nargs)
         {
             for (xmlNodePtr child = parent->children; child != nullptr; child = child->next)
             {
-                const bool sameNamespace = child->ns == parent->ns || (child->ns != nullptr && parent->ns != nullptr &&
-                                                                       xmlStrEqual(child->ns->href, parent->ns->href));
-                if (child->type != XML_ELEMENT_NODE || !sameNamespace || !xmlStrEqual(child->name, name))
+                if (!IsChildNamed(parent, child, name))
                 {
                     continue;
                 }
@@ -257,21 +319,8 @@ void NumberWidthFunction(xmlXPathParserContextPtr ctxt, int nargs)
                     next.push_back(child);
                     continue;
                 }
-                // The usual number is one text node, read where it stands; anything else is joined first.
-                const xmlNode* only = child->children;
-                if (only == nullptr)
-                {
-                    extent.Add("");
-                }
-                else if (only->next == nullptr && only->type == XML_TEXT_NODE && only->content != nullptr)
-                {
-                    extent.Add(reinterpret_cast<const char*>(only->content));
-                }
-                else if (xmlChar* text = xmlXPathCastNodeToString(child))
-                {
-                    extent.Add(reinterpret_cast<const char*>(text));
-                    xmlFree(text);
-                }
+                std::unique_ptr<xmlChar, XmlCharFree> joined;
+                extent.Add(NumberText(child, joined));
             }
         }
         level.swap(next);
@@ -448,6 +497,7 @@ void InitializeOnce()
                    {
                        xsltInit();
                        exsltRegisterAll();
+                       CsXsltTextMarks::RegisterElements();
 #ifdef WITH_DEBUGGER
                        // The debugger's callbacks have no getter to give them back by; the hook acts only on our
                        // own contexts, and only those get a debug status.
@@ -558,6 +608,8 @@ xmlDocPtr Run(xsltStylesheet* style, xmlDocPtr doc, FileReads reads, int parserO
                             reinterpret_cast<const xmlChar*>(FunctionNamespace), DecimalFunction);
     xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("number-width"),
                             reinterpret_cast<const xmlChar*>(FunctionNamespace), NumberWidthFunction);
+    xsltRegisterExtFunction(context.get(), reinterpret_cast<const xmlChar*>("child-decimal"),
+                            reinterpret_cast<const xmlChar*>(FunctionNamespace), ChildDecimalFunction);
     if (StopRequested(stop))
     {
         return nullptr;

@@ -21,13 +21,16 @@ class CsXsltStop;
 // A stylesheet file is parsed under the same rules as documents (no entities, no DTD, no network), and it reads only
 // from its own folder: its includes and imports and document() load only files there, and the security preferences
 // refuse every other file read. A stylesheet inside a registered root folder reads from anywhere in that root instead.
-// Beside EXSLT, a transformation offers two functions of its own in the namespace "urn:velmora:xslt":
+// Beside EXSLT, a transformation offers functions of its own in the namespace "urn:velmora:xslt":
 // decimal(text, minDecimals), a decimal text in the Czech and Slovak form (no-break spaces between groups of
 // three digits, a decimal comma, U+2212 for the minus sign, the text's own decimals and at least minDecimals
-// of them; a text that is no decimal number as it is, but for its bidirectional controls, each shown as U+FFFD),
-// and number-width(parents, path, minDecimals), the room in widths of a "0" that the widest of the numbers at path
-// (names parted by "/", each in its parent's namespace) below parents takes in that form.
-// Stylesheets ask function-available() first, so that other processors run them too.
+// of them; a text that is no decimal number as it is, but for its bidirectional formatting characters, each shown as
+// U+FFFD), number-width(parents, path, minDecimals), the room in widths of a "0" that the widest of the numbers at
+// path (names parted by "/", each in its parent's namespace) below parents takes in that form, child-decimal(path,
+// minDecimals), the first number at path below the context node in that form ("" when there is none), and the
+// elements text and identifier, which write a document's text by the rule of CsTextMarks (detail/CsXsltTextMarks.h).
+// Stylesheets ask function-available() first, or give the elements an xsl:fallback, so that other processors run
+// them too.
 // Transformations run side by side on any threads, each with its own stylesheet and context.
 namespace CsXsltRunner
 {

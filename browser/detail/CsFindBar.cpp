@@ -68,8 +68,8 @@ std::string ScriptString(const std::string& utf8)
 // elements but not across a block's edge, where the copy holds a line break the bar's text cannot hold. Script and
 // style texts and hidden elements are no page text.
 // find(text, operation): "first" selects the first match and scrolls it to the middle of the view, "next" and
-// "previous" the one after or before the selection, wrapping around; the answer is the selected match's place among
-// all matches (1 for the first), 0 when there was none.
+// "previous" the one after or before the selection among the matches count counts, wrapping around; the answer is
+// the selected match's place among them (1 for the first), 0 when there was none.
 // count(text, cap): once the current match is marked (window.glassbayFindMarked), the matches up to cap + 1, counted
 // in slices of a few milliseconds between which the page paints; -1 when stop() came first: every change of the
 // bar's text stops the count asked before it, which then leaves the page at once.
@@ -265,23 +265,15 @@ const char* FindLibrary = R"js(window.glassbayFind = window.glassbayFind || (fun
       });
     });
   };
+  // The matches are the ones the count counts: from the page's start, each match found after the end of the one
+  // before (of "00" in "1 000,00" the "00" after "1 " and the one after the comma, never the "00" inside "000"), and
+  // of those only the shown ones. A step goes to the next or previous of them from the selection, wrapping around,
+  // so that its place is the one the count gives it either way.
   var find = function (text, operation) {
     var ix = current();
     if (operation === 'first') ix.shown = new Map();
     var wanted = wantedOf(text), n = wanted.length, page = ix.text;
     if (!n) return 0;
-    // The first shown match beginning in [from, limit); the last one ending by limit and beginning at floor or after.
-    var after = function (from, limit) {
-      for (var at = page.indexOf(wanted, from); at >= 0 && at < limit; at = page.indexOf(wanted, at + n))
-        if (shownMatch(ix, at, n)) return at;
-      return -1;
-    };
-    var before = function (limit, floor) {
-      if (limit < n) return -1;
-      for (var at = page.lastIndexOf(wanted, limit - n); at >= floor; at = at > 0 ? page.lastIndexOf(wanted, at - 1) : -1)
-        if (shownMatch(ix, at, n)) return at;
-      return -1;
-    };
     var from = -1, to = -1;
     var selection = window.getSelection();
     if (operation !== 'first' && selection.rangeCount > 0) {
@@ -289,15 +281,29 @@ const char* FindLibrary = R"js(window.glassbayFind = window.glassbayFind || (fun
       from = placeOf(ix, range.startContainer, range.startOffset);
       to = placeOf(ix, range.endContainer, range.endOffset);
     }
-    var at;
-    if (from < 0 || to < 0) at = operation === 'previous' ? before(page.length, 0) : after(0, page.length);
-    else if (operation === 'previous') at = (at = before(from, 0)) >= 0 ? at : before(page.length, from);
-    else at = (at = after(to, page.length)) >= 0 ? at : after(0, to);
+    var selected = from >= 0 && to >= 0;
+    var at = -1, place = 0, first = -1, count = 0;
+    for (var p = page.indexOf(wanted); p >= 0; p = page.indexOf(wanted, p + n)) {
+      if (!shownMatch(ix, p, n)) continue;
+      ++count;
+      if (first < 0) first = p;
+      if (operation === 'previous') {
+        // The last match before the selection; without one, the last of all.
+        if (selected && p >= from && at >= 0 && at < from) break;
+        at = p;
+        place = count;
+      } else if (!selected || p >= to) {
+        at = p;
+        place = count;
+        break;
+      }
+    }
+    if (operation !== 'previous' && at < 0 && first >= 0) {
+      at = first;
+      place = 1;
+    }
     if (at < 0) return 0;
     select(ix, at, n);
-    var place = 1;
-    for (var other = page.indexOf(wanted); other >= 0 && other < at; other = page.indexOf(wanted, other + n))
-      if (shownMatch(ix, other, n)) ++place;
     return place;
   };
   var generation = 0;
@@ -449,6 +455,7 @@ void CsFindBar::AddMatchStyle(WebKitWebView* view)
 void CsFindBar::BindEvents()
 {
     m_pText->Bind(wxEVT_TEXT, &CsFindBar::OnText, this);
+    m_pText->Bind(wxEVT_KEY_DOWN, &CsFindBar::OnTextKeyDown, this);
     m_pText->Bind(wxEVT_TEXT_ENTER, &CsFindBar::OnNext, this);
     Bind(wxEVT_BUTTON, &CsFindBar::OnNext, this, wxID_DOWN);
     Bind(wxEVT_BUTTON, &CsFindBar::OnPrevious, this, wxID_UP);
@@ -618,7 +625,20 @@ void CsFindBar::OnTypingPaused(wxTimerEvent&)
 
 void CsFindBar::OnNext(wxCommandEvent&)
 {
-    Step(wxGetKeyState(WXK_SHIFT));
+    Step(false);
+}
+
+// Enter steps forward and Shift+Enter back, by the Shift the key came with: the keyboard's state when the event is
+// handled may be another (a quick Shift+Enter has let Shift go by then).
+void CsFindBar::OnTextKeyDown(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !event.ControlDown() && !event.AltDown())
+    {
+        Step(event.ShiftDown());
+        return;
+    }
+    event.Skip();
 }
 
 void CsFindBar::OnPrevious(wxCommandEvent&)

@@ -62,6 +62,7 @@ private:
     void OnText(wxCommandEvent& event);
     void OnTypingPaused(wxTimerEvent& event);
     void OnNext(wxCommandEvent& event);
+    void OnTextKeyDown(wxKeyEvent& event);
     void OnPrevious(wxCommandEvent& event);
     void OnClose(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);

@@ -13,6 +13,7 @@
 #include <wx/clipbrd.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <cstdlib>
@@ -849,6 +850,83 @@ TEST_F(GuiBrowserCommands, FindFoldsDiacriticsAndCaseForTheMatchAndTheCount)
         {
             EXPECT_EQ(GuiTest::RunScript(*browser, "window.getSelection().toString().normalize('NFC')"), item.selected);
         }
+    }
+}
+
+// Next and previous go through the matches the count counts where matches overlap: of "00" in "1 000,00" those are
+// the one after "1 " and the one after the comma, never the "00" that begins inside the first, and either way each
+// step lands on one of them with its place. Shift+Enter steps back by the Shift the key came with, also when
+// Shift has been let go before the key is handled (real key events, all sent before the bar sees the first).
+TEST_F(GuiBrowserCommands, FindStepsBothWaysThroughTheMatchesItCounts)
+{
+    CsWebBrowser* browser = CreateBrowser();
+    const std::string page = m_scratch.Write("amount.html", "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                                                            "</head><body><p id=\"a\">1&nbsp;000,00</p>"
+                                                            "<p id=\"b\">0000</p></body></html>");
+    ASSERT_TRUE(NavigateAndWait(*browser, page.c_str()));
+    browser->Find();
+    auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindText"), browser));
+    auto* count = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), browser));
+    ASSERT_TRUE(text && count);
+    ASSERT_TRUE(PumpUntil([text] { return wxWindow::FindFocus() == text; }));
+    // The selected match as paragraph:offset.
+    const auto selected = [browser]
+    {
+        return GuiTest::RunScript(*browser, "var s = window.getSelection(); s.anchorNode.parentElement.id + ':' + "
+                                            "s.anchorOffset + '-' + s.focusOffset");
+    };
+    text->SetValue(wxS("00"));
+    ASSERT_TRUE(PumpUntil([count] { return count->GetLabel() == wxS("1 / 4"); }))
+        << count->GetLabel().utf8_str().data();
+    EXPECT_EQ(selected(), "a:2-4");
+
+    wxCommandEvent next(wxEVT_BUTTON, wxID_DOWN);
+    wxCommandEvent previous(wxEVT_BUTTON, wxID_UP);
+    wxWindow* bar = text->GetParent();
+    wxUIActionSimulator keys;
+    enum Way
+    {
+        Next,
+        Previous,
+        ShiftEnter,
+        Enter
+    };
+    const struct
+    {
+        Way way;
+        const char* match;
+        const char* place;
+    } steps[] = {
+        {Next, "a:6-8", "2 / 4"},       {Next, "b:0-2", "3 / 4"},       {Next, "b:2-4", "4 / 4"},
+        {Next, "a:2-4", "1 / 4"},       {Previous, "b:2-4", "4 / 4"},   {Previous, "b:0-2", "3 / 4"},
+        {Previous, "a:6-8", "2 / 4"},   {Previous, "a:2-4", "1 / 4"},   {Previous, "b:2-4", "4 / 4"},
+        {ShiftEnter, "b:0-2", "3 / 4"}, {ShiftEnter, "a:6-8", "2 / 4"}, {Enter, "b:0-2", "3 / 4"},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.match);
+        // Each step starts from the one before it: a step asked before the page answered would start from an older
+        // selection.
+        const std::string before = selected();
+        switch (step.way)
+        {
+        case Next:
+            bar->GetEventHandler()->ProcessEvent(next);
+            break;
+        case Previous:
+            bar->GetEventHandler()->ProcessEvent(previous);
+            break;
+        case ShiftEnter:
+            keys.Char(WXK_RETURN, wxMOD_SHIFT);
+            break;
+        case Enter:
+            keys.Char(WXK_RETURN);
+            break;
+        }
+        EXPECT_TRUE(PumpUntil([&] { return selected() != before; })) << "no step from " << before;
+        EXPECT_EQ(selected(), step.match);
+        EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == wxString::FromUTF8(step.place); }))
+            << count->GetLabel().utf8_str().data();
     }
 }
 

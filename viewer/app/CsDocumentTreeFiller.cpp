@@ -37,8 +37,8 @@ CsDocumentTreeNode CsDocumentTreeFiller::Build(int signatureState)
     }
     // Each item stands alone on its line, so the document's texts need no isolate (whose mark would also stand in
     // the way of the tree's type-ahead): their controls, and in the document's number every character that draws
-    // nothing, show as U+FFFD.
-    root.m_strText = CsVisibleText::ReplaceInvisible(m_pInvoice->GetId(), "\xEF\xBF\xBD");
+    // nothing, show as U+FFFD, as on the page.
+    root.m_strText = CsVisibleText::ShownIdentifier(m_pInvoice->GetId());
     CsSupplementsPtr supplements = m_pInvoice->GetSupplementList();
     for (int i = 0; i < supplements->GetCount(); ++i)
     {

@@ -595,7 +595,7 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     {
         m_strCurrentPath = path;
         result.AddRecord(CsStatusRecord::Info, LoadResString(ReaderText::OpenSucceeded));
-        const CString currency = CsVisibleText::ReplaceInvisible(m_pReader->GetLocalCurrencyCode(), "\xEF\xBF\xBD");
+        const CString currency = CsVisibleText::ShownIdentifier(m_pReader->GetLocalCurrencyCode());
         result.AddRecord(CsStatusRecord::Info, CsText::Concat(LoadResString(ReaderText::LocalCurrency), currency));
         // A template the user picked in the settings serves the readings of the same file that follow (a refresh,
         // the settings' OK) until an open chooses one again.

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsSourcePage.h"
 
+#include "common/CsTextMarks.h"
 #include "viewer/app/CsVisibleText.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,18 +43,6 @@ const char* ClassOf(CsRun run)
         break;
     }
     return "";
-}
-
-// Whether the UTF-8 form of a bidirectional control (U+202A to U+202E, U+2066 to U+2069) starts at the index.
-bool IsBidiControlAt(std::string_view text, std::size_t at)
-{
-    if (at + 2 >= text.size() || text[at] != '\xE2')
-    {
-        return false;
-    }
-    const unsigned char second = static_cast<unsigned char>(text[at + 1]);
-    const unsigned char third = static_cast<unsigned char>(text[at + 2]);
-    return (second == 0x80 && third >= 0xAA && third <= 0xAE) || (second == 0x81 && third >= 0xA6 && third <= 0xA9);
 }
 
 // Writes the page's body: the text escaped, in coloured runs, in blocks of lines. A run of one colour is one element
@@ -119,6 +109,7 @@ public:
 
 private:
     static constexpr int BlockLines = 200;
+    static constexpr CsTextMarks::Kind Kind = CsTextMarks::kIdentifier;
     static constexpr const char* BlockStart = "<div class=\"b\">";
 
     void Close()
@@ -130,9 +121,9 @@ private:
         }
     }
 
-    // The document's text as the page shows it. Its bidirectional controls are shown as U+FFFD (Escape); a text with
-    // letters of a right-to-left script stands in an isolate of its own, so that their direction cannot move the
-    // markup beside it. A text of any other script needs none, and most documents get no element more.
+    // The document's text as the page shows it. Its characters that draw nothing are shown as U+FFFD (Escape); a
+    // text with letters of a right-to-left script stands in an isolate of its own, so that their direction cannot
+    // move the markup beside it. A text of any other script needs none, and most documents get no element more.
     void Isolated(std::string_view text)
     {
         const bool isolate = CsVisibleText::HasRightToLeft(text);
@@ -147,16 +138,28 @@ private:
         }
     }
 
+    // The source page shows the whole file by the rule of identifiers (CsTextMarks::kIdentifier), whatever element a
+    // text stands in: a number such as "FV-2026" U+200B "-000001" must not read as a clean one here either. The marks
+    // are the page's text, so a copy of it holds what was read. Line breaks and tabs are the file's layout.
     void Escape(std::string_view text)
     {
         for (std::size_t i = 0; i < text.size(); ++i)
         {
             const char c = text[i];
-            // A bidirectional control (U+202A to U+202E, U+2066 to U+2069) becomes U+FFFD, of the same three bytes.
-            if (c == '\xE2' && IsBidiControlAt(text, i))
+            const unsigned char byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80 || ((byte < 0x20 || byte == 0x7F) && CsTextMarks::IsMarked(byte, Kind)))
             {
-                m_out += "\xEF\xBF\xBD";
-                i += 2;
+                char32_t code = 0;
+                const std::size_t length = CsTextMarks::Decode(text.substr(i), code);
+                if (length == 0 || CsTextMarks::IsMarked(code, Kind))
+                {
+                    m_out += CsTextMarks::Mark;
+                }
+                else
+                {
+                    m_out.append(text.substr(i, length));
+                }
+                i += std::max<std::size_t>(length, 1) - 1;
                 continue;
             }
             switch (c)

@@ -4,9 +4,9 @@
 #include "platform/CString.h"
 
 // The page that shows an XML text: the text HTML-escaped and coloured by this program, with no script and nothing
-// loaded from elsewhere, so nothing in the document (markup, backquotes, "${", backslashes) can change the page; its
-// bidirectional controls show as U+FFFD and a text of a right-to-left script stands isolated, so nothing in it
-// reorders what the page shows either.
+// loaded from elsewhere, so nothing in the document (markup, backquotes, "${", backslashes) can change the page; each
+// of its characters that draw nothing shows as U+FFFD (the rule of identifiers, CsTextMarks) and a text of a
+// right-to-left script stands isolated, so nothing in it hides in or reorders what the page shows either.
 class CsSourcePage
 {
 public:

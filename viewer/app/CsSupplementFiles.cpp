@@ -146,9 +146,10 @@ CString SupplementLeafName(const CString& documentName)
             return CString();
         }
     }
-    // A name with bidirectional controls would read otherwise in the save dialog and in every file manager
-    // ("faktura" U+202E "fdp.exe" as "fakturaexe.pdf"): each is replaced by U+FFFD, of the same length.
-    return CsVisibleText::ReplaceBidiControls(leaf);
+    // A name with bidirectional formatting characters would read otherwise in the save dialog and in every file
+    // manager ("faktura" U+202E "fdp.exe" as "fakturaexe.pdf"): the name is offered and written as the document tree
+    // shows it, each of them as U+FFFD.
+    return CsVisibleText::Shown(leaf);
 }
 
 std::string QuietHtml(std::string_view html)

@@ -14,8 +14,8 @@
 int ViewKindForFile(const CString& path);
 
 // The name an attachment is saved under: the last component of its name in the document, "/" and "\" both counting
-// as separators, with each bidirectional control replaced by U+FFFD. Empty when that is no usable file name: empty,
-// "." or "..", or holding a control character.
+// as separators, as the document tree shows it (each bidirectional formatting character replaced by U+FFFD). Empty
+// when that is no usable file name: empty, "." or "..", or holding a control character.
 CString SupplementLeafName(const CString& documentName);
 
 // An HTML attachment as the embedded browser shows it: a Content-Security-Policy line in front of the content (after

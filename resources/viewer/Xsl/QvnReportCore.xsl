@@ -8,7 +8,7 @@
      detail is kept for the detail templates, which show the same page. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
     xmlns:i5="http://isdoc.cz/namespace/invoice" xmlns:i6="http://isdoc.cz/namespace/2013"
-    xmlns:vm="urn:velmora:xslt" exclude-result-prefixes="i5 i6 vm">
+    xmlns:vm="urn:velmora:xslt" extension-element-prefixes="vm" exclude-result-prefixes="i5 i6 vm">
   <xsl:output method="html" encoding="UTF-8" indent="no"
       doctype-system="about:legacy-compat"/>
 
@@ -18,22 +18,21 @@
   <xsl:variable name="rowsPerGroup" select="100"/>
   <xsl:decimal-format name="cz" decimal-separator="," grouping-separator="&#160;" minus-sign="&#8722;"/>
 
-  <!-- What the document says is shown as it is written: a document's bidirectional controls (its embeddings,
-       overrides and isolates, U+202A to U+202E and U+2066 to U+2069) would reorder the page's text around them
-       ("FV-" U+202E "2026-000001" read as "FV-100000-6202"), so each shows as U+FFFD, and each value stands in an
-       isolate of its own (bdi), so that the direction of its letters cannot move the text beside it. In identifiers
-       (document numbers, symbols, accounts, tax and company numbers) every other character that draws nothing
-       (soft hyphen, zero-width spaces and joiners, the other format characters and default-ignorable code points
-       XML may hold) shows as U+FFFD too, so that two different numbers never look alike. The page only shows: the
-       document keeps its values. -->
-  <xsl:variable name="bidi" select="'&#x202A;&#x202B;&#x202C;&#x202D;&#x202E;&#x2066;&#x2067;&#x2068;&#x2069;'"/>
-  <xsl:variable name="bidiShown" select="'&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;'"/>
-  <xsl:variable name="hidden" select="'&#x7F;&#x80;&#x81;&#x82;&#x83;&#x84;&#x85;&#x86;&#x87;&#x88;&#x89;&#x8A;&#x8B;&#x8C;&#x8D;&#x8E;&#x8F;&#x90;&#x91;&#x92;&#x93;&#x94;&#x95;&#x96;&#x97;&#x98;&#x99;&#x9A;&#x9B;&#x9C;&#x9D;&#x9E;&#x9F;&#xAD;&#x34F;&#x600;&#x601;&#x602;&#x603;&#x604;&#x605;&#x61C;&#x6DD;&#x70F;&#x890;&#x891;&#x8E2;&#x115F;&#x1160;&#x17B4;&#x17B5;&#x180B;&#x180C;&#x180D;&#x180E;&#x180F;&#x200B;&#x200C;&#x200D;&#x200E;&#x200F;&#x2028;&#x2029;&#x202A;&#x202B;&#x202C;&#x202D;&#x202E;&#x2060;&#x2061;&#x2062;&#x2063;&#x2064;&#x2065;&#x2066;&#x2067;&#x2068;&#x2069;&#x206A;&#x206B;&#x206C;&#x206D;&#x206E;&#x206F;&#x3164;&#xFE00;&#xFE01;&#xFE02;&#xFE03;&#xFE04;&#xFE05;&#xFE06;&#xFE07;&#xFE08;&#xFE09;&#xFE0A;&#xFE0B;&#xFE0C;&#xFE0D;&#xFE0E;&#xFE0F;&#xFEFF;&#xFFA0;&#xFFF0;&#xFFF1;&#xFFF2;&#xFFF3;&#xFFF4;&#xFFF5;&#xFFF6;&#xFFF7;&#xFFF8;&#xFFF9;&#xFFFA;&#xFFFB;&#x110BD;&#x110CD;&#x13430;&#x13431;&#x13432;&#x13433;&#x13434;&#x13435;&#x13436;&#x13437;&#x13438;&#x13439;&#x1343A;&#x1343B;&#x1343C;&#x1343D;&#x1343E;&#x1343F;&#x1BCA0;&#x1BCA1;&#x1BCA2;&#x1BCA3;&#x1D173;&#x1D174;&#x1D175;&#x1D176;&#x1D177;&#x1D178;&#x1D179;&#x1D17A;&#xE0000;&#xE0001;&#xE0002;&#xE0003;&#xE0004;&#xE0005;&#xE0006;&#xE0007;&#xE0008;&#xE0009;&#xE000A;&#xE000B;&#xE000C;&#xE000D;&#xE000E;&#xE000F;&#xE0010;&#xE0011;&#xE0012;&#xE0013;&#xE0014;&#xE0015;&#xE0016;&#xE0017;&#xE0018;&#xE0019;&#xE001A;&#xE001B;&#xE001C;&#xE001D;&#xE001E;&#xE001F;&#xE0020;&#xE0021;&#xE0022;&#xE0023;&#xE0024;&#xE0025;&#xE0026;&#xE0027;&#xE0028;&#xE0029;&#xE002A;&#xE002B;&#xE002C;&#xE002D;&#xE002E;&#xE002F;&#xE0030;&#xE0031;&#xE0032;&#xE0033;&#xE0034;&#xE0035;&#xE0036;&#xE0037;&#xE0038;&#xE0039;&#xE003A;&#xE003B;&#xE003C;&#xE003D;&#xE003E;&#xE003F;&#xE0040;&#xE0041;&#xE0042;&#xE0043;&#xE0044;&#xE0045;&#xE0046;&#xE0047;&#xE0048;&#xE0049;&#xE004A;&#xE004B;&#xE004C;&#xE004D;&#xE004E;&#xE004F;&#xE0050;&#xE0051;&#xE0052;&#xE0053;&#xE0054;&#xE0055;&#xE0056;&#xE0057;&#xE0058;&#xE0059;&#xE005A;&#xE005B;&#xE005C;&#xE005D;&#xE005E;&#xE005F;&#xE0060;&#xE0061;&#xE0062;&#xE0063;&#xE0064;&#xE0065;&#xE0066;&#xE0067;&#xE0068;&#xE0069;&#xE006A;&#xE006B;&#xE006C;&#xE006D;&#xE006E;&#xE006F;&#xE0070;&#xE0071;&#xE0072;&#xE0073;&#xE0074;&#xE0075;&#xE0076;&#xE0077;&#xE0078;&#xE0079;&#xE007A;&#xE007B;&#xE007C;&#xE007D;&#xE007E;&#xE007F;&#xE0100;&#xE0101;&#xE0102;&#xE0103;&#xE0104;&#xE0105;&#xE0106;&#xE0107;&#xE0108;&#xE0109;&#xE010A;&#xE010B;&#xE010C;&#xE010D;&#xE010E;&#xE010F;&#xE0110;&#xE0111;&#xE0112;&#xE0113;&#xE0114;&#xE0115;&#xE0116;&#xE0117;&#xE0118;&#xE0119;&#xE011A;&#xE011B;&#xE011C;&#xE011D;&#xE011E;&#xE011F;&#xE0120;&#xE0121;&#xE0122;&#xE0123;&#xE0124;&#xE0125;&#xE0126;&#xE0127;&#xE0128;&#xE0129;&#xE012A;&#xE012B;&#xE012C;&#xE012D;&#xE012E;&#xE012F;&#xE0130;&#xE0131;&#xE0132;&#xE0133;&#xE0134;&#xE0135;&#xE0136;&#xE0137;&#xE0138;&#xE0139;&#xE013A;&#xE013B;&#xE013C;&#xE013D;&#xE013E;&#xE013F;&#xE0140;&#xE0141;&#xE0142;&#xE0143;&#xE0144;&#xE0145;&#xE0146;&#xE0147;&#xE0148;&#xE0149;&#xE014A;&#xE014B;&#xE014C;&#xE014D;&#xE014E;&#xE014F;&#xE0150;&#xE0151;&#xE0152;&#xE0153;&#xE0154;&#xE0155;&#xE0156;&#xE0157;&#xE0158;&#xE0159;&#xE015A;&#xE015B;&#xE015C;&#xE015D;&#xE015E;&#xE015F;&#xE0160;&#xE0161;&#xE0162;&#xE0163;&#xE0164;&#xE0165;&#xE0166;&#xE0167;&#xE0168;&#xE0169;&#xE016A;&#xE016B;&#xE016C;&#xE016D;&#xE016E;&#xE016F;&#xE0170;&#xE0171;&#xE0172;&#xE0173;&#xE0174;&#xE0175;&#xE0176;&#xE0177;&#xE0178;&#xE0179;&#xE017A;&#xE017B;&#xE017C;&#xE017D;&#xE017E;&#xE017F;&#xE0180;&#xE0181;&#xE0182;&#xE0183;&#xE0184;&#xE0185;&#xE0186;&#xE0187;&#xE0188;&#xE0189;&#xE018A;&#xE018B;&#xE018C;&#xE018D;&#xE018E;&#xE018F;&#xE0190;&#xE0191;&#xE0192;&#xE0193;&#xE0194;&#xE0195;&#xE0196;&#xE0197;&#xE0198;&#xE0199;&#xE019A;&#xE019B;&#xE019C;&#xE019D;&#xE019E;&#xE019F;&#xE01A0;&#xE01A1;&#xE01A2;&#xE01A3;&#xE01A4;&#xE01A5;&#xE01A6;&#xE01A7;&#xE01A8;&#xE01A9;&#xE01AA;&#xE01AB;&#xE01AC;&#xE01AD;&#xE01AE;&#xE01AF;&#xE01B0;&#xE01B1;&#xE01B2;&#xE01B3;&#xE01B4;&#xE01B5;&#xE01B6;&#xE01B7;&#xE01B8;&#xE01B9;&#xE01BA;&#xE01BB;&#xE01BC;&#xE01BD;&#xE01BE;&#xE01BF;&#xE01C0;&#xE01C1;&#xE01C2;&#xE01C3;&#xE01C4;&#xE01C5;&#xE01C6;&#xE01C7;&#xE01C8;&#xE01C9;&#xE01CA;&#xE01CB;&#xE01CC;&#xE01CD;&#xE01CE;&#xE01CF;&#xE01D0;&#xE01D1;&#xE01D2;&#xE01D3;&#xE01D4;&#xE01D5;&#xE01D6;&#xE01D7;&#xE01D8;&#xE01D9;&#xE01DA;&#xE01DB;&#xE01DC;&#xE01DD;&#xE01DE;&#xE01DF;&#xE01E0;&#xE01E1;&#xE01E2;&#xE01E3;&#xE01E4;&#xE01E5;&#xE01E6;&#xE01E7;&#xE01E8;&#xE01E9;&#xE01EA;&#xE01EB;&#xE01EC;&#xE01ED;&#xE01EE;&#xE01EF;'"/>
-  <xsl:variable name="hiddenShown" select="'&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;&#xFFFD;'"/>
+  <!-- What the document says is shown as it is written, by the program's one rule for a document's text
+       (CsTextMarks): a document's bidirectional formatting characters (its embeddings, overrides, isolates and the
+       marks LRM, RLM and ALM) would reorder the page's text around them ("FV-" U+202E "2026-000001" read as
+       "FV-100000-6202"), so each shows as U+FFFD, and a value holding letters of a right-to-left script stands in an
+       isolate of its own (bdi), so that their direction cannot move the text beside it. In identifiers (document
+       numbers, symbols, accounts, tax and company numbers) every other character that draws nothing (soft hyphen,
+       zero-width spaces and joiners, the other format characters and default-ignorable code points XML may hold)
+       shows as U+FFFD too, so that two different numbers never look alike. The viewer writes values by its own
+       vm:text and vm:identifier; other processors (xsltproc) run their xsl:fallback, which translates through the
+       lists of QvnMarks.xsl and isolates every value. The page only shows: the document keeps its values. -->
+  <xsl:include href="QvnMarks.xsl"/>
 
   <xsl:variable name="inv" select="/*[local-name()='Invoice']"/>
-  <!-- Whether the processor writes numbers itself (the viewer does, by vm:decimal; xsltproc does not, and the
-       templates below then write the same text in XSLT, in more steps). -->
+  <!-- Whether the processor writes numbers itself (the viewer does, by vm:decimal and vm:child-decimal; xsltproc
+       does not, and the templates below then write the same text in XSLT, in more steps). -->
   <xsl:variable name="native" select="function-available('vm:decimal')"/>
   <!-- Whether the document is of the 6.x namespace: the line rows then look for its names only. -->
   <xsl:variable name="v6" select="boolean(/i6:Invoice)"/>
@@ -360,17 +359,23 @@
     </xsl:choose>
   </xsl:template>
 
-  <!-- A value of the document in an isolate of its own, its bidirectional controls shown as U+FFFD. -->
+  <!-- A text of the document as the page shows it, isolated where it needs it. -->
   <xsl:template name="v">
     <xsl:param name="s"/>
-    <bdi><xsl:value-of select="translate($s, $bidi, $bidiShown)"/></bdi>
+    <vm:text select="$s"><xsl:fallback><bdi><xsl:value-of select="translate($s, $bidi, $bidiShown)"/></bdi></xsl:fallback></vm:text>
   </xsl:template>
 
-  <!-- An identifier of the document in an isolate of its own, every character of it that draws nothing shown as
-       U+FFFD. -->
+  <!-- An identifier of the document as the page shows it, every character of it that draws nothing shown as U+FFFD,
+       isolated where it needs it. -->
   <xsl:template name="id">
     <xsl:param name="s"/>
-    <bdi><xsl:value-of select="translate($s, $hidden, $hiddenShown)"/></bdi>
+    <vm:identifier select="$s">
+      <xsl:fallback>
+        <!-- The long list is looked through for each character: an identifier of printable ASCII alone, the usual
+             one, holds nothing to mark. -->
+        <bdi><xsl:choose><xsl:when test="translate($s, $printable, '') = ''"><xsl:value-of select="$s"/></xsl:when><xsl:otherwise><xsl:value-of select="translate($s, $hidden, $hiddenShown)"/></xsl:otherwise></xsl:choose></bdi>
+      </xsl:fallback>
+    </vm:identifier>
   </xsl:template>
 
   <!-- The title of the document type (ISDOC DocumentType 1 to 7). A supplier who is no VAT payer issues no tax
@@ -631,11 +636,11 @@ table.grid th.l, table.grid td.l { text-align: left; }
           <xsl:if test="($form = 'ltf' and $cur != '') or $foreign != ''">
             <div class="banner">
               <xsl:call-template name="t"><xsl:with-param name="k" select="'incur'"/></xsl:call-template>
-              <xsl:text> </xsl:text><b><bdi><xsl:value-of select="$cur"/></bdi></b>
+              <xsl:text> </xsl:text><b><vm:text select="$cur"><xsl:fallback><bdi><xsl:value-of select="$cur"/></bdi></xsl:fallback></vm:text></b>
               <xsl:if test="$foreign != ''">
                 <xsl:text>; </xsl:text>
                 <xsl:call-template name="t"><xsl:with-param name="k" select="'foreigncur'"/></xsl:call-template>
-                <xsl:text> </xsl:text><b><bdi><xsl:value-of select="$foreign"/></bdi></b>
+                <xsl:text> </xsl:text><b><vm:text select="$foreign"><xsl:fallback><bdi><xsl:value-of select="$foreign"/></bdi></xsl:fallback></vm:text></b>
                 <xsl:text>, </xsl:text>
                 <xsl:call-template name="t"><xsl:with-param name="k" select="'exrate'"/></xsl:call-template>
                 <xsl:text> </xsl:text>
@@ -1203,45 +1208,40 @@ table.grid th.l, table.grid td.l { text-align: left; }
        XPath evaluation costs. The children are found by their names in the two ISDOC namespaces (name tests, not
        local-name() calls, which cost a new string per node), and the cells take their alignment from the table's
        style. Under the description stand the line's notes, references, amounts before discount, reverse-charge code,
-       item identifications and store batches: they are taken in one selection, in the names of the document's own
-       namespace only, and each kind is written by its own template, which the processor finds by the element's
-       name. The numbers are written by the processor's own vm:decimal where it has one (the viewer), else by the
-       templates below in XSLT (xsltproc): the same text either way. Under the values of the reader's currency stand those of the
-       foreign one, when the document has them, and under the unit price the price with VAT. -->
+       item identifications and store batches: they are found in one pass over the line's children in the
+       document's own namespace, and each kind is written by its own template, which the processor finds by the
+       element's name. The numbers are written by the processor's own vm:child-decimal where it has it (the viewer,
+       which finds each child in the line's own namespace in one walk), else by the templates below in XSLT
+       (xsltproc): the same text either way. Under the values of the reader's currency stand those of the foreign
+       one, when the document has them, and under the unit price the price with VAT. -->
   <xsl:template match="*" mode="line">
     <xsl:variable name="q" select="i6:InvoicedQuantity|i5:InvoicedQuantity"/>
     <tr>
       <td>
         <!-- The description stands alone in its cell's first line (what follows it is a block of its own): its
-             controls are shown, and no isolate is needed, which would cost an element per line. -->
-        <xsl:value-of select="translate(i6:Item/i6:Description|i5:Item/i5:Description, $bidi, $bidiShown)"/>
+             controls are shown, and xsltproc's fallback sets no isolate, which would cost an element per line. -->
+        <vm:text select="i6:Item/i6:Description|i5:Item/i5:Description"><xsl:fallback><xsl:value-of select="translate(i6:Item/i6:Description|i5:Item/i5:Description, $bidi, $bidiShown)"/></xsl:fallback></vm:text>
         <xsl:choose>
-          <xsl:when test="$v6">
-            <xsl:apply-templates mode="desc"
-                select="i6:Note[normalize-space(.) != '']|i6:VATNote[normalize-space(.) != '']|i6:OrderReference|i6:DeliveryNoteReference|i6:OriginalDocumentReference|i6:ContractReference|i6:EgovClassifier|i6:LineExtensionAmountBeforeDiscount|i6:LineExtensionAmountTaxInclusiveBeforeDiscount|i6:ClassifiedTaxCategory/i6:LocalReverseCharge|i6:Item/i6:*[normalize-space(i6:ID) != '']|i6:Item/i6:StoreBatches/i6:StoreBatch"/>
-          </xsl:when>
-          <xsl:otherwise>
-            <xsl:apply-templates mode="desc"
-                select="i5:Note[normalize-space(.) != '']|i5:VATNote[normalize-space(.) != '']|i5:OrderReference|i5:DeliveryNoteReference|i5:OriginalDocumentReference|i5:LineExtensionAmountBeforeDiscount|i5:LineExtensionAmountTaxInclusiveBeforeDiscount|i5:ClassifiedTaxCategory/i5:LocalReverseCharge|i5:Item/i5:*[normalize-space(i5:ID) != '']|i5:Item/i5:StoreBatches/i5:StoreBatch"/>
-          </xsl:otherwise>
+          <xsl:when test="$v6"><xsl:apply-templates select="i6:*" mode="desc"/></xsl:when>
+          <xsl:otherwise><xsl:apply-templates select="i5:*" mode="desc"/></xsl:otherwise>
         </xsl:choose>
       </td>
       <xsl:choose>
         <xsl:when test="$native">
           <td><xsl:value-of select="vm:decimal($q, 0)"/></td>
-          <td><xsl:value-of select="translate($q/@unitCode, $bidi, $bidiShown)"/></td>
+          <td><vm:text select="$q/@unitCode"/></td>
           <td>
-            <xsl:value-of select="vm:decimal(i6:UnitPrice|i5:UnitPrice, 2)"/>
+            <xsl:value-of select="vm:child-decimal('UnitPrice', 2)"/>
             <xsl:for-each select="i6:UnitPriceTaxInclusive|i5:UnitPriceTaxInclusive"><div><xsl:value-of select="concat($withVat, ' ', vm:decimal(., 2))"/></div></xsl:for-each>
           </td>
-          <td><xsl:value-of select="vm:decimal(i6:ClassifiedTaxCategory/i6:Percent|i5:ClassifiedTaxCategory/i5:Percent, 0)"/></td>
+          <td><xsl:value-of select="vm:child-decimal('ClassifiedTaxCategory/Percent', 0)"/></td>
           <td>
-            <xsl:value-of select="vm:decimal(i6:LineExtensionAmount|i5:LineExtensionAmount, 2)"/>
+            <xsl:value-of select="vm:child-decimal('LineExtensionAmount', 2)"/>
             <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountCurr|i5:LineExtensionAmountCurr" mode="sub"/></xsl:if>
           </td>
-          <td><xsl:value-of select="vm:decimal(i6:LineExtensionTaxAmount|i5:LineExtensionTaxAmount, 2)"/></td>
+          <td><xsl:value-of select="vm:child-decimal('LineExtensionTaxAmount', 2)"/></td>
           <td>
-            <xsl:value-of select="vm:decimal(i6:LineExtensionAmountTaxInclusive|i5:LineExtensionAmountTaxInclusive, 2)"/>
+            <xsl:value-of select="vm:child-decimal('LineExtensionAmountTaxInclusive', 2)"/>
             <xsl:if test="$foreign != ''"><xsl:apply-templates select="i6:LineExtensionAmountTaxInclusiveCurr|i5:LineExtensionAmountTaxInclusiveCurr" mode="sub"/></xsl:if>
           </td>
         </xsl:when>
@@ -1277,8 +1277,24 @@ table.grid th.l, table.grid td.l { text-align: left; }
 
   <!-- What a line's children add under its description, each kind in a line of its own: a note (its line breaks
        kept), the amounts before discount, ... -->
-  <xsl:template match="i6:Note|i5:Note|i6:VATNote|i5:VATNote" mode="desc">
-    <div class="note"><xsl:call-template name="v"><xsl:with-param name="s" select="."/></xsl:call-template></div>
+  <!-- Of a line's children (each kind found by its template, in one pass over them), its item and tax category add
+       what they hold, and nothing else adds anything. -->
+  <xsl:template match="*" mode="desc"/>
+  <xsl:template match="i6:Item" mode="desc">
+    <xsl:apply-templates select="i6:*[normalize-space(i6:ID) != '']|i6:StoreBatches/i6:StoreBatch" mode="desc"/>
+  </xsl:template>
+  <xsl:template match="i5:Item" mode="desc">
+    <xsl:apply-templates select="i5:*[normalize-space(i5:ID) != '']|i5:StoreBatches/i5:StoreBatch" mode="desc"/>
+  </xsl:template>
+  <xsl:template match="i6:ClassifiedTaxCategory" mode="desc">
+    <xsl:apply-templates select="i6:LocalReverseCharge" mode="desc"/>
+  </xsl:template>
+  <xsl:template match="i5:ClassifiedTaxCategory" mode="desc">
+    <xsl:apply-templates select="i5:LocalReverseCharge" mode="desc"/>
+  </xsl:template>
+
+  <xsl:template match="i6:Note[normalize-space(.) != '']|i5:Note[normalize-space(.) != '']|i6:VATNote[normalize-space(.) != '']|i5:VATNote[normalize-space(.) != '']" mode="desc">
+    <div class="note"><vm:text select="."><xsl:fallback><bdi><xsl:value-of select="translate(., $bidi, $bidiShown)"/></bdi></xsl:fallback></vm:text></div>
   </xsl:template>
 
   <xsl:template match="i6:LineExtensionAmountBeforeDiscount|i5:LineExtensionAmountBeforeDiscount" mode="desc">
@@ -1304,19 +1320,19 @@ table.grid th.l, table.grid td.l { text-align: left; }
 
   <!-- An item identification that has a number, labelled by its kind. -->
   <xsl:template match="i6:CatalogueItemIdentification|i5:CatalogueItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iCatalogue, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
+    <div><xsl:value-of select="concat($iCatalogue, ' ')"/><vm:identifier select="normalize-space(i6:ID|i5:ID)"><xsl:fallback><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></xsl:fallback></vm:identifier></div>
   </xsl:template>
   <xsl:template match="i6:SellersItemIdentification|i5:SellersItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iSellers, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
+    <div><xsl:value-of select="concat($iSellers, ' ')"/><vm:identifier select="normalize-space(i6:ID|i5:ID)"><xsl:fallback><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></xsl:fallback></vm:identifier></div>
   </xsl:template>
   <xsl:template match="i6:SecondarySellersItemIdentification|i5:SecondarySellersItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iSecondary, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
+    <div><xsl:value-of select="concat($iSecondary, ' ')"/><vm:identifier select="normalize-space(i6:ID|i5:ID)"><xsl:fallback><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></xsl:fallback></vm:identifier></div>
   </xsl:template>
   <xsl:template match="i6:TertiarySellersItemIdentification|i5:TertiarySellersItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iTertiary, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
+    <div><xsl:value-of select="concat($iTertiary, ' ')"/><vm:identifier select="normalize-space(i6:ID|i5:ID)"><xsl:fallback><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></xsl:fallback></vm:identifier></div>
   </xsl:template>
   <xsl:template match="i6:BuyersItemIdentification|i5:BuyersItemIdentification" mode="desc">
-    <div><xsl:value-of select="concat($iBuyers, ' ')"/><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></div>
+    <div><xsl:value-of select="concat($iBuyers, ' ')"/><vm:identifier select="normalize-space(i6:ID|i5:ID)"><xsl:fallback><xsl:call-template name="id"><xsl:with-param name="s" select="normalize-space(i6:ID|i5:ID)"/></xsl:call-template></xsl:fallback></vm:identifier></div>
   </xsl:template>
 
   <xsl:template match="i6:StoreBatch|i5:StoreBatch" mode="desc">

@@ -1022,6 +1022,93 @@ TEST_F(GuiReaderApp, ADocumentsBidiControlsReorderNothingTheUserReads)
     pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
 }
 
+// A number holding a zero-width space ("FV-2026" U+200B "-000001") must not read as a clean one anywhere: the report
+// page and the XML source page show the mark in WebKit, and what is copied from either is what was shown.
+TEST_F(GuiReaderApp, ANumbersInvisibleCharacterShowsAndIsCopiedAsItsMarkOnBothPages)
+{
+    const std::string zwsp = "\xE2\x80\x8B";
+    std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    const std::string from = "<VariableSymbol>10111</VariableSymbol>";
+    ASSERT_NE(std::string::npos, xml.find(from));
+    xml.replace(xml.find(from), from.size(), "<VariableSymbol>FV-2026" + zwsp + "-000001</VariableSymbol>");
+    g_pApp->OpenFile(CString(g_pFolder->Write("hidden-space.isdoc", xml)));
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-2026"); }));
+    // The number as the page's text holds it, each character of it outside ASCII as a \u escape.
+    const auto shown = [&]
+    {
+        wxWebView* page = PageWindow(*pane);
+        return page == nullptr ? std::string("no page")
+                               : AppGuiTest::RunPageScript(*page, R"JS(
+            (function () {
+              var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), node;
+              while ((node = walker.nextNode()) && node.data.indexOf('FV-2026') < 0) {}
+              if (!node) return 'missing';
+              // On the screen, as what the user copies is: the source page lays out no block off it, and a copy
+              // holds nothing of one.
+              node.parentElement.scrollIntoView();
+              window.numberOnScreen = false;
+              requestAnimationFrame(function () {
+                requestAnimationFrame(function () { window.numberOnScreen = true; });
+              });
+              var at = node.data.indexOf('FV-2026');
+              return node.data.substr(at, 15).replace(/[^ -~]/g, function (c) {
+                return '\\u' + c.charCodeAt(0).toString(16);
+              });
+            })())JS")
+                                     .value_or("no answer");
+    };
+    // The whole page copied as the user copies it; the clipboard holds a text of the test's own first, so that only
+    // the page's copy can end the wait.
+    const auto copied = [&]
+    {
+        wxWebView* page = PageWindow(*pane);
+        EXPECT_TRUE(
+            page != nullptr &&
+            PumpUntil([&] { return AppGuiTest::RunPageScript(*page, "String(window.numberOnScreen)") == "true"; }));
+        const wxString before = wxS("before the copy");
+        if (wxTheClipboard->Open())
+        {
+            wxTheClipboard->SetData(new wxTextDataObject(before));
+            wxTheClipboard->Close();
+        }
+        pane->SelectAll();
+        pane->Copy();
+        wxString text;
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                wxTextDataObject data;
+                if (wxTheClipboard->Open())
+                {
+                    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data))
+                    {
+                        text = data.GetText();
+                    }
+                    wxTheClipboard->Close();
+                }
+                return !text.empty() && text != before;
+            }))
+            << "nothing copied";
+        const std::string all(text.utf8_str());
+        const std::size_t at = all.find("FV-2026");
+        return at == std::string::npos ? std::string("missing") : all.substr(at, 17);
+    };
+    const std::string mark = "\xEF\xBF\xBD";
+    EXPECT_EQ("FV-2026\\ufffd-000001", shown()) << "report page";
+    EXPECT_EQ("FV-2026" + mark + "-000001", copied()) << "report page";
+
+    wxCommandEvent click(wxEVT_BUTTON, pane->GetSourceButton()->GetId());
+    click.SetEventObject(pane->GetSourceButton());
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "class=\"tag\""); }));
+    EXPECT_EQ("FV-2026\\ufffd-000001", shown()) << "source page";
+    EXPECT_EQ("FV-2026" + mark + "-000001", copied()) << "source page";
+    EXPECT_EQ(std::string::npos, PageSource(*pane).find(zwsp));
+    pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+}
+
 namespace
 {
 // Looks at each modal dialog as it would be shown and closes it at once with Cancel.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -177,11 +178,19 @@ TEST(CsReportTemplateTest, XsltprocRendersTheSamePageAsTheProgram)
             const std::string theirs = Xsltproc(document, xsl);
             ASSERT_FALSE(theirs.empty());
             // The same template on the same library: the pages differ at most in the serialiser's head and line
-            // breaks.
+            // breaks, and in the isolates around values, which xsltproc sets around every one (the program only
+            // around those of a right-to-left script, which these documents do not hold).
             auto body = [](std::string page)
             {
                 page = page.substr(page.find("<body>"));
                 std::erase(page, '\n');
+                for (const std::string_view tag : {"<bdi>", "</bdi>"})
+                {
+                    for (std::size_t at = page.find(tag); at != std::string::npos; at = page.find(tag, at))
+                    {
+                        page.erase(at, tag.size());
+                    }
+                }
                 return page;
             };
             EXPECT_TRUE(body(ours) == body(theirs));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsSourcePage.h"
 
+#include "common/CsTextMarks.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,7 +106,8 @@ TEST(CsSourcePageTest, ThePageShowsTheDocumentsTextExactlyInWholeBlocksOfLines)
     for (const std::string& xml : texts)
     {
         const std::string body = CsSourcePage::Highlight(CString(xml)).Str();
-        EXPECT_EQ(xml, ShownText(body));
+        // Every character as it is but those that draw nothing (a sample's soft hyphen), each shown as U+FFFD.
+        EXPECT_EQ(CsTextMarks::Shown(xml, CsTextMarks::kIdentifier), ShownText(body));
         // Blocks follow each other and each closes every run it opens; the next starts at the start of a line.
         const std::string blockStart = "<div class=\"b\">";
         ASSERT_EQ(0u, body.rfind(blockStart, 0));

@@ -94,6 +94,26 @@ TEST_F(CsSupplementSaverTest, UnsafeNamesAndMissingEntriesAreReportedNotWritten)
     EXPECT_FALSE(std::filesystem::exists(m_source.Path() + "/escape.pdf"));
 }
 
+// A name with a bidirectional formatting character would read otherwise in every file manager ("faktura" U+202E
+// "fdp.exe" as "fakturaexe.pdf", "2" U+200F "-1" as "1-2"): each is written as the document tree shows it, U+FFFD.
+TEST_F(CsSupplementSaverTest, NamesAreWrittenWithTheirReorderingCharactersShownAsMarks)
+{
+    const char* const characters[] = {"\xD8\x9C",     "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\xAA",
+                                      "\xE2\x80\xAB", "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE",
+                                      "\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA8", "\xE2\x81\xA9"};
+    CsList<CsSupplementSaver::Item> items;
+    std::set<std::string> expected;
+    for (const char* character : characters)
+    {
+        const std::string number = std::to_string(items.GetCount() + 1);
+        items.Add(CsSupplementSaver::Item{0, CString(("faktura" + std::string(character) + "fdp" + number + ".exe").c_str())});
+        expected.insert("faktura\xEF\xBF\xBD" "fdp" + number + ".exe");
+    }
+    const auto result = CsSupplementSaver::SaveAll(m_folder, items, Extractor());
+    EXPECT_EQ(0, result.m_lstFailed.GetCount());
+    EXPECT_EQ(expected, FolderEntries());
+}
+
 TEST_F(CsSupplementSaverTest, AFolderThatCannotBeWrittenFailsEveryItemAndStaysEmpty)
 {
     // The superuser writes into read-only folders; /proc refuses new files to everyone.
