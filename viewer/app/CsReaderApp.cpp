@@ -1054,9 +1054,12 @@ void CsReaderApp::RefreshView()
 {
     CsChildFrame* child = GetActiveChildFrame();
     CsISDOCView* pane = child != nullptr ? child->GetISDOCPane() : nullptr;
-    // The pane's current path is the document's, whichever page (the report or the source) it shows; a pane that
-    // never showed a document has nothing to show again.
-    const CString document = pane != nullptr ? pane->GetCurrentPath() : CString();
+    // The file the user opened, whatever the pane shows of it (the report, the source, or an ISDOC attachment, whose
+    // page comes from a private copy that is no document of the user's); with none open, the pane's own, and a pane
+    // that never showed a document has nothing to show again.
+    const CString document = !m_strCurrentPath.IsEmpty() ? m_strCurrentPath
+                             : pane != nullptr         ? pane->GetCurrentPath()
+                                                       : CString();
     if (document.IsEmpty())
     {
         return;

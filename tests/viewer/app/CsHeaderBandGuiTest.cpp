@@ -304,6 +304,33 @@ TEST_F(GuiHeaderBand, AnAttachedInvoiceShowsItsOwnVerdictNamedAsTheAttachment)
     EXPECT_TRUE(PumpUntil([&] { return Near(BandOnScreen(*pane), kGreen); }));
 }
 
+// F5 while an attachment of the package is shown reads the package the user opened again, never the attachment's
+// private copy as a document of its own: the package stays open, with its attachments, and its invoice comes back.
+TEST_F(GuiHeaderBand, RefreshWithAnAttachmentShownReadsThePackageAgain)
+{
+    const std::string attached =
+        Replaced(Sample("isdoc-pdf_test001.isdoc"), "<ID>FV-1/2021</ID>", "<ID>FV-PRILOHA-1</ID>");
+    const std::string package =
+        WritePackage("balicek.isdocx", Sample("isdoc-pdf_test001.isdoc"), {{"faktura-priloha.isdoc", attached}});
+    ASSERT_FALSE(package.empty());
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+    ASSERT_TRUE(GetListBar()->SelectItemByData(0));
+    CsISDOCView* pane = SettledInvoicePane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_NE(std::string::npos, PageText(*pane).find("FV-PRILOHA-1"));
+
+    Command(ReaderCommand::RefreshView);
+    EXPECT_EQ(package, std::string(g_pApp->GetCurrentPath().GetString()));
+    EXPECT_TRUE(g_pApp->GetReader()->IsPackage());
+    pane = SettledInvoicePane();
+    ASSERT_NE(nullptr, pane);
+    const std::string page = PageText(*pane);
+    EXPECT_NE(std::string::npos, page.find("FV-1/2021")) << "the package's invoice is not the page shown";
+    EXPECT_EQ(std::string::npos, page.find("FV-PRILOHA-1"));
+    EXPECT_TRUE(GetListBar()->SelectItemByData(0)) << "the package's attachment is no longer listed";
+}
+
 // The standard's 6.0.1 example invoice (unsigned: orange) carrying, as its example names it, "stare
 // doklady\dalsi.isdoc": a signed invoice whose signature no longer holds. Its band over the attachment is the red one
 // it has when opened on its own, never the package's orange.
