@@ -9,6 +9,7 @@
 #include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsPackageReadings.h"
 #include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/detail/CsWorkThreads.h"
 #include "isdoc/io/detail/CsZipReader.h"
 #include "isdoc/model/CsIDSupplement.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
@@ -18,8 +19,6 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -126,26 +125,7 @@ void RunJobs(const CsZipReader& reader, std::vector<DigestJob>& jobs)
             RunJob(own, jobs[order[i]]);
         }
     };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t wanted = std::min<std::size_t>({jobs.size(), cores, 4});
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < wanted; ++i)
-    {
-        try
-        {
-            threads.emplace_back(work);
-        }
-        catch (const std::system_error&)
-        {
-            // Fewer threads only take longer.
-            break;
-        }
-    }
-    work();
-    for (std::thread& thread : threads)
-    {
-        thread.join();
-    }
+    detail::RunOnWorkThreads(jobs.size(), work);
 }
 
 // An empty entry is not a confirmed attachment, even when its digest matches the digest of empty data. A directory

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/detail/CsZipReader.h"
+#include "isdoc/io/detail/CsWorkThreads.h"
 
 #include "isdoc/io/detail/CsZipCrypto.h"
 #include "isdoc/io/detail/CsZipEntryRules.h"
@@ -18,8 +19,6 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -864,26 +863,7 @@ bool CsZipReader::ReadEveryStream(const std::vector<std::size_t>& order)
             }
         }
     };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t wanted = std::min<std::size_t>({order.size(), cores, 4});
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < wanted; ++i)
-    {
-        try
-        {
-            threads.emplace_back(work);
-        }
-        catch (const std::system_error&)
-        {
-            // Fewer threads only take longer.
-            break;
-        }
-    }
-    work();
-    for (std::thread& thread : threads)
-    {
-        thread.join();
-    }
+    detail::RunOnWorkThreads(order.size(), work);
     if (firstFailed.load() == order.size())
     {
         return true;
