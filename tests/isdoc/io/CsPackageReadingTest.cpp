@@ -31,6 +31,26 @@ CString Digest(int algorithm, const std::string& bytes)
 {
     return CsCrypto::HashData(algorithm, bytes.data(), bytes.size(), CsHashData::tfBase64);
 }
+
+struct Listed
+{
+    std::string name;
+    const char* method;
+    CString digest;
+};
+
+// A small invoice every 6.0.1 schema check accepts, listing the attachments.
+std::string InvoiceListing(const std::vector<Listed>& listings, std::string invoice = IoTest::MinimalInvoice("6.0.1"))
+{
+    std::string list = "<SupplementsList>";
+    for (const Listed& listing : listings)
+    {
+        list += "<Supplement><Filename>" + listing.name + "</Filename><DigestMethod Algorithm=\"" + listing.method +
+                "\"/><DigestValue>" + listing.digest.GetString() + "</DigestValue></Supplement>";
+    }
+    invoice.insert(invoice.rfind("</Invoice>"), list + "</SupplementsList>\n");
+    return invoice;
+}
 } // namespace
 
 TEST(CsPackageReadingTest, ChecksAttachmentsByTheirStatedDigests)
@@ -348,4 +368,87 @@ TEST(CsPackageReadingTest, WritesAttachmentsFromThePackageAsItWasOpened)
     EXPECT_EQ(
         CsPackageFile::wrFailed,
         CsPackageFile::Open(CString(path))->WriteSupplement(supplement, folder.TextOf("no/such/out.txt"), TRUE, TRUE));
+}
+
+// The load pins an attachment under whatever digest method its listing names: by the method's own digest when its
+// collisions cannot be made, by SHA-256 otherwise. Bytes forged in place under the same CRC-32 after the load are
+// handed out by no route and make the attachment changed, also when it is checked again in the same reading under
+// another method; untouched, every route hands out the checked bytes.
+TEST(CsPackageReadingTest, ForgedBytesAreNeverHandedOutWhateverTheMethod)
+{
+    using State = CsIDSupplement::CheckState;
+    const std::string checked = "the attachment's bytes as checked";
+    const std::string forged = ZipTest::SameCrc(checked);
+    const struct
+    {
+        const char* method;
+        int algorithm;
+        State verdict;
+    } methods[] = {
+        {HashAlgorithm::UriSHA1, HashAlgorithm::haSHA1, State::csDigestValid},
+        {HashAlgorithm::UriSHA256, HashAlgorithm::haSHA256, State::csDigestValid},
+        {HashAlgorithm::UriSHA384, HashAlgorithm::haSHA384, State::csDigestValid},
+        {HashAlgorithm::UriSHA512, HashAlgorithm::haSHA512, State::csDigestValid},
+        {HashAlgorithm::UriMD5, HashAlgorithm::haMD5, State::csMethodUnsupported},
+        {"urn:unknown", HashAlgorithm::haSHA256, State::csMethodUnsupported},
+    };
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    for (const auto& method : methods)
+    {
+        for (const bool forge : {false, true})
+        {
+            SCOPED_TRACE(std::string(method.method) + (forge ? ", forged" : ", untouched"));
+            IoTest::ScratchFolder folder;
+            const std::string path = folder.PathOf("p.isdocx");
+            // Stored, so that the attachment's bytes lie in the file as they are.
+            ASSERT_TRUE(ZipTest::Write(
+                path,
+                {{"main.isdoc", InvoiceListing({{"a.txt", method.method, Digest(method.algorithm, checked)}})},
+                 {"a.txt", checked}},
+                true));
+            const ISDOCRecognizedPackage loaded = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(path));
+            ASSERT_EQ(1, loaded.m_bComplete);
+            const CsSupplementPtr supplement = CsIsDocInvoicePtr(loaded.m_pDocument)->GetSupplementList()->GetAt(0);
+            ASSERT_EQ(method.verdict, supplement->GetCheckState());
+            if (forge)
+            {
+                ASSERT_TRUE(ZipTest::ReplaceInPlace(path, checked, forged));
+            }
+            const std::string expected = forge ? std::string() : checked;
+
+            LONG length = 0;
+            const std::unique_ptr<BYTE[]> memory =
+                CsZipHelper::UnzipEntryByNameToMemory(CString(path), "a.txt", length);
+            EXPECT_EQ(expected, memory ? std::string(reinterpret_cast<const char*>(memory.get()),
+                                                     static_cast<std::size_t>(length))
+                                       : std::string());
+            CsZipHelper::UnzipEntryByNameToFile(CString(path), "a.txt", folder.TextOf("helper.txt"), TRUE);
+            EXPECT_EQ(expected, IoTest::ReadFile(folder.PathOf("helper.txt")));
+            CString digest;
+            std::uint64_t size = 0;
+            EXPECT_EQ(forge ? FALSE : TRUE,
+                      CsZipHelper::DigestZipEntry(CString(path), "a.txt", HashAlgorithm::haSHA1, digest, size));
+            loaded.m_pPackageFile->WriteSupplement(supplement, folder.TextOf("viewer.txt"), TRUE, TRUE);
+            EXPECT_EQ(expected, IoTest::ReadFile(folder.PathOf("viewer.txt")));
+            supplement->SetFullDiskPath(folder.TextOf("one.txt"));
+            factory.ExtractSupplement(CString(path), supplement);
+            EXPECT_EQ(expected, IoTest::ReadFile(folder.PathOf("one.txt")));
+            EXPECT_EQ(forge ? State::csChanged : method.verdict, supplement->GetCheckState());
+            if (!forge)
+            {
+                continue;
+            }
+            // Checked again in the same reading by a listing that states the forged bytes' SHA-1: they are not the
+            // bytes the load pinned.
+            CsIsDocDocumentPtr again(new CsIsDocInvoice());
+            CsSupplementPtr listing;
+            listing->SetFileName("a.txt");
+            listing->SetDigestMethod(HashAlgorithm::UriSHA1);
+            listing->SetDigestValue(Digest(HashAlgorithm::haSHA1, forged));
+            CsIsDocInvoicePtr(again)->GetSupplementList()->Add(listing);
+            factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(again), *loaded.m_pPackageFile);
+            EXPECT_EQ(State::csChanged, listing->GetCheckState());
+        }
+    }
 }
