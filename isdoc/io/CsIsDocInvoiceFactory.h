@@ -97,7 +97,9 @@ public:
     // The same in a package already open (the one the document was read from); an attachment whose entry no longer
     // reads as the open found it (the file was written to since) is csChanged, and so is one whose bytes no longer
     // read whole or no longer have the digest this reading pinned before. A change found stays: it is never turned
-    // into another verdict by a later check in the same reading.
+    // into another verdict by a later check in the same reading. A package opened with CsPackageFile::dcWithCheck
+    // has its entries' data checked here, each entry inflated once for that and its digests together; when an entry
+    // is damaged the package is refused as a whole (its GetOpenRefusal) and no attachment is checked in it.
     virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CsPackageFile& package);
     virtual CsIsDocInvoicePtr LoadInvoiceInternal(const CString& path);
     // Sets the alias "inv" and this version's selection namespace on the current source and validates it

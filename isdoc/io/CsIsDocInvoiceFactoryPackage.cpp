@@ -38,8 +38,9 @@ struct DigestJob
     int iErrno = 0;
     std::uint64_t nSize = 0;
     CsPackageFile::Digests mapDigests;
-    // The hashes fed as the entry is read.
+    // The hashes fed as a package's data check reads the entry (CheckData), and whether one of them failed.
     std::unique_ptr<CsCrypto::CsMultiHash> pHashes;
+    bool bHashFailed = false;
 };
 
 // What the attachment's entry shows before anything is inflated, checked in the order that reads the least: an
@@ -108,7 +109,7 @@ std::unique_ptr<CsCrypto::CsMultiHash> HashesOf(const DigestJob& job)
 // The job's digests once its entry was read whole through its hashes.
 void FinishJob(DigestJob& job)
 {
-    if (job.bRead && job.pHashes && job.pHashes->Finish())
+    if (job.bRead && job.pHashes && !job.bHashFailed && job.pHashes->Finish())
     {
         job.mapDigests = CsPackageFile::DigestsOf(*job.pHashes);
     }
@@ -138,6 +139,37 @@ void RunJob(CsZipReader& reader, DigestJob& job)
     job.eFailure = reader.GetFailure();
     job.iErrno = reader.GetFailureErrno();
     FinishJob(job);
+}
+
+// The jobs fed by the package's data check, which reads every entry once: false when it refused the package.
+bool RunJobsInDataCheck(const CsPackageFile& package, std::vector<DigestJob>& jobs)
+{
+    std::vector<int> jobOfEntry(static_cast<std::size_t>(package.GetReader().GetCount()), -1);
+    for (std::size_t j = 0; j < jobs.size(); ++j)
+    {
+        jobOfEntry[static_cast<std::size_t>(jobs[j].iIndex)] = static_cast<int>(j);
+        jobs[j].pHashes = HashesOf(jobs[j]);
+        jobs[j].bHashFailed = !jobs[j].pHashes;
+    }
+    // Each entry's chunks come from one thread at a time, so each job is fed by one.
+    const bool sound = package.CheckData(
+        [&](int index, const BYTE* data, std::size_t count)
+        {
+            const int j = jobOfEntry[static_cast<std::size_t>(index)];
+            if (j < 0)
+            {
+                return;
+            }
+            DigestJob& job = jobs[static_cast<std::size_t>(j)];
+            job.nSize += count;
+            job.bHashFailed = job.bHashFailed || !job.pHashes->Update(data, count);
+        });
+    for (DigestJob& job : jobs)
+    {
+        job.bRead = sound;
+        FinishJob(job);
+    }
+    return sound;
 }
 
 // The jobs, largest first, spread over a few threads with a reader each, all reading the one file the package was
@@ -310,13 +342,25 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         return;
     }
     CsSupplementsPtr supplements = invoice->GetSupplementList();
-    const std::shared_ptr<const CsPackageFile> reading =
-        package.GetOpenRefusal() == CsPackageExtractor::prNone ? package.shared_from_this() : nullptr;
-    CsPackageReadings::Shared().Add(reading);
+    // A package whose entries' data are still to be read through is checked with them, each entry read once; the
+    // reading is shared with the routes only once they were found sound.
+    const bool withDataCheck = package.IsDataCheckPending();
     CsZipReader reader(package.GetReader(), CsZipReader::sfShared);
     // The open read the directory whole from this file: a second reader that cannot is no reason to call the
     // attachments missing.
-    if (reader.GetOpenFailure() == CsZipReader::fChanged || reader.GetOpenFailure() == CsZipReader::fRead)
+    const bool reopened =
+        reader.GetOpenFailure() == CsZipReader::fChanged || reader.GetOpenFailure() == CsZipReader::fRead;
+    if (withDataCheck && reopened && !package.CheckData())
+    {
+        return;
+    }
+    const std::shared_ptr<const CsPackageFile> reading =
+        package.GetOpenRefusal() == CsPackageExtractor::prNone ? package.shared_from_this() : nullptr;
+    if (!withDataCheck || reopened)
+    {
+        CsPackageReadings::Shared().Add(reading);
+    }
+    if (reopened)
     {
         // A read the system refused is chUnknown: the last access unreadable with the system's reason, the verdict
         // kept.
@@ -384,7 +428,19 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     {
         CompleteAlgorithms(job, package, reader.GetEntry(job.iIndex)->strName);
     }
-    RunJobs(reader, jobs);
+    if (!withDataCheck)
+    {
+        RunJobs(reader, jobs);
+    }
+    else if (RunJobsInDataCheck(package, jobs))
+    {
+        CsPackageReadings::Shared().Add(reading);
+    }
+    else
+    {
+        // A damaged entry refuses the package as a whole: nothing was checked in it.
+        return;
+    }
     // Every change of the attachments' state is made in turn with the writes of this reading.
     const std::unique_lock<std::recursive_mutex> lock = package.TakeTurn();
     // Every entry read whole is pinned, whatever its listings' digest methods; bytes this reading pinned before that

@@ -38,13 +38,35 @@ std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path)
 
 std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path, const CsPackageSystemCalls& calls)
 {
-    return std::shared_ptr<CsPackageFile>(new CsPackageFile(path, calls));
+    return Open(path, calls, dcAtOpen);
 }
 
-CsPackageFile::CsPackageFile(const CString& path, const CsPackageSystemCalls& calls)
-    : m_strPath(path), m_strLocation(LocationOf(path)), m_strResolved(ResolvedPathOf(path)), m_busy(calls.busy),
-      m_pReader(std::make_unique<CsZipReader>(path, calls))
+std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path, DataCheck check)
 {
+    return Open(path, CsPackageSystemCalls(), check);
+}
+
+std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path, const CsPackageSystemCalls& calls,
+                                                   DataCheck check)
+{
+    return std::shared_ptr<CsPackageFile>(new CsPackageFile(path, calls, check));
+}
+
+CsPackageFile::CsPackageFile(const CString& path, const CsPackageSystemCalls& calls, DataCheck check)
+    : m_strPath(path), m_strLocation(LocationOf(path)), m_strResolved(ResolvedPathOf(path)), m_busy(calls.busy),
+      m_pReader(std::make_unique<CsZipReader>(path, calls,
+                                              check == dcWithCheck ? CsZipReader::dcDeferred : CsZipReader::dcAtOpen))
+{
+}
+
+bool CsPackageFile::IsDataCheckPending() const
+{
+    return m_pReader->IsDataCheckPending();
+}
+
+bool CsPackageFile::CheckData(const std::function<void(int index, const BYTE* data, std::size_t count)>& tap) const
+{
+    return m_pReader->CheckData(tap);
 }
 
 CsPackageFile::~CsPackageFile() = default;
@@ -395,7 +417,8 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(
     const CsSupplementPtr& supplement, const CString& target, BOOL replace, BOOL verify,
     const std::vector<std::shared_ptr<const CsPackageFile>>& guards) const
 {
-    if (!supplement.Ptr())
+    // Nothing is handed out of a package before every entry's data was found sound.
+    if (!supplement.Ptr() || IsDataCheckPending())
     {
         return wrFailed;
     }

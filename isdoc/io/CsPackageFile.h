@@ -41,6 +41,17 @@ public:
     static std::shared_ptr<CsPackageFile> Open(const CString& path);
     // The same, reading the file and looking up its path through calls (see CsPackageSystemCalls).
     static std::shared_ptr<CsPackageFile> Open(const CString& path, const CsPackageSystemCalls& calls);
+    // When the open reads every entry's data (CsZipReader): before it takes the package, or with the load's
+    // attachment check (CheckData), so that each entry is inflated once. A load that opens with dcWithCheck
+    // reports no document before CheckData has passed; until then the reading hands nothing out (WriteSupplement
+    // fails) and is found by no route.
+    enum DataCheck
+    {
+        dcAtOpen = 0,
+        dcWithCheck
+    };
+    static std::shared_ptr<CsPackageFile> Open(const CString& path, DataCheck check);
+    static std::shared_ptr<CsPackageFile> Open(const CString& path, const CsPackageSystemCalls& calls, DataCheck check);
     ~CsPackageFile();
     CsPackageFile(const CsPackageFile&) = delete;
     CsPackageFile& operator=(const CsPackageFile&) = delete;
@@ -52,6 +63,14 @@ public:
     // The refusal's reason in a sentence: how the archive is damaged (in the program's words, repeating nothing read
     // from the file), or the system's reason when it refused to open or read the file; "" when there is none.
     CString GetOpenReason() const;
+    // True while an open with dcWithCheck has not had every entry's data read through.
+    bool IsDataCheckPending() const;
+    // Reads every entry's data through as an open with dcAtOpen does, each chunk handed to tap (see
+    // CsZipReader::CheckData). False when an entry is damaged or the system refused a read: the package is then
+    // refused as such an open would have refused it (GetOpenRefusal, GetOpenReason). Called by the load alone,
+    // before anyone else holds the reading.
+    bool CheckData(const std::function<void(int index, const BYTE* data, std::size_t count)>& tap = {}) const;
+
     // The name of the entry that answers to name (case ignored, "\" as "/") as the package spells it; "" when
     // none does.
     CString GetEntryName(const CString& name) const;
@@ -185,7 +204,7 @@ public:
     static std::string ResolvedPathOf(const CString& path);
 
 private:
-    CsPackageFile(const CString& path, const CsPackageSystemCalls& calls);
+    CsPackageFile(const CString& path, const CsPackageSystemCalls& calls, DataCheck check);
 
     CString m_strPath;
     std::string m_strLocation;
