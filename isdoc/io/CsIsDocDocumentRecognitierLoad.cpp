@@ -34,7 +34,44 @@ ISDOCRecognizedPackage CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(con
     package.m_sSourcePath = path;
     // A file that is not read as XML keeps its reason in the error list, where schema errors go too.
     package.m_Detail = GetDocumentInfoInternal(path, TRUE, &package.m_SchemaErrors, &package.m_pPackageFile);
-    CompletePackage(package);
+    // A package's entries' data are read through by its attachment check, or here when the load ends before it: a
+    // damaged package is refused as a whole, with the reason the open gives, whatever else the load found.
+    const std::shared_ptr<CsPackageFile> file = package.m_pPackageFile;
+    const auto refused = [&file]()
+    {
+        if (file && file->IsDataCheckPending())
+        {
+            file->CheckData();
+        }
+        return file && file->GetOpenRefusal() != CsPackageExtractor::prNone;
+    };
+    try
+    {
+        CompletePackage(package);
+    }
+    catch (CException* e)
+    {
+        if (!refused())
+        {
+            throw;
+        }
+        e->Delete();
+    }
+    catch (...)
+    {
+        if (!refused())
+        {
+            throw;
+        }
+    }
+    if (refused())
+    {
+        package.Init();
+        package.m_sSourcePath = path;
+        package.m_Detail = CreateDetail();
+        package.m_SchemaErrors.Add(
+            CsXmlSchemaValidationException(file->GetOpenRefusal(), -1, -1, file->GetOpenReason()));
+    }
     return package;
 }
 
@@ -159,9 +196,16 @@ IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfoInternal(const CS
         CsPrivateTempFolder temp;
         const CString mainDocument = temp.NewFile(CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION);
         CsPackageExtractor::Refusal refusal = CsPackageExtractor::prUnreadable;
-        const std::shared_ptr<CsPackageFile> file = CsPackageFile::Open(path);
+        // A load reads every entry's data once, with its attachment check (see LoadISDOCDocumentComplete).
+        const std::shared_ptr<CsPackageFile> file =
+            CsPackageFile::Open(path, opened != nullptr ? CsPackageFile::dcWithCheck : CsPackageFile::dcAtOpen);
         if (mainDocument.IsEmpty() || !CsPackageExtractor::ExtractIsDocDocumentTo(*file, mainDocument, refusal))
         {
+            // A package with a damaged entry is refused for it, as an open that read every entry refuses it.
+            if (!mainDocument.IsEmpty() && file->IsDataCheckPending() && !file->CheckData())
+            {
+                refusal = file->GetOpenRefusal();
+            }
             if (reasons != nullptr)
             {
                 // The record names no entry: a name read from the archive is not ours to repeat. A package that did

@@ -77,6 +77,12 @@ CsIsDocDocumentPtr CsIsDocInvoiceFactory::GetDocument(ISDOCRecognizedPackage& pa
             package.m_pPackageFile = CsPackageFile::Open(package.m_sSourcePath);
         }
         CheckSupplementsInPackage(CsIsDocInvoicePtr(document), *package.m_pPackageFile);
+        // A package whose entries' data the check found damaged is refused as a whole, its document with it.
+        if (package.m_pPackageFile->GetOpenRefusal() != CsPackageExtractor::prNone ||
+            package.m_pPackageFile->IsDataCheckPending())
+        {
+            return CsIsDocDocumentPtr();
+        }
     }
     return document;
 }
@@ -94,14 +100,38 @@ CsIsDocDocumentPtr CsIsDocInvoiceFactory::GetDocument(CString path)
         // The temporary folder goes with everything in it on every way out, exceptions included.
         CsPrivateTempFolder temp;
         const CString mainDocument = temp.NewFile(CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION);
-        const std::shared_ptr<CsPackageFile> file = CsPackageFile::Open(path);
+        // The entries' data are read through once, by the attachment check.
+        const std::shared_ptr<CsPackageFile> file = CsPackageFile::Open(path, CsPackageFile::dcWithCheck);
         CsPackageExtractor::Refusal refusal = CsPackageExtractor::prNone;
         if (mainDocument.IsEmpty() || !CsPackageExtractor::ExtractIsDocDocumentTo(*file, mainDocument, refusal))
         {
             return CsIsDocDocumentPtr();
         }
-        invoice = LoadInvoiceInternal(mainDocument);
+        // A damaged package is refused as a whole, also when its document would have thrown.
+        try
+        {
+            invoice = LoadInvoiceInternal(mainDocument);
+        }
+        catch (CException* e)
+        {
+            if (file->CheckData())
+            {
+                throw;
+            }
+            e->Delete();
+        }
+        catch (...)
+        {
+            if (file->CheckData())
+            {
+                throw;
+            }
+        }
         CheckSupplementsInPackage(invoice, *file);
+        if (file->GetOpenRefusal() != CsPackageExtractor::prNone || file->IsDataCheckPending())
+        {
+            return CsIsDocDocumentPtr();
+        }
     }
     else if (CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION))
     {

@@ -80,10 +80,11 @@ public:
     // After loading a package: for each attachment, whether the package holds its entry and whether the
     // entry's digest, computed as it is inflated, equals the stated one. A digest is confirmed only for a
     // known digest method other than MD5, a stated value, and an entry that is not empty. Each entry is
-    // inflated at most once per digest method however often it is listed, but every listing counts its entry's
-    // size against CsPackageLimits::GetMaxPackageSize: the listings past it are over the limit (csTooLarge).
-    // The reading pins the SHA-256 of every listed entry it reads, whatever the digest method names (one the
-    // library cannot verify is still read, for that pin alone), and every later route must hand out those bytes;
+    // inflated at most once however often and under whatever methods it is listed, but every listing counts its
+    // entry's size against CsPackageLimits::GetMaxPackageSize: the listings past it are over the limit (csTooLarge).
+    // The reading pins a digest of every listed entry it reads, whatever the digest method names: the method's own
+    // when it is SHA-256, SHA-384 or SHA-512, else SHA-256 (one the library cannot verify is still read, for that pin
+    // alone), and every later route must hand out those bytes;
     // a listed entry it does not read whole (a read the system refused, a listing over the limit) is held unread,
     // and no bytes of it are ever handed out as checked. Each attachment then holds the reading it was checked in,
     // and the reading is added to the readings the library's routes share (CsPackageReadings::Shared). A document is
@@ -95,8 +96,10 @@ public:
     virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CString& package);
     // The same in a package already open (the one the document was read from); an attachment whose entry no longer
     // reads as the open found it (the file was written to since) is csChanged, and so is one whose bytes no longer
-    // read whole or no longer have the SHA-256 this reading read before. A change found stays: it is never turned
-    // into another verdict by a later check in the same reading.
+    // read whole or no longer have the digest this reading pinned before. A change found stays: it is never turned
+    // into another verdict by a later check in the same reading. A package opened with CsPackageFile::dcWithCheck
+    // has its entries' data checked here, each entry inflated once for that and its digests together; when an entry
+    // is damaged the package is refused as a whole (its GetOpenRefusal) and no attachment is checked in it.
     virtual void CheckSupplementsInPackage(CsIsDocInvoicePtr invoice, const CsPackageFile& package);
     virtual CsIsDocInvoicePtr LoadInvoiceInternal(const CString& path);
     // Sets the alias "inv" and this version's selection namespace on the current source and validates it
@@ -111,7 +114,7 @@ public:
     // this path, and are judged by that reading alone: when the path no longer holds that package (or none) nothing
     // is written and the attachments are csChanged (with their FullDiskPath emptied by ExtractSupplement); while the
     // system refuses to look the path up their last access is csUnreadable with its reason, the verdict stays, and a
-    // later call goes on. What is written must have the SHA-256 that reading pinned of the entry, and a confirmed
+    // later call goes on. What is written must have the digest that reading pinned of the entry, and a confirmed
     // attachment its stated digest (decided under the reading's lock); otherwise it is csChanged, unwritten. An
     // attachment whose entry that check never read whole is not written (CsPackageFile::wrUnchecked). An attachment
     // checked in no reading covering the path is written from the path as it is now, guarded by every reading that

@@ -24,26 +24,29 @@
 
 namespace
 {
-// One digest to compute: an entry under one algorithm, shared by every listing of that entry with that method.
+// One entry to read whole, shared by all its listings: every digest they state is computed in the one read, together
+// with the pin (CsPackageFile::Pin) that every later read of the entry in this reading must match.
 struct DigestJob
 {
     int iIndex = -1;
-    int iAlgorithm = -1;
+    // The listings' verifying algorithms, the pin's, and those this reading pinned the entry in before.
+    std::vector<int> lstAlgorithms;
     std::uint64_t nDeclaredSize = 0;
     bool bRead = false;
     // Why the read failed, when it did.
     CsZipReader::Failure eFailure = CsZipReader::fNone;
     int iErrno = 0;
     std::uint64_t nSize = 0;
-    CString strDigest;
-    // The SHA-256 of the bytes read, which every later read of the entry in this reading must have.
-    CString strSha256;
+    CsPackageFile::Digests mapDigests;
+    // The hashes fed as a package's data check reads the entry (CheckData), and whether one of them failed.
+    std::unique_ptr<CsCrypto::CsMultiHash> pHashes;
+    bool bHashFailed = false;
 };
 
 // What the attachment's entry shows before anything is inflated, checked in the order that reads the least: an
 // entry over the size limit or one that cannot be read safely is never inflated. csUnchecked when the entry's digest
 // must be computed under algorithm, the one that verifies digestMethod; csMethodUnsupported when the method proves
-// nothing, yet the entry is still read whole for its SHA-256 alone (algorithm), so that what is handed out later is
+// nothing, yet the entry is still read whole for its pin alone (algorithm -1), so that what is handed out later is
 // what the check read.
 CsIDSupplement::CheckState CheckEntryHeader(CsZipReader& reader, int index, const CString& digestMethod,
                                             int& algorithm)
@@ -65,18 +68,63 @@ CsIDSupplement::CheckState CheckEntryHeader(CsZipReader& reader, int index, cons
     CsCrypto::CsIncrementalHash probe;
     if (algorithm < 0 || !probe.Open(algorithm))
     {
-        algorithm = HashAlgorithm::haSHA256;
+        algorithm = -1;
         return CsIDSupplement::csMethodUnsupported;
     }
     return CsIDSupplement::csUnchecked;
 }
 
-// The digest is computed in chunks as the entry is inflated, never past its declared size, together with the
-// SHA-256 (one hash when the method's algorithm is SHA-256 itself).
+// The algorithms the job's entry is digested in: its listings' and those the reading pinned it in before (so that
+// the new pin is compared with them), and SHA-256 when none of them can hold a pin, so that bytes are never pinned
+// by a digest whose collisions can be made.
+void CompleteAlgorithms(DigestJob& job, const CsPackageFile& package, const CString& entryName)
+{
+    std::vector<int>& algorithms = job.lstAlgorithms;
+    for (const int pinned : CsPackageFile::PinAlgorithmsOf({package.shared_from_this()}, entryName))
+    {
+        if (std::find(algorithms.begin(), algorithms.end(), pinned) == algorithms.end())
+        {
+            algorithms.push_back(pinned);
+        }
+    }
+    if (std::none_of(algorithms.begin(), algorithms.end(), CsPackageFile::IsPinAlgorithm))
+    {
+        algorithms.push_back(HashAlgorithm::haSHA256);
+    }
+}
+
+std::unique_ptr<CsCrypto::CsMultiHash> HashesOf(const DigestJob& job)
+{
+    auto hashes = std::make_unique<CsCrypto::CsMultiHash>();
+    for (const int algorithm : job.lstAlgorithms)
+    {
+        if (!hashes->AddAlgorithm(algorithm))
+        {
+            return nullptr;
+        }
+    }
+    return hashes;
+}
+
+// The job's digests once its entry was read whole through its hashes.
+void FinishJob(DigestJob& job)
+{
+    if (job.bRead && job.pHashes && !job.bHashFailed && job.pHashes->Finish())
+    {
+        job.mapDigests = CsPackageFile::DigestsOf(*job.pHashes);
+    }
+    else
+    {
+        job.bRead = false;
+    }
+    job.pHashes.reset();
+}
+
+// The digests are computed in chunks as the entry is inflated, never past its declared size.
 void RunJob(CsZipReader& reader, DigestJob& job)
 {
-    CsCrypto::CsMultiHash hashes;
-    if (!hashes.AddAlgorithm(job.iAlgorithm) || !hashes.AddAlgorithm(HashAlgorithm::haSHA256))
+    job.pHashes = HashesOf(job);
+    if (!job.pHashes)
     {
         return;
     }
@@ -85,23 +133,47 @@ void RunJob(CsZipReader& reader, DigestJob& job)
                                  [&](const BYTE* data, std::size_t count)
                                  {
                                      size += count;
-                                     return hashes.Update(data, count);
+                                     return job.pHashes->Update(data, count);
                                  });
     job.nSize = size;
     job.eFailure = reader.GetFailure();
     job.iErrno = reader.GetFailureErrno();
-    const std::shared_ptr<CsHashData> digest =
-        job.bRead && hashes.Finish() ? hashes.GetResult(job.iAlgorithm) : nullptr;
-    if (digest)
-    {
-        const std::shared_ptr<CsHashData> sha256 = hashes.GetResult(HashAlgorithm::haSHA256);
-        job.strDigest = digest->ToText(CsHashData::tfBase64);
-        job.strSha256 = sha256 ? sha256->ToText(CsHashData::tfBase64) : CString();
-    }
+    FinishJob(job);
 }
 
-// The jobs, largest first, spread over a few threads with a reader each (a minizip handle keeps one position), all
-// reading the one file the package was opened as.
+// The jobs fed by the package's data check, which reads every entry once: false when it refused the package.
+bool RunJobsInDataCheck(const CsPackageFile& package, std::vector<DigestJob>& jobs)
+{
+    std::vector<int> jobOfEntry(static_cast<std::size_t>(package.GetReader().GetCount()), -1);
+    for (std::size_t j = 0; j < jobs.size(); ++j)
+    {
+        jobOfEntry[static_cast<std::size_t>(jobs[j].iIndex)] = static_cast<int>(j);
+        jobs[j].pHashes = HashesOf(jobs[j]);
+        jobs[j].bHashFailed = !jobs[j].pHashes;
+    }
+    // Each entry's chunks come from one thread at a time, so each job is fed by one.
+    const bool sound = package.CheckData(
+        [&](int index, const BYTE* data, std::size_t count)
+        {
+            const int j = jobOfEntry[static_cast<std::size_t>(index)];
+            if (j < 0)
+            {
+                return;
+            }
+            DigestJob& job = jobs[static_cast<std::size_t>(j)];
+            job.nSize += count;
+            job.bHashFailed = job.bHashFailed || !job.pHashes->Update(data, count);
+        });
+    for (DigestJob& job : jobs)
+    {
+        job.bRead = sound;
+        FinishJob(job);
+    }
+    return sound;
+}
+
+// The jobs, largest first, spread over a few threads with a reader each, all reading the one file the package was
+// opened as.
 // The limit has been applied already, so this only decides how long the checks take, never what they find.
 void RunJobs(const CsZipReader& reader, std::vector<DigestJob>& jobs)
 {
@@ -131,7 +203,8 @@ void RunJobs(const CsZipReader& reader, std::vector<DigestJob>& jobs)
 // An empty entry is not a confirmed attachment, even when its digest matches the digest of empty data. A directory
 // record that no longer says what the open read is a changed file. header is what the entry showed before it was
 // read (csMethodUnsupported stays so once it is read whole).
-CsIDSupplement::CheckState Verdict(const DigestJob& job, CsIDSupplement::CheckState header, CsIDSupplement* supplement)
+CsIDSupplement::CheckState Verdict(const DigestJob& job, CsIDSupplement::CheckState header, int algorithm,
+                                   CsIDSupplement* supplement)
 {
     if (!job.bRead && job.eFailure == CsZipReader::fChanged)
     {
@@ -146,7 +219,9 @@ CsIDSupplement::CheckState Verdict(const DigestJob& job, CsIDSupplement::CheckSt
         return header;
     }
     const CString stated = supplement->GetDigestValue();
-    if (job.nSize == 0 || stated.IsEmpty() || job.strDigest.IsEmpty() || job.strDigest != stated)
+    const auto digest = job.mapDigests.find(algorithm);
+    if (job.nSize == 0 || stated.IsEmpty() || digest == job.mapDigests.end() || digest->second.IsEmpty() ||
+        digest->second != stated)
     {
         return CsIDSupplement::csDigestMismatch;
     }
@@ -267,13 +342,25 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         return;
     }
     CsSupplementsPtr supplements = invoice->GetSupplementList();
-    const std::shared_ptr<const CsPackageFile> reading =
-        package.GetOpenRefusal() == CsPackageExtractor::prNone ? package.shared_from_this() : nullptr;
-    CsPackageReadings::Shared().Add(reading);
+    // A package whose entries' data are still to be read through is checked with them, each entry read once; the
+    // reading is shared with the routes only once they were found sound.
+    const bool withDataCheck = package.IsDataCheckPending();
     CsZipReader reader(package.GetReader(), CsZipReader::sfShared);
     // The open read the directory whole from this file: a second reader that cannot is no reason to call the
     // attachments missing.
-    if (reader.GetOpenFailure() == CsZipReader::fChanged || reader.GetOpenFailure() == CsZipReader::fRead)
+    const bool reopened =
+        reader.GetOpenFailure() == CsZipReader::fChanged || reader.GetOpenFailure() == CsZipReader::fRead;
+    if (withDataCheck && reopened && !package.CheckData())
+    {
+        return;
+    }
+    const std::shared_ptr<const CsPackageFile> reading =
+        package.GetOpenRefusal() == CsPackageExtractor::prNone ? package.shared_from_this() : nullptr;
+    if (!withDataCheck || reopened)
+    {
+        CsPackageReadings::Shared().Add(reading);
+    }
+    if (reopened)
     {
         // A read the system refused is chUnknown: the last access unreadable with the system's reason, the verdict
         // kept.
@@ -292,8 +379,10 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     const int count = supplements->GetCount();
     std::vector<CsIDSupplement::CheckState> states(static_cast<std::size_t>(count), CsIDSupplement::csUnchecked);
     std::vector<int> jobOfListing(static_cast<std::size_t>(count), -1);
+    // The algorithm that verifies each listing's digest method (-1 for none).
+    std::vector<int> algorithms(static_cast<std::size_t>(count), -1);
     std::vector<DigestJob> jobs;
-    std::map<std::pair<int, int>, int> jobOfEntry;
+    std::map<int, int> jobOfEntry;
     std::uint64_t left = CsPackageLimits::GetMaxPackageSize();
     std::vector<int> indices(static_cast<std::size_t>(count), -1);
     for (int i = 0; i < count; ++i)
@@ -305,7 +394,6 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         CsIDSupplement::CheckState state = CheckEntryHeader(reader, index, supplement->GetDigestMethod(), algorithm);
         if (state == CsIDSupplement::csUnchecked || state == CsIDSupplement::csMethodUnsupported)
         {
-            const auto known = jobOfEntry.find({index, algorithm});
             const std::uint64_t size = reader.GetEntry(index)->nUncompressedSize;
             const std::uint64_t charge = CsPackageLimits::ChargeOf(size);
             if (charge > left)
@@ -313,28 +401,46 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
                 // Past the package's limit: over the limit like an entry over its own, and never inflated.
                 state = CsIDSupplement::csTooLarge;
             }
-            else if (known != jobOfEntry.end())
+            else
             {
                 // Inflated once, but every listing is an attachment that may be saved: a small package listing
                 // one large entry many times must not verify more than the limit lets out of it.
                 left -= charge;
-                jobOfListing[static_cast<std::size_t>(i)] = known->second;
-            }
-            else
-            {
-                left -= charge;
-                jobOfListing[static_cast<std::size_t>(i)] = static_cast<int>(jobs.size());
-                jobOfEntry.emplace(std::make_pair(index, algorithm), static_cast<int>(jobs.size()));
-                DigestJob job;
-                job.iIndex = index;
-                job.iAlgorithm = algorithm;
-                job.nDeclaredSize = size;
-                jobs.push_back(job);
+                const auto job = jobOfEntry.emplace(index, static_cast<int>(jobs.size())).first->second;
+                if (job == static_cast<int>(jobs.size()))
+                {
+                    jobs.emplace_back();
+                    jobs.back().iIndex = index;
+                    jobs.back().nDeclaredSize = size;
+                }
+                std::vector<int>& digested = jobs[static_cast<std::size_t>(job)].lstAlgorithms;
+                if (algorithm >= 0 && std::find(digested.begin(), digested.end(), algorithm) == digested.end())
+                {
+                    digested.push_back(algorithm);
+                }
+                jobOfListing[static_cast<std::size_t>(i)] = job;
+                algorithms[static_cast<std::size_t>(i)] = algorithm;
             }
         }
         states[static_cast<std::size_t>(i)] = state;
     }
-    RunJobs(reader, jobs);
+    for (DigestJob& job : jobs)
+    {
+        CompleteAlgorithms(job, package, reader.GetEntry(job.iIndex)->strName);
+    }
+    if (!withDataCheck)
+    {
+        RunJobs(reader, jobs);
+    }
+    else if (RunJobsInDataCheck(package, jobs))
+    {
+        CsPackageReadings::Shared().Add(reading);
+    }
+    else
+    {
+        // A damaged entry refuses the package as a whole: nothing was checked in it.
+        return;
+    }
     // Every change of the attachments' state is made in turn with the writes of this reading.
     const std::unique_lock<std::recursive_mutex> lock = package.TakeTurn();
     // Every entry read whole is pinned, whatever its listings' digest methods; bytes this reading pinned before that
@@ -344,7 +450,7 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
     {
         const DigestJob& job = jobs[j];
         const CString entryName = reader.GetEntry(job.iIndex)->strName;
-        rewritten[j] = job.bRead ? package.Pin(entryName, job.strSha256) == CsPackageFile::dmDiffers
+        rewritten[j] = job.bRead ? package.Pin(entryName, job.mapDigests) == CsPackageFile::dmDiffers
                                  : job.eFailure != CsZipReader::fRead && package.IsPinned(entryName);
     }
     HoldUnread(package, supplements);
@@ -377,7 +483,9 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         supplement->SetAccessReason(CString());
         supplement->SetCheckedPackage(reading);
         const CsIDSupplement::CheckState header = states[static_cast<std::size_t>(i)];
-        const CsIDSupplement::CheckState state = read != nullptr ? Verdict(*read, header, supplement.Ptr()) : header;
+        const CsIDSupplement::CheckState state =
+            read != nullptr ? Verdict(*read, header, algorithms[static_cast<std::size_t>(i)], supplement.Ptr())
+                            : header;
         if (state == CsIDSupplement::csChanged)
         {
             CsPackageFile::MarkChanged(supplement, CsPackageFile::chRewritten);

@@ -38,13 +38,35 @@ std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path)
 
 std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path, const CsPackageSystemCalls& calls)
 {
-    return std::shared_ptr<CsPackageFile>(new CsPackageFile(path, calls));
+    return Open(path, calls, dcAtOpen);
 }
 
-CsPackageFile::CsPackageFile(const CString& path, const CsPackageSystemCalls& calls)
-    : m_strPath(path), m_strLocation(LocationOf(path)), m_strResolved(ResolvedPathOf(path)), m_busy(calls.busy),
-      m_pReader(std::make_unique<CsZipReader>(path, calls))
+std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path, DataCheck check)
 {
+    return Open(path, CsPackageSystemCalls(), check);
+}
+
+std::shared_ptr<CsPackageFile> CsPackageFile::Open(const CString& path, const CsPackageSystemCalls& calls,
+                                                   DataCheck check)
+{
+    return std::shared_ptr<CsPackageFile>(new CsPackageFile(path, calls, check));
+}
+
+CsPackageFile::CsPackageFile(const CString& path, const CsPackageSystemCalls& calls, DataCheck check)
+    : m_strPath(path), m_strLocation(LocationOf(path)), m_strResolved(ResolvedPathOf(path)), m_busy(calls.busy),
+      m_pReader(std::make_unique<CsZipReader>(path, calls,
+                                              check == dcWithCheck ? CsZipReader::dcDeferred : CsZipReader::dcAtOpen))
+{
+}
+
+bool CsPackageFile::IsDataCheckPending() const
+{
+    return m_pReader->IsDataCheckPending();
+}
+
+bool CsPackageFile::CheckData(const std::function<void(int index, const BYTE* data, std::size_t count)>& tap) const
+{
+    return m_pReader->CheckData(tap);
 }
 
 CsPackageFile::~CsPackageFile() = default;
@@ -206,21 +228,57 @@ std::unique_lock<std::recursive_mutex> CsPackageFile::TakeTurn() const
     return lock;
 }
 
-CsPackageFile::DigestMatch CsPackageFile::Pin(const CString& entryName, const CString& sha256) const
+bool CsPackageFile::IsPinAlgorithm(int algorithm)
 {
+    return algorithm == HashAlgorithm::haSHA256 || algorithm == HashAlgorithm::haSHA384 ||
+           algorithm == HashAlgorithm::haSHA512;
+}
+
+CsPackageFile::Digests CsPackageFile::DigestsOf(const CsCrypto::CsMultiHash& hashes)
+{
+    Digests digests;
+    for (const std::shared_ptr<CsHashData>& result : hashes.GetResults())
+    {
+        if (result)
+        {
+            digests[result->GetAlgorithm()] = result->ToText(CsHashData::tfBase64);
+        }
+    }
+    return digests;
+}
+
+CsPackageFile::DigestMatch CsPackageFile::Pin(const CString& entryName, const Digests& digests) const
+{
+    std::map<int, std::string> pin;
+    for (const auto& [algorithm, digest] : digests)
+    {
+        if (IsPinAlgorithm(algorithm) && !digest.IsEmpty())
+        {
+            pin.emplace(algorithm, digest.Str());
+        }
+    }
+    if (pin.empty())
+    {
+        return dmNone;
+    }
     const std::string key = CsZipReader::KeyOf(entryName);
     std::lock_guard<std::mutex> lock(m_digestMutex);
-    const auto found = m_mapDigests.find(key);
-    if (found != m_mapDigests.end())
+    std::map<int, std::string>& pinned = m_mapDigests[key];
+    bool compared = false;
+    for (const auto& [algorithm, digest] : pin)
     {
-        return found->second == sha256.Str() ? dmSame : dmDiffers;
+        const auto found = pinned.find(algorithm);
+        if (found != pinned.end() && found->second != digest)
+        {
+            return dmDiffers;
+        }
+        compared = compared || found != pinned.end();
     }
-    if (!sha256.IsEmpty())
-    {
-        m_mapDigests.emplace(key, sha256.Str());
-        m_setUnread.erase(key);
-    }
-    return dmNone;
+    // Bytes that agree in every algorithm both hold are pinned in the others too, so that a later read may be
+    // compared in whichever of them it digests.
+    pinned.insert(pin.begin(), pin.end());
+    m_setUnread.erase(key);
+    return compared ? dmSame : dmNone;
 }
 
 void CsPackageFile::SetUnread(const CString& entryName) const
@@ -233,7 +291,7 @@ void CsPackageFile::SetUnread(const CString& entryName) const
     }
 }
 
-CsPackageFile::DigestMatch CsPackageFile::MatchDigest(const CString& entryName, const CString& sha256) const
+CsPackageFile::DigestMatch CsPackageFile::MatchDigest(const CString& entryName, const Digests& digests) const
 {
     const std::string key = CsZipReader::KeyOf(entryName);
     std::lock_guard<std::mutex> lock(m_digestMutex);
@@ -242,7 +300,18 @@ CsPackageFile::DigestMatch CsPackageFile::MatchDigest(const CString& entryName, 
     {
         return m_setUnread.count(key) > 0 ? dmUnread : dmNone;
     }
-    return found->second == sha256.Str() ? dmSame : dmDiffers;
+    bool compared = false;
+    for (const auto& [algorithm, digest] : found->second)
+    {
+        const auto read = digests.find(algorithm);
+        if (read != digests.end() && read->second.Str() != digest)
+        {
+            return dmDiffers;
+        }
+        compared = compared || read != digests.end();
+    }
+    // Bytes digested in none of the pin's algorithms were compared with nothing: they are not the checked ones.
+    return compared ? dmSame : dmUnread;
 }
 
 bool CsPackageFile::IsPinned(const CString& entryName) const
@@ -251,13 +320,41 @@ bool CsPackageFile::IsPinned(const CString& entryName) const
     return m_mapDigests.count(CsZipReader::KeyOf(entryName)) > 0;
 }
 
+std::vector<int> CsPackageFile::PinAlgorithmsOf(const std::vector<std::shared_ptr<const CsPackageFile>>& readings,
+                                                const CString& entryName)
+{
+    const std::string key = CsZipReader::KeyOf(entryName);
+    std::vector<int> algorithms;
+    for (const std::shared_ptr<const CsPackageFile>& reading : readings)
+    {
+        if (!reading)
+        {
+            continue;
+        }
+        std::lock_guard<std::mutex> lock(reading->m_digestMutex);
+        const auto found = reading->m_mapDigests.find(key);
+        if (found == reading->m_mapDigests.end())
+        {
+            continue;
+        }
+        for (const auto& pinned : found->second)
+        {
+            if (std::find(algorithms.begin(), algorithms.end(), pinned.first) == algorithms.end())
+            {
+                algorithms.push_back(pinned.first);
+            }
+        }
+    }
+    return algorithms;
+}
+
 bool CsPackageFile::MatchDigests(const std::vector<std::shared_ptr<const CsPackageFile>>& readings,
-                                 const CString& entryName, const CString& sha256)
+                                 const CString& entryName, const Digests& digests)
 {
     return std::none_of(readings.begin(), readings.end(),
                         [&](const std::shared_ptr<const CsPackageFile>& reading)
                         {
-                            const DigestMatch match = reading ? reading->MatchDigest(entryName, sha256) : dmNone;
+                            const DigestMatch match = reading ? reading->MatchDigest(entryName, digests) : dmNone;
                             return match == dmDiffers || match == dmUnread;
                         });
 }
@@ -266,33 +363,42 @@ bool CsPackageFile::ExtractGuarded(CsZipReader& reader, int index, const CString
                                    std::uint64_t limit, const std::vector<std::shared_ptr<const CsPackageFile>>& guards,
                                    bool pin)
 {
-    if (guards.empty())
+    const CsZipReader::Entry* entry = reader.GetEntry(index);
+    if (guards.empty() || entry == nullptr)
     {
         return reader.ExtractToFile(index, target, replace, limit);
     }
-    CsCrypto::CsIncrementalHash sha256;
-    if (!sha256.Open(HashAlgorithm::haSHA256))
+    const CString entryName = entry->strName;
+    // Digested in every algorithm a guard pinned the entry in, and in SHA-256 for a pin of its own.
+    CsCrypto::CsMultiHash hashes;
+    for (const int algorithm : PinAlgorithmsOf(guards, entryName))
+    {
+        if (!hashes.AddAlgorithm(algorithm))
+        {
+            return false;
+        }
+    }
+    if (pin && !hashes.AddAlgorithm(HashAlgorithm::haSHA256))
     {
         return false;
     }
     return reader.ExtractToFile(
-        index, target, replace, limit, [&](const BYTE* data, std::size_t count) { return sha256.Update(data, count); },
+        index, target, replace, limit, [&](const BYTE* data, std::size_t count) { return hashes.Update(data, count); },
         [&]()
         {
-            const CsZipReader::Entry* entry = reader.GetEntry(index);
-            if (entry == nullptr || !sha256.Finish() || !sha256.GetResult())
+            if (!hashes.Finish())
             {
                 return false;
             }
-            const CString digest = sha256.GetResult()->ToText(CsHashData::tfBase64);
+            const Digests digests = DigestsOf(hashes);
             // Every reading is compared before any pins, so that bytes one of them refuses are pinned by none.
-            if (!MatchDigests(guards, entry->strName, digest))
+            if (!MatchDigests(guards, entryName, digests))
             {
                 return false;
             }
             for (const std::shared_ptr<const CsPackageFile>& reading : guards)
             {
-                if (pin && reading && reading->Pin(entry->strName, digest) == dmDiffers)
+                if (pin && reading && reading->Pin(entryName, digests) == dmDiffers)
                 {
                     return false;
                 }
@@ -311,7 +417,8 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(
     const CsSupplementPtr& supplement, const CString& target, BOOL replace, BOOL verify,
     const std::vector<std::shared_ptr<const CsPackageFile>>& guards) const
 {
-    if (!supplement.Ptr())
+    // Nothing is handed out of a package before every entry's data was found sound.
+    if (!supplement.Ptr() || IsDataCheckPending())
     {
         return wrFailed;
     }
@@ -344,11 +451,20 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(
     }
     const bool confirm = verify && item.GetCheckState() == CsIDSupplement::csDigestValid;
     const int algorithm = confirm ? VerifyingAlgorithm(item.GetDigestMethod()) : -1;
-    // The SHA-256 every read must have, and the stated method's digest when it is to be confirmed.
+    std::vector<std::shared_ptr<const CsPackageFile>> readings(guards);
+    readings.push_back(shared_from_this());
+    // The digests the pins of every reading are kept in, and the stated method's when it is to be confirmed.
     CsCrypto::CsMultiHash hashes;
-    if ((confirm && !hashes.AddAlgorithm(algorithm)) || !hashes.AddAlgorithm(HashAlgorithm::haSHA256))
+    if (confirm && !hashes.AddAlgorithm(algorithm))
     {
         return wrFailed;
+    }
+    for (const int pinned : PinAlgorithmsOf(readings, entryName))
+    {
+        if (!hashes.AddAlgorithm(pinned))
+        {
+            return wrFailed;
+        }
     }
     const CString stated = item.GetDigestValue();
     std::uint64_t size = 0;
@@ -364,19 +480,15 @@ CsPackageFile::WriteResult CsPackageFile::WriteSupplement(
     // must also have its stated digest, as the check judged it (an empty entry is never confirmed).
     const auto judge = [&]()
     {
-        const std::shared_ptr<CsHashData> sha256 =
-            hashes.Finish() ? hashes.GetResult(HashAlgorithm::haSHA256) : nullptr;
-        if (!sha256)
+        if (!hashes.Finish())
         {
             return false;
         }
-        const CString digest = sha256->ToText(CsHashData::tfBase64);
+        const Digests digests = DigestsOf(hashes);
         const std::shared_ptr<CsHashData> confirmed = confirm ? hashes.GetResult(algorithm) : nullptr;
-        std::vector<std::shared_ptr<const CsPackageFile>> readings(guards);
-        readings.push_back(shared_from_this());
         for (const std::shared_ptr<const CsPackageFile>& reading : readings)
         {
-            const DigestMatch match = reading ? reading->MatchDigest(entryName, digest) : dmNone;
+            const DigestMatch match = reading ? reading->MatchDigest(entryName, digests) : dmNone;
             changed = changed || match == dmDiffers;
             unread = unread || match == dmUnread;
         }

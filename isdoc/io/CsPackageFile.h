@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,13 +20,18 @@
 
 class CsZipReader;
 struct stat;
+namespace CsCrypto
+{
+class CsMultiHash;
+}
 
 // An .isdocx package as one open read it: the file's descriptor and its checked directory, held for as long as
 // the document read from it lives (each checked attachment holds the reading it was checked in). The main
 // document, the attachment checks and every later extraction read this one open file, so a package put at the
 // path afterwards is never what is shown, opened or saved. Bytes written into the file itself are caught by the
-// SHA-256 the load pins of every entry it reads whole (Pin): every later read of the entry must have it, or
-// nothing is handed out, and bytes no pin was compared with are never handed out as the checked ones. Shared by
+// digest the load pins of every entry it reads whole (Pin), in an algorithm that cannot be forged (the document's
+// own when it is one, else SHA-256): every later read of the entry must have it, or nothing is handed out, and bytes
+// no pin was compared with are never handed out as the checked ones. Shared by
 // the readers that show the document; its members may be called from any thread (the attachment's state is
 // changed only under the reading's lock, see TakeTurn).
 class FAKTURON_API CsPackageFile : public std::enable_shared_from_this<CsPackageFile>
@@ -35,6 +41,17 @@ public:
     static std::shared_ptr<CsPackageFile> Open(const CString& path);
     // The same, reading the file and looking up its path through calls (see CsPackageSystemCalls).
     static std::shared_ptr<CsPackageFile> Open(const CString& path, const CsPackageSystemCalls& calls);
+    // When the open reads every entry's data (CsZipReader): before it takes the package, or with the load's
+    // attachment check (CheckData), so that each entry is inflated once. A load that opens with dcWithCheck
+    // reports no document before CheckData has passed; until then the reading hands nothing out (WriteSupplement
+    // fails) and is found by no route.
+    enum DataCheck
+    {
+        dcAtOpen = 0,
+        dcWithCheck
+    };
+    static std::shared_ptr<CsPackageFile> Open(const CString& path, DataCheck check);
+    static std::shared_ptr<CsPackageFile> Open(const CString& path, const CsPackageSystemCalls& calls, DataCheck check);
     ~CsPackageFile();
     CsPackageFile(const CsPackageFile&) = delete;
     CsPackageFile& operator=(const CsPackageFile&) = delete;
@@ -46,6 +63,14 @@ public:
     // The refusal's reason in a sentence: how the archive is damaged (in the program's words, repeating nothing read
     // from the file), or the system's reason when it refused to open or read the file; "" when there is none.
     CString GetOpenReason() const;
+    // True while an open with dcWithCheck has not had every entry's data read through.
+    bool IsDataCheckPending() const;
+    // Reads every entry's data through as an open with dcAtOpen does, each chunk handed to tap (see
+    // CsZipReader::CheckData). False when an entry is damaged or the system refused a read: the package is then
+    // refused as such an open would have refused it (GetOpenRefusal, GetOpenReason). Called by the load alone,
+    // before anyone else holds the reading.
+    bool CheckData(const std::function<void(int index, const BYTE* data, std::size_t count)>& tap = {}) const;
+
     // The name of the entry that answers to name (case ignored, "\" as "/") as the package spells it; "" when
     // none does.
     CString GetEntryName(const CString& name) const;
@@ -72,10 +97,10 @@ public:
     };
     // The attachment's entry (by its FileName) written to target, which is made only once the entry was read
     // whole (replace: whether an existing target may be replaced). In the reading the attachment was checked in,
-    // the bytes must have the SHA-256 its check kept of the entry, and only then is the last access csDigestValid;
+    // the bytes must have the digest its check pinned of the entry, and only then is the last access csDigestValid;
     // in another reading (an attachment never checked, or checked in another package) they are the entry as it is,
-    // and the last access says no checked bytes were handed out (csUnchecked). The bytes must also have the SHA-256
-    // of every reading in guards that keeps one, and none of them may hold the entry unread (SetUnread). With
+    // and the last access says no checked bytes were handed out (csUnchecked). The bytes must also have the digest
+    // of every reading in guards that pinned one, and none of them may hold the entry unread (SetUnread). With
     // verify, an attachment whose verdict (read under the lock) is csDigestValid must also have its DigestValue by
     // its DigestMethod. wrChanged is recorded as the verdict, wrUnreadable as the last access only. Calls on one
     // reading take turns, so that one of them never writes an attachment another has just found changed.
@@ -123,26 +148,39 @@ public:
         dmNone = 0,
         dmSame,
         dmDiffers,
-        // The check was to read the entry and did not read it whole: no bytes of it are the checked ones.
+        // The check was to read the entry and did not read it whole, or the bytes were not digested in any algorithm
+        // the pin is kept in: no bytes of it are the checked ones.
         dmUnread
     };
+    // The Base64 digests of one read whole of an entry, by algorithm (HashAlgorithm).
+    using Digests = std::map<int, CString>;
+    // Whether a pin may be kept in the algorithm: SHA-256, SHA-384 and SHA-512, never one whose collisions can be
+    // made (SHA-1, MD5).
+    static bool IsPinAlgorithm(int algorithm);
+    // Every digest hashes holds once finished, by algorithm.
+    static Digests DigestsOf(const CsCrypto::CsMultiHash& hashes);
     // Only the load pins: the attachment check, of every listed entry it reads whole, and the main document's
-    // extraction. sha256 is the Base64 SHA-256 of the entry's bytes read whole; the first pin of an entry fixes what
-    // every later read must hand out, and a later one is only compared with it (dmNone when it was the first).
-    DigestMatch Pin(const CString& entryName, const CString& sha256) const;
+    // extraction, each in the algorithms of digests that IsPinAlgorithm admits (the others are left out). The first
+    // pin of an entry in an algorithm fixes what every later read must hand out; a later one is compared in the
+    // algorithms both hold (dmNone when there was none) and adds those it brings only when they agree.
+    DigestMatch Pin(const CString& entryName, const Digests& digests) const;
     // Records that the check was to read the entry and did not read it whole (the system refused the read, the
     // listing was over the limit): until a check pins it, no route hands out its bytes as those of this reading.
     // Nothing for an entry pinned already.
     void SetUnread(const CString& entryName) const;
-    // The bytes against the pin, never pinning them.
-    DigestMatch MatchDigest(const CString& entryName, const CString& sha256) const;
+    // The bytes against the pin in every algorithm both hold, never pinning them.
+    DigestMatch MatchDigest(const CString& entryName, const Digests& digests) const;
     bool IsPinned(const CString& entryName) const;
-    // The same over several readings: false when any of them pinned other bytes or holds the entry unread.
+    // The algorithms the readings' pins of the entry are kept in: a read of it is digested in each of them to be
+    // compared with the pins. Empty when none of them pinned it.
+    static std::vector<int> PinAlgorithmsOf(const std::vector<std::shared_ptr<const CsPackageFile>>& readings,
+                                            const CString& entryName);
+    // MatchDigest over several readings: false when any of them pinned other bytes or holds the entry unread.
     static bool MatchDigests(const std::vector<std::shared_ptr<const CsPackageFile>>& readings,
-                             const CString& entryName, const CString& sha256);
+                             const CString& entryName, const Digests& digests);
     // The entry written to target as reader.ExtractToFile writes it (limit bounds it), the target taken only when
-    // every reading in guards admits the bytes (MatchDigests on the entry's SHA-256); with pin, each of them pins
-    // them as well (the main document's extraction at the load). Without guards nothing is compared.
+    // every reading in guards admits the bytes (MatchDigests); with pin, each of them pins their SHA-256 as well
+    // (the main document's extraction at the load). Without guards nothing is compared.
     static bool ExtractGuarded(CsZipReader& reader, int index, const CString& target, BOOL replace, std::uint64_t limit,
                                const std::vector<std::shared_ptr<const CsPackageFile>>& guards, bool pin = false);
 
@@ -166,7 +204,7 @@ public:
     static std::string ResolvedPathOf(const CString& path);
 
 private:
-    CsPackageFile(const CString& path, const CsPackageSystemCalls& calls);
+    CsPackageFile(const CString& path, const CsPackageSystemCalls& calls, DataCheck check);
 
     CString m_strPath;
     std::string m_strLocation;
@@ -174,10 +212,10 @@ private:
     // An attachment's state is read and recorded by one call at a time:
     // writes from several threads take turns.
     mutable std::recursive_mutex m_mutex;
-    // The Base64 SHA-256 pinned of each entry, and the entries held unread, by their names' keys
+    // The Base64 digests pinned of each entry by algorithm, and the entries held unread, by their names' keys
     // (CsZipReader::KeyOf).
     mutable std::mutex m_digestMutex;
-    mutable std::unordered_map<std::string, std::string> m_mapDigests;
+    mutable std::unordered_map<std::string, std::map<int, std::string>> m_mapDigests;
     mutable std::unordered_set<std::string> m_setUnread;
     std::function<void()> m_busy;
     std::unique_ptr<CsZipReader> m_pReader;

@@ -97,8 +97,9 @@ CsPackageReadings::Lookup CsPackageReadings::Find(const CString& path, const CsP
 
 void CsPackageReadings::Add(const std::shared_ptr<const CsPackageFile>& reading)
 {
-    // A file that did not open as an archive had nothing checked in it.
-    if (!reading || reading->GetOpenRefusal() != CsPackageExtractor::prNone)
+    // A file that did not open as an archive had nothing checked in it, nor has one whose entries' data are yet to
+    // be read through.
+    if (!reading || reading->GetOpenRefusal() != CsPackageExtractor::prNone || reading->IsDataCheckPending())
     {
         return;
     }

@@ -415,13 +415,31 @@ std::unique_ptr<CsZipReader> OpenForBytes(const CString& path, const CString& pa
     return OpenSource(path, source, password) ? std::move(source.pReader) : nullptr;
 }
 
-// The guards' verdict on an entry's bytes read whole: the bytes each guard's load pinned of it, or none pinned nor
-// held unread by any.
-bool Admitted(const PackageSource& source, int index, const CString& sha256)
+// Adds to hashes the algorithms the guards' pins of the entry are kept in, by which its bytes are judged.
+bool AddPinAlgorithms(const PackageSource& source, int index, CsCrypto::CsMultiHash& hashes)
 {
     const CsZipReader::Entry* entry = source.pReader->GetEntry(index);
-    return entry != nullptr && !sha256.IsEmpty() &&
-           CsPackageFile::MatchDigests(source.lstGuards, entry->strName, sha256);
+    if (entry == nullptr)
+    {
+        return false;
+    }
+    for (const int algorithm : CsPackageFile::PinAlgorithmsOf(source.lstGuards, entry->strName))
+    {
+        if (!hashes.AddAlgorithm(algorithm))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The guards' verdict on an entry's bytes read whole, digested as AddPinAlgorithms asks: the bytes each guard's load
+// pinned of it, or none pinned nor held unread by any.
+bool Admitted(const PackageSource& source, int index, const CsCrypto::CsMultiHash& hashes)
+{
+    const CsZipReader::Entry* entry = source.pReader->GetEntry(index);
+    return entry != nullptr &&
+           CsPackageFile::MatchDigests(source.lstGuards, entry->strName, CsPackageFile::DigestsOf(hashes));
 }
 
 // The entry written beside target and renamed into place only when the guards admit its bytes.
@@ -439,11 +457,14 @@ std::unique_ptr<BYTE[]> ReadToBuffer(PackageSource& source, int index, LONG& len
     {
         return nullptr;
     }
-    if (!source.lstGuards.empty() &&
-        !Admitted(source, index,
-                  CsCrypto::HashData(HashAlgorithm::haSHA256, bytes.data(), bytes.size(), CsHashData::tfBase64)))
+    if (!source.lstGuards.empty())
     {
-        return nullptr;
+        CsCrypto::CsMultiHash hashes;
+        if (!AddPinAlgorithms(source, index, hashes) || !hashes.Update(bytes.data(), bytes.size()) ||
+            !hashes.Finish() || !Admitted(source, index, hashes))
+        {
+            return nullptr;
+        }
     }
     std::unique_ptr<BYTE[]> buffer(new BYTE[bytes.size()]);
     std::memcpy(buffer.get(), bytes.data(), bytes.size());
@@ -582,12 +603,11 @@ int CsZipHelper::DigestZipEntry(const CString& path, const CString& name, int al
 {
     digest.Empty();
     size = 0;
-    // The digest asked for, and the SHA-256 the guards judge the bytes by when there are any.
+    // The digest asked for, and those the guards judge the bytes by.
     CsCrypto::CsMultiHash hashes;
     PackageSource source;
     const int index = OpenSource(path, source) ? source.pReader->FindEntry(name) : -1;
-    if (index < 0 || !hashes.AddAlgorithm(algorithm) ||
-        (!source.lstGuards.empty() && !hashes.AddAlgorithm(HashAlgorithm::haSHA256)))
+    if (index < 0 || !hashes.AddAlgorithm(algorithm) || !AddPinAlgorithms(source, index, hashes))
     {
         return FALSE;
     }
@@ -599,8 +619,7 @@ int CsZipHelper::DigestZipEntry(const CString& path, const CString& name, int al
                                                 });
     const std::shared_ptr<CsHashData> result = read && hashes.Finish() ? hashes.GetResult(algorithm) : nullptr;
     // A digest is handed out as bytes are: only of those the readings covering the path read.
-    if (!result || (!source.lstGuards.empty() &&
-                    !Admitted(source, index, hashes.GetResult(HashAlgorithm::haSHA256)->ToText(CsHashData::tfBase64))))
+    if (!result || (!source.lstGuards.empty() && !Admitted(source, index, hashes)))
     {
         size = 0;
         return FALSE;

@@ -34,7 +34,7 @@ struct FAKTURON_API ts_ZipFileDef
 // path is a link to it or another name of it (CsPackageReadings::Find). They give nothing (FALSE, -1, "", null,
 // 2) while the path no longer names the package some document read from it, unless it names one another document
 // read (CsPackageReadings::Find without a reading of its own). The bytes they hand out (a file, memory,
-// a digest) must have the SHA-256 every reading covering the path pinned of that entry at its load, and an entry one
+// a digest) must have the digest every reading covering the path pinned of that entry at its load, and an entry one
 // of them was to check and never read whole (CsPackageFile::SetUnread) is handed out by none of them: other bytes
 // (the file written into since) never are, and an index one of them found is read by another in the same file.
 // The bounds on what is read and written are CsPackageLimits': the calls that write every entry write no more than

@@ -255,6 +255,8 @@ CsZipReader::CsZipReader(const CsZipReader& other, SharedFile, const CString& pa
             m_lstEntries = other.m_lstEntries;
             m_lstRecords = other.m_lstRecords;
             m_mapIndex = other.m_mapIndex;
+            m_bDataPending = other.m_bDataPending;
+            m_lstOrder = other.m_lstOrder;
             m_bOpen = true;
         }
         else
@@ -270,6 +272,12 @@ CsZipReader::CsZipReader(const CString& path, const CString& password) : m_strPa
 }
 
 CsZipReader::CsZipReader(const CString& path, const CsPackageSystemCalls& calls)
+{
+    Open(path, calls);
+}
+
+CsZipReader::CsZipReader(const CString& path, const CsPackageSystemCalls& calls, DataCheck check)
+    : m_bDeferData(check == dcDeferred)
 {
     Open(path, calls);
 }
@@ -350,6 +358,14 @@ void CsZipReader::OpenFile()
         m_bOpen = true;
         return;
     }
+    Refuse();
+}
+
+void CsZipReader::Refuse()
+{
+    m_bOpen = false;
+    m_bDataPending = false;
+    m_lstOrder.clear();
     m_lstEntries.clear();
     m_lstRecords.clear();
     m_mapIndex.clear();
@@ -726,7 +742,30 @@ bool CsZipReader::ReadDirectory()
     {
         return Damaged(CsZipDamage::zdBytesBetween);
     }
-    return ReadEveryStream(order);
+    if (m_bDeferData)
+    {
+        m_lstOrder = std::move(order);
+        m_bDataPending = true;
+        return true;
+    }
+    return ReadEveryStream(order, {});
+}
+
+bool CsZipReader::CheckData(const DataTap& tap)
+{
+    if (!m_bDataPending)
+    {
+        return m_bOpen;
+    }
+    const std::vector<std::size_t> order = std::move(m_lstOrder);
+    m_lstOrder.clear();
+    m_bDataPending = false;
+    if (ReadEveryStream(order, tap))
+    {
+        return true;
+    }
+    Refuse();
+    return false;
 }
 
 CsZipDamage::Reason CsZipReader::CheckEntry(const Record& record)
@@ -801,7 +840,7 @@ CsZipReader::StreamRead CsZipReader::ScanForDescriptor(const Record& record) con
     return found;
 }
 
-CsZipReader::StreamRead CsZipReader::CheckData(std::size_t index) const
+CsZipReader::StreamRead CsZipReader::CheckStream(std::size_t index, const DataTap& tap) const
 {
     const Record& record = m_lstRecords[index];
     if (record.nMethod == MethodStored && (record.nFlags & FlagDescriptor) != 0)
@@ -820,10 +859,20 @@ CsZipReader::StreamRead CsZipReader::CheckData(std::size_t index) const
         unread.bWhole = true;
         return unread;
     }
-    return ReadStream(index, [](const BYTE*, std::size_t) { return true; });
+    if (!tap)
+    {
+        return ReadStream(index, [](const BYTE*, std::size_t) { return true; });
+    }
+    const int entry = static_cast<int>(index);
+    return ReadStream(index,
+                      [&tap, entry](const BYTE* data, std::size_t count)
+                      {
+                          tap(entry, data, count);
+                          return true;
+                      });
 }
 
-bool CsZipReader::ReadEveryStream(const std::vector<std::size_t>& order)
+bool CsZipReader::ReadEveryStream(const std::vector<std::size_t>& order, const DataTap& tap)
 {
     // A reader that streams the archive finds the next entry where the deflated stream ends, and every reader checks
     // the size and CRC-32: each entry's data must read through here, also those this reader is never asked for. An
@@ -855,7 +904,7 @@ bool CsZipReader::ReadEveryStream(const std::vector<std::size_t>& order)
             {
                 continue;
             }
-            results[position] = CheckData(order[position]);
+            results[position] = CheckStream(order[position], tap);
             std::size_t failed = firstFailed.load();
             while (!results[position].bWhole && position < failed &&
                    !firstFailed.compare_exchange_weak(failed, position))

@@ -15,19 +15,20 @@
 #include <vector>
 
 // One ZIP archive opened for reading, with the rules for untrusted packages in one place. Opening reads the whole
-// central directory, every entry's local header and every entry's data, and takes the archive only when every common
-// reader (Info-ZIP unzip, libarchive from a file or a pipe, 7-Zip, Python's zipfile) must read it alike: one end
-// record, last in the file; a directory that ends where the end records begin and holds exactly the records and bytes
-// they count (zip64 included); local headers that agree with their records; entries that follow one another from the
-// first byte to the directory with nothing between them and nothing shared; names, flags, attributes and extra fields
-// as CsZipEntryRules allows them; stored or deflated data, stored data whose sizes follow them only behind a
-// descriptor's signature that the data do not hold; every entry's data ending exactly where the entry does, with the
-// declared size and CRC-32 (an encrypted entry's are read only with its password, when it is extracted); no name
-// twice (compared ignoring case and the composition of characters, "\" taken as "/"), nor a file where another
-// entry's name needs a folder. Anything else is damaged (GetDamage says how), so a lookup by name can never verify one
-// copy and extract another, and no other reader finds an entry, a name, a link or bytes this one missed. Extraction
-// refuses encrypted entries without their password, bounds every entry by a caller's limit before anything is
-// inflated, never inflates past the declared size, and requires the real size and CRC-32 to match the declared ones.
+// central directory, every entry's local header and every entry's data (or, deferred, the data only at CheckData), and
+// takes the archive only when every common reader (Info-ZIP unzip, libarchive from a file or a pipe, 7-Zip, Python's
+// zipfile) must read it alike: one end record, last in the file; a directory that ends where the end records begin and
+// holds exactly the records and bytes they count (zip64 included); local headers that agree with their records; entries
+// that follow one another from the first byte to the directory with nothing between them and nothing shared; names,
+// flags, attributes and extra fields as CsZipEntryRules allows them; stored or deflated data, stored data whose sizes
+// follow them only behind a descriptor's signature that the data do not hold; every entry's data ending exactly where
+// the entry does, with the declared size and CRC-32 (an encrypted entry's are read only with its password, when it is
+// extracted); no name twice (compared ignoring case and the composition of characters, "\" taken as "/"), nor a file
+// where another entry's name needs a folder. Anything else is damaged (GetDamage says how), so a lookup by name can
+// never verify one copy and extract another, and no other reader finds an entry, a name, a link or bytes this one
+// missed. Extraction refuses encrypted entries without their password, bounds every entry by a caller's limit before
+// anything is inflated, never inflates past the declared size, and requires the real size and CRC-32 to match the
+// declared ones.
 class CsZipReader
 {
 public:
@@ -49,6 +50,14 @@ public:
     // Reading the file through calls instead of the system's own (see CsPackageSystemCalls); the readers made from
     // this one read through them too.
     CsZipReader(const CString& path, const CsPackageSystemCalls& calls);
+    // When the open reads every entry's data: before it takes the archive, or only at CheckData, for a caller that
+    // reads the entries anyway and so has each of them inflated once.
+    enum DataCheck
+    {
+        dcAtOpen,
+        dcDeferred
+    };
+    CsZipReader(const CString& path, const CsPackageSystemCalls& calls, DataCheck check);
     // A second reader of the archive that other is reading, sharing its open file (so that it is the same file even
     // when the path now names another), for another thread.
     enum SharedFile
@@ -120,6 +129,18 @@ public:
     // The errno of a failed read (fRead); 0 otherwise.
     int GetFailureErrno() const { return m_iFailureErrno; }
 
+    // True while an archive opened with dcDeferred has not had every entry's data read through (CheckData). Each
+    // entry read meanwhile is read whole with its own checks; whether another entry is damaged is not known yet.
+    bool IsDataCheckPending() const { return m_bDataPending; }
+    // Called with each chunk of an entry's data as CheckData inflates it: the chunks of one entry in order and by one
+    // thread, those of different entries by several threads at once.
+    using DataTap = std::function<void(int index, const BYTE* data, std::size_t count)>;
+    // Reads every entry's data through as a dcAtOpen open does, handing each chunk to tap when given. True when
+    // every entry is sound (or no check was pending); otherwise the archive is refused just as such an open would
+    // have refused it (GetOpenError, GetDamage, GetOpenErrno, no entries), and what tap saw counts for nothing.
+    // Readers made from this one before keep their own state.
+    bool CheckData(const DataTap& tap = {});
+
     // True when path names the very file this reader opened (the same device and inode). When the system refused
     // to look the path up for another reason than its naming nothing (EACCES, EIO), error is that errno and the
     // result false; error is 0 otherwise.
@@ -182,11 +203,13 @@ private:
         CsZipDamage::Reason eDamage = CsZipDamage::zdNone;
         int iErrno = 0;
     };
-    // Every entry's data checked (CheckData); the entries lie in order.
-    bool ReadEveryStream(const std::vector<std::size_t>& order);
+    // Every entry's data checked (CheckStream), each chunk handed to tap when given; the entries lie in order.
+    bool ReadEveryStream(const std::vector<std::size_t>& order, const DataTap& tap);
     // One entry's data read through as the open checks them (an encrypted entry's are not read); called from
     // several threads at once.
-    StreamRead CheckData(std::size_t index) const;
+    StreamRead CheckStream(std::size_t index, const DataTap& tap) const;
+    // The state of an archive the open refused: nothing listed, and the reason told as the open tells it.
+    void Refuse();
     // The raw data searched for a data descriptor's signature (zdStoredWithDescriptor when they hold one).
     StreamRead ScanForDescriptor(const Record& record) const;
     // The rules of CsZipEntryRules and the method, descriptor and folder rules for one record: zdNone or the damage.
@@ -226,6 +249,10 @@ private:
     };
 
     bool m_bOpen = false;
+    bool m_bDeferData = false;
+    bool m_bDataPending = false;
+    // The entries in the order they lie, kept for a deferred data check.
+    std::vector<std::size_t> m_lstOrder;
     OpenError m_eOpenError = oeNone;
     CsZipDamage::Reason m_eDamage = CsZipDamage::zdNone;
     Failure m_eFailure = fNone;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "IoTestSupport.h"
+#include "ZipBuilder.h"
 #include "ZipTestSupport.h"
 #include "common/CsCryptoHash.h"
 #include "common/HashAlgorithm.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsIsDocDocumentRecognitier.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsIsDocInvoiceV601Factory.h"
@@ -19,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -30,6 +33,26 @@ namespace
 CString Digest(int algorithm, const std::string& bytes)
 {
     return CsCrypto::HashData(algorithm, bytes.data(), bytes.size(), CsHashData::tfBase64);
+}
+
+struct Listed
+{
+    std::string name;
+    const char* method;
+    CString digest;
+};
+
+// A small invoice every 6.0.1 schema check accepts, listing the attachments.
+std::string InvoiceListing(const std::vector<Listed>& listings, std::string invoice = IoTest::MinimalInvoice("6.0.1"))
+{
+    std::string list = "<SupplementsList>";
+    for (const Listed& listing : listings)
+    {
+        list += "<Supplement><Filename>" + listing.name + "</Filename><DigestMethod Algorithm=\"" + listing.method +
+                "\"/><DigestValue>" + listing.digest.GetString() + "</DigestValue></Supplement>";
+    }
+    invoice.insert(invoice.rfind("</Invoice>"), list + "</SupplementsList>\n");
+    return invoice;
 }
 } // namespace
 
@@ -87,31 +110,42 @@ TEST(CsPackageReadingTest, ChecksAttachmentsByTheirStatedDigests)
                                          {"locked.pdf", pdf, false, "secret"}}));
     // The package file stays small; only the inflated size is over the limit.
     ASSERT_LT(std::filesystem::file_size(package), 64u * 1024);
-    CsIsDocDocumentPtr document(new CsIsDocInvoice());
-    CsIsDocInvoicePtr invoice(document);
-    for (const Case& c : cases)
+    const auto listing = [&]()
     {
-        CsSupplementPtr supplement;
-        supplement->SetFileName(c.fileName);
-        supplement->SetDigestMethod(c.method);
-        supplement->SetDigestValue(c.digest);
-        supplement->SetExistsInArchive(7);
-        supplement->SetIsDigestValid(7);
-        invoice->GetSupplementList()->Add(supplement);
-    }
+        CsIsDocDocumentPtr listed(new CsIsDocInvoice());
+        for (const Case& c : cases)
+        {
+            CsSupplementPtr supplement;
+            supplement->SetFileName(c.fileName);
+            supplement->SetDigestMethod(c.method);
+            supplement->SetDigestValue(c.digest);
+            supplement->SetExistsInArchive(7);
+            supplement->SetIsDigestValid(7);
+            CsIsDocInvoicePtr(listed)->GetSupplementList()->Add(supplement);
+        }
+        return listed;
+    };
+    CsIsDocDocumentPtr document = listing();
+    CsIsDocInvoicePtr invoice(document);
     CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
     CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
     const std::uint64_t limit = CsPackageLimits::GetMaxEntrySize();
     EXPECT_EQ(256u * 1024 * 1024, limit);
     CsPackageLimits::SetMaxEntrySize(1024 * 1024);
     factory.CheckSupplementsInPackage(invoice, CString(package));
+    // The same verdicts when the package's data check reads the entries for the check, as at a load.
+    const CsIsDocInvoicePtr loaded(listing());
+    factory.CheckSupplementsInPackage(loaded, *CsPackageFile::Open(CString(package), CsPackageFile::dcWithCheck));
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
     {
         SCOPED_TRACE(cases[i].name);
-        CsSupplementPtr supplement = invoice->GetSupplementList()->GetAt(i);
-        EXPECT_EQ(cases[i].exists, supplement->ExistsInArchive());
-        EXPECT_EQ(cases[i].valid, supplement->IsDigestValid());
-        EXPECT_EQ(cases[i].state, supplement->GetCheckState());
+        for (const CsIsDocInvoicePtr& checked : {invoice, loaded})
+        {
+            CsSupplementPtr supplement = checked->GetSupplementList()->GetAt(i);
+            EXPECT_EQ(cases[i].exists, supplement->ExistsInArchive());
+            EXPECT_EQ(cases[i].valid, supplement->IsDigestValid());
+            EXPECT_EQ(cases[i].state, supplement->GetCheckState());
+        }
     }
     CsSupplementPtr refused = invoice->GetSupplementList()->GetAt(static_cast<int>(std::size(cases)) - 2);
     EXPECT_EQ(bomb.size(), refused->GetEntrySize());
@@ -348,4 +382,264 @@ TEST(CsPackageReadingTest, WritesAttachmentsFromThePackageAsItWasOpened)
     EXPECT_EQ(
         CsPackageFile::wrFailed,
         CsPackageFile::Open(CString(path))->WriteSupplement(supplement, folder.TextOf("no/such/out.txt"), TRUE, TRUE));
+}
+
+// A package whose entries' data are damaged is refused by the load as a whole, for the reason an open that reads
+// every entry gives (that of the first damaged entry in the file), whatever else the load would have found: the
+// attachment check that reads the entries at the load reports no document before all of them were found sound.
+TEST(CsPackageReadingTest, TheLoadRefusesADamagedPackageForTheReasonTheOpenGives)
+{
+    using ZipBuild::Item;
+    IoTest::ScratchFolder folder;
+    const std::string attachment(5000, 'a');
+    const std::vector<Listed> listings = {
+        {"a.txt", HashAlgorithm::UriSHA512, Digest(HashAlgorithm::haSHA512, attachment)}};
+    const auto deflated =
+        [](const std::string& name, const std::string& content, const std::function<void(Item&)>& change = {})
+    {
+        Item item(name, content);
+        item.deflate = true;
+        if (change)
+        {
+            change(item);
+        }
+        return item;
+    };
+    // A stream that ends early, the rest of its compressed size holding another main document: a reader that streams
+    // the package reads an entry there.
+    const auto endsEarly = [](Item& item)
+    {
+        item.data = ZipBuild::RawDeflate(item.content) +
+                    ZipBuild::LocalEntry("main.isdoc", IoTest::MinimalInvoice("6.0.1", "", 2));
+    };
+    const auto otherCrc = [](Item& item)
+    { item.data = ZipBuild::RawDeflate(std::string(item.content).replace(0, 1, "#")); };
+    const auto cutShort = [](Item& item)
+    {
+        const std::string whole = ZipBuild::RawDeflate(item.content);
+        item.data = whole.substr(0, whole.size() - 2);
+    };
+    const Item main = deflated("main.isdoc", InvoiceListing(listings));
+    const Item listed = deflated("a.txt", attachment);
+    const Item unlisted = deflated("x.bin", "xyz");
+    const std::string manifest = "<?xml version=\"1.0\"?><manifest xmlns=\"http://isdoc.cz/namespace/2013/manifest\">"
+                                 "<maindocument filename=\"main.isdoc\"/></manifest>";
+    enum Reason : unsigned
+    {
+        Sound = 0,
+        StreamEndsEarly = 1756,
+        StreamDamaged = 1757,
+        SizeOrCrc = 1758
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Item> items;
+        Reason reason;
+    } cases[] = {
+        {"a sound package", {main, listed, unlisted}, Sound},
+        {"an unlisted entry ending early", {main, listed, deflated("x.bin", "xyz", endsEarly)}, StreamEndsEarly},
+        {"the listed attachment ending early", {main, deflated("a.txt", attachment, endsEarly)}, StreamEndsEarly},
+        {"an unlisted entry of another CRC-32", {main, listed, deflated("x.bin", "xyz", otherCrc)}, SizeOrCrc},
+        {"an unlisted entry cut short", {main, listed, deflated("x.bin", "xyz", cutShort)}, StreamDamaged},
+        {"the manifest ending early", {deflated("manifest.xml", manifest, endsEarly), main, listed}, StreamEndsEarly},
+        {"the main document cut short",
+         {deflated("main.isdoc", InvoiceListing(listings), cutShort), listed},
+         StreamDamaged},
+        // The larger one, later in the file, is read first.
+        {"two damaged entries",
+         {main, deflated("x.bin", "xyz", otherCrc), deflated("y.bin", std::string(200000, 'y'), endsEarly)},
+         SizeOrCrc},
+        {"a document the schema refuses",
+         {deflated("main.isdoc", InvoiceListing(listings, IoTest::InvoiceWithForbiddenElement("6.0.1"))), listed,
+          deflated("x.bin", "xyz", endsEarly)},
+         StreamEndsEarly},
+        {"no main document", {deflated("a.pdf", "%PDF-1.4"), deflated("x.bin", "xyz", endsEarly)}, StreamEndsEarly},
+    };
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    int number = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            folder.Write("p" + std::to_string(++number) + ".isdocx", ZipBuild::Build(c.items).bytes);
+        // What an open reading every entry makes of it.
+        const std::shared_ptr<CsPackageFile> opened = CsPackageFile::Open(CString(path));
+        ASSERT_EQ(c.reason == Sound ? CsPackageExtractor::prNone : CsPackageExtractor::prDamaged,
+                  opened->GetOpenRefusal());
+        EXPECT_EQ(CsISDOCResMgr::LoadStringA(c.reason), opened->GetOpenReason());
+
+        const ISDOCRecognizedPackage loaded = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(path));
+        const CsIsDocDocumentPtr alone = factory.GetDocument(CString(path));
+        if (c.reason == Sound)
+        {
+            ASSERT_EQ(1, loaded.m_bComplete);
+            EXPECT_EQ(CsIDSupplement::csDigestValid,
+                      CsIsDocInvoicePtr(loaded.m_pDocument)->GetSupplementList()->GetAt(0)->GetCheckState());
+            EXPECT_FALSE(loaded.m_pPackageFile->IsDataCheckPending());
+            EXPECT_NE(nullptr, alone.Ptr());
+            continue;
+        }
+        EXPECT_EQ(0, loaded.m_bComplete);
+        EXPECT_EQ(nullptr, loaded.m_pDocument.Ptr());
+        EXPECT_EQ(nullptr, loaded.m_pPackageFile);
+        EXPECT_EQ(0, loaded.m_Detail.m_bSupported);
+        ASSERT_EQ(1, loaded.m_SchemaErrors.GetCount());
+        EXPECT_EQ(CsPackageExtractor::prDamaged, loaded.m_SchemaErrors[0].m_iErrorCode);
+        EXPECT_EQ(opened->GetOpenReason(), loaded.m_SchemaErrors[0].GetMessage());
+        EXPECT_EQ(nullptr, alone.Ptr());
+    }
+}
+
+// The load pins an attachment under whatever digest method its listing names: by the method's own digest when its
+// collisions cannot be made, by SHA-256 otherwise. Bytes forged in place under the same CRC-32 after the load are
+// handed out by no route and make the attachment changed, also when it is checked again in the same reading under
+// another method; untouched, every route hands out the checked bytes.
+TEST(CsPackageReadingTest, ForgedBytesAreNeverHandedOutWhateverTheMethod)
+{
+    using State = CsIDSupplement::CheckState;
+    const std::string checked = "the attachment's bytes as checked";
+    const std::string forged = ZipTest::SameCrc(checked);
+    const struct
+    {
+        const char* method;
+        int algorithm;
+        State verdict;
+    } methods[] = {
+        {HashAlgorithm::UriSHA1, HashAlgorithm::haSHA1, State::csDigestValid},
+        {HashAlgorithm::UriSHA256, HashAlgorithm::haSHA256, State::csDigestValid},
+        {HashAlgorithm::UriSHA384, HashAlgorithm::haSHA384, State::csDigestValid},
+        {HashAlgorithm::UriSHA512, HashAlgorithm::haSHA512, State::csDigestValid},
+        {HashAlgorithm::UriMD5, HashAlgorithm::haMD5, State::csMethodUnsupported},
+        {"urn:unknown", HashAlgorithm::haSHA256, State::csMethodUnsupported},
+    };
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory& factory = *CsIsDocInvoiceFactory::FromFactory(holder);
+    for (const auto& method : methods)
+    {
+        for (const bool forge : {false, true})
+        {
+            SCOPED_TRACE(std::string(method.method) + (forge ? ", forged" : ", untouched"));
+            IoTest::ScratchFolder folder;
+            const std::string path = folder.PathOf("p.isdocx");
+            // Stored, so that the attachment's bytes lie in the file as they are.
+            ASSERT_TRUE(ZipTest::Write(
+                path,
+                {{"main.isdoc", InvoiceListing({{"a.txt", method.method, Digest(method.algorithm, checked)}})},
+                 {"a.txt", checked}},
+                true));
+            const ISDOCRecognizedPackage loaded = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(path));
+            ASSERT_EQ(1, loaded.m_bComplete);
+            const CsSupplementPtr supplement = CsIsDocInvoicePtr(loaded.m_pDocument)->GetSupplementList()->GetAt(0);
+            ASSERT_EQ(method.verdict, supplement->GetCheckState());
+            if (forge)
+            {
+                ASSERT_TRUE(ZipTest::ReplaceInPlace(path, checked, forged));
+            }
+            const std::string expected = forge ? std::string() : checked;
+
+            LONG length = 0;
+            const std::unique_ptr<BYTE[]> memory =
+                CsZipHelper::UnzipEntryByNameToMemory(CString(path), "a.txt", length);
+            EXPECT_EQ(expected, memory ? std::string(reinterpret_cast<const char*>(memory.get()),
+                                                     static_cast<std::size_t>(length))
+                                       : std::string());
+            CsZipHelper::UnzipEntryByNameToFile(CString(path), "a.txt", folder.TextOf("helper.txt"), TRUE);
+            EXPECT_EQ(expected, IoTest::ReadFile(folder.PathOf("helper.txt")));
+            CString digest;
+            std::uint64_t size = 0;
+            EXPECT_EQ(forge ? FALSE : TRUE,
+                      CsZipHelper::DigestZipEntry(CString(path), "a.txt", HashAlgorithm::haSHA1, digest, size));
+            loaded.m_pPackageFile->WriteSupplement(supplement, folder.TextOf("viewer.txt"), TRUE, TRUE);
+            EXPECT_EQ(expected, IoTest::ReadFile(folder.PathOf("viewer.txt")));
+            supplement->SetFullDiskPath(folder.TextOf("one.txt"));
+            factory.ExtractSupplement(CString(path), supplement);
+            EXPECT_EQ(expected, IoTest::ReadFile(folder.PathOf("one.txt")));
+            EXPECT_EQ(forge ? State::csChanged : method.verdict, supplement->GetCheckState());
+            if (!forge)
+            {
+                continue;
+            }
+            // Checked again in the same reading by a listing that states the forged bytes' SHA-1: they are not the
+            // bytes the load pinned.
+            CsIsDocDocumentPtr again(new CsIsDocInvoice());
+            CsSupplementPtr listing;
+            listing->SetFileName("a.txt");
+            listing->SetDigestMethod(HashAlgorithm::UriSHA1);
+            listing->SetDigestValue(Digest(HashAlgorithm::haSHA1, forged));
+            CsIsDocInvoicePtr(again)->GetSupplementList()->Add(listing);
+            factory.CheckSupplementsInPackage(CsIsDocInvoicePtr(again), *loaded.m_pPackageFile);
+            EXPECT_EQ(State::csChanged, listing->GetCheckState());
+        }
+    }
+}
+
+// The load reads each entry's data once: the attachment check digests an entry under every method its listings name
+// as the package's data check inflates it, and nothing is handed out of the package before that check found every
+// entry sound.
+TEST(CsPackageReadingTest, TheLoadReadsEachEntryOnce)
+{
+    IoTest::ScratchFolder folder;
+    std::mt19937 random(11);
+    std::string listed(200 * 1024, '\0');
+    std::string unlisted(200 * 1024, '\0');
+    for (std::string* bytes : {&listed, &unlisted})
+    {
+        for (char& c : *bytes)
+        {
+            c = static_cast<char>(random());
+        }
+    }
+    const std::string path = folder.PathOf("p.isdocx");
+    ASSERT_TRUE(ZipTest::Write(
+        path, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.bin", listed}, {"b.bin", unlisted}}, true));
+    // A read that covers the middle of an entry's stored bytes is a read of its data: the directory's read-ahead never
+    // reaches that far.
+    const std::string bytes = ZipTest::ReadBytes(path);
+    const std::size_t middles[] = {bytes.find(listed) + listed.size() / 2, bytes.find(unlisted) + unlisted.size() / 2};
+    std::atomic<int> reads[2] = {0, 0};
+    CsPackageSystemCalls calls;
+    calls.read = [&](int fd, void* buffer, std::size_t size, off_t offset) -> ssize_t
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::size_t from = static_cast<std::size_t>(offset);
+            reads[i] += from <= middles[i] && middles[i] < from + size ? 1 : 0;
+        }
+        return ::pread(fd, buffer, size, offset);
+    };
+    CsIsDocDocumentPtr document(new CsIsDocInvoice());
+    for (const auto& [method, algorithm] : {std::pair{HashAlgorithm::UriSHA512, HashAlgorithm::haSHA512},
+                                            {HashAlgorithm::UriSHA1, HashAlgorithm::haSHA1},
+                                            {HashAlgorithm::UriSHA256, HashAlgorithm::haSHA256},
+                                            {HashAlgorithm::UriSHA512, HashAlgorithm::haSHA512}})
+    {
+        CsSupplementPtr supplement;
+        supplement->SetFileName("a.bin");
+        supplement->SetDigestMethod(method);
+        supplement->SetDigestValue(Digest(algorithm, listed));
+        CsIsDocInvoicePtr(document)->GetSupplementList()->Add(supplement);
+    }
+    const CsSupplementPtr first = CsIsDocInvoicePtr(document)->GetSupplementList()->GetAt(0);
+    const std::shared_ptr<CsPackageFile> reading =
+        CsPackageFile::Open(CString(path), calls, CsPackageFile::dcWithCheck);
+    ASSERT_EQ(CsPackageExtractor::prNone, reading->GetOpenRefusal());
+    EXPECT_TRUE(reading->IsDataCheckPending());
+    EXPECT_EQ(0, reads[0] + reads[1]);
+    EXPECT_EQ(CsPackageFile::wrFailed, reading->WriteSupplement(first, folder.TextOf("early.bin"), TRUE, FALSE));
+    EXPECT_FALSE(std::filesystem::exists(folder.PathOf("early.bin")));
+
+    CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
+    CsIsDocInvoiceFactory::FromFactory(holder)->CheckSupplementsInPackage(CsIsDocInvoicePtr(document), *reading);
+    EXPECT_FALSE(reading->IsDataCheckPending());
+    EXPECT_EQ(1, reads[0]);
+    EXPECT_EQ(1, reads[1]);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(CsIDSupplement::csDigestValid,
+                  CsIsDocInvoicePtr(document)->GetSupplementList()->GetAt(i)->GetCheckState());
+    }
+    EXPECT_EQ(CsPackageFile::wrWritten, reading->WriteSupplement(first, folder.TextOf("out.bin"), TRUE, TRUE));
+    EXPECT_EQ(listed, IoTest::ReadFile(folder.PathOf("out.bin")));
 }

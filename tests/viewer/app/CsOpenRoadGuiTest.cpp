@@ -136,6 +136,34 @@ std::string WriteDamagedPackage(const std::string& path)
     return path;
 }
 
+// A package whose attachment's CRC-32 is another in both its headers, so that only its data, read through, show the
+// damage.
+std::string WritePackageWithWrongCrc(const std::string& path)
+{
+    if (!WritePackage(path, {{"a.txt", "aaa"}}))
+    {
+        return std::string();
+    }
+    std::string bytes = AppTest::ReadFile(path);
+    // ZIP application note 4.3.7 and 4.3.12: the CRC-32 of the local header and of the directory record.
+    for (const auto& [signature, crc] :
+         {std::pair{std::string("PK\x03\x04", 4), 14}, {std::string("PK\x01\x02", 4), 16}})
+    {
+        std::size_t at = bytes.find(signature);
+        while (at != std::string::npos && bytes.compare(at + (crc == 14 ? 30 : 46), 5, "a.txt") != 0)
+        {
+            at = bytes.find(signature, at + 4);
+        }
+        if (at == std::string::npos)
+        {
+            return std::string();
+        }
+        bytes[at + static_cast<std::size_t>(crc)] = static_cast<char>(bytes[at + static_cast<std::size_t>(crc)] ^ 1);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
+}
+
 class GuiOpenRoad : public AppGuiTest::AppGuiFixture
 {
 protected:
@@ -385,6 +413,8 @@ TEST_F(GuiOpenRoad, TheRefusalsFirstBoxSaysWhyInEitherLanguage)
     const AppTest::ScratchFolder packages;
     const std::string damaged = WriteDamagedPackage(packages.Path() + "/poskozeny.isdocx");
     ASSERT_FALSE(damaged.empty());
+    const std::string wrongCrc = WritePackageWithWrongCrc(packages.Path() + "/crc.isdocx");
+    ASSERT_FALSE(wrongCrc.empty());
     std::string attributes = "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"";
     for (int i = 0; i < 300; ++i)
     {
@@ -416,6 +446,15 @@ TEST_F(GuiOpenRoad, TheRefusalsFirstBoxSaysWhyInEitherLanguage)
          "Balíček ISDOCX je poškozený nebo neúplný. „\u2068Data dvou položek se překrývají.\u2069“", false},
         {"damaged package, Slovak", 1, &damaged,
          "Balíček ISDOCX je poškodený alebo neúplný. „\u2068Údaje dvoch položiek sa prekrývajú.\u2069“", false},
+        // Damage only the entries' data show, found as the load reads them for the attachment check.
+        {"an attachment's data damaged, Czech", 0, &wrongCrc,
+         "Balíček ISDOCX je poškozený nebo neúplný. „\u2068Data položky neodpovídají její uvedené velikosti nebo "
+         "kontrolnímu součtu CRC-32.\u2069“",
+         false},
+        {"an attachment's data damaged, Slovak", 1, &wrongCrc,
+         "Balíček ISDOCX je poškodený alebo neúplný. „\u2068Údaje položky nezodpovedajú jej uvedenej veľkosti alebo "
+         "kontrolnému súčtu CRC-32.\u2069“",
+         false},
     };
     for (const auto& test : cases)
     {
