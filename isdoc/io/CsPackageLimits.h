@@ -18,10 +18,10 @@ public:
     // refused before anything is inflated.
     static std::uint64_t GetMaxEntrySize();
     static void SetMaxEntrySize(std::uint64_t size);
-    // One package's entries together, for every route that reads or writes them all: 1 GiB unless set. The attachment
-    // check inflates each entry once per digest method however often it is listed, yet every listing counts its
-    // entry's size (saving them all writes each listing); a listing that would take the sum past the limit is
-    // refused unread.
+    // One package's entries together, for every route that reads or writes them all: 1 GiB unless set. The package's
+    // entries are inflated once at its load however often they are listed, yet every listing counts its entry's size
+    // (saving them all writes each listing); a listing that would take the sum past the limit is refused unread. The
+    // archive itself is refused when its entries declare more than this and the document's limit together.
     static std::uint64_t GetMaxPackageSize();
     static void SetMaxPackageSize(std::uint64_t size);
 

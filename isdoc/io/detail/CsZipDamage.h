@@ -59,7 +59,8 @@ public:
         zdStoredWithDescriptor = 1755,
         zdStreamEndsEarly = 1756,
         zdStreamDamaged = 1757,
-        zdSizeOrCrc = 1758
+        zdSizeOrCrc = 1758,
+        zdTooMuchData = 1761
     };
 
     // The reason's sentence in the language CsISDOCResMgr has loaded; "" for zdNone.

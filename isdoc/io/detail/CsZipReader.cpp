@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/detail/CsZipReader.h"
-#include "isdoc/io/detail/CsWorkThreads.h"
 
+#include "isdoc/io/CsPackageLimits.h"
+#include "isdoc/io/detail/CsWorkThreads.h"
 #include "isdoc/io/detail/CsZipCrypto.h"
 #include "isdoc/io/detail/CsZipEntryRules.h"
 #include "isdoc/io/detail/CsZipFormat.h"
@@ -741,6 +742,24 @@ bool CsZipReader::ReadDirectory()
     if (expected != directoryOffset)
     {
         return Damaged(CsZipDamage::zdBytesBetween);
+    }
+    // Every entry's data is read before the archive is taken (below, or in CheckData), each up to its declared size:
+    // their sum is bounded by what a package's checks may read at all (its attachments and its main document), so a
+    // small file that declares gigabytes of data is refused at once instead of holding the reading for minutes.
+    const std::uint64_t readable = CsPackageLimits::GetMaxPackageSize() + CsPackageLimits::GetMaxDocumentSize();
+    std::uint64_t declared = 0;
+    for (const std::size_t index : order)
+    {
+        const Record& record = m_lstRecords[index];
+        if ((record.nFlags & FlagEncrypted) != 0)
+        {
+            continue;
+        }
+        if (record.nUncompressedSize > readable - declared)
+        {
+            return Damaged(CsZipDamage::zdTooMuchData);
+        }
+        declared += record.nUncompressedSize;
     }
     if (m_bDeferData)
     {

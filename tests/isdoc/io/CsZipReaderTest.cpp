@@ -8,6 +8,7 @@
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsPackageFile.h"
+#include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsZipHelper.h"
 
 #include <fcntl.h>
@@ -778,6 +779,64 @@ std::string CaseName(const testing::TestParamInfo<Case>& info)
 
 INSTANTIATE_TEST_SUITE_P(Packages, CsZipReaderTest, testing::ValuesIn(Cases()), CaseName);
 
+// Every entry's data is read before a package is taken, each up to its declared size: what the entries declare
+// together is bounded by what the package's checks may read (its attachments' limit and its main document's), so a
+// small file declaring gigabytes is refused before anything is inflated. Entries no reader can inflate without their
+// password count for nothing; the bound counts every other entry, listed or not, deflated or stored.
+TEST(CsZipReaderBoundTest, DataDeclaredPastWhatThePackagesChecksMayReadIsRefusedUnread)
+{
+    const std::uint64_t packageLimit = CsPackageLimits::GetMaxPackageSize();
+    const std::uint64_t documentLimit = CsPackageLimits::GetMaxDocumentSize();
+    struct Reset
+    {
+        std::uint64_t package;
+        std::uint64_t document;
+        ~Reset()
+        {
+            CsPackageLimits::SetMaxPackageSize(package);
+            CsPackageLimits::SetMaxDocumentSize(document);
+        }
+    } reset{packageLimit, documentLimit};
+    const std::uint64_t readable = 48 * 1024 + 16 * 1024;
+    CsPackageLimits::SetMaxPackageSize(48 * 1024);
+    CsPackageLimits::SetMaxDocumentSize(16 * 1024);
+    const std::size_t left = static_cast<std::size_t>(readable - Main.size());
+    const Item main(MainName, Main);
+    const auto encrypted = [](Item& item) { item.flags |= 1; };
+    const struct
+    {
+        const char* name;
+        std::vector<Item> items;
+        bool accepted;
+    } cases[] = {
+        {"up to the bound, deflated", {main, Deflated("a.bin", std::string(left, '\0'))}, true},
+        {"one byte past it, deflated", {main, Deflated("a.bin", std::string(left + 1, '\0'))}, false},
+        {"one byte past it, stored", {main, Item("a.bin", std::string(left + 1, 'a'))}, false},
+        {"past it in two entries, each under",
+         {main, Deflated("a.bin", std::string(left / 2 + 1, '\0')),
+          Deflated("b.bin", std::string(left - left / 2, '\0'))},
+         false},
+        {"past it in an entry no reader inflates without its password",
+         {main, Item("a.bin", std::string(left, 'a')), Entry("b.bin", std::string(1024, 'b'), encrypted)},
+         true},
+    };
+    IoTest::ScratchFolder scratch;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const std::string package = scratch.Write("p.isdocx", ZipBuild::Build(test.items).bytes);
+        const CString reason = CsPackageFile::Open(CString(package))->GetOpenReason();
+        if (test.accepted)
+        {
+            EXPECT_TRUE(reason.IsEmpty()) << reason.GetString();
+        }
+        else
+        {
+            EXPECT_EQ(CsISDOCResMgr::LoadStringA(1761), reason);
+        }
+    }
+}
+
 // Every reason the ZIP layer gives is a text of the library's tables in both languages, and a package refused while
 // one language is loaded says why in that language.
 TEST(CsZipReasonTest, ReasonsAreTheLibrarysOwnTextsInTheUsersLanguage)
@@ -802,7 +861,7 @@ TEST(CsZipReasonTest, ReasonsAreTheLibrarysOwnTextsInTheUsersLanguage)
         SCOPED_TRACE(language.overlap);
         ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(language.language));
         EXPECT_EQ(CString(language.overlap), CsPackageFile::Open(CString(package))->GetOpenReason());
-        for (unsigned id = 1720; id <= 1760; ++id)
+        for (unsigned id = 1720; id <= 1761; ++id)
         {
             EXPECT_FALSE(CsISDOCResMgr::LoadStringA(id).IsEmpty()) << id;
             EXPECT_EQ(-1, CsISDOCResMgr::LoadStringA(id).Find('%')) << id;
