@@ -4,6 +4,7 @@
 #include "browser/detail/CsWebResourceRequest.h"
 #include "browser/detail/CsWebView.h"
 #include "browser/detail/CsWebViewController.h"
+#include "common/CsLeakCheck.h"
 
 #include <glib/gstdio.h>
 #include <webkit2/webkit2.h>
@@ -12,17 +13,6 @@
 #include <wx/webview.h>
 
 #include <cstdlib>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VELMORA_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELMORA_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef VELMORA_LEAK_CHECKED
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace
 {
@@ -33,18 +23,8 @@ namespace
 // allocates while the view is made (the web extensions' handler only names a folder).
 struct LeakCheckPause
 {
-    LeakCheckPause()
-    {
-#ifdef VELMORA_LEAK_CHECKED
-        __lsan_disable();
-#endif
-    }
-    ~LeakCheckPause()
-    {
-#ifdef VELMORA_LEAK_CHECKED
-        __lsan_enable();
-#endif
-    }
+    LeakCheckPause() { CsLeakCheck::Pause(); }
+    ~LeakCheckPause() { CsLeakCheck::Resume(); }
     LeakCheckPause(const LeakCheckPause&) = delete;
     LeakCheckPause& operator=(const LeakCheckPause&) = delete;
 };

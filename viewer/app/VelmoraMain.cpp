@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The viewer's entry point (started by the launcher `velmora`).
+#include "common/CsLeakCheck.h"
 #include "viewer/app/CsEndSignals.h"
 #include "viewer/app/CsGtkLanguage.h"
 #include "viewer/app/CsLaunchEnvironment.h"
@@ -13,17 +14,6 @@
 
 #include <cstdio>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELMORA_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELMORA_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef VELMORA_LEAK_CHECKED
-#include <sanitizer/lsan_interface.h>
-#endif
-
 wxIMPLEMENT_APP_NO_MAIN(CsReaderApp);
 
 #ifdef VELMORA_LEAK_CHECKED
@@ -36,7 +26,7 @@ namespace
 // sanitizer's own first) before any library's constructor; main takes the check up again first thing.
 void PauseLeakCheckUntilMain()
 {
-    __lsan_disable();
+    CsLeakCheck::Pause();
 }
 __attribute__((section(".preinit_array"), used)) void (*g_pPauseLeakCheck)() = PauseLeakCheckUntilMain;
 } // namespace
@@ -61,9 +51,7 @@ constexpr const char* DmaBufRendererVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
 
 int main(int argc, char** argv)
 {
-#ifdef VELMORA_LEAK_CHECKED
-    __lsan_enable();
-#endif
+    CsLeakCheck::Resume();
     // The environment and the locale are set while this is the only thread: setenv and setlocale are not safe while
     // another thread reads them, and the signal watchdog started below is the first other thread. A signal before it
     // finds no private folder to remove.
