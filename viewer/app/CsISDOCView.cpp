@@ -144,8 +144,9 @@ void CsISDOCView::ShowFile(const CString& path)
     const CString rendered = ShowDocument(document);
     if (rendered.IsEmpty())
     {
-        // A file that is no document to show says so here and why; whatever page was shown before is not this file.
-        if (!m_strRefusal.IsEmpty())
+        // A file that is no document to show says so here, and why where a reason is known; whatever page was shown
+        // before is not this file. A page that could not be written has been told of already.
+        if (!m_pReader || !m_pReader->IsLoaded())
         {
             const CString heading =
                 m_strSupplementName.IsEmpty()
@@ -245,7 +246,7 @@ void CsISDOCView::AddSupplementRecords(const CsStatusRecords& records) const
     shown.Add(CsStatusRecord(CsStatusRecord::Trace,
                              Formatted(ReaderText::SupplementRecords, CsVisibleText::Isolated(m_strSupplementName))));
     shown.Append(records);
-    child->GetStatusPane()->SetRecords(shown);
+    child->GetStatusPane()->SetSupplementRecords(shown);
 }
 
 CString CsISDOCView::ShowDocument(const CString& path)
@@ -263,11 +264,13 @@ CString CsISDOCView::ShowDocument(const CString& path)
     // The copy of the package's selected attachment is a document of its own: the band names it.
     const BOOL supplement = !shared && appReader != nullptr && appReader->IsPackage() &&
                             !appReader->GetSupplementTempPath().IsEmpty() && appReader->GetSupplementTempPath() == path;
-    m_strSupplementName = supplement ? appReader->GetSupplementFileName(appReader->GetSelectedSupplement()) : CString();
+    const CString name = supplement ? appReader->GetSupplementFileName(appReader->GetSelectedSupplement()) : CString();
     m_strRefusal.Empty();
     if (!shared)
     {
         const CsReaderResult opened = reader->Open(path);
+        // Named only once read: a read that throws leaves the pane, and its band, on the document shown before.
+        m_strSupplementName = name;
         if (!opened.IsOk())
         {
             m_pReader = std::move(reader);
@@ -285,6 +288,7 @@ CString CsISDOCView::ShowDocument(const CString& path)
             return CString();
         }
     }
+    m_strSupplementName = name;
     m_pReader = std::move(reader);
     if (!shared)
     {

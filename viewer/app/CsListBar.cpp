@@ -9,6 +9,7 @@
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderViewBase.h"
+#include "viewer/app/CsStatusView.h"
 #include "viewer/app/CsSupplementFiles.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/CsUnsupportedSupplementView.h"
@@ -706,6 +707,11 @@ void ShowSelectedItem(CsChildFrame* child)
     {
         child->SwitchView(CsViewKind::Base);
         return;
+    }
+    // The records of an attachment shown before go with it; an ISDOC attachment's pane adds its own again.
+    if (child->GetStatusPane() != nullptr)
+    {
+        child->GetStatusPane()->SetSupplementRecords(CsStatusRecords());
     }
     const int selected = reader->GetSelectedSupplement();
     CString file = reader->GetSupplementTempPath();

@@ -64,9 +64,26 @@ void CsStatusView::SetRecords(const CsStatusRecords& records)
     Refresh();
 }
 
+void CsStatusView::SetSupplementRecords(const CsStatusRecords& records)
+{
+    if (m_nSupplementRecords == 0 && records.GetCount() == 0)
+    {
+        return;
+    }
+    if (m_nSupplementRecords > 0)
+    {
+        m_lstRecords.RemoveAt(m_iSupplementFirst, m_nSupplementRecords);
+    }
+    m_iSupplementFirst = m_lstRecords.GetCount();
+    m_nSupplementRecords = records.GetCount();
+    SetRecords(records);
+}
+
 void CsStatusView::ClearRecords()
 {
     m_lstRecords.RemoveAll();
+    m_iSupplementFirst = 0;
+    m_nSupplementRecords = 0;
     ShowFile(CString());
 }
 

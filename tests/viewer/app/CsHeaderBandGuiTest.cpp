@@ -241,18 +241,24 @@ protected:
         return AppGuiTest::RunPageScript(*page, "document.body ? document.body.innerText : ''").value_or("");
     }
 
-    static bool StatusHas(const std::string& text)
+    static std::vector<std::string> StatusTexts()
     {
+        std::vector<std::string> texts;
         const CsStatusRecords& records = Child().GetStatusPane()->GetRecords();
         for (int i = 0; i < records.GetCount(); ++i)
         {
-            if (text == records.GetAt(i).GetText().GetString())
-            {
-                return true;
-            }
+            texts.emplace_back(records.GetAt(i).GetText().GetString());
         }
-        return false;
+        return texts;
     }
+
+    static int StatusCount(const std::string& text)
+    {
+        const std::vector<std::string> texts = StatusTexts();
+        return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+    }
+
+    static bool StatusHas(const std::string& text) { return StatusCount(text) > 0; }
 };
 } // namespace
 
@@ -278,6 +284,7 @@ TEST_F(GuiHeaderBand, AnAttachedInvoiceShowsItsOwnVerdictNamedAsTheAttachment)
     EXPECT_EQ(kGreen, band.start);
     EXPECT_EQ(kValid, band.strFirst);
     EXPECT_EQ(kSigned, band.strSecond);
+    const std::vector<std::string> packageRecords = StatusTexts();
 
     ASSERT_TRUE(GetListBar()->SelectItemByData(0));
     pane = SettledInvoicePane();
@@ -302,6 +309,15 @@ TEST_F(GuiHeaderBand, AnAttachedInvoiceShowsItsOwnVerdictNamedAsTheAttachment)
     EXPECT_EQ(kValid, band.strFirst);
     EXPECT_EQ(kSigned, band.strSecond);
     EXPECT_TRUE(PumpUntil([&] { return Near(BandOnScreen(*pane), kGreen); }));
+    // The status pane speaks of the package's document again, and of an attachment only while it is shown, once.
+    EXPECT_EQ(packageRecords, StatusTexts());
+    for (const int item : {0, CsDocumentTreeData::Root, 0})
+    {
+        ASSERT_TRUE(GetListBar()->SelectItemByData(item));
+        ASSERT_NE(nullptr, SettledInvoicePane());
+    }
+    EXPECT_EQ(1, StatusCount("Příloha balíčku " + Isolated("faktura-999999.isdoc") + ":"));
+    EXPECT_EQ(1, StatusCount(CsISDOCResMgr::LoadStringA(1518).GetString()));
 }
 
 // F5 while an attachment of the package is shown reads the package the user opened again, never the attachment's
