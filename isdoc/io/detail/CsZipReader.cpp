@@ -20,7 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 using CsZipFormat::U16;
@@ -746,7 +746,9 @@ bool CsZipReader::ReadDirectory()
     // Every entry's data is read before the archive is taken (below, or in CheckData), each up to its declared size:
     // their sum is bounded by what a package's checks may read at all (its attachments and its main document), so a
     // small file that declares gigabytes of data is refused at once instead of holding the reading for minutes.
-    const std::uint64_t readable = CsPackageLimits::GetMaxPackageSize() + CsPackageLimits::GetMaxDocumentSize();
+    // A limit set as high as it goes stands for no limit: the sum stops there rather than wrapping round.
+    const std::uint64_t packageLimit = CsPackageLimits::GetMaxPackageSize();
+    const std::uint64_t readable = packageLimit + std::min(CsPackageLimits::GetMaxDocumentSize(), ~packageLimit);
     std::uint64_t declared = 0;
     for (const std::size_t index : order)
     {
@@ -812,18 +814,31 @@ CsZipDamage::Reason CsZipReader::CheckEntry(const Record& record)
 
 bool CsZipReader::HasFileAtFolder() const
 {
-    std::unordered_set<std::string> folders;
-    for (const Entry& entry : m_lstEntries)
+    // The key of everything inside a folder begins with the folder's key and a "/" (the keys keep every "/" of the
+    // names where it stands); sorted, such keys follow that prefix at once. No key of a part of a name is made: a
+    // name of hundreds of parts would make hundreds of long ones.
+    std::vector<std::string_view> keys;
+    keys.reserve(m_mapIndex.size());
+    for (const auto& indexed : m_mapIndex)
     {
-        const std::string& name = entry.strName.Str();
-        for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+        keys.push_back(indexed.first);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::string inside;
+    for (const auto& [key, index] : m_mapIndex)
+    {
+        if (m_lstEntries[static_cast<std::size_t>(index)].bFolder)
         {
-            folders.insert(KeyOf(CString(name.substr(0, slash))));
+            continue;
+        }
+        inside.assign(key).push_back('/');
+        const auto next = std::lower_bound(keys.begin(), keys.end(), std::string_view(inside));
+        if (next != keys.end() && next->substr(0, inside.size()) == inside)
+        {
+            return true;
         }
     }
-    return std::any_of(m_lstEntries.begin(), m_lstEntries.end(),
-                       [&folders](const Entry& entry)
-                       { return !entry.bFolder && folders.count(KeyOf(entry.strName)) > 0; });
+    return false;
 }
 
 CsZipReader::StreamRead CsZipReader::ScanForDescriptor(const Record& record) const

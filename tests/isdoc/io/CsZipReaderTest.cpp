@@ -434,6 +434,11 @@ std::vector<Case> Cases()
     {
         longPath += std::string(200, part) + "/";
     }
+    std::string deepPath;
+    for (int depth = 0; depth < 400; ++depth)
+    {
+        deepPath += "a/";
+    }
     const std::string czech = "P\xC5\x99\xC3\xADloha \xC4\x8D. 1.pdf";
     const std::string nfd = "Pr\xCC\x8Ci\xCC\x81loha.pdf";
     const std::string nfc = "P\xC5\x99\xC3\xADloha.pdf";
@@ -601,6 +606,10 @@ std::vector<Case> Cases()
         Bytes("a folder entry and a file of one name",
               {Entry("prilohy/", "", withExternal(ZipBuild::Folder)), Item("prilohy", Other), main}, FolderAndFile),
         Bytes("a file and a file inside it", {main, Item("prilohy", "x"), attachment}, FolderAndFile),
+        Bytes("a file and a file 400 folders inside it",
+              {main, Item("prilohy", "x"), Item("prilohy/" + deepPath + "a.pdf", "y")}, FolderAndFile),
+        Bytes("a file beside names that begin as it does",
+              {main, Item("prilohy", "x"), Item("prilohy-2/a.txt", "y"), Item("prilohy0/a.txt", "z")}, Accepted),
         Bytes("a decomposed name alone", {main, Item(nfd, "pdf")}, NameNotComposed),
         Bytes("a compatibility character", {main, Item("\xE2\x84\xAB.pdf", "pdf")}, NameNotComposed),
         Bytes("composed and decomposed spellings of one name", {main, Item(nfc, "one"), Item(nfd, "two")},
