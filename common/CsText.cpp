@@ -561,6 +561,12 @@ CString CsText::ToLower(const CString& text)
 
 CString CsText::ToNfc(const CString& text)
 {
+    // ASCII text is in every normal form: most names and keys are, and need no pass through the tables.
+    const std::string& bytes = text.Str();
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    {
+        return text;
+    }
     gchar* normalized = g_utf8_normalize(text.GetString(), static_cast<gssize>(text.Str().size()), G_NORMALIZE_NFC);
     if (normalized == nullptr)
     {
