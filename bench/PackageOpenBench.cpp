@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// A package whose directory is as costly to read as names allow: thousands of entries, each name as long as the
+// library takes (1,024 bytes) and of some 500 parts. The library compares every name with every folder another name
+// makes, so the directory must still be read in time and memory linear in its size. It is opened here beside
+// `unzip -l` listing it (a process, so its time includes its start), run in turn. The memory the open adds is
+// measured in a fresh process of this program, beside one that opens nothing.
+#include "BenchTools.h"
+#include "isdoc/io/CsZipHelper.h"
+
+#include <benchmark/benchmark.h>
+#include <minizip/zip.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int DeepEntries = 2000;
+constexpr const char* OpenOperation = "open-package";
+constexpr const char* NoOperation = "open-nothing";
+
+const std::string& DeepPackage()
+{
+    static const std::string path = []
+    {
+        const std::string made = BenchTools::ScratchFolder() + "/deep.isdocx";
+        zipFile zip = zipOpen64(made.c_str(), APPEND_STATUS_CREATE);
+        if (zip == nullptr)
+        {
+            return std::string();
+        }
+        bool ok = true;
+        for (int i = 0; ok && i < DeepEntries; ++i)
+        {
+            char first[16];
+            std::snprintf(first, sizeof first, "x%06d", i);
+            std::string name = first;
+            while (name.size() + 2 <= 1024)
+            {
+                name += "/a";
+            }
+            zip_fileinfo info{};
+            ok = zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0) == ZIP_OK &&
+                 zipCloseFileInZip(zip) == ZIP_OK;
+        }
+        return zipClose(zip, nullptr) == ZIP_OK && ok ? made : std::string();
+    }();
+    return path;
+}
+
+bool OpensWhole(const std::string& path)
+{
+    return CsZipHelper::CountZipEntries(CString(path.c_str()), TRUE) == DeepEntries;
+}
+
+const bool g_bRegistered = []
+{
+    BenchTools::RegisterChildOperation(OpenOperation, [](const std::vector<std::string>& args)
+                                       { return args.size() == 1 && OpensWhole(args[0]) ? 0 : 1; });
+    BenchTools::RegisterChildOperation(NoOperation, [](const std::vector<std::string>&) { return 0; });
+    return true;
+}();
+
+void BM_OpenPackageOfDeepNames(benchmark::State& state)
+{
+    const std::string& path = DeepPackage();
+    if (path.empty())
+    {
+        state.SkipWithError("the package could not be made");
+        return;
+    }
+    std::vector<double> ours, tool, ratios;
+    for (auto _ : state)
+    {
+        const double start = BenchTools::MonotonicSeconds();
+        const bool whole = OpensWhole(path);
+        const double seconds = BenchTools::MonotonicSeconds() - start;
+        const BenchTools::ToolRun toolRun = BenchTools::RunTool({"unzip", "-l", path});
+        if (!whole || toolRun.iExitCode != 0)
+        {
+            state.SkipWithError(!whole ? "the package was not opened whole" : "unzip -l failed");
+            return;
+        }
+        ours.push_back(seconds);
+        tool.push_back(toolRun.dSeconds);
+        ratios.push_back(seconds / toolRun.dSeconds);
+    }
+    state.counters["package_bytes"] = static_cast<double>(std::filesystem::file_size(path));
+    state.counters["entries"] = DeepEntries;
+    state.counters["ours_s"] = BenchTools::Median(ours);
+    state.counters["unzip_s"] = BenchTools::Median(tool);
+    state.counters["time_ratio"] = BenchTools::Median(ratios);
+    state.counters["ours_added_MiB"] = static_cast<double>(BenchTools::SelfPeakMemoryKiB(OpenOperation, {path}) -
+                                                           BenchTools::SelfPeakMemoryKiB(NoOperation, {})) /
+                                       1024;
+}
+} // namespace
+
+BENCHMARK(BM_OpenPackageOfDeepNames)->Unit(benchmark::kMillisecond)->Iterations(5);
