@@ -58,7 +58,12 @@ int CsPackageExtractor::Extract(const CsPackageFile& package, const CString& pat
         return FALSE;
     }
     CsZipReader reader(package.GetReader(), CsZipReader::sfShared);
-    const int index = IsPackagePath(path) ? GetIsDocDocumentZipIndex(reader) : -1;
+    // Once the load has taken an entry as the main document, that entry is the main document: the manifest, read
+    // again, is no pinned entry and might now name another one.
+    const CString main = package.GetMainEntry();
+    const int index = !IsPackagePath(path) ? -1
+                      : main.IsEmpty()     ? GetIsDocDocumentZipIndex(reader)
+                                           : reader.FindEntry(main);
     const CsZipReader::Entry* entry = reader.GetEntry(index);
     if (entry == nullptr)
     {
@@ -79,6 +84,10 @@ int CsPackageExtractor::Extract(const CsPackageFile& package, const CString& pat
     {
         refusal = prUnreadable;
         return FALSE;
+    }
+    if (pin && main.IsEmpty())
+    {
+        package.SetMainEntry(entry->strName);
     }
     return TRUE;
 }

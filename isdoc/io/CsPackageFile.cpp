@@ -320,6 +320,18 @@ bool CsPackageFile::IsPinned(const CString& entryName) const
     return m_mapDigests.count(CsZipReader::KeyOf(entryName)) > 0;
 }
 
+void CsPackageFile::SetMainEntry(const CString& entryName) const
+{
+    std::lock_guard<std::mutex> lock(m_digestMutex);
+    m_strMainEntry = entryName;
+}
+
+CString CsPackageFile::GetMainEntry() const
+{
+    std::lock_guard<std::mutex> lock(m_digestMutex);
+    return m_strMainEntry;
+}
+
 std::vector<int> CsPackageFile::PinAlgorithmsOf(const std::vector<std::shared_ptr<const CsPackageFile>>& readings,
                                                 const CString& entryName)
 {

@@ -171,6 +171,10 @@ public:
     // The bytes against the pin in every algorithm both hold, never pinning them.
     DigestMatch MatchDigest(const CString& entryName, const Digests& digests) const;
     bool IsPinned(const CString& entryName) const;
+    // The entry the load extracted as the main document, recorded with its pin ("" before): every later extraction of
+    // the main document takes this entry, never the one a manifest read again names.
+    void SetMainEntry(const CString& entryName) const;
+    CString GetMainEntry() const;
     // The algorithms the readings' pins of the entry are kept in: a read of it is digested in each of them to be
     // compared with the pins. Empty when none of them pinned it.
     static std::vector<int> PinAlgorithmsOf(const std::vector<std::shared_ptr<const CsPackageFile>>& readings,
@@ -217,6 +221,7 @@ private:
     mutable std::mutex m_digestMutex;
     mutable std::unordered_map<std::string, std::map<int, std::string>> m_mapDigests;
     mutable std::unordered_set<std::string> m_setUnread;
+    mutable CString m_strMainEntry;
     std::function<void()> m_busy;
     std::unique_ptr<CsZipReader> m_pReader;
 };

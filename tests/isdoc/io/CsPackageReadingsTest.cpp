@@ -448,6 +448,38 @@ TEST(CsPackageReadingsTest, TheMainDocumentReadAtTheLoadIsWhatTheRoutesHandOut)
     EXPECT_EQ(forged, IoTest::ReadFile(folder.PathOf("again.isdoc")));
 }
 
+// The main document is the entry the load read as such, not the one the manifest names when read again: a manifest
+// forged in place under the same CRC-32 (it no longer names a document, so the first ".isdoc" entry would be taken)
+// hands out neither the other document nor anything unpinned while a document holds the reading.
+TEST(CsPackageReadingsTest, TheMainDocumentIsTheEntryTheLoadRead)
+{
+    IoTest::ScratchFolder folder;
+    const std::string path = folder.PathOf("p.isdocx");
+    const std::string invoice = IoTest::MinimalInvoice("6.0.1");
+    const std::string other = "<?xml version=\"1.0\"?><Invoice>999 999,00</Invoice>";
+    const std::string manifest = "<?xml version=\"1.0\"?><manifest xmlns=\"http://isdoc.cz/namespace/2013/manifest\">"
+                                 "<maindocument filename=\"main.isdoc\"/></manifest>";
+    ASSERT_TRUE(ZipTest::Write(path, {{"manifest.xml", manifest}, {"jina.isdoc", other}, {"main.isdoc", invoice}},
+                               true));
+    CsPackageExtractor::Refusal refusal = CsPackageExtractor::prNone;
+    const std::shared_ptr<CsPackageFile> reading = CsPackageFile::Open(CString(path));
+    ASSERT_TRUE(CsPackageExtractor::ExtractIsDocDocumentTo(*reading, folder.TextOf("shown.isdoc"), refusal));
+    ASSERT_EQ(invoice, IoTest::ReadFile(folder.PathOf("shown.isdoc")));
+    CsPackageReadings::Shared().Add(reading);
+
+    ASSERT_TRUE(ZipTest::ReplaceInPlace(path, manifest, ZipTest::SameCrc(manifest)));
+    for (int time = 0; time < 2; ++time)
+    {
+        SCOPED_TRACE(time == 0 ? "by the path" : "from the reading");
+        const std::string target = folder.PathOf("again" + std::to_string(time) + ".isdoc");
+        const bool extracted =
+            time == 0 ? CsPackageExtractor::ExtractIsDocDocumentTo(CString(path), CString(target), refusal) != FALSE
+                      : CsPackageExtractor::ExtractIsDocDocumentTo(*reading, CString(target), refusal) != FALSE;
+        EXPECT_TRUE(extracted);
+        EXPECT_EQ(invoice, IoTest::ReadFile(target));
+    }
+}
+
 // Two documents from one path, another package put there between the two loads × each route given the path: the
 // first document's routes refuse its attachment as changed, the later one's hand out what its own load checked,
 // whatever the first document's reading of the earlier file says. A route with no document to judge by hands out
