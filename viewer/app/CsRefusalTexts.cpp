@@ -37,10 +37,7 @@ CString Quoted(const CString& sentence, const CString& message)
 CString QuotedPart(const CString& text)
 {
     constexpr int MaxQuotedBytes = 200;
-    const CString visible = CsVisibleText::ReplaceInvisible(text, "\xEF\xBF\xBD");
-    const CString cut = CsVisibleText::CutAtBytes(visible, MaxQuotedBytes);
-    // Isolated by the marks of Unicode (U+2068, U+2069), added after the file's own were replaced.
-    return "\xE2\x81\xA8" + (cut.GetLength() < visible.GetLength() ? cut + "\xE2\x80\xA6" : cut) + "\xE2\x81\xA9";
+    return CsVisibleText::IsolatedPart(text, MaxQuotedBytes);
 }
 
 // A text of the table with the limit it names.

@@ -42,10 +42,7 @@ CString Text(unsigned id)
 // cut after 200 bytes.
 CString Quoted(const CString& text)
 {
-    const CString visible = CsVisibleText::ReplaceInvisible(text, "\xEF\xBF\xBD");
-    const CString cut = CsVisibleText::CutAtBytes(visible, MaxQuotedBytes);
-    return "\xE2\x80\x9E\xE2\x81\xA8" + (cut.GetLength() < visible.GetLength() ? cut + "\xE2\x80\xA6" : cut) +
-           "\xE2\x81\xA9\xE2\x80\x9C";
+    return "\xE2\x80\x9E" + CsVisibleText::IsolatedPart(text, MaxQuotedBytes) + "\xE2\x80\x9C";
 }
 
 CString Format(unsigned id, const CString& first, const CString& second = CString(), const CString& third = CString())

@@ -69,6 +69,13 @@ CString CsVisibleText::IsolatedIdentifier(const CString& text)
     return CString("\xE2\x81\xA8") + ShownIdentifier(text) + "\xE2\x81\xA9";
 }
 
+CString CsVisibleText::IsolatedPart(const CString& text, int maxBytes)
+{
+    const CString visible = ReplaceInvisible(text, "\xEF\xBF\xBD");
+    const CString cut = CutAtBytes(visible, maxBytes);
+    return "\xE2\x81\xA8" + (cut.GetLength() < visible.GetLength() ? cut + "\xE2\x80\xA6" : cut) + "\xE2\x81\xA9";
+}
+
 CString CsVisibleText::CutAtBytes(const CString& text, int maxBytes)
 {
     const std::string_view all = text.Str();

@@ -31,6 +31,9 @@ public:
     // An identifier of a document (its number, a symbol, an account, a tax or company number) set into a sentence:
     // ShownIdentifier, isolated as Isolated does.
     static CString IsolatedIdentifier(const CString& text);
+    // A name or value of a file quoted in a sentence of ours, on one line: ReplaceInvisible by U+FFFD, cut after
+    // maxBytes (CutAtBytes) with an ellipsis, isolated as Isolated does.
+    static CString IsolatedPart(const CString& text, int maxBytes);
     // The longest start of the text that has at most maxBytes bytes and ends on a character boundary (a malformed
     // byte counts as a character of its own); the text itself when it is short enough.
     static CString CutAtBytes(const CString& text, int maxBytes);
