@@ -9,6 +9,7 @@
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/settings.h>
 #include <wx/statbmp.h>
@@ -353,8 +354,15 @@ int CQvnMsgBox::ShowBox(const CString& text, UINT type, UINT helpId)
     }
     else
     {
+        // Centred on its owner, and kept on the owner's display as wx's centring keeps it: an owner partly off the
+        // screen, or smaller than the box, must not put the box's title or buttons out of reach.
         const wxSize size = GetSize();
-        Move(place.x + (place.width - size.x) / 2, place.y + (place.height - size.y) / 2);
+        const wxPoint centre(place.x + place.width / 2, place.y + place.height / 2);
+        const int display = wxDisplay::GetFromPoint(centre);
+        const wxRect area = wxDisplay(display != wxNOT_FOUND ? static_cast<unsigned>(display) : 0u).GetClientArea();
+        const int x = std::max(area.x, std::min(place.x + (place.width - size.x) / 2, area.GetRight() + 1 - size.x));
+        const int y = std::max(area.y, std::min(place.y + (place.height - size.y) / 2, area.GetBottom() + 1 - size.y));
+        Move(x, y);
     }
     return ShowModal();
 }

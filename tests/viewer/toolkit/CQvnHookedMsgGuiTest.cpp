@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
+#include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
 
@@ -114,6 +116,54 @@ TEST_F(GuiMsgBox, CancelIsRelabelledOnlyBesideOtherButtons)
     EXPECT_EQ(wxString::FromUTF8("Storno"), cancelLabel);
     EXPECT_GT(bandTop, 0);
     EXPECT_LT(bandTop, okBottom);
+}
+
+// A box is centred on its owner, but never put off the owner's display: an owner reaching past the screen's edges,
+// or smaller than the box, leaves the whole box on the screen.
+TEST_F(GuiMsgBox, BoxStaysOnTheScreenWhereverItsOwnerStands)
+{
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    const struct
+    {
+        const char* name;
+        wxRect owner;
+    } cases[] = {
+        {"owner in the middle",
+         wxRect(screen.x + screen.width / 4, screen.y + screen.height / 4, screen.width / 2, screen.height / 2)},
+        {"past the top left corner", wxRect(screen.x - 500, screen.y - 400, 520, 420)},
+        {"past the bottom right corner", wxRect(screen.GetRight() - 20, screen.GetBottom() - 20, 520, 420)},
+        {"smaller than the box, at the left edge", wxRect(screen.x, screen.y + 100, 40, 30)},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        wxFrame* owner =
+            new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8("owner"), test.owner.GetPosition(), test.owner.GetSize());
+        owner->Show();
+        wxWindow* previousTop = wxTheApp->GetTopWindow();
+        wxTheApp->SetTopWindow(owner);
+        wxRect box;
+        {
+            BoxDriver driver(
+                [&](wxDialog* dialog)
+                {
+                    box = dialog->GetScreenRect();
+                    Click(dialog->FindWindow(IDOK));
+                });
+            CQvnMsgBox::ShowAppMessageBox("Soubor se nepodařilo otevřít.", MB_OK | MB_ICONERROR, 0);
+        }
+        wxTheApp->SetTopWindow(previousTop);
+        owner->Destroy();
+        ASSERT_FALSE(box.IsEmpty());
+        EXPECT_TRUE(screen.Contains(box)) << box.x << "," << box.y << " " << box.width << "x" << box.height;
+        if (test.owner.GetLeft() >= screen.x && test.owner.GetRight() <= screen.GetRight() &&
+            test.owner.width > box.width)
+        {
+            const wxRect owner = test.owner;
+            EXPECT_NEAR(owner.x + owner.width / 2, box.x + box.width / 2, 1);
+            EXPECT_NEAR(owner.y + owner.height / 2, box.y + box.height / 2, 1);
+        }
+    }
 }
 
 TEST_F(GuiMsgBox, CheckBoxStateComesBackAndSitsBelowTheText)
