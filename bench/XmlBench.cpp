@@ -7,7 +7,7 @@
 // declarations, many tags at the bound, deep nesting, long names, long texts, attribute defaults from the DTD,
 // tags hidden from a byte-wise reading by a multi-byte encoding or a long declaration) at two or three sizes each,
 // beside xmllint where it finishes in seconds: ours refuses what it must, and loads the rest in time linear in the
-// size. The scan row times the start-tag scan alone over the invoice, in the parser's chunks, beside the load.
+// size. The scan row times the start-tag scan alone over the invoice, in the layer's pieces, beside the load.
 #include "BenchTools.h"
 #include "InvoiceGenerator.h"
 #include "XmlOperations.h"
@@ -21,7 +21,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -382,21 +384,27 @@ const int kShapeBenchmarks = []
     return 0;
 }();
 
-// The start-tag scan alone over the invoice's bytes, in the parser's chunks of 4,000 bytes, then the load of the same
-// file, in each iteration. Counters: both medians and the median of the scan's share of the load.
+// The start-tag scan alone over the invoice's bytes, in the pieces of 64 KiB the layer reads and scans before the parser
+// sees them, then the load of the same file, in each iteration. Counters: both medians and the median of the scan's
+// share of the load.
 void ScanBesideLoad(benchmark::State& state)
 {
+    constexpr std::size_t PieceSize = 65536;
     const std::string path = GetInputs().strInvoice;
-    const std::string text = InvoiceGenerator::Make602(kInvoiceLines);
+    std::string text;
+    {
+        std::ifstream file(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
     std::vector<double> scans, loads, shares;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         detail::CsStartTagScan scan(CsLibXml2Layer::MAX_TAG_ATTRIBUTES, CsLibXml2Layer::MAX_NAMESPACES_IN_SCOPE);
         bool accepted = true;
-        for (std::size_t at = 0; at < text.size() && accepted; at += 4000)
+        for (std::size_t at = 0; at < text.size() && accepted; at += PieceSize)
         {
-            accepted = scan.Feed(text.data() + at, std::min<std::size_t>(4000, text.size() - at));
+            accepted = scan.Feed(text.data() + at, std::min(PieceSize, text.size() - at));
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
