@@ -207,6 +207,13 @@ std::vector<std::string> PathNames(const xmlChar* path)
     return names;
 }
 
+// Whether node is a tree node that holds elements: an XPath node set may also hold namespace nodes, which are xmlNs
+// records and have neither children nor a parent's fields.
+bool HoldsElements(const xmlNode* node)
+{
+    return node != nullptr && (node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE);
+}
+
 // Whether child is an element of the name in its parent's namespace.
 bool IsChildNamed(const xmlNode* parent, const xmlNode* child, const xmlChar* name)
 {
@@ -256,7 +263,7 @@ void ChildDecimalFunction(xmlXPathParserContextPtr ctxt, int nargs)
     }
     const std::vector<std::string> names = PathNames(path);
     xmlFree(path);
-    const xmlNode* at = ctxt->context != nullptr ? ctxt->context->node : nullptr;
+    const xmlNode* at = ctxt->context != nullptr && HoldsElements(ctxt->context->node) ? ctxt->context->node : nullptr;
     for (std::size_t step = 0; at != nullptr && step < names.size(); ++step)
     {
         const xmlChar* name = reinterpret_cast<const xmlChar*>(names[step].c_str());
@@ -299,7 +306,10 @@ void NumberWidthFunction(xmlXPathParserContextPtr ctxt, int nargs)
     std::vector<const xmlNode*> level;
     for (int i = 0; parents != nullptr && i < parents->nodeNr; ++i)
     {
-        level.push_back(parents->nodeTab[i]);
+        if (HoldsElements(parents->nodeTab[i]))
+        {
+            level.push_back(parents->nodeTab[i]);
+        }
     }
     xmlXPathFreeNodeSet(parents);
     for (std::size_t step = 0; step < names.size() && !level.empty(); ++step)

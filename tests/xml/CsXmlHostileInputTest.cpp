@@ -386,6 +386,45 @@ TEST(CsXsltRunnerTest, StylesheetReadsOnlyFromItsOwnFolder)
     EXPECT_NE(std::string::npos, Transform(scratch.Write("templates/report.xsl", kReportXsl)).find("obsah faktury"));
 }
 
+// The page's own functions walk element children only: called on any other kind of node a stylesheet can reach
+// (a namespace node, which is no tree node at all, an attribute, a text, a comment, the document) they find no number
+// rather than reading the node as what it is not.
+TEST(CsXsltRunnerTest, PageFunctionsFindNoNumberBelowNodesThatHoldNoElements)
+{
+    ScratchFolder scratch;
+    std::filesystem::create_directory(scratch.Path() / "templates");
+    const struct
+    {
+        const char* name;
+        const char* select;
+        const char* expected;
+    } cases[] = {
+        {"namespace nodes", "namespace::*", "[|0]"},
+        {"attributes", "@*", "[|0]"},
+        {"texts", "text()", "[|0]"},
+        {"comments", "comment()", "[|0]"},
+        {"elements", "self::*", "[1,50|3.5]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string xsl = scratch.Write(
+            "templates/page.xsl",
+            std::string(R"x(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+    xmlns:vm="urn:velmora:xslt" xmlns:i="urn:i">
+  <xsl:output method="html"/>
+  <xsl:template match="/"><html><body>BODY
+    <xsl:for-each select="/i:r/i:l"><xsl:for-each select=")x") +
+                c.select + R"x("><xsl:if test="position() = 1">[<xsl:value-of select="vm:child-decimal('a', 2)"/>|<xsl:value-of
+      select="vm:number-width(., 'a', 2)"/>]</xsl:if></xsl:for-each></xsl:for-each>
+  </body></html></xsl:template></xsl:stylesheet>)x");
+        CsXmlDocPtr doc;
+        ASSERT_EQ(1, doc->Load(CString(R"(<r xmlns="urn:i" x="1"><l y="2">t<!--c--><a>1.5</a></l></r>)"), 1));
+        const std::string result = doc->XsltTransform(CString(xsl.c_str())).Str();
+        EXPECT_NE(std::string::npos, result.find(c.expected)) << result;
+    }
+}
+
 TEST(CsXsltRunnerTest, DocumentFunctionParsesWhatItReadsAsEveryDocumentIsParsed)
 {
     ScratchFolder scratch;
