@@ -254,8 +254,9 @@ void RecordParseError(void* /*userData*/, xmlErrorPtr error)
     t_parseWatch->strMessage = message.empty() ? std::string("The document is not well-formed XML.") : message;
 }
 
-// The bytes a parse reads: a descriptor or a caller's memory, counted against the size limit as they are read, so
-// that nothing grows past the limit. They reach the parser as UTF-8, a large piece at a time (its own chunks are
+// The bytes a parse reads: a descriptor or a caller's memory, counted against the size limit as they are read, and
+// what they decode to counted again (one byte of some encodings is a dozen of UTF-8), so that nothing grows past the
+// limit. They reach the parser as UTF-8, a large piece at a time (its own chunks are
 // 4,000 bytes), each piece seen whole by the start-tag scan first: a start tag the scan refuses is never parsed.
 struct ParseSource
 {
@@ -267,6 +268,7 @@ struct ParseSource
     std::size_t nSize = 0;
     std::size_t nRead = 0;
     std::size_t nLimit = 0;
+    std::size_t nDecoded = 0;
     bool bOverLimit = false;
     bool bReadFailed = false;
     bool bEnd = false;
@@ -389,6 +391,15 @@ bool NextPiece(ParseSource& source)
         buffer.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
         if (n < 0)
         {
+            return false;
+        }
+    }
+    if (source.eDecision == detail::CsInputDecoder::dDecode)
+    {
+        source.nDecoded += buffer.size();
+        if (source.nDecoded > source.nLimit)
+        {
+            source.bOverLimit = true;
             return false;
         }
     }

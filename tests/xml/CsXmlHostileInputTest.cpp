@@ -184,6 +184,38 @@ TEST(CsXmlDocLoadTest, SizeLimitIsASettingAndCannotBeLiftedByParseOptions)
     doc->SetXmlFilePath(CString(scratch.PathOf("big.xml").c_str()));
     EXPECT_EQ(1, doc->Load());
 
+    // What a document decodes to counts as well: a byte of some encodings is several bytes of UTF-8 (two for a Czech
+    // letter of ISO-8859-2, up to a dozen in TSCII), and the parser holds the UTF-8.
+    const struct
+    {
+        const char* encoding;
+        std::string body;
+    } expanding[] = {
+        {"ISO-8859-2", std::string(200, '\xBE')},
+        {"TSCII", std::string(200, '\x82')},
+    };
+    for (const auto& c : expanding)
+    {
+        SCOPED_TRACE(c.encoding);
+        const std::string declared =
+            std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?><r>" + c.body + "</r>";
+        const std::string path = scratch.Write("decoded.xml", declared);
+        for (const std::size_t max : {declared.size() + 10, std::size_t{4096}})
+        {
+            SizeLimit limit(max);
+            const bool fits = max > declared.size() + 10;
+            CsXmlDocPtr fromFile;
+            fromFile->SetXmlFilePath(CString(path.c_str()));
+            EXPECT_EQ(fits ? 1 : 0, fromFile->Load()) << max;
+            CsXmlDocPtr fromMemory;
+            EXPECT_EQ(fits ? 1 : 0, fromMemory->Load(CString(declared), 1)) << max;
+            if (!fits)
+            {
+                EXPECT_NE(-1, LoadFailure(fromMemory).m_strMessage.Find("limit"));
+            }
+        }
+    }
+
     // XML_PARSE_HUGE from a caller does not lift the parser's limits.
     const std::string deep = Nested(300);
     xmlDoc* parsed = CsLibXml2Layer::ParseMemory(deep.data(), deep.size(), CString(), XML_PARSE_HUGE);
@@ -403,7 +435,7 @@ TEST(CsXsltRunnerTest, PageFunctionsFindNoNumberBelowNodesThatHoldNoElements)
         {"attributes", "@*", "[|0]"},
         {"texts", "text()", "[|0]"},
         {"comments", "comment()", "[|0]"},
-        {"elements", "self::*", "[1,50|3.5]"},
+        {"elements (the line itself)", "self::*", "[1,50|3.5]"},
     };
     for (const auto& c : cases)
     {
@@ -415,7 +447,8 @@ TEST(CsXsltRunnerTest, PageFunctionsFindNoNumberBelowNodesThatHoldNoElements)
   <xsl:output method="html"/>
   <xsl:template match="/"><html><body>BODY
     <xsl:for-each select="/i:r/i:l"><xsl:for-each select=")x") +
-                c.select + R"x("><xsl:if test="position() = 1">[<xsl:value-of select="vm:child-decimal('a', 2)"/>|<xsl:value-of
+                c.select +
+                R"x("><xsl:if test="position() = 1">[<xsl:value-of select="vm:child-decimal('a', 2)"/>|<xsl:value-of
       select="vm:number-width(., 'a', 2)"/>]</xsl:if></xsl:for-each></xsl:for-each>
   </body></html></xsl:template></xsl:stylesheet>)x");
         CsXmlDocPtr doc;
