@@ -382,7 +382,7 @@ bool CsInputDecoder::Decode(const char* data, std::size_t size, bool last, std::
         out.append(reinterpret_cast<const char*>(xmlBufferContent(m_pOut)),
                    static_cast<std::size_t>(xmlBufferLength(m_pOut)));
         xmlBufferEmpty(m_pOut);
-        if (written < 0 && written != -3)
+        if (written < 0)
         {
             Refuse(rBadBytes);
             return false;
