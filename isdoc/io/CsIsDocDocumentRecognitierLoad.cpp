@@ -14,6 +14,7 @@
 #include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsPackageLimits.h"
+#include "isdoc/io/detail/CsDamagedPackage.h"
 #include "isdoc/io/detail/CsPrivateTempFolder.h"
 #include "isdoc/model/CsIsDocDocumentBase.h"
 #include "isdoc/model/CsQvnISDOCConstants.h"
@@ -37,34 +38,8 @@ ISDOCRecognizedPackage CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(con
     // A package's entries' data are read through by its attachment check, or here when the load ends before it: a
     // damaged package is refused as a whole, with the reason the open gives, whatever else the load found.
     const std::shared_ptr<CsPackageFile> file = package.m_pPackageFile;
-    const auto refused = [&file]()
-    {
-        if (file && file->IsDataCheckPending())
-        {
-            file->CheckData();
-        }
-        return file && file->GetOpenRefusal() != CsPackageExtractor::prNone;
-    };
-    try
-    {
-        CompletePackage(package);
-    }
-    catch (CException* e)
-    {
-        if (!refused())
-        {
-            throw;
-        }
-        e->Delete();
-    }
-    catch (...)
-    {
-        if (!refused())
-        {
-            throw;
-        }
-    }
-    if (refused())
+    detail::RunRefusingDamagedPackage(file.get(), [&package] { CompletePackage(package); });
+    if (file && !file->CheckData())
     {
         package.Init();
         package.m_sSourcePath = path;

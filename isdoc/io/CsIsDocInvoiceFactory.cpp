@@ -8,6 +8,7 @@
 #include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/io/ISDOCRecognizedPackage.h"
+#include "isdoc/io/detail/CsDamagedPackage.h"
 #include "isdoc/io/detail/CsPrivateTempFolder.h"
 #include "isdoc/model/CsIsDocDocumentBase.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
@@ -78,8 +79,7 @@ CsIsDocDocumentPtr CsIsDocInvoiceFactory::GetDocument(ISDOCRecognizedPackage& pa
         }
         CheckSupplementsInPackage(CsIsDocInvoicePtr(document), *package.m_pPackageFile);
         // A package whose entries' data the check found damaged is refused as a whole, its document with it.
-        if (package.m_pPackageFile->GetOpenRefusal() != CsPackageExtractor::prNone ||
-            package.m_pPackageFile->IsDataCheckPending())
+        if (!detail::IsPackageSound(*package.m_pPackageFile))
         {
             return CsIsDocDocumentPtr();
         }
@@ -108,27 +108,9 @@ CsIsDocDocumentPtr CsIsDocInvoiceFactory::GetDocument(CString path)
             return CsIsDocDocumentPtr();
         }
         // A damaged package is refused as a whole, also when its document would have thrown.
-        try
-        {
-            invoice = LoadInvoiceInternal(mainDocument);
-        }
-        catch (CException* e)
-        {
-            if (file->CheckData())
-            {
-                throw;
-            }
-            e->Delete();
-        }
-        catch (...)
-        {
-            if (file->CheckData())
-            {
-                throw;
-            }
-        }
+        detail::RunRefusingDamagedPackage(file.get(), [&] { invoice = LoadInvoiceInternal(mainDocument); });
         CheckSupplementsInPackage(invoice, *file);
-        if (file->GetOpenRefusal() != CsPackageExtractor::prNone || file->IsDataCheckPending())
+        if (!detail::IsPackageSound(*file))
         {
             return CsIsDocDocumentPtr();
         }
