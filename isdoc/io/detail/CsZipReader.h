@@ -24,7 +24,7 @@
 // follow them only behind a descriptor's signature that the data do not hold; every entry's data ending exactly where
 // the entry does, with the declared size and CRC-32 (an encrypted entry's are read only with its password, when it is
 // extracted); no name twice (compared ignoring case and the composition of characters, "\" taken as "/"), nor a file
-// where another entry's name needs a folder. Anything else is damaged (GetDamage says how), so a lookup by name can
+// where another entry's name needs a folder. Anything else is damaged (GetOpenReason says how), so a lookup by name can
 // never verify one copy and extract another, and no other reader finds an entry, a name, a link or bytes this one
 // missed. Extraction refuses encrypted entries without their password, bounds every entry by a caller's limit before
 // anything is inflated, never inflates past the declared size, and requires the real size and CRC-32 to match the
@@ -78,7 +78,7 @@ public:
         // The file does not begin as a ZIP archive does (a local header or an empty archive's end record).
         oeNotZip,
         // It begins as one, but its directory is missing, cut short or read otherwise by another reader
-        // (GetDamage).
+        // (GetOpenReason).
         oeDamaged,
         // Two entries answer to one name, or a file has the name of a folder that another entry's name needs.
         oeDuplicateName,
@@ -90,10 +90,8 @@ public:
 
     bool IsOpen() const { return m_bOpen; }
     OpenError GetOpenError() const { return m_eOpenError; }
-    // Why a damaged archive (or one with two entries of one name) is damaged; zdNone otherwise.
-    CsZipDamage::Reason GetDamage() const { return m_eDamage; }
-    // The same in a sentence of ours in the user's language (CsISDOCResMgr), which repeats nothing read from the
-    // file; "" when there is no damage.
+    // Why a damaged archive (or one with two entries of one name) is damaged, in a sentence of ours in the user's
+    // language (CsISDOCResMgr), which repeats nothing read from the file; "" when there is no damage.
     CString GetOpenReason() const { return CsZipDamage::Text(m_eDamage); }
     int GetCount() const { return static_cast<int>(m_lstEntries.size()); }
     // Null for an index outside the list.
@@ -137,7 +135,7 @@ public:
     using DataTap = std::function<void(int index, const BYTE* data, std::size_t count)>;
     // Reads every entry's data through as a dcAtOpen open does, handing each chunk to tap when given. True when
     // every entry is sound (or no check was pending); otherwise the archive is refused just as such an open would
-    // have refused it (GetOpenError, GetDamage, GetOpenErrno, no entries), and what tap saw counts for nothing.
+    // have refused it (GetOpenError, GetOpenReason, GetOpenErrno, no entries), and what tap saw counts for nothing.
     // Readers made from this one before keep their own state.
     bool CheckData(const DataTap& tap = {});
 
