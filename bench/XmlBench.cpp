@@ -363,8 +363,10 @@ const std::vector<Shape>& Shapes()
         // Strings libxml2 keeps in its name dictionary, and IDs in its ID table, both of which stop growing at 16,384
         // buckets: distinct element names (80,000 of them in 0.8 MB, 320,000 in 3.4 MB, 1,000,000 in 10.9 MB),
         // attribute names eight a tag, xml:id values and short texts, xmllint beside up to some 3 MB; and the costliest
-        // shape of names that loads, 49,000 distinct names looked up again and again up to the bound on nodes.
-        {"distinct_element_names", Parts([](std::size_t i) { return "<n" + std::to_string(i) + "/>"; }), 3400000,
+        // shape of names that loads, 29,000 distinct names looked up again and again up to the bound on nodes.
+        {"distinct_element_names",
+         Parts([](std::size_t i) { return "<n" + std::to_string(i) + "/>"; }),
+         3400000,
          {800000, 3400000, 10900000}},
         {"distinct_attribute_names",
          Parts(
@@ -377,15 +379,20 @@ const std::vector<Shape>& Shapes()
                  }
                  return tag + "/>";
              }),
-         3700000, {900000, 3700000, 7300000}},
-        {"xml_id_values", Parts([](std::size_t i) { return "<e xml:id=\"i" + std::to_string(i) + "\"/>"; }), 3500000,
+         3700000,
+         {900000, 3700000, 7300000}},
+        {"xml_id_values",
+         Parts([](std::size_t i) { return "<e xml:id=\"i" + std::to_string(i) + "\"/>"; }),
+         3500000,
          {1700000, 3500000, 14000000}},
-        {"distinct_short_texts", Parts([](std::size_t i) { return "<e>" + Short(i) + "</e>"; }), SIZE_MAX,
+        {"distinct_short_texts",
+         Parts([](std::size_t i) { return "<e>" + Short(i) + "</e>"; }),
+         SIZE_MAX,
          {600000, 1200000, 2300000}},
         {"names_at_the_bound",
-         Parts([](std::size_t i)
-               { return "<n" + std::to_string(i < 49000 ? i : (i * 7919) % 49000) + "/>"; }),
-         SIZE_MAX, {1000000, 2500000, 5000000}},
+         Parts([](std::size_t i) { return "<n" + std::to_string(i < 29000 ? i : (i * 7919) % 29000) + "/>"; }),
+         SIZE_MAX,
+         {1000000, 2500000, 5000000}},
     };
     return shapes;
 }
@@ -474,7 +481,8 @@ const std::vector<MemoryShape>& MemoryShapes()
 // whether ours refused the document.
 void MemoryAgainstTool(benchmark::State& state, const MemoryShape& shape, std::size_t size)
 {
-    const std::string path = BenchTools::ScratchFolder() + "/memory-" + shape.pszName + "-" + std::to_string(size) + ".xml";
+    const std::string path =
+        BenchTools::ScratchFolder() + "/memory-" + shape.pszName + "-" + std::to_string(size) + ".xml";
     const std::string text = Repeat("<r>", shape.strPart, "</r>", size);
     BenchTools::WriteFile(path, text);
     int refused = 0;

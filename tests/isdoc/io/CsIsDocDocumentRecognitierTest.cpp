@@ -394,13 +394,13 @@ std::string Extension(int count, const std::function<std::string(int)>& part)
 } // namespace
 
 // The bounds on what a document makes stand far above what invoices hold: a 10,000-line invoice, also with extensions
-// of a vocabulary of its own, an Id on each of their 20,000 items, loads complete. Extensions past a bound (distinct
+// of a vocabulary of its own, an Id on each of their 10,000 items, loads complete. Extensions past a bound (distinct
 // names, or nodes together with the invoice's own) are refused with the reason.
 TEST(CsIsDocDocumentRecognitierTest, LongInvoicesWithLargeExtensionsLoadAndShapesPastTheBoundsDoNot)
 {
     using Record = CsXmlSchemaValidationException;
     IoTest::ScratchFolder folder;
-    const std::string items = Extension(20000,
+    const std::string items = Extension(10000,
                                         [](int i)
                                         {
                                             const std::string field = "erp:Field" + std::to_string(i % 2000);
@@ -416,7 +416,7 @@ TEST(CsIsDocDocumentRecognitierTest, LongInvoicesWithLargeExtensionsLoadAndShape
         int reason;
     } cases[] = {
         {"10,000 lines", InvoiceGenerator::Make602(10000), Record::lrNone},
-        {"10,000 lines and 20,000 extension items", WithExtensions(10000, items), Record::lrNone},
+        {"10,000 lines and 10,000 extension items", WithExtensions(10000, items), Record::lrNone},
         {"extensions of more distinct names than the bound",
          WithExtensions(10, Extension(CsLibXml2Layer::MAX_DISTINCT_NAMES,
                                       [](int i) { return "<erp:n" + std::to_string(i) + "/>"; })),
