@@ -217,6 +217,11 @@ const CsLectorix* CsISDOCView::GetBandReader() const
                : m_pReader.get();
 }
 
+CsLectorix* CsISDOCView::GetOwnBandReader()
+{
+    return m_pReader && GetBandReader() == m_pReader.get() ? m_pReader.get() : nullptr;
+}
+
 BOOL CsISDOCView::IsVerdictShown() const
 {
     return !m_bVerdictHeld && CsWebView::IsVerdictShown();
