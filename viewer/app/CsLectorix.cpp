@@ -12,6 +12,7 @@
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "isdoc/model/CsQvnISDOCConstants.h"
 #include "viewer/app/CsAccountingHandOver.h"
+#include "viewer/app/CsFailureTexts.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsRefusalTexts.h"
 #include "viewer/app/CsSchemaErrorTexts.h"
@@ -22,6 +23,8 @@
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
+#include "xml/CsXmlSchemaValidationException.h"
+#include "xml/XmlExceptionCodes.h"
 
 #include <fcntl.h>
 #include <libxml/tree.h>
@@ -353,10 +356,16 @@ CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const C
     }
     for (INT_PTR i = 0; i < package.m_SchemaErrors.GetCount(); ++i)
     {
-        const CString reason = CsRefusalTexts::LoadRefusal(package.m_SchemaErrors.GetAt(i));
+        const CsXmlSchemaValidationException& record = package.m_SchemaErrors.GetAt(i);
+        const CString reason = CsRefusalTexts::LoadRefusal(record);
         if (!reason.IsEmpty())
         {
             addReason(reason);
+        }
+        // The XML layer's English (with libxml2's code where the parser refused the file) is for developers.
+        if (record.m_iErrorCode == XmlExceptionCodes::XML_FILE_PARSE_FAILED)
+        {
+            CsFailureTexts::TellDevelopers(record.GetMessage());
         }
     }
     // A blank line between the statement and its reasons, one reason a line. A quiet reader leaves the saying to

@@ -21,6 +21,7 @@
 #include "viewer/app/CsListBar.h"
 #include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderLanguage.h"
 #include "viewer/app/CsReaderViewBase.h"
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/ReaderCommandIds.h"
@@ -484,17 +485,20 @@ TEST_F(GuiHeaderBand, TheExamplePackagesAttachmentShowsTheVerdictItHasOnItsOwn)
         << "the display does not show the attachment's red band";
 }
 
-// An attachment that cannot be shown (refused by its schema, no ISDOC document at all, missing from the package) says
-// so in the pane with its reason; the package's invoice is never on the screen while such an attachment is selected,
-// no box of the pane's reading comes up, and no band tells a verdict over it.
+// An attachment that cannot be shown (refused by its schema, no ISDOC document at all, not well-formed XML, missing
+// from the package) says so in the pane with its reason, in the program's language; the package's invoice is never on
+// the screen while such an attachment is selected, no box of the pane's reading comes up, and no band tells a verdict
+// over it.
 TEST_F(GuiHeaderBand, AnAttachmentThatCannotBeShownSaysWhyInThePane)
 {
     const std::string refused =
         Replaced(Sample("isdoc-pdf_test001.isdoc"), "<ID>FV-1/2021</ID>", "<ID>FV-1/2021</ID><Zakazany>x</Zakazany>");
+    const std::string mismatched = Replaced(Sample("isdoc-pdf_test001.isdoc"), "</ID>", "</Id>");
     const std::string package = WritePackage("nezobrazitelne.isdocx", Sample("isdoc-pdf_test001.isdoc"),
                                              {{"x\\neplatna.isdoc", refused},
                                               {"y\\stranka.isdoc", "<html><body>FV-1/2021</body></html>"},
-                                              {"chybi.isdoc", std::string(), false}});
+                                              {"chybi.isdoc", std::string(), false},
+                                              {"z\\poskozena.isdoc", mismatched}});
     ASSERT_FALSE(package.empty());
     const struct
     {
@@ -504,6 +508,7 @@ TEST_F(GuiHeaderBand, AnAttachmentThatCannotBeShownSaysWhyInThePane)
         std::vector<std::string> reasons;
         // The line above the attachment's records in the status pane, where it adds records.
         std::string records;
+        int language = CsReaderLanguage::Czech;
     } cases[] = {
         {"refused by its schema",
          0,
@@ -521,10 +526,31 @@ TEST_F(GuiHeaderBand, AnAttachmentThatCannotBeShownSaysWhyInThePane)
          "Přílohu " + Isolated("chybi.isdoc") + " nelze zobrazit.",
          {"Příloha " + Isolated("chybi.isdoc") + " v balíčku chybí."},
          ""},
+        {"not well-formed XML",
+         3,
+         "Přílohu " + Isolated("poskozena.isdoc") + " nelze zobrazit.",
+         {CsISDOCResMgr::LoadStringA(1511).GetString(),
+          "Soubor není správně utvořený dokument XML: chyba na řádku 6, ve sloupci 19. Prvek „" + Isolated("ID") +
+              "“, začatý na řádku 6, je ukončen koncovou značkou jiného prvku, „" + Isolated("Id") + "“."},
+         "Příloha balíčku " + Isolated("poskozena.isdoc") + ":"},
+        {"not well-formed XML, Slovak",
+         3,
+         "Prílohu " + Isolated("poskozena.isdoc") + " nemožno zobraziť.",
+         {"Súbor nie je doklad ISDOC, alebo jeho druh či verziu nemožno rozpoznať.",
+          "Súbor nie je správne vytvorený dokument XML: chyba na riadku 6, v stĺpci 19. Prvok „" + Isolated("ID") +
+              "“, začatý na riadku 6, je ukončený koncovou značkou iného prvku, „" + Isolated("Id") + "“."},
+         "Príloha balíčka " + Isolated("poskozena.isdoc") + ":",
+         CsReaderLanguage::Slovak},
     };
+    // The program's language goes back to Czech however the test ends.
+    const struct CzechAfter
+    {
+        ~CzechAfter() { g_pApp->SetLanguage(CsReaderLanguage::Czech); }
+    } czechAfter;
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.name);
+        g_pApp->SetLanguage(test.language);
         g_pApp->OpenFile(CString(package.c_str()));
         CsISDOCView* pane = SettledInvoicePane();
         ASSERT_NE(nullptr, pane);

@@ -428,8 +428,8 @@ TEST_F(CsLectorixTest, SchemaErrorsGiveThreeRecordsEachAndNoMessageBox)
 
 TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
 {
-    // The reason, where the library gives one, follows the statement as a record of its own: our sentence first,
-    // then the parser's words in quotes (shown here up to the quote).
+    // The reason, where the library gives one, follows the statement as a record of its own, in our sentences alone:
+    // the parser's finding, never its English (shown here up to where the sentence goes on).
     std::string deep = "<Invoice>";
     for (int i = 0; i < 300; ++i)
     {
@@ -442,12 +442,13 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
         std::string message;
         std::string reason;
     } cases[] = {
-        // The parser's message stands isolated in the quotes.
-        {"not XML", "this is no XML", Text(1511), Text(1573) + " \xE2\x80\x9E\xE2\x81\xA8Start tag expected"},
+        {"not XML", "this is no XML", Text(1511), Text(1573)},
         {"not well-formed at line 3", "<Invoice>\n<a>\n</b>", Text(1511),
-         "Soubor není správně utvořený dokument XML: chyba na řádku 3,"},
+         "Soubor není správně utvořený dokument XML: chyba na řádku 3, ve sloupci 5. Prvek „\xE2\x81\xA8"
+         "a\xE2\x81\xA9“, začatý na řádku 2, je ukončen koncovou značkou jiného prvku, „\xE2\x81\xA8"
+         "b\xE2\x81\xA9“."},
         {"empty", "", Text(1511), Text(1573)},
-        {"too deep", deep, Text(1511), Text(1571) + " \xE2\x80\x9E"},
+        {"too deep", deep, Text(1511), Text(1571)},
         // Read as XML but no ISDOC document: the root element says what it is, and nothing else of the file is
         // quoted; what would hide or reorder the line is shown as U+FFFD, and a name past 200 bytes is cut.
         {"other root", "<Order xmlns=\"http://isdoc.cz/namespace/2013\"><DocumentType>1</DocumentType></Order>",
@@ -506,6 +507,10 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
             const std::string reason = records.GetAt(1).GetText().GetString();
             EXPECT_EQ(0u, reason.find(c.reason)) << reason;
             EXPECT_EQ(std::string::npos, reason.find("passwd")) << reason;
+            for (const char* english : {"Start tag", "Excessive", "mismatch"})
+            {
+                EXPECT_EQ(std::string::npos, reason.find(english)) << reason;
+            }
         }
         EXPECT_FALSE(reader.IsLoaded());
         // The box gives the reason below the statement, as the records do.
