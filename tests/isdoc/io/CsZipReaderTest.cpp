@@ -8,12 +8,20 @@
 // test.
 #include "IoTestSupport.h"
 #include "ZipBuilder.h"
+#include "common/CsCryptoHash.h"
 #include "common/CsText.h"
+#include "common/HashAlgorithm.h"
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsIsDocDocumentRecognitier.h"
+#include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/ISDOCRecognizedPackage.h"
+#include "isdoc/model/CsIDSupplement.h"
+#include "isdoc/model/CsIsDocInvoice.h"
+#include "isdoc/model/CsSupplements.h"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -682,7 +690,14 @@ std::string Oem852(const std::string& name)
 
 // The producers whose headers are written here as they write them (ZIP application note 4.3.7, 4.3.12): Java's as
 // measured with Java 17, the others' from what they are known to write. Each made on MS-DOS (host 0) but macOS's.
-const std::pair<const char*, Writer> Writers[] = {
+struct Producer
+{
+    const char* name;
+    Writer write;
+    // It writes a Czech name in the OEM code page, where the library does not find it under its Czech spelling.
+    bool oem = false;
+};
+const Producer Writers[] = {
     // The UTF-8 flag on every name, deflated behind a signed data descriptor, no attributes, no extra field.
     {"Java 17's ZipOutputStream", [](const std::string& name, const std::string& content)
      { return Written(name, content, FlagUtf8, 20, 0, Descriptor::Signed); }},
@@ -704,9 +719,11 @@ const std::pair<const char*, Writer> Writers[] = {
          Item item = Written(Oem852(name), content, 0, 63, 0x20);
          item.centralExtra = NtfsTimes;
          return item;
-     }},
+     },
+     true},
     {"Windows Explorer's compressed folder in Czech",
-     [](const std::string& name, const std::string& content) { return Written(Oem852(name), content, 0, 20, 0x20); }},
+     [](const std::string& name, const std::string& content) { return Written(Oem852(name), content, 0, 20, 0x20); },
+     true},
 };
 
 // macOS Archive Utility: names decomposed (NFD) and not flagged, made by 2.1 on Unix, deflated behind signed data
@@ -770,7 +787,9 @@ std::vector<Item> MacOsEntries(const Files& files)
 
 // The packages real producers make of the files: the tools Debian has, run here (Info-ZIP zip 3.0 as Linux's default
 // with and without -UN=UTF8, 7-Zip, bsdtar, Python's zipfile on Linux and as on Windows), and the others' headers.
-std::vector<Case> ProducerCases(const std::string& what, const Files& files, unsigned reason = 0)
+// Each case expects reason, those that write Czech names in the OEM code page oemReason.
+std::vector<Case> ProducerCases(const std::string& what, const Files& files, unsigned reason = 0,
+                                unsigned oemReason = 0)
 {
     std::vector<std::string> names;
     std::vector<std::string> tops;
@@ -801,14 +820,14 @@ std::vector<Case> ProducerCases(const std::string& what, const Files& files, uns
              with({Python, "-c", PythonZipOnWindows, "p.isdocx"}, names), "p.isdocx", reason),
         Bytes(what + " by macOS Archive Utility", MacOsEntries(files), reason),
     };
-    for (const auto& [producer, writer] : Writers)
+    for (const Producer& producer : Writers)
     {
         std::vector<Item> items;
         for (const auto& [name, content] : files)
         {
-            items.push_back(writer(name, content));
+            items.push_back(producer.write(name, content));
         }
-        cases.push_back(Bytes(what + " by " + producer, items, reason));
+        cases.push_back(Bytes(what + " by " + producer.name, items, producer.oem ? oemReason : reason));
     }
     return cases;
 }
@@ -817,6 +836,8 @@ std::vector<Case> ProducerCases(const std::string& what, const Files& files, uns
 enum Reason : unsigned
 {
     Accepted = 0,
+    // Not a text: the package is taken, but holds no attachment under the listed name.
+    NotHeld = 1,
     EndNotLast = 1721,
     DirectoryEnd = 1726,
     DuplicateName = 1735,
@@ -829,6 +850,7 @@ enum Reason : unsigned
     NamesMeet = 1762,
     NameOfAnother = 1763,
     NameElsewhere = 1764,
+    MainElsewhere = 1765,
     ExtraAttributes = 1746,
     SpecialFile = 1747,
     FolderAttributes = 1748,
@@ -1405,6 +1427,159 @@ std::string CaseName(const testing::TestParamInfo<Case>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, CsZipReaderTest, testing::ValuesIn(Cases()), CaseName);
+
+// The delivery note the invoices of the load tests list.
+const std::string DeliveryNote = "%PDF-1.4 dodac\xC3\xAD list";
+
+// A valid ISDOC 6.0.2 invoice of the number, listing the attachment (the delivery note by default) with the delivery
+// note's SHA-256.
+std::string InvoiceOf(const std::string& number, const std::string& listed = Delivery)
+{
+    std::string invoice = IoTest::MinimalInvoice("6.0.2");
+    IoTest::ReplaceAll(invoice, "<ID>2026-0001</ID>", "<ID>" + number + "</ID>");
+    const CString digest =
+        CsCrypto::HashData(HashAlgorithm::haSHA256, DeliveryNote.data(), DeliveryNote.size(), CsHashData::tfBase64);
+    invoice.insert(invoice.rfind("</Invoice>"), std::string("<SupplementsList><Supplement><Filename>") + listed +
+                                                    "</Filename><DigestMethod Algorithm=\"" + HashAlgorithm::UriSHA256 +
+                                                    "\"/><DigestValue>" + digest.GetString() +
+                                                    "</DigestValue></Supplement></SupplementsList>\n");
+    return invoice;
+}
+
+std::string ManifestOf(const std::string& main)
+{
+    return "<?xml version=\"1.0\"?><manifest xmlns=\"http://isdoc.cz/namespace/2013/manifest\"><maindocument "
+           "filename=\"" +
+           main + "\"/></manifest>";
+}
+
+// The library's public load of a package each producer made of a manifest, the invoice and its delivery note: the
+// invoice is shown, its attachment verified and saved under its name. A producer that writes the Czech name in the OEM
+// code page without the UTF-8 flag makes a package that holds no attachment of that name: the invoice is still shown,
+// and the attachment is missing.
+class CsZipProducerLoadTest : public testing::TestWithParam<Case>
+{
+};
+
+TEST_P(CsZipProducerLoadTest, TheInvoiceIsShownWithItsAttachmentVerifiedAndSaved)
+{
+    const Case& c = GetParam();
+    IoTest::ScratchFolder scratch;
+    const std::string package = c.make(scratch);
+    ASSERT_FALSE(HasFailure());
+    const ISDOCRecognizedPackage loaded = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(package));
+    ASSERT_EQ(1, loaded.m_bComplete) << (loaded.m_SchemaErrors.GetCount() > 0
+                                             ? loaded.m_SchemaErrors[0].GetMessage().GetString()
+                                             : "");
+    const CsIsDocInvoicePtr invoice(loaded.m_pDocument);
+    EXPECT_EQ(CString("GOOD-1"), invoice->GetId());
+    const CsSupplementPtr supplement = invoice->GetSupplementList()->GetAt(0);
+    const std::string folder = scratch.PathOf("saved");
+    std::filesystem::create_directories(folder);
+    const int saved = CsIsDocInvoiceFactory::FromFactory(loaded.m_pFactory)
+                          ->ExtractSupplementsTo(CString(package), CString(folder), loaded.m_pDocument);
+    if (c.reason == NotHeld)
+    {
+        EXPECT_EQ(CsIDSupplement::csMissing, supplement->GetCheckState());
+        EXPECT_EQ(FALSE, saved);
+        EXPECT_EQ(0u, IoTest::ScratchFolder::CountIn(folder));
+        return;
+    }
+    EXPECT_EQ(CsIDSupplement::csDigestValid, supplement->GetCheckState());
+    EXPECT_EQ(TRUE, saved);
+    EXPECT_EQ(DeliveryNote, IoTest::ReadFile(folder + "/" + Delivery));
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, CsZipProducerLoadTest,
+                         testing::ValuesIn(ProducerCases("the invoice",
+                                                         {{"manifest.xml", ManifestOf("faktura.isdoc")},
+                                                          {"faktura.isdoc", InvoiceOf("GOOD-1")},
+                                                          {Delivery, DeliveryNote}},
+                                                         Accepted, NotHeld)),
+                         CaseName);
+
+// A package in which a common reader, spelling the names its own way, writes the invoice the library shows under
+// another entry's bytes, or finds another manifest or by it another invoice, is refused by the load with its reason;
+// where every reader finds the same invoice, another spelling of its name is no harm. "ó" and "ų" are letters unzip
+// writes alike from some systems; it reads byte 0xD5 of a name from MS-DOS as "i".
+TEST(CsZipNamesLoadTest, NoReaderIsLedToAnotherInvoiceThanTheLibraryShows)
+{
+    const std::string o = "\xC3\xB3";
+    const std::string u = "\xC5\xB3";
+    const auto from =
+        [](unsigned host, unsigned version, unsigned flags, const std::string& name, const std::string& content)
+    {
+        Item item(name, content);
+        item.versionMadeBy = (host << 8) | version;
+        item.flags = flags;
+        item.external = 0x20;
+        return item;
+    };
+    const std::string good = InvoiceOf("GOOD-1");
+    const std::string evil = InvoiceOf("EVIL-9");
+    const Item note(Delivery, DeliveryNote);
+    const auto collision = [&](unsigned host, unsigned version)
+    {
+        return std::vector<Item>{Item("manifest.xml", ManifestOf(o + ".isdoc")),
+                                 from(host, version, FlagUtf8, o + ".isdoc", good),
+                                 from(host, version, FlagUtf8, u + ".isdoc", evil), note};
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Item> items;
+        unsigned reason;
+    } cases[] = {
+        {"the manifest's \xC3\xB3.isdoc beside an unlisted \xC5\xB3.isdoc from NTFS at 5.0", collision(11, 50),
+         NamesMeet},
+        {"the same from MS-DOS", collision(0, 20), NamesMeet},
+        {"the same from OS/2", collision(6, 20), NamesMeet},
+        {"the same from NTFS at 6.3", collision(11, 63), Accepted},
+        {"a listed \xC3\xB3.pdf beside \xC5\xB3.pdf from NTFS at 5.0",
+         {Item("manifest.xml", ManifestOf("faktura.isdoc")), Item("faktura.isdoc", InvoiceOf("GOOD-1", o + ".pdf")),
+          from(11, 50, FlagUtf8, o + ".pdf", DeliveryNote), from(11, 50, FlagUtf8, u + ".pdf", "%PDF-1.4 other")},
+         NamesMeet},
+        {"a manifest only unzip finds, naming another invoice",
+         {Item("good.isdoc", good), Item("evil.isdoc", evil),
+          from(0, 20, 0,
+               "man\xD5"
+               "fest.xml",
+               ManifestOf("evil.isdoc")),
+          note},
+         MainElsewhere},
+        {"the manifest's invoice spelled otherwise by unzip, another invoice first",
+         {Item("manifest.xml", ManifestOf(o + ".isdoc")), Item("evil.isdoc", evil),
+          from(0, 20, FlagUtf8, o + ".isdoc", good), note},
+         MainElsewhere},
+        {"a first invoice that only unzip takes for one",
+         {from(0, 20, 0, "x.\xD5sdoc", evil), Item("good.isdoc", good), note},
+         MainElsewhere},
+        {"the manifest's invoice spelled otherwise by unzip, the only invoice",
+         {Item("manifest.xml", ManifestOf(o + ".isdoc")), from(0, 20, FlagUtf8, o + ".isdoc", good), note},
+         Accepted},
+        {"no manifest, the only invoice spelled otherwise by unzip",
+         {from(0, 20, FlagUtf8, o + ".isdoc", good), note},
+         Accepted},
+    };
+    IoTest::ScratchFolder scratch;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string package = scratch.Write("p.isdocx", ZipBuild::Build(c.items).bytes);
+        const ISDOCRecognizedPackage loaded = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(package));
+        if (c.reason == Accepted)
+        {
+            ASSERT_EQ(1, loaded.m_bComplete);
+            EXPECT_EQ(CString("GOOD-1"), CsIsDocInvoicePtr(loaded.m_pDocument)->GetId());
+            continue;
+        }
+        EXPECT_EQ(0, loaded.m_bComplete);
+        EXPECT_EQ(nullptr, loaded.m_pDocument.Ptr());
+        ASSERT_EQ(1, loaded.m_SchemaErrors.GetCount());
+        EXPECT_EQ(CsPackageExtractor::prDamaged, loaded.m_SchemaErrors[0].m_iErrorCode);
+        EXPECT_EQ(CsISDOCResMgr::LoadStringA(c.reason), loaded.m_SchemaErrors[0].GetMessage());
+    }
+}
 
 // Every entry's data is read before a package is taken, each up to its declared size: what the entries declare
 // together is bounded by what the package's checks may read (its attachments' limit and its main document's), so a
