@@ -36,6 +36,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -1255,6 +1256,21 @@ std::vector<Case> Cases()
     cases.push_back(pair("from MS-DOS with Unicode Path fields", 0, 20, 0x20, FlagUtf8,
                          [](Item& i) { i.centralExtra = ZipBuild::UnicodePath(i.name, i.name); }));
     const auto unflagged = madeBy(3, 30, ZipBuild::RegularFile, 0);
+    // Every byte past ASCII in a name without the flag, from MS-DOS (unzip converts it) and from Unix (it does not):
+    // the readers' tables, byte by byte.
+    for (const unsigned host : {0u, 3u})
+    {
+        std::vector<Item> items = {main};
+        for (unsigned byte = 0x80; byte <= 0xFF; ++byte)
+        {
+            char prefix[8];
+            std::snprintf(prefix, sizeof prefix, "n%02x_", byte);
+            items.push_back(Entry(prefix + std::string(1, static_cast<char>(byte)), prefix,
+                                  madeBy(host, 20, host == 0 ? 0x20 : ZipBuild::RegularFile, 0)));
+        }
+        cases.push_back(Bytes("every byte past ASCII without the flag from system " + std::to_string(host), items,
+                              Accepted));
+    }
     cases.insert(
         cases.end(),
         {
