@@ -1386,9 +1386,10 @@ TEST_P(CsZipReaderTest, EveryReaderReadsAnAcceptedPackageAlike)
     const std::vector<Listed> library = LibraryListing(scratch, package, c.password);
     ASSERT_EQ(records.size(), library.size());
     std::size_t files = 0;
-    for (const Listed& listed : library)
+    for (std::size_t i = 0; i < library.size(); ++i)
     {
-        files += listed.node.cKind != 'd' ? 1 : 0;
+        files += library[i].node.cKind != 'd' ? 1 : 0;
+        EXPECT_EQ(LibrarySpelling(records[i]), library[i].strName) << "the library reads name " << i << " otherwise";
     }
     // The other readers are run on an accepted package even when the table expects a refusal: what they make of it
     // says why it must be refused.
