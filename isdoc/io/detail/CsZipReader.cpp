@@ -891,15 +891,26 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
             continue;
         }
         const std::string& name = m_lstEntries[i].strName.Str();
-        const std::string own = KeyOf(m_lstEntries[i].strName);
+        const bool readAsItIs = name == record.strRawName;
+        std::string own;
         const CsZipSpellings::Header header{record.strRawName, record.nFlags,       record.nVersionMadeBy,
                                             record.nExternal,  record.bUnicodePath, record.bExtraFields};
         for (int reader = 0; reader < CsZipSpellings::srCount; ++reader)
         {
-            std::string spelling = CsZipSpellings::Spelling(static_cast<CsZipSpellings::Reader>(reader), header);
+            const auto as = static_cast<CsZipSpellings::Reader>(reader);
+            const bool changes = CsZipSpellings::Changes(as, header);
+            if (!changes && readAsItIs)
+            {
+                continue;
+            }
+            std::string spelling = changes ? CsZipSpellings::Spelling(as, header) : record.strRawName;
             if (spelling == name)
             {
                 continue;
+            }
+            if (own.empty())
+            {
+                own = KeyOf(m_lstEntries[i].strName);
             }
             if (CsZipEntryRules::CheckPath(spelling) != CsZipDamage::zdNone)
             {

@@ -55,6 +55,15 @@ bool CsZipSpellings::MaySpellOtherwise(const std::string& raw)
     return std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+bool CsZipSpellings::Changes(Reader reader, const Header& header)
+{
+    if (reader == srInfoZip)
+    {
+        return InfoZipConverts(header) || header.strRaw.find('\xFF') != std::string::npos;
+    }
+    return (header.nFlags & CsZipFormat::FlagUtf8) == 0;
+}
+
 std::string CsZipSpellings::LibraryName(const std::string& raw, unsigned flags)
 {
     if ((flags & CsZipFormat::FlagUtf8) != 0 || CsZipEntryRules::IsValidUtf8(raw))

@@ -50,4 +50,6 @@ public:
     static std::string Spelling(Reader reader, const Header& header);
     // False when a reader is certain to spell every name as the library does: an ASCII name.
     static bool MaySpellOtherwise(const std::string& raw);
+    // False when the reader writes the name's bytes as they are.
+    static bool Changes(Reader reader, const Header& header);
 };
