@@ -4,6 +4,7 @@
 #include "IoTestSupport.h"
 #include "ZipTestSupport.h"
 #include "common/CsCPConverter.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsPackageLimits.h"
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace
@@ -333,6 +335,11 @@ TEST(CsIsDocDocumentRecognitierTest, RefusalsCarryTheirReasonInTheErrorList)
         {"document that is a device", folder.PathOf("zero.isdoc"), XmlExceptionCodes::LOAD_FAILED,
          Record::lrNotRegularFile, -1},
     };
+    const std::map<int, unsigned> packageTexts = {{CsPackageExtractor::prNotZip, 1766},
+                                                  {CsPackageExtractor::prEncrypted, 1773},
+                                                  {CsPackageExtractor::prTooLarge, 1774},
+                                                  {CsPackageExtractor::prNoMainDocument, 1775},
+                                                  {CsPackageExtractor::prNotRegularFile, 1585}};
     const std::uint64_t limit = CsPackageLimits::GetMaxDocumentSize();
     for (const auto& c : cases)
     {
@@ -357,6 +364,16 @@ TEST(CsIsDocDocumentRecognitierTest, RefusalsCarryTheirReasonInTheErrorList)
         if (c.reason == Record::lrNotWellFormed)
         {
             EXPECT_GT(record.GetColumnNumber(), 0);
+            EXPECT_FALSE(record.GetMessage().IsEmpty());
+        }
+        // A package refused says why in the library's words, whichever step refused it.
+        const auto text = packageTexts.find(c.code);
+        if (text != packageTexts.end())
+        {
+            EXPECT_EQ(CsISDOCResMgr::LoadStringA(text->second), record.GetMessage());
+        }
+        if (c.code >= CsPackageExtractor::prNotZip && c.code <= CsPackageExtractor::prFileUnreadable)
+        {
             EXPECT_FALSE(record.GetMessage().IsEmpty());
         }
     }
