@@ -12,6 +12,7 @@
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "isdoc/model/CsQvnISDOCConstants.h"
 #include "viewer/app/CsAccountingHandOver.h"
+#include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsRefusalTexts.h"
 #include "viewer/app/CsSchemaErrorTexts.h"
@@ -286,12 +287,16 @@ ISDOCRecognizedPackage CsLectorix::Read(const CString& path, const CsDocumentByt
 CsReadOrder CsLectorix::PrepareRead(const CString& path, const CsDocumentBytes& bytes)
 {
     CsReadOrder order;
-    order.pLayerHold = CsXmlDocPtr(new CsXmlDoc());
     order.pBytes = bytes;
     try
     {
-        order.package = std::async(std::launch::async, [file = std::string(path.GetString()), bytes]()
-                                   { return Read(CString(file), bytes); });
+        order.package = StartDetached<ISDOCRecognizedPackage>(
+            [file = std::string(path.GetString()), bytes]()
+            {
+                ISDOCRecognizedPackage package = Read(CString(file), bytes);
+                CsOpenTrace::MarkFromWorker("file read ahead");
+                return package;
+            });
     }
     catch (const std::system_error&)
     {
@@ -508,6 +513,7 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
                                    doc.SetIndent(0);
                                    page.strHtml = doc.XsltTransform(page.strStylesheet);
                                });
+                CsOpenTrace::MarkFromWorker("report page made ahead");
                 return page;
             });
         order.stop = CsStopOnDrop(stop);

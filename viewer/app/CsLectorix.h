@@ -85,10 +85,10 @@ struct CsSourceOrder
 };
 
 // The reading of a file (recognition, schema check and fill by the document library) started ahead on a worker
-// thread; the reader accepts its result on the window thread. Dropping it waits for the worker.
+// thread; the reader accepts its result on the window thread. Dropping it does not wait: the worker holds what it
+// needs, finishes on its own and its result is dropped.
 struct CsReadOrder
 {
-    CsXmlDocPtr pLayerHold;
     CsDocumentBytes pBytes;
     std::future<ISDOCRecognizedPackage> package;
 };

@@ -18,6 +18,9 @@ public:
 
     static bool IsOn();
     static void Mark(const char* step);
+    // A step of a worker thread: written and stalled on as Mark's, but no observer is called, as observers are set
+    // and cleared on the window thread while workers run.
+    static void MarkFromWorker(const char* step);
     // For tests that look at the program at a step: called with every step marked, on the marking thread, whether
     // the trace is on or not; an empty function stops it. Set while no step is marked.
     static void SetObserver(std::function<void(const char* step)> observer);

@@ -761,6 +761,8 @@ enum class Document
 {
     NotAnInvoice,
     Invoice,
+    // The 10,000-line invoice.
+    LongInvoice,
     // A package whose one attachment's digest is wrong (MakeChangedAttachmentPackage).
     ChangedAttachment,
 };
@@ -785,6 +787,10 @@ struct SignalCase
     bool stuck;
     // Files in the program's working folder before it starts, which the run must leave as they were.
     std::vector<std::string> files = {};
+    // A worker's step, marked once the worker is held there (the settings' stall), waited for besides `ready`; and
+    // the window thread's mark of the wait for that worker given up.
+    const char* held = nullptr;
+    const char* givenUp = nullptr;
 };
 
 const std::vector<SignalCase>& SignalCases()
@@ -849,6 +855,28 @@ const std::vector<SignalCase>& SignalCases()
          false,
          // The file's name in the program's language, and in GTK's own.
          {"výstup.pdf", "output.pdf"}},
+        // The window thread waits for the start-up's reading of the long invoice, held on its worker.
+        {"StartUpReading",
+         Document::LongInvoice,
+         "reading the file",
+         {},
+         {std::string(CsOpenTrace::StallVariable) + "=file read ahead"},
+         Repeat::AtOnce,
+         false,
+         {},
+         "file read ahead",
+         "open given up for the end"},
+        // The window thread waits for the start-up's report page of the long invoice, held on its worker.
+        {"StartUpReportPage",
+         Document::LongInvoice,
+         "file read",
+         {},
+         {std::string(CsOpenTrace::StallVariable) + "=report page made ahead"},
+         Repeat::WhenEnding,
+         false,
+         {},
+         "report page made ahead",
+         "page given up for the end"},
         // The window thread stays a minute in the open of the file named at start-up.
         {"LongStep",
          Document::Invoice,
@@ -882,10 +910,11 @@ bool TakeStep(const Step& step)
 } // namespace
 
 // A logout, kill or Ctrl+C while a modal dialog or a menu is open (a dialog's or a popup menu's nested loop running,
-// a dropdown's grab held) or while the window thread is stuck in a long step ends the program with its private folder
-// gone: through its normal exit with status 0 from whatever was open, however long a busy machine takes to close
-// it; with 128 + the signal, without the normal exit, from a stuck thread. The same signal again changes nothing.
-// One test per case and signal, each a ctest entry of its own.
+// a dropdown's grab held), while the window thread waits for the start-up's work on a worker, or while it is stuck in
+// a long step ends the program with its private folder gone: through its normal exit with status 0 from whatever was
+// open or waited for, however long a busy machine takes to close it or the worker to finish; with 128 + the signal,
+// without the normal exit, from a stuck thread. The same signal again changes nothing. One test per case and signal,
+// each a ctest entry of its own.
 class GuiProgramSignals : public ProgramTest, public ::testing::WithParamInterface<std::tuple<std::size_t, int>>
 {
 protected:
@@ -908,6 +937,8 @@ protected:
             return s_strNotInvoice;
         case Document::ChangedAttachment:
             return s_strPackage;
+        case Document::LongInvoice:
+            return s_pFixtures->Write("dlouha.isdoc", InvoiceGenerator::Make602(10000));
         case Document::Invoice:
             break;
         }
@@ -939,8 +970,14 @@ TEST_P(GuiProgramSignals, EndTheProgramFromAnyDialogMenuOrLongStep)
     ASSERT_GE(fd, 0);
     const Reaper reaper{pid, fd};
     std::string output;
-    ReadUntil(fd, output, run.ready, std::chrono::seconds(60));
-    ASSERT_NE(std::string::npos, output.find(run.ready)) << output;
+    for (const char* mark : {run.ready, run.held})
+    {
+        if (mark != nullptr)
+        {
+            ReadUntil(fd, output, mark, std::chrono::seconds(60));
+            ASSERT_NE(std::string::npos, output.find(mark)) << output;
+        }
+    }
     if (!run.steps.empty())
     {
         // Keys and clicks reach the window once it is active; before it is on the screen they are lost.
@@ -977,6 +1014,8 @@ TEST_P(GuiProgramSignals, EndTheProgramFromAnyDialogMenuOrLongStep)
     const std::size_t normalExit = output.find("normal exit");
     EXPECT_EQ(run.stuck, normalExit == std::string::npos) << output;
     EXPECT_TRUE(run.stuck || (ending != std::string::npos && ending < normalExit)) << output;
+    // The held worker is not waited for: its work is given up.
+    EXPECT_TRUE(run.givenUp == nullptr || output.find(run.givenUp) < normalExit) << output;
     // A dialog that GTK runs in a loop of its own has returned before the window and its panes go: its caller, a
     // pane, goes on after the loop.
     if (output.find("GTK dialog shown") != std::string::npos)
