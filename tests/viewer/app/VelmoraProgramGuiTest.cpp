@@ -518,6 +518,23 @@ AppTest::ClientWindow NextClient(const std::vector<unsigned long>& known)
     return AppTest::ClientWindow();
 }
 
+// Whether the window manager has made the window the active one, which the keys go to: a window it manages is
+// activated a moment later, and keys sent before then go to the window active before. False when it is not active at
+// the limit, which only guards against a hang.
+bool BecomesActive(unsigned long window)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (AppTest::ActiveClient() != window)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 // Whether the window manager no longer manages the window, once it is gone; false when it is still there at the limit,
 // which only guards against a hang.
 bool Gone(unsigned long window)
@@ -570,8 +587,10 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     ReadUntil(fd, output, "modal dialog shown", std::chrono::seconds(60));
     ASSERT_NE(std::string::npos, output.find("modal dialog shown")) << output;
     // The dialog on the screen, with its folder listed.
-    ASSERT_NE(0u, PlaceOfNextBox(0).iBox) << "the open dialog did not come";
+    const unsigned long dialog = PlaceOfNextBox(0).iBox;
+    ASSERT_NE(0u, dialog) << "the open dialog did not come";
     ReadUntil(fd, output, "", std::chrono::seconds(2));
+    ASSERT_TRUE(BecomesActive(dialog)) << "the open dialog does not take the keys";
     ASSERT_TRUE(AppTest::PressKeys({"Escape"}));
     // Keys reach the main window once it is active again.
     ReadUntil(fd, output, "main window active", std::chrono::seconds(60), 2);
@@ -597,6 +616,7 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     const AppTest::ClientWindow about = NextClient({window.iId});
     ASSERT_NE(0u, about.iId) << "the About box did not come";
     EXPECT_LE(OffCentre(about, window), 40) << about.iX << "," << about.iY;
+    ASSERT_TRUE(BecomesActive(about.iId)) << "the About box does not take the keys";
     ASSERT_TRUE(AppTest::PressKeys({"Escape"}));
     ReadUntil(fd, output, "main window active", std::chrono::seconds(60), 3);
     ASSERT_EQ(3u, Occurrences(output, "main window active")) << output;
@@ -611,6 +631,7 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     std::vector<unsigned long> known = {window.iId, about.iId};
     for (const std::vector<std::string>& close : {std::vector<std::string>{"Escape"}, {"Control_L", "w"}, {}})
     {
+        ASSERT_TRUE(BecomesActive(window.iId)) << "the main window does not take the keys";
         ASSERT_TRUE(AppTest::PressKeys({"F1"}));
         const AppTest::ClientWindow help = NextClient(known);
         ASSERT_NE(0u, help.iId) << "the help window did not come\n" << since();
@@ -621,6 +642,7 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
             break;
         }
         SCOPED_TRACE(close.back());
+        ASSERT_TRUE(BecomesActive(help.iId)) << "the help window does not take the keys";
         ASSERT_TRUE(AppTest::PressKeys(close));
         EXPECT_TRUE(Gone(help.iId)) << "the help window stays\n" << since();
     }
@@ -629,7 +651,11 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60))) << output;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                              : "signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0))
+        << "\n"
+        << output;
     EXPECT_NE(std::string::npos, output.find("normal exit")) << output;
     // Nor does the help window's first layout, nor any of the run a sanitizer watches.
     EXPECT_EQ(std::vector<std::string>{}, FaultsIn(output)) << output;
