@@ -387,7 +387,7 @@ CString CsISDOCView::MakeSourcePage()
 {
     CString page;
     if (m_sourceOrder.page.valid() && m_sourceOrder.strPath == m_pReader->GetDisplayPath() &&
-        m_sourceOrder.pBytes == m_pReader->GetDocumentBytes())
+        m_sourceOrder.pBytes == m_pReader->GetDocumentBytes() && m_sourceOrder.pPackage == m_pReader->GetPackageFile())
     {
         // Waited for only until a signal ends the program, which shows no page any more.
         if (!CsEndSignals::AwaitUnlessEnding(m_sourceOrder.page))
@@ -407,11 +407,10 @@ void CsISDOCView::OnPageLoaded(const CString& path)
     {
         EndPreparing();
     }
-    // A plain file only: the worker parses the bytes the reader checked, which a package's reader does not keep.
     if (!m_bSourceMode && m_strSourcePage.IsEmpty() && !m_sourceOrder.page.valid() && m_pReader &&
-        m_pReader->IsLoaded() && !m_pReader->IsPackage() && !m_strRenderedPage.IsEmpty() && path == m_strRenderedPage)
+        m_pReader->IsLoaded() && !m_strRenderedPage.IsEmpty() && path == m_strRenderedPage)
     {
-        m_sourceOrder = CsLectorix::PrepareSourcePage(m_pReader->GetDisplayPath(), m_pReader->GetDocumentBytes());
+        m_sourceOrder = m_pReader->PrepareDocumentSourcePage();
     }
 }
 
