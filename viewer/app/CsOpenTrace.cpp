@@ -4,23 +4,34 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
+#include <string>
 #include <thread>
 #include <utility>
 
-bool CsOpenTrace::IsOn()
-{
-    static const bool on = []
-    {
-        const char* value = std::getenv(Variable);
-        return value != nullptr && *value != '\0';
-    }();
-    return on;
-}
-
 namespace
 {
+struct CsTraceSettings
+{
+    bool bOn = false;
+    // The step a test stalls at; empty for none.
+    std::string strStall;
+};
+
+const CsTraceSettings& Settings()
+{
+    static const CsTraceSettings settings = []
+    {
+        CsTraceSettings read;
+        const char* on = std::getenv(CsOpenTrace::Variable);
+        read.bOn = on != nullptr && *on != '\0';
+        const char* stall = std::getenv(CsOpenTrace::StallVariable);
+        read.strStall = stall != nullptr ? stall : "";
+        return read;
+    }();
+    return settings;
+}
+
 std::function<void(const char*)>& Observer()
 {
     static std::function<void(const char*)> observer;
@@ -45,13 +56,23 @@ void WriteStep(const char* step)
         std::fwrite(line, 1, static_cast<std::size_t>(length) < sizeof line ? length : sizeof line - 1, stderr);
         std::fflush(stderr);
     }
-    const char* stall = std::getenv(CsOpenTrace::StallVariable);
-    if (stall != nullptr && std::strcmp(stall, step) == 0)
+    const std::string& stall = Settings().strStall;
+    if (!stall.empty() && stall == step)
     {
         std::this_thread::sleep_for(std::chrono::minutes(1));
     }
 }
 } // namespace
+
+void CsOpenTrace::ReadEnvironment()
+{
+    Settings();
+}
+
+bool CsOpenTrace::IsOn()
+{
+    return Settings().bOn;
+}
 
 void CsOpenTrace::SetObserver(std::function<void(const char* step)> observer)
 {
