@@ -33,10 +33,10 @@ public:
     using Receiver = void (*)(int signal);
     // Called on the window thread: the thread that sets a receiver is the one whose signs of life are watched.
     static void SetReceiver(Receiver receiver);
-    // TRUE once a signal has come that ends the program, before it is handed to the receiver too.
+    // True once a signal has come that ends the program, before it is handed to the receiver too.
     static bool IsEnding();
     // Called on the window thread to wait for the result of work on another thread that the end can do without (a
-    // reading or a page made ahead): TRUE once the result is ready; FALSE as soon as a signal has come, the result
+    // reading or a page made ahead): true once the result is ready; false as soon as a signal has come, the result
     // not ready, when the caller drops the work rather than wait for it.
     template <class Result> static bool AwaitUnlessEnding(const std::future<Result>& result);
     // Called on the window thread from its loops while it ends the program: each call shows the watchdog that the
