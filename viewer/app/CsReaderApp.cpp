@@ -348,7 +348,7 @@ BOOL CsReaderApp::InitInstance(const CString& file)
     {
         OpenFile(path);
     }
-    // Whatever the open did not take is waited for and dropped here.
+    // Whatever the open did not take is dropped here: its workers finish on their own.
     m_pStart.reset();
     StartStatusBrowser();
     if (CsChildFrame* child = GetActiveChildFrame())
@@ -569,6 +569,14 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     try
     {
         CsOpenTrace::Mark("reading the file");
+        // A reading made ahead is waited for only until a signal ends the program: the open is then given up, and
+        // the reading dropped with it.
+        if (started.package.valid() && !CsEndSignals::AwaitUnlessEnding(started.package))
+        {
+            m_strOpeningPath.Empty();
+            CsOpenTrace::Mark("open given up for the end");
+            return;
+        }
         // The reader is reset first, as Open does, so that a reading that threw leaves nothing loaded.
         m_pReader->Reset();
         result =

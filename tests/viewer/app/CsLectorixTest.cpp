@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "tests/xml/XsltHold.h"
 #include "viewer/app/CsReaderLanguage.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -233,6 +235,70 @@ TEST_F(CsLectorixTest, SourcePagePreparedOnAWorkerIsTheReadersOwnPage)
         CsSourceOrder order =
             CsLectorix::PrepareSourcePage(CString(file), CsLectorix::ReadDocumentBytes(CString(file)));
         EXPECT_TRUE(!order.page.valid() || order.page.get().IsEmpty());
+    }
+}
+
+// A package's source page made ahead is, byte for byte, the page the reader makes of the document it read. Made
+// after the package was replaced at its path, or written into, it never shows the new bytes: the page is empty (the
+// window then makes it of the document it holds) or the checked one.
+TEST_F(CsLectorixTest, APackagesSourcePageMadeAheadShowsOnlyTheCheckedDocument)
+{
+    AppTest::ScratchFolder folder;
+    const std::string sample = AppTest::SamplePath("node-isdoc-pdf_test000.isdocx");
+    CArray<ts_ZipFileDef> entries;
+    for (const char* name : {"FV-1_2021.isdoc", "FV-1_2021.pdf", "manifest.xml"})
+    {
+        LONG length = 0;
+        const auto bytes = CsZipHelper::UnzipEntryByNameToMemory(CString(sample.c_str()), name, length);
+        ASSERT_TRUE(bytes) << name;
+        std::string text(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(length));
+        if (std::string(name) == "FV-1_2021.isdoc")
+        {
+            text.replace(text.find("FV-1/2021"), 9, "PODVRH-99");
+        }
+        entries.Add(ts_ZipFileDef{CString(folder.Write(name, text).c_str()), name});
+    }
+    const std::string replacement = folder.Path() + "/replacement.isdocx";
+    ASSERT_TRUE(CsZipHelper::CreateZipFromFileList(entries, CString(replacement.c_str()), TRUE));
+    const CString path(folder.Path() + "/balik.isdocx");
+    const auto showsChecked = [](const CString& page)
+    { return page.Str().find("FV-1/2021") != std::string::npos && page.Str().find("PODVRH") == std::string::npos; };
+
+    struct Change
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"unchanged", [] {}},
+        {"replaced by another package",
+         [&]
+         {
+             std::filesystem::copy_file(replacement, folder.Path() + "/new.isdocx");
+             std::filesystem::rename(folder.Path() + "/new.isdocx", path.Str());
+         }},
+        {"written into",
+         [&] { std::ofstream(path.Str(), std::ios::binary | std::ios::trunc) << AppTest::ReadFile(replacement); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        std::filesystem::copy_file(sample, path.Str(), std::filesystem::copy_options::overwrite_existing);
+        CsLectorix reader(m_pSettings);
+        ASSERT_TRUE(reader.Open(path).IsOk());
+        const CString own = reader.BuildSourcePage();
+        ASSERT_TRUE(showsChecked(own));
+        change.make();
+        CsSourceOrder order = reader.PrepareDocumentSourcePage();
+        ASSERT_TRUE(order.page.valid());
+        EXPECT_EQ(reader.GetPackageFile(), order.pPackage);
+        const CString page = order.page.get();
+        if (std::string(change.name) == "unchanged")
+        {
+            EXPECT_EQ(own.Str(), page.Str());
+        }
+        EXPECT_TRUE(page.IsEmpty() || page.Str() == own.Str());
+        EXPECT_TRUE(showsChecked(reader.BuildSourcePage()));
     }
 }
 
