@@ -3,7 +3,9 @@
 // library takes (1,024 bytes) and of some 500 parts. The library compares every name with every folder another name
 // makes, so the directory must still be read in time and memory linear in its size. It is opened here beside
 // `unzip -l` listing it (a process, so its time includes its start), run in turn. The memory the open adds is
-// measured in a fresh process of this program, beside one that opens nothing.
+// measured in a fresh process of this program, beside one that opens nothing. The same with Czech names (UTF-8,
+// flagged, from Unix), each of some 80 parts: every such name is spelled as each reader the library models spells it
+// and compared with the others.
 #include "BenchTools.h"
 #include "isdoc/io/CsZipHelper.h"
 
@@ -21,32 +23,44 @@ constexpr int DeepEntries = 2000;
 constexpr const char* OpenOperation = "open-package";
 constexpr const char* NoOperation = "open-nothing";
 
+// DeepEntries entries, each name of part repeated up to 1,024 bytes; with utf8, flagged and made on Unix.
+std::string MakeDeepPackage(const std::string& file, const std::string& part, bool utf8)
+{
+    const std::string made = BenchTools::ScratchFolder() + "/" + file;
+    zipFile zip = zipOpen64(made.c_str(), APPEND_STATUS_CREATE);
+    if (zip == nullptr)
+    {
+        return std::string();
+    }
+    bool ok = true;
+    for (int i = 0; ok && i < DeepEntries; ++i)
+    {
+        char first[16];
+        std::snprintf(first, sizeof first, "x%06d", i);
+        std::string name = first;
+        while (name.size() + 1 + part.size() <= 1024)
+        {
+            name += "/" + part;
+        }
+        zip_fileinfo info{};
+        ok = (utf8 ? zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
+                                             -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, (3u << 8) | 20, 1u << 11, 0)
+                   : zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0)) ==
+                 ZIP_OK &&
+             zipCloseFileInZip(zip) == ZIP_OK;
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && ok ? made : std::string();
+}
+
 const std::string& DeepPackage()
 {
-    static const std::string path = []
-    {
-        const std::string made = BenchTools::ScratchFolder() + "/deep.isdocx";
-        zipFile zip = zipOpen64(made.c_str(), APPEND_STATUS_CREATE);
-        if (zip == nullptr)
-        {
-            return std::string();
-        }
-        bool ok = true;
-        for (int i = 0; ok && i < DeepEntries; ++i)
-        {
-            char first[16];
-            std::snprintf(first, sizeof first, "x%06d", i);
-            std::string name = first;
-            while (name.size() + 2 <= 1024)
-            {
-                name += "/a";
-            }
-            zip_fileinfo info{};
-            ok = zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0) == ZIP_OK &&
-                 zipCloseFileInZip(zip) == ZIP_OK;
-        }
-        return zipClose(zip, nullptr) == ZIP_OK && ok ? made : std::string();
-    }();
+    static const std::string path = MakeDeepPackage("deep.isdocx", "a", false);
+    return path;
+}
+
+const std::string& CzechPackage()
+{
+    static const std::string path = MakeDeepPackage("czech.isdocx", "\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD", true);
     return path;
 }
 
@@ -63,9 +77,8 @@ const bool g_bRegistered = []
     return true;
 }();
 
-void BM_OpenPackageOfDeepNames(benchmark::State& state)
+void OpenPackage(benchmark::State& state, const std::string& path)
 {
-    const std::string& path = DeepPackage();
     if (path.empty())
     {
         state.SkipWithError("the package could not be made");
@@ -96,6 +109,17 @@ void BM_OpenPackageOfDeepNames(benchmark::State& state)
                                                            BenchTools::SelfPeakMemoryKiB(NoOperation, {})) /
                                        1024;
 }
+
+void BM_OpenPackageOfDeepNames(benchmark::State& state)
+{
+    OpenPackage(state, DeepPackage());
+}
+
+void BM_OpenPackageOfCzechNames(benchmark::State& state)
+{
+    OpenPackage(state, CzechPackage());
+}
 } // namespace
 
 BENCHMARK(BM_OpenPackageOfDeepNames)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenPackageOfCzechNames)->Unit(benchmark::kMillisecond)->Iterations(5);

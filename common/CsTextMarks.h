@@ -8,9 +8,10 @@
 
 // Which characters of a document's text the program shows as a mark (U+FFFD) instead of as they are: the one rule
 // for every place that shows a document's text, the pages (through the functions the transformations offer their
-// templates), the XML source page, the document tree, the texts of records and dialogs and the names offered for
-// files. A character that draws nothing, or that changes how the characters around it are drawn, would let a value
-// read as another. The marks are only shown: the document keeps its values. Texts are UTF-8.
+// templates), the XML source page, the document tree, the texts of records and dialogs; the names of files and folders
+// made from a document's text carry NameMark in its place. A character that draws nothing, or that changes how the
+// characters around it are drawn, would let a value read as another. The marks are only shown: the document keeps
+// its values. Texts are UTF-8.
 class COMMON_API CsTextMarks
 {
 public:
@@ -31,6 +32,9 @@ public:
 
     // The mark, U+FFFD, in UTF-8.
     static constexpr const char* Mark = "\xEF\xBF\xBD";
+    // The mark in a file's or folder's name, "_": GLib, and every file manager and file dialog over it, takes U+FFFD
+    // in a name for a byte its conversion could not read, and lists the name as broken ("(invalid encoding)").
+    static constexpr const char* NameMark = "_";
 
     // TRUE for a code point that a text of the kind shows as the mark.
     static bool IsMarked(char32_t c, Kind kind);

@@ -8,6 +8,7 @@
 #include "xml/CsXsltRunner.h"
 #include "xml/XmlExceptionCodes.h"
 #include "xml/detail/CsInputDecoder.h"
+#include "xml/detail/CsParseErrors.h"
 #include "xml/detail/CsReplaceFile.h"
 #include "xml/detail/CsSchemaErrors.h"
 #include "xml/detail/CsStartTagScan.h"
@@ -145,7 +146,7 @@ void SetLastParseError(int code, int reason, const std::string& message, int lin
     t_lastParseError.m_iReason = reason;
 }
 
-// What one parse found besides libxml2's own result: refusals of ours and the parser's first error.
+// What one parse found besides libxml2's own result: refusals of ours and the parser's error.
 struct ParseWatch
 {
     bool bEntityDeclared = false;
@@ -154,31 +155,12 @@ struct ParseWatch
     bool bHaveError = false;
     // A fatal error: the document is not well-formed, and the parser is given no more bytes.
     bool bFatal = false;
-    int iLine = -1;
-    int iColumn = -1;
-    int iCode = 0;
-    std::string strMessage;
+    // The error kept, and whether it is a namespace error; while its start tag's element is unnamed, a later error
+    // may name it.
+    CsXmlSchemaValidationException error;
+    bool bNamespaceError = false;
+    bool bAwaitingElement = false;
 };
-
-// libxml2 2.9 reports its depth and text-size limits under generic codes (an internal error, out of
-// memory), so they are told apart by the fixed wording of its own messages. A document without a root
-// element (nothing, or text, where the root's start tag belongs) has a code of its own.
-int ParseErrorReason(const ParseWatch& watch)
-{
-    if (watch.iCode == XML_ERR_DOCUMENT_EMPTY)
-    {
-        return Reason::lrEmpty;
-    }
-    if (watch.strMessage.find("Excessive depth") != std::string::npos)
-    {
-        return Reason::lrTooDeep;
-    }
-    if (watch.strMessage.find("huge text node") != std::string::npos)
-    {
-        return Reason::lrHugeText;
-    }
-    return Reason::lrNotWellFormed;
-}
 
 thread_local ParseWatch* t_parseWatch = nullptr;
 
@@ -227,31 +209,36 @@ void RefuseEntityReference(void* context, const xmlChar* /*name*/)
     xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
 }
 
-// Keeps the first error, not libxml2's last one: later errors are mostly consequences of the first.
+// Keeps the first error, not libxml2's last one: later errors are mostly consequences of the first. A namespace error
+// (a prefix not declared) lets the parser go on and refuses nothing, so the first fatal error after it replaces it.
 void RecordParseError(void* /*userData*/, xmlErrorPtr error)
 {
-    if (t_parseWatch != nullptr && error != nullptr && error->code == XML_WAR_UNDECLARED_ENTITY)
-    {
-        t_parseWatch->bEntityReferenced = true;
-    }
-    if (t_parseWatch != nullptr && error != nullptr && error->level == XML_ERR_FATAL)
-    {
-        t_parseWatch->bFatal = true;
-    }
-    if (t_parseWatch == nullptr || error == nullptr || t_parseWatch->bHaveError || error->level < XML_ERR_ERROR)
+    if (t_parseWatch == nullptr || error == nullptr)
     {
         return;
     }
-    t_parseWatch->bHaveError = true;
-    t_parseWatch->iLine = error->line;
-    t_parseWatch->iColumn = error->int2;
-    t_parseWatch->iCode = error->code;
-    std::string message = error->message != nullptr ? error->message : "";
-    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+    ParseWatch& watch = *t_parseWatch;
+    if (error->code == XML_WAR_UNDECLARED_ENTITY)
     {
-        message.pop_back();
+        watch.bEntityReferenced = true;
     }
-    t_parseWatch->strMessage = message.empty() ? std::string("The document is not well-formed XML.") : message;
+    const bool fatal = error->level == XML_ERR_FATAL;
+    watch.bFatal = watch.bFatal || fatal;
+    if (error->level < XML_ERR_ERROR)
+    {
+        return;
+    }
+    if (!watch.bHaveError || (fatal && watch.bNamespaceError))
+    {
+        watch.bHaveError = true;
+        watch.bNamespaceError = error->domain == XML_FROM_NAMESPACE;
+        watch.error = CsParseErrors::Read(*error);
+        watch.bAwaitingElement = CsParseErrors::AwaitsElement(watch.error);
+    }
+    else if (watch.bAwaitingElement)
+    {
+        watch.bAwaitingElement = CsParseErrors::ReadFollowing(watch.error, *error);
+    }
 }
 
 // The bytes a parse reads: a descriptor or a caller's memory, counted against the size limit as they are read, and
@@ -575,25 +562,24 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     else if (watch.bEntityDeclared)
     {
         SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, Reason::lrEntities,
-                          "The document declares entities in its DTD, which is not accepted.", watch.iLine,
-                          watch.iColumn);
+                          "The document declares entities in its DTD, which is not accepted.",
+                          watch.error.GetLineNumber(), watch.error.GetColumnNumber());
     }
     else if (watch.bEntityReferenced)
     {
         SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, Reason::lrEntityReference,
-                          "The document refers to entities of an external DTD, which is not accepted.", watch.iLine,
-                          watch.iColumn);
+                          "The document refers to entities of an external DTD, which is not accepted.",
+                          watch.error.GetLineNumber(), watch.error.GetColumnNumber());
     }
     else if (watch.bAttributeListDeclared)
     {
         SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, Reason::lrAttributeLists,
-                          "The document declares attribute lists in its DTD, which is not accepted.", watch.iLine,
-                          watch.iColumn);
+                          "The document declares attribute lists in its DTD, which is not accepted.",
+                          watch.error.GetLineNumber(), watch.error.GetColumnNumber());
     }
     else if (watch.bHaveError)
     {
-        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, ParseErrorReason(watch), watch.strMessage,
-                          watch.iLine, watch.iColumn);
+        t_lastParseError = watch.error;
     }
     else
     {

@@ -93,10 +93,11 @@ public:
     static _xmlDoc* ParseFileWithDictionary(const CString& path, int extraOptions, _xmlDict* dictionary);
 
     // Why the last parse on this thread gave no document, as a record the viewer can show: code
-    // XML_FILE_PARSE_FAILED with the parser's first error (message, line, column) or one of our
-    // refusals (its LoadReason), or LOAD_FAILED for input that was never parsed (a file that cannot
-    // be read, an empty one, one over the size limit). The texts never quote the input. Code 0, line
-    // -1 and an empty message after a parse that succeeded.
+    // XML_FILE_PARSE_FAILED with the parser's first fatal error (libxml2's code, line, column, and what
+    // it found as a ParseProblem with the names it concerns) or one of our refusals (its LoadReason), or
+    // LOAD_FAILED for input that was never parsed (a file that cannot be read, an empty one, one over
+    // the size limit). The message is our English and never quotes the input. Code 0, line -1 and an
+    // empty message after a parse that succeeded.
     static CsXmlSchemaValidationException GetLastParseError();
 
     // The largest document, in bytes, that a parse accepts (files and texts alike). Process-wide.

@@ -27,11 +27,6 @@ struct DocFree
 };
 using DocHolder = std::unique_ptr<xmlDoc, DocFree>;
 
-struct BufferFree
-{
-    void operator()(xmlBufferPtr buffer) const { xmlBufferFree(buffer); }
-};
-
 // libxml2's formatted output caps the indentation at this many levels of two blanks.
 constexpr int MAX_INDENT_LEVELS = 30;
 
@@ -123,7 +118,9 @@ CString BufferText(const xmlChar* content, int size)
     return content && size > 0 ? CString(reinterpret_cast<const char*>(content), size) : CString();
 }
 
-// The text a transformation's result is written into while nobody has asked its transformation to stop.
+// The text a document is written into, for a transformation's result only while nobody has asked its
+// transformation to stop (without a stop, to the end). A std::string grows by doubling: libxml2 2.9's xmlBuffer grows
+// by exactly what each write asks, so wherever a reallocation copies, a long text would cost the square of its length.
 struct StoppableText
 {
     std::string bytes;
@@ -133,7 +130,7 @@ struct StoppableText
 int WriteUnlessStopped(void* context, const char* buffer, int length)
 {
     auto* sink = static_cast<StoppableText*>(context);
-    if (sink->pStop->IsRequested())
+    if (sink->pStop != nullptr && sink->pStop->IsRequested())
     {
         return -1;
     }
@@ -670,39 +667,19 @@ int CsXmlDoc::WritePreparedToString(_xmlDoc* prepared, CString& out, int indent,
         encoding = CsLibXml2Layer::GetDocumentCharset(m_eSourceCodePage);
     }
     const int options = (indent && IsHtml(prepared)) ? XML_SAVE_FORMAT : 0;
-    if (underStop && m_pXsltStop)
-    {
-        // A transformation's result: a stop asked for while it is written ends the writing at the next block, and
-        // libxml2 walks the rest of the tree without writing a byte.
-        StoppableText sink{std::string(), m_pXsltStop.get()};
-        xmlSaveCtxtPtr context = xmlSaveToIO(WriteUnlessStopped, nullptr, &sink, encoding.GetString(), options);
-        if (!context)
-        {
-            return 0;
-        }
-        bool ok = xmlSaveDoc(context, prepared) == 0;
-        ok = xmlSaveClose(context) >= 0 && ok && !sink.pStop->IsRequested();
-        if (ok)
-        {
-            out = CString(std::move(sink.bytes));
-        }
-        return ok ? 1 : 0;
-    }
-    std::unique_ptr<xmlBuffer, BufferFree> buffer(xmlBufferCreate());
-    if (!buffer)
-    {
-        return 0;
-    }
-    xmlSaveCtxtPtr context = xmlSaveToBuffer(buffer.get(), encoding.GetString(), options);
+    // A transformation's result: a stop asked for while it is written ends the writing at the next block, and
+    // libxml2 walks the rest of the tree without writing a byte.
+    StoppableText sink{std::string(), underStop ? m_pXsltStop.get() : nullptr};
+    xmlSaveCtxtPtr context = xmlSaveToIO(WriteUnlessStopped, nullptr, &sink, encoding.GetString(), options);
     if (!context)
     {
         return 0;
     }
     bool ok = xmlSaveDoc(context, prepared) == 0;
-    ok = xmlSaveClose(context) >= 0 && ok;
+    ok = xmlSaveClose(context) >= 0 && ok && (sink.pStop == nullptr || !sink.pStop->IsRequested());
     if (ok)
     {
-        out = BufferText(xmlBufferContent(buffer.get()), xmlBufferLength(buffer.get()));
+        out = CString(std::move(sink.bytes));
     }
     return ok ? 1 : 0;
 }

@@ -46,4 +46,9 @@ void CsXmlSchemaValidationException::Copy(const CsXmlSchemaValidationException& 
     m_strSchemaValue = other.m_strSchemaValue;
     m_lstSchemaExpected = other.m_lstSchemaExpected;
     m_iSystemError = other.m_iSystemError;
+    m_iParseProblem = other.m_iParseProblem;
+    m_iParserCode = other.m_iParserCode;
+    m_strParseElement = other.m_strParseElement;
+    m_strParseName = other.m_strParseName;
+    m_iParseElementLine = other.m_iParseElementLine;
 }

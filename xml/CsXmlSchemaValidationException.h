@@ -107,6 +107,61 @@ public:
     // The system's error number when the file could not be read (a record of reason lrUnreadable); 0 when unknown.
     int m_iSystemError = 0;
 
+    // What the parser found in a document that is not well-formed (a record of code XML_FILE_PARSE_FAILED), taken from
+    // libxml2's own code, so that a caller can say it in its own words; ppNone where it found something else.
+    enum ParseProblem
+    {
+        ppNone = 0,
+        // The file ends inside m_strParseElement, started on m_iParseElementLine: it is cut short.
+        ppEndsInElement = 1,
+        // An end tag closes another element (m_strParseName; empty when the tag has no readable name) than the one
+        // open, m_strParseElement, started on m_iParseElementLine.
+        ppEndTagMismatch = 2,
+        // A tag without its closing ">": the start tag of m_strParseElement (on m_iParseElementLine), or an end tag
+        // when no element is named.
+        ppTagNotClosed = 3,
+        // An attribute (m_strParseName) without "=" and a value.
+        ppAttributeWithoutValue = 4,
+        // An attribute value without its opening or closing quote.
+        ppAttributeNotQuoted = 5,
+        // A "<" in an attribute value: unescaped, or the value's closing quote is missing.
+        ppLessThanInAttribute = 6,
+        // One attribute (m_strParseName) twice in one start tag.
+        ppAttributeRepeated = 7,
+        // The attributes of a start tag written wrong, for example with no white space between them.
+        ppAttributesMalformed = 8,
+        // A "<" followed by no element name: a "<" of the text not escaped, or a name that is none.
+        ppInvalidElementName = 9,
+        ppInvalidAttributeName = 10,
+        // A "&" that starts no reference: an ampersand of the text not escaped.
+        ppUnescapedAmpersand = 11,
+        // A reference to an entity (m_strParseName) that XML does not know and no DTD declares.
+        ppUndefinedEntity = 12,
+        // A character XML does not allow (a control character), or a character reference that is wrong or to one.
+        ppInvalidCharacter = 13,
+        ppInvalidCharacterReference = 14,
+        // Bytes that are not UTF-8 in a document read as UTF-8 (declared so, or declaring nothing).
+        ppNotUtf8 = 15,
+        // Anything after the root element's end but comments, instructions and white space.
+        ppContentAfterRoot = 16,
+        // An XML declaration after the file's first byte, or one written wrong.
+        ppDeclarationNotFirst = 17,
+        ppDeclarationMalformed = 18,
+        // A comment, a CDATA section or a processing instruction without its end; "--" inside a comment.
+        ppCommentNotClosed = 19,
+        ppCDataNotClosed = 20,
+        ppInstructionNotClosed = 21,
+        ppDoubleHyphenInComment = 22
+    };
+    int m_iParseProblem = ppNone;
+    // libxml2's own code of the parser's error (xmlParserErrors); 0 for every other record.
+    int m_iParserCode = 0;
+    // The names the problem concerns as the document writes them (with their prefix), empty where the parser named
+    // none; the line of the element's start tag, -1 when none is known.
+    CString m_strParseElement;
+    CString m_strParseName;
+    int m_iParseElementLine = -1;
+
 protected:
     using CsGenericXmlException::Copy;
     virtual void Copy(const CsXmlSchemaValidationException& other);

@@ -20,7 +20,9 @@ namespace
 // leaves a few objects of each view in a cycle of their own, which nothing frees. Their stacks show no more than
 // WebKit's allocator (its libraries keep no frame pointers), as does any WebKit object the program fails to release:
 // kept out where they are made, they need no suppression that would hide the program's own. Nothing of the program's
-// allocates while the view is made (the web extensions' handler only names a folder).
+// allocates while the view is made (the web extensions' handler only names a folder). The view is left out with them,
+// and whatever at the exit only they point to; a view the program failed to release would not be reported without the
+// pause either, as the libraries' own state still reaches a view that lives on.
 struct LeakCheckPause
 {
     LeakCheckPause() { CsLeakCheck::Pause(); }

@@ -171,21 +171,22 @@ IsDocDocumentDetail CsIsDocDocumentRecognitier::GetDocumentInfoInternal(const CS
         CsPrivateTempFolder temp;
         const CString mainDocument = temp.NewFile(CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION);
         CsPackageExtractor::Refusal refusal = CsPackageExtractor::prUnreadable;
+        CString reason;
         // A load reads every entry's data once, with its attachment check (see LoadISDOCDocumentComplete).
         const std::shared_ptr<CsPackageFile> file =
             CsPackageFile::Open(path, opened != nullptr ? CsPackageFile::dcWithCheck : CsPackageFile::dcAtOpen);
-        if (mainDocument.IsEmpty() || !CsPackageExtractor::ExtractIsDocDocumentTo(*file, mainDocument, refusal))
+        if (mainDocument.IsEmpty() || !CsPackageExtractor::ExtractIsDocDocumentTo(*file, mainDocument, refusal, reason))
         {
             // A package with a damaged entry is refused for it, as an open that read every entry refuses it.
             if (!mainDocument.IsEmpty() && file->IsDataCheckPending() && !file->CheckData())
             {
                 refusal = file->GetOpenRefusal();
+                reason = file->GetOpenReason();
             }
             if (reasons != nullptr)
             {
-                // The record names no entry: a name read from the archive is not ours to repeat. A package that did
-                // not open says why in its own words (how it is damaged, or the system's reason).
-                const CString reason = refusal == file->GetOpenRefusal() ? file->GetOpenReason() : CString();
+                // The record names no entry: a name read from the archive is not ours to repeat. The reason is in
+                // our own words (how the package is damaged, why it gave no main document), or the system's.
                 reasons->Add(CsXmlSchemaValidationException(refusal, -1, -1, reason));
             }
             return detail;

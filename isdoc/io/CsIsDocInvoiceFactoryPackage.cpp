@@ -3,6 +3,7 @@
 #include "common/CsFileUtils.h"
 #include "common/CsIncrementalHash.h"
 #include "common/CsMultiHash.h"
+#include "common/CsText.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsPackageFile.h"
@@ -163,7 +164,8 @@ bool RunJobsInDataCheck(const CsPackageFile& package, std::vector<DigestJob>& jo
             DigestJob& job = jobs[static_cast<std::size_t>(j)];
             job.nSize += count;
             job.bHashFailed = job.bHashFailed || !job.pHashes->Update(data, count);
-        });
+        },
+        [&](int index) { return jobOfEntry[static_cast<std::size_t>(index)] >= 0; });
     for (DigestJob& job : jobs)
     {
         job.bRead = sound;
@@ -538,10 +540,11 @@ int CsIsDocInvoiceFactory::ExtractSupplementsTo(const CString& package, const CS
     {
         CsSupplementPtr supplement = supplements->GetAt(i);
         // The file is made under the entry's own spelling, which may differ from the document's in letter case:
-        // that file is the one recorded, so that a later save finds it.
+        // that file is the one recorded, so that a later save finds it. Its characters are composed, as the names
+        // are compared and as most systems write them (a name packed on macOS comes decomposed).
         const CString entry = file->GetEntryName(supplement->GetFileName());
         const CString target =
-            CsZipReader::IsSafeLeafName(entry) ? CsFileUtils::AppendToFolder(folder, entry) : CString();
+            CsZipReader::IsSafeLeafName(entry) ? CsFileUtils::AppendToFolder(folder, CsText::ToNfc(entry)) : CString();
         if (target.IsEmpty() || supplement->GetCheckState() == CsIDSupplement::csTooLarge)
         {
             result = FALSE;

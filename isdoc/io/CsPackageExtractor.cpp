@@ -2,6 +2,7 @@
 #include "isdoc/io/CsPackageExtractor.h"
 
 #include "common/CsFileUtils.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsIsdocManifestDataFiller.h"
 #include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsPackageLimits.h"
@@ -11,10 +12,42 @@
 
 namespace
 {
+// The library's texts of the refusals that come after the package opened (CsISDOCResMgr).
+constexpr unsigned TextEncrypted = 1773;
+constexpr unsigned TextTooLarge = 1774;
+constexpr unsigned TextNoMainDocument = 1775;
+constexpr unsigned TextUnreadable = 1776;
+
 bool IsPackagePath(const CString& path)
 {
     return CsFileUtils::FileExists(path) &&
            CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION);
+}
+
+// The main document as the library (reader -1) or one reader finds it by the names as it spells them: the entry named
+// preferred, else the first file entry whose name has the extension isdoc.
+int FindMainDocument(const CsZipReader& reader, const CString& preferred, int spelling)
+{
+    const auto as = static_cast<CsZipSpellings::Reader>(spelling);
+    if (!preferred.IsEmpty())
+    {
+        const int index = spelling < 0 ? reader.FindEntry(preferred) : reader.FindEntryAs(as, preferred);
+        if (index >= 0)
+        {
+            return index;
+        }
+    }
+    for (int i = 0; i < reader.GetCount(); ++i)
+    {
+        const CsZipReader::Entry* entry = reader.GetEntry(i);
+        if (!entry->bFolder &&
+            CsFileUtils::HasExtension(spelling < 0 ? entry->strName : CString(reader.GetSpelling(as, i)),
+                                      CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION))
+        {
+            return i;
+        }
+    }
+    return -1;
 }
 } // namespace
 
@@ -34,56 +67,73 @@ int CsPackageExtractor::ExtractIsDocDocumentTo(const CString& package, const CSt
         refusal = prUnreadable;
         return FALSE;
     }
+    CString reason;
     if (lookup.eFound == CsPackageReadings::fdFound)
     {
-        return Extract(*lookup.pReading, package, target, refusal, lookup.lstReadings, false);
+        return Extract(*lookup.pReading, package, target, refusal, reason, lookup.lstReadings, false);
     }
-    return Extract(*CsPackageFile::Open(package), package, target, refusal, {}, false);
+    return Extract(*CsPackageFile::Open(package), package, target, refusal, reason, {}, false);
 }
 
 int CsPackageExtractor::ExtractIsDocDocumentTo(const CsPackageFile& package, const CString& target, Refusal& refusal)
 {
+    CString reason;
+    return ExtractIsDocDocumentTo(package, target, refusal, reason);
+}
+
+int CsPackageExtractor::ExtractIsDocDocumentTo(const CsPackageFile& package, const CString& target, Refusal& refusal,
+                                               CString& reason)
+{
     // The document's bytes are pinned as this reading's (their SHA-256), so that every later route handing out the
     // entry hands out what was shown; a reading that pinned other bytes of it before has a changed file.
-    return Extract(package, package.GetPath(), target, refusal, {package.shared_from_this()}, true);
+    return Extract(package, package.GetPath(), target, refusal, reason, {package.shared_from_this()}, true);
 }
 
 int CsPackageExtractor::Extract(const CsPackageFile& package, const CString& path, const CString& target,
-                                Refusal& refusal, const std::vector<std::shared_ptr<const CsPackageFile>>& guards,
-                                bool pin)
+                                Refusal& refusal, CString& reason,
+                                const std::vector<std::shared_ptr<const CsPackageFile>>& guards, bool pin)
 {
+    reason.Empty();
     refusal = package.GetOpenRefusal();
     if (refusal != prNone)
     {
+        reason = package.GetOpenReason();
         return FALSE;
     }
     CsZipReader reader(package.GetReader(), CsZipReader::sfShared);
     // Once the load has taken an entry as the main document, that entry is the main document: the manifest, read
     // again, is no pinned entry and might now name another one.
     const CString main = package.GetMainEntry();
+    bool elsewhere = false;
     const int index = !IsPackagePath(path) ? -1
-                      : main.IsEmpty()     ? GetIsDocDocumentZipIndex(reader)
+                      : main.IsEmpty()     ? GetIsDocDocumentZipIndex(reader, elsewhere)
                                            : reader.FindEntry(main);
     const CsZipReader::Entry* entry = reader.GetEntry(index);
+    const auto refuse = [&](Refusal why, const CString& text)
+    {
+        refusal = why;
+        reason = text;
+        return FALSE;
+    };
+    if (elsewhere)
+    {
+        return refuse(prDamaged, CsZipDamage::Text(CsZipDamage::zdMainElsewhere));
+    }
     if (entry == nullptr)
     {
-        refusal = prNoMainDocument;
-        return FALSE;
+        return refuse(prNoMainDocument, CsISDOCResMgr::LoadStringA(TextNoMainDocument));
     }
     if (entry->nUncompressedSize > CsPackageLimits::GetMaxDocumentSize())
     {
-        refusal = prTooLarge;
-        return FALSE;
+        return refuse(prTooLarge, CsISDOCResMgr::LoadStringA(TextTooLarge));
     }
     if (entry->bEncrypted)
     {
-        refusal = prEncrypted;
-        return FALSE;
+        return refuse(prEncrypted, CsISDOCResMgr::LoadStringA(TextEncrypted));
     }
     if (!CsPackageFile::ExtractGuarded(reader, index, target, TRUE, CsPackageLimits::GetMaxDocumentSize(), guards, pin))
     {
-        refusal = prUnreadable;
-        return FALSE;
+        return refuse(prUnreadable, CsISDOCResMgr::LoadStringA(TextUnreadable));
     }
     if (pin && main.IsEmpty())
     {
@@ -92,48 +142,38 @@ int CsPackageExtractor::Extract(const CsPackageFile& package, const CString& pat
     return TRUE;
 }
 
-int CsPackageExtractor::GetIsDocDocumentZipIndex(CsZipReader& reader)
+int CsPackageExtractor::GetIsDocDocumentZipIndex(CsZipReader& reader, bool& elsewhere)
 {
-    const CString preferred = GetPreferredIsdocFileNameFromManifest(reader);
-    if (!preferred.IsEmpty())
+    const int manifest = reader.FindEntry(CsQvnISDOCConstants::ISDOC_MANIFEST_FILE_NAME);
+    const CString preferred = GetPreferredIsdocFileNameFromManifest(reader, manifest);
+    const int main = FindMainDocument(reader, preferred, -1);
+    // A reader that spells names otherwise may find no manifest, or one the library does not see, or by the same
+    // manifest no entry and then the first document of another name.
+    elsewhere = false;
+    for (int speller = 0; speller < CsZipSpellings::srCount && reader.HasOtherSpellings() && !elsewhere; ++speller)
     {
-        const int index = reader.FindEntry(preferred);
-        if (index >= 0)
-        {
-            return index;
-        }
+        elsewhere = reader.FindEntryAs(static_cast<CsZipSpellings::Reader>(speller),
+                                       CsQvnISDOCConstants::ISDOC_MANIFEST_FILE_NAME) != manifest ||
+                    FindMainDocument(reader, preferred, speller) != main;
     }
-    for (int i = 0; i < reader.GetCount(); ++i)
-    {
-        const CsZipReader::Entry* entry = reader.GetEntry(i);
-        if (!entry->bFolder &&
-            CsFileUtils::HasExtension(entry->strName, CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION))
-        {
-            return i;
-        }
-    }
-    return -1;
+    return main;
 }
 
-CString CsPackageExtractor::GetPreferredIsdocFileNameFromManifest(CsZipReader& reader)
+CString CsPackageExtractor::GetPreferredIsdocFileNameFromManifest(CsZipReader& reader, int manifest)
 {
-    for (int i = 0; i < reader.GetCount(); ++i)
+    if (manifest < 0 || reader.GetEntry(manifest)->bFolder)
     {
-        if (reader.GetEntry(i)->strName.CompareNoCase(CsQvnISDOCConstants::ISDOC_MANIFEST_FILE_NAME) != 0)
-        {
-            continue;
-        }
-        // The manifest is read in memory, bounded like the main document; it never needs a file.
-        std::vector<BYTE> bytes;
-        CsIsdocManifestData data;
-        if (!reader.ReadEntryToMemory(i, CsPackageLimits::GetMaxDocumentSize(), bytes) ||
-            !CsIsdocManifestDataFiller::Create()->ReadManifestText(
-                CString(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())), data))
-        {
-            return CString();
-        }
-        const CString name = data.GetMainDocumentFileName();
-        return CsFileUtils::HasExtension(name, CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION) ? name : CString();
+        return CString();
     }
-    return CString();
+    // The manifest is read in memory, bounded like the main document; it never needs a file.
+    std::vector<BYTE> bytes;
+    CsIsdocManifestData data;
+    if (!reader.ReadEntryToMemory(manifest, CsPackageLimits::GetMaxDocumentSize(), bytes) ||
+        !CsIsdocManifestDataFiller::Create()->ReadManifestText(
+            CString(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())), data))
+    {
+        return CString();
+    }
+    const CString name = data.GetMainDocumentFileName();
+    return CsFileUtils::HasExtension(name, CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION) ? name : CString();
 }

@@ -12,7 +12,9 @@ class CsZipReader;
 
 // Finds and extracts the main document of an .isdocx package: the entry the manifest ("manifest.xml" at the
 // archive root) names when that entry exists and has the extension isdoc, else the first entry with the
-// extension isdoc. Names are compared ignoring case.
+// extension isdoc. Names are compared ignoring case and the composition of characters. A package in which another
+// common ZIP reader, spelling the names its own way (CsZipSpellings), finds another manifest or by it another main
+// document is damaged: a program reading it with that reader would show another invoice.
 class FAKTURON_API CsPackageExtractor
 {
 public:
@@ -23,7 +25,8 @@ public:
         prNone = 0,
         // The file is not a ZIP archive at all.
         prNotZip = 301,
-        // A ZIP archive whose directory is damaged or cut short.
+        // A ZIP archive whose directory is damaged or cut short, or in which another reader finds another main
+        // document.
         prDamaged = 302,
         // Two entries of one name (ignoring case, "\" as "/").
         prDuplicateName = 303,
@@ -54,13 +57,18 @@ public:
     // The same from a package already open, so that the main document comes from the file its attachments are
     // checked in; the load that calls it first pins the bytes it extracts (CsPackageFile::Pin).
     static int ExtractIsDocDocumentTo(const CsPackageFile& package, const CString& target, Refusal& refusal);
+    // The same; on FALSE reason says why in a sentence of the library's texts (CsISDOCResMgr), the package's open
+    // reason when it did not open ("" on TRUE).
+    static int ExtractIsDocDocumentTo(const CsPackageFile& package, const CString& target, Refusal& refusal,
+                                      CString& reason);
 
 private:
     // The main document of the package found by path, written only when every reading in guards admits its bytes
     // (with pin, pinned in them as well).
     static int Extract(const CsPackageFile& package, const CString& path, const CString& target, Refusal& refusal,
-                       const std::vector<std::shared_ptr<const CsPackageFile>>& guards, bool pin);
-    // Both read the package the caller opened, so that one extraction reads the archive's directory once.
-    static int GetIsDocDocumentZipIndex(CsZipReader& reader);
-    static CString GetPreferredIsdocFileNameFromManifest(CsZipReader& reader);
+                       CString& reason, const std::vector<std::shared_ptr<const CsPackageFile>>& guards, bool pin);
+    // Both read the package the caller opened, so that one extraction reads the archive's directory once. elsewhere
+    // tells that another reader finds another manifest or main document.
+    static int GetIsDocDocumentZipIndex(CsZipReader& reader, bool& elsewhere);
+    static CString GetPreferredIsdocFileNameFromManifest(CsZipReader& reader, int manifest);
 };

@@ -23,6 +23,8 @@ namespace
 constexpr unsigned TextReplaced = 1770;
 constexpr unsigned TextRewritten = 1771;
 constexpr unsigned TextBytes = 1772;
+// The library's text of a path that names no regular file.
+constexpr unsigned TextNotRegularFile = 1585;
 
 std::string RealPath(const std::string& path)
 {
@@ -64,9 +66,10 @@ bool CsPackageFile::IsDataCheckPending() const
     return m_pReader->IsDataCheckPending();
 }
 
-bool CsPackageFile::CheckData(const std::function<void(int index, const BYTE* data, std::size_t count)>& tap) const
+bool CsPackageFile::CheckData(const std::function<void(int index, const BYTE* data, std::size_t count)>& tap,
+                              const std::function<bool(int index)>& wants) const
 {
-    return m_pReader->CheckData(tap);
+    return m_pReader->CheckData(tap, wants);
 }
 
 CsPackageFile::~CsPackageFile() = default;
@@ -96,6 +99,10 @@ CString CsPackageFile::GetOpenReason() const
     if (m_pReader->GetOpenError() == CsZipReader::oeUnreadable && m_pReader->GetOpenErrno() != 0)
     {
         return CString(std::error_code(m_pReader->GetOpenErrno(), std::system_category()).message().c_str());
+    }
+    if (m_pReader->GetOpenError() == CsZipReader::oeNotRegularFile)
+    {
+        return CsISDOCResMgr::LoadStringA(TextNotRegularFile);
     }
     return m_pReader->GetOpenReason();
 }

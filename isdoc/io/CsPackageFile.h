@@ -60,16 +60,19 @@ public:
     // prNone when the archive opened; else why not (not a ZIP, damaged, two entries of one name, not a regular
     // file, unreadable).
     CsPackageExtractor::Refusal GetOpenRefusal() const;
-    // The refusal's reason in a sentence: how the archive is damaged (in the program's words, repeating nothing read
-    // from the file), or the system's reason when it refused to open or read the file; "" when there is none.
+    // The refusal's reason in a sentence: how the archive is damaged or that it is none (in the program's words,
+    // repeating nothing read from the file), that the path names no regular file, or the system's reason when it
+    // refused to open or read the file; "" when there is none.
     CString GetOpenReason() const;
     // True while an open with dcWithCheck has not had every entry's data read through.
     bool IsDataCheckPending() const;
     // Reads every entry's data through as an open with dcAtOpen does, each chunk handed to tap (see
-    // CsZipReader::CheckData). False when an entry is damaged or the system refused a read: the package is then
-    // refused as such an open would have refused it (GetOpenRefusal, GetOpenReason). Called by the load alone,
+    // CsZipReader::CheckData): an entry the load has read whole already (its main document) is not read again unless
+    // wants says tap needs its chunks. False when an entry is damaged or the system refused a read: the package is
+    // then refused as such an open would have refused it (GetOpenRefusal, GetOpenReason). Called by the load alone,
     // before anyone else holds the reading.
-    bool CheckData(const std::function<void(int index, const BYTE* data, std::size_t count)>& tap = {}) const;
+    bool CheckData(const std::function<void(int index, const BYTE* data, std::size_t count)>& tap = {},
+                   const std::function<bool(int index)>& wants = {}) const;
 
     // The name of the entry that answers to name (case ignored, "\" as "/") as the package spells it; "" when
     // none does.

@@ -156,7 +156,11 @@ TEST(CsLib2XmlTest, ValidateDocumentNeverAddsDefaultsAndReportsSchemaFailures)
     const Case cases[] = {
         {"broken schema", path, "<xs:schema", XmlExceptionCodes::XSD_SCHEMA_NOT_PARSED},
         {"missing file", scratch.PathOf("missing.xml"), kDefaultsSchema, XmlExceptionCodes::LOAD_FAILED},
-        {"malformed file", scratch.Write("bad.xml", "<root>"), kDefaultsSchema, XmlExceptionCodes::XML_FILE_PARSE_FAILED},
+        {"malformed file", scratch.Write("bad.xml", "<root>"), kDefaultsSchema,
+         XmlExceptionCodes::XML_FILE_PARSE_FAILED},
+        // libxml2's own message would quote the bytes that are not UTF-8.
+        {"file not in UTF-8", scratch.Write("cp1250.xml", "<?xml version=\"1.0\"?>\n<root>P\xF8\xEDli\x9A</root>"),
+         kDefaultsSchema, XmlExceptionCodes::XML_FILE_PARSE_FAILED},
     };
     for (const Case& c : cases)
     {
@@ -171,6 +175,10 @@ TEST(CsLib2XmlTest, ValidateDocumentNeverAddsDefaultsAndReportsSchemaFailures)
         {
             EXPECT_EQ(c.code, e->m_iErrorCode);
             EXPECT_FALSE(e->m_strMessage.IsEmpty());
+            for (const char* quoted : {"root", "0x", "Bytes"})
+            {
+                EXPECT_EQ(-1, e->m_strMessage.Find(quoted)) << e->m_strMessage.GetString();
+            }
             e->Delete();
         }
     }

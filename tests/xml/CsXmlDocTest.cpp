@@ -4,12 +4,15 @@
 #include "IsdocSamples.h"
 #include "xml/CsGenericXmlException.h"
 #include "xml/CsXmlNodeTypes.h"
+#include "xml/CsXsltStop.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace
@@ -311,6 +314,71 @@ TEST(CsXmlDocTest, DeclarationNamesTheEncodingOfTheBytes)
     // Without output conversion the bytes stay UTF-8, and so does the declaration.
     doc->SetConvertOutputXMLString(0);
     EXPECT_NE(std::string::npos, SaveText(doc).find("encoding=\"utf-8\"?>\n<r>Žluťoučký"));
+}
+
+// A document many times longer than libxml2's blocks of output, with characters of two and three bytes across their
+// edges: its text is in every form the bytes its file gets, in another code page the same characters, and a
+// transformation's result is the same text with a stop as without.
+TEST(CsXmlDocTest, ALongDocumentsTextIsItsFilesBytesInEveryForm)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><faktura>";
+    for (int line = 0; line < 3000; ++line)
+    {
+        xml += "<radek c=\"" + std::to_string(line) + "\"><popis>Žluťoučký kůň" + std::string(line % 7, 'x') +
+               " €</popis><!--ř--></radek>";
+    }
+    xml += "</faktura>";
+    IsdocSamples::ScratchFolder folder;
+    const std::string path = folder.PathOf("out.xml");
+    struct Form
+    {
+        const char* name;
+        int indent;
+        int canonical;
+    };
+    for (const Form& form :
+         {Form{"indented", 1, 0}, Form{"as read", 0, 0}, Form{"canonical, indented", 1, 1}, Form{"canonical", 0, 1}})
+    {
+        SCOPED_TRACE(form.name);
+        CsXmlDocPtr doc = LoadText(xml);
+        doc->SetIndent(form.indent);
+        const std::string text = SaveText(doc, form.canonical);
+        ASSERT_GT(text.size(), 100000u);
+        ASSERT_EQ(1, doc->Save(path.c_str(), form.canonical));
+        EXPECT_TRUE(IsdocSamples::ReadFile(path) == text);
+    }
+
+    CsXmlDocPtr doc = LoadText(xml);
+    doc->SetIndent(0);
+    std::string utf8 = SaveText(doc);
+    doc->SetTargetCodePage(CsCPConverter::cpWindows1250);
+    std::string cp1250 = SaveText(doc);
+    const std::string declared = "encoding=\"windows-1250\"";
+    const std::size_t declaration = cp1250.find(declared);
+    ASSERT_NE(std::string::npos, declaration);
+    cp1250.replace(declaration, declared.size(), "encoding=\"utf-8\"");
+    std::string converted(2 * cp1250.size(), '\0');
+    iconv_t toUtf8 = iconv_open("UTF-8", "WINDOWS-1250");
+    ASSERT_NE(reinterpret_cast<iconv_t>(-1), toUtf8);
+    char* in = cp1250.data();
+    std::size_t inLeft = cp1250.size();
+    char* out = converted.data();
+    std::size_t outLeft = converted.size();
+    EXPECT_NE(static_cast<std::size_t>(-1), iconv(toUtf8, &in, &inLeft, &out, &outLeft));
+    iconv_close(toUtf8);
+    converted.resize(converted.size() - outLeft);
+    EXPECT_TRUE(converted == utf8);
+
+    const std::string copy = folder.Write("copy.xsl", R"x(<xsl:stylesheet version="1.0"
+        xmlns:xsl="http://www.w3.org/1999/XSL/Transform"><xsl:output method="xml" encoding="UTF-8" indent="yes"/>
+        <xsl:template match="@*|node()"><xsl:copy><xsl:apply-templates select="@*|node()"/></xsl:copy></xsl:template>
+        </xsl:stylesheet>)x");
+    CsXmlDocPtr source = LoadText(xml);
+    source->SetConvertCodePage(0);
+    const CString unstopped = source->XsltTransform(CString(copy.c_str()));
+    ASSERT_GT(unstopped.GetLength(), 100000);
+    source->SetXsltStop(std::make_shared<CsXsltStop>());
+    EXPECT_TRUE(source->XsltTransform(CString(copy.c_str())) == unstopped);
 }
 
 TEST(CsXmlDocTest, SavesToFileAndReplacesAnExistingOneWhole)

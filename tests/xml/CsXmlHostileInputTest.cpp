@@ -130,7 +130,7 @@ TEST(CsXmlDocLoadTest, RefusesHostileDocumentsWithTheirReason)
         {"attribute list", "<!DOCTYPE r [<!ATTLIST r a CDATA \"1\">]><r/>", XmlExceptionCodes::XML_FILE_PARSE_FAILED,
          "attribute lists"},
         {"empty", "", XmlExceptionCodes::LOAD_FAILED, "empty"},
-        {"not XML", "Faktura č. 1", XmlExceptionCodes::XML_FILE_PARSE_FAILED, "Start tag expected"},
+        {"not XML", "Faktura č. 1", XmlExceptionCodes::XML_FILE_PARSE_FAILED, "no root element"},
     };
     for (const Case& c : cases)
     {
@@ -157,7 +157,8 @@ TEST(CsXmlDocLoadTest, KeepsTheFirstParseErrorWithItsPosition)
     EXPECT_EQ(XmlExceptionCodes::XML_FILE_PARSE_FAILED, reason.m_iErrorCode);
     EXPECT_EQ(2, reason.GetLineNumber());
     EXPECT_GT(reason.GetColumnNumber(), 0);
-    EXPECT_NE(-1, reason.m_strMessage.Find("mismatch")) << reason.m_strMessage.GetString();
+    EXPECT_EQ(CsXmlSchemaValidationException::ppEndTagMismatch, reason.m_iParseProblem)
+        << reason.m_strMessage.GetString();
     EXPECT_NE('\n', reason.m_strMessage.Right(1)[0]);
 
     // A following load that succeeds leaves no record behind.

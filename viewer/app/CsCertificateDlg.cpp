@@ -25,10 +25,10 @@ wxString ToWx(const CString& text)
 }
 } // namespace
 
-CsCertificateDlg::CsCertificateDlg(CsLectorix* reader, wxWindow* parent)
+CsCertificateDlg::CsCertificateDlg(CsLectorix* reader, wxWindow* parent, const CString& supplementName)
     : wxDialog(parent, wxID_ANY, ToWx(LoadResString(ReaderText::CertificateTitle)), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
-      m_pReader(reader)
+      m_pReader(reader), m_strSupplementName(supplementName)
 {
     // A real qualified certificate's subject and issuer run to several lines: the text scrolls, and the dialog grows
     // with it up to a part of the screen (OnInitDialog), so that the trust line at its end stays within reach.
@@ -109,7 +109,16 @@ CString CsCertificateDlg::BuildCertificateText()
     // The signer of the signed document itself (for a package its main document, not the ZIP file): the certificate
     // whose key verifies the signature, with its chain checked.
     m_pReader->VerifySignature();
-    return BuildCertificateText(m_pReader->GetSignatureVerdict());
+    const CString text = BuildCertificateText(m_pReader->GetSignatureVerdict());
+    if (m_strSupplementName.IsEmpty())
+    {
+        return text;
+    }
+    // An attachment's verdict is no word on the package it came in: named as the band and the records name it.
+    CString name;
+    name.Format(LoadResString(ReaderText::SupplementRecords).GetString(),
+                CsVisibleText::Isolated(m_strSupplementName).GetString());
+    return name + "\r\n" + text;
 }
 
 CString CsCertificateDlg::BuildCertificateText(int state, const CsCertInfo& certificate)

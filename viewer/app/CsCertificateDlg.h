@@ -12,19 +12,21 @@ struct CsSignatureVerdict;
 class wxInitDialogEvent;
 class wxTextCtrl;
 
-// The certificate dialog: checks the signature of the open document again and shows, as one block of text, the
-// signature's state, the fields of the signer's certificate and whether its chain leads to a trusted root. Modal,
-// made on the stack by the certificate command.
+// The certificate dialog: checks the signature of the document on the screen again and shows, as one block of text,
+// the signature's state, the fields of the signer's certificate and whether its chain leads to a trusted root. Modal,
+// made on the stack by the certificate command with the reader whose verdict the document pane's band tells.
 class CsCertificateDlg : public wxDialog
 {
 public:
     static constexpr int kTextId = 1012;
 
-    CsCertificateDlg(CsLectorix* reader, wxWindow* parent);
+    // supplementName: the name of the package's attachment the reader holds (shown as a document), which the text
+    // names first; empty for the package's own document or a plain one.
+    CsCertificateDlg(CsLectorix* reader, wxWindow* parent, const CString& supplementName = CString());
 
     BOOL OnInitDialog();
     // Verifies the reader's document again (its signature state is updated) and builds the text of its state and
-    // signer.
+    // signer, after a line naming the attachment where the reader holds one.
     CString BuildCertificateText();
     // The text of a state and a signer's record: the state's text (for a valid signature by an untrusted signer,
     // the warning and the folder of trusted authorities) and a blank line, then, when the record is loaded, its ten
@@ -50,6 +52,7 @@ private:
     void FitText();
 
     CsLectorix* m_pReader;
+    CString m_strSupplementName;
     wxTextCtrl* m_pText = nullptr;
     CString m_strText;
 };

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -27,7 +28,13 @@ constexpr int MaxFolderDepth = 16;
 int g_pipe[2] = {-1, -1};
 std::atomic<bool> g_bInstalled{false};
 std::mutex g_receiverLock;
+// Told when a receiver is set, for a signal that came before it.
+std::condition_variable g_receiverSet;
 CsEndSignals::Receiver g_pReceiver = nullptr;
+// Whether a receiver is still to come: from the installation until the first receiver is set. Once it has been
+// withdrawn the application has exited, and a signal ends the process at once.
+bool g_bReceiverToCome = false;
+std::atomic<bool> g_bEnding{false};
 std::mutex g_folderLock;
 char g_folder[PATH_MAX] = {};
 std::atomic<unsigned> g_iBeats{0};
@@ -41,6 +48,18 @@ std::atomic<clockid_t> g_windowClock{CLOCK_THREAD_CPUTIME_ID};
 // CPU time the window thread must have spent over a grace to count as working: blocked for good, or asleep, it
 // spends none.
 constexpr long long WorkingMilliseconds = 10;
+
+// The calling thread becomes the one whose signs of life are watched.
+void WatchThisThread()
+{
+    clockid_t clock = CLOCK_THREAD_CPUTIME_ID;
+    if (pthread_getcpuclockid(pthread_self(), &clock) == 0)
+    {
+        g_windowClock.store(clock);
+    }
+    g_windowThread.store(pthread_self());
+    g_bWindowThreadKnown.store(true);
+}
 
 void OnSignal(int signal)
 {
@@ -121,6 +140,28 @@ void RemoveEntries(int folder, int depth)
     }
 }
 
+// The window thread's signs of life since the last look: a beat, or CPU time of its own spent working.
+class LifeSigns
+{
+public:
+    LifeSigns() : m_iBeats(g_iBeats.load()), m_iWork(Milliseconds(g_windowClock.load())) {}
+
+    // Whether the thread showed one since the last look; the next look counts from now.
+    bool Shown()
+    {
+        const unsigned beats = g_iBeats.load();
+        const long long work = Milliseconds(g_windowClock.load());
+        const bool shown = beats != m_iBeats || work - m_iWork >= WorkingMilliseconds;
+        m_iBeats = beats;
+        m_iWork = work;
+        return shown;
+    }
+
+private:
+    unsigned m_iBeats;
+    long long m_iWork;
+};
+
 [[noreturn]] void Watch()
 {
     unsigned char byte = 0;
@@ -128,9 +169,27 @@ void RemoveEntries(int folder, int depth)
     {
     }
     const int signal = byte;
+    const long long start = Milliseconds(CLOCK_MONOTONIC);
+    const auto withinLimit = [start]
+    { return Milliseconds(CLOCK_MONOTONIC) - start < CsEndSignals::LimitMilliseconds; };
+    // From now on the window thread's waits for other threads' work give the work up.
+    g_bEnding.store(true);
     bool asked = false;
     {
-        std::lock_guard<std::mutex> lock(g_receiverLock);
+        std::unique_lock<std::mutex> lock(g_receiverLock);
+        // A signal during the start-up, before the application has set its receiver, is kept for it: the window
+        // thread is starting the toolkit, whose end would otherwise leave nothing but 128 + the signal. A thread
+        // that shows no sign of life meanwhile is not waited for.
+        LifeSigns starting;
+        while (g_pReceiver == nullptr && g_bReceiverToCome && withinLimit())
+        {
+            if (g_receiverSet.wait_for(lock, std::chrono::milliseconds(CsEndSignals::GraceMilliseconds)) ==
+                    std::cv_status::timeout &&
+                g_pReceiver == nullptr && !starting.Shown())
+            {
+                break;
+            }
+        }
         if (g_pReceiver != nullptr)
         {
             g_pReceiver(signal);
@@ -142,22 +201,16 @@ void RemoveEntries(int folder, int depth)
         // The normal exit ends the process meanwhile, this thread with it. Time alone says nothing here: on a busy
         // machine showing or closing a file chooser can take seconds. A lack of the window thread's own progress
         // does: a window thread that turns no loop and spends no CPU time for the grace is blocked and not coming
-        // back, however busy the rest of the process is.
-        const clockid_t windowClock = g_windowClock.load();
-        const long long start = Milliseconds(CLOCK_MONOTONIC);
-        unsigned seenBeats = g_iBeats.load();
-        long long seenWork = Milliseconds(windowClock);
-        while (Milliseconds(CLOCK_MONOTONIC) - start < CsEndSignals::LimitMilliseconds)
+        // back, however busy the rest of the process is. Its waits for other threads' work have ended with the
+        // signal (AwaitUnlessEnding).
+        LifeSigns running;
+        while (withinLimit())
         {
             Pause(CsEndSignals::GraceMilliseconds);
-            const unsigned beats = g_iBeats.load();
-            const long long work = Milliseconds(windowClock);
-            if (!g_bExitBegun.load() && beats == seenBeats && work - seenWork < WorkingMilliseconds)
+            if (!running.Shown() && !g_bExitBegun.load())
             {
                 break;
             }
-            seenBeats = beats;
-            seenWork = work;
         }
     }
     {
@@ -183,6 +236,11 @@ void CsEndSignals::Install()
         return;
     }
     fcntl(g_pipe[1], F_SETFL, O_NONBLOCK);
+    {
+        std::lock_guard<std::mutex> lock(g_receiverLock);
+        g_bReceiverToCome = true;
+        WatchThisThread();
+    }
     std::thread(Watch).detach();
     struct sigaction action
     {
@@ -200,17 +258,18 @@ void CsEndSignals::SetReceiver(Receiver receiver)
 {
     std::lock_guard<std::mutex> lock(g_receiverLock);
     g_pReceiver = receiver;
+    g_bReceiverToCome = false;
     if (receiver == nullptr)
     {
         return;
     }
-    clockid_t clock = CLOCK_THREAD_CPUTIME_ID;
-    if (pthread_getcpuclockid(pthread_self(), &clock) == 0)
-    {
-        g_windowClock.store(clock);
-    }
-    g_windowThread.store(pthread_self());
-    g_bWindowThreadKnown.store(true);
+    WatchThisThread();
+    g_receiverSet.notify_all();
+}
+
+bool CsEndSignals::IsEnding()
+{
+    return g_bEnding.load();
 }
 
 void CsEndSignals::Beat()

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
+#include <future>
+
 // How the program ends on SIGTERM, SIGINT and SIGHUP. The handler only writes the signal into a pipe; a watchdog
 // thread reads it and asks the window thread to end through its normal exit (the receiver), then watches it. While
 // the window thread shows a sign of life, however slowly a busy machine lets it show or close its dialogs, it is
@@ -9,7 +12,9 @@
 // or asleep in a long step), whatever the process's other threads do, or not ended by the limit, cannot be waited
 // for: the watchdog removes the private folders whose paths were registered beforehand and ends the process with
 // 128 + the signal. Later signals change nothing. The handler only writes to the pipe; the watchdog's removal
-// allocates nothing and does not wait for a lock the window thread may hold.
+// allocates nothing and does not wait for a lock the window thread may hold. A window thread that waits for work of
+// another thread waits through AwaitUnlessEnding, which gives the work up as soon as a signal has come: such a wait
+// never stands between the signal and the normal exit.
 class CsEndSignals
 {
 public:
@@ -20,13 +25,20 @@ public:
     static constexpr int LimitMilliseconds = 30000;
 
     // Installs the handlers and starts the watchdog; later calls do nothing. Called by main before anything else
-    // makes a private folder or a thread.
+    // makes a private folder or a thread, on the thread that runs the windows: a signal that comes before the
+    // application has set its receiver is kept for it while this thread shows signs of life (it starts the toolkit).
     static void Install();
     // Called on the watchdog thread with the signal when one arrives; it must only hand the request to the window
-    // thread. Null (the default, and before the application runs or after its exit) ends the process at once.
+    // thread. Null after a receiver was set (the application's exit) ends the process at once.
     using Receiver = void (*)(int signal);
     // Called on the window thread: the thread that sets a receiver is the one whose signs of life are watched.
     static void SetReceiver(Receiver receiver);
+    // True once a signal has come that ends the program, before it is handed to the receiver too.
+    static bool IsEnding();
+    // Called on the window thread to wait for the result of work on another thread that the end can do without (a
+    // reading or a page made ahead): true once the result is ready; false as soon as a signal has come, the result
+    // not ready, when the caller drops the work rather than wait for it.
+    template <class Result> static bool AwaitUnlessEnding(const std::future<Result>& result);
     // Called on the window thread from its loops while it ends the program: each call shows the watchdog that the
     // thread is not stuck. Calls from other threads count for nothing; allocates nothing.
     static void Beat();
@@ -39,4 +51,20 @@ public:
     // The watchdog's removal of a folder with everything in it (without following links), usable where no memory
     // may be allocated; true when it is gone.
     static bool RemoveFolderTree(const char* path);
+
+private:
+    // How often a wait looks whether a signal has come: a future cannot be waited for together with another event.
+    static constexpr std::chrono::milliseconds WaitSlice{20};
 };
+
+template <class Result> bool CsEndSignals::AwaitUnlessEnding(const std::future<Result>& result)
+{
+    while (result.wait_for(WaitSlice) != std::future_status::ready)
+    {
+        if (IsEnding())
+        {
+            return false;
+        }
+    }
+    return true;
+}

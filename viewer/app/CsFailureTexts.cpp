@@ -19,16 +19,13 @@
 #include <string>
 #include <system_error>
 
-namespace
+void CsFailureTexts::TellDevelopers(const CString& text)
 {
-void TellDevelopers(const char* text)
-{
-    if (text != nullptr && *text != '\0')
+    if (!text.IsEmpty())
     {
-        std::fprintf(stderr, "velmora: %s\n", text);
+        std::fprintf(stderr, "velmora: %s\n", text.GetString());
     }
 }
-} // namespace
 
 CString CsFailureTexts::SystemReason(int error)
 {
@@ -88,7 +85,7 @@ CString CsFailureTexts::NewFileReason(const CString& target)
 
 CString CsFailureTexts::OfException(const CException& exception)
 {
-    TellDevelopers(exception.GetErrorText().GetString());
+    TellDevelopers(exception.GetErrorText());
     if (dynamic_cast<const CMemoryException*>(&exception) != nullptr)
     {
         return LoadResString(ReaderText::FailureMemory);
@@ -102,6 +99,8 @@ CString CsFailureTexts::OfException(const CException& exception)
     }
     if (const auto* refusal = dynamic_cast<const CsXmlSchemaValidationException*>(&exception))
     {
+        // The XML layer's English is in its message, not in the framework's text.
+        TellDevelopers(refusal->GetMessage());
         const CString reason = refusal->m_iErrorCode == XmlExceptionCodes::SCHEMA_VALIDATION_FAILED ||
                                        refusal->m_iErrorCode == XmlExceptionCodes::XSD_SCHEMA_NOT_PARSED
                                    ? CsSchemaErrorTexts::Describe(*refusal)
@@ -116,7 +115,7 @@ CString CsFailureTexts::OfException(const CException& exception)
 
 CString CsFailureTexts::OfException(const std::exception& exception)
 {
-    TellDevelopers(exception.what());
+    TellDevelopers(CString(exception.what()));
     if (dynamic_cast<const std::bad_alloc*>(&exception) != nullptr)
     {
         return LoadResString(ReaderText::FailureMemory);

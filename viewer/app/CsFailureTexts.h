@@ -28,4 +28,6 @@ public:
     static CString OfException(const std::exception& exception);
     // An exception of no known type.
     static CString OfUnknownException();
+    // Writes a text meant for developers (English, never the user's) to standard error; nothing for an empty one.
+    static void TellDevelopers(const CString& text);
 };

@@ -3,6 +3,7 @@
 
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "viewer/app/CsChildFrame.h"
+#include "viewer/app/CsEndSignals.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsOpenTrace.h"
@@ -217,6 +218,11 @@ const CsLectorix* CsISDOCView::GetBandReader() const
                : m_pReader.get();
 }
 
+CsLectorix* CsISDOCView::GetOwnBandReader()
+{
+    return m_pReader && GetBandReader() == m_pReader.get() ? m_pReader.get() : nullptr;
+}
+
 BOOL CsISDOCView::IsVerdictShown() const
 {
     return !m_bVerdictHeld && CsWebView::IsVerdictShown();
@@ -302,6 +308,12 @@ CString CsISDOCView::ShowDocument(const CString& path)
     CString html;
     if (shared && prepared.page.valid())
     {
+        // A page made ahead is waited for only until a signal ends the program, which shows no page any more.
+        if (!CsEndSignals::AwaitUnlessEnding(prepared.page))
+        {
+            CsOpenTrace::Mark("page given up for the end");
+            return CString();
+        }
         const CsPreparedPage page = prepared.page.get();
         const auto settings = GetReaderApp() != nullptr ? GetReaderApp()->GetSettings() : nullptr;
         // Made from the very bytes the reader checked, with the template it selected.
@@ -353,7 +365,12 @@ void CsISDOCView::OnToggleSource()
         // Busy already while the page is made (or its worker waited for).
         guard.bArmed = true;
         BeginPreparing(CString("?"));
-        target = CsTempFolder::WriteNewFile("html", (toSource ? MakeSourcePage() : m_pReader->RenderHtml()).Str());
+        const CString text = toSource ? MakeSourcePage() : m_pReader->RenderHtml();
+        if (text.IsEmpty() && CsEndSignals::IsEnding())
+        {
+            return;
+        }
+        target = CsTempFolder::WriteNewFile("html", text.Str());
         if (target.IsEmpty())
         {
             if (GetReaderApp() != nullptr)
@@ -375,12 +392,18 @@ CString CsISDOCView::MakeSourcePage()
 {
     CString page;
     if (m_sourceOrder.page.valid() && m_sourceOrder.strPath == m_pReader->GetDisplayPath() &&
-        m_sourceOrder.pBytes == m_pReader->GetDocumentBytes())
+        m_sourceOrder.pBytes == m_pReader->GetDocumentBytes() && m_sourceOrder.pPackage == m_pReader->GetPackageFile())
     {
+        // Waited for only until a signal ends the program, which shows no page any more.
+        if (!CsEndSignals::AwaitUnlessEnding(m_sourceOrder.page))
+        {
+            m_sourceOrder = CsSourceOrder();
+            return CString();
+        }
         page = m_sourceOrder.page.get();
     }
     m_sourceOrder = CsSourceOrder();
-    return page.IsEmpty() ? m_pReader->BuildSourcePage() : page;
+    return page.IsEmpty() && !CsEndSignals::IsEnding() ? m_pReader->BuildSourcePage() : page;
 }
 
 void CsISDOCView::OnPageLoaded(const CString& path)
@@ -389,11 +412,10 @@ void CsISDOCView::OnPageLoaded(const CString& path)
     {
         EndPreparing();
     }
-    // A plain file only: the worker parses the bytes the reader checked, which a package's reader does not keep.
     if (!m_bSourceMode && m_strSourcePage.IsEmpty() && !m_sourceOrder.page.valid() && m_pReader &&
-        m_pReader->IsLoaded() && !m_pReader->IsPackage() && !m_strRenderedPage.IsEmpty() && path == m_strRenderedPage)
+        m_pReader->IsLoaded() && !m_strRenderedPage.IsEmpty() && path == m_strRenderedPage)
     {
-        m_sourceOrder = CsLectorix::PrepareSourcePage(m_pReader->GetDisplayPath(), m_pReader->GetDocumentBytes());
+        m_sourceOrder = m_pReader->PrepareDocumentSourcePage();
     }
 }
 

@@ -35,6 +35,9 @@ public:
     void ShowRefusal(const CString& heading, const CString& reasons);
     // The pane's reader, or the application's while both hold one document: its verdict is checked and kept there.
     const CsLectorix* GetBandReader() const override;
+    // The pane's own reader while the band tells its verdict (a document the application does not hold, an attachment
+    // of its package), for a check made again; null while the band tells the application's, or none.
+    CsLectorix* GetOwnBandReader();
     // Not while the page of a document just read is on its way: the band would tell its verdict over the previous
     // page.
     BOOL IsVerdictShown() const override;

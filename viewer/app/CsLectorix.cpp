@@ -6,12 +6,16 @@
 #include "isdoc/io/CsIsDocDocumentRecognitier.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsPackageLimits.h"
+#include "isdoc/io/CsPackageReadings.h"
+#include "isdoc/io/CsZipHelper.h"
 #include "isdoc/io/ISDOCRecognizedPackage.h"
 #include "isdoc/model/CsIsDocBusinessValidationException.h"
 #include "isdoc/model/CsIsDocDocumentBase.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "isdoc/model/CsQvnISDOCConstants.h"
 #include "viewer/app/CsAccountingHandOver.h"
+#include "viewer/app/CsFailureTexts.h"
+#include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsRefusalTexts.h"
 #include "viewer/app/CsSchemaErrorTexts.h"
@@ -22,6 +26,8 @@
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
+#include "xml/CsXmlSchemaValidationException.h"
+#include "xml/XmlExceptionCodes.h"
 
 #include <fcntl.h>
 #include <libxml/tree.h>
@@ -187,6 +193,35 @@ template <class Result, class Work> std::future<Result> StartDetached(Work work)
     return result;
 }
 
+// The source page of a plain XML document's bytes (never null), made as BuildSourcePage makes it of the document the
+// reader holds; empty when they are no XML document or the page is no longer wanted.
+CString SourcePageOf(const CsDocumentBytes& bytes, const std::shared_ptr<CsXsltStop>& stop,
+                     const std::string& copyTemplate)
+{
+    CString page;
+    WithOwnReading(bytes, stop,
+                   [&](CsXmlDoc& doc)
+                   {
+                       // What the factory's TransformDocument does with the document it read, and BuildSourcePage
+                       // with the result.
+                       doc.SetConvertCodePage(0);
+                       doc.SetIndent(1);
+                       CString xml = doc.XsltTransform(CString(copyTemplate));
+                       // A stopped transformation gives nothing either: no text is saved or highlighted for a page
+                       // no longer wanted.
+                       if (stop->IsRequested())
+                       {
+                           return;
+                       }
+                       if (xml.IsEmpty())
+                       {
+                           doc.SaveToString(xml);
+                       }
+                       page = CsSourcePage::Build(xml);
+                   });
+    return page;
+}
+
 // The text of the document element's LocalCurrencyCode child, read from the tree alone (no node objects are made on
 // a worker thread).
 std::string LocalCurrencyCode(_xmlDoc* doc)
@@ -286,12 +321,16 @@ ISDOCRecognizedPackage CsLectorix::Read(const CString& path, const CsDocumentByt
 CsReadOrder CsLectorix::PrepareRead(const CString& path, const CsDocumentBytes& bytes)
 {
     CsReadOrder order;
-    order.pLayerHold = CsXmlDocPtr(new CsXmlDoc());
     order.pBytes = bytes;
     try
     {
-        order.package = std::async(std::launch::async, [file = std::string(path.GetString()), bytes]()
-                                   { return Read(CString(file), bytes); });
+        order.package = StartDetached<ISDOCRecognizedPackage>(
+            [file = std::string(path.GetString()), bytes]()
+            {
+                ISDOCRecognizedPackage package = Read(CString(file), bytes);
+                CsOpenTrace::MarkFromWorker("file read ahead");
+                return package;
+            });
     }
     catch (const std::system_error&)
     {
@@ -353,10 +392,16 @@ CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const C
     }
     for (INT_PTR i = 0; i < package.m_SchemaErrors.GetCount(); ++i)
     {
-        const CString reason = CsRefusalTexts::LoadRefusal(package.m_SchemaErrors.GetAt(i));
+        const CsXmlSchemaValidationException& record = package.m_SchemaErrors.GetAt(i);
+        const CString reason = CsRefusalTexts::LoadRefusal(record);
         if (!reason.IsEmpty())
         {
             addReason(reason);
+        }
+        // The XML layer's English (with libxml2's code where the parser refused the file) is for developers.
+        if (record.m_iErrorCode == XmlExceptionCodes::XML_FILE_PARSE_FAILED)
+        {
+            CsFailureTexts::TellDevelopers(record.GetMessage());
         }
     }
     // A blank line between the statement and its reasons, one reason a line. A quiet reader leaves the saying to
@@ -508,6 +553,7 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
                                    doc.SetIndent(0);
                                    page.strHtml = doc.XsltTransform(page.strStylesheet);
                                });
+                CsOpenTrace::MarkFromWorker("report page made ahead");
                 return page;
             });
         order.stop = CsStopOnDrop(stop);
@@ -552,29 +598,53 @@ CsSourceOrder CsLectorix::PrepareSourcePage(const CString& path, const CsDocumen
     {
         order.page = StartDetached<CString>(
             [bytes, stop, copyTemplate = std::string(CsReaderSettings::CopyXslPath().GetString())]()
+            { return SourcePageOf(bytes, stop, copyTemplate); });
+        order.stop = CsStopOnDrop(stop);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: the page is made on the window thread when it is asked for.
+    }
+    return order;
+}
+
+CsSourceOrder CsLectorix::PrepareDocumentSourcePage() const
+{
+    if (!IsLoaded())
+    {
+        return CsSourceOrder();
+    }
+    if (!m_pPackageFile)
+    {
+        return PrepareSourcePage(m_strPath, m_pBytes);
+    }
+    CsSourceOrder order;
+    order.strPath = m_strPath;
+    order.pPackage = m_pPackageFile;
+    auto stop = std::make_shared<CsXsltStop>();
+    try
+    {
+        order.page = StartDetached<CString>(
+            [path = std::string(m_strPath.GetString()), package = order.pPackage, stop,
+             copyTemplate = std::string(CsReaderSettings::CopyXslPath().GetString())]()
             {
-                CString page;
-                WithOwnReading(bytes, stop,
-                               [&](CsXmlDoc& doc)
-                               {
-                                   // What the factory's TransformDocument does with the
-                                   // document it read, and BuildSourcePage with the result.
-                                   doc.SetConvertCodePage(0);
-                                   doc.SetIndent(1);
-                                   CString xml = doc.XsltTransform(CString(copyTemplate));
-                                   // A stopped transformation gives nothing either: no text is saved or
-                                   // highlighted for a page no longer wanted.
-                                   if (stop->IsRequested())
-                                   {
-                                       return;
-                                   }
-                                   if (xml.IsEmpty())
-                                   {
-                                       doc.SaveToString(xml);
-                                   }
-                                   page = CsSourcePage::Build(xml);
-                               });
-                return page;
+                // Through the package's own reading, and only while the path still names the file it read: the ZIP
+                // helper hands the main document out only with the bytes that reading's load pinned.
+                const CsPackageReadings::Lookup lookup = CsPackageReadings::Shared().Find(CString(path), package.get());
+                if (stop->IsRequested() || lookup.eFound != CsPackageReadings::fdFound || !lookup.Covers(package.get()))
+                {
+                    return CString();
+                }
+                LONG length = 0;
+                const std::unique_ptr<BYTE[]> bytes =
+                    CsZipHelper::UnzipEntryByNameToMemory(CString(path), package->GetMainEntry(), length);
+                if (!bytes)
+                {
+                    return CString();
+                }
+                return SourcePageOf(std::make_shared<const CString>(reinterpret_cast<const char*>(bytes.get()),
+                                                                    static_cast<int>(length)),
+                                    stop, copyTemplate);
             });
         order.stop = CsStopOnDrop(stop);
     }

@@ -74,21 +74,24 @@ struct CsPageOrder
     CsStopOnDrop stop;
 };
 
-// The XML source page of the open document made ahead on a worker thread from the bytes of its open (the invoice pane
-// starts it once its report page has loaded). Held like a page order: dropping it does not wait, and stops it.
+// The XML source page of the open document made ahead on a worker thread from the bytes of its open, or of a package's
+// main document as the package's reading gives them again (the invoice pane starts it once its report page has
+// loaded). Held like a page order: dropping it does not wait, and stops it.
 struct CsSourceOrder
 {
     CsDocumentBytes pBytes;
+    // The reading of the package whose main document it shows; null for a plain document.
+    std::shared_ptr<const CsPackageFile> pPackage;
     CString strPath;
     std::future<CString> page; // empty when the bytes are no plain XML document
     CsStopOnDrop stop;
 };
 
 // The reading of a file (recognition, schema check and fill by the document library) started ahead on a worker
-// thread; the reader accepts its result on the window thread. Dropping it waits for the worker.
+// thread; the reader accepts its result on the window thread. Dropping it does not wait: the worker holds what it
+// needs, finishes on its own and its result is dropped.
 struct CsReadOrder
 {
-    CsXmlDocPtr pLayerHold;
     CsDocumentBytes pBytes;
     std::future<ISDOCRecognizedPackage> package;
 };
@@ -170,8 +173,14 @@ public:
     // Starts making on a worker thread the page BuildSourcePage gives for the bytes of a plain XML document (not a
     // package); no worker for null bytes.
     static CsSourceOrder PrepareSourcePage(const CString& path, const CsDocumentBytes& bytes);
+    // The same for the loaded document: a plain one's from the bytes it was read from, a package's from its main
+    // document read again through the package's reading, which must give the bytes its load checked (otherwise the
+    // worker gives an empty page). No worker when nothing is loaded.
+    CsSourceOrder PrepareDocumentSourcePage() const;
     // The bytes the loaded document was read from; null for a package or when nothing is loaded.
     const CsDocumentBytes& GetDocumentBytes() const { return m_pBytes; }
+    // The reading of the loaded package; null for a plain document or when nothing is loaded.
+    const std::shared_ptr<CsPackageFile>& GetPackageFile() const { return m_pPackageFile; }
     // Page workers still running; the program does not wait for them at its exit.
     static int GetRunningWorkers();
 

@@ -16,8 +16,15 @@ public:
     // variable names stays there for a minute after the mark.
     static constexpr const char* StallVariable = "VELMORA_OPEN_TRACE_STALL";
 
+    // Reads both variables once; called by main while the process has one thread, as getenv is not safe beside a
+    // setenv of another thread (GTK changes the environment as it starts, while workers mark steps). Later calls, and
+    // the other members without it, use what the first read.
+    static void ReadEnvironment();
     static bool IsOn();
     static void Mark(const char* step);
+    // A step of a worker thread: written and stalled on as Mark's, but no observer is called, as observers are set
+    // and cleared on the window thread while workers run.
+    static void MarkFromWorker(const char* step);
     // For tests that look at the program at a step: called with every step marked, on the marking thread, whether
     // the trace is on or not; an empty function stops it. Set while no step is marked.
     static void SetObserver(std::function<void(const char* step)> observer);

@@ -348,7 +348,7 @@ BOOL CsReaderApp::InitInstance(const CString& file)
     {
         OpenFile(path);
     }
-    // Whatever the open did not take is waited for and dropped here.
+    // Whatever the open did not take is dropped here: its workers finish on their own.
     m_pStart.reset();
     StartStatusBrowser();
     if (CsChildFrame* child = GetActiveChildFrame())
@@ -569,6 +569,14 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     try
     {
         CsOpenTrace::Mark("reading the file");
+        // A reading made ahead is waited for only until a signal ends the program: the open is then given up, and
+        // the reading dropped with it.
+        if (started.package.valid() && !CsEndSignals::AwaitUnlessEnding(started.package))
+        {
+            m_strOpeningPath.Empty();
+            CsOpenTrace::Mark("open given up for the end");
+            return;
+        }
         // The reader is reset first, as Open does, so that a reading that threw leaves nothing loaded.
         m_pReader->Reset();
         result =
@@ -745,6 +753,8 @@ CsReaderCommandState CsReaderApp::GetCommandState() const
     state.iPaneKind =
         child != nullptr && child->GetDocumentPane() != nullptr ? child->GetDocumentPane()->GetViewKind() : -1;
     state.bLoaded = m_pReader->IsLoaded();
+    const CsISDOCView* invoice = child != nullptr ? child->GetISDOCPane() : nullptr;
+    state.bRefusalShown = invoice != nullptr && invoice == child->GetDocumentPane() && invoice->IsShowingRefusal();
     state.bPackage = m_pReader->IsPackage();
     state.iLanguage = m_iLanguage;
     return state;
@@ -1023,12 +1033,19 @@ void CsReaderApp::OnCertificateInfo(wxCommandEvent&)
     RunCommand(ReaderCommand::CertificateInfo,
                [this]()
                {
-                   CsCertificateDlg dialog(m_pReader.get(), m_pMainFrame);
+                   // The document on the screen, whose verdict the band tells: an attachment of the package shown as a
+                   // document has a reader of its own, and the package's signer says nothing of it.
+                   CsChildFrame* child = GetActiveChildFrame();
+                   CsReaderViewBase* pane = child != nullptr ? child->GetDocumentPane() : nullptr;
+                   auto* invoice = dynamic_cast<CsISDOCView*>(pane);
+                   CsLectorix* own = invoice != nullptr ? invoice->GetOwnBandReader() : nullptr;
+                   CsCertificateDlg dialog(own != nullptr ? own : m_pReader.get(), m_pMainFrame,
+                                           own != nullptr ? invoice->GetBandSupplementName() : CString());
                    dialog.ShowModal();
-                   // The header band shows the state of the check just made.
-                   if (CsChildFrame* child = GetActiveChildFrame(); child != nullptr && child->GetDocumentPane())
+                   // The band shows the state of the check just made.
+                   if (pane != nullptr)
                    {
-                       child->GetDocumentPane()->Refresh();
+                       pane->RefreshBand();
                    }
                });
 }

@@ -37,7 +37,7 @@ public:
     // The file named by the command line's arguments (after the program's name): the first one, after a leading
     // "--"; the others are ignored (a file manager passes every file the user selected). Empty when none is named.
     static CString CommandLineFile(const std::vector<CString>& arguments);
-    // Waits for and drops what no InitInstance took over.
+    // Drops what no InitInstance took over, without waiting for its workers.
     static void DropEarlyStart();
     static bool HasEarlyStart();
 

@@ -296,13 +296,15 @@ void CsReaderApp::SaveSupplementAs(int index)
     CsSaveFileDialog dialog(Formatted(ReaderText::SaveSupplementTitle, name),
                             LoadResString(ReaderText::SaveSupplementFilter));
     dialog.SetInitialFolder(folder);
-    dialog.SetFileName(name);
+    // The title names the attachment as the tree does; the name offered is the one a file can carry.
+    const CString fileName = SupplementFileName(m_pReader->GetSupplementName(index));
+    dialog.SetFileName(fileName);
     if (dialog.DoModal() != IDOK || dialog.GetPathName().IsEmpty())
     {
         return;
     }
     const CString chosen = dialog.GetPathName();
-    const CString target = CsSupplementSaver::CompleteTarget(chosen, name);
+    const CString target = CsSupplementSaver::CompleteTarget(chosen, fileName);
     // The dialog asked about replacing the name the user chose; a name completed here is asked about now.
     BOOL replace = Exists(chosen) ? TRUE : FALSE;
     if (target != chosen)

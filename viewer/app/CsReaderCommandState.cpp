@@ -21,8 +21,10 @@ BOOL CsReaderCommandState::IsEnabled(int command) const
     case ReaderCommand::FileClose:
         return iPaneKind >= 0 && iPaneKind != CsViewKind::Wallpaper;
     case ReaderCommand::ImportToAccounting:
-    case ReaderCommand::CertificateInfo:
         return bLoaded;
+    case ReaderCommand::CertificateInfo:
+        // It speaks of the document on the screen: with none there, it has nothing to check.
+        return bLoaded && !bRefusalShown;
     case ReaderCommand::Print:
     case ReaderCommand::Copy:
     case ReaderCommand::Cut:

@@ -15,6 +15,9 @@ public:
     int iPaneKind = -1;
     // The application's reader holds a document.
     BOOL bLoaded = FALSE;
+    // The invoice pane says, in place of a document, that the one selected (an attachment) cannot be shown: no
+    // document is on the screen.
+    BOOL bRefusalShown = FALSE;
     // A package is loaded: the attachment popups' items (open 12000+, save 10000+, save all 11001) work.
     BOOL bPackage = FALSE;
     // 0 Czech, 1 Slovak.

@@ -7,6 +7,7 @@
 #include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/model/CsIDSupplement.h"
 #include "viewer/app/CsFailureTexts.h"
+#include "viewer/app/CsParseErrorTexts.h"
 #include "viewer/app/CsVisibleText.h"
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
@@ -14,7 +15,6 @@
 #include "xml/CsXmlSchemaValidationException.h"
 #include "xml/XmlExceptionCodes.h"
 
-#include <algorithm>
 #include <string>
 
 namespace
@@ -24,7 +24,7 @@ CString Text(unsigned id)
     return CsISDOCResMgr::LoadStringA(id);
 }
 
-// A parser's message after our sentence, in the quotes of the program's languages. It may quote the file: its
+// The package layer's or the system's reason after our sentence, in the quotes of the program's languages: its
 // bidirectional controls show as U+FFFD, and it stands isolated from our sentence.
 CString Quoted(const CString& sentence, const CString& message)
 {
@@ -48,13 +48,10 @@ CString WithLimit(unsigned id, int limit)
     return text;
 }
 
+// A record's message is English, for developers: the parser's finding is said from its code alone.
 CString XmlRefusal(const CsXmlSchemaValidationException& record)
 {
     using Reason = CsXmlSchemaValidationException;
-    // The refusals of the program's own rules (entities, sizes, bounds on what the parser reads, encodings) carry
-    // English restatements of their sentence, never quoted: only the parser's own words are worth quoting.
-    const CString parser =
-        record.m_iErrorCode == XmlExceptionCodes::XML_FILE_PARSE_FAILED ? record.GetMessage() : CString();
     switch (record.m_iReason)
     {
     case Reason::lrEntities:
@@ -82,11 +79,11 @@ CString XmlRefusal(const CsXmlSchemaValidationException& record)
     case Reason::lrTooManyNodes:
         return WithLimit(1709, CsLibXml2Layer::MAX_DOCUMENT_NODES);
     case Reason::lrTooDeep:
-        return Quoted(Text(1571), parser);
+        return Text(1571);
     case Reason::lrHugeText:
-        return Quoted(Text(1572), parser);
+        return Text(1572);
     case Reason::lrEmpty:
-        return Quoted(Text(1573), parser);
+        return Text(1573);
     case Reason::lrTooLarge:
         return Text(1576);
     case Reason::lrUnreadable:
@@ -103,13 +100,7 @@ CString XmlRefusal(const CsXmlSchemaValidationException& record)
     default:
         break;
     }
-    if (record.GetLineNumber() > 0)
-    {
-        CString sentence;
-        sentence.Format(Text(1574).GetString(), record.GetLineNumber(), std::max(record.GetColumnNumber(), 1));
-        return Quoted(sentence, parser);
-    }
-    return Quoted(Text(1575), parser);
+    return CsParseErrorTexts::Describe(record);
 }
 } // namespace
 

@@ -9,13 +9,13 @@ class CsXmlSchemaValidationException;
 
 // The user's words for what the document library refused and why: a file that was not read as a document (the
 // parser's or the package's reason), a document of a version or type this program does not read, and an attachment
-// that did not check. Texts come from the library's table in the chosen language; a parser's English message
-// follows quoted. Nothing read from outside the opened file is ever quoted.
+// that did not check. Texts come from the library's table in the chosen language; the parser's finding is said in
+// them (CsParseErrorTexts), never in its English. Nothing read from outside the opened file is ever quoted.
 class CsRefusalTexts
 {
 public:
-    // One record of a load that failed before the schema: our sentence, then the parser's message in quotes where
-    // it has one of its own. Empty for a schema record, which the caller words itself.
+    // One record of a load that failed before the schema, in our sentences: for a file that is not well-formed, where
+    // and what the parser found. Empty for a schema record, which the caller words itself.
     static CString LoadRefusal(const CsXmlSchemaValidationException& record);
     // Why a recognised document is not read: its version, or its document type.
     static CString Unsupported(const IsDocDocumentDetail& detail);

@@ -72,17 +72,21 @@ void CsStatusView::SetSupplementRecords(const CsStatusRecords& records)
     }
     if (m_nSupplementRecords > 0)
     {
-        m_lstRecords.RemoveAt(m_iSupplementFirst, m_nSupplementRecords);
+        m_lstRecords.RemoveAt(0, m_nSupplementRecords);
     }
-    m_iSupplementFirst = m_lstRecords.GetCount();
+    // The package's records fill the pane's few lines: below them the attachment's would stand out of view, under
+    // the package's verdict, while the attachment is the document on the screen.
+    for (int i = 0; i < records.GetCount(); ++i)
+    {
+        m_lstRecords.InsertAt(i, records.GetAt(i));
+    }
     m_nSupplementRecords = records.GetCount();
-    SetRecords(records);
+    Refresh();
 }
 
 void CsStatusView::ClearRecords()
 {
     m_lstRecords.RemoveAll();
-    m_iSupplementFirst = 0;
     m_nSupplementRecords = 0;
     ShowFile(CString());
 }

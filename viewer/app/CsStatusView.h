@@ -30,9 +30,9 @@ public:
 
     virtual void AddMessage(int type, const CString& text, BOOL redraw);
     void SetRecords(const CsStatusRecords& records);
-    // The records of the attachment the document pane shows, after the document's own: they replace the block of the
-    // attachment shown before, and an empty list removes it, so that the pane never keeps the records of a document
-    // no longer shown.
+    // The records of the attachment the document pane shows, at the top of the page, above the document's own, so
+    // that the page shown with it begins with them: they replace the block of the attachment shown before, and an
+    // empty list removes it, so that the pane never keeps the records of a document no longer shown.
     void SetSupplementRecords(const CsStatusRecords& records);
     void ClearRecords();
     // Writes the page anew from the records. wxWindow's repaint of the same name stays reachable through a
@@ -67,7 +67,6 @@ private:
     CsDueTimer m_startTimer;
     CString m_strPagePath;
     CsStatusRecords m_lstRecords;
-    // Where the shown attachment's block stands in the records, and how long it is (0: none).
-    int m_iSupplementFirst = 0;
+    // How long the shown attachment's block at the start of the records is (0: none).
     int m_nSupplementRecords = 0;
 };

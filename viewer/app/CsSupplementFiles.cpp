@@ -20,6 +20,25 @@ CString LowerExtension(const CString& path)
     return extension.MakeLower();
 }
 
+// The last component of an attachment's name in the document; empty when it is no usable file name.
+CString UsableLeaf(const CString& documentName)
+{
+    const CString leaf = CsFileUtils::GetFileName(documentName, TRUE);
+    if (leaf.IsEmpty() || leaf == "." || leaf == "..")
+    {
+        return CString();
+    }
+    for (int i = 0; i < leaf.GetLength(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(leaf[i]);
+        if (c < 0x20 || c == 0x7F)
+        {
+            return CString();
+        }
+    }
+    return leaf;
+}
+
 bool IsOneOf(const CString& value, std::initializer_list<const char*> list)
 {
     for (const char* item : list)
@@ -133,23 +152,15 @@ int ViewKindForFile(const CString& path)
 
 CString SupplementLeafName(const CString& documentName)
 {
-    const CString leaf = CsFileUtils::GetFileName(documentName, TRUE);
-    if (leaf.IsEmpty() || leaf == "." || leaf == "..")
-    {
-        return CString();
-    }
-    for (int i = 0; i < leaf.GetLength(); ++i)
-    {
-        const unsigned char c = static_cast<unsigned char>(leaf[i]);
-        if (c < 0x20 || c == 0x7F)
-        {
-            return CString();
-        }
-    }
+    return CsVisibleText::Shown(UsableLeaf(documentName));
+}
+
+CString SupplementFileName(const CString& documentName)
+{
     // A name with bidirectional formatting characters would read otherwise in the save dialog and in every file
-    // manager ("faktura" U+202E "fdp.exe" as "fakturaexe.pdf"): the name is offered and written as the document tree
-    // shows it, each of them as U+FFFD.
-    return CsVisibleText::Shown(leaf);
+    // manager ("faktura" U+202E "fdp.exe" as "fakturaexe.pdf"), and one with a zero-width character like another
+    // name; the tree's U+FFFD in their place would make the file managers list the name as broken.
+    return CsVisibleText::NameForFile(UsableLeaf(documentName));
 }
 
 std::string QuietHtml(std::string_view html)

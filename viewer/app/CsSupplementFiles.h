@@ -13,10 +13,14 @@
 // (1); anything else, PDF too (the embedded browser has no PDF viewer), the unsupported-attachment pane (5).
 int ViewKindForFile(const CString& path);
 
-// The name an attachment is saved under: the last component of its name in the document, "/" and "\" both counting
-// as separators, as the document tree shows it (each bidirectional formatting character replaced by U+FFFD). Empty
-// when that is no usable file name: empty, "." or "..", or holding a control character.
+// The name of an attachment as the document tree shows it: the last component of its name in the document, "/" and
+// "\" both counting as separators, each bidirectional formatting character replaced by U+FFFD. Empty when that is no
+// usable file name: empty, "." or "..", or holding a control character.
 CString SupplementLeafName(const CString& documentName);
+// The name an attachment is offered and saved under: the same last component, empty where SupplementLeafName is,
+// with every character that draws nothing written as "_" (CsVisibleText::NameForFile), as the attachments folder's
+// names are.
+CString SupplementFileName(const CString& documentName);
 
 // An HTML attachment as the embedded browser shows it: a Content-Security-Policy line in front of the content (after
 // a byte order mark and a document type line) forbids scripts and every load from outside the page; policies only

@@ -85,7 +85,7 @@ CString PlaceholderValue(const CString& value)
     }
     // Invisible characters first: a zero-width space or a direction override would make the folder's name look
     // like another value's, or like no value at all.
-    CString safe = CsFileUtils::MakeValidFileName(CsVisibleText::ReplaceInvisible(value, "_"));
+    CString safe = CsFileUtils::MakeValidFileName(CsVisibleText::NameForFile(value));
     for (int i = 0; i < safe.GetLength(); ++i)
     {
         if (safe[i] == '\\')

@@ -38,7 +38,7 @@ constexpr const char* EmptyPlaceholderValue = "_";
 constexpr int MaxPlaceholderValueBytes = 200;
 constexpr int LongValueDigestLength = 8;
 // A document value as one folder name: "/", "\", "?<>\"|:*", controls and every other invisible character
-// (CsVisibleText) become "_", and leading dots become "_", so that the value never climbs out of the pattern's
-// folder, never names "." or "..", never makes a hidden folder, and never looks like another value; empty gives
-// EmptyPlaceholderValue, and a value longer than MaxPlaceholderValueBytes is cut and marked as above.
+// (CsVisibleText::NameForFile) become "_", and leading dots become "_", so that the value never climbs out of the
+// pattern's folder, never names "." or "..", never makes a hidden folder, and never looks like another value; empty
+// gives EmptyPlaceholderValue, and a value longer than MaxPlaceholderValueBytes is cut and marked as above.
 CString PlaceholderValue(const CString& value);

@@ -42,7 +42,7 @@ BOOL CsSupplementSaver::LiesDirectlyIn(const CString& path, const CString& folde
 
 CString CsSupplementSaver::TargetInFolder(const CString& folder, const CString& leaf)
 {
-    if (folder.IsEmpty() || SupplementLeafName(leaf) != leaf)
+    if (folder.IsEmpty() || SupplementFileName(leaf) != leaf)
     {
         return CString();
     }
@@ -56,7 +56,7 @@ CString CsSupplementSaver::CompleteTarget(const CString& chosen, const CString& 
     {
         return chosen;
     }
-    const CString extension = CsFileUtils::GetExtension(SupplementLeafName(supplementName));
+    const CString extension = CsFileUtils::GetExtension(SupplementFileName(supplementName));
     return extension.IsEmpty() ? chosen : CsFileUtils::JoinNameAndExtension(chosen, extension);
 }
 
@@ -67,7 +67,7 @@ CsSupplementSaver::Result CsSupplementSaver::SaveAll(const CString& folder, cons
     for (int i = 0; i < items.GetCount(); ++i)
     {
         const Item& item = items.GetAt(i);
-        CString target = TargetInFolder(folder, SupplementLeafName(item.m_strName));
+        CString target = TargetInFolder(folder, SupplementFileName(item.m_strName));
         BOOL saved = FALSE;
         // A name taken meanwhile makes the link fail; a few further free names are tried.
         for (int attempt = 0; !target.IsEmpty() && !saved && attempt < 5; ++attempt)

@@ -8,10 +8,10 @@
 #include <functional>
 
 // Writes attachments into folders the user chose. An attachment's name comes from the document, so only its leaf
-// name is used, the result must lie directly inside the chosen folder, and an existing file is never replaced
-// unless the user said so: saving all makes a free name ("name(2).ext") instead. The bytes go to a temporary file
-// beside the target that is renamed (or linked, when nothing may be replaced) over it, so a failure leaves no
-// truncated file.
+// name is used (SupplementFileName), the result must lie directly inside the chosen folder, and an existing file is
+// never replaced unless the user said so: saving all makes a free name ("name(2).ext") instead. The bytes go to a
+// temporary file beside the target that is renamed (or linked, when nothing may be replaced) over it, so a failure
+// leaves no truncated file.
 class CsSupplementSaver
 {
 public:
@@ -38,7 +38,8 @@ public:
     static CString TargetInFolder(const CString& folder, const CString& leaf);
     // TRUE when the path's folder is the folder itself once symbolic links are resolved.
     static BOOL LiesDirectlyIn(const CString& path, const CString& folder);
-    // The chosen path of a save dialog, with the attachment's extension appended when the chosen name has none.
+    // The chosen path of a save dialog, with the extension of the attachment's file name (SupplementFileName)
+    // appended when the chosen name has none.
     static CString CompleteTarget(const CString& chosen, const CString& supplementName);
 
     // Every item into the folder under its leaf name; a name that is taken gets the first free "(n)" form.

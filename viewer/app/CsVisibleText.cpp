@@ -38,6 +38,13 @@ CString CsVisibleText::ReplaceInvisible(const CString& text, const CString& repl
     return CString(std::move(result));
 }
 
+CString CsVisibleText::NameForFile(const CString& text)
+{
+    CString name = ReplaceInvisible(text, CsTextMarks::NameMark);
+    name.Replace(CsTextMarks::Mark, CsTextMarks::NameMark);
+    return name;
+}
+
 bool CsVisibleText::HasRightToLeft(std::string_view text)
 {
     return CsTextMarks::HasRightToLeft(text);

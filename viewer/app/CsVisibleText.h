@@ -15,6 +15,9 @@ public:
     // (a name or a quoted part takes one line) and each byte that is no part of a well-formed UTF-8 sequence replaced
     // by the replacement; one replacement for each.
     static CString ReplaceInvisible(const CString& text, const CString& replacement);
+    // A document's text as (part of) the name of a file or folder: ReplaceInvisible by CsTextMarks::NameMark, and
+    // each U+FFFD the text holds of its own so too, so that no name written looks broken in a file manager.
+    static CString NameForFile(const CString& text);
     // See CsTextMarks::HasRightToLeft.
     static bool HasRightToLeft(std::string_view text);
     // A document's text as this program shows it (CsTextMarks::kText): each bidirectional formatting character, and

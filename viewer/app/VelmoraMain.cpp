@@ -5,6 +5,7 @@
 #include "viewer/app/CsGtkLanguage.h"
 #include "viewer/app/CsLaunchEnvironment.h"
 #include "viewer/app/CsLectorix.h"
+#include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderLanguage.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     CsGtkLanguage::PrepareProcess(CsReaderLanguage::DetectLanguage());
     setenv(CpuRenderingVariable, "1", 0);
     setenv(DmaBufRendererVariable, "1", 0);
+    CsOpenTrace::ReadEnvironment();
     // Then at once, so that a signal at any later moment ends the program and removes its private folder.
     CsEndSignals::Install();
     mallopt(M_TOP_PAD, HeapGrowthStep);

@@ -3,15 +3,17 @@
 
 #include "platform/CString.h"
 
-// Why the ZIP reader refused an archive as damaged: one value per rule it keeps, each with a short sentence of the
-// library's own that repeats nothing read from the file. A value is its sentence's identifier in the library's
-// string tables, so it never changes.
+// Why the ZIP reader refused an archive (not a ZIP at all, or damaged): one value per rule it keeps, each with a short
+// sentence of the library's own that repeats nothing read from the file. A value is its sentence's identifier in the
+// library's string tables, so it never changes.
 class CsZipDamage
 {
 public:
     enum Reason
     {
         zdNone = 0,
+        // The file does not begin as a ZIP archive does.
+        zdNotZip = 1766,
         // The end records.
         zdNoEndRecord = 1720,
         zdEndNotLast = 1721,
@@ -38,12 +40,16 @@ public:
         // Names.
         zdControlCharacter = 1740,
         zdNotPlainPath = 1741,
-        zdNameNotMarkedUtf8 = 1742,
         zdNameNotUtf8 = 1743,
-        zdNameNotComposed = 1744,
         zdNameTooLong = 1759,
-        zdNameFromMsDos = 1760,
         zdUnicodePath = 1745,
+        // Names as another reader spells them (CsZipSpellings): two entries (or a file and a folder another entry
+        // needs) under one name, an entry under another's name, a spelling that is no plain path.
+        zdNamesMeet = 1762,
+        zdNameOfAnother = 1763,
+        zdNameElsewhere = 1764,
+        // Some reader finds another main document or manifest than the library (the package reading tells).
+        zdMainElsewhere = 1765,
         // Kinds of file.
         zdExtraAttributes = 1746,
         zdSpecialFile = 1747,

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/detail/CsZipEntryRules.h"
 
-#include "common/CsText.h"
 #include "isdoc/io/detail/CsZipFormat.h"
 
 #include <sys/stat.h>
@@ -17,10 +16,6 @@ namespace
 constexpr unsigned FieldZip64 = 0x0001;
 constexpr unsigned FieldUnicodePath = 0x7075;
 constexpr unsigned FieldInfoZipAttributes = 0x6c78;
-// 4.4.2.2: the systems in "version made by" whose names Info-ZIP unzip converts from code page 437, the UTF-8 flag
-// notwithstanding.
-constexpr unsigned HostMsDos = 0;
-constexpr unsigned HostOs2 = 6;
 // The MS-DOS and Windows attributes in the lower half of the external attributes.
 constexpr std::uint32_t AttributeFolder = 0x10;
 constexpr std::uint32_t AttributeReparsePoint = 0x400;
@@ -88,49 +83,37 @@ bool CsZipEntryRules::IsValidUtf8(const std::string& text)
     return true;
 }
 
-CsZipDamage::Reason CsZipEntryRules::CheckName(const std::string& raw, unsigned flags, unsigned versionMadeBy)
+CsZipDamage::Reason CsZipEntryRules::CheckName(const std::string& raw, unsigned flags)
 {
-    const auto nonAscii = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
     if (std::any_of(raw.begin(), raw.end(),
                     [](char c)
                     { return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F; }))
     {
         return CsZipDamage::zdControlCharacter;
     }
-    if ((flags & CsZipFormat::FlagUtf8) == 0)
-    {
-        // 4.4.4 bit 11 and appendix D: without the flag the name is in code page 437.
-        if (std::any_of(raw.begin(), raw.end(), nonAscii))
-        {
-            return CsZipDamage::zdNameNotMarkedUtf8;
-        }
-    }
-    else if (!IsValidUtf8(raw))
+    // 4.4.4 bit 11 and appendix D: under the flag the name is UTF-8.
+    if ((flags & CsZipFormat::FlagUtf8) != 0 && !IsValidUtf8(raw))
     {
         return CsZipDamage::zdNameNotUtf8;
     }
-    const unsigned host = versionMadeBy >> 8;
-    if ((host == HostMsDos || host == HostOs2) && std::any_of(raw.begin(), raw.end(), nonAscii))
-    {
-        return CsZipDamage::zdNameFromMsDos;
-    }
-    if (CsText::ToNfc(CString(raw)).Str() != raw)
-    {
-        return CsZipDamage::zdNameNotComposed;
-    }
+    return CsZipDamage::zdNone;
+}
+
+CsZipDamage::Reason CsZipEntryRules::CheckPath(const std::string& name)
+{
     // 4.4.17.1: a relative path with forward slashes, no drive or device letter; a folder's name ends with "/".
-    const bool driveLetter = raw.size() >= 2 && raw[1] == ':' && std::isalpha(static_cast<unsigned char>(raw[0]));
-    if (raw.empty() || raw.find('\\') != std::string::npos || raw[0] == '/' || driveLetter)
+    const bool driveLetter = name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+    if (name.empty() || name.find('\\') != std::string::npos || name[0] == '/' || driveLetter)
     {
         return CsZipDamage::zdNotPlainPath;
     }
-    const std::size_t end = raw.back() == '/' ? raw.size() - 1 : raw.size();
-    bool tooLong = raw.size() > MaxNameLength;
+    const std::size_t end = name.back() == '/' ? name.size() - 1 : name.size();
+    bool tooLong = name.size() > MaxNameLength;
     std::size_t start = 0;
     while (start <= end)
     {
-        const std::size_t slash = std::min(raw.find('/', start), end);
-        if (!IsPlainPart(raw.substr(start, slash - start)))
+        const std::size_t slash = std::min(name.find('/', start), end);
+        if (!IsPlainPart(name.substr(start, slash - start)))
         {
             return CsZipDamage::zdNotPlainPath;
         }
@@ -169,10 +152,12 @@ CsZipDamage::Reason CsZipEntryRules::CheckAttributes(std::uint32_t external, boo
 
 CsZipDamage::Reason CsZipEntryRules::CheckExtraFields(const unsigned char* extra, std::size_t length,
                                                       const std::string& rawName, CsZipDamage::Reason misfit,
-                                                      const unsigned char*& zip64, std::size_t& zip64Length)
+                                                      const unsigned char*& zip64, std::size_t& zip64Length,
+                                                      bool& unicodePath)
 {
     zip64 = nullptr;
     zip64Length = 0;
+    unicodePath = false;
     // Fewer than four bytes left over are padding some writers leave.
     std::size_t at = 0;
     while (length - at >= 4)
@@ -193,11 +178,16 @@ CsZipDamage::Reason CsZipEntryRules::CheckExtraFields(const unsigned char* extra
             zip64 = data;
             zip64Length = size;
         }
-        // The Unicode Path field: a version byte, the CRC-32 of the header's name, then the name in UTF-8.
-        if (id == FieldUnicodePath &&
-            (size < 5 || std::string(reinterpret_cast<const char*>(data + 5), size - 5) != rawName))
+        // The Unicode Path field: a version byte, the CRC-32 of the header's name, then the name in UTF-8. A name
+        // the library reads in code page 437 is another name than the field's, even of the same bytes.
+        if (id == FieldUnicodePath)
         {
-            return CsZipDamage::zdUnicodePath;
+            if (size < 5 || std::string(reinterpret_cast<const char*>(data + 5), size - 5) != rawName ||
+                !IsValidUtf8(rawName))
+            {
+                return CsZipDamage::zdUnicodePath;
+            }
+            unicodePath = true;
         }
         if (id == FieldInfoZipAttributes)
         {

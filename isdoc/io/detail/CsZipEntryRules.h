@@ -14,13 +14,14 @@
 class CsZipEntryRules
 {
 public:
-    // The name as the headers hold it, under the record's general purpose flags and "version made by". Readers
-    // strip "/", "." and ".." parts, take "\" and a drive letter as separators, drop control characters, read an
-    // unflagged name in code page 437 (Python) or as it is (the others), refuse bytes that are not UTF-8 under the
-    // flag, and libarchive writes names composed (NFC); Info-ZIP unzip reads the name of an entry made on MS-DOS or
-    // OS/2 in code page 437 even under the flag. Only a plain relative path of composed UTF-8 without control
-    // characters, flagged and from another system unless it is ASCII, is read alike.
-    static CsZipDamage::Reason CheckName(const std::string& raw, unsigned flags, unsigned versionMadeBy);
+    // The name's bytes as the headers hold them, under the record's general purpose flags: readers drop control
+    // characters and refuse bytes that are not UTF-8 under the flag. How each reader spells the name is
+    // CsZipSpellings'; each spelling is then held to CheckPath.
+    static CsZipDamage::Reason CheckName(const std::string& raw, unsigned flags);
+    // One spelling of a name: readers strip "/", "." and ".." parts and take "\" and a drive letter as separators, so
+    // only a plain relative path is written where it says (zdNotPlainPath); Linux takes a part of at most 255 bytes
+    // and a path of at most 1024 leaves room for the folder it goes into (zdNameTooLong).
+    static CsZipDamage::Reason CheckPath(const std::string& name);
     // A header's general purpose flags: only encryption (4.4.4 bit 0), the compressor's options, the data
     // descriptor and UTF-8 names are known to every reader alike.
     static CsZipDamage::Reason CheckFlags(unsigned flags);
@@ -31,12 +32,14 @@ public:
     static CsZipDamage::Reason CheckAttributes(std::uint32_t external, bool folder);
     // An extra field block (4.5) of a header whose raw name is rawName. misfit is the reason when a field runs past
     // the block or the zip64 field comes twice (readers would take different values). A Unicode Path field (0x7075)
-    // must repeat the name, whatever its version and CRC-32 (libarchive takes the local header's at any version);
-    // libarchive takes attributes from an "xl" field (0x6c78), which no other reader knows. zip64 is the zip64
-    // field's data (null when there is none) and zip64Length its length.
+    // must repeat the name as UTF-8, whatever its version and CRC-32 (libarchive takes the local header's at any
+    // version, unzip the record's even with another CRC-32); unicodePath tells whether there is one. libarchive takes
+    // attributes from an "xl" field (0x6c78), which no other reader knows. zip64 is the zip64 field's data (null when
+    // there is none) and zip64Length its length.
     static CsZipDamage::Reason CheckExtraFields(const unsigned char* extra, std::size_t length,
                                                 const std::string& rawName, CsZipDamage::Reason misfit,
-                                                const unsigned char*& zip64, std::size_t& zip64Length);
+                                                const unsigned char*& zip64, std::size_t& zip64Length,
+                                                bool& unicodePath);
     // Strict UTF-8: shortest forms only, no surrogates, nothing past U+10FFFF.
     static bool IsValidUtf8(const std::string& text);
 };

@@ -6,6 +6,7 @@
 #include "isdoc/io/detail/CsZipCrypto.h"
 #include "isdoc/io/detail/CsZipEntryRules.h"
 #include "isdoc/io/detail/CsZipFormat.h"
+#include "isdoc/io/detail/CsZipSpellings.h"
 
 #include "common/CsFileUtils.h"
 #include "common/CsText.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -256,6 +258,7 @@ CsZipReader::CsZipReader(const CsZipReader& other, SharedFile, const CString& pa
             m_lstEntries = other.m_lstEntries;
             m_lstRecords = other.m_lstRecords;
             m_mapIndex = other.m_mapIndex;
+            m_pSpellings = other.m_pSpellings;
             m_bDataPending = other.m_bDataPending;
             m_lstOrder = other.m_lstOrder;
             m_bOpen = true;
@@ -351,6 +354,7 @@ void CsZipReader::OpenFile()
     if (got == Got::Short || !StartsWithSignature(magic))
     {
         m_eOpenError = oeNotZip;
+        m_eDamage = CsZipDamage::zdNotZip;
         return;
     }
     if (ReadDirectory())
@@ -370,6 +374,7 @@ void CsZipReader::Refuse()
     m_lstEntries.clear();
     m_lstRecords.clear();
     m_mapIndex.clear();
+    m_pSpellings.reset();
     if (m_iOpenErrno != 0)
     {
         m_eOpenError = oeUnreadable;
@@ -412,15 +417,16 @@ CsZipDamage::Reason CsZipReader::ParseRecord(const unsigned char* p, std::size_t
     record.nCrc = U32(p + 16);
     record.nExternal = U32(p + 38);
     record.strRawName.assign(reinterpret_cast<const char*>(p + CentralSize), nameLength);
+    record.bExtraFields = extraLength > 0;
     if ((U16(p + 6) & 0xFF) > CsZipFormat::NewestVersionNeeded)
     {
         // Info-ZIP unzip skips such an entry; the others read it.
         return CsZipDamage::zdNewerVersion;
     }
     Zip64Values zip64;
-    if (const CsZipDamage::Reason reason =
-            CsZipEntryRules::CheckExtraFields(p + CentralSize + nameLength, extraLength, record.strRawName,
-                                              CsZipDamage::zdCentralExtraFields, zip64.field, zip64.length))
+    if (const CsZipDamage::Reason reason = CsZipEntryRules::CheckExtraFields(
+            p + CentralSize + nameLength, extraLength, record.strRawName, CsZipDamage::zdCentralExtraFields,
+            zip64.field, zip64.length, record.bUnicodePath))
     {
         return reason;
     }
@@ -465,9 +471,10 @@ CsZipDamage::Reason CsZipReader::CheckLocalHeader(const unsigned char* p, std::s
         return reason;
     }
     Zip64Values values;
-    if (const CsZipDamage::Reason reason =
-            CsZipEntryRules::CheckExtraFields(p + LocalSize + nameLength, extraLength, record.strRawName,
-                                              CsZipDamage::zdLocalExtraFields, values.field, values.length))
+    bool unicodePath = false;
+    if (const CsZipDamage::Reason reason = CsZipEntryRules::CheckExtraFields(
+            p + LocalSize + nameLength, extraLength, record.strRawName, CsZipDamage::zdLocalExtraFields, values.field,
+            values.length, unicodePath))
     {
         return reason;
     }
@@ -629,7 +636,11 @@ bool CsZipReader::ReadDirectory()
             return Damaged(reason);
         }
         Entry entry;
-        entry.strName = CString(record.strRawName);
+        entry.strName = CString(CsZipSpellings::LibraryName(record.strRawName, record.nFlags));
+        if (const CsZipDamage::Reason reason = CsZipEntryRules::CheckPath(entry.strName.Str()))
+        {
+            return Damaged(reason);
+        }
         entry.nUncompressedSize = record.nUncompressedSize;
         entry.nCrc = record.nCrc;
         entry.bFolder = record.strRawName.back() == '/';
@@ -650,11 +661,15 @@ bool CsZipReader::ReadDirectory()
     {
         return Damaged(CsZipDamage::zdMoreRecords);
     }
-    if (HasFileAtFolder())
+    if (HasFileAtFolder(-1))
     {
         // Every reader fails to write one of the two, or writes the file in place of the folder.
         m_eOpenError = oeDuplicateName;
         return Damaged(CsZipDamage::zdFolderAndFile);
+    }
+    if (const CsZipDamage::Reason reason = CheckSpellings())
+    {
+        return Damaged(reason);
     }
 
     // The entries, in the order they lie, follow one another from the first byte to the directory: no two share
@@ -743,6 +758,7 @@ bool CsZipReader::ReadDirectory()
     {
         return Damaged(CsZipDamage::zdBytesBetween);
     }
+    m_pFile->pReadWhole = std::make_unique<std::atomic<bool>[]>(m_lstRecords.size());
     // Every entry's data is read before the archive is taken (below, or in CheckData), each up to its declared size:
     // their sum is bounded by what a package's checks may read at all (its attachments and its main document), so a
     // small file that declares gigabytes of data is refused at once instead of holding the reading for minutes.
@@ -772,7 +788,7 @@ bool CsZipReader::ReadDirectory()
     return ReadEveryStream(order, {});
 }
 
-bool CsZipReader::CheckData(const DataTap& tap)
+bool CsZipReader::CheckData(const DataTap& tap, const std::function<bool(int)>& wants)
 {
     if (!m_bDataPending)
     {
@@ -781,7 +797,7 @@ bool CsZipReader::CheckData(const DataTap& tap)
     const std::vector<std::size_t> order = std::move(m_lstOrder);
     m_lstOrder.clear();
     m_bDataPending = false;
-    if (ReadEveryStream(order, tap))
+    if (ReadEveryStream(order, tap, wants))
     {
         return true;
     }
@@ -792,8 +808,7 @@ bool CsZipReader::CheckData(const DataTap& tap)
 CsZipDamage::Reason CsZipReader::CheckEntry(const Record& record)
 {
     const bool folder = !record.strRawName.empty() && record.strRawName.back() == '/';
-    if (const CsZipDamage::Reason reason =
-            CsZipEntryRules::CheckName(record.strRawName, record.nFlags, record.nVersionMadeBy))
+    if (const CsZipDamage::Reason reason = CsZipEntryRules::CheckName(record.strRawName, record.nFlags))
     {
         return reason;
     }
@@ -812,33 +827,124 @@ CsZipDamage::Reason CsZipReader::CheckEntry(const Record& record)
     return CsZipEntryRules::CheckAttributes(record.nExternal, folder);
 }
 
-bool CsZipReader::HasFileAtFolder() const
+bool CsZipReader::HasFileAtFolder(int reader) const
 {
     // The key of everything inside a folder begins with the folder's key and a "/" (the keys keep every "/" of the
     // names where it stands); sorted, such keys follow that prefix at once. No key of a part of a name is made: a
-    // name of hundreds of parts would make hundreds of long ones.
-    std::vector<std::string_view> keys;
+    // name of hundreds of parts would make hundreds of long ones. A reader's keys are the library's but for the
+    // entries it spells otherwise.
+    const std::unordered_map<int, std::string>* other =
+        reader >= 0 && m_pSpellings ? &m_pSpellings->mapKey[static_cast<std::size_t>(reader)] : nullptr;
+    std::vector<std::pair<std::string_view, bool>> keys;
     keys.reserve(m_mapIndex.size());
-    for (const auto& indexed : m_mapIndex)
+    for (const auto& [key, index] : m_mapIndex)
     {
-        keys.push_back(indexed.first);
+        const auto spelled =
+            other != nullptr ? other->find(index) : std::unordered_map<int, std::string>::const_iterator();
+        const std::string_view own =
+            other != nullptr && spelled != other->end() ? std::string_view(spelled->second) : std::string_view(key);
+        keys.emplace_back(own, m_lstEntries[static_cast<std::size_t>(index)].bFolder);
     }
     std::sort(keys.begin(), keys.end());
     std::string inside;
-    for (const auto& [key, index] : m_mapIndex)
+    for (const auto& [key, folder] : keys)
     {
-        if (m_lstEntries[static_cast<std::size_t>(index)].bFolder)
+        if (folder)
         {
             continue;
         }
         inside.assign(key).push_back('/');
-        const auto next = std::lower_bound(keys.begin(), keys.end(), std::string_view(inside));
-        if (next != keys.end() && next->substr(0, inside.size()) == inside)
+        const auto next = std::lower_bound(keys.begin(), keys.end(), std::pair<std::string_view, bool>(inside, false));
+        if (next != keys.end() && next->first.substr(0, inside.size()) == inside)
         {
             return true;
         }
     }
     return false;
+}
+
+std::string CsZipReader::SpellingKeyOf(const std::string& spelling)
+{
+    if (CsZipEntryRules::IsValidUtf8(spelling))
+    {
+        return KeyOf(CString(spelling));
+    }
+    // Bytes no reader takes for UTF-8 (unzip's ISO 8859-1) meet only the same bytes, whatever the case of a letter.
+    std::string key = spelling;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return key;
+}
+
+CsZipDamage::Reason CsZipReader::CheckSpellings()
+{
+    // Only a name with a byte past ASCII is spelled otherwise by some reader, and only such a spelling can lead a
+    // reader elsewhere: to a path that is no plain path, to the name of another entry as the library reads it, or to
+    // the name the reader gives another entry.
+    auto spellings = std::make_shared<Spellings>();
+    bool any = false;
+    for (std::size_t i = 0; i < m_lstRecords.size(); ++i)
+    {
+        const Record& record = m_lstRecords[i];
+        if (!CsZipSpellings::MaySpellOtherwise(record.strRawName))
+        {
+            continue;
+        }
+        const std::string& name = m_lstEntries[i].strName.Str();
+        const bool readAsItIs = name == record.strRawName;
+        std::string own;
+        const CsZipSpellings::Header header{record.strRawName, record.nFlags,       record.nVersionMadeBy,
+                                            record.nExternal,  record.bUnicodePath, record.bExtraFields};
+        for (int reader = 0; reader < CsZipSpellings::srCount; ++reader)
+        {
+            const auto as = static_cast<CsZipSpellings::Reader>(reader);
+            const bool changes = CsZipSpellings::Changes(as, header);
+            if (!changes && readAsItIs)
+            {
+                continue;
+            }
+            std::string spelling = changes ? CsZipSpellings::Spelling(as, header) : record.strRawName;
+            if (spelling == name)
+            {
+                continue;
+            }
+            if (own.empty())
+            {
+                own = KeyOf(m_lstEntries[i].strName);
+            }
+            if (CsZipEntryRules::CheckPath(spelling) != CsZipDamage::zdNone)
+            {
+                return CsZipDamage::zdNameElsewhere;
+            }
+            const std::size_t r = static_cast<std::size_t>(reader);
+            const int index = static_cast<int>(i);
+            std::string key = SpellingKeyOf(spelling);
+            if (key != own && m_mapIndex.count(key) > 0)
+            {
+                return CsZipDamage::zdNameOfAnother;
+            }
+            if (!spellings->mapIndex[r].emplace(key, index).second)
+            {
+                return CsZipDamage::zdNamesMeet;
+            }
+            spellings->mapKey[r].emplace(index, std::move(key));
+            spellings->mapSpelling[r].emplace(index, std::move(spelling));
+            any = true;
+        }
+    }
+    if (!any)
+    {
+        return CsZipDamage::zdNone;
+    }
+    m_pSpellings = std::move(spellings);
+    for (int reader = 0; reader < CsZipSpellings::srCount; ++reader)
+    {
+        if (!m_pSpellings->mapKey[static_cast<std::size_t>(reader)].empty() && HasFileAtFolder(reader))
+        {
+            return CsZipDamage::zdNamesMeet;
+        }
+    }
+    return CsZipDamage::zdNone;
 }
 
 CsZipReader::StreamRead CsZipReader::ScanForDescriptor(const Record& record) const
@@ -906,7 +1012,8 @@ CsZipReader::StreamRead CsZipReader::CheckStream(std::size_t index, const DataTa
                       });
 }
 
-bool CsZipReader::ReadEveryStream(const std::vector<std::size_t>& order, const DataTap& tap)
+bool CsZipReader::ReadEveryStream(const std::vector<std::size_t>& order, const DataTap& tap,
+                                  const std::function<bool(int)>& wants)
 {
     // A reader that streams the archive finds the next entry where the deflated stream ends, and every reader checks
     // the size and CRC-32: each entry's data must read through here, also those this reader is never asked for. An
@@ -938,7 +1045,13 @@ bool CsZipReader::ReadEveryStream(const std::vector<std::size_t>& order, const D
             {
                 continue;
             }
-            results[position] = CheckStream(order[position], tap);
+            const std::size_t index = order[position];
+            if (m_pFile->pReadWhole[index].load() && !(tap && (!wants || wants(static_cast<int>(index)))))
+            {
+                results[position].bWhole = true;
+                continue;
+            }
+            results[position] = CheckStream(index, tap);
             std::size_t failed = firstFailed.load();
             while (!results[position].bWhole && position < failed &&
                    !firstFailed.compare_exchange_weak(failed, position))
@@ -993,6 +1106,45 @@ int CsZipReader::FindEntry(const CString& name) const
 {
     const auto found = m_mapIndex.find(KeyOf(name));
     return found != m_mapIndex.end() ? found->second : -1;
+}
+
+int CsZipReader::FindEntryAs(CsZipSpellings::Reader reader, const CString& name) const
+{
+    const std::size_t r = static_cast<std::size_t>(reader);
+    const std::string key = KeyOf(name);
+    if (m_pSpellings)
+    {
+        const auto spelled = m_pSpellings->mapIndex[r].find(key);
+        if (spelled != m_pSpellings->mapIndex[r].end())
+        {
+            return spelled->second;
+        }
+    }
+    const auto found = m_mapIndex.find(key);
+    if (found == m_mapIndex.end() || (m_pSpellings && m_pSpellings->mapKey[r].count(found->second) > 0))
+    {
+        return -1;
+    }
+    return found->second;
+}
+
+std::string CsZipReader::GetSpelling(CsZipSpellings::Reader reader, int index) const
+{
+    const Entry* entry = GetEntry(index);
+    if (entry == nullptr)
+    {
+        return std::string();
+    }
+    if (m_pSpellings)
+    {
+        const auto& spellings = m_pSpellings->mapSpelling[static_cast<std::size_t>(reader)];
+        const auto spelled = spellings.find(index);
+        if (spelled != spellings.end())
+        {
+            return spelled->second;
+        }
+    }
+    return entry->strName.Str();
 }
 
 bool CsZipReader::IsReadable(int index) const
@@ -1074,6 +1226,12 @@ bool CsZipReader::ReadEntryChecked(int index, std::uint64_t maxSize,
     }
     const StreamRead read = ReadStream(static_cast<std::size_t>(index), sink);
     m_iReadErrno = read.iErrno;
+    // The data check reads the entry exactly so, but for stored data behind a descriptor, which it also searches for
+    // the descriptor's signature.
+    if (read.bWhole && !(record.nMethod == MethodStored && (record.nFlags & FlagDescriptor) != 0))
+    {
+        m_pFile->pReadWhole[static_cast<std::size_t>(index)].store(true);
+    }
     // The open found the whole stream in the file: one that ends first has been cut since.
     return read.eDamage == CsZipDamage::zdCutShort ? Fail(fChanged) : read.bWhole;
 }

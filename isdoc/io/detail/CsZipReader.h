@@ -4,9 +4,12 @@
 #include "common/CsList.h"
 #include "isdoc/io/CsPackageSystemCalls.h"
 #include "isdoc/io/detail/CsZipDamage.h"
+#include "isdoc/io/detail/CsZipSpellings.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,16 +27,19 @@
 // follow them only behind a descriptor's signature that the data do not hold; every entry's data ending exactly where
 // the entry does, with the declared size and CRC-32 (an encrypted entry's are read only with its password, when it is
 // extracted); no name twice (compared ignoring case and the composition of characters, "\" taken as "/"), nor a file
-// where another entry's name needs a folder. Anything else is damaged (GetOpenReason says how), so a lookup by name can
-// never verify one copy and extract another, and no other reader finds an entry, a name, a link or bytes this one
-// missed. Extraction refuses encrypted entries without their password, bounds every entry by a caller's limit before
-// anything is inflated, never inflates past the declared size, and requires the real size and CRC-32 to match the
-// declared ones.
+// where another entry's name needs a folder, neither as this reader spells the names (CsZipSpellings::LibraryName) nor
+// as any other common reader does, and no reader's spelling of an entry that is another entry's name or no plain path.
+// Anything else is damaged (GetOpenReason says how), so a lookup by name can never verify one copy and extract
+// another, and no other reader finds an entry, a name, a link or bytes this one missed; a reader that spells an entry
+// otherwise writes the same bytes under another name. Extraction refuses encrypted entries without their password,
+// bounds every entry by a caller's limit before anything is inflated, never inflates past the declared size, and
+// requires the real size and CRC-32 to match the declared ones.
 class CsZipReader
 {
 public:
     struct Entry
     {
+        // The name as the library reads it (CsZipSpellings::LibraryName), in UTF-8.
         CString strName;
         std::uint64_t nUncompressedSize = 0;
         std::uint32_t nCrc = 0;
@@ -102,6 +108,13 @@ public:
     // The key FindEntry looks a name up by ("\" as "/", composed (NFC), case ignored): names with one key answer to
     // one entry, and the digests kept of entries and the names written into a new archive are told apart by it too.
     static std::string KeyOf(const CString& name);
+    // The entry that reader finds under name, as FindEntry but with the names as that reader spells them: -1 also for
+    // an entry the library finds under name that the reader spells otherwise.
+    int FindEntryAs(CsZipSpellings::Reader reader, const CString& name) const;
+    // The entry's name as reader writes it (not always UTF-8); "" for an index outside the list.
+    std::string GetSpelling(CsZipSpellings::Reader reader, int index) const;
+    // False when every reader spells every name as the library does.
+    bool HasOtherSpellings() const { return m_pSpellings != nullptr; }
 
     // Why the last ReadEntry, ReadEntryToMemory or ExtractToFile returned false.
     enum Failure
@@ -133,11 +146,13 @@ public:
     // Called with each chunk of an entry's data as CheckData inflates it: the chunks of one entry in order and by one
     // thread, those of different entries by several threads at once.
     using DataTap = std::function<void(int index, const BYTE* data, std::size_t count)>;
-    // Reads every entry's data through as a dcAtOpen open does, handing each chunk to tap when given. True when
-    // every entry is sound (or no check was pending); otherwise the archive is refused just as such an open would
-    // have refused it (GetOpenError, GetOpenReason, GetOpenErrno, no entries), and what tap saw counts for nothing.
-    // Readers made from this one before keep their own state.
-    bool CheckData(const DataTap& tap = {});
+    // Reads every entry's data through as a dcAtOpen open does, handing each chunk to tap when given. An entry that a
+    // read of this archive (by this reader or one sharing its file) has read whole already passed the same checks
+    // and is not read again, unless wants (when given) says that tap needs its chunks. True when every entry is
+    // sound (or no check was pending); otherwise the archive is refused just as such an open would have refused it
+    // (GetOpenError, GetOpenReason, GetOpenErrno, no entries), and what tap saw counts for nothing. Readers made from
+    // this one before keep their own state.
+    bool CheckData(const DataTap& tap = {}, const std::function<bool(int index)>& wants = {});
 
     // True when path names the very file this reader opened (the same device and inode). When the system refused
     // to look the path up for another reason than its naming nothing (EACCES, EIO), error is that errno and the
@@ -179,6 +194,10 @@ private:
         std::uint64_t nCompressedSize = 0;
         std::uint64_t nUncompressedSize = 0;
         std::uint32_t nExternal = 0;
+        // A Unicode Path field repeating the name, and any extra field: either may stop unzip converting the name
+        // (CsZipSpellings).
+        bool bUnicodePath = false;
+        bool bExtraFields = false;
         std::uint64_t nLocalOffset = 0;
         // Where the record lies in the directory and its length, so that it can be read again.
         std::uint64_t nOffset = 0;
@@ -201,8 +220,10 @@ private:
         CsZipDamage::Reason eDamage = CsZipDamage::zdNone;
         int iErrno = 0;
     };
-    // Every entry's data checked (CheckStream), each chunk handed to tap when given; the entries lie in order.
-    bool ReadEveryStream(const std::vector<std::size_t>& order, const DataTap& tap);
+    // Every entry's data checked (CheckStream), each chunk handed to tap when given; the entries lie in order. An
+    // entry read whole before is passed over unless wants says tap needs it.
+    bool ReadEveryStream(const std::vector<std::size_t>& order, const DataTap& tap,
+                         const std::function<bool(int)>& wants = {});
     // One entry's data read through as the open checks them (an encrypted entry's are not read); called from
     // several threads at once.
     StreamRead CheckStream(std::size_t index, const DataTap& tap) const;
@@ -213,8 +234,13 @@ private:
     // The rules of CsZipEntryRules and the method, descriptor and folder rules for one record: zdNone or the damage.
     static CsZipDamage::Reason CheckEntry(const Record& record);
     // True when an entry that is a file has the name of a folder another entry's name needs (a folder entry's or a
-    // parent's), by KeyOf.
-    bool HasFileAtFolder() const;
+    // parent's), by KeyOf: of the names as the library reads them (reader -1) or as that reader spells them.
+    bool HasFileAtFolder(int reader) const;
+    // Every reader's spelling of every name against the others' and the library's: zdNone, or how one leads
+    // elsewhere. Keeps the spellings that differ (m_pSpellings).
+    CsZipDamage::Reason CheckSpellings();
+    // The key a reader's spelling is compared by: KeyOf for UTF-8, the bytes with ASCII letters lowered otherwise.
+    static std::string SpellingKeyOf(const std::string& spelling);
     bool Damaged(CsZipDamage::Reason reason);
     // One central directory record of length bytes (its fixed part within them): zdNone, or why it is damaged.
     static CsZipDamage::Reason ParseRecord(const unsigned char* bytes, std::size_t length, Record& record);
@@ -244,6 +270,9 @@ private:
         std::uint64_t nDevice = 0;
         std::uint64_t nInode = 0;
         CsPackageSystemCalls calls;
+        // By entry: read whole by some reader of the file with the checks the open's data check makes, so that
+        // check need not inflate it again (set once the directory is read).
+        std::unique_ptr<std::atomic<bool>[]> pReadWhole;
     };
 
     bool m_bOpen = false;
@@ -269,4 +298,14 @@ private:
     std::uint64_t m_nEndRecordsOffset = 0;
     // Normalised name to index: a package may list thousands of attachments against thousands of entries.
     std::unordered_map<std::string, int> m_mapIndex;
+    // The names some reader spells otherwise than the library, by reader (CsZipSpellings::Reader): by entry, the
+    // bytes it writes and their key (SpellingKeyOf), and by key, the entry. Null when every reader spells every name
+    // as the library does; shared by the readers made from this one.
+    struct Spellings
+    {
+        std::array<std::unordered_map<int, std::string>, CsZipSpellings::srCount> mapSpelling;
+        std::array<std::unordered_map<int, std::string>, CsZipSpellings::srCount> mapKey;
+        std::array<std::unordered_map<std::string, int>, CsZipSpellings::srCount> mapIndex;
+    };
+    std::shared_ptr<const Spellings> m_pSpellings;
 };

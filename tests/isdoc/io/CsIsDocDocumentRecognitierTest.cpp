@@ -5,6 +5,7 @@
 #include "ZipTestSupport.h"
 #include "bench/InvoiceGenerator.h"
 #include "common/CsCPConverter.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsPackageLimits.h"
@@ -19,6 +20,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace
@@ -336,6 +338,11 @@ TEST(CsIsDocDocumentRecognitierTest, RefusalsCarryTheirReasonInTheErrorList)
         {"document that is a device", folder.PathOf("zero.isdoc"), XmlExceptionCodes::LOAD_FAILED,
          Record::lrNotRegularFile, -1},
     };
+    const std::map<int, unsigned> packageTexts = {{CsPackageExtractor::prNotZip, 1766},
+                                                  {CsPackageExtractor::prEncrypted, 1773},
+                                                  {CsPackageExtractor::prTooLarge, 1774},
+                                                  {CsPackageExtractor::prNoMainDocument, 1775},
+                                                  {CsPackageExtractor::prNotRegularFile, 1585}};
     const std::uint64_t limit = CsPackageLimits::GetMaxDocumentSize();
     for (const auto& c : cases)
     {
@@ -360,6 +367,16 @@ TEST(CsIsDocDocumentRecognitierTest, RefusalsCarryTheirReasonInTheErrorList)
         if (c.reason == Record::lrNotWellFormed)
         {
             EXPECT_GT(record.GetColumnNumber(), 0);
+            EXPECT_FALSE(record.GetMessage().IsEmpty());
+        }
+        // A package refused says why in the library's words, whichever step refused it.
+        const auto text = packageTexts.find(c.code);
+        if (text != packageTexts.end())
+        {
+            EXPECT_EQ(CsISDOCResMgr::LoadStringA(text->second), record.GetMessage());
+        }
+        if (c.code >= CsPackageExtractor::prNotZip && c.code <= CsPackageExtractor::prFileUnreadable)
+        {
             EXPECT_FALSE(record.GetMessage().IsEmpty());
         }
     }

@@ -155,7 +155,7 @@ TEST(CsPackageDirectoryTest, ReadsAPackageOnlyWhenEveryReaderReadsItAlike)
         {"name with a NUL byte", {{std::string("main.isdoc\0x", 12), Main}, Attachment}, "", false, nullptr,
          Refusal::prDamaged, 1740},
         {"one name twice", {MainItem, Attachment, second}, "", false, nullptr, Refusal::prDuplicateName, 1735},
-        {"no ZIP", {}, "", false, patch([](Package& p) { p.bytes = "<Invoice/>"; }), Refusal::prNotZip, 0},
+        {"no ZIP", {}, "", false, patch([](Package& p) { p.bytes = "<Invoice/>"; }), Refusal::prNotZip, 1766},
     };
     IoTest::ScratchFolder folder;
     for (const Case& c : cases)

@@ -575,9 +575,9 @@ TEST(CsPackageReadingTest, ForgedBytesAreNeverHandedOutWhateverTheMethod)
     }
 }
 
-// The load reads each entry's data once: the attachment check digests an entry under every method its listings name
-// as the package's data check inflates it, and nothing is handed out of the package before that check found every
-// entry sound.
+// The load reads each entry's data once: the main document as it is extracted, the attachments as the package's data
+// check inflates them, digested under every method their listings name; nothing is handed out of the package before
+// that check found every entry sound.
 TEST(CsPackageReadingTest, TheLoadReadsEachEntryOnce)
 {
     IoTest::ScratchFolder folder;
@@ -591,18 +591,19 @@ TEST(CsPackageReadingTest, TheLoadReadsEachEntryOnce)
             c = static_cast<char>(random());
         }
     }
+    const std::string main = IoTest::MinimalInvoice("6.0.1") + "<!--" + std::string(200 * 1024, 'm') + "-->";
     const std::string path = folder.PathOf("p.isdocx");
-    ASSERT_TRUE(ZipTest::Write(
-        path, {{"main.isdoc", IoTest::MinimalInvoice("6.0.1")}, {"a.bin", listed}, {"b.bin", unlisted}}, true));
+    ASSERT_TRUE(ZipTest::Write(path, {{"main.isdoc", main}, {"a.bin", listed}, {"b.bin", unlisted}}, true));
     // A read that covers the middle of an entry's stored bytes is a read of its data: the directory's read-ahead never
     // reaches that far.
     const std::string bytes = ZipTest::ReadBytes(path);
-    const std::size_t middles[] = {bytes.find(listed) + listed.size() / 2, bytes.find(unlisted) + unlisted.size() / 2};
-    std::atomic<int> reads[2] = {0, 0};
+    const std::size_t middles[] = {bytes.find(listed) + listed.size() / 2, bytes.find(unlisted) + unlisted.size() / 2,
+                                   bytes.find(main) + main.size() / 2};
+    std::atomic<int> reads[3] = {0, 0, 0};
     CsPackageSystemCalls calls;
     calls.read = [&](int fd, void* buffer, std::size_t size, off_t offset) -> ssize_t
     {
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 3; ++i)
         {
             const std::size_t from = static_cast<std::size_t>(offset);
             reads[i] += from <= middles[i] && middles[i] < from + size ? 1 : 0;
@@ -626,15 +627,21 @@ TEST(CsPackageReadingTest, TheLoadReadsEachEntryOnce)
         CsPackageFile::Open(CString(path), calls, CsPackageFile::dcWithCheck);
     ASSERT_EQ(CsPackageExtractor::prNone, reading->GetOpenRefusal());
     EXPECT_TRUE(reading->IsDataCheckPending());
-    EXPECT_EQ(0, reads[0] + reads[1]);
+    EXPECT_EQ(0, reads[0] + reads[1] + reads[2]);
     EXPECT_EQ(CsPackageFile::wrFailed, reading->WriteSupplement(first, folder.TextOf("early.bin"), TRUE, FALSE));
     EXPECT_FALSE(std::filesystem::exists(folder.PathOf("early.bin")));
+    // The load's first step: the main document, read whole with the checks the data check makes.
+    CsPackageExtractor::Refusal refusal = CsPackageExtractor::prUnreadable;
+    ASSERT_EQ(TRUE, CsPackageExtractor::ExtractIsDocDocumentTo(*reading, folder.TextOf("main.isdoc"), refusal));
+    EXPECT_EQ(main, IoTest::ReadFile(folder.PathOf("main.isdoc")));
+    EXPECT_EQ(1, reads[2]);
 
     CsIsDocFillFactoryPtr holder(new CsIsDocInvoiceV601Factory(CsISDOCVersion(6, 0, 1)));
     CsIsDocInvoiceFactory::FromFactory(holder)->CheckSupplementsInPackage(CsIsDocInvoicePtr(document), *reading);
     EXPECT_FALSE(reading->IsDataCheckPending());
     EXPECT_EQ(1, reads[0]);
     EXPECT_EQ(1, reads[1]);
+    EXPECT_EQ(1, reads[2]);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(CsIDSupplement::csDigestValid,

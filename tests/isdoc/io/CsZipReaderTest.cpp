@@ -1,25 +1,42 @@
 // SPDX-License-Identifier: MIT
 // Whatever package the library accepts, every common reader reads alike: Info-ZIP unzip, bsdtar from the file and
-// from a pipe, 7-Zip and Python's zipfile extract the same names with the same bytes as the library lists, and no
-// link or other special file. A case any of them reads otherwise is refused, with its reason in the user's language.
-// The readers come from tools/install-deps.sh; a missing one fails the test.
+// from a pipe, 7-Zip and Python's zipfile each write one file per entry with the bytes the library lists, under the
+// name a model of that reader predicts (the same as the library's, or another spelling of the same bytes, never
+// another entry's name), and no link or other special file. A case any of them reads otherwise is refused, with its
+// reason in the user's language; where the refusal is for what a reader makes of the names, the readers show the harm.
+// The packages real producers make are accepted. The readers come from tools/install-deps.sh; a missing one fails the
+// test.
 #include "IoTestSupport.h"
 #include "ZipBuilder.h"
+#include "common/CsCryptoHash.h"
+#include "common/CsText.h"
+#include "common/HashAlgorithm.h"
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsIsDocDocumentRecognitier.h"
+#include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsZipHelper.h"
+#include "isdoc/io/ISDOCRecognizedPackage.h"
+#include "isdoc/model/CsIDSupplement.h"
+#include "isdoc/model/CsIsDocInvoice.h"
+#include "isdoc/model/CsSupplements.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -40,6 +57,8 @@ using ZipBuild::Item;
 const std::string Main = "<Invoice><PayableAmount>6655.00</PayableAmount></Invoice>";
 const std::string Other = "<Invoice><PayableAmount>999999.00</PayableAmount></Invoice>";
 const std::string MainName = "FV-1_2021.isdoc";
+// The name of the attachment in the packages of real producers.
+const std::string Delivery = "Dodac\xC3\xAD list \xC4\x8D. 12.pdf";
 
 // What a folder holds, by path below it ("/"-separated): a file with its bytes, a folder, or any other kind of node
 // (a link, a device), which no accepted package may make.
@@ -213,12 +232,185 @@ int RunFromPipe(const std::string& package, const std::string& folder, const std
     return bsdtar.error == 0 ? Wait(bsdtar.pid) : -1;
 }
 
+// What a central directory record says of an entry's name, read back from the package's bytes (ZIP application note
+// 4.3.12, 4.3.14 to 4.3.16): the readers' spellings are predicted from it.
+struct NameRecord
+{
+    std::string strRaw;
+    unsigned nFlags = 0;
+    unsigned nVersionMadeBy = 0;
+    std::uint32_t nExternal = 0;
+    bool bUnicodePath = false;
+    bool bExtraFields = false;
+};
+
+unsigned Le16At(const std::string& bytes, std::size_t at)
+{
+    return static_cast<unsigned char>(bytes[at]) |
+           (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+}
+
+std::uint32_t Le32At(const std::string& bytes, std::size_t at)
+{
+    return Le16At(bytes, at) | (static_cast<std::uint32_t>(Le16At(bytes, at + 2)) << 16);
+}
+
+std::vector<NameRecord> NameRecords(const std::string& bytes)
+{
+    std::vector<NameRecord> records;
+    const std::size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos)
+    {
+        return records;
+    }
+    std::size_t count = Le16At(bytes, end + 10);
+    std::size_t at = Le32At(bytes, end + 16);
+    if (at == 0xFFFFFFFFu && end >= 20)
+    {
+        const std::size_t end64 = Le32At(bytes, end - 20 + 8);
+        count = Le32At(bytes, end64 + 32);
+        at = Le32At(bytes, end64 + 48);
+    }
+    for (std::size_t i = 0; i < count && at + 46 <= bytes.size(); ++i)
+    {
+        NameRecord record;
+        record.nVersionMadeBy = Le16At(bytes, at + 4);
+        record.nFlags = Le16At(bytes, at + 8);
+        record.nExternal = Le32At(bytes, at + 38);
+        const std::size_t nameLength = Le16At(bytes, at + 28);
+        const std::size_t extraLength = Le16At(bytes, at + 30);
+        record.strRaw = bytes.substr(at + 46, nameLength);
+        record.bExtraFields = extraLength > 0;
+        for (std::size_t field = at + 46 + nameLength; field + 4 <= at + 46 + nameLength + extraLength;
+             field += 4 + Le16At(bytes, field + 2))
+        {
+            record.bUnicodePath = record.bUnicodePath || Le16At(bytes, field) == 0x7075;
+        }
+        records.push_back(record);
+        at += 46 + nameLength + extraLength + Le16At(bytes, at + 32);
+    }
+    return records;
+}
+
+// The bytes of a name in a single-byte code page as UTF-8, by iconv.
+std::string FromCodePage(const std::string& raw, const char* codePage)
+{
+    iconv_t converter = iconv_open("UTF-8", codePage);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+    {
+        ADD_FAILURE() << "iconv lacks " << codePage;
+        return raw;
+    }
+    std::string out(raw.size() * 4, '\0');
+    char* in = const_cast<char*>(raw.data());
+    std::size_t inLeft = raw.size();
+    char* written = out.data();
+    std::size_t outLeft = out.size();
+    if (iconv(converter, &in, &inLeft, &written, &outLeft) == static_cast<std::size_t>(-1))
+    {
+        ADD_FAILURE() << "iconv cannot read a name in " << codePage;
+    }
+    iconv_close(converter);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+constexpr unsigned FlagUtf8 = 1u << 11;
+
+// UTF-8 text in a normal form of Unicode, by GLib.
+std::string Normalized(const std::string& text, GNormalizeMode mode)
+{
+    gchar* normalized = g_utf8_normalize(text.data(), static_cast<gssize>(text.size()), mode);
+    const std::string result = normalized != nullptr ? std::string(normalized) : text;
+    g_free(normalized);
+    return result;
+}
+
+// Info-ZIP unzip 6.0 (Debian's) as measured: it converts from the DOS code page by its own table to ISO 8859-1 the
+// names made on MS-DOS (but at versions 2.5, 2.6 and 4.0 with Unix attributes), OS/2, and NTFS at version 5.0, with
+// the UTF-8 flag or without it, unless the record holds a Unicode Path field, or any extra field under the flag; the
+// record decides, whatever the local header holds. Then it drops every byte 0xFF.
+// Sixteen bytes to a row, as in a chart of the code page.
+// clang-format off
+const unsigned char UnzipTable[128] = {
+    0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4, 0xC5,
+    0xC9, 0xE6, 0xC6, 0xF4, 0xF6, 0xF2, 0xFB, 0xF9, 0xFF, 0xD6, 0xDC, 0xF8, 0xA3, 0xD8, 0xD7, 0x83,
+    0xE1, 0xED, 0xF3, 0xFA, 0xF1, 0xD1, 0xAA, 0xBA, 0xBF, 0xAE, 0xAC, 0xBD, 0xBC, 0xA1, 0xAB, 0xBB,
+    0xA6, 0xA6, 0xA6, 0xA6, 0xA6, 0xC1, 0xC2, 0xC0, 0xA9, 0xA6, 0xA6, 0x2B, 0x2B, 0xA2, 0xA5, 0x2B,
+    0x2B, 0x2D, 0x2D, 0x2B, 0x2D, 0x2B, 0xE3, 0xC3, 0x2B, 0x2B, 0x2D, 0x2D, 0xA6, 0x2D, 0x2B, 0xA4,
+    0xF0, 0xD0, 0xCA, 0xCB, 0xC8, 0x69, 0xCD, 0xCE, 0xCF, 0x2B, 0x2B, 0xA6, 0x5F, 0xA6, 0xCC, 0xAF,
+    0xD3, 0xDF, 0xD4, 0xD2, 0xF5, 0xD5, 0xB5, 0xFE, 0xDE, 0xDA, 0xDB, 0xD9, 0xFD, 0xDD, 0xAF, 0xB4,
+    0xAD, 0xB1, 0x3D, 0xBE, 0xB6, 0xA7, 0xF7, 0xB8, 0xB0, 0xA8, 0xB7, 0xB9, 0xB3, 0xB2, 0xA6, 0xA0,
+};
+// clang-format on
+
+bool UnzipConverts(const NameRecord& record)
+{
+    const unsigned host = record.nVersionMadeBy >> 8;
+    const unsigned version = record.nVersionMadeBy & 0xFF;
+    const bool unixAttributes = (record.nExternal >> 16) != 0;
+    return !record.bUnicodePath && !((record.nFlags & FlagUtf8) != 0 && record.bExtraFields) &&
+           ((host == 0 && !(unixAttributes && (version == 25 || version == 26 || version == 40))) || host == 6 ||
+            (host == 11 && version == 50));
+}
+
+std::string UnzipSpelling(const NameRecord& record)
+{
+    std::string name = record.strRaw;
+    if (UnzipConverts(record))
+    {
+        for (char& c : name)
+        {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            c = byte >= 0x80 ? static_cast<char>(UnzipTable[byte - 0x80]) : c;
+        }
+    }
+    name.erase(std::remove(name.begin(), name.end(), '\xFF'), name.end());
+    return name;
+}
+
+// libarchive composes a flagged name, each character with the marks right after it as far as they compose, without
+// reordering them or decomposing anything (short of NFC, but canonically equivalent); it writes any other name as it
+// is.
+std::string LibarchiveSpelling(const NameRecord& record)
+{
+    if ((record.nFlags & FlagUtf8) == 0)
+    {
+        return record.strRaw;
+    }
+    glong count = 0;
+    gunichar* characters = g_utf8_to_ucs4_fast(record.strRaw.data(), static_cast<glong>(record.strRaw.size()), &count);
+    std::vector<gunichar> composed;
+    for (glong i = 0; i < count; ++i)
+    {
+        gunichar both = 0;
+        if (!composed.empty() && g_unichar_compose(composed.back(), characters[i], &both))
+        {
+            composed.back() = both;
+        }
+        else
+        {
+            composed.push_back(characters[i]);
+        }
+    }
+    g_free(characters);
+    gchar* text = g_ucs4_to_utf8(composed.data(), static_cast<glong>(composed.size()), nullptr, nullptr, nullptr);
+    const std::string result = text != nullptr ? std::string(text) : record.strRaw;
+    g_free(text);
+    return result;
+}
+
 struct Reader
 {
     const char* name;
     std::function<int(const std::string& package, const std::string& folder, const std::string& password,
                       const std::string& log)>
         extract;
+    // How the reader spells a name on disk.
+    std::function<std::string(const NameRecord&)> spell;
+    // The exit status besides 0 that says it extracted everything, with a warning (-1: none). unzip warns when the
+    // local header spells a name otherwise than the directory, and writes it as the directory spells it.
+    int warning = -1;
 };
 
 // Python is Debian's own, which the install script puts there.
@@ -233,7 +425,8 @@ const Reader Readers[] = {
          }
          args.insert(args.end(), {package, "-d", folder});
          return Run(args, log);
-     }},
+     },
+     UnzipSpelling, 1},
     {"bsdtar from the file",
      [](const std::string& package, const std::string& folder, const std::string& password, const std::string& log)
      {
@@ -243,8 +436,9 @@ const Reader Readers[] = {
              args.insert(args.end(), {"--passphrase", password});
          }
          return Run(args, log);
-     }},
-    {"bsdtar from a pipe", RunFromPipe},
+     },
+     LibarchiveSpelling, -1},
+    {"bsdtar from a pipe", RunFromPipe, LibarchiveSpelling, -1},
     {"7-Zip",
      [](const std::string& package, const std::string& folder, const std::string& password, const std::string& log)
      {
@@ -255,7 +449,9 @@ const Reader Readers[] = {
          }
          args.push_back(package);
          return Run(args, log);
-     }},
+     },
+     // The bytes as they are.
+     [](const NameRecord& record) { return record.strRaw; }, -1},
     {"Python's zipfile",
      [](const std::string& package, const std::string& folder, const std::string& password, const std::string& log)
      {
@@ -264,51 +460,93 @@ const Reader Readers[] = {
                      "zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2], pwd=sys.argv[3].encode() or None)",
                      package, folder, password},
                     log);
-     }},
+     },
+     // Code page 437 without the flag, even for valid UTF-8.
+     [](const NameRecord& record)
+     { return (record.nFlags & FlagUtf8) != 0 ? record.strRaw : FromCodePage(record.strRaw, "CP437"); },
+     -1},
 };
 
-// What the library lists, with each entry's bytes as it hands them out; an encrypted package is what the library
-// extracts with its password (flat packages only).
-Tree LibraryTree(const IoTest::ScratchFolder& scratch, const std::string& package, const std::string& password)
+// One entry as the library lists it, with its bytes as it hands them out.
+struct Listed
 {
+    std::string strName;
+    Node node;
+};
+
+// What the library lists, in the directory's order; an encrypted package is what the library extracts with its
+// password (flat packages only).
+std::vector<Listed> LibraryListing(const IoTest::ScratchFolder& scratch, const std::string& package,
+                                   const std::string& password)
+{
+    std::vector<Listed> listed;
+    const CsList<CString> names = CsZipHelper::ListZipEntries(CString(package));
+    Tree extracted;
     if (!password.empty())
     {
         const std::string folder = scratch.PathOf("library");
         std::filesystem::create_directories(folder);
         EXPECT_EQ(0, CsZipHelper::UnzipAllWithPassword(CString(package), CString(folder), CString(password)));
-        return TreeOf(folder);
+        extracted = TreeOf(folder);
     }
-    Tree tree;
-    const CsList<CString> names = CsZipHelper::ListZipEntries(CString(package));
     for (int index = 0; index < names.GetCount(); ++index)
     {
         const std::string name = names[index].Str();
+        if (!name.empty() && name.back() == '/')
+        {
+            listed.push_back({name, Node{'d', ""}});
+            continue;
+        }
+        if (!password.empty())
+        {
+            const auto found = extracted.find(name);
+            listed.push_back({name, found != extracted.end() ? found->second : Node{'?', "(not extracted)"}});
+            continue;
+        }
+        const std::string target = scratch.PathOf("entry");
+        const bool read = CsZipHelper::UnzipEntryByIndexToFile(CString(package), index, CString(target), TRUE) == TRUE;
+        listed.push_back(
+            {name, read ? Node{'f', IoTest::ReadFile(target)} : Node{'?', "(the library does not read it)"}});
+        std::filesystem::remove(target);
+    }
+    return listed;
+}
+
+// The tree of files and folders the names make, each entry's node under its name (a name ending in "/" is a folder).
+Tree TreeOfNames(const std::vector<std::string>& names, const std::vector<Listed>& listed)
+{
+    Tree tree;
+    for (std::size_t i = 0; i < names.size() && i < listed.size(); ++i)
+    {
+        const std::string& name = names[i];
         for (std::size_t at = name.find('/'); at != std::string::npos && at + 1 < name.size();
              at = name.find('/', at + 1))
         {
             tree[name.substr(0, at)] = Node{'d', ""};
         }
-        if (!name.empty() && name.back() == '/')
-        {
-            tree[name.substr(0, name.size() - 1)] = Node{'d', ""};
-            continue;
-        }
-        const std::string target = scratch.PathOf("entry");
-        const bool read = CsZipHelper::UnzipEntryByIndexToFile(CString(package), index, CString(target), TRUE) == TRUE;
-        tree[name] = read ? Node{'f', IoTest::ReadFile(target)} : Node{'?', "(the library does not read it)"};
-        std::filesystem::remove(target);
+        tree[!name.empty() && name.back() == '/' ? name.substr(0, name.size() - 1) : name] = listed[i].node;
     }
     return tree;
 }
 
+// A name as it is compared across systems: composed, lower case.
+std::string Folded(const std::string& name)
+{
+    return CsText::ToLower(CsText::ToNfc(CString(name))).Str();
+}
+
 // A case: how its package is made in the scratch folder (bytes written there, or a tool's output), and what the
-// library must do with it: accept it (0), or refuse it with the text of this identifier as its reason.
+// library must do with it: accept it (0), or refuse it with the text of this identifier as its reason. A refusal for
+// what a reader makes of the names says shown when the readers here show the harm: one of them loses an entry's bytes
+// or writes them where the library lists another entry (the entries' contents, items, must then differ).
 struct Case
 {
     std::string name;
     std::function<std::string(const IoTest::ScratchFolder&)> make;
     unsigned reason = 0;
     std::string password;
+    std::vector<Item> items;
+    bool shown = false;
 };
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -320,8 +558,7 @@ Case Bytes(std::string name, std::vector<Item> items, unsigned reason, std::stri
            std::function<void(ZipBuild::Package&)> change = {})
 {
     return {std::move(name),
-            [items = std::move(items), comment = std::move(comment),
-             change = std::move(change)](const IoTest::ScratchFolder& scratch)
+            [items, comment = std::move(comment), change = std::move(change)](const IoTest::ScratchFolder& scratch)
             {
                 ZipBuild::Package package = ZipBuild::Build(items, comment);
                 if (change)
@@ -330,7 +567,14 @@ Case Bytes(std::string name, std::vector<Item> items, unsigned reason, std::stri
                 }
                 return scratch.Write("p.isdocx", package.bytes);
             },
-            reason, ""};
+            reason, "", std::move(items)};
+}
+
+// A refusal whose harm the readers here show.
+Case Shown(Case c)
+{
+    c.shown = true;
+    return c;
 }
 
 // Files put in a folder of the scratch, then packed there by a tool's argument vector; its output is the package.
@@ -349,7 +593,9 @@ Case Tool(std::string name, std::vector<std::pair<std::string, std::string>> fil
                     << IoTest::ReadFile(scratch.PathOf("make.log"));
                 return scratch.PathOf("src/" + output);
             },
-            reason, ""};
+            reason,
+            "",
+            {}};
 }
 
 Case WithPassword(Case c, std::string password)
@@ -373,22 +619,243 @@ Item Deflated(std::string name, std::string content)
     return Entry(std::move(name), std::move(content), [](Item& item) { item.deflate = true; });
 }
 
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+// The text converted between two encodings by iconv.
+std::string Recode(const std::string& text, const char* from, const char* to)
+{
+    iconv_t converter = iconv_open(to, from);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+    {
+        ADD_FAILURE() << "iconv lacks " << from << " or " << to;
+        return text;
+    }
+    std::string out(text.size() * 4, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* written = out.data();
+    std::size_t outLeft = out.size();
+    if (iconv(converter, &in, &inLeft, &written, &outLeft) == static_cast<std::size_t>(-1))
+    {
+        ADD_FAILURE() << "iconv cannot convert a name from " << from << " to " << to;
+    }
+    iconv_close(converter);
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+bool IsAscii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+const std::string Python = "/usr/bin/python3";
+const std::string PythonZip = "import sys, zipfile\n"
+                              "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                              "    for name in sys.argv[2:]:\n"
+                              "        z.write(name)\n";
+// Python's zipfile as it runs on Windows: the same writer, with the system Windows gives it and the mode its stat()
+// reports for a file.
+const std::string PythonZipOnWindows = "import sys, zipfile\n"
+                                       "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                       "    for name in sys.argv[2:]:\n"
+                                       "        info = zipfile.ZipInfo.from_file(name)\n"
+                                       "        info.create_system = 0\n"
+                                       "        info.external_attr = 0o100666 << 16\n"
+                                       "        info.compress_type = zipfile.ZIP_DEFLATED\n"
+                                       "        with open(name, 'rb') as f:\n"
+                                       "            z.writestr(info, f.read())\n";
+
+// 7-Zip's NTFS field (0x000A) of a Windows file's three times.
+const std::string NtfsTimes = ZipBuild::ExtraField(
+    0x000A, ZipBuild::Le32(0) + ZipBuild::Le16(1) + ZipBuild::Le16(24) + ZipBuild::Le64(0x01DA5F3C7A2B4C00ull) +
+                ZipBuild::Le64(0x01DA5F3C7A2B4C00ull) + ZipBuild::Le64(0x01DA5F3C7A2B4C00ull));
+
+// How one producer writes an entry of a file: its name (UTF-8, "/" between folders) and bytes.
+using Writer = std::function<Item(const std::string& name, const std::string& content)>;
+
+Item Written(const std::string& name, const std::string& content, unsigned flags, unsigned madeBy,
+             std::uint32_t external, Descriptor descriptor = Descriptor::None)
+{
+    Item item(name, content);
+    item.deflate = true;
+    item.flags = flags;
+    item.versionMadeBy = madeBy;
+    item.versionNeeded = 20;
+    item.external = external;
+    item.descriptor = descriptor;
+    return item;
+}
+
+// The name in the OEM code page of Czech and Slovak Windows, as their tools write it without the UTF-8 flag.
+std::string Oem852(const std::string& name)
+{
+    return IsAscii(name) ? name : Recode(name, "UTF-8", "CP852");
+}
+
+// The producers whose headers are written here as they write them (ZIP application note 4.3.7, 4.3.12): Java's as
+// measured with Java 17, the others' from what they are known to write. Each made on MS-DOS (host 0) but macOS's.
+struct Producer
+{
+    const char* name;
+    Writer write;
+    // It writes a Czech name in the OEM code page, where the library does not find it under its Czech spelling.
+    bool oem = false;
+};
+const Producer Writers[] = {
+    // The UTF-8 flag on every name, deflated behind a signed data descriptor, no attributes, no extra field.
+    {"Java 17's ZipOutputStream", [](const std::string& name, const std::string& content)
+     { return Written(name, content, FlagUtf8, 20, 0, Descriptor::Signed); }},
+    // The flag only on a name past ASCII, sizes in the local header (a file it can seek in).
+    {".NET's ZipArchive on Windows", [](const std::string& name, const std::string& content)
+     { return Written(name, content, IsAscii(name) ? 0 : FlagUtf8, 20, 0); }},
+    // Version 6.3, the archive attribute, its NTFS times in the directory alone.
+    {"7-Zip on Windows with UTF-8 names",
+     [](const std::string& name, const std::string& content)
+     {
+         Item item = Written(name, content, IsAscii(name) ? 0 : FlagUtf8, 63, 0x20);
+         item.centralExtra = NtfsTimes;
+         return item;
+     }},
+    // By default a name the OEM code page holds is written in it, without the flag.
+    {"7-Zip on Czech Windows",
+     [](const std::string& name, const std::string& content)
+     {
+         Item item = Written(Oem852(name), content, 0, 63, 0x20);
+         item.centralExtra = NtfsTimes;
+         return item;
+     },
+     true},
+    {"Windows Explorer's compressed folder in Czech",
+     [](const std::string& name, const std::string& content) { return Written(Oem852(name), content, 0, 20, 0x20); },
+     true},
+};
+
+// macOS Archive Utility: names decomposed (NFD) and not flagged, made by 2.1 on Unix, deflated behind signed data
+// descriptors, the Unix mode, its extended time and Unix owner fields; every folder gets an entry, and each file an
+// AppleDouble companion "._name" under "__MACOSX/" after the files.
+std::vector<Item> MacOsEntries(const Files& files)
+{
+    const std::string ut =
+        ZipBuild::ExtraField(0x5455, std::string(1, '\x03') + ZipBuild::Le32(0x65F0A000) + ZipBuild::Le32(0x65F0A000));
+    const std::string utCentral = ZipBuild::ExtraField(0x5455, std::string(1, '\x03') + ZipBuild::Le32(0x65F0A000));
+    const std::string ux = ZipBuild::ExtraField(0x7875, std::string("\x01\x04", 2) + ZipBuild::Le32(501) +
+                                                            std::string(1, '\x04') + ZipBuild::Le32(20));
+    const std::string appleDouble = std::string("\x00\x05\x16\x07\x00\x02\x00\x00", 8) + "Mac OS X        " +
+                                    std::string("\x00\x01\x00\x00\x00\x09\x00\x00\x00\x32\x00\x00\x00\x20", 14) +
+                                    std::string(32, '\0');
+    std::vector<Item> items;
+    std::vector<std::string> folders;
+    const auto add = [&](const std::string& name, const std::string& content, bool folder)
+    {
+        const std::string nfd = Normalized(name, G_NORMALIZE_NFD);
+        Item item = folder ? Item(nfd, "")
+                           : Written(nfd, content, 0, (3u << 8) | 21, (S_IFREG | 0644u) << 16, Descriptor::Signed);
+        if (folder)
+        {
+            item.versionMadeBy = (3u << 8) | 21;
+            item.flags = 0;
+            item.external = ((S_IFDIR | 0755u) << 16) | 0x10;
+        }
+        item.localExtra = ut + ux;
+        item.centralExtra = utCentral + ux;
+        items.push_back(item);
+    };
+    const auto addFolders = [&](const std::string& path)
+    {
+        for (std::size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))
+        {
+            const std::string folder = path.substr(0, at + 1);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            {
+                folders.push_back(folder);
+                add(folder, "", true);
+            }
+        }
+    };
+    for (const auto& [name, content] : files)
+    {
+        addFolders(name);
+        add(name, content, false);
+    }
+    for (const auto& [name, content] : files)
+    {
+        const std::size_t slash = name.rfind('/');
+        const std::string companion = "__MACOSX/" +
+                                      (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + "._" +
+                                      name.substr(slash == std::string::npos ? 0 : slash + 1);
+        addFolders(companion);
+        add(companion, appleDouble, false);
+    }
+    return items;
+}
+
+// The packages real producers make of the files: the tools Debian has, run here (Info-ZIP zip 3.0 as Linux's default
+// with and without -UN=UTF8, 7-Zip, bsdtar, Python's zipfile on Linux and as on Windows), and the others' headers.
+// Each case expects reason, those that write Czech names in the OEM code page oemReason.
+std::vector<Case> ProducerCases(const std::string& what, const Files& files, unsigned reason = 0,
+                                unsigned oemReason = 0)
+{
+    std::vector<std::string> names;
+    std::vector<std::string> tops;
+    for (const auto& [name, content] : files)
+    {
+        names.push_back(name);
+        const std::string top = name.substr(0, name.find('/'));
+        if (std::find(tops.begin(), tops.end(), top) == tops.end())
+        {
+            tops.push_back(top);
+        }
+    }
+    const auto with = [](std::vector<std::string> args, const std::vector<std::string>& more)
+    {
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    std::vector<Case> cases = {
+        Tool(what + " by zip", files, {"zip", "-q", "-r", "p.isdocx", "."}, "p.isdocx", reason),
+        Tool(what + " by zip -UN=UTF8", files, {"zip", "-q", "-r", "-UN=UTF8", "p.isdocx", "."}, "p.isdocx", reason),
+        Tool(what + " by 7-Zip on Linux", files, with({"7z", "a", "-tzip", "-bd", "p.isdocx"}, tops), "p.isdocx",
+             reason),
+        Tool(what + " by bsdtar", files, with({"bsdtar", "--format", "zip", "-cf", "p.isdocx"}, tops), "p.isdocx",
+             reason),
+        Tool(what + " by Python's zipfile", files, with({Python, "-c", PythonZip, "p.isdocx"}, names), "p.isdocx",
+             reason),
+        Tool(what + " by Python's zipfile on Windows", files,
+             with({Python, "-c", PythonZipOnWindows, "p.isdocx"}, names), "p.isdocx", reason),
+        Bytes(what + " by macOS Archive Utility", MacOsEntries(files), reason),
+    };
+    for (const Producer& producer : Writers)
+    {
+        std::vector<Item> items;
+        for (const auto& [name, content] : files)
+        {
+            items.push_back(producer.write(name, content));
+        }
+        cases.push_back(Bytes(what + " by " + producer.name, items, producer.oem ? oemReason : reason));
+    }
+    return cases;
+}
+
 // The reasons' texts (resources/fakturon), by what they say.
 enum Reason : unsigned
 {
     Accepted = 0,
+    // Not a text: the package is taken, but holds no attachment under the listed name.
+    NotHeld = 1,
     EndNotLast = 1721,
     DirectoryEnd = 1726,
     DuplicateName = 1735,
     BytesBetween = 1738,
     ControlCharacter = 1740,
     NotPlainPath = 1741,
-    NameNotMarkedUtf8 = 1742,
     NameNotUtf8 = 1743,
-    NameNotComposed = 1744,
     NameTooLong = 1759,
-    NameFromMsDos = 1760,
     UnicodePath = 1745,
+    NamesMeet = 1762,
+    NameOfAnother = 1763,
+    NameElsewhere = 1764,
+    MainElsewhere = 1765,
     ExtraAttributes = 1746,
     SpecialFile = 1747,
     FolderAttributes = 1748,
@@ -442,15 +909,8 @@ std::vector<Case> Cases()
     const std::string czech = "P\xC5\x99\xC3\xADloha \xC4\x8D. 1.pdf";
     const std::string nfd = "Pr\xCC\x8Ci\xCC\x81loha.pdf";
     const std::string nfc = "P\xC5\x99\xC3\xADloha.pdf";
-    const std::string python = "/usr/bin/python3";
-    const std::string pythonZip = "import sys, zipfile\n"
-                                  "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
-                                  "    for name in sys.argv[2:]:\n"
-                                  "        z.write(name)\n";
-    const std::vector<std::pair<std::string, std::string>> files = {
-        {MainName, Main}, {czech, "%PDF-1.4 attachment"}, {"prilohy/a.txt", std::string(3000, 'a')}};
-    const std::vector<std::pair<std::string, std::string>> asciiFiles = {{MainName, Main},
-                                                                         {"prilohy/a.txt", std::string(3000, 'a')}};
+    const Files files = {{MainName, Main}, {czech, "%PDF-1.4 attachment"}, {"prilohy/a.txt", std::string(3000, 'a')}};
+    const Files asciiFiles = {{MainName, Main}, {"prilohy/a.txt", std::string(3000, 'a')}};
 
     std::vector<Case> cases = {
         // Forms every reader reads alike.
@@ -484,9 +944,9 @@ std::vector<Case> Cases()
         Bytes("names marked as UTF-8", {main, Item(czech, "pdf")}, Accepted),
         Bytes("names marked as UTF-8 from Windows NT", {main, Entry(czech, "pdf", withExternal(0x20, (10 << 8) | 20))},
               Accepted),
-        Bytes("names marked as UTF-8 from MS-DOS", {main, Entry(czech, "pdf", withExternal(0x20, 20))}, NameFromMsDos),
+        Bytes("names marked as UTF-8 from MS-DOS", {main, Entry(czech, "pdf", withExternal(0x20, 20))}, Accepted),
         Bytes("names marked as UTF-8 from OS/2", {main, Entry(czech, "pdf", withExternal(0x20, (6 << 8) | 20))},
-              NameFromMsDos),
+              Accepted),
         Bytes("a zip64 field in the local header that nothing escapes to",
               {Entry(MainName, Main,
                      [](Item& i) {
@@ -531,7 +991,9 @@ std::vector<Case> Cases()
              return scratch.Write("p.isdocx", std::string(reinterpret_cast<const char*>(archive.get()),
                                                           static_cast<std::size_t>(length)));
          },
-         Accepted, "heslo"},
+         Accepted,
+         "heslo",
+         {}},
         {"made by the library",
          [files](const IoTest::ScratchFolder& scratch)
          {
@@ -543,20 +1005,17 @@ std::vector<Case> Cases()
              EXPECT_EQ(TRUE, CsZipHelper::CreateZipFromFileList(list, CString(scratch.PathOf("p.isdocx")), TRUE));
              return scratch.PathOf("p.isdocx");
          },
-         Accepted, ""},
+         Accepted,
+         "",
+         {}},
         {"the sample package",
-         [](const IoTest::ScratchFolder&) { return IoTest::SamplePath("node-isdoc-pdf_test000.isdocx"); }, Accepted,
-         ""},
-        Tool("made by zip", asciiFiles, {"zip", "-q", "-r", "p.isdocx", "."}, "p.isdocx", Accepted),
-        Tool("made by Python's zipfile", files, {python, "-c", pythonZip, "p.isdocx", MainName, czech, "prilohy/a.txt"},
-             "p.isdocx", Accepted),
-        Tool("made by 7-Zip", files, {"7z", "a", "-tzip", "-bd", "p.isdocx", MainName, czech, "prilohy"}, "p.isdocx",
-             Accepted),
+         [](const IoTest::ScratchFolder&) { return IoTest::SamplePath("node-isdoc-pdf_test000.isdocx"); },
+         Accepted,
+         "",
+         {}},
         WithPassword(Tool("made by zip with a password", asciiFiles, {"zip", "-q", "-P", "heslo", "p.isdocx", MainName},
                           "p.isdocx", Accepted),
                      "heslo"),
-        Tool("made by bsdtar", files, {"bsdtar", "--format", "zip", "-cf", "p.isdocx", MainName, czech, "prilohy"},
-             "p.isdocx", Accepted),
 
         // Another name than the header's.
         Bytes("Unicode Path field naming another entry",
@@ -610,10 +1069,10 @@ std::vector<Case> Cases()
               {main, Item("prilohy", "x"), Item("prilohy/" + deepPath + "a.pdf", "y")}, FolderAndFile),
         Bytes("a file beside names that begin as it does",
               {main, Item("prilohy", "x"), Item("prilohy-2/a.txt", "y"), Item("prilohy0/a.txt", "z")}, Accepted),
-        Bytes("a decomposed name alone", {main, Item(nfd, "pdf")}, NameNotComposed),
-        Bytes("a compatibility character", {main, Item("\xE2\x84\xAB.pdf", "pdf")}, NameNotComposed),
+        Bytes("a decomposed name alone", {main, Item(nfd, "pdf")}, Accepted),
+        Bytes("a compatibility character", {main, Item("\xE2\x84\xAB.pdf", "pdf")}, Accepted),
         Bytes("composed and decomposed spellings of one name", {main, Item(nfc, "one"), Item(nfd, "two")},
-              NameNotComposed),
+              DuplicateName),
         Bytes("two spellings of one name by case", {main, Item("A.txt", "one"), Item("a.txt", "two")}, DuplicateName),
         Bytes("a name part of 256 bytes", {main, Item(std::string(252, 'a') + ".pdf", "x")}, NameTooLong),
         Bytes("a name of 1025 bytes in short parts", {main, Item(longPath + std::string(16, 'f') + ".pdf", "x")},
@@ -630,12 +1089,23 @@ std::vector<Case> Cases()
                           "x")},
               ControlCharacter),
 
-        // Names in another encoding than the readers take.
-        Bytes("UTF-8 bytes without the UTF-8 flag", {main, Entry(czech, "pdf", withFlags(0))}, NameNotMarkedUtf8),
-        Bytes("code page 437 without the UTF-8 flag", {main, Entry("P\x9Aloha.pdf", "pdf", withFlags(0))},
-              NameNotMarkedUtf8),
-        Tool("made by zip, with a Czech name", files, {"zip", "-q", "-r", "p.isdocx", "."}, "p.isdocx",
-             NameNotMarkedUtf8),
+        // Names read as UTF-8 without the flag, or in code page 437; bytes that are no UTF-8 under the flag.
+        Bytes("UTF-8 bytes without the UTF-8 flag", {main, Entry(czech, "pdf", withFlags(0))}, Accepted),
+        Bytes("code page 437 without the UTF-8 flag", {main, Entry("P\x9Aloha.pdf", "pdf", withFlags(0))}, Accepted),
+        Bytes("one name with the flag and without it", {main, Item(czech, "one"), Entry(czech, "two", withFlags(0))},
+              DuplicateName),
+        Bytes("a name in code page 437 and the same letters in UTF-8",
+              {main, Entry("P\x9Aloha.pdf", "one", withFlags(0)), Item("P\xC3\x9Cloha.pdf", "two")}, DuplicateName),
+        Bytes("a name in code page 437 that is too long as UTF-8",
+              {main, Entry(std::string(100, '\xC5') + ".pdf", "pdf", withFlags(0))}, NameTooLong),
+        Bytes("a Unicode Path field repeating a name in code page 437",
+              {main, Entry("P\x9Aloha.pdf", "pdf",
+                           [](Item& i)
+                           {
+                               i.flags = 0;
+                               i.centralExtra = ZipBuild::UnicodePath(i.name, i.name);
+                           })},
+              UnicodePath),
         Bytes("no UTF-8 under the UTF-8 flag", {main, Item("P\xFFloha.pdf", "pdf")}, NameNotUtf8),
         Bytes("a surrogate under the UTF-8 flag", {main, Item("P\xED\xA0\x80loha.pdf", "pdf")}, NameNotUtf8),
         Bytes("an overlong form under the UTF-8 flag", {main, Item("P\xC0\xAFloha.pdf", "pdf")}, NameNotUtf8),
@@ -721,7 +1191,162 @@ std::vector<Case> Cases()
               }),
         Bytes("an end record's signature in the comment", {main}, EndNotLast, std::string("PK\x05\x06", 4)),
     };
+    // The packages real producers make, with a Czech name, a folder and the invoice.
+    for (Case& c : ProducerCases("an invoice, a delivery note and a folder",
+                                 {{MainName, Main}, {Delivery, "%PDF-1.4 delivery note"}, {"prilohy/a.txt", "aaa"}}))
+    {
+        cases.push_back(std::move(c));
+    }
+
+    // Names some reader spells into one place or another entry's, and their neighbours that spell apart. unzip's
+    // table from the DOS code page makes "+¦" of the UTF-8 bytes of both "ó" and "ų"; which systems and versions it
+    // converts is its model's (UnzipConverts), proved by unzip itself either way: an accepted package is extracted
+    // as predicted, a refused one loses an entry.
+    const std::string o = "\xC3\xB3";
+    const std::string u = "\xC5\xB3";
+    const auto madeBy = [](unsigned host, unsigned version, std::uint32_t external, unsigned flags)
+    {
+        return [=](Item& i)
+        {
+            i.versionMadeBy = (host << 8) | version;
+            i.external = external;
+            i.flags = flags;
+        };
+    };
+    const auto pair = [&](const std::string& what, unsigned host, unsigned version, std::uint32_t external,
+                          unsigned flags, std::function<void(Item&)> more = {})
+    {
+        std::vector<Item> items = {main,
+                                   Entry(o + ".pdf", "the listed attachment", madeBy(host, version, external, flags)),
+                                   Entry(u + ".pdf", "another attachment", madeBy(host, version, external, flags))};
+        NameRecord record;
+        record.nVersionMadeBy = (host << 8) | version;
+        record.nExternal = external;
+        record.nFlags = flags;
+        if (more)
+        {
+            more(items[1]);
+            more(items[2]);
+            record.bUnicodePath = true;
+        }
+        Case c = Bytes("\xC3\xB3.pdf beside \xC5\xB3.pdf " + what, items, UnzipConverts(record) ? NamesMeet : Accepted);
+        c.shown = c.reason != Accepted;
+        return c;
+    };
+    const std::string manifest = "<?xml version=\"1.0\"?><manifest xmlns=\"http://isdoc.cz/namespace/2013/manifest\">"
+                                 "<maindocument filename=\"" +
+                                 o + ".isdoc\"/></manifest>";
+    cases.push_back(
+        Shown(Bytes("the manifest's \xC3\xB3.isdoc beside an unlisted \xC5\xB3.isdoc from NTFS at 5.0",
+                    {Item("manifest.xml", manifest), Entry(o + ".isdoc", Main, madeBy(11, 50, 0x20, FlagUtf8)),
+                     Entry(u + ".isdoc", Other, madeBy(11, 50, 0x20, FlagUtf8))},
+                    NamesMeet)));
+    for (const unsigned host : {0u, 3u, 6u, 7u, 10u, 11u, 14u, 19u})
+    {
+        for (const unsigned version : {20u, 25u, 40u, 50u, 63u})
+        {
+            cases.push_back(pair("from system " + std::to_string(host) + " at version " + std::to_string(version), host,
+                                 version, 0x20, FlagUtf8));
+        }
+    }
+    for (const unsigned version : {20u, 25u, 26u, 40u})
+    {
+        cases.push_back(pair("from MS-DOS at version " + std::to_string(version) + " with Unix attributes", 0, version,
+                             ZipBuild::RegularFile, FlagUtf8));
+    }
+    cases.push_back(pair("from MS-DOS without the flag", 0, 20, 0x20, 0));
+    cases.push_back(pair("from NTFS at 5.0 without the flag", 11, 50, 0x20, 0));
+    cases.push_back(pair("from Unix without the flag", 3, 30, ZipBuild::RegularFile, 0));
+    cases.push_back(pair("from MS-DOS with Unicode Path fields", 0, 20, 0x20, FlagUtf8,
+                         [](Item& i) { i.centralExtra = ZipBuild::UnicodePath(i.name, i.name); }));
+    const auto unflagged = madeBy(3, 30, ZipBuild::RegularFile, 0);
+    // Every byte past ASCII in a name without the flag, from MS-DOS (unzip converts it) and from Unix (it does not):
+    // the readers' tables, byte by byte.
+    for (const unsigned host : {0u, 3u})
+    {
+        std::vector<Item> items = {main};
+        for (unsigned byte = 0x80; byte <= 0xFF; ++byte)
+        {
+            char prefix[8];
+            std::snprintf(prefix, sizeof prefix, "n%02x_", byte);
+            items.push_back(Entry(prefix + std::string(1, static_cast<char>(byte)), prefix,
+                                  madeBy(host, 20, host == 0 ? 0x20 : ZipBuild::RegularFile, 0)));
+        }
+        cases.push_back(
+            Bytes("every byte past ASCII without the flag from system " + std::to_string(host), items, Accepted));
+    }
+    cases.insert(
+        cases.end(),
+        {
+            // Python reads a name without the flag in code page 437, whatever its bytes.
+            Shown(Bytes("UTF-8 without the flag that Python spells as another entry's name",
+                        {main, Entry(o + ".pdf", "one", unflagged), Item("\xE2\x94\x9C\xE2\x94\x82.pdf", "two")},
+                        NameOfAnother)),
+            Shown(Bytes("a name from MS-DOS that unzip spells as another entry's name",
+                        {main, Entry("\xC5\xBB.pdf", "one", madeBy(0, 20, 0x20, FlagUtf8)), Item("++.pdf", "two")},
+                        NameOfAnother)),
+            Shown(Bytes("a byte 0xFF that unzip drops, beside the name without it",
+                        {main, Entry("a\xFF.pdf", "one", unflagged), Item("a.pdf", "two")}, NameOfAnother)),
+            Shown(Bytes("a part that unzip reads as a dot-dot part",
+                        {main, Entry(".\xFF./a.pdf", "one", unflagged), Item("a.pdf", "two")}, NameElsewhere)),
+            Shown(Bytes("a name unzip reads as no name", {main, Entry("\xFF", "one", unflagged)}, NameElsewhere)),
+            Shown(Bytes("a file from MS-DOS that unzip spells as a folder another entry needs",
+                        {main, Entry("\xC5\xBB", "one", madeBy(0, 20, 0x20, FlagUtf8)), Item("++/a.pdf", "two")},
+                        NamesMeet)),
+            // Czech and Slovak Windows read a name without the flag in code page 852: not shown by the readers here.
+            Bytes("a name in the Czech OEM code page beside the same name in UTF-8",
+                  {main, Entry(Oem852(Delivery), "one", unflagged), Item(Delivery, "two")}, NameOfAnother),
+        });
     return cases;
+}
+
+// The reader run on the package into a folder of its own in the scratch: its exit status and what it wrote.
+std::pair<int, Tree> Extract(const Reader& reader, const IoTest::ScratchFolder& scratch, const std::string& package,
+                             const std::string& password, std::string& log)
+{
+    const std::string folder = scratch.PathOf(std::string("out/") + reader.name);
+    log = scratch.PathOf(std::string("log/") + reader.name);
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(std::filesystem::path(log).parent_path());
+    const int status = reader.extract(package, folder, password, log);
+    return {status, TreeOf(folder)};
+}
+
+// The name as the library reads it, by this test's own reading: UTF-8 under the flag or when valid, else code page
+// 437.
+std::string LibrarySpelling(const NameRecord& record)
+{
+    const bool utf8 = (record.nFlags & FlagUtf8) != 0 ||
+                      g_utf8_validate(record.strRaw.data(), static_cast<gssize>(record.strRaw.size()), nullptr);
+    return utf8 ? record.strRaw : FromCodePage(record.strRaw, "CP437");
+}
+
+// True when what a reader wrote leads elsewhere: an entry's bytes lost (written over, or not written), or written
+// where the library's name of another entry is. The entries' contents must differ.
+bool LedElsewhere(const Tree& written, const std::vector<Item>& items, const std::vector<NameRecord>& records)
+{
+    std::vector<std::string> contents;
+    for (const auto& [path, node] : written)
+    {
+        if (node.cKind == 'f')
+        {
+            contents.push_back(node.strBytes);
+        }
+    }
+    for (std::size_t i = 0; i < items.size() && i < records.size(); ++i)
+    {
+        const bool folder = !items[i].name.empty() && items[i].name.back() == '/';
+        if (!folder && std::find(contents.begin(), contents.end(), items[i].content) == contents.end())
+        {
+            return true;
+        }
+        const auto at = written.find(LibrarySpelling(records[i]));
+        if (!folder && at != written.end() && at->second.cKind == 'f' && at->second.strBytes != items[i].content)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 class CsZipReaderTest : public testing::TestWithParam<Case>
@@ -736,6 +1361,7 @@ TEST_P(CsZipReaderTest, EveryReaderReadsAnAcceptedPackageAlike)
     ASSERT_FALSE(HasFailure());
     const std::shared_ptr<CsPackageFile> file = CsPackageFile::Open(CString(package));
     const CsPackageExtractor::Refusal refusal = file->GetOpenRefusal();
+    const std::vector<NameRecord> records = NameRecords(IoTest::ReadFile(package));
     if (c.reason != Accepted)
     {
         EXPECT_EQ(c.reason == DuplicateName || c.reason == FolderAndFile ? CsPackageExtractor::prDuplicateName
@@ -743,27 +1369,62 @@ TEST_P(CsZipReaderTest, EveryReaderReadsAnAcceptedPackageAlike)
                   refusal);
         EXPECT_EQ(CsISDOCResMgr::LoadStringA(c.reason), file->GetOpenReason());
         EXPECT_FALSE(file->GetOpenReason().IsEmpty());
+        if (c.shown)
+        {
+            // The refusal is for harm a reader here does.
+            std::string shown;
+            for (const Reader& reader : Readers)
+            {
+                std::string log;
+                const auto [status, written] = Extract(reader, scratch, package, c.password, log);
+                shown += LedElsewhere(written, c.items, records) ? std::string(reader.name) + " " : "";
+            }
+            EXPECT_FALSE(shown.empty()) << "no reader here loses an entry or writes one at another's name";
+        }
         if (refusal != CsPackageExtractor::prNone)
         {
             return;
         }
     }
     ASSERT_EQ(CsPackageExtractor::prNone, refusal) << file->GetOpenReason().GetString();
-    const Tree library = LibraryTree(scratch, package, c.password);
+    const std::vector<Listed> library = LibraryListing(scratch, package, c.password);
+    ASSERT_EQ(records.size(), library.size());
+    std::size_t files = 0;
+    for (std::size_t i = 0; i < library.size(); ++i)
+    {
+        files += library[i].node.cKind != 'd' ? 1 : 0;
+        EXPECT_EQ(LibrarySpelling(records[i]), library[i].strName) << "the library reads name " << i << " otherwise";
+    }
     // The other readers are run on an accepted package even when the table expects a refusal: what they make of it
     // says why it must be refused.
     for (const Reader& reader : Readers)
     {
-        const std::string folder = scratch.PathOf(std::string("out/") + reader.name);
-        const std::string log = scratch.PathOf(std::string("log/") + reader.name);
-        std::filesystem::create_directories(folder);
-        std::filesystem::create_directories(std::filesystem::path(log).parent_path());
-        const int status = reader.extract(package, folder, c.password, log);
-        const Tree tree = TreeOf(folder);
-        EXPECT_TRUE(status == 0 && tree == library) << reader.name << " (exit status " << status << ") extracted:\n"
-                                                    << Describe(tree) << "the library lists:\n"
-                                                    << Describe(library) << "its messages:\n"
-                                                    << IoTest::ReadFile(log).substr(0, 2000);
+        SCOPED_TRACE(reader.name);
+        std::vector<std::string> names;
+        for (const NameRecord& record : records)
+        {
+            names.push_back(reader.spell(record));
+        }
+        // As the model predicts it: one place per entry, none where the library lists another entry.
+        const Tree predicted = TreeOfNames(names, library);
+        EXPECT_EQ(files,
+                  static_cast<std::size_t>(std::count_if(predicted.begin(), predicted.end(),
+                                                         [](const auto& node) { return node.second.cKind != 'd'; })));
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            for (std::size_t j = 0; j < library.size(); ++j)
+            {
+                EXPECT_TRUE(i == j || Folded(names[i]) != Folded(library[j].strName))
+                    << "entry " << i << " is written where the library lists entry " << j;
+            }
+        }
+        std::string log;
+        const auto [status, tree] = Extract(reader, scratch, package, c.password, log);
+        EXPECT_TRUE((status == 0 || status == reader.warning) && tree == predicted)
+            << reader.name << " (exit status " << status << ") extracted:\n"
+            << Describe(tree) << "its model predicts:\n"
+            << Describe(predicted) << "its messages:\n"
+            << IoTest::ReadFile(log).substr(0, 2000);
     }
 }
 
@@ -787,6 +1448,159 @@ std::string CaseName(const testing::TestParamInfo<Case>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, CsZipReaderTest, testing::ValuesIn(Cases()), CaseName);
+
+// The delivery note the invoices of the load tests list.
+const std::string DeliveryNote = "%PDF-1.4 dodac\xC3\xAD list";
+
+// A valid ISDOC 6.0.2 invoice of the number, listing the attachment (the delivery note by default) with the delivery
+// note's SHA-256.
+std::string InvoiceOf(const std::string& number, const std::string& listed = Delivery)
+{
+    std::string invoice = IoTest::MinimalInvoice("6.0.2");
+    IoTest::ReplaceAll(invoice, "<ID>2026-0001</ID>", "<ID>" + number + "</ID>");
+    const CString digest =
+        CsCrypto::HashData(HashAlgorithm::haSHA256, DeliveryNote.data(), DeliveryNote.size(), CsHashData::tfBase64);
+    invoice.insert(invoice.rfind("</Invoice>"), std::string("<SupplementsList><Supplement><Filename>") + listed +
+                                                    "</Filename><DigestMethod Algorithm=\"" + HashAlgorithm::UriSHA256 +
+                                                    "\"/><DigestValue>" + digest.GetString() +
+                                                    "</DigestValue></Supplement></SupplementsList>\n");
+    return invoice;
+}
+
+std::string ManifestOf(const std::string& main)
+{
+    return "<?xml version=\"1.0\"?><manifest xmlns=\"http://isdoc.cz/namespace/2013/manifest\"><maindocument "
+           "filename=\"" +
+           main + "\"/></manifest>";
+}
+
+// The library's public load of a package each producer made of a manifest, the invoice and its delivery note: the
+// invoice is shown, its attachment verified and saved under its name. A producer that writes the Czech name in the OEM
+// code page without the UTF-8 flag makes a package that holds no attachment of that name: the invoice is still shown,
+// and the attachment is missing.
+class CsZipProducerLoadTest : public testing::TestWithParam<Case>
+{
+};
+
+TEST_P(CsZipProducerLoadTest, TheInvoiceIsShownWithItsAttachmentVerifiedAndSaved)
+{
+    const Case& c = GetParam();
+    IoTest::ScratchFolder scratch;
+    const std::string package = c.make(scratch);
+    ASSERT_FALSE(HasFailure());
+    const ISDOCRecognizedPackage loaded = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(package));
+    ASSERT_EQ(1, loaded.m_bComplete) << (loaded.m_SchemaErrors.GetCount() > 0
+                                             ? loaded.m_SchemaErrors[0].GetMessage().GetString()
+                                             : "");
+    const CsIsDocInvoicePtr invoice(loaded.m_pDocument);
+    EXPECT_EQ(CString("GOOD-1"), invoice->GetId());
+    const CsSupplementPtr supplement = invoice->GetSupplementList()->GetAt(0);
+    const std::string folder = scratch.PathOf("saved");
+    std::filesystem::create_directories(folder);
+    const int saved = CsIsDocInvoiceFactory::FromFactory(loaded.m_pFactory)
+                          ->ExtractSupplementsTo(CString(package), CString(folder), loaded.m_pDocument);
+    if (c.reason == NotHeld)
+    {
+        EXPECT_EQ(CsIDSupplement::csMissing, supplement->GetCheckState());
+        EXPECT_EQ(FALSE, saved);
+        EXPECT_EQ(0u, IoTest::ScratchFolder::CountIn(folder));
+        return;
+    }
+    EXPECT_EQ(CsIDSupplement::csDigestValid, supplement->GetCheckState());
+    EXPECT_EQ(TRUE, saved);
+    EXPECT_EQ(DeliveryNote, IoTest::ReadFile(folder + "/" + Delivery));
+}
+
+INSTANTIATE_TEST_SUITE_P(Producers, CsZipProducerLoadTest,
+                         testing::ValuesIn(ProducerCases("the invoice",
+                                                         {{"manifest.xml", ManifestOf("faktura.isdoc")},
+                                                          {"faktura.isdoc", InvoiceOf("GOOD-1")},
+                                                          {Delivery, DeliveryNote}},
+                                                         Accepted, NotHeld)),
+                         CaseName);
+
+// A package in which a common reader, spelling the names its own way, writes the invoice the library shows under
+// another entry's bytes, or finds another manifest or by it another invoice, is refused by the load with its reason;
+// where every reader finds the same invoice, another spelling of its name is no harm. "ó" and "ų" are letters unzip
+// writes alike from some systems; it reads byte 0xD5 of a name from MS-DOS as "i".
+TEST(CsZipNamesLoadTest, NoReaderIsLedToAnotherInvoiceThanTheLibraryShows)
+{
+    const std::string o = "\xC3\xB3";
+    const std::string u = "\xC5\xB3";
+    const auto from =
+        [](unsigned host, unsigned version, unsigned flags, const std::string& name, const std::string& content)
+    {
+        Item item(name, content);
+        item.versionMadeBy = (host << 8) | version;
+        item.flags = flags;
+        item.external = 0x20;
+        return item;
+    };
+    const std::string good = InvoiceOf("GOOD-1");
+    const std::string evil = InvoiceOf("EVIL-9");
+    const Item note(Delivery, DeliveryNote);
+    const auto collision = [&](unsigned host, unsigned version)
+    {
+        return std::vector<Item>{Item("manifest.xml", ManifestOf(o + ".isdoc")),
+                                 from(host, version, FlagUtf8, o + ".isdoc", good),
+                                 from(host, version, FlagUtf8, u + ".isdoc", evil), note};
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Item> items;
+        unsigned reason;
+    } cases[] = {
+        {"the manifest's \xC3\xB3.isdoc beside an unlisted \xC5\xB3.isdoc from NTFS at 5.0", collision(11, 50),
+         NamesMeet},
+        {"the same from MS-DOS", collision(0, 20), NamesMeet},
+        {"the same from OS/2", collision(6, 20), NamesMeet},
+        {"the same from NTFS at 6.3", collision(11, 63), Accepted},
+        {"a listed \xC3\xB3.pdf beside \xC5\xB3.pdf from NTFS at 5.0",
+         {Item("manifest.xml", ManifestOf("faktura.isdoc")), Item("faktura.isdoc", InvoiceOf("GOOD-1", o + ".pdf")),
+          from(11, 50, FlagUtf8, o + ".pdf", DeliveryNote), from(11, 50, FlagUtf8, u + ".pdf", "%PDF-1.4 other")},
+         NamesMeet},
+        {"a manifest only unzip finds, naming another invoice",
+         {Item("good.isdoc", good), Item("evil.isdoc", evil),
+          from(0, 20, 0,
+               "man\xD5"
+               "fest.xml",
+               ManifestOf("evil.isdoc")),
+          note},
+         MainElsewhere},
+        {"the manifest's invoice spelled otherwise by unzip, another invoice first",
+         {Item("manifest.xml", ManifestOf(o + ".isdoc")), Item("evil.isdoc", evil),
+          from(0, 20, FlagUtf8, o + ".isdoc", good), note},
+         MainElsewhere},
+        {"a first invoice that only unzip takes for one",
+         {from(0, 20, 0, "x.\xD5sdoc", evil), Item("good.isdoc", good), note},
+         MainElsewhere},
+        {"the manifest's invoice spelled otherwise by unzip, the only invoice",
+         {Item("manifest.xml", ManifestOf(o + ".isdoc")), from(0, 20, FlagUtf8, o + ".isdoc", good), note},
+         Accepted},
+        {"no manifest, the only invoice spelled otherwise by unzip",
+         {from(0, 20, FlagUtf8, o + ".isdoc", good), note},
+         Accepted},
+    };
+    IoTest::ScratchFolder scratch;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string package = scratch.Write("p.isdocx", ZipBuild::Build(c.items).bytes);
+        const ISDOCRecognizedPackage loaded = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(package));
+        if (c.reason == Accepted)
+        {
+            ASSERT_EQ(1, loaded.m_bComplete);
+            EXPECT_EQ(CString("GOOD-1"), CsIsDocInvoicePtr(loaded.m_pDocument)->GetId());
+            continue;
+        }
+        EXPECT_EQ(0, loaded.m_bComplete);
+        EXPECT_EQ(nullptr, loaded.m_pDocument.Ptr());
+        ASSERT_EQ(1, loaded.m_SchemaErrors.GetCount());
+        EXPECT_EQ(CsPackageExtractor::prDamaged, loaded.m_SchemaErrors[0].m_iErrorCode);
+        EXPECT_EQ(CsISDOCResMgr::LoadStringA(c.reason), loaded.m_SchemaErrors[0].GetMessage());
+    }
+}
 
 // Every entry's data is read before a package is taken, each up to its declared size: what the entries declare
 // together is bounded by what the package's checks may read (its attachments' limit and its main document's), so a
@@ -870,8 +1684,13 @@ TEST(CsZipReasonTest, ReasonsAreTheLibrarysOwnTextsInTheUsersLanguage)
         SCOPED_TRACE(language.overlap);
         ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(language.language));
         EXPECT_EQ(CString(language.overlap), CsPackageFile::Open(CString(package))->GetOpenReason());
-        for (unsigned id = 1720; id <= 1761; ++id)
+        // The ZIP layer's reasons (1742, 1744 and 1760 are no longer given), and why a package gave no main document.
+        for (unsigned id = 1720; id <= 1776; ++id)
         {
+            if (id == 1742 || id == 1744 || id == 1760 || (id > 1766 && id < 1773))
+            {
+                continue;
+            }
             EXPECT_FALSE(CsISDOCResMgr::LoadStringA(id).IsEmpty()) << id;
             EXPECT_EQ(-1, CsISDOCResMgr::LoadStringA(id).Find('%')) << id;
         }

@@ -165,4 +165,16 @@ std::vector<ClientWindow> StackedClients()
     XSetErrorHandler(old);
     return clients;
 }
+
+unsigned long ActiveClient()
+{
+    const DisplayPtr display(XOpenDisplay(nullptr));
+    if (!display)
+    {
+        return 0;
+    }
+    const std::vector<unsigned long> active =
+        WindowList(display.get(), DefaultRootWindow(display.get()), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.empty() ? 0 : active[0];
+}
 } // namespace AppTest

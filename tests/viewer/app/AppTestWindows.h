@@ -43,4 +43,6 @@ struct ClientWindow
 // The managed windows from the bottom to the top, as the window manager stacks them (_NET_CLIENT_LIST_STACKING);
 // empty when the display cannot be opened.
 std::vector<ClientWindow> StackedClients();
+// The window the window manager has made active (_NET_ACTIVE_WINDOW), which takes the keys; 0 for none.
+unsigned long ActiveClient();
 } // namespace AppTest

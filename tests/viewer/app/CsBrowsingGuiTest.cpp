@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/button.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/settings.h>
@@ -403,7 +404,8 @@ namespace
 // The packaged sample with one more attachment, note.txt, listed with its right digest, written into the folder as
 // "balík.isdocx"; its path, or empty when it could not be made.
 // id: the document's ID in place of the sample's ("FV-1/2021"), unless null.
-std::string WriteNotePackage(const AppTest::ScratchFolder& parts, const char* id = nullptr)
+std::string WriteNotePackage(const AppTest::ScratchFolder& parts, const char* id = nullptr,
+                             const std::string& name = "note.txt")
 {
     const std::string sample = AppTest::SamplePath("node-isdoc-pdf_test000.isdocx");
     LONG length = 0;
@@ -438,12 +440,12 @@ std::string WriteNotePackage(const AppTest::ScratchFolder& parts, const char* id
         return std::string();
     }
     document.insert(end + std::string("</PaymentMeans>").size(),
-                    "<SupplementsList><Supplement><Filename>note.txt</Filename><DigestMethod Algorithm=\"" +
+                    "<SupplementsList><Supplement><Filename>" + name + "</Filename><DigestMethod Algorithm=\"" +
                         std::string(HashAlgorithm::UriSHA256) + "\"/><DigestValue>" +
                         digest.GetDigestValue().GetString() + "</DigestValue></Supplement></SupplementsList>");
     CArray<ts_ZipFileDef> files;
     files.Add(ts_ZipFileDef{CString(parts.Write("main.isdoc", document).c_str()), "FV-1_2021.isdoc"});
-    files.Add(ts_ZipFileDef{CString(note.c_str()), "note.txt"});
+    files.Add(ts_ZipFileDef{CString(note.c_str()), CString(name.c_str())});
     const std::string package = parts.Path() + "/balík.isdocx";
     return CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE) ? package : std::string();
 }
@@ -1384,5 +1386,104 @@ TEST_F(GuiBrowsing, EveryFileDialogShowsItsFolders)
     CsFileDialogBase::SetAnswerer(&g_picker);
     watcher.Unregister();
     g_pApp->GetSettings()->SetSupplementStorage(kept);
+    EXPECT_TRUE(g_messages.empty());
+}
+
+namespace
+{
+// Lets the save dialog of the window system come on the screen in the folder it was given, notes the name its name
+// field offers, and presses its accepting button.
+class OfferedNameWatcher : public wxModalDialogHook
+{
+public:
+    std::string strFolder;
+    std::vector<std::string> lstOffered;
+
+    OfferedNameWatcher()
+    {
+        m_look.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_pDialog = dynamic_cast<wxFileDialog*>(dialog);
+        m_look.Start(20);
+        return m_pDialog != nullptr ? wxID_NONE : wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override
+    {
+        m_look.Stop();
+        m_pDialog = nullptr;
+    }
+
+private:
+    void Look()
+    {
+        auto* window = m_pDialog != nullptr ? static_cast<GtkWidget*>(m_pDialog->GetHandle()) : nullptr;
+        if (window == nullptr || !gtk_widget_get_mapped(window))
+        {
+            return;
+        }
+        char* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(window));
+        const bool inFolder = folder != nullptr && strFolder == folder;
+        g_free(folder);
+        if (!inFolder)
+        {
+            return;
+        }
+        char* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(window));
+        lstOffered.emplace_back(name != nullptr ? name : "");
+        g_free(name);
+        m_pDialog = nullptr;
+        gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_ACCEPT);
+    }
+
+    wxFileDialog* m_pDialog = nullptr;
+    wxTimer m_look;
+};
+} // namespace
+
+// An attachment named "faktura" U+202E "fdp.exe" (read as "fakturaexe.pdf"): GTK's save dialog offers it with "_" for
+// the control, its Save writes that very name, and GIO, through which the file managers and file dialogs read names,
+// lists it whole, not as a name of a broken encoding, as it lists one holding U+FFFD.
+TEST_F(GuiBrowsing, SaveAsOffersAndWritesANameTheDesktopReadsWhole)
+{
+    AppTest::ScratchFolder parts;
+    AppTest::ScratchFolder storage;
+    const CString kept = g_pApp->GetSettings()->GetSupplementStorage();
+    g_pApp->GetSettings()->SetSupplementStorage(CString(storage.Path().c_str()));
+    const std::string rlo = "\xE2\x80\xAE";
+    const std::string package = WriteNotePackage(parts, nullptr, "faktura" + rlo + "fdp.exe");
+    ASSERT_FALSE(package.empty());
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
+
+    OfferedNameWatcher watcher;
+    watcher.strFolder = storage.Path();
+    watcher.Register();
+    CsFileDialogBase::SetAnswerer(nullptr);
+    g_pApp->SaveSupplementAs(0);
+    CsFileDialogBase::SetAnswerer(&g_picker);
+    watcher.Unregister();
+    g_pApp->GetSettings()->SetSupplementStorage(kept);
+
+    EXPECT_EQ(std::vector<std::string>{"faktura_fdp.exe"}, watcher.lstOffered);
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(storage.Path()))
+    {
+        written.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(watcher.lstOffered, written);
+    EXPECT_EQ("poznámka", AppTest::ReadFile(storage.Path() + "/" + written.front()));
+    const std::unique_ptr<GFile, decltype(&g_object_unref)> file(
+        g_file_new_for_path((storage.Path() + "/" + written.front()).c_str()), g_object_unref);
+    GError* error = nullptr;
+    const std::unique_ptr<GFileInfo, decltype(&g_object_unref)> info(
+        g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_DISPLAY_NAME, G_FILE_QUERY_INFO_NONE, nullptr, &error),
+        g_object_unref);
+    ASSERT_NE(nullptr, info) << (error != nullptr ? error->message : "");
+    g_clear_error(&error);
+    EXPECT_EQ(written.front(), g_file_info_get_display_name(info.get()));
     EXPECT_TRUE(g_messages.empty());
 }

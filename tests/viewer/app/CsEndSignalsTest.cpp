@@ -59,6 +59,13 @@ enum class Window
     TurnsThenSticks,
     // Begins its normal exit at once, which then runs for two graces without a beat.
     SlowExit,
+    // Waits for a worker's result that would come only well past the limit: the signal comes while it waits.
+    WaitsForAWorker,
+    // The signal comes before the receiver is set, while the thread starts up: it works for two graces, then sets
+    // the receiver and ends through its normal exit.
+    StartsUpThenExits,
+    // The signal comes before the receiver is set, and the thread never sets one.
+    StuckInItsStartUp,
 };
 
 std::atomic<bool> g_bAsked{false};
@@ -82,16 +89,62 @@ void Work(std::chrono::milliseconds length)
 // Runs in the forked child only; ends it with 0 through the "normal exit", or is ended by the watchdog.
 [[noreturn]] void RunChild(Window window, const std::string& folder, int marks)
 {
+    const auto turning = std::chrono::milliseconds(2 * CsEndSignals::GraceMilliseconds);
     CsEndSignals::Install();
-    CsEndSignals::SetReceiver([](int) { g_bAsked = true; });
     CsEndSignals::SetPrivateFolder(folder.c_str());
-    raise(SIGTERM);
+    if (window == Window::StartsUpThenExits || window == Window::StuckInItsStartUp)
+    {
+        raise(SIGTERM);
+        if (window == Window::StuckInItsStartUp)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2 * CsEndSignals::LimitMilliseconds));
+            Mark(marks, "not ended");
+            _exit(99);
+        }
+        Work(turning);
+    }
+    std::promise<int> late;
+    std::atomic<bool> waiting{false};
+    if (window == Window::WaitsForAWorker)
+    {
+        // The signal comes once the thread is in its wait (or just before it, which gives the same end).
+        std::thread(
+            [&waiting]
+            {
+                while (!waiting)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                raise(SIGTERM);
+            })
+            .detach();
+        std::thread(
+            [&late]
+            {
+                Work(std::chrono::milliseconds(3 * CsEndSignals::LimitMilliseconds));
+                late.set_value(1);
+            })
+            .detach();
+    }
+    CsEndSignals::SetReceiver([](int) { g_bAsked = true; });
+    if (window == Window::WaitsForAWorker)
+    {
+        const std::future<int> result = late.get_future();
+        waiting = true;
+        if (!CsEndSignals::AwaitUnlessEnding(result))
+        {
+            Mark(marks, "wait given up");
+        }
+    }
+    else if (window != Window::StartsUpThenExits)
+    {
+        raise(SIGTERM);
+    }
     while (!g_bAsked)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     Mark(marks, "asked");
-    const auto turning = std::chrono::milliseconds(2 * CsEndSignals::GraceMilliseconds);
     // The helpers' rounds of 100 ms take two thirds of the limit: a watchdog that counted their work or their beats
     // would still be waiting when the window thread is let go.
     constexpr int rounds = CsEndSignals::LimitMilliseconds * 2 / 3 / 100;
@@ -159,6 +212,10 @@ void Work(std::chrono::milliseconds length)
         Mark(marks, "exit begun");
         std::this_thread::sleep_for(turning);
         break;
+    case Window::WaitsForAWorker:
+    case Window::StartsUpThenExits:
+    case Window::StuckInItsStartUp:
+        break;
     }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -181,7 +238,9 @@ std::string ReadAll(int fd)
 // After a signal the watchdog waits, however long, for a window thread that still turns its loop or works, and for a
 // normal exit that has begun; a window thread without a sign of life of its own for the grace, from the start or
 // after a while, is ended with 128 + the signal, without its normal exit, and its private folder removed, however
-// busy the process's other threads are and whatever they call. The children run side by side.
+// busy the process's other threads are and whatever they call. A wait for a worker's result through
+// AwaitUnlessEnding gives the work up at the signal; a signal before the receiver is set is kept for it while the
+// window thread starts up. The children run side by side.
 TEST(CsEndSignalsTest, TheWatchdogJudgesTheWindowThreadsOwnSignsOfLife)
 {
     struct Case
@@ -203,6 +262,9 @@ TEST(CsEndSignalsTest, TheWatchdogJudgesTheWindowThreadsOwnSignsOfLife)
         {"works, then exits", Window::WorksThenExits, 0, "asked\nnormal exit\n"},
         {"turns, then sticks", Window::TurnsThenSticks, 128 + SIGTERM, "asked\n"},
         {"exits slowly", Window::SlowExit, 0, "asked\nexit begun\nnormal exit\n"},
+        {"waits for a worker", Window::WaitsForAWorker, 0, "wait given up\nasked\nnormal exit\n"},
+        {"starts up, then exits", Window::StartsUpThenExits, 0, "asked\nnormal exit\n"},
+        {"stuck in its start-up", Window::StuckInItsStartUp, 128 + SIGTERM, ""},
     };
     const AppTest::ScratchFolder scratch;
     for (Case& run : cases)

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The band over the document pane where the user meets it, on a display (run under Xvfb): over an attachment of a
-// package it tells that document's own verdict and names it; an attachment that cannot be shown says so and why in
-// the pane, never under the package's invoice; and while a file opens, the band tells no verdict before the new one
-// is known and its page is on the screen.
+// package it tells that document's own verdict and names it, as the certificate dialog and the status pane do; an
+// attachment that cannot be shown says so and why in the pane, never under the package's invoice; and while a file
+// opens, the band tells no verdict before the new one is known and its page is on the screen.
 #include "AppGuiFixture.h"
 #include "AppGuiPump.h"
 #include "AppPageScript.h"
 #include "AppTestSupport.h"
 #include "SignedDocuments.h"
+#include "browser/CsWebBrowser.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
+#include "viewer/app/CsCertificateDlg.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsDocumentTreeFiller.h"
 #include "viewer/app/CsISDOCView.h"
@@ -19,6 +21,7 @@
 #include "viewer/app/CsListBar.h"
 #include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderLanguage.h"
 #include "viewer/app/CsReaderViewBase.h"
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/ReaderCommandIds.h"
@@ -27,11 +30,14 @@
 
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
+#include <wx/modalhook.h>
+#include <wx/textctrl.h>
 #include <wx/thread.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +191,37 @@ std::string WritePackage(const std::string& name, std::string xml, const std::ve
     return CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE) ? package : std::string();
 }
 
+// The certificate dialog as the user meets it: shown, its text read as GTK holds it, then OK pressed. Other dialogs
+// end at once.
+class CertificateDialogReader : public wxModalDialogHook
+{
+public:
+    int m_iShown = 0;
+    std::string m_strText;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<CsCertificateDlg*>(dialog) == nullptr)
+        {
+            return wxID_CANCEL;
+        }
+        ++m_iShown;
+        dialog->CallAfter(
+            [this, dialog]()
+            {
+                auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(CsCertificateDlg::kTextId));
+                m_strText = text != nullptr ? std::string(text->GetValue().utf8_str()) : "no text control";
+                wxWindow* ok = dialog->FindWindow(wxID_OK);
+                wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+                click.SetEventObject(ok);
+                (ok != nullptr ? ok : dialog)->GetEventHandler()->ProcessEvent(click);
+            });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
 std::string Sample(const char* name)
 {
     return AppTest::ReadFile(AppTest::SamplePath(name));
@@ -259,12 +296,60 @@ protected:
     }
 
     static bool StatusHas(const std::string& text) { return StatusCount(text) > 0; }
+
+    // The rows of the status pane's page that stand wholly in its view, top first, once the page of its last records
+    // is the one shown: what the user reads there without scrolling.
+    static std::vector<std::string> StatusRowsInView()
+    {
+        CsStatusView* status = Child().GetStatusPane();
+        const std::string page = std::filesystem::path(status->GetPagePath().GetString()).filename().string();
+        const bool shown = PumpUntil(
+            [&]
+            {
+                const CsWebBrowser* browser = status->GetBrowser();
+                return !page.empty() && browser != nullptr && !browser->IsNavigating() &&
+                       AppGuiTest::PageWindow(*status) != nullptr &&
+                       std::string(browser->GetLocationURL().GetString()).find(page) != std::string::npos;
+            },
+            60000);
+        EXPECT_TRUE(shown) << "the status pane does not show its records";
+        if (!shown)
+        {
+            return {};
+        }
+        const std::string rows = AppGuiTest::RunPageScript(*AppGuiTest::PageWindow(*status), R"JS(
+            Array.prototype.filter.call(document.querySelectorAll('p'), function (row) {
+              var box = row.getBoundingClientRect();
+              return box.height > 0 && box.top >= 0 && box.bottom <= window.innerHeight;
+            }).map(function (row) { return row.textContent; }).join('\n'))JS")
+                                     .value_or("");
+        std::vector<std::string> lines;
+        std::istringstream in(rows);
+        for (std::string line; std::getline(in, line);)
+        {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // The text of the certificate dialog the command shows, read once it is up.
+    static std::string CertificateDialogText()
+    {
+        CertificateDialogReader reader;
+        reader.Register();
+        Command(ReaderCommand::CertificateInfo);
+        reader.Unregister();
+        EXPECT_EQ(1, reader.m_iShown) << "the certificate dialog did not come";
+        return reader.m_strText;
+    }
 };
 } // namespace
 
 // An unsigned invoice of 999 999,00 CZK attached to a package whose own invoice a trusted signer signed: the package's
 // band is green, the attachment's is its own (orange: no signature), named as the package's attachment, as the display
-// paints it; the attachment's records follow in the status pane; back on the package's invoice, its green band again.
+// paints it; the attachment's records stand at the top of the status pane's view, and the certificate dialog tells
+// that the attachment is not signed, with no word of the package's signer; back on the package's invoice, its green
+// band again, and the dialog tells the package's signature and signer.
 TEST_F(GuiHeaderBand, AnAttachedInvoiceShowsItsOwnVerdictNamedAsTheAttachment)
 {
     const AppTest::SignedDocuments documents(*g_pFolder);
@@ -297,9 +382,19 @@ TEST_F(GuiHeaderBand, AnAttachedInvoiceShowsItsOwnVerdictNamedAsTheAttachment)
     EXPECT_EQ(kUnsigned, band.strSecond);
     EXPECT_TRUE(PumpUntil([&] { return Near(BandOnScreen(*pane), kOrange); }))
         << "the display does not show the attachment's orange band";
-    // The detail the band points to: the attachment's own signature line below its name.
-    EXPECT_TRUE(StatusHas("Příloha balíčku " + Isolated("faktura-999999.isdoc") + ":"));
-    EXPECT_TRUE(StatusHas(CsISDOCResMgr::LoadStringA(1518).GetString()));
+    // The detail the band points to: the attachment's own signature line below its name, in view.
+    const std::string notSigned = CsISDOCResMgr::LoadStringA(1518).GetString();
+    const std::vector<std::string> inView = StatusRowsInView();
+    ASSERT_GE(inView.size(), 2u);
+    EXPECT_EQ("Příloha balíčku " + Isolated("faktura-999999.isdoc") + ":", inView[0]);
+    EXPECT_EQ(notSigned, inView[1]);
+    // The dialog checks the document on the screen, and the band it draws again is that document's.
+    EXPECT_EQ("Příloha balíčku " + Isolated("faktura-999999.isdoc") + ":\n" + notSigned + "\n\n",
+              CertificateDialogText());
+    band = BandOf(*pane);
+    EXPECT_EQ(kOrange, band.start);
+    EXPECT_EQ(kUnsigned, band.strSecond);
+    EXPECT_TRUE(PumpUntil([&] { return Near(BandOnScreen(*pane), kOrange); }));
 
     ASSERT_TRUE(GetListBar()->SelectItemByData(CsDocumentTreeData::Root));
     pane = SettledInvoicePane();
@@ -311,6 +406,13 @@ TEST_F(GuiHeaderBand, AnAttachedInvoiceShowsItsOwnVerdictNamedAsTheAttachment)
     EXPECT_TRUE(PumpUntil([&] { return Near(BandOnScreen(*pane), kGreen); }));
     // The status pane speaks of the package's document again, and of an attachment only while it is shown, once.
     EXPECT_EQ(packageRecords, StatusTexts());
+    const std::string packageDialog = CertificateDialogText();
+    EXPECT_EQ(0u, packageDialog.find(CsISDOCResMgr::LoadStringA(1516).GetString())) << packageDialog;
+    EXPECT_NE(std::string::npos, packageDialog.find(CsISDOCResMgr::LoadStringA(1504).GetString())) << packageDialog;
+    EXPECT_NE(std::string::npos, packageDialog.find("Důvěryhodnost: certifikát vede k důvěryhodné kořenové autoritě"))
+        << packageDialog;
+    EXPECT_EQ(std::string::npos, packageDialog.find("Příloha")) << packageDialog;
+    EXPECT_EQ(kGreen, BandOf(*pane).start);
     for (const int item : {0, CsDocumentTreeData::Root, 0})
     {
         ASSERT_TRUE(GetListBar()->SelectItemByData(item));
@@ -383,17 +485,20 @@ TEST_F(GuiHeaderBand, TheExamplePackagesAttachmentShowsTheVerdictItHasOnItsOwn)
         << "the display does not show the attachment's red band";
 }
 
-// An attachment that cannot be shown (refused by its schema, no ISDOC document at all, missing from the package) says
-// so in the pane with its reason; the package's invoice is never on the screen while such an attachment is selected,
-// no box of the pane's reading comes up, and no band tells a verdict over it.
+// An attachment that cannot be shown (refused by its schema, no ISDOC document at all, not well-formed XML, missing
+// from the package) says so in the pane with its reason, in the program's language; the package's invoice is never on
+// the screen while such an attachment is selected, no box of the pane's reading comes up, and no band tells a verdict
+// over it.
 TEST_F(GuiHeaderBand, AnAttachmentThatCannotBeShownSaysWhyInThePane)
 {
     const std::string refused =
         Replaced(Sample("isdoc-pdf_test001.isdoc"), "<ID>FV-1/2021</ID>", "<ID>FV-1/2021</ID><Zakazany>x</Zakazany>");
+    const std::string mismatched = Replaced(Sample("isdoc-pdf_test001.isdoc"), "</ID>", "</Id>");
     const std::string package = WritePackage("nezobrazitelne.isdocx", Sample("isdoc-pdf_test001.isdoc"),
                                              {{"x\\neplatna.isdoc", refused},
                                               {"y\\stranka.isdoc", "<html><body>FV-1/2021</body></html>"},
-                                              {"chybi.isdoc", std::string(), false}});
+                                              {"chybi.isdoc", std::string(), false},
+                                              {"z\\poskozena.isdoc", mismatched}});
     ASSERT_FALSE(package.empty());
     const struct
     {
@@ -403,6 +508,7 @@ TEST_F(GuiHeaderBand, AnAttachmentThatCannotBeShownSaysWhyInThePane)
         std::vector<std::string> reasons;
         // The line above the attachment's records in the status pane, where it adds records.
         std::string records;
+        int language = CsReaderLanguage::Czech;
     } cases[] = {
         {"refused by its schema",
          0,
@@ -420,10 +526,31 @@ TEST_F(GuiHeaderBand, AnAttachmentThatCannotBeShownSaysWhyInThePane)
          "Přílohu " + Isolated("chybi.isdoc") + " nelze zobrazit.",
          {"Příloha " + Isolated("chybi.isdoc") + " v balíčku chybí."},
          ""},
+        {"not well-formed XML",
+         3,
+         "Přílohu " + Isolated("poskozena.isdoc") + " nelze zobrazit.",
+         {CsISDOCResMgr::LoadStringA(1511).GetString(),
+          "Soubor není správně utvořený dokument XML: chyba na řádku 6, ve sloupci 19. Prvek „" + Isolated("ID") +
+              "“, začatý na řádku 6, je ukončen koncovou značkou jiného prvku, „" + Isolated("Id") + "“."},
+         "Příloha balíčku " + Isolated("poskozena.isdoc") + ":"},
+        {"not well-formed XML, Slovak",
+         3,
+         "Prílohu " + Isolated("poskozena.isdoc") + " nemožno zobraziť.",
+         {"Súbor nie je doklad ISDOC, alebo jeho druh či verziu nemožno rozpoznať.",
+          "Súbor nie je správne vytvorený dokument XML: chyba na riadku 6, v stĺpci 19. Prvok „" + Isolated("ID") +
+              "“, začatý na riadku 6, je ukončený koncovou značkou iného prvku, „" + Isolated("Id") + "“."},
+         "Príloha balíčka " + Isolated("poskozena.isdoc") + ":",
+         CsReaderLanguage::Slovak},
     };
+    // The program's language goes back to Czech however the test ends.
+    const struct CzechAfter
+    {
+        ~CzechAfter() { g_pApp->SetLanguage(CsReaderLanguage::Czech); }
+    } czechAfter;
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.name);
+        g_pApp->SetLanguage(test.language);
         g_pApp->OpenFile(CString(package.c_str()));
         CsISDOCView* pane = SettledInvoicePane();
         ASSERT_NE(nullptr, pane);
@@ -443,6 +570,8 @@ TEST_F(GuiHeaderBand, AnAttachmentThatCannotBeShownSaysWhyInThePane)
         EXPECT_TRUE(g_messages.empty()) << g_messages.front();
         EXPECT_FALSE(BandOf(*pane).bDrawn);
         EXPECT_FALSE(pane->GetSourceButton()->IsEnabled());
+        // No document on the screen: no signature for the certificate dialog to tell.
+        EXPECT_FALSE(g_pApp->IsCommandEnabled(ReaderCommand::CertificateInfo));
         if (!test.records.empty())
         {
             EXPECT_TRUE(StatusHas(test.records));

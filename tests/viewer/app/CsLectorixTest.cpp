@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "tests/xml/XsltHold.h"
 #include "viewer/app/CsReaderLanguage.h"
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -236,6 +238,70 @@ TEST_F(CsLectorixTest, SourcePagePreparedOnAWorkerIsTheReadersOwnPage)
     }
 }
 
+// A package's source page made ahead is, byte for byte, the page the reader makes of the document it read. Made
+// after the package was replaced at its path, or written into, it never shows the new bytes: the page is empty (the
+// window then makes it of the document it holds) or the checked one.
+TEST_F(CsLectorixTest, APackagesSourcePageMadeAheadShowsOnlyTheCheckedDocument)
+{
+    AppTest::ScratchFolder folder;
+    const std::string sample = AppTest::SamplePath("node-isdoc-pdf_test000.isdocx");
+    CArray<ts_ZipFileDef> entries;
+    for (const char* name : {"FV-1_2021.isdoc", "FV-1_2021.pdf", "manifest.xml"})
+    {
+        LONG length = 0;
+        const auto bytes = CsZipHelper::UnzipEntryByNameToMemory(CString(sample.c_str()), name, length);
+        ASSERT_TRUE(bytes) << name;
+        std::string text(reinterpret_cast<const char*>(bytes.get()), static_cast<std::size_t>(length));
+        if (std::string(name) == "FV-1_2021.isdoc")
+        {
+            text.replace(text.find("FV-1/2021"), 9, "PODVRH-99");
+        }
+        entries.Add(ts_ZipFileDef{CString(folder.Write(name, text).c_str()), name});
+    }
+    const std::string replacement = folder.Path() + "/replacement.isdocx";
+    ASSERT_TRUE(CsZipHelper::CreateZipFromFileList(entries, CString(replacement.c_str()), TRUE));
+    const CString path(folder.Path() + "/balik.isdocx");
+    const auto showsChecked = [](const CString& page)
+    { return page.Str().find("FV-1/2021") != std::string::npos && page.Str().find("PODVRH") == std::string::npos; };
+
+    struct Change
+    {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"unchanged", [] {}},
+        {"replaced by another package",
+         [&]
+         {
+             std::filesystem::copy_file(replacement, folder.Path() + "/new.isdocx");
+             std::filesystem::rename(folder.Path() + "/new.isdocx", path.Str());
+         }},
+        {"written into",
+         [&] { std::ofstream(path.Str(), std::ios::binary | std::ios::trunc) << AppTest::ReadFile(replacement); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        std::filesystem::copy_file(sample, path.Str(), std::filesystem::copy_options::overwrite_existing);
+        CsLectorix reader(m_pSettings);
+        ASSERT_TRUE(reader.Open(path).IsOk());
+        const CString own = reader.BuildSourcePage();
+        ASSERT_TRUE(showsChecked(own));
+        change.make();
+        CsSourceOrder order = reader.PrepareDocumentSourcePage();
+        ASSERT_TRUE(order.page.valid());
+        EXPECT_EQ(reader.GetPackageFile(), order.pPackage);
+        const CString page = order.page.get();
+        if (std::string(change.name) == "unchanged")
+        {
+            EXPECT_EQ(own.Str(), page.Str());
+        }
+        EXPECT_TRUE(page.IsEmpty() || page.Str() == own.Str());
+        EXPECT_TRUE(showsChecked(reader.BuildSourcePage()));
+    }
+}
+
 // The file is replaced on disk just after it was read: the verdict, the report page and the source page all come from
 // the bytes that were read (by the open, or by the start-up's reading on workers), never from the new file.
 TEST_F(CsLectorixTest, PagesShowTheBytesThatWereCheckedWhenTheFileIsReplaced)
@@ -428,8 +494,8 @@ TEST_F(CsLectorixTest, SchemaErrorsGiveThreeRecordsEachAndNoMessageBox)
 
 TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
 {
-    // The reason, where the library gives one, follows the statement as a record of its own: our sentence first,
-    // then the parser's words in quotes (shown here up to the quote).
+    // The reason, where the library gives one, follows the statement as a record of its own, in our sentences alone:
+    // the parser's finding, never its English (shown here up to where the sentence goes on).
     std::string deep = "<Invoice>";
     for (int i = 0; i < 300; ++i)
     {
@@ -442,12 +508,13 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
         std::string message;
         std::string reason;
     } cases[] = {
-        // The parser's message stands isolated in the quotes.
-        {"not XML", "this is no XML", Text(1511), Text(1573) + " \xE2\x80\x9E\xE2\x81\xA8Start tag expected"},
+        {"not XML", "this is no XML", Text(1511), Text(1573)},
         {"not well-formed at line 3", "<Invoice>\n<a>\n</b>", Text(1511),
-         "Soubor není správně utvořený dokument XML: chyba na řádku 3,"},
+         "Soubor není správně utvořený dokument XML: chyba na řádku 3, ve sloupci 5. Prvek „\xE2\x81\xA8"
+         "a\xE2\x81\xA9“, začatý na řádku 2, je ukončen koncovou značkou jiného prvku, „\xE2\x81\xA8"
+         "b\xE2\x81\xA9“."},
         {"empty", "", Text(1511), Text(1573)},
-        {"too deep", deep, Text(1511), Text(1571) + " \xE2\x80\x9E"},
+        {"too deep", deep, Text(1511), Text(1571)},
         // Read as XML but no ISDOC document: the root element says what it is, and nothing else of the file is
         // quoted; what would hide or reorder the line is shown as U+FFFD, and a name past 200 bytes is cut.
         {"other root", "<Order xmlns=\"http://isdoc.cz/namespace/2013\"><DocumentType>1</DocumentType></Order>",
@@ -506,6 +573,10 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
             const std::string reason = records.GetAt(1).GetText().GetString();
             EXPECT_EQ(0u, reason.find(c.reason)) << reason;
             EXPECT_EQ(std::string::npos, reason.find("passwd")) << reason;
+            for (const char* english : {"Start tag", "Excessive", "mismatch"})
+            {
+                EXPECT_EQ(std::string::npos, reason.find(english)) << reason;
+            }
         }
         EXPECT_FALSE(reader.IsLoaded());
         // The box gives the reason below the statement, as the records do.

@@ -11,6 +11,7 @@
 #include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
+#include "tests/isdoc/io/ZipBuilder.h"
 #include "tests/isdoc/io/ZipTestSupport.h"
 #include "tests/viewer/toolkit/GifBytes.h"
 #include "viewer/app/CsChildFrame.h"
@@ -46,7 +47,9 @@
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -472,6 +475,108 @@ TEST_F(GuiListBar, APackagesAttachmentsAreShownOpenedAndSaved)
     g_pApp->CloseDocument(TRUE);
     EXPECT_TRUE(g_pApp->GetReader()->GetSupplementTempPath().IsEmpty());
     EXPECT_EQ(nullptr, g_pApp->GetMainFrame()->GetMenuBar()->FindItem(ReaderCommand::OpenSupplementBase + 0));
+}
+
+// The packages the common producers make of an invoice listing "Dodací list č. 12.pdf" open with the invoice shown,
+// the attachment verified in the tree and saved under its name; one whose name is in the Czech OEM code page without
+// the UTF-8 flag holds no attachment of that name, and the tree says it is missing. A package in which Info-ZIP unzip
+// writes two entries to one file is refused, with the reason in the box.
+TEST_F(GuiListBar, TheCommonProducersPackagesOpenAndOneThatLeadsAReaderElsewhereIsRefused)
+{
+    using ZipBuild::Item;
+    const std::string pdf = "%PDF-1.4 dodac\xC3\xAD list";
+    const std::string delivery = "Dodac\xC3\xAD list \xC4\x8D. 12.pdf";
+    CsIDSupplement digest;
+    AppTest::ScratchFolder fixtures;
+    digest.SetFullDiskPath(CString(fixtures.Write("delivery.pdf", pdf).c_str()));
+    digest.SetDigestMethod(HashAlgorithm::UriSHA256);
+    digest.CalculateDigestValue();
+    std::string invoice = Entry(AppTest::SamplePath("node-isdoc-pdf_test000.isdocx"), "FV-1_2021.isdoc");
+    const std::size_t end = invoice.rfind("</PaymentMeans>");
+    ASSERT_NE(std::string::npos, end);
+    invoice.insert(end + std::string("</PaymentMeans>").size(),
+                   "<SupplementsList>" + SupplementXml(delivery.c_str(), digest.GetDigestValue()) +
+                       "</SupplementsList>");
+    // How each writes an entry (ZIP application note 4.3.7, 4.3.12): made by, flags, attributes, name.
+    const auto written = [](const std::string& name, const std::string& content, unsigned madeBy, unsigned flags,
+                            std::uint32_t external, bool descriptor)
+    {
+        Item item(name, content);
+        item.deflate = true;
+        item.versionMadeBy = madeBy;
+        item.versionNeeded = 20;
+        item.flags = flags;
+        item.external = external;
+        item.descriptor = descriptor ? ZipBuild::Descriptor::Signed : ZipBuild::Descriptor::None;
+        return item;
+    };
+    const struct
+    {
+        const char* name;
+        std::string attachment;
+        unsigned madeBy;
+        unsigned flags;
+        std::uint32_t external;
+        bool descriptor;
+        int state;
+    } producers[] = {
+        // MS-DOS, the UTF-8 flag, a data descriptor: Info-ZIP unzip spells it in its DOS table.
+        {"Java's ZipOutputStream", delivery, 20, ZipBuild::FlagUtf8, 0, true, CsIDSupplement::csDigestValid},
+        // Unix, decomposed, no flag.
+        {"macOS Archive Utility", "Dodaci\xCC\x81 list c\xCC\x8C. 12.pdf", (3u << 8) | 21, 0,
+         static_cast<std::uint32_t>(S_IFREG | 0644) << 16, true, CsIDSupplement::csDigestValid},
+        // MS-DOS, code page 852, no flag.
+        {"Windows Explorer in Czech", "Dodac\xA1 list \x9F. 12.pdf", 20, 0, 0x20, false, CsIDSupplement::csMissing},
+    };
+    for (const auto& producer : producers)
+    {
+        SCOPED_TRACE(producer.name);
+        const std::string package =
+            fixtures.Write(std::string(producer.name) + ".isdocx",
+                           ZipBuild::Build({written("faktura.isdoc", invoice, producer.madeBy, producer.flags,
+                                                    producer.external, producer.descriptor),
+                                            written(producer.attachment, pdf, producer.madeBy, producer.flags,
+                                                    producer.external, producer.descriptor)})
+                               .bytes);
+        g_messages.clear();
+        g_pApp->OpenFile(CString(package.c_str()));
+        ASSERT_TRUE(g_pApp->GetReader()->IsPackage()) << (g_messages.empty() ? "" : g_messages[0]);
+        EXPECT_EQ(CsViewKind::Invoice, PaneKind());
+        EXPECT_EQ(producer.state, g_pApp->GetReader()->GetSupplementCheckState(0));
+        const bool held = producer.state == CsIDSupplement::csDigestValid;
+        const std::vector<std::string> items = TreeItems();
+        EXPECT_NE(items.end(), std::find(items.begin(), items.end(), delivery + (held ? "[0]" : "[-3]")));
+        if (held)
+        {
+            AppTest::ScratchFolder target;
+            g_picker.m_lstAnswers.push_back(target.Path());
+            wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+            g_pApp->ProcessEvent(saveAll);
+            EXPECT_EQ(pdf, AppTest::ReadFile(target.Path() + "/" + delivery));
+        }
+        EXPECT_TRUE(g_messages.empty());
+        g_pApp->CloseDocument(TRUE);
+    }
+
+    // The manifest names "ó.isdoc"; "ų.isdoc" beside it holds another invoice, and unzip writes both, made on NTFS at
+    // version 5.0, to one file.
+    const auto ntfs = [&](const std::string& name, const std::string& content)
+    { return written(name, content, (11u << 8) | 50, ZipBuild::FlagUtf8, 0x20, false); };
+    std::string other = invoice;
+    other.replace(other.find("<PayableAmount>"), std::string("<PayableAmount>").size(), "<PayableAmount>9");
+    const std::string colliding = fixtures.Write(
+        "kolize.isdocx",
+        ZipBuild::Build({Item("manifest.xml", "<?xml version=\"1.0\"?><manifest "
+                                              "xmlns=\"http://isdoc.cz/namespace/2013/manifest\"><maindocument "
+                                              "filename=\"\xC3\xB3.isdoc\"/></manifest>"),
+                         ntfs("\xC3\xB3.isdoc", invoice), ntfs("\xC5\xB3.isdoc", other)})
+            .bytes);
+    g_boxes.m_lstTexts.clear();
+    g_pApp->OpenFile(CString(colliding.c_str()));
+    const std::string reason = CsISDOCResMgr::LoadStringA(1762).GetString();
+    EXPECT_TRUE(std::any_of(g_boxes.m_lstTexts.begin(), g_boxes.m_lstTexts.end(),
+                            [&](const std::string& text) { return text.find(reason) != std::string::npos; }));
+    EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
 }
 
 // An attachment whose name gives no usable file name is not saved "as" either, and the user is told so, as saving all

@@ -187,6 +187,14 @@ protected:
         }
         g_strLongInvoice = g_pFolder->Write("dlouha/zz-faktura.isdoc", Invoice("6655"));
         g_strLongHtml = g_pFolder->Write("dlouha/zz-html.isdoc", kHtml);
+        // More than a tree's height of items below "dlouha" in the suite's own folder, so that a view scrolled to it
+        // keeps its place when it collapses, whatever else the system's temporary folder holds.
+        for (int index = 0; index < 60; ++index)
+        {
+            char name[32];
+            std::snprintf(name, sizeof name, "x-%03d.isdoc", index);
+            g_pFolder->Write(name, std::string());
+        }
 
         CsISDOCResMgr::SetResourceFolder(VELMORA_FAKTURON_TEXTS_DIR);
         ASSERT_NO_FATAL_FAILURE(StartApp(g_strInvoice));

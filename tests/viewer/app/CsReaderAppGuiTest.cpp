@@ -55,6 +55,7 @@
 #include <wx/stattext.h>
 #include <wx/stockitem.h>
 #include <wx/textctrl.h>
+#include <wx/thread.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -730,6 +731,61 @@ TEST_F(GuiReaderApp, PagesShowTheCheckedBytesOfAFileReplacedAfterTheOpen)
     pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
 }
 
+// A package's source page is made ahead as a plain file's is: once its report page has come, on a worker, while the
+// window goes on (the copy template, wrapped for this test, holds the worker at its first instruction); the click
+// then shows it without making it again.
+TEST_F(GuiReaderApp, APackagesSourcePageIsMadeAheadOffTheWindowThread)
+{
+    // The sample the program started on has its pages, the source page made ahead among them, before the template is
+    // wrapped.
+    CsISDOCView* started = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, started);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*started, started->GetRenderedPage(), "FV-1/2021"); }));
+    ASSERT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }));
+    AppTest::ScratchFolder program;
+    std::filesystem::copy(VELMORA_VIEWER_DATA_DIR, program.Path(), std::filesystem::copy_options::recursive);
+    const std::filesystem::path copy = std::filesystem::path(program.Path()) / "Xsl" / "copy.xsl";
+    std::filesystem::rename(copy, copy.parent_path() / "copyWrapped.xsl");
+    std::ofstream(copy) << R"x(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:t="urn:velmora:test"
+    exclude-result-prefixes="t">
+  <xsl:import href="copyWrapped.xsl"/>
+  <xsl:template match="/">
+    <xsl:value-of select="t:hold(1)"/>
+    <xsl:apply-imports/>
+  </xsl:template>
+</xsl:stylesheet>)x";
+    CsReaderSettings::SetProgramFolder(CString(program.Path()));
+    XsltHold::Gate gate;
+    std::atomic<int> onWorkers(0);
+    std::atomic<int> onWindowThread(0);
+    XsltHold::Scope hook(
+        [&](int)
+        {
+            if (wxThread::IsMain())
+            {
+                ++onWindowThread;
+                return;
+            }
+            ++onWorkers;
+            gate.Pass();
+        });
+
+    g_pApp->OpenFile(CString(AppTest::SamplePath("node-isdoc-pdf_test000.isdocx")));
+    CsISDOCView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
+    // The window's loop runs while the worker is held.
+    EXPECT_TRUE(PumpUntil([&] { return gate.Held() == 1; })) << "the source page is not made ahead on a worker";
+    gate.Open();
+    ClickSourceButton(*pane);
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "FV-1/2021"); }));
+    EXPECT_NE(std::string::npos, AppTest::ReadFile(pane->GetSourcePage().GetString()).find("class=\"tag\""));
+    EXPECT_EQ(1, onWorkers.load());
+    EXPECT_EQ(0, onWindowThread.load());
+    ClickSourceButton(*pane);
+    CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
+}
 
 // The source page of a long document shows its first screen at once and leaves the rest unlaid until it comes near
 // the screen: the rest is still there for the find bar and for copying.

@@ -56,9 +56,12 @@ TEST(CsReaderCommandStateTest, EnableRulesFollowThePaneAndTheDocument)
         int paneKind;
         BOOL loaded;
         std::vector<int> enabled;
+        BOOL refusal = FALSE;
     };
     std::vector<int> invoice = With({FileClose, ImportToAccounting, CertificateInfo});
     invoice.insert(invoice.end(), browser.begin(), browser.end());
+    std::vector<int> refusal = With({FileClose, ImportToAccounting});
+    refusal.insert(refusal.end(), browser.begin(), browser.end());
     const Case cases[] = {
         {"wallpaper, nothing open", CsViewKind::Wallpaper, FALSE, Always},
         {"invoice shown", CsViewKind::Invoice, TRUE, invoice},
@@ -67,6 +70,8 @@ TEST(CsReaderCommandStateTest, EnableRulesFollowThePaneAndTheDocument)
         {"unsupported attachment shown", CsViewKind::Unsupported, TRUE,
          With({FileClose, ImportToAccounting, CertificateInfo})},
         {"web attachment shown", CsViewKind::Web, TRUE, With({FileClose, ImportToAccounting, CertificateInfo})},
+        // An attachment that cannot be shown: no document on the screen whose signature the dialog could check.
+        {"attachment refused in the invoice pane", CsViewKind::Invoice, TRUE, refusal, TRUE},
         // An invoice pane left over without a document: nothing to print or hand over.
         {"invoice pane, nothing loaded", CsViewKind::Invoice, FALSE, With({FileClose})},
         {"no pane at all", -1, FALSE, Always},
@@ -78,6 +83,7 @@ TEST(CsReaderCommandStateTest, EnableRulesFollowThePaneAndTheDocument)
         state.bMainFrame = TRUE;
         state.iPaneKind = c.paneKind;
         state.bLoaded = c.loaded;
+        state.bRefusalShown = c.refusal;
         for (int command : AllCommands)
         {
             SCOPED_TRACE(command);

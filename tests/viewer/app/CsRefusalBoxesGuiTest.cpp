@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The first box of every refusal where the user meets it, on a display (run under Xvfb), in Czech and in Slovak: a
-// document its schema refuses, a file gone, an attachment saved into a folder the system does not let it into, and an
-// attachment opened where the desktop has no opener or no program for it. Each says why, in the program's language,
-// the system's own reason included.
+// document its schema refuses, a file that is not well-formed XML, a file gone, an attachment saved into a folder the
+// system does not let it into, and an attachment opened where the desktop has no opener or no program for it. Each
+// says why, in the program's language, the system's own reason and the parser's finding included.
 #include "AppGuiFixture.h"
 #include "AppGuiPump.h"
 #include "AppTestSupport.h"
@@ -10,10 +10,12 @@
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
+#include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsGtkLanguage.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderLanguage.h"
+#include "viewer/app/CsStatusView.h"
 #include "viewer/toolkit/CsLauncher.h"
 
 #include <fcntl.h>
@@ -125,6 +127,20 @@ protected:
         ASSERT_TRUE(g_pApp->InitInstance(CString()));
     }
 
+    // Whether the status pane holds a record of the text.
+    static bool StatusHas(const std::string& text)
+    {
+        const CsStatusRecords& records = Child().GetStatusPane()->GetRecords();
+        for (int i = 0; i < records.GetCount(); ++i)
+        {
+            if (text == records.GetAt(i).GetText().GetString())
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
     static void TearDownTestSuite()
     {
         g_pApp->SetLanguage(CsReaderLanguage::Czech);
@@ -142,6 +158,9 @@ TEST_F(GuiRefusalBoxes, EachRefusalsFirstBoxSaysWhyInEitherLanguage)
     std::string invalid = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
     invalid.replace(invalid.find("</ID>"), 5, "</ID><Zakazany>x</Zakazany>");
     const std::string refused = scratch.Write("neplatna.isdoc", invalid);
+    // Cut short in the name of a start tag, as a download that stopped leaves it.
+    const std::string cut = invalid.substr(0, invalid.find("<LineExtensionAmount>") + 13);
+    const std::string broken = scratch.Write("useknuta.isdoc", cut);
     const std::string gone = scratch.Path() + "/smazana.isdoc";
     int denied = 0;
     const std::string folder = RefusingFolder(scratch, denied);
@@ -159,6 +178,7 @@ TEST_F(GuiRefusalBoxes, EachRefusalsFirstBoxSaysWhyInEitherLanguage)
     {
         int iLanguage;
         std::string strSchema;
+        std::string strBroken;
         std::string strDenied;
         std::string strNotSaved;
         std::string strNoOpener;
@@ -168,6 +188,8 @@ TEST_F(GuiRefusalBoxes, EachRefusalsFirstBoxSaysWhyInEitherLanguage)
         {CsReaderLanguage::Czech,
          "Doklad neodpovídá schématu ISDOC verze 6.0.2 (počet chyb: 1).\nPrvní chyba, řádek 6: Prvek „" +
              Isolated("Zakazany") + "“ na tomto místě schéma nepřipouští; očekává prvek „" + Isolated("UUID") + "“.",
+         "Soubor není správně utvořený dokument XML: chyba na řádku 66, ve sloupci 14. Počáteční značka prvku „" +
+             Isolated("LineExtensio") + "“ na řádku 66 není ukončena znakem „>“.",
          "Operace zamítnuta",
          "Přílohu " + Isolated("FV-1_2021.pdf") + " se nepodařilo uložit do " + Isolated(target) + ": ",
          "Přílohu " + Isolated("FV-1_2021.pdf") +
@@ -177,6 +199,8 @@ TEST_F(GuiRefusalBoxes, EachRefusalsFirstBoxSaysWhyInEitherLanguage)
         {CsReaderLanguage::Slovak,
          "Doklad nezodpovedá schéme ISDOC verzie 6.0.2 (počet chýb: 1).\nPrvá chyba, riadok 6: Prvok „" +
              Isolated("Zakazany") + "“ na tomto mieste schéma nepripúšťa; očakáva prvok „" + Isolated("UUID") + "“.",
+         "Súbor nie je správne vytvorený dokument XML: chyba na riadku 66, v stĺpci 14. Počiatočná značka prvku „" +
+             Isolated("LineExtensio") + "“ na riadku 66 nie je ukončená znakom „>“.",
          "Prístup odmietnutý",
          "Prílohu " + Isolated("FV-1_2021.pdf") + " sa nepodarilo uložiť do " + Isolated(target) + ": ",
          "Prílohu " + Isolated("FV-1_2021.pdf") +
@@ -208,9 +232,14 @@ TEST_F(GuiRefusalBoxes, EachRefusalsFirstBoxSaysWhyInEitherLanguage)
             const char* name;
             std::function<void()> refuse;
             std::string first;
+            // The reason among the records of the status pane, where the refusal leaves one there.
+            std::string record = std::string();
         } kinds[] = {
             {"a document its schema refuses", [&] { g_pApp->OpenFile(CString(refused.c_str())); },
              FailureText(refused) + "\n\n" + language.strSchema},
+            {"a file that is not well-formed XML", [&] { g_pApp->OpenFile(CString(broken.c_str())); },
+             std::string(CsISDOCResMgr::LoadStringA(1511).GetString()) + "\n\n" + language.strBroken,
+             language.strBroken},
             {"a file gone", [&] { g_pApp->OpenFile(CString(gone.c_str())); },
              std::string(CsISDOCResMgr::LoadStringA(1511).GetString()) + "\n\n" +
                  CsISDOCResMgr::LoadStringA(1812).GetString()},
@@ -241,9 +270,14 @@ TEST_F(GuiRefusalBoxes, EachRefusalsFirstBoxSaysWhyInEitherLanguage)
                 expected.replace(format, 2, std::strerror(ENOENT));
             }
             EXPECT_EQ(expected, g_messages.front());
-            for (const char* english : {"Element '", "expected", "Permission", "denied", "No such file", "cannot"})
+            for (const char* english :
+                 {"Element '", "expected", "Permission", "denied", "No such file", "cannot", "Couldn't", "Start Tag"})
             {
                 EXPECT_EQ(std::string::npos, g_messages.front().find(english)) << g_messages.front();
+            }
+            if (!kind.record.empty())
+            {
+                EXPECT_TRUE(PumpUntil([&] { return StatusHas(kind.record); })) << "the records lack the reason";
             }
         }
     }

@@ -222,8 +222,8 @@ TEST(CsShownTextTest, TheProgramsOtherTextsShowTheDocumentsControls)
         {"tree root", root.m_strText.GetString(), "FV-" + Mark + "2026" + Mark + "-1 " + Mark + "2"},
         {"tree folder", folder.m_strText.GetString(), "přílohy" + Mark},
         {"tree item", folder.m_lstChildren.front().m_strText.GetString(), name},
-        // The name a save dialog offers and "Uložit vše..." writes is the one the tree shows.
-        {"offered name", SupplementLeafName(supplement->GetFileName()).GetString(), name},
+        // The name a save dialog offers and "Uložit vše..." writes is the tree's with the mark a file's name carries.
+        {"offered name", SupplementFileName(supplement->GetFileName()).GetString(), "faktura_fdp_2-1.exe"},
         // Texts of records, tooltips and message boxes set the document's text into a sentence in isolation.
         {"sentence", CsVisibleText::Isolated(CString(("a" + Rlo + "b" + Pdi).c_str())).GetString(),
          Fsi + "a" + Mark + "b" + Mark + Pdi},

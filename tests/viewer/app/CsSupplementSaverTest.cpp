@@ -3,6 +3,7 @@
 // taken ones, unsafe names and folders that cannot be written.
 #include "AppTestSupport.h"
 #include "isdoc/io/CsZipHelper.h"
+#include "viewer/app/CsSupplementFiles.h"
 #include "viewer/app/CsSupplementSaver.h"
 
 #include <gtest/gtest.h>
@@ -95,19 +96,50 @@ TEST_F(CsSupplementSaverTest, UnsafeNamesAndMissingEntriesAreReportedNotWritten)
 }
 
 // A name with a bidirectional formatting character would read otherwise in every file manager ("faktura" U+202E
-// "fdp.exe" as "fakturaexe.pdf", "2" U+200F "-1" as "1-2"): each is written as the document tree shows it, U+FFFD.
-TEST_F(CsSupplementSaverTest, NamesAreWrittenWithTheirReorderingCharactersShownAsMarks)
+// "fdp.exe" as "fakturaexe.pdf", "2" U+200F "-1" as "1-2"), one with a character that draws nothing as another name;
+// the tree's U+FFFD in their place makes GLib's file managers list the name as broken. Each is written as "_", as a
+// U+FFFD of the document's own is.
+TEST_F(CsSupplementSaverTest, NamesAreWrittenWithTheMarkANameCarriesWhole)
 {
-    const char* const characters[] = {"\xD8\x9C",     "\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\xAA",
-                                      "\xE2\x80\xAB", "\xE2\x80\xAC", "\xE2\x80\xAD", "\xE2\x80\xAE",
-                                      "\xE2\x81\xA6", "\xE2\x81\xA7", "\xE2\x81\xA8", "\xE2\x81\xA9"};
+    const struct
+    {
+        const char* name;
+        const char* character;
+    } cases[] = {
+        {"ALM", "\xD8\x9C"},
+        {"LRM", "\xE2\x80\x8E"},
+        {"RLM", "\xE2\x80\x8F"},
+        {"LRE", "\xE2\x80\xAA"},
+        {"RLE", "\xE2\x80\xAB"},
+        {"PDF", "\xE2\x80\xAC"},
+        {"LRO", "\xE2\x80\xAD"},
+        {"RLO", "\xE2\x80\xAE"},
+        {"LRI", "\xE2\x81\xA6"},
+        {"RLI", "\xE2\x81\xA7"},
+        {"FSI", "\xE2\x81\xA8"},
+        {"PDI", "\xE2\x81\xA9"},
+        {"zero-width space", "\xE2\x80\x8B"},
+        {"zero-width joiner", "\xE2\x80\x8D"},
+        {"soft hyphen", "\xC2\xAD"},
+        {"word joiner", "\xE2\x81\xA0"},
+        {"byte order mark", "\xEF\xBB\xBF"},
+        {"variation selector", "\xEF\xB8\x8F"},
+        {"tag", "\xF3\xA0\x80\x81"},
+        {"C1 control", "\xC2\x85"},
+        {"line separator", "\xE2\x80\xA8"},
+        {"Hangul filler", "\xE3\x85\xA4"},
+        {"the document's own U+FFFD", "\xEF\xBF\xBD"},
+    };
     CsList<CsSupplementSaver::Item> items;
     std::set<std::string> expected;
-    for (const char* character : characters)
+    for (const auto& test : cases)
     {
         const std::string number = std::to_string(items.GetCount() + 1);
-        items.Add(CsSupplementSaver::Item{0, CString(("faktura" + std::string(character) + "fdp" + number + ".exe").c_str())});
-        expected.insert("faktura\xEF\xBF\xBD" "fdp" + number + ".exe");
+        const CString name(("přílohy/faktura" + std::string(test.character) + "fdp" + number + ".exe").c_str());
+        items.Add(CsSupplementSaver::Item{0, name});
+        expected.insert("faktura_fdp" + number + ".exe");
+        // The tree shows the bidirectional ones as U+FFFD, the others as they are; the file's name is the same for all.
+        EXPECT_EQ("faktura_fdp" + number + ".exe", std::string(SupplementFileName(name).GetString())) << test.name;
     }
     const auto result = CsSupplementSaver::SaveAll(m_folder, items, Extractor());
     EXPECT_EQ(0, result.m_lstFailed.GetCount());
@@ -152,6 +184,8 @@ TEST(CsSupplementSaver, ASavedNameWithoutExtensionTakesTheAttachments)
         {"/d/copy", "docs\\scan.PNG", "/d/copy.PNG"},
         {"/d/copy", "noextension", "/d/copy"},
         {"/d.x/copy", "report.pdf", "/d.x/copy.pdf"},
+        // The extension the file's name has, not the tree's.
+        {"/d/copy", "report.p\xE2\x80\x8B\xE2\x80\xAE\x64\x66", "/d/copy.p__df"},
     };
     for (const auto& [chosen, name, target] : cases)
     {

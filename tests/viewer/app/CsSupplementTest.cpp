@@ -161,6 +161,8 @@ TEST(CsSupplementPlaceholders, PatternsTakeDocumentValuesAsSingleFolderNames)
         {"FV\xF3\xA0\x80\x81-1", "FV_-1"},
         {".\xE2\x80\x8B", "__"},
         {"FV\xFF-1\xE2\x80", "FV_-1__"},
+        // The document's own U+FFFD, which file managers take for a byte they could not read.
+        {"FV\xEF\xBF\xBD-1", "FV_-1"},
     };
     for (const auto& [value, expected] : values)
     {

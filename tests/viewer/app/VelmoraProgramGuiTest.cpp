@@ -518,6 +518,23 @@ AppTest::ClientWindow NextClient(const std::vector<unsigned long>& known)
     return AppTest::ClientWindow();
 }
 
+// Whether the window manager has made the window the active one, which the keys go to: a window it manages is
+// activated a moment later, and keys sent before then go to the window active before. False when it is not active at
+// the limit, which only guards against a hang.
+bool BecomesActive(unsigned long window)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (AppTest::ActiveClient() != window)
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 // Whether the window manager no longer manages the window, once it is gone; false when it is still there at the limit,
 // which only guards against a hang.
 bool Gone(unsigned long window)
@@ -570,8 +587,10 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     ReadUntil(fd, output, "modal dialog shown", std::chrono::seconds(60));
     ASSERT_NE(std::string::npos, output.find("modal dialog shown")) << output;
     // The dialog on the screen, with its folder listed.
-    ASSERT_NE(0u, PlaceOfNextBox(0).iBox) << "the open dialog did not come";
+    const unsigned long dialog = PlaceOfNextBox(0).iBox;
+    ASSERT_NE(0u, dialog) << "the open dialog did not come";
     ReadUntil(fd, output, "", std::chrono::seconds(2));
+    ASSERT_TRUE(BecomesActive(dialog)) << "the open dialog does not take the keys";
     ASSERT_TRUE(AppTest::PressKeys({"Escape"}));
     // Keys reach the main window once it is active again.
     ReadUntil(fd, output, "main window active", std::chrono::seconds(60), 2);
@@ -597,6 +616,7 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     const AppTest::ClientWindow about = NextClient({window.iId});
     ASSERT_NE(0u, about.iId) << "the About box did not come";
     EXPECT_LE(OffCentre(about, window), 40) << about.iX << "," << about.iY;
+    ASSERT_TRUE(BecomesActive(about.iId)) << "the About box does not take the keys";
     ASSERT_TRUE(AppTest::PressKeys({"Escape"}));
     ReadUntil(fd, output, "main window active", std::chrono::seconds(60), 3);
     ASSERT_EQ(3u, Occurrences(output, "main window active")) << output;
@@ -611,6 +631,7 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     std::vector<unsigned long> known = {window.iId, about.iId};
     for (const std::vector<std::string>& close : {std::vector<std::string>{"Escape"}, {"Control_L", "w"}, {}})
     {
+        ASSERT_TRUE(BecomesActive(window.iId)) << "the main window does not take the keys";
         ASSERT_TRUE(AppTest::PressKeys({"F1"}));
         const AppTest::ClientWindow help = NextClient(known);
         ASSERT_NE(0u, help.iId) << "the help window did not come\n" << since();
@@ -621,6 +642,7 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
             break;
         }
         SCOPED_TRACE(close.back());
+        ASSERT_TRUE(BecomesActive(help.iId)) << "the help window does not take the keys";
         ASSERT_TRUE(AppTest::PressKeys(close));
         EXPECT_TRUE(Gone(help.iId)) << "the help window stays\n" << since();
     }
@@ -629,7 +651,11 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     kill(pid, SIGTERM);
     int status = 0;
     ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60))) << output;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                              : "signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0))
+        << "\n"
+        << output;
     EXPECT_NE(std::string::npos, output.find("normal exit")) << output;
     // Nor does the help window's first layout, nor any of the run a sanitizer watches.
     EXPECT_EQ(std::vector<std::string>{}, FaultsIn(output)) << output;
@@ -761,6 +787,8 @@ enum class Document
 {
     NotAnInvoice,
     Invoice,
+    // The 10,000-line invoice.
+    LongInvoice,
     // A package whose one attachment's digest is wrong (MakeChangedAttachmentPackage).
     ChangedAttachment,
 };
@@ -785,6 +813,10 @@ struct SignalCase
     bool stuck;
     // Files in the program's working folder before it starts, which the run must leave as they were.
     std::vector<std::string> files = {};
+    // A worker's step, marked once the worker is held there (the settings' stall), waited for besides `ready`; and
+    // the window thread's mark of the wait for that worker given up.
+    const char* held = nullptr;
+    const char* givenUp = nullptr;
 };
 
 const std::vector<SignalCase>& SignalCases()
@@ -849,6 +881,28 @@ const std::vector<SignalCase>& SignalCases()
          false,
          // The file's name in the program's language, and in GTK's own.
          {"výstup.pdf", "output.pdf"}},
+        // The window thread waits for the start-up's reading of the long invoice, held on its worker.
+        {"StartUpReading",
+         Document::LongInvoice,
+         "reading the file",
+         {},
+         {std::string(CsOpenTrace::StallVariable) + "=file read ahead"},
+         Repeat::AtOnce,
+         false,
+         {},
+         "file read ahead",
+         "open given up for the end"},
+        // The window thread waits for the start-up's report page of the long invoice, held on its worker.
+        {"StartUpReportPage",
+         Document::LongInvoice,
+         "file read",
+         {},
+         {std::string(CsOpenTrace::StallVariable) + "=report page made ahead"},
+         Repeat::WhenEnding,
+         false,
+         {},
+         "report page made ahead",
+         "page given up for the end"},
         // The window thread stays a minute in the open of the file named at start-up.
         {"LongStep",
          Document::Invoice,
@@ -882,10 +936,11 @@ bool TakeStep(const Step& step)
 } // namespace
 
 // A logout, kill or Ctrl+C while a modal dialog or a menu is open (a dialog's or a popup menu's nested loop running,
-// a dropdown's grab held) or while the window thread is stuck in a long step ends the program with its private folder
-// gone: through its normal exit with status 0 from whatever was open, however long a busy machine takes to close
-// it; with 128 + the signal, without the normal exit, from a stuck thread. The same signal again changes nothing.
-// One test per case and signal, each a ctest entry of its own.
+// a dropdown's grab held), while the window thread waits for the start-up's work on a worker, or while it is stuck in
+// a long step ends the program with its private folder gone: through its normal exit with status 0 from whatever was
+// open or waited for, however long a busy machine takes to close it or the worker to finish; with 128 + the signal,
+// without the normal exit, from a stuck thread. The same signal again changes nothing. One test per case and signal,
+// each a ctest entry of its own.
 class GuiProgramSignals : public ProgramTest, public ::testing::WithParamInterface<std::tuple<std::size_t, int>>
 {
 protected:
@@ -908,6 +963,8 @@ protected:
             return s_strNotInvoice;
         case Document::ChangedAttachment:
             return s_strPackage;
+        case Document::LongInvoice:
+            return s_pFixtures->Write("dlouha.isdoc", InvoiceGenerator::Make602(10000));
         case Document::Invoice:
             break;
         }
@@ -939,8 +996,14 @@ TEST_P(GuiProgramSignals, EndTheProgramFromAnyDialogMenuOrLongStep)
     ASSERT_GE(fd, 0);
     const Reaper reaper{pid, fd};
     std::string output;
-    ReadUntil(fd, output, run.ready, std::chrono::seconds(60));
-    ASSERT_NE(std::string::npos, output.find(run.ready)) << output;
+    for (const char* mark : {run.ready, run.held})
+    {
+        if (mark != nullptr)
+        {
+            ReadUntil(fd, output, mark, std::chrono::seconds(60));
+            ASSERT_NE(std::string::npos, output.find(mark)) << output;
+        }
+    }
     if (!run.steps.empty())
     {
         // Keys and clicks reach the window once it is active; before it is on the screen they are lost.
@@ -977,6 +1040,8 @@ TEST_P(GuiProgramSignals, EndTheProgramFromAnyDialogMenuOrLongStep)
     const std::size_t normalExit = output.find("normal exit");
     EXPECT_EQ(run.stuck, normalExit == std::string::npos) << output;
     EXPECT_TRUE(run.stuck || (ending != std::string::npos && ending < normalExit)) << output;
+    // The held worker is not waited for: its work is given up.
+    EXPECT_TRUE(run.givenUp == nullptr || output.find(run.givenUp) < normalExit) << output;
     // A dialog that GTK runs in a loop of its own has returned before the window and its panes go: its caller, a
     // pane, goes on after the loop.
     if (output.find("GTK dialog shown") != std::string::npos)
