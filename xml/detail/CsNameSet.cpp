@@ -108,7 +108,7 @@ CsNameSet::CsNameSet() : m_lstSlots(FirstCapacity)
 {
     for (Recent& recent : m_aRecent)
     {
-        recent = Recent{0, 0, ShortSize + 1};
+        recent = Recent{0, 0, NoSize, 0};
     }
     std::random_device random;
     m_nKey0 = static_cast<std::uint64_t>(random()) << 32 | random();
@@ -120,8 +120,16 @@ bool CsNameSet::InsertLong(const unsigned char* data, std::size_t size)
     std::uint64_t first = 0;
     std::uint64_t second = 0;
     const bool inArena = size <= LongestKept;
+    Recent* recent = nullptr;
     if (inArena)
     {
+        recent = &RecentOf(Load<std::uint64_t>(data), Load<std::uint64_t>(data + size - 8), size);
+        if (recent->nSize == size && recent->nFirst == Load<std::uint64_t>(data) &&
+            recent->nSecond == Load<std::uint64_t>(data + size - 8) &&
+            Same(reinterpret_cast<const unsigned char*>(m_strBytes.data()) + recent->nOffset, data, size))
+        {
+            return false;
+        }
         // Sixteen bytes a step, the last step overlapping the one before.
         std::uint64_t state = m_nKey1 ^ size;
         for (std::size_t at = 0; at + ShortSize < size; at += ShortSize)
@@ -143,6 +151,7 @@ bool CsNameSet::InsertLong(const unsigned char* data, std::size_t size)
         if (slot.nPlace == place && slot.nFirst == first && slot.nSecond == second && slot.nSize == size &&
             (!inArena || Same(reinterpret_cast<const unsigned char*>(m_strBytes.data()) + slot.nOffset, data, size)))
         {
+            Remember(recent, data, size, slot.nOffset);
             return false;
         }
         if (slot.nPlace == 0)
@@ -153,8 +162,17 @@ bool CsNameSet::InsertLong(const unsigned char* data, std::size_t size)
                 m_strBytes.append(reinterpret_cast<const char*>(data), size);
             }
             Add(at, Slot{place, first, second, static_cast<std::uint32_t>(size), offset});
+            Remember(recent, data, size, offset);
             return true;
         }
+    }
+}
+
+void CsNameSet::Remember(Recent* recent, const unsigned char* data, std::size_t size, std::uint32_t offset)
+{
+    if (recent != nullptr)
+    {
+        *recent = Recent{Load<std::uint64_t>(data), Load<std::uint64_t>(data + size - 8), size, offset};
     }
 }
 

@@ -45,12 +45,12 @@ public:
         }
         // A document repeats a few strings most of the time (its indentation, its names): the last ones looked up
         // are seen without the table.
-        Recent& recent = m_aRecent[(first ^ second ^ size) * 0x9E3779B97F4A7C15ULL >> (64 - RecentBits)];
+        Recent& recent = RecentOf(first, second, size);
         if (recent.nFirst == first && recent.nSecond == second && recent.nSize == size)
         {
             return false;
         }
-        recent = Recent{first, second, size};
+        recent = Recent{first, second, size, 0};
         const std::uint64_t place = Place(first, second, size);
         const std::size_t mask = m_lstSlots.size() - 1;
         for (std::size_t at = place >> 1 & mask;; at = (at + 1) & mask)
@@ -74,13 +74,21 @@ private:
     static constexpr std::size_t ShortSize = 16;
     static constexpr int RecentBits = 6;
 
-    // A string of up to 16 bytes that is in the set; nSize is above 16 in an entry that holds none.
+    // A string that is in the set, by its first and last eight bytes (up to 16, as Insert reads them) and its size;
+    // a longer one is compared in m_strBytes at nOffset. nSize is NoSize in an entry that holds none.
     struct Recent
     {
         std::uint64_t nFirst;
         std::uint64_t nSecond;
         std::uint64_t nSize;
+        std::uint64_t nOffset;
     };
+    static constexpr std::uint64_t NoSize = ~std::uint64_t{0};
+
+    Recent& RecentOf(std::uint64_t first, std::uint64_t second, std::size_t size)
+    {
+        return m_aRecent[(first ^ second ^ size) * 0x9E3779B97F4A7C15ULL >> (64 - RecentBits)];
+    }
 
     // nPlace is the string's hash with its lowest bit set (0 marks an empty slot). A string of up to 16 bytes is
     // nFirst and nSecond, as Insert reads it; a longer one stands at nOffset in m_strBytes, or past 64 bytes its
@@ -115,6 +123,7 @@ private:
     }
 
     bool InsertLong(const unsigned char* data, std::size_t size);
+    void Remember(Recent* recent, const unsigned char* data, std::size_t size, std::uint32_t offset);
     void Add(std::size_t at, const Slot& slot);
 
     std::vector<Slot> m_lstSlots;

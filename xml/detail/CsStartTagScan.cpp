@@ -42,6 +42,11 @@ const unsigned char* FindByte(const unsigned char* p, const unsigned char* end, 
     return found != nullptr ? static_cast<const unsigned char*>(found) : end;
 }
 
+// How far back from a "<" a text libxml2 keeps may start: 3 bytes, and a blank one 59, each with as many carriage
+// returns before line feeds (which libxml2 drops) as it may hold.
+constexpr std::size_t ShortReach = 6;
+constexpr std::size_t BlankReach = 119;
+
 // Inside a start tag only these bytes may matter: its end, an attribute's "=", a name's ":", and those below "-",
 // among them the blanks, the control characters and the quotes. The others below "-" are in no name: one is read as
 // a blank. ";" and "<" (between ":" and ">") are in no name either, and read on as one.
@@ -387,8 +392,6 @@ void CsStartTagScan::KeepTail(const unsigned char* begin, const unsigned char* e
 // ">" within that reach starts a string counted.
 bool CsStartTagScan::ReadText(const unsigned char* lt, const unsigned char* begin)
 {
-    constexpr std::size_t ShortReach = 6;
-    constexpr std::size_t BlankReach = 119;
     if (!AddNodes(1))
     {
         return false;
@@ -418,8 +421,22 @@ bool CsStartTagScan::ReadText(const unsigned char* lt, const unsigned char* begi
             const unsigned run = 0xFFFFu & ~((2u << nearest) - 1);
             const bool returns =
                 (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')))) & run) != 0;
-            if (size > 0 && ((blanks & run) == run || size <= 3 || (returns && size <= ShortReach)) &&
-                !AddString(lt - size, size))
+            if (size > 0 && (blanks & run) == run)
+            {
+                // An indentation, a line feed and spaces, is known by its length once it has been counted.
+                const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+                const bool indentation =
+                    lt[-static_cast<std::ptrdiff_t>(size)] == '\n' && (spaces & run) == (run & ~(2u << nearest));
+                if (!indentation || (m_nIndentations >> size & 1) == 0)
+                {
+                    if (!AddString(lt - size, size))
+                    {
+                        return false;
+                    }
+                    m_nIndentations |= indentation ? 1u << size : 0;
+                }
+            }
+            else if (size > 0 && (size <= 3 || (returns && size <= ShortReach)) && !AddString(lt - size, size))
             {
                 return false;
             }
@@ -430,6 +447,13 @@ bool CsStartTagScan::ReadText(const unsigned char* lt, const unsigned char* begi
         }
     }
 #endif
+    return ReadTextBytes(lt, begin);
+}
+
+// ReadText a byte at a time, back from the "<" as far as a text libxml2 keeps may reach: into the tail of earlier
+// chunks where the text starts in one of them.
+bool CsStartTagScan::ReadTextBytes(const unsigned char* lt, const unsigned char* begin)
+{
     const unsigned char* end = lt;
     auto reach = static_cast<std::size_t>(lt - begin);
     unsigned char joined[2 * TailSize];

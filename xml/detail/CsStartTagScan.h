@@ -110,6 +110,7 @@ private:
     bool OpenStartTag(const unsigned char* name);
     bool AddNodes(std::size_t count);
     bool ReadText(const unsigned char* lt, const unsigned char* begin);
+    bool ReadTextBytes(const unsigned char* lt, const unsigned char* begin);
     void StartToken(Token token, const unsigned char* at);
     bool EndToken(const unsigned char* at, unsigned char next);
     bool TakeAttributeName(const unsigned char* name, std::size_t size, bool maybeColon);
@@ -152,6 +153,8 @@ private:
     unsigned char m_aTail[TailSize] = {};
     std::size_t m_nTail = 0;
     CsNameSet m_names;
+    // The indentations (a line feed and up to 14 spaces) counted among the names, a bit for each length.
+    unsigned m_nIndentations = 0;
     std::size_t m_nIds = 0;
     std::size_t m_nNodes = 0;
     // Open elements, and the declarations in scope: only elements that declare some keep a record (their depth and
