@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "xml/detail/CsNameSet.h"
 
+#include <sys/random.h>
+
+#include <chrono>
 #include <cstring>
-#include <random>
 
 namespace detail
 {
@@ -110,9 +112,15 @@ CsNameSet::CsNameSet() : m_lstSlots(FirstCapacity)
     {
         recent = Recent{0, 0, NoSize, 0};
     }
-    std::random_device random;
-    m_nKey0 = static_cast<std::uint64_t>(random()) << 32 | random();
-    m_nKey1 = static_cast<std::uint64_t>(random()) << 32 | random();
+    std::uint64_t key[2] = {};
+    if (getrandom(key, sizeof key, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof key))
+    {
+        // No randomness yet (early at boot): a key no file can know in advance all the same.
+        key[0] = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        key[1] = reinterpret_cast<std::uintptr_t>(this) ^ (key[0] << 29);
+    }
+    m_nKey0 = key[0];
+    m_nKey1 = key[1];
 }
 
 bool CsNameSet::InsertLong(const unsigned char* data, std::size_t size)
