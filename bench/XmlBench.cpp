@@ -520,6 +520,49 @@ const int kMemoryBenchmarks = []
     return 0;
 }();
 
+// The source page's copy of a document (the program's own copy.xsl) whose root holds nothing but comments, beside
+// xsltproc with the same stylesheet, at three sizes: libxml2 finds the document order of a comment by walking back
+// over its siblings, so that a stylesheet that applies templates to them takes the square of their number.
+void SourceCopyAgainstTool(benchmark::State& state, std::size_t comments)
+{
+    const std::string path = BenchTools::ScratchFolder() + "/comments-" + std::to_string(comments) + ".xml";
+    const std::string output = BenchTools::ScratchFolder() + "/comments-copy.xml";
+    BenchTools::WriteFile(path, Repeat("<r>", "<!-- c -->", "</r>", comments * 10 + 7));
+    std::vector<double> ours, tool;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const int result = XmlOperations::Xslt({output, VELMORA_COPY_XSL, path});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        const BenchTools::ToolRun run = BenchTools::RunTool({"xsltproc", "-o", output, VELMORA_COPY_XSL, path});
+        if (result != 0 || run.iExitCode != 0)
+        {
+            state.SkipWithError("the copy or xsltproc failed");
+            return;
+        }
+        ours.push_back(seconds);
+        tool.push_back(run.dSeconds);
+    }
+    state.counters["ours_ms"] = BenchTools::Median(ours) * 1e3;
+    state.counters["tool_ms"] = BenchTools::Median(tool) * 1e3;
+    state.counters["ours_us_per_comment"] = BenchTools::Median(ours) * 1e6 / static_cast<double>(comments);
+    std::filesystem::remove(path);
+}
+
+const int kSourceCopyBenchmarks = []
+{
+    for (const std::size_t comments : {std::size_t{10000}, std::size_t{20000}, std::size_t{40000}})
+    {
+        benchmark::RegisterBenchmark(("Xml/source_copy/comments/" + std::to_string(comments)).c_str(),
+                                     [comments](benchmark::State& state) { SourceCopyAgainstTool(state, comments); })
+            ->UseManualTime()
+            ->Iterations(std::min(BenchTools::PairCount(), 5))
+            ->Unit(benchmark::kMillisecond);
+    }
+    return 0;
+}();
+
 // The start-tag scan alone over the invoice's bytes, in the pieces of 64 KiB the layer reads and scans before the parser
 // sees them, then the load of the same file, in each iteration. Counters: both medians and the median of the scan's
 // share of the load.
