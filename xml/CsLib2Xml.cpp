@@ -29,11 +29,6 @@ struct XmlCharDeleter
     void operator()(xmlChar* text) const { xmlFree(text); }
 };
 
-struct BufferDeleter
-{
-    void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
-};
-
 struct SchemaParserDeleter
 {
     void operator()(xmlSchemaParserCtxt* parser) const { xmlSchemaFreeParserCtxt(parser); }
@@ -60,21 +55,13 @@ void CsLib2Xml::MakeIndentation(_xmlDoc** doc)
     {
         return;
     }
-    std::unique_ptr<xmlBuffer, BufferDeleter> buffer(xmlBufferCreate());
-    if (!buffer)
+    std::string bytes;
+    if (!CsLibXml2Layer::SaveToBytes(*doc, bytes, XML_SAVE_FORMAT))
     {
         return;
     }
-    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer.get(), nullptr, XML_SAVE_FORMAT);
-    if (save == nullptr)
-    {
-        return;
-    }
-    xmlSaveDoc(save, *doc);
-    xmlSaveClose(save);
     xmlFreeDoc(*doc);
-    *doc = CsLibXml2Layer::ParseMemory(xmlBufferContent(buffer.get()),
-                                       static_cast<std::size_t>(xmlBufferLength(buffer.get())), CString());
+    *doc = CsLibXml2Layer::ParseMemory(bytes.data(), bytes.size(), CString());
 }
 
 void CsLib2Xml::Canonize(_xmlDoc** doc)

@@ -56,11 +56,6 @@ std::map<std::string, std::string>& MemoryEntities()
     return entities;
 }
 
-struct BufferDeleter
-{
-    void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
-};
-
 // The library never prints: libxml2's messages that no parse option silences end here.
 void SilentGenericError(void*, const char*, ...) {}
 
@@ -589,17 +584,10 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     return nullptr;
 }
 
-bool SaveToBuffer(xmlDocPtr doc, xmlBuffer* buffer)
+int AppendToString(void* context, const char* bytes, int length)
 {
-    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, nullptr, 0);
-    if (save == nullptr)
-    {
-        return false;
-    }
-    long result = xmlSaveDoc(save, doc);
-    // xmlSaveClose flushes into the buffer; a failure there is a failed save too.
-    int closed = xmlSaveClose(save);
-    return result == 0 && closed >= 0;
+    static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
+    return length;
 }
 } // namespace
 
@@ -735,21 +723,35 @@ CString CsLibXml2Layer::GetDocumentCharset(CsCPConverter::CodePage codePage)
     }
 }
 
+bool CsLibXml2Layer::SaveToBytes(_xmlDoc* doc, std::string& out, int options)
+{
+    out.clear();
+    // An xmlBuffer grows by exactly what each write asks for in libxml2 2.9, so a long document would be copied
+    // once per block written; a string grows by doubling.
+    xmlSaveCtxtPtr save = xmlSaveToIO(AppendToString, nullptr, &out, nullptr, options);
+    if (save == nullptr)
+    {
+        return false;
+    }
+    const long result = xmlSaveDoc(save, doc);
+    // xmlSaveClose flushes the rest; a failure there is a failed save too.
+    const int closed = xmlSaveClose(save);
+    return result == 0 && closed >= 0;
+}
+
 int CsLibXml2Layer::SaveToFile(_xmlDoc** doc, const CString& path)
 {
     if (doc == nullptr || *doc == nullptr || path.GetLength() == 0)
     {
         return 0;
     }
-    std::unique_ptr<xmlBuffer, BufferDeleter> buffer(xmlBufferCreate());
-    if (!buffer || !SaveToBuffer(*doc, buffer.get()))
+    std::string bytes;
+    if (!SaveToBytes(*doc, bytes, 0))
     {
         return 0;
     }
     CsReplaceFile file(path.GetString());
-    const bool written = file.Write(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                                    static_cast<std::size_t>(xmlBufferLength(buffer.get())));
-    return written && file.Commit() ? 1 : 0;
+    return file.Write(bytes.data(), bytes.size()) && file.Commit() ? 1 : 0;
 }
 
 int CsLibXml2Layer::SaveToString(_xmlDoc** doc, CString& out)
@@ -758,12 +760,12 @@ int CsLibXml2Layer::SaveToString(_xmlDoc** doc, CString& out)
     {
         return 0;
     }
-    std::unique_ptr<xmlBuffer, BufferDeleter> buffer(xmlBufferCreate());
-    if (!buffer || !SaveToBuffer(*doc, buffer.get()))
+    std::string bytes;
+    if (!SaveToBytes(*doc, bytes, 0))
     {
         return 0;
     }
-    out = CString(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())), xmlBufferLength(buffer.get()));
+    out = CString(std::move(bytes));
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "xml/MarkoraExport.h"
 
 #include <cstddef>
+#include <string>
 
 struct _xmlDict;
 struct _xmlDoc;
@@ -68,6 +69,9 @@ public:
     static int SaveToFile(_xmlDoc** doc, const CString& path);
     // The same into out; 1 when saved, out unchanged otherwise.
     static int SaveToString(_xmlDoc** doc, CString& out);
+    // The document's bytes as xmlSaveDoc writes them under options (xmlSaveOption), no encoding named; false,
+    // with out holding what was written so far, when the save fails.
+    static bool SaveToBytes(_xmlDoc* doc, std::string& out, int options);
     // Canonical XML 1.0 with comments, whole document. On 1 *out holds a buffer the caller frees with
     // xmlFree; on 0 it holds nothing.
     static int CanonizeXmlDoc(_xmlDoc* doc, unsigned char** out);

@@ -222,6 +222,23 @@ CString SourcePageOf(const CsDocumentBytes& bytes, const std::shared_ptr<CsXsltS
     return page;
 }
 
+// Starts making order's source page on a thread of its own with make(stop, copy template), which the order stops when
+// it is dropped; without a thread the page is made on the window thread when it is asked for.
+template <class Make> void StartSourcePage(CsSourceOrder& order, Make make)
+{
+    auto stop = std::make_shared<CsXsltStop>();
+    try
+    {
+        order.page = StartDetached<CString>(
+            [make = std::move(make), stop, copyTemplate = std::string(CsReaderSettings::CopyXslPath().GetString())]()
+            { return make(stop, copyTemplate); });
+        order.stop = CsStopOnDrop(stop);
+    }
+    catch (const std::system_error&)
+    {
+    }
+}
+
 // The text of the document element's LocalCurrencyCode child, read from the tree alone (no node objects are made on
 // a worker thread).
 std::string LocalCurrencyCode(_xmlDoc* doc)
@@ -593,18 +610,8 @@ CsSourceOrder CsLectorix::PrepareSourcePage(const CString& path, const CsDocumen
     {
         return order;
     }
-    auto stop = std::make_shared<CsXsltStop>();
-    try
-    {
-        order.page = StartDetached<CString>(
-            [bytes, stop, copyTemplate = std::string(CsReaderSettings::CopyXslPath().GetString())]()
-            { return SourcePageOf(bytes, stop, copyTemplate); });
-        order.stop = CsStopOnDrop(stop);
-    }
-    catch (const std::system_error&)
-    {
-        // No thread: the page is made on the window thread when it is asked for.
-    }
+    StartSourcePage(order, [bytes](const std::shared_ptr<CsXsltStop>& stop, const std::string& copyTemplate)
+                    { return SourcePageOf(bytes, stop, copyTemplate); });
     return order;
 }
 
@@ -621,37 +628,29 @@ CsSourceOrder CsLectorix::PrepareDocumentSourcePage() const
     CsSourceOrder order;
     order.strPath = m_strPath;
     order.pPackage = m_pPackageFile;
-    auto stop = std::make_shared<CsXsltStop>();
-    try
-    {
-        order.page = StartDetached<CString>(
-            [path = std::string(m_strPath.GetString()), package = order.pPackage, stop,
-             copyTemplate = std::string(CsReaderSettings::CopyXslPath().GetString())]()
+    StartSourcePage(
+        order,
+        [path = std::string(m_strPath.GetString()), package = order.pPackage](const std::shared_ptr<CsXsltStop>& stop,
+                                                                              const std::string& copyTemplate)
+        {
+            // Through the package's own reading, and only while the path still names the file it read: the ZIP
+            // helper hands the main document out only with the bytes that reading's load pinned.
+            const CsPackageReadings::Lookup lookup = CsPackageReadings::Shared().Find(CString(path), package.get());
+            if (stop->IsRequested() || lookup.eFound != CsPackageReadings::fdFound || !lookup.Covers(package.get()))
             {
-                // Through the package's own reading, and only while the path still names the file it read: the ZIP
-                // helper hands the main document out only with the bytes that reading's load pinned.
-                const CsPackageReadings::Lookup lookup = CsPackageReadings::Shared().Find(CString(path), package.get());
-                if (stop->IsRequested() || lookup.eFound != CsPackageReadings::fdFound || !lookup.Covers(package.get()))
-                {
-                    return CString();
-                }
-                LONG length = 0;
-                const std::unique_ptr<BYTE[]> bytes =
-                    CsZipHelper::UnzipEntryByNameToMemory(CString(path), package->GetMainEntry(), length);
-                if (!bytes)
-                {
-                    return CString();
-                }
-                return SourcePageOf(std::make_shared<const CString>(reinterpret_cast<const char*>(bytes.get()),
-                                                                    static_cast<int>(length)),
-                                    stop, copyTemplate);
-            });
-        order.stop = CsStopOnDrop(stop);
-    }
-    catch (const std::system_error&)
-    {
-        // No thread: the page is made on the window thread when it is asked for.
-    }
+                return CString();
+            }
+            LONG length = 0;
+            const std::unique_ptr<BYTE[]> bytes =
+                CsZipHelper::UnzipEntryByNameToMemory(CString(path), package->GetMainEntry(), length);
+            if (!bytes)
+            {
+                return CString();
+            }
+            return SourcePageOf(
+                std::make_shared<const CString>(reinterpret_cast<const char*>(bytes.get()), static_cast<int>(length)),
+                stop, copyTemplate);
+        });
     return order;
 }
 

@@ -40,31 +40,22 @@ constexpr unsigned InstructionNotClosed = 1842;
 constexpr unsigned DoubleHyphenInComment = 1843;
 constexpr unsigned InStartTagOf = 1844;
 
-constexpr int MaxQuotedBytes = 200;
-
 CString Text(unsigned id)
 {
     return CsISDOCResMgr::LoadStringA(id);
 }
 
-// A name of the document in the quotes of the program's languages: visible, isolated from the sentence and cut after
-// 200 bytes.
-CString Quoted(const CString& text)
-{
-    return "\xE2\x80\x9E" + CsVisibleText::IsolatedPart(text, MaxQuotedBytes) + "\xE2\x80\x9C";
-}
-
 CString WithName(unsigned id, const CString& name)
 {
     CString text;
-    text.Format(Text(id).GetString(), Quoted(name).GetString());
+    text.Format(Text(id).GetString(), CsVisibleText::QuotedPart(name).GetString());
     return text;
 }
 
 CString WithNameAndLine(unsigned id, const CString& name, int line)
 {
     CString text;
-    text.Format(Text(id).GetString(), Quoted(name).GetString(), line);
+    text.Format(Text(id).GetString(), CsVisibleText::QuotedPart(name).GetString(), line);
     return text;
 }
 
@@ -90,8 +81,8 @@ CString Finding(const Record& error)
             return WithNameAndLine(EndTagMismatch, element, error.m_iParseElementLine);
         }
         CString text;
-        text.Format(Text(EndTagMismatchNamed).GetString(), Quoted(element).GetString(), error.m_iParseElementLine,
-                    Quoted(name).GetString());
+        text.Format(Text(EndTagMismatchNamed).GetString(), CsVisibleText::QuotedPart(element).GetString(),
+                    error.m_iParseElementLine, CsVisibleText::QuotedPart(name).GetString());
         return text;
     }
     case Record::ppTagNotClosed:

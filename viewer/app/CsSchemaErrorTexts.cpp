@@ -31,18 +31,10 @@ constexpr unsigned DocumentRefused = 1809;
 
 // The names a sentence lists before it stops with an ellipsis.
 constexpr int MaxExpectedNames = 6;
-constexpr int MaxQuotedBytes = 200;
 
 CString Text(unsigned id)
 {
     return CsISDOCResMgr::LoadStringA(id);
-}
-
-// A name or value of the document in the quotes of the program's languages: visible, isolated from the sentence and
-// cut after 200 bytes.
-CString Quoted(const CString& text)
-{
-    return "\xE2\x80\x9E" + CsVisibleText::IsolatedPart(text, MaxQuotedBytes) + "\xE2\x80\x9C";
 }
 
 CString Format(unsigned id, const CString& first, const CString& second = CString(), const CString& third = CString())
@@ -69,7 +61,7 @@ CString ExpectedList(const CsList<CString>& names)
             list += ", \xE2\x80\xA6";
             break;
         }
-        list += (count > 0 ? ", " : "") + Quoted(names.GetAt(i));
+        list += (count > 0 ? ", " : "") + CsVisibleText::QuotedPart(names.GetAt(i));
         ++count;
     }
     if (count == 0)
@@ -83,9 +75,9 @@ CString ExpectedList(const CsList<CString>& names)
 CString CsSchemaErrorTexts::Describe(const CsXmlSchemaValidationException& error)
 {
     using Record = CsXmlSchemaValidationException;
-    const CString element = Quoted(error.m_strSchemaElement);
-    const CString attribute = Quoted(error.m_strSchemaAttribute);
-    const CString value = Quoted(error.m_strSchemaValue);
+    const CString element = CsVisibleText::QuotedPart(error.m_strSchemaElement);
+    const CString attribute = CsVisibleText::QuotedPart(error.m_strSchemaAttribute);
+    const CString value = CsVisibleText::QuotedPart(error.m_strSchemaValue);
     const bool named = !error.m_strSchemaElement.IsEmpty();
     const bool onAttribute = !error.m_strSchemaAttribute.IsEmpty();
     switch (named ? error.m_iSchemaProblem : Record::spNone)

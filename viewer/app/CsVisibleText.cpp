@@ -83,6 +83,12 @@ CString CsVisibleText::IsolatedPart(const CString& text, int maxBytes)
     return "\xE2\x81\xA8" + (cut.GetLength() < visible.GetLength() ? cut + "\xE2\x80\xA6" : cut) + "\xE2\x81\xA9";
 }
 
+CString CsVisibleText::QuotedPart(const CString& text)
+{
+    constexpr int maxQuotedBytes = 200;
+    return "\xE2\x80\x9E" + IsolatedPart(text, maxQuotedBytes) + "\xE2\x80\x9C";
+}
+
 CString CsVisibleText::CutAtBytes(const CString& text, int maxBytes)
 {
     const std::string_view all = text.Str();

@@ -37,6 +37,9 @@ public:
     // A name or value of a file quoted in a sentence of ours, on one line: ReplaceInvisible by U+FFFD, cut after
     // maxBytes (CutAtBytes) with an ellipsis, isolated as Isolated does.
     static CString IsolatedPart(const CString& text, int maxBytes);
+    // A name or value of a document in the quotes of the program's languages („…“): IsolatedPart cut after 200
+    // bytes, as the sentences of a document's schema and parse errors quote it.
+    static CString QuotedPart(const CString& text);
     // The longest start of the text that has at most maxBytes bytes and ends on a character boundary (a malformed
     // byte counts as a character of its own); the text itself when it is short enough.
     static CString CutAtBytes(const CString& text, int maxBytes);

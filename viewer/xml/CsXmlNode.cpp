@@ -276,6 +276,9 @@ CString CsXmlNode::GetXml()
     {
         Throw(4, E_OUTOFMEMORY);
     }
+    // libxml2 2.9's default grows a buffer by exactly what each write asks for: a long element would be copied
+    // once per piece written.
+    xmlBufferSetAllocationScheme(buffer, XML_BUFFER_ALLOC_DOUBLEIT);
     if (node->type == XML_ATTRIBUTE_NODE)
     {
         xmlAttrSerializeTxtContent(buffer, node->doc, reinterpret_cast<xmlAttrPtr>(node),

@@ -148,6 +148,24 @@ protected:
         CsISDOCResMgr::SetResourceFolder(CString());
     }
 };
+
+// The program's data copied into program with its template Xsl/<name>.xsl wrapped: the wrapper hands the value of the
+// XPath expression hold to XsltHold first, then makes the page as the template does.
+void WrapProgramTemplate(const AppTest::ScratchFolder& program, const std::string& name, const std::string& hold)
+{
+    std::filesystem::copy(VELMORA_VIEWER_DATA_DIR, program.Path(), std::filesystem::copy_options::recursive);
+    const std::filesystem::path xsl = std::filesystem::path(program.Path()) / "Xsl" / (name + ".xsl");
+    std::filesystem::rename(xsl, xsl.parent_path() / (name + "Wrapped.xsl"));
+    std::ofstream(xsl) << R"x(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:t="urn:velmora:test"
+    exclude-result-prefixes="t">
+  <xsl:import href=")x" << name << R"x(Wrapped.xsl"/>
+  <xsl:template match="/">
+    <xsl:value-of select="t:hold()x" << hold << R"x()"/>
+    <xsl:apply-imports/>
+  </xsl:template>
+</xsl:stylesheet>)x";
+}
 } // namespace
 
 TEST_F(GuiReaderApp, StartedOnASampleShowsTheRenderedInvoice)
@@ -743,18 +761,7 @@ TEST_F(GuiReaderApp, APackagesSourcePageIsMadeAheadOffTheWindowThread)
     ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*started, started->GetRenderedPage(), "FV-1/2021"); }));
     ASSERT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }));
     AppTest::ScratchFolder program;
-    std::filesystem::copy(VELMORA_VIEWER_DATA_DIR, program.Path(), std::filesystem::copy_options::recursive);
-    const std::filesystem::path copy = std::filesystem::path(program.Path()) / "Xsl" / "copy.xsl";
-    std::filesystem::rename(copy, copy.parent_path() / "copyWrapped.xsl");
-    std::ofstream(copy) << R"x(<?xml version="1.0"?>
-<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:t="urn:velmora:test"
-    exclude-result-prefixes="t">
-  <xsl:import href="copyWrapped.xsl"/>
-  <xsl:template match="/">
-    <xsl:value-of select="t:hold(1)"/>
-    <xsl:apply-imports/>
-  </xsl:template>
-</xsl:stylesheet>)x";
+    WrapProgramTemplate(program, "copy", "1");
     CsReaderSettings::SetProgramFolder(CString(program.Path()));
     XsltHold::Gate gate;
     std::atomic<int> onWorkers(0);
@@ -874,18 +881,7 @@ TEST_F(GuiReaderApp, ASmallInvoiceOpensWhileALongRefusedOnesPageIsHeld)
     // The program's data with its report core wrapped: the wrapper hands the count of the invoice's lines to the test
     // first, then makes the page as the core does.
     AppTest::ScratchFolder program;
-    std::filesystem::copy(VELMORA_VIEWER_DATA_DIR, program.Path(), std::filesystem::copy_options::recursive);
-    const std::filesystem::path core = std::filesystem::path(program.Path()) / "Xsl" / "QvnReportCore.xsl";
-    std::filesystem::rename(core, core.parent_path() / "QvnReportCoreWrapped.xsl");
-    std::ofstream(core) << R"x(<?xml version="1.0"?>
-<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:t="urn:velmora:test"
-    exclude-result-prefixes="t">
-  <xsl:import href="QvnReportCoreWrapped.xsl"/>
-  <xsl:template match="/">
-    <xsl:value-of select="t:hold(count(/*/*[local-name() = 'InvoiceLines']/*))"/>
-    <xsl:apply-imports/>
-  </xsl:template>
-</xsl:stylesheet>)x";
+    WrapProgramTemplate(program, "QvnReportCore", "count(/*/*[local-name() = 'InvoiceLines']/*)");
     CsReaderSettings::SetProgramFolder(CString(program.Path()));
     XsltHold::Gate gate;
     std::atomic<int> longPages(0);
