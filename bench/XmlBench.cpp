@@ -7,7 +7,9 @@
 // declarations, many tags at the bound, deep nesting, long names, long texts, attribute defaults from the DTD,
 // tags hidden from a byte-wise reading by a multi-byte encoding or a long declaration) at two or three sizes each,
 // beside xmllint where it finishes in seconds: ours refuses what it must, and loads the rest in time linear in the
-// size. The scan row times the start-tag scan alone over the invoice, in the layer's pieces, beside the load.
+// size; among them the names and IDs libxml2 keeps in tables that stop growing. The memory rows give the peak of
+// shapes whose nodes cost many times their bytes, ours and xmllint's. The scan row times the start-tag scan alone
+// over the invoice, in the layer's pieces, beside the load.
 #include "BenchTools.h"
 #include "InvoiceGenerator.h"
 #include "XmlOperations.h"
@@ -257,6 +259,33 @@ std::function<std::string(std::size_t)> AttributeDefaults(const char* prefix)
     };
 }
 
+// Parts made by part(0), part(1), ... between a root's tags, up to the size.
+std::function<std::string(std::size_t)> Parts(std::function<std::string(std::size_t)> part)
+{
+    return [part](std::size_t size)
+    {
+        std::string text = "<r>";
+        for (std::size_t i = 0; text.size() < size; ++i)
+        {
+            text += part(i);
+        }
+        return text + "</r>";
+    };
+}
+
+// The i-th string of up to three letters and digits, all distinct up to 238,327.
+std::string Short(std::size_t i)
+{
+    static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::string text;
+    do
+    {
+        text += kAlphabet[i % 62];
+        i /= 62;
+    } while (i > 0);
+    return text;
+}
+
 // Shift_JIS 0x81 0x5B ("\u30FC") and GBK 0x81 0x5D: a "[" and a "]" as second bytes of a character.
 const char* const kShiftJisBracket = "\x81\x5B";
 const char* const kGbkBracket = "\x81\x5D";
@@ -331,6 +360,39 @@ const std::vector<Shape>& Shapes()
                     TagOfAttributes("r", "+AD0-", size).substr(1);
          },
          300000, kOneTagSizes},
+        // Strings libxml2 keeps in its name dictionary, and IDs in its ID table, both of which stop growing at 16,384
+        // buckets: distinct element names (80,000 of them in 0.8 MB, 320,000 in 3.4 MB, 1,000,000 in 10.9 MB),
+        // attribute names eight a tag, xml:id values and short texts, xmllint beside up to some 3 MB; and the costliest
+        // shape of names that loads, 29,000 distinct names looked up again and again up to the bound on nodes.
+        {"distinct_element_names",
+         Parts([](std::size_t i) { return "<n" + std::to_string(i) + "/>"; }),
+         3400000,
+         {800000, 3400000, 10900000}},
+        {"distinct_attribute_names",
+         Parts(
+             [](std::size_t i)
+             {
+                 std::string tag = "<e";
+                 for (std::size_t k = 0; k < 8; ++k)
+                 {
+                     tag += " a" + std::to_string(i * 8 + k) + "=\"1\"";
+                 }
+                 return tag + "/>";
+             }),
+         3700000,
+         {900000, 3700000, 7300000}},
+        {"xml_id_values",
+         Parts([](std::size_t i) { return "<e xml:id=\"i" + std::to_string(i) + "\"/>"; }),
+         3500000,
+         {1700000, 3500000, 14000000}},
+        {"distinct_short_texts",
+         Parts([](std::size_t i) { return "<e>" + Short(i) + "</e>"; }),
+         SIZE_MAX,
+         {600000, 1200000, 2300000}},
+        {"names_at_the_bound",
+         Parts([](std::size_t i) { return "<n" + std::to_string(i < 29000 ? i : (i * 7919) % 29000) + "/>"; }),
+         SIZE_MAX,
+         {1000000, 2500000, 5000000}},
     };
     return shapes;
 }
@@ -384,6 +446,123 @@ const int kShapeBenchmarks = []
     return 0;
 }();
 
+// The shapes that take the most memory for their size: an element, attribute, text, comment, processing instruction,
+// CDATA section or namespace declaration of a few bytes costs libxml2 a node of 120 bytes or more. Each at 2 MB
+// (which the bound on nodes lets load), 10 MB and 40 MB (which xmllint loads into some 1.3 GB).
+struct MemoryShape
+{
+    const char* pszName;
+    std::string strPart;
+};
+
+const std::vector<MemoryShape>& MemoryShapes()
+{
+    static const std::vector<MemoryShape> shapes = []
+    {
+        std::string attributes = "<e";
+        for (std::size_t i = 0; i < 255; ++i)
+        {
+            attributes += " a" + Short(i) + "=\"\"";
+        }
+        return std::vector<MemoryShape>{
+            {"empty_elements", "<a/>"},
+            {"attributes", attributes + "/>"},
+            {"texts", "<a/>x"},
+            {"comments", "<!---->"},
+            {"processing_instructions", "<?a?>"},
+            {"cdata_sections", "<![CDATA[x]]>"},
+            {"namespace_declarations", "<a xmlns:p=\"u\"/>"},
+        };
+    }();
+    return shapes;
+}
+
+// Our probe and xmllint --noout each load the file once as a fresh process; counters: both peaks, ours as time, and
+// whether ours refused the document.
+void MemoryAgainstTool(benchmark::State& state, const MemoryShape& shape, std::size_t size)
+{
+    const std::string path =
+        BenchTools::ScratchFolder() + "/memory-" + shape.pszName + "-" + std::to_string(size) + ".xml";
+    const std::string text = Repeat("<r>", shape.strPart, "</r>", size);
+    BenchTools::WriteFile(path, text);
+    int refused = 0;
+    double ourPeak = 0;
+    double toolPeak = 0;
+    for (auto _ : state)
+    {
+        const BenchTools::ToolRun run = BenchTools::RunTool({ProbePath(), "load", path});
+        state.SetIterationTime(run.dSeconds);
+        refused = run.iExitCode;
+        ourPeak = static_cast<double>(BenchTools::PeakMemoryKiB({ProbePath(), "load-either", path}));
+        toolPeak = static_cast<double>(BenchTools::PeakMemoryKiB({"xmllint", "--noout", path}));
+    }
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["ours_MiB"] = ourPeak / 1024;
+    state.counters["tool_MiB"] = toolPeak / 1024;
+    state.counters["refused"] = refused;
+    std::filesystem::remove(path);
+}
+
+const int kMemoryBenchmarks = []
+{
+    for (const MemoryShape& shape : MemoryShapes())
+    {
+        for (const std::size_t size : {std::size_t{2000000}, std::size_t{10000000}, std::size_t{40000000}})
+        {
+            benchmark::RegisterBenchmark(
+                (std::string("Xml/memory/") + shape.pszName + "/" + std::to_string(size / 1000) + "_kB").c_str(),
+                [&shape, size](benchmark::State& state) { MemoryAgainstTool(state, shape, size); })
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return 0;
+}();
+
+// The source page's copy of a document (the program's own copy.xsl) whose root holds nothing but comments, beside
+// xsltproc with the same stylesheet, at three sizes: libxml2 finds the document order of a comment by walking back
+// over its siblings, so that a stylesheet that applies templates to them takes the square of their number.
+void SourceCopyAgainstTool(benchmark::State& state, std::size_t comments)
+{
+    const std::string path = BenchTools::ScratchFolder() + "/comments-" + std::to_string(comments) + ".xml";
+    const std::string output = BenchTools::ScratchFolder() + "/comments-copy.xml";
+    BenchTools::WriteFile(path, Repeat("<r>", "<!-- c -->", "</r>", comments * 10 + 7));
+    std::vector<double> ours, tool;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const int result = XmlOperations::Xslt({output, VELMORA_COPY_XSL, path});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        const BenchTools::ToolRun run = BenchTools::RunTool({"xsltproc", "-o", output, VELMORA_COPY_XSL, path});
+        if (result != 0 || run.iExitCode != 0)
+        {
+            state.SkipWithError("the copy or xsltproc failed");
+            return;
+        }
+        ours.push_back(seconds);
+        tool.push_back(run.dSeconds);
+    }
+    state.counters["ours_ms"] = BenchTools::Median(ours) * 1e3;
+    state.counters["tool_ms"] = BenchTools::Median(tool) * 1e3;
+    state.counters["ours_us_per_comment"] = BenchTools::Median(ours) * 1e6 / static_cast<double>(comments);
+    std::filesystem::remove(path);
+}
+
+const int kSourceCopyBenchmarks = []
+{
+    for (const std::size_t comments : {std::size_t{10000}, std::size_t{20000}, std::size_t{40000}})
+    {
+        benchmark::RegisterBenchmark(("Xml/source_copy/comments/" + std::to_string(comments)).c_str(),
+                                     [comments](benchmark::State& state) { SourceCopyAgainstTool(state, comments); })
+            ->UseManualTime()
+            ->Iterations(std::min(BenchTools::PairCount(), 5))
+            ->Unit(benchmark::kMillisecond);
+    }
+    return 0;
+}();
+
 // The start-tag scan alone over the invoice's bytes, in the pieces of 64 KiB the layer reads and scans before the parser
 // sees them, then the load of the same file, in each iteration. Counters: both medians and the median of the scan's
 // share of the load.
@@ -400,7 +579,9 @@ void ScanBesideLoad(benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        detail::CsStartTagScan scan(CsLibXml2Layer::MAX_TAG_ATTRIBUTES, CsLibXml2Layer::MAX_NAMESPACES_IN_SCOPE);
+        detail::CsStartTagScan scan(detail::CsStartTagScan::Bounds{
+            CsLibXml2Layer::MAX_TAG_ATTRIBUTES, CsLibXml2Layer::MAX_NAMESPACES_IN_SCOPE,
+            CsLibXml2Layer::MAX_DISTINCT_NAMES, CsLibXml2Layer::MAX_ID_ATTRIBUTES, CsLibXml2Layer::MAX_DOCUMENT_NODES});
         bool accepted = true;
         for (std::size_t at = 0; at < text.size() && accepted; at += PieceSize)
         {

@@ -14,6 +14,12 @@ int Load(const std::vector<std::string>& args)
     return doc->Load() ? 0 : 1;
 }
 
+int LoadEither(const std::vector<std::string>& args)
+{
+    Load(args);
+    return 0;
+}
+
 int SchemaValidation(const std::vector<std::string>& args)
 {
     CsXmlDocPtr doc(new CsXmlDoc(CString(args.at(1).c_str())));
@@ -40,6 +46,8 @@ int Run(const std::string& name, const std::vector<std::string>& args)
 {
     if (name == "load")
         return Load(args);
+    if (name == "load-either")
+        return LoadEither(args);
     if (name == "schema")
         return SchemaValidation(args);
     if (name == "xslt")

@@ -9,9 +9,11 @@
 namespace XmlOperations
 {
 int Load(const std::vector<std::string>& args);
+// Load whose result is 0 whether the document loads or is refused: a refusal's peak memory is measured too.
+int LoadEither(const std::vector<std::string>& args);
 int SchemaValidation(const std::vector<std::string>& args);
 int Xslt(const std::vector<std::string>& args);
 int Hash(const std::vector<std::string>& args);
-// The operation of that name ("load", "schema", "xslt", "c14n-hash"); 2 for an unknown name.
+// The operation of that name ("load", "load-either", "schema", "xslt", "c14n-hash"); 2 for an unknown name.
 int Run(const std::string& name, const std::vector<std::string>& args);
 } // namespace XmlOperations

@@ -256,7 +256,9 @@ struct ParseSource
     bool bEnd = false;
     detail::CsInputDecoder::Decision eDecision = detail::CsInputDecoder::dNeedMore;
     detail::CsInputDecoder decoder{CsLibXml2Layer::MAX_XML_DECLARATION};
-    detail::CsStartTagScan scan{CsLibXml2Layer::MAX_TAG_ATTRIBUTES, CsLibXml2Layer::MAX_NAMESPACES_IN_SCOPE};
+    detail::CsStartTagScan scan{detail::CsStartTagScan::Bounds{
+        CsLibXml2Layer::MAX_TAG_ATTRIBUTES, CsLibXml2Layer::MAX_NAMESPACES_IN_SCOPE, CsLibXml2Layer::MAX_DISTINCT_NAMES,
+        CsLibXml2Layer::MAX_ID_ATTRIBUTES, CsLibXml2Layer::MAX_DOCUMENT_NODES}};
     // The piece not yet handed over, scanned: in strBuffer, or in the caller's memory when it is UTF-8 already; the
     // bytes read to be decoded.
     std::string strBuffer;
@@ -438,12 +440,28 @@ std::string SizeLimitMessage(std::size_t limit)
 void SetSourceRefusal(const ParseSource& source)
 {
     using Decoder = detail::CsInputDecoder;
+    using Scan = detail::CsStartTagScan;
     int reason = Reason::lrTooManyAttributes;
     switch (source.decoder.GetRefusal())
     {
     case Decoder::rNone:
-        reason = source.scan.GetRefusal() == detail::CsStartTagScan::rTooManyNamespaces ? Reason::lrTooManyNamespaces
-                                                                                        : Reason::lrTooManyAttributes;
+        switch (source.scan.GetRefusal())
+        {
+        case Scan::rTooManyNamespaces:
+            reason = Reason::lrTooManyNamespaces;
+            break;
+        case Scan::rTooManyNames:
+            reason = Reason::lrTooManyNames;
+            break;
+        case Scan::rTooManyIds:
+            reason = Reason::lrTooManyIds;
+            break;
+        case Scan::rTooManyNodes:
+            reason = Reason::lrTooManyNodes;
+            break;
+        default:
+            break;
+        }
         break;
     case Decoder::rUnknownEncoding:
         reason = Reason::lrUnknownEncoding;

@@ -49,7 +49,13 @@ public:
         // An XML declaration longer than CsLibXml2Layer::MAX_XML_DECLARATION characters.
         lrDeclarationTooLong = 15,
         // Bytes that are not characters of the document's encoding.
-        lrBadEncodingBytes = 16
+        lrBadEncodingBytes = 16,
+        // More distinct names, namespaces and short values than CsLibXml2Layer::MAX_DISTINCT_NAMES, more ID attributes
+        // than MAX_ID_ATTRIBUTES, or more nodes than MAX_DOCUMENT_NODES: refused as soon as the bound is passed, before
+        // the parser reads that part.
+        lrTooManyNames = 17,
+        lrTooManyIds = 18,
+        lrTooManyNodes = 19
     };
 
     CsXmlSchemaValidationException();

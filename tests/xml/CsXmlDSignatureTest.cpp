@@ -237,6 +237,39 @@ TEST_F(CsXmlDSignatureTest, VerdictsOfDamagedAndHostileSignatures)
               CsXmlDSignature::VerifyXmlMemoryX509SignatureReport(CString(cases[2].xml.c_str())).GetReason());
 }
 
+// The check registers the Id attributes inside the signature, as libxml2 registers ID values, in tables that stop
+// growing: a document of more Id attributes than the bound is not read for the check at all, by path or as text.
+TEST_F(CsXmlDSignatureTest, IdsTheCheckRegistersAreBoundedAsEveryRead)
+{
+    const std::string good = Sign(s_Signer, kInvoice);
+    ASSERT_FALSE(good.empty());
+    const auto withIds = [&](int count)
+    {
+        std::string object = "<Object>";
+        for (int i = 0; i < count; ++i)
+        {
+            object += "<p Id=\"p" + std::to_string(i) + "\"/>";
+        }
+        return Replace(good, "</Signature>", object + "</Object></Signature>");
+    };
+    const struct
+    {
+        const char* name;
+        std::string xml;
+        VR::ValidationResult expected;
+    } cases[] = {
+        {"a thousand Id attributes in an object of the signature", withIds(1000), VR::Valid},
+        {"more Id attributes than the bound", withIds(CsLibXml2Layer::MAX_ID_ATTRIBUTES + 1), VR::Error},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, Verify(c.xml));
+        EXPECT_EQ(c.expected,
+                  CsXmlDSignature::VerifyXmlFileX509Signature(CString(s_pScratch->Write("ids.xml", c.xml).c_str())));
+    }
+}
+
 TEST_F(CsXmlDSignatureTest, ForeignReferencesAndTransformsAreNotVerifiedAndSayWhy)
 {
     const std::string head = "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -331,6 +332,143 @@ TEST(CsXmlDocLoadTest, StartTagsAreBoundedOnlyWhereTheParserReadsThem)
         if (c.reason != loads)
         {
             EXPECT_EQ(c.reason, LoadFailure(doc).m_iReason);
+        }
+    }
+}
+
+namespace
+{
+// count parts, each made by part(i), between the root's tags.
+std::string Repeated(int count, const std::function<std::string(int)>& part, const std::string& root = "<r>")
+{
+    std::string text = root;
+    for (int i = 0; i < count; ++i)
+    {
+        text += part(i);
+    }
+    return text + "</r>";
+}
+
+// The i-th string of up to three letters and digits, all distinct.
+std::string Short(int i)
+{
+    static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::string text;
+    do
+    {
+        text += kAlphabet[i % 62];
+        i /= 62;
+    } while (i > 0);
+    return text;
+}
+
+// The i-th run of blanks, all distinct.
+std::string Blanks(int i)
+{
+    std::string text = " ";
+    for (; i > 0; i /= 3)
+    {
+        text += " \t\n"[i % 3];
+    }
+    return text;
+}
+} // namespace
+
+// A document is refused, with its reason, where libxml2 would keep more distinct strings in its name dictionary, more
+// ID attributes or more nodes than the bounds allow, whatever part of the document makes them and in whatever
+// encoding; it loads below them.
+TEST(CsXmlDocLoadTest, ShapesPastWhatTheParserMayMakeAreRefusedWithTheirReason)
+{
+    using Reason = CsXmlSchemaValidationException;
+    const int names = CsLibXml2Layer::MAX_DISTINCT_NAMES;
+    const int ids = CsLibXml2Layer::MAX_ID_ATTRIBUTES;
+    // Each "<a/>" is an element and a text that may follow it.
+    const int nodes = CsLibXml2Layer::MAX_DOCUMENT_NODES;
+    const std::string elementNames = Repeated(names + 1, [](int i) { return "<n" + std::to_string(i) + "/>"; });
+    std::string doctype = "<!DOCTYPE r [";
+    std::string particles = "<!DOCTYPE r [<!ELEMENT r (a";
+    for (int i = 0; i <= names; ++i)
+    {
+        doctype += "<!ELEMENT e" + std::to_string(i) + " ANY>";
+    }
+    for (int i = 0; i <= nodes; ++i)
+    {
+        particles += "|a";
+    }
+    std::string attributes;
+    for (int i = 0; i < 255; ++i)
+    {
+        attributes += " a" + Short(i) + "=\"\"";
+    }
+    const struct
+    {
+        const char* name;
+        std::string text;
+        int reason;
+    } cases[] = {
+        {"distinct element names", elementNames, Reason::lrTooManyNames},
+        {"distinct element names in UTF-16", "\xFF\xFE" + Utf16Le(elementNames), Reason::lrTooManyNames},
+        {"distinct element names in windows-1250",
+         "<?xml version=\"1.0\" encoding=\"windows-1250\"?>" +
+             Repeated(names + 1, [](int i) { return "<\xE8" + std::to_string(i) + "/>"; }),
+         Reason::lrTooManyNames},
+        {"distinct attribute names",
+         Repeated(names / 8 + 1,
+                  [](int i)
+                  {
+                      std::string tag = "<e";
+                      for (int k = 0; k < 8; ++k)
+                      {
+                          tag += " a" + std::to_string(i * 8 + k) + "=\"1\"";
+                      }
+                      return tag + "/>";
+                  }),
+         Reason::lrTooManyNames},
+        {"distinct prefixes",
+         Repeated(names + 1,
+                  [](int i) { return "<p" + std::to_string(i) + ":e xmlns:p" + std::to_string(i) + "=\"u\"/>"; }),
+         Reason::lrTooManyNames},
+        {"distinct namespaces",
+         Repeated(names + 1, [](int i) { return "<e xmlns=\"urn:" + std::to_string(i) + "\"/>"; }),
+         Reason::lrTooManyNames},
+        {"distinct short texts", Repeated(names + 1, [](int i) { return "<e>" + Short(i) + "</e>"; }),
+         Reason::lrTooManyNames},
+        {"distinct blank texts", Repeated(names + 1, [](int i) { return "<e/>" + Blanks(i); }), Reason::lrTooManyNames},
+        {"distinct short values", Repeated(names + 1, [](int i) { return "<e v='" + Short(i) + "'/>"; }),
+         Reason::lrTooManyNames},
+        {"distinct processing instructions",
+         Repeated(names + 1, [](int i) { return "<?t" + std::to_string(i) + "?>"; }), Reason::lrTooManyNames},
+        {"distinct declarations of the DTD", doctype + "]><r/>", Reason::lrTooManyNames},
+        {"xml:id attributes", Repeated(ids + 1, [](int i) { return "<e xml:id=\"i" + std::to_string(i) + "\"/>"; }),
+         Reason::lrTooManyIds},
+        {"Id attributes of a namespace",
+         Repeated(
+             ids + 1, [](int i) { return "<e s:Id=\"i" + std::to_string(i) + "\"/>"; }, "<r xmlns:s=\"urn:s\">"),
+         Reason::lrTooManyIds},
+        {"empty elements", Repeated(nodes / 2 + 1, [](int) { return "<a/>"; }), Reason::lrTooManyNodes},
+        {"attributes", Repeated(nodes / 510 + 1, [&](int) { return "<e" + attributes + "/>"; }),
+         Reason::lrTooManyNodes},
+        {"texts", Repeated(nodes / 2 + 1, [](int) { return "<a/>x"; }), Reason::lrTooManyNodes},
+        {"comments", Repeated(nodes / 2 + 1, [](int) { return "<!---->"; }), Reason::lrTooManyNodes},
+        {"processing instructions", Repeated(nodes / 2 + 1, [](int) { return "<?a?>"; }), Reason::lrTooManyNodes},
+        {"CDATA sections", Repeated(nodes / 2 + 1, [](int) { return "<![CDATA[x]]>"; }), Reason::lrTooManyNodes},
+        {"particles of a content model", particles + ")>]><r/>", Reason::lrTooManyNodes},
+        {"element names below the bound", Repeated(names - 10, [](int i) { return "<n" + std::to_string(i) + "/>"; }),
+         Reason::lrNone},
+        {"xml:id attributes below the bound",
+         Repeated(ids - 10, [](int i) { return "<e xml:id=\"i" + std::to_string(i) + "\"/>"; }), Reason::lrNone},
+        {"empty elements below the bound", Repeated(nodes / 2 - 10, [](int) { return "<a/>"; }), Reason::lrNone},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CsXmlDocPtr doc;
+        ASSERT_EQ(c.reason == Reason::lrNone ? 1 : 0, doc->Load(CString(c.text), 1));
+        if (c.reason != Reason::lrNone)
+        {
+            const CsXmlSchemaValidationException failure = LoadFailure(doc);
+            EXPECT_EQ(XmlExceptionCodes::XML_FILE_PARSE_FAILED, failure.m_iErrorCode);
+            EXPECT_EQ(c.reason, failure.m_iReason) << failure.GetMessage().GetString();
         }
     }
 }

@@ -72,6 +72,12 @@ CString XmlRefusal(const CsXmlSchemaValidationException& record)
         return WithLimit(1705, CsLibXml2Layer::MAX_XML_DECLARATION);
     case Reason::lrBadEncodingBytes:
         return Text(1706);
+    case Reason::lrTooManyNames:
+        return WithLimit(1707, CsLibXml2Layer::MAX_DISTINCT_NAMES);
+    case Reason::lrTooManyIds:
+        return WithLimit(1708, CsLibXml2Layer::MAX_ID_ATTRIBUTES);
+    case Reason::lrTooManyNodes:
+        return WithLimit(1709, CsLibXml2Layer::MAX_DOCUMENT_NODES);
     case Reason::lrTooDeep:
         return Text(1571);
     case Reason::lrHugeText:

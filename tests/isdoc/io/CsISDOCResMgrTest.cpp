@@ -55,11 +55,11 @@ TEST(CsISDOCResMgrTest, LoadsBothLanguagesFromBesideTheLibrary)
     {
         unsigned first;
         unsigned last;
-    } ranges[] = {{1560, 1567}, {1570, 1590}, {1700, 1706}, {1770, 1772}};
-    const std::map<unsigned, std::string> arguments = {{1560, "%s%d"}, {1561, "%s"}, {1562, "%s%s"}, {1563, "%s%s%s"},
-                                                       {1564, "%s"},   {1565, "%s"}, {1566, "%s"},   {1567, "%s"},
-                                                       {1574, "%d%d"}, {1586, "%s"}, {1587, "%s%s"}, {1589, "%s%s"},
-                                                       {1590, "%s"},   {1700, "%d"}, {1701, "%d"},   {1705, "%d"}};
+    } ranges[] = {{1560, 1567}, {1570, 1590}, {1700, 1709}, {1770, 1772}};
+    const std::map<unsigned, std::string> arguments = {
+        {1560, "%s%d"}, {1561, "%s"},   {1562, "%s%s"}, {1563, "%s%s%s"}, {1564, "%s"},   {1565, "%s"}, {1566, "%s"},
+        {1567, "%s"},   {1574, "%d%d"}, {1586, "%s"},   {1587, "%s%s"},   {1589, "%s%s"}, {1590, "%s"}, {1700, "%d"},
+        {1701, "%d"},   {1705, "%d"},   {1707, "%d"},   {1708, "%d"},     {1709, "%d"}};
     auto specifiers = [](const CString& text)
     {
         std::string found;

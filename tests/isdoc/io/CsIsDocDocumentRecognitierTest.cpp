@@ -3,6 +3,7 @@
 
 #include "IoTestSupport.h"
 #include "ZipTestSupport.h"
+#include "bench/InvoiceGenerator.h"
 #include "common/CsCPConverter.h"
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
@@ -10,6 +11,7 @@
 #include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/model/CsIsDocDocumentBase.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
+#include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
 #include "xml/XmlExceptionCodes.h"
 
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -383,4 +386,75 @@ TEST(CsIsDocDocumentRecognitierTest, RefusalsCarryTheirReasonInTheErrorList)
         CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(folder.Write("fine.isdoc", invoice)));
     EXPECT_EQ(1, fine.m_bComplete);
     EXPECT_EQ(0, fine.m_SchemaErrors.GetCount());
+}
+
+namespace
+{
+// The generated invoice of that many lines with extensions of that text after its RefCurrRate.
+std::string WithExtensions(int lines, const std::string& extensions)
+{
+    std::string text = InvoiceGenerator::Make602(lines);
+    const std::string after = "</RefCurrRate>";
+    return text.insert(text.find(after) + after.size(), "<Extensions>" + extensions + "</Extensions>");
+}
+
+// count parts of the extensions' own namespace, each made by part(i).
+std::string Extension(int count, const std::function<std::string(int)>& part)
+{
+    std::string text = "<erp:Data xmlns:erp=\"urn:example:erp:2024\">";
+    for (int i = 0; i < count; ++i)
+    {
+        text += part(i);
+    }
+    return text + "</erp:Data>";
+}
+} // namespace
+
+// The bounds on what a document makes stand far above what invoices hold: a 10,000-line invoice, also with extensions
+// of a vocabulary of its own, an Id on each of their 10,000 items, loads complete. Extensions past a bound (distinct
+// names, or nodes together with the invoice's own) are refused with the reason.
+TEST(CsIsDocDocumentRecognitierTest, LongInvoicesWithLargeExtensionsLoadAndShapesPastTheBoundsDoNot)
+{
+    using Record = CsXmlSchemaValidationException;
+    IoTest::ScratchFolder folder;
+    const std::string items = Extension(10000,
+                                        [](int i)
+                                        {
+                                            const std::string field = "erp:Field" + std::to_string(i % 2000);
+                                            return "<erp:Item Id=\"item-" + std::to_string(i) + "\"><" + field + ">" +
+                                                   std::to_string(i % 7) + "</" + field +
+                                                   "><erp:Quantity unit=\"ks\">" + std::to_string(i % 50) +
+                                                   "</erp:Quantity></erp:Item>";
+                                        });
+    const struct
+    {
+        const char* name;
+        std::string text;
+        int reason;
+    } cases[] = {
+        {"10,000 lines", InvoiceGenerator::Make602(10000), Record::lrNone},
+        {"10,000 lines and 10,000 extension items", WithExtensions(10000, items), Record::lrNone},
+        {"extensions of more distinct names than the bound",
+         WithExtensions(10, Extension(CsLibXml2Layer::MAX_DISTINCT_NAMES,
+                                      [](int i) { return "<erp:n" + std::to_string(i) + "/>"; })),
+         Record::lrTooManyNames},
+        {"10,000 lines and 400,000 empty extension elements",
+         WithExtensions(10000, Extension(400000, [](int) { return "<erp:a/>"; })), Record::lrTooManyNodes},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ISDOCRecognizedPackage package =
+            CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(folder.Write("shape.isdoc", c.text)));
+        if (c.reason == Record::lrNone)
+        {
+            EXPECT_EQ(1, package.m_bComplete);
+            EXPECT_EQ(0, package.m_SchemaErrors.GetCount());
+            continue;
+        }
+        EXPECT_EQ(0, package.m_bComplete);
+        ASSERT_EQ(1, package.m_SchemaErrors.GetCount());
+        EXPECT_EQ(XmlExceptionCodes::XML_FILE_PARSE_FAILED, package.m_SchemaErrors[0].m_iErrorCode);
+        EXPECT_EQ(c.reason, package.m_SchemaErrors[0].m_iReason);
+    }
 }

@@ -624,6 +624,18 @@ TEST_F(CsLectorixTest, RefusalsOfTheProgramsOwnLimitsSayWhichLimit)
         // 200 on the root, 100 more on its child.
         namespaces += (i == 200 ? "><Note" : "") + std::string(" xmlns:p") + std::to_string(i) + "=\"urn:p\"";
     }
+    std::string names = root + ">";
+    std::string ids = root + ">";
+    for (int i = 0; i <= CsLibXml2Layer::MAX_DISTINCT_NAMES; ++i)
+    {
+        names += "<n" + std::to_string(i) + "/>";
+        ids += "<Note xml:id=\"i" + std::to_string(i) + "\"/>";
+    }
+    std::string nodes = root + ">";
+    for (int i = 0; i <= CsLibXml2Layer::MAX_DOCUMENT_NODES / 2; ++i)
+    {
+        nodes += "<a/>";
+    }
     const struct
     {
         const char* name;
@@ -639,6 +651,9 @@ TEST_F(CsLectorixTest, RefusalsOfTheProgramsOwnLimitsSayWhichLimit)
          limit(1705, 1024)},
         {"a byte windows-1250 does not have",
          "<?xml version=\"1.0\" encoding=\"windows-1250\"?>" + root + "><Note>\x98</Note></Invoice>", Text(1706)},
+        {"more distinct names than the bound", names + "</Invoice>", limit(1707, CsLibXml2Layer::MAX_DISTINCT_NAMES)},
+        {"more ID attributes than the bound", ids + "</Invoice>", limit(1708, CsLibXml2Layer::MAX_ID_ATTRIBUTES)},
+        {"more nodes than the bound", nodes + "</Invoice>", limit(1709, CsLibXml2Layer::MAX_DOCUMENT_NODES)},
     };
     for (const auto& c : cases)
     {
