@@ -40,6 +40,13 @@ public:
         return m_strPath;
     }
 
+    // The folder if this process has one now; never makes one.
+    CString Current()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_pid == getpid() ? m_strPath : CString();
+    }
+
     void Remove()
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -107,7 +114,9 @@ CString CsTempFolder::WriteNewFile(const CString& extension, std::string_view co
 
 BOOL CsTempFolder::Holds(const CString& path)
 {
-    const CString folder = GetPath();
+    // No folder, nothing held: a pane that goes after the exit has removed the folder must not make a new one to
+    // delete its page from.
+    const CString folder = Holder().Current();
     return !path.IsEmpty() && !folder.IsEmpty() && CsFileUtils::IsInFolder(path, folder) ? TRUE : FALSE;
 }
 

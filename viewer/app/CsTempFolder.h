@@ -19,7 +19,8 @@ public:
     // Creates a new file with the extension (without the dot) and writes the bytes into it. Returns the file's path,
     // or an empty text (and no file left behind) when it could not be created or written in full.
     static CString WriteNewFile(const CString& extension, std::string_view content);
-    // TRUE for a path inside the folder (by its components, ".." resolved), without looking at the file.
+    // TRUE for a path inside the folder (by its components, ".." resolved), without looking at the file. Makes no
+    // folder: while there is none, nothing is held.
     static BOOL Holds(const CString& path);
     // Deletes a file this folder holds; paths outside it are left alone.
     static void DeleteFile(const CString& path);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 TEST(CsTempFolderTest, PagesAreNewPrivateFilesOfOneFolder)
@@ -41,6 +42,22 @@ TEST(CsTempFolderTest, PagesAreNewPrivateFilesOfOneFolder)
     CsTempFolder::Remove();
     EXPECT_NE(0, access(folder.GetString(), F_OK));
     EXPECT_NE(folder, CsTempFolder::GetPath());
+}
+
+// The exit removes the folder before the toolkit destroys a window it had not destroyed yet; the pane's deletion of
+// its page then makes no new folder, which nothing would remove.
+TEST(CsTempFolderTest, APageDeletedAfterTheFolderWentMakesNoNewFolder)
+{
+    AppTest::ScratchFolder scratch;
+    CsTempFolder::Remove();
+    AppTest::ScopedEnv tmp("TMPDIR", scratch.Path().c_str());
+    const CString page = CsTempFolder::WriteNewFile("html", "<p>1</p>");
+    ASSERT_EQ(0, page.Find(scratch.Path().c_str()));
+
+    CsTempFolder::Remove();
+    CsTempFolder::DeleteFile(page);
+    EXPECT_FALSE(CsTempFolder::Holds(page));
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Path()));
 }
 
 // Folders left by runs that ended without their exit are removed at start-up; a live run's folder (its owner record
