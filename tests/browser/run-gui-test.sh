@@ -23,10 +23,25 @@ export WEBKIT_DISABLE_COMPOSITING_MODE=1 GDK_BACKEND=x11 NO_AT_BRIDGE=1
 # and a program a test starts just after another ended can find no display.
 run=$(mktemp -d "${TMPDIR:-/tmp}/velmora-gui-XXXXXX")
 server=
+# The command's status is the test's verdict; a server that does not end on TERM is killed after 5 s rather than
+# waited for until the timeout turns a passed test into a failed one. A signal during the clean-up does not cut it
+# short: the folder goes too.
 cleanup() {
+    trap '' TERM INT HUP
     if [ -n "$server" ]; then
         kill "$server" 2>/dev/null || :
+        # Its output is not the test's: it would hold the test's output open while it sleeps.
+        (
+            sleep 5
+            : >"$run/killed"
+            kill -KILL "$server"
+        ) </dev/null >/dev/null 2>&1 &
+        killer=$!
         wait "$server" 2>/dev/null || :
+        kill -KILL "$killer" 2>/dev/null || :
+        if [ -e "$run/killed" ]; then
+            echo "run-gui-test.sh: the X server did not end on TERM within 5 s and was killed" >&2
+        fi
     fi
     rm -rf "$run"
 }
