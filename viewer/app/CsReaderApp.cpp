@@ -1037,7 +1037,8 @@ void CsReaderApp::OnCertificateInfo(wxCommandEvent&)
                    // document has a reader of its own, and the package's signer says nothing of it.
                    CsChildFrame* child = GetActiveChildFrame();
                    CsReaderViewBase* pane = child != nullptr ? child->GetDocumentPane() : nullptr;
-                   auto* invoice = dynamic_cast<CsISDOCView*>(pane);
+                   CsISDOCView* invoice =
+                       pane != nullptr && child->GetISDOCPane() == pane ? child->GetISDOCPane() : nullptr;
                    CsLectorix* own = invoice != nullptr ? invoice->GetOwnBandReader() : nullptr;
                    CsCertificateDlg dialog(own != nullptr ? own : m_pReader.get(), m_pMainFrame,
                                            own != nullptr ? invoice->GetBandSupplementName() : CString());
