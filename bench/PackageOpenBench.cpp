@@ -3,9 +3,10 @@
 // library takes (1,024 bytes) and of some 500 parts. The library compares every name with every folder another name
 // makes, so the directory must still be read in time and memory linear in its size. It is opened here beside
 // `unzip -l` listing it (a process, so its time includes its start), run in turn. The memory the open adds is
-// measured in a fresh process of this program, beside one that opens nothing. The same with Czech names (UTF-8,
-// flagged, from Unix), each of some 80 parts: every such name is spelled as each reader the library models spells it
-// and compared with the others.
+// measured in a fresh process of this program, beside one that opens nothing. The same with Czech names of some 70
+// parts, UTF-8 and flagged: made on Unix, which every reader the library models spells as the library does, and made
+// on MS-DOS, as Java and .NET write them, which unzip spells otherwise, each name to be checked against the others
+// and the folders they make in that spelling too.
 #include "BenchTools.h"
 #include "isdoc/io/CsZipHelper.h"
 
@@ -23,8 +24,17 @@ constexpr int DeepEntries = 2000;
 constexpr const char* OpenOperation = "open-package";
 constexpr const char* NoOperation = "open-nothing";
 
-// DeepEntries entries, each name of part repeated up to 1,024 bytes; with utf8, flagged and made on Unix.
-std::string MakeDeepPackage(const std::string& file, const std::string& part, bool utf8)
+// How a package's names are marked: as minizip writes them (no flag, made on MS-DOS), or UTF-8 flagged and made on
+// Unix or on MS-DOS.
+enum class Names
+{
+    Plain,
+    Utf8FromUnix,
+    Utf8FromDos
+};
+
+// DeepEntries entries, each name of part repeated up to 1,024 bytes.
+std::string MakeDeepPackage(const std::string& file, const std::string& part, Names names)
 {
     const std::string made = BenchTools::ScratchFolder() + "/" + file;
     zipFile zip = zipOpen64(made.c_str(), APPEND_STATUS_CREATE);
@@ -43,9 +53,11 @@ std::string MakeDeepPackage(const std::string& file, const std::string& part, bo
             name += "/" + part;
         }
         zip_fileinfo info{};
-        ok = (utf8 ? zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
-                                             -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, (3u << 8) | 20, 1u << 11, 0)
-                   : zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0)) ==
+        const unsigned madeBy = names == Names::Utf8FromUnix ? (3u << 8) | 20 : 20;
+        ok = (names != Names::Plain
+                  ? zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
+                                            -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, 1u << 11, 0)
+                  : zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0)) ==
                  ZIP_OK &&
              zipCloseFileInZip(zip) == ZIP_OK;
     }
@@ -54,13 +66,21 @@ std::string MakeDeepPackage(const std::string& file, const std::string& part, bo
 
 const std::string& DeepPackage()
 {
-    static const std::string path = MakeDeepPackage("deep.isdocx", "a", false);
+    static const std::string path = MakeDeepPackage("deep.isdocx", "a", Names::Plain);
     return path;
 }
 
+constexpr const char* CzechPart = "\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD";
+
 const std::string& CzechPackage()
 {
-    static const std::string path = MakeDeepPackage("czech.isdocx", "\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD", true);
+    static const std::string path = MakeDeepPackage("czech.isdocx", CzechPart, Names::Utf8FromUnix);
+    return path;
+}
+
+const std::string& CzechPackageFromDos()
+{
+    static const std::string path = MakeDeepPackage("czech-dos.isdocx", CzechPart, Names::Utf8FromDos);
     return path;
 }
 
@@ -119,7 +139,13 @@ void BM_OpenPackageOfCzechNames(benchmark::State& state)
 {
     OpenPackage(state, CzechPackage());
 }
+
+void BM_OpenPackageOfCzechNamesFromDos(benchmark::State& state)
+{
+    OpenPackage(state, CzechPackageFromDos());
+}
 } // namespace
 
 BENCHMARK(BM_OpenPackageOfDeepNames)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenPackageOfCzechNames)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenPackageOfCzechNamesFromDos)->Unit(benchmark::kMillisecond)->Iterations(5);
