@@ -10,6 +10,8 @@
 #include "isdoc/io/detail/CsZipReader.h"
 #include "isdoc/model/CsQvnISDOCConstants.h"
 
+#include <optional>
+
 namespace
 {
 // The library's texts of the refusals that come after the package opened (CsISDOCResMgr).
@@ -24,14 +26,13 @@ bool IsPackagePath(const CString& path)
            CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION);
 }
 
-// The main document as the library (reader -1) or one reader finds it by the names as it spells them: the entry named
+// The main document as the library (no reader) or one reader finds it by the names as it spells them: the entry named
 // preferred, else the first file entry whose name has the extension isdoc.
-int FindMainDocument(const CsZipReader& reader, const CString& preferred, int spelling)
+int FindMainDocument(const CsZipReader& reader, const CString& preferred, std::optional<CsZipSpellings::Reader> as)
 {
-    const auto as = static_cast<CsZipSpellings::Reader>(spelling);
     if (!preferred.IsEmpty())
     {
-        const int index = spelling < 0 ? reader.FindEntry(preferred) : reader.FindEntryAs(as, preferred);
+        const int index = as ? reader.FindEntryAs(*as, preferred) : reader.FindEntry(preferred);
         if (index >= 0)
         {
             return index;
@@ -40,9 +41,8 @@ int FindMainDocument(const CsZipReader& reader, const CString& preferred, int sp
     for (int i = 0; i < reader.GetCount(); ++i)
     {
         const CsZipReader::Entry* entry = reader.GetEntry(i);
-        if (!entry->bFolder &&
-            CsFileUtils::HasExtension(spelling < 0 ? entry->strName : CString(reader.GetSpelling(as, i)),
-                                      CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION))
+        if (!entry->bFolder && CsFileUtils::HasExtension(as ? CString(reader.GetSpelling(*as, i)) : entry->strName,
+                                                         CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION))
         {
             return i;
         }
@@ -146,15 +146,19 @@ int CsPackageExtractor::GetIsDocDocumentZipIndex(CsZipReader& reader, bool& else
 {
     const int manifest = reader.FindEntry(CsQvnISDOCConstants::ISDOC_MANIFEST_FILE_NAME);
     const CString preferred = GetPreferredIsdocFileNameFromManifest(reader, manifest);
-    const int main = FindMainDocument(reader, preferred, -1);
+    const int main = FindMainDocument(reader, preferred, std::nullopt);
     // A reader that spells names otherwise may find no manifest, or one the library does not see, or by the same
     // manifest no entry and then the first document of another name.
     elsewhere = false;
-    for (int speller = 0; speller < CsZipSpellings::srCount && reader.HasOtherSpellings() && !elsewhere; ++speller)
+    if (!reader.HasOtherSpellings())
     {
-        elsewhere = reader.FindEntryAs(static_cast<CsZipSpellings::Reader>(speller),
-                                       CsQvnISDOCConstants::ISDOC_MANIFEST_FILE_NAME) != manifest ||
-                    FindMainDocument(reader, preferred, speller) != main;
+        return main;
+    }
+    for (int speller = 0; speller < CsZipSpellings::srCount && !elsewhere; ++speller)
+    {
+        const auto as = static_cast<CsZipSpellings::Reader>(speller);
+        elsewhere = reader.FindEntryAs(as, CsQvnISDOCConstants::ISDOC_MANIFEST_FILE_NAME) != manifest ||
+                    FindMainDocument(reader, preferred, as) != main;
     }
     return main;
 }
