@@ -833,17 +833,23 @@ bool CsZipReader::HasFileAtFolder(int reader) const
     // names where it stands); sorted, such keys follow that prefix at once. No key of a part of a name is made: a
     // name of hundreds of parts would make hundreds of long ones. A reader's keys are the library's but for the
     // entries it spells otherwise.
-    const std::unordered_map<int, std::string>* other =
-        reader >= 0 && m_pSpellings ? &m_pSpellings->mapKey[static_cast<std::size_t>(reader)] : nullptr;
+    const Spellings* spellings = reader >= 0 ? m_pSpellings.get() : nullptr;
+    const auto isFolder = [this](int index) { return m_lstEntries[static_cast<std::size_t>(index)].bFolder; };
     std::vector<std::pair<std::string_view, bool>> keys;
     keys.reserve(m_mapIndex.size());
     for (const auto& [key, index] : m_mapIndex)
     {
-        const auto spelled =
-            other != nullptr ? other->find(index) : std::unordered_map<int, std::string>::const_iterator();
-        const std::string_view own =
-            other != nullptr && spelled != other->end() ? std::string_view(spelled->second) : std::string_view(key);
-        keys.emplace_back(own, m_lstEntries[static_cast<std::size_t>(index)].bFolder);
+        if (spellings == nullptr || spellings->mapSpelling[static_cast<std::size_t>(reader)].count(index) == 0)
+        {
+            keys.emplace_back(key, isFolder(index));
+        }
+    }
+    if (spellings != nullptr)
+    {
+        for (const auto& [key, index] : spellings->mapIndex[static_cast<std::size_t>(reader)])
+        {
+            keys.emplace_back(key, isFolder(index));
+        }
     }
     std::sort(keys.begin(), keys.end());
     std::string inside;
@@ -923,11 +929,10 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
             {
                 return CsZipDamage::zdNameOfAnother;
             }
-            if (!spellings->mapIndex[r].emplace(key, index).second)
+            if (!spellings->mapIndex[r].emplace(std::move(key), index).second)
             {
                 return CsZipDamage::zdNamesMeet;
             }
-            spellings->mapKey[r].emplace(index, std::move(key));
             spellings->mapSpelling[r].emplace(index, std::move(spelling));
             any = true;
         }
@@ -939,7 +944,7 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
     m_pSpellings = std::move(spellings);
     for (int reader = 0; reader < CsZipSpellings::srCount; ++reader)
     {
-        if (!m_pSpellings->mapKey[static_cast<std::size_t>(reader)].empty() && HasFileAtFolder(reader))
+        if (!m_pSpellings->mapIndex[static_cast<std::size_t>(reader)].empty() && HasFileAtFolder(reader))
         {
             return CsZipDamage::zdNamesMeet;
         }
@@ -1121,7 +1126,7 @@ int CsZipReader::FindEntryAs(CsZipSpellings::Reader reader, const CString& name)
         }
     }
     const auto found = m_mapIndex.find(key);
-    if (found == m_mapIndex.end() || (m_pSpellings && m_pSpellings->mapKey[r].count(found->second) > 0))
+    if (found == m_mapIndex.end() || (m_pSpellings && m_pSpellings->mapSpelling[r].count(found->second) > 0))
     {
         return -1;
     }

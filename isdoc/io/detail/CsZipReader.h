@@ -299,12 +299,11 @@ private:
     // Normalised name to index: a package may list thousands of attachments against thousands of entries.
     std::unordered_map<std::string, int> m_mapIndex;
     // The names some reader spells otherwise than the library, by reader (CsZipSpellings::Reader): by entry, the
-    // bytes it writes and their key (SpellingKeyOf), and by key, the entry. Null when every reader spells every name
-    // as the library does; shared by the readers made from this one.
+    // bytes it writes, and by their key (SpellingKeyOf), the entry. Null when every reader spells every name as the
+    // library does; shared by the readers made from this one.
     struct Spellings
     {
         std::array<std::unordered_map<int, std::string>, CsZipSpellings::srCount> mapSpelling;
-        std::array<std::unordered_map<int, std::string>, CsZipSpellings::srCount> mapKey;
         std::array<std::unordered_map<std::string, int>, CsZipSpellings::srCount> mapIndex;
     };
     std::shared_ptr<const Spellings> m_pSpellings;
