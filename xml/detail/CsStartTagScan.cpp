@@ -194,36 +194,6 @@ bool CsStartTagScan::AddString(const unsigned char* data, std::size_t size)
     return !m_names.Insert(data, size) || m_names.GetCount() <= m_bounds.nMaxNames || Refuse(rTooManyNames);
 }
 
-namespace
-{
-// The first colon of a name, or its end. Most names have none: eight bytes are tested at a time, the last eight
-// overlapping the ones before.
-const unsigned char* FindColon(const unsigned char* data, const unsigned char* end)
-{
-    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
-    const auto hasColon = [](const unsigned char* at)
-    {
-        std::uint64_t word = 0;
-        std::memcpy(&word, at, 8);
-        word ^= Ones * ':';
-        return ((word - Ones) & ~word & Ones * 0x80) != 0;
-    };
-    if (end - data < 8)
-    {
-        return std::find(data, end, ':');
-    }
-    for (const unsigned char* p = data; p < end; p += 8)
-    {
-        const unsigned char* const word = end - p >= 8 ? p : end - 8;
-        if (hasColon(word))
-        {
-            return std::find(word, end, ':');
-        }
-    }
-    return end;
-}
-} // namespace
-
 // libxml2 keeps a name's prefix and its local part, and the whole name where its prefix is bound to no namespace; a
 // name of more colons it splits other ways, one of them at the first colon.
 bool CsStartTagScan::AddName(const unsigned char* data, std::size_t size, bool maybeColon)
@@ -233,7 +203,7 @@ bool CsStartTagScan::AddName(const unsigned char* data, std::size_t size, bool m
         return m_eRefusal == rNone;
     }
     const unsigned char* const end = data + size;
-    const unsigned char* colon = FindColon(data, end);
+    const unsigned char* colon = FindByte(data, end, ':');
     if (colon == end)
     {
         return true;
@@ -242,9 +212,8 @@ bool CsStartTagScan::AddName(const unsigned char* data, std::size_t size, bool m
     {
         return false;
     }
-    for (const unsigned char* part = data;; part = colon + 1)
+    for (const unsigned char* part = data;; part = colon + 1, colon = FindByte(part, end, ':'))
     {
-        colon = FindColon(part, end);
         if (!AddString(part, static_cast<std::size_t>(colon - part)))
         {
             return false;
@@ -260,7 +229,7 @@ bool CsStartTagScan::OpenStartTag(const unsigned char* name)
 {
     m_nAttributes = 0;
     m_nDeclarations = 0;
-    m_eAttribute = Attribute::Other;
+    m_bNamespaceValue = false;
     StartToken(Token::ElementName, name);
     return AddNodes(1);
 }
@@ -280,10 +249,10 @@ bool CsStartTagScan::EndToken(const unsigned char* at, unsigned char next)
     const unsigned char* data = m_pToken;
     std::size_t size = static_cast<std::size_t>(at - m_pToken);
     // libxml2 shares a value of at most 3 bytes, and keeps every namespace URI.
-    const bool shortOnly = token == Token::Value && m_eAttribute != Attribute::Namespace;
+    const bool shortOnly = token == Token::Value && !m_bNamespaceValue;
     if (token == Token::Value)
     {
-        m_eAttribute = Attribute::Other;
+        m_bNamespaceValue = false;
     }
     if (shortOnly && m_nTokenSize + size > 3)
     {
@@ -329,7 +298,7 @@ bool CsStartTagScan::TakeAttributeName(const unsigned char* name, std::size_t si
     const std::string_view text(reinterpret_cast<const char*>(name), size);
     if (text == "xmlns" || text.starts_with("xmlns:"))
     {
-        m_eAttribute = Attribute::Namespace;
+        m_bNamespaceValue = true;
         if (++m_nDeclarations + m_nInScope > m_bounds.nMaxNamespaces)
         {
             return Refuse(rTooManyNamespaces);
@@ -337,7 +306,7 @@ bool CsStartTagScan::TakeAttributeName(const unsigned char* name, std::size_t si
     }
     else if (text == "xml:id" || text == "Id" || text.ends_with(":Id"))
     {
-        m_eAttribute = Attribute::Id;
+        m_bNamespaceValue = false;
         if (++m_nIds > m_bounds.nMaxIds)
         {
             return Refuse(rTooManyIds);
@@ -345,7 +314,7 @@ bool CsStartTagScan::TakeAttributeName(const unsigned char* name, std::size_t si
     }
     else
     {
-        m_eAttribute = Attribute::Other;
+        m_bNamespaceValue = false;
     }
     return AddName(name, size, maybeColon);
 }
@@ -363,7 +332,7 @@ void CsStartTagScan::SaveToken(const unsigned char* end)
     }
     std::size_t size = static_cast<std::size_t>(end - m_pToken);
     m_nTokenSize += size;
-    if (m_eToken == Token::Value && m_eAttribute != Attribute::Namespace)
+    if (m_eToken == Token::Value && !m_bNamespaceValue)
     {
         size = std::min(size, 4 - std::min<std::size_t>(4, m_strToken.size()));
     }
@@ -783,7 +752,7 @@ bool CsStartTagScan::ReadRarePart(const unsigned char*& p, const unsigned char* 
     case State::Pi:
         if (m_eToken == Token::PiTarget)
         {
-            while (p<end&& * p> ' ' && *p != '?')
+            while (p < end && (*p > ' ') && *p != '?')
             {
                 ++p;
             }

@@ -94,12 +94,6 @@ private:
         PiTarget,
         DeclarationName
     };
-    enum class Attribute
-    {
-        Other,
-        Namespace,
-        Id
-    };
 
     class Block;
 
@@ -136,10 +130,11 @@ private:
     unsigned char m_cQuote = 0;
     // Brackets open in the DOCTYPE: above 0 inside its internal subset.
     int m_iSubsetDepth = 0;
-    // The start tag being read: its attributes, its namespace declarations, and the kind of its last attribute name.
+    // The start tag being read: its attributes, its namespace declarations, and whether its last attribute name
+    // declares a namespace (whose value libxml2 keeps whatever its length).
     std::size_t m_nAttributes = 0;
     std::size_t m_nDeclarations = 0;
-    Attribute m_eAttribute = Attribute::Other;
+    bool m_bNamespaceValue = false;
     // The token being read: it starts at m_pToken in this chunk (or at the chunk's start), after the bytes of earlier
     // chunks in m_strToken; m_nTokenSize counts those bytes, of which a value that counts only when short keeps four.
     Token m_eToken = Token::None;
