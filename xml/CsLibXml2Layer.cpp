@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -584,10 +585,18 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     return nullptr;
 }
 
+// A text that cannot grow ends the save with libxml2's own error: nothing unwinds through its frames.
 int AppendToString(void* context, const char* bytes, int length)
 {
-    static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
-    return length;
+    try
+    {
+        static_cast<std::string*>(context)->append(bytes, static_cast<std::size_t>(length));
+        return length;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -1;
+    }
 }
 } // namespace
 
