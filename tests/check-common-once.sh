@@ -20,24 +20,23 @@ defined() {
     "$nm" --defined-only -C "$@" "$file" | sed -nE "s/^[0-9a-fA-F]* [$types] (.+)$/\1/p" | LC_ALL=C sort -u
 }
 # The common library's own names among a list: those of its functions, data, vtables and type information, not the
-# instances of other libraries' templates (std::vector<CString>) nor the type information of pointers to other
-# libraries' classes (a thrown CException*) that any library makes for itself.
+# instances of templates (std::vector<CString>, a function template's instance named after its return type) nor the
+# type information of pointers to other libraries' classes (a thrown CException*) or of function types (which the
+# undefined-behaviour sanitizer checks calls against) that any library makes for itself.
 own() {
     awk '{
         name = $0
         sub(/^((vtable|typeinfo|typeinfo name|VTT|construction vtable|guard variable) for |(non-virtual|virtual|covariant return) thunk to )/, "", name)
         sub(/\(.*/, "", name)
         sub(/operator.*/, "", name)
-        if (name !~ /[<*&]/ && name !~ /^(std|__gnu_cxx|__cxxabiv1)::/) print
+        if (name !~ /[<*& ]/ && name !~ /^(std|__gnu_cxx|__cxxabiv1)::/) print
     }'
 }
-# Strong global definitions: code, data, read-only data, uninitialised data and indirect functions; weak ones
-# (vtables and type information of classes without a key function, inline functions, template instances) and unique
-# ones (inline variables) besides.
+# Strong global definitions: code, data, read-only data, uninitialised data and indirect functions. A weak one (the
+# vtable and type information of a class without a key function, an inline function) is made by every module that
+# uses it, and the dynamic linker binds them all to one.
 strong=TDBRi
-all=${strong}WVu
-defined "$archive" "$all" | own >"$work/common"
-defined "$archive" "$strong" | own >"$work/common.strong"
+defined "$archive" "$strong" | own >"$work/common"
 count=$(wc -l <"$work/common")
 if [ "$count" -lt 100 ]; then
     echo "The common archive $archive defines only $count symbols" >&2
@@ -50,24 +49,22 @@ fault() {
     failed=1
 }
 
-defined "$holder" "$all" -D >"$work/exported.0"
+defined "$holder" "${strong}WV" -D >"$work/exported.0"
 for name in "vtable for CsArchive" "typeinfo for CsArchive" "vtable for CsCertInfo" "typeinfo for CsCertInfo" \
     "vtable for CsCrypto::CsSymmetricKey" "typeinfo for CsCrypto::CsSymmetricKey"; do
     grep -qxF "$name" "$work/exported.0" || fault "$holder does not export $name"
 done
 
-# No library but the holder exports a name of the common library, and no two export one strong definition.
+# No library but the holder exports a definition of the common library, and no two export one strong definition.
 files=("$holder" "$hidden_copy" "${others[@]}")
-for i in "${!files[@]}"; do
-    [ "$i" = 0 ] && continue
-    defined "${files[$i]}" "$all" -D >"$work/exported.$i"
-    while IFS= read -r name; do
-        fault "${files[$i]} exports $name of the common library"
-    done < <(LC_ALL=C comm -12 "$work/exported.$i" "$work/common")
-done
 for i in "${!files[@]}"; do
     # The linker's own marks of a file's ends are in every file.
     defined "${files[$i]}" "$strong" -D | grep -vxE '__bss_start|_edata|_end|_init|_fini' >"$work/strong.$i" || :
+    if [ "$i" != 0 ]; then
+        while IFS= read -r name; do
+            fault "${files[$i]} exports $name of the common library"
+        done < <(LC_ALL=C comm -12 "$work/strong.$i" "$work/common")
+    fi
     for ((j = 0; j < i; j++)); do
         while IFS= read -r name; do
             fault "${files[$i]} and ${files[$j]} both export $name"
@@ -80,7 +77,7 @@ done
 for file in "${others[@]}"; do
     while IFS= read -r name; do
         fault "$file defines $name of the common library"
-    done < <(defined "$file" A-Za-z | LC_ALL=C comm -12 - "$work/common.strong")
+    done < <(defined "$file" A-Za-z | LC_ALL=C comm -12 - "$work/common")
 done
 
 if [ "$failed" != 0 ]; then
