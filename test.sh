@@ -89,19 +89,17 @@ ctest_counted() {
 # functions and lines, inlined ones included, which -g1 keeps; the variables' debug information would cost a sixth
 # of the build. -O1, the level the sanitizers' own documentation suggests, compiles in two thirds of -O2's time; the
 # test programs' own code, which the sanitizers watch only as callers of the code under test, is compiled at -O0.
-# A folder an earlier test command configured for GCC is configured anew. The common library is compiled into both
-# Markora and Fakturon, so a program that loads both holds two identical copies of its exported classes: ASan's
-# check of one definition per global runs at level 1, which still reports copies whose sizes differ. The test
-# programs run at build time too, where their tests are listed. The build compiles the GUI suites as well, for the one
-# run of its program at the end; its other GUI tests are left out.
+# A folder an earlier test command configured for GCC is configured anew. The test programs run at build time too,
+# where their tests are listed. Of the GUI suites the build compiles only the program's own, for the runs of the
+# program at the end.
 san="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-asan_options=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_odr_violation=1
+asan_options=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 sanitizer_build() {
     local t=$SECONDS
     if [ -f build/asan/CMakeCache.txt ] && ! grep -qE '^CMAKE_CXX_COMPILER:[A-Z]+=.*clang\+\+$' build/asan/CMakeCache.txt; then
         rm -rf build/asan
     fi
-    configure build/asan -DVELMORA_BUILD_BENCH=OFF -DVELMORA_GUI_TESTS=ON \
+    configure build/asan -DVELMORA_BUILD_BENCH=OFF -DVELMORA_GUI_TESTS=PROGRAM \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS="$san" -DCMAKE_CXX_FLAGS="$san" \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DVELMORA_TEST_CODE_FLAGS="-O0 -g1" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \

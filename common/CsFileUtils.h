@@ -148,7 +148,8 @@ public:
     // The folder, with a trailing "/", of the shared object or program that holds the address; for
     // null the program (/proc/self/exe).
     static CString GetModuleFolder(const void* addressInModule);
-    // The folder of the library or program this code is compiled into.
+    // The folder of the library or program the common library is compiled into: Markora's, or that of a program
+    // that links the common archive itself. Another library asks with an address of its own.
     static CString GetModuleFolder();
     // $TMPDIR or /tmp, with a trailing "/".
     static CString GetTempFolder();

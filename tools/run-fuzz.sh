@@ -53,9 +53,7 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-fuzz-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-# The common library is compiled into both Markora and Fakturon, so a target that loads both holds two
-# identical copies of its exported classes; level 1 still reports copies whose sizes differ.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_odr_violation=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 pids=()

@@ -23,6 +23,10 @@ constexpr int MaxTextLength = 8191;
 std::unique_ptr<TextTable> m_hResourceLib;
 CString g_strResourceFolder;
 
+// An address inside this library: its folder is where the language files lie beside it. The common library's own
+// module folder is Markora's, which holds it.
+void LibraryAnchor() {}
+
 std::string Unescape(const std::string& text)
 {
     std::string result;
@@ -100,7 +104,7 @@ int CsISDOCResMgr::InitManager(Localization language)
         folders.Add(g_strResourceFolder);
     }
     folders.Add(CsFileUtils::GetModuleFolder(nullptr));
-    folders.Add(CsFileUtils::GetModuleFolder());
+    folders.Add(CsFileUtils::GetModuleFolder(reinterpret_cast<const void*>(&LibraryAnchor)));
     for (const CString& folder : folders)
     {
         std::string content;
