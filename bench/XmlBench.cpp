@@ -579,9 +579,9 @@ void ScanBesideLoad(benchmark::State& state)
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        detail::CsStartTagScan scan(detail::CsStartTagScan::Bounds{
-            CsLibXml2Layer::MAX_TAG_ATTRIBUTES, CsLibXml2Layer::MAX_NAMESPACES_IN_SCOPE,
-            CsLibXml2Layer::MAX_DISTINCT_NAMES, CsLibXml2Layer::MAX_ID_ATTRIBUTES, CsLibXml2Layer::MAX_DOCUMENT_NODES});
+        detail::CsStartTagScan scan(detail::CsStartTagScan::Bounds{CsLibXml2Layer::MAX_TAG_ATTRIBUTES,
+                                                                   CsLibXml2Layer::MAX_NAMESPACES_IN_SCOPE,
+                                                                   CsLibXml2Layer::MAX_DOCUMENT_NODES});
         bool accepted = true;
         for (std::size_t at = 0; at < text.size() && accepted; at += PieceSize)
         {

@@ -8,6 +8,7 @@
 #include "xml/CsXsltRunner.h"
 #include "xml/XmlExceptionCodes.h"
 #include "xml/detail/CsInputDecoder.h"
+#include "xml/detail/CsParseBounds.h"
 #include "xml/detail/CsParseErrors.h"
 #include "xml/detail/CsReplaceFile.h"
 #include "xml/detail/CsSchemaErrors.h"
@@ -151,10 +152,10 @@ struct ParseWatch
     bool bHaveError = false;
     // A fatal error: the document is not well-formed, and the parser is given no more bytes.
     bool bFatal = false;
-    // The error kept, and whether it is a namespace error; while its start tag's element is unnamed, a later error
-    // may name it.
+    // The error kept, and whether the parser went past it; while its start tag's element is unnamed, a later error may
+    // name it.
     CsXmlSchemaValidationException error;
-    bool bNamespaceError = false;
+    bool bErrorPassedOver = false;
     bool bAwaitingElement = false;
 };
 
@@ -205,8 +206,12 @@ void RefuseEntityReference(void* context, const xmlChar* /*name*/)
     xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
 }
 
-// Keeps the first error, not libxml2's last one: later errors are mostly consequences of the first. A namespace error
-// (a prefix not declared) lets the parser go on and refuses nothing, so the first fatal error after it replaces it.
+// Keeps the error that ended the parse, the first one the parser did not go past (later errors are mostly
+// consequences of it), not libxml2's last one. The parser goes past errors of namespaces and of validity, which refuse
+// nothing (a prefix not declared, an xml:id that is no NCName or is repeated): such an error is kept only until one
+// comes that it does not go past. Two attributes of one expanded name in a tag (two prefixes of one namespace) make
+// the document not well-formed (Namespaces in XML 1.0, section 6.3): libxml2 reports them as a namespace error and
+// goes on, and they are taken for a fatal error here.
 void RecordParseError(void* /*userData*/, xmlErrorPtr error)
 {
     if (t_parseWatch == nullptr || error == nullptr)
@@ -218,16 +223,19 @@ void RecordParseError(void* /*userData*/, xmlErrorPtr error)
     {
         watch.bEntityReferenced = true;
     }
-    const bool fatal = error->level == XML_ERR_FATAL;
-    watch.bFatal = watch.bFatal || fatal;
+    const bool sameName = error->code == XML_NS_ERR_ATTRIBUTE_REDEFINED;
+    watch.bFatal = watch.bFatal || error->level == XML_ERR_FATAL || sameName;
     if (error->level < XML_ERR_ERROR)
     {
         return;
     }
-    if (!watch.bHaveError || (fatal && watch.bNamespaceError))
+    const bool passedOver =
+        error->level == XML_ERR_ERROR && !sameName &&
+        (error->domain == XML_FROM_NAMESPACE || error->domain == XML_FROM_DTD || error->domain == XML_FROM_VALID);
+    if (!watch.bHaveError || (watch.bErrorPassedOver && !passedOver))
     {
         watch.bHaveError = true;
-        watch.bNamespaceError = error->domain == XML_FROM_NAMESPACE;
+        watch.bErrorPassedOver = passedOver;
         watch.error = CsParseErrors::Read(*error);
         watch.bAwaitingElement = CsParseErrors::AwaitsElement(watch.error);
     }
@@ -257,9 +265,9 @@ struct ParseSource
     bool bEnd = false;
     detail::CsInputDecoder::Decision eDecision = detail::CsInputDecoder::dNeedMore;
     detail::CsInputDecoder decoder{CsLibXml2Layer::MAX_XML_DECLARATION};
-    detail::CsStartTagScan scan{detail::CsStartTagScan::Bounds{
-        CsLibXml2Layer::MAX_TAG_ATTRIBUTES, CsLibXml2Layer::MAX_NAMESPACES_IN_SCOPE, CsLibXml2Layer::MAX_DISTINCT_NAMES,
-        CsLibXml2Layer::MAX_ID_ATTRIBUTES, CsLibXml2Layer::MAX_DOCUMENT_NODES}};
+    detail::CsStartTagScan scan{detail::CsStartTagScan::Bounds{CsLibXml2Layer::MAX_TAG_ATTRIBUTES,
+                                                               CsLibXml2Layer::MAX_NAMESPACES_IN_SCOPE,
+                                                               CsLibXml2Layer::MAX_DOCUMENT_NODES}};
     // The piece not yet handed over, scanned: in strBuffer, or in the caller's memory when it is UTF-8 already; the
     // bytes read to be decoded.
     std::string strBuffer;
@@ -268,8 +276,10 @@ struct ParseSource
     std::size_t nPiece = 0;
     std::size_t nPieceAt = 0;
     // The parse this source feeds: past its first fatal error the scan and the parser may read the rest apart, so
-    // the parser gets nothing more (what it holds already is at most one of its own chunks).
+    // the parser gets nothing more (what it holds already is at most one of its own chunks); nor past a bound on what
+    // it made.
     const ParseWatch* pWatch = nullptr;
+    detail::CsParseBounds* pBounds = nullptr;
 
     bool Refused() const
     {
@@ -404,6 +414,10 @@ int ReadSource(void* context, char* buffer, int length)
     {
         return -1;
     }
+    if (source->pBounds != nullptr && !source->pBounds->Check(source->scan.GetNodeCount()))
+    {
+        return -1;
+    }
     const auto wanted = static_cast<std::size_t>(length);
     std::size_t count = 0;
     while (count < wanted)
@@ -450,12 +464,6 @@ void SetSourceRefusal(const ParseSource& source)
         {
         case Scan::rTooManyNamespaces:
             reason = Reason::lrTooManyNamespaces;
-            break;
-        case Scan::rTooManyNames:
-            reason = Reason::lrTooManyNames;
-            break;
-        case Scan::rTooManyIds:
-            reason = Reason::lrTooManyIds;
             break;
         case Scan::rTooManyNodes:
             reason = Reason::lrTooManyNodes;
@@ -524,6 +532,11 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
                          ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID |
                            XML_PARSE_XINCLUDE | XML_PARSE_HUGE | XML_PARSE_SAX1 | XML_PARSE_RECOVER)) |
                         XML_PARSE_IGNORE_ENC;
+    // What the parser makes is counted by callbacks of its own, set over those above.
+    detail::CsParseBounds bounds(detail::CsParseBounds::Bounds{
+        CsLibXml2Layer::MAX_DISTINCT_NAMES, CsLibXml2Layer::MAX_ID_ATTRIBUTES, CsLibXml2Layer::MAX_DOCUMENT_NODES});
+    bounds.Attach(context.get());
+    source.pBounds = &bounds;
     ParseWatch watch;
     ParseWatch* outer = t_parseWatch;
     t_parseWatch = &watch;
@@ -531,8 +544,11 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     xmlDocPtr doc = xmlCtxtReadIO(context.get(), ReadSource, CloseSource, &source,
                                   url.GetLength() > 0 ? url.GetString() : nullptr, nullptr, options);
     t_parseWatch = outer;
-    if (doc != nullptr && !(watch.bEntityDeclared || watch.bEntityReferenced || watch.bAttributeListDeclared ||
-                            source.bOverLimit || source.bReadFailed || source.Refused()))
+    // Once more on what the parser made of the bytes it held after it last asked for more.
+    const bool withinBounds = bounds.Check(source.scan.GetNodeCount(), doc);
+    if (doc != nullptr && withinBounds &&
+        !(watch.bEntityDeclared || watch.bEntityReferenced || watch.bAttributeListDeclared || watch.bFatal ||
+          source.bOverLimit || source.bReadFailed || source.Refused()))
     {
         // The encoding the document names stays its own, as libxml2 keeps it when it decodes: a save writes it.
         const std::string& declared = source.decoder.GetDeclaredEncoding();
@@ -550,6 +566,13 @@ xmlDocPtr Parse(ParseSource& source, const CString& url, int extraOptions, xmlDi
     else if (source.Refused())
     {
         SetSourceRefusal(source);
+    }
+    else if (!withinBounds)
+    {
+        const int reason = bounds.GetRefusal() == detail::CsParseBounds::rTooManyNames ? Reason::lrTooManyNames
+                           : bounds.GetRefusal() == detail::CsParseBounds::rTooManyIds ? Reason::lrTooManyIds
+                                                                                       : Reason::lrTooManyNodes;
+        SetLastParseError(XmlExceptionCodes::XML_FILE_PARSE_FAILED, reason, bounds.GetMessage());
     }
     else if (source.bReadFailed)
     {

@@ -115,11 +115,11 @@ public:
     static constexpr int MAX_XML_DECLARATION = 1024;
     // What the parser builds, bounded where its time or memory would outgrow the document: the distinct names,
     // namespace URIs and short values libxml2 keeps in its name dictionary, the ID attributes (xml:id, Id), and the
-    // nodes of the tree (detail/CsStartTagScan.h says how each is counted). libxml2's dictionary and ID table stop
+    // nodes of the tree (detail/CsParseBounds.h says how each is counted). libxml2's dictionary and ID table stop
     // growing at 16,384 buckets: with the 50,000 entries these bounds allow, a look-up costs some four times what it
     // costs among an invoice's 1,100. A node takes 120 bytes or more, and the program holds up to four trees of the
     // file it shows (its reading, the page's, the source page's and its copy): about 1 GB at this bound. A 10,000-line
-    // invoice makes 530,000 nodes, 1,100 names (most of them short numbers) and no IDs.
+    // invoice makes 530,000 nodes, 81 names and no IDs.
     static constexpr int MAX_DISTINCT_NAMES = 30000;
     static constexpr int MAX_ID_ATTRIBUTES = 20000;
     static constexpr int MAX_DOCUMENT_NODES = 1250000;

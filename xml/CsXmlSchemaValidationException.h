@@ -51,8 +51,8 @@ public:
         // Bytes that are not characters of the document's encoding.
         lrBadEncodingBytes = 16,
         // More distinct names, namespaces and short values than CsLibXml2Layer::MAX_DISTINCT_NAMES, more ID attributes
-        // than MAX_ID_ATTRIBUTES, or more nodes than MAX_DOCUMENT_NODES: refused as soon as the bound is passed, before
-        // the parser reads that part.
+        // than MAX_ID_ATTRIBUTES, or more nodes than MAX_DOCUMENT_NODES, counted in what libxml2 keeps as it parses:
+        // the parse is stopped a few thousand bytes past the bound.
         lrTooManyNames = 17,
         lrTooManyIds = 18,
         lrTooManyNodes = 19
@@ -151,7 +151,10 @@ public:
         ppCommentNotClosed = 19,
         ppCDataNotClosed = 20,
         ppInstructionNotClosed = 21,
-        ppDoubleHyphenInComment = 22
+        ppDoubleHyphenInComment = 22,
+        // One attribute twice in one start tag under two prefixes of one namespace (m_strParseName: its local name),
+        // which Namespaces in XML does not allow.
+        ppAttributeRepeatedInNamespace = 23
     };
     int m_iParseProblem = ppNone;
     // libxml2's own code of the parser's error (xmlParserErrors); 0 for every other record.

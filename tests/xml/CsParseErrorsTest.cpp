@@ -51,6 +51,10 @@ TEST(CsParseErrorsTest, TheParsersFindingIsDataAndItsMessageQuotesNothing)
         {"attribute twice", "<Invoice cislo=\"1\" cislo=\"2\"/>", Record::ppAttributeRepeated, 1, "", -1, "cislo"},
         {"prefixed attribute twice", "<Invoice xmlns:p=\"urn:x\" p:cislo=\"1\" p:cislo=\"2\"/>",
          Record::ppAttributeRepeated, 1, "", -1, "p:cislo"},
+        // Namespaces in XML: no tag has two attributes of one namespace and local name, whatever their prefixes.
+        {"attribute under two prefixes of one namespace",
+         "<Invoice xmlns:p=\"urn:x\" xmlns:q=\"urn:x\"\n p:cislo=\"1\" q:cislo=\"2\">\n</Invoice>",
+         Record::ppAttributeRepeatedInNamespace, 2, "", -1, "cislo"},
         {"unescaped '<' in text", "<Invoice><Note>1 < 2</Note></Invoice>", Record::ppInvalidElementName, 1, "", -1, ""},
         {"unescaped '&' before a space", "<Invoice><Name>Novák & syn</Name></Invoice>", Record::ppUnescapedAmpersand, 1,
          "", -1, ""},
@@ -71,9 +75,14 @@ TEST(CsParseErrorsTest, TheParsersFindingIsDataAndItsMessageQuotesNothing)
         {"comment without its end", "<Invoice><!-- Poznámka </Invoice>", Record::ppCommentNotClosed, 1, "", -1, ""},
         {"CDATA section without its end", "<Invoice><![CDATA[Poznámka</Invoice>", Record::ppCDataNotClosed, 1, "", -1,
          ""},
-        // A prefix not declared lets the parser go on: the fatal error that refuses the document is the one kept.
+        // A prefix not declared, an xml:id that is no name or one given twice let the parser go on: the fatal error
+        // that ended the parse is the one kept.
         {"a fault the parser goes past, then a fatal one", "<Invoice><p:Note/>\n<Line>\n</Invoice>",
          Record::ppEndTagMismatch, 3, "Line", 2, "Invoice"},
+        {"an xml:id that is no name, then a cut", "<Invoice xml:id=\"1\">\n<Line>\n<Note>Zbo", Record::ppEndsInElement,
+         3, "Note", 3, ""},
+        {"an xml:id given twice, then a cut", "<Invoice xml:id=\"a\">\n<Line xml:id=\"a\">\n<Note>Zbo",
+         Record::ppEndsInElement, 3, "Note", 3, ""},
         // Something without a sentence of its own: no problem named, the position kept.
         {"']]>' in text", "<Invoice>]]></Invoice>", Record::ppNone, 1, "", -1, ""},
     };
@@ -101,5 +110,18 @@ TEST(CsParseErrorsTest, TheParsersFindingIsDataAndItsMessageQuotesNothing)
         {
             EXPECT_EQ(std::string::npos, message.find(quoted)) << message;
         }
+    }
+}
+
+// Attributes of one local name are one attribute only in one namespace: under two namespaces, or one of them in none
+// (the default namespace does not reach attributes), the document loads.
+TEST(CsParseErrorsTest, AttributesOfOneLocalNameInOtherNamespacesLoad)
+{
+    for (const char* text : {"<Invoice xmlns:p=\"urn:x\" xmlns:q=\"urn:y\" p:cislo=\"1\" q:cislo=\"2\"/>",
+                             "<Invoice xmlns=\"urn:x\" xmlns:p=\"urn:x\" cislo=\"1\" p:cislo=\"2\"/>"})
+    {
+        SCOPED_TRACE(text);
+        CsXmlDocPtr doc;
+        EXPECT_EQ(1, doc->Load(CString(text), 1));
     }
 }

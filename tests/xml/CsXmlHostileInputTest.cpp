@@ -14,10 +14,13 @@
 #include <libxml/tree.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 using IsdocSamples::LoadBytes;
 using IsdocSamples::ReadFile;
@@ -374,15 +377,15 @@ std::string Blanks(int i)
 }
 } // namespace
 
-// A document is refused, with its reason, where libxml2 would keep more distinct strings in its name dictionary, more
-// ID attributes or more nodes than the bounds allow, whatever part of the document makes them and in whatever
-// encoding; it loads below them.
+// A document is refused, with its reason, where libxml2 keeps more distinct strings in its name dictionary, more ID
+// attributes or more nodes than the bounds allow, whatever part of the document makes them and in whatever encoding;
+// it loads at them. Short texts and values libxml2 keeps in their nodes, not in its dictionary: they count as nodes.
 TEST(CsXmlDocLoadTest, ShapesPastWhatTheParserMayMakeAreRefusedWithTheirReason)
 {
     using Reason = CsXmlSchemaValidationException;
     const int names = CsLibXml2Layer::MAX_DISTINCT_NAMES;
     const int ids = CsLibXml2Layer::MAX_ID_ATTRIBUTES;
-    // Each "<a/>" is an element and a text that may follow it.
+    // The root is a node besides the parts.
     const int nodes = CsLibXml2Layer::MAX_DOCUMENT_NODES;
     const std::string elementNames = Repeated(names + 1, [](int i) { return "<n" + std::to_string(i) + "/>"; });
     std::string doctype = "<!DOCTYPE r [";
@@ -431,10 +434,14 @@ TEST(CsXmlDocLoadTest, ShapesPastWhatTheParserMayMakeAreRefusedWithTheirReason)
         {"distinct namespaces",
          Repeated(names + 1, [](int i) { return "<e xmlns=\"urn:" + std::to_string(i) + "\"/>"; }),
          Reason::lrTooManyNames},
-        {"distinct short texts", Repeated(names + 1, [](int i) { return "<e>" + Short(i) + "</e>"; }),
-         Reason::lrTooManyNames},
-        {"distinct blank texts", Repeated(names + 1, [](int i) { return "<e/>" + Blanks(i); }), Reason::lrTooManyNames},
+        {"distinct short texts", Repeated(names + 1, [](int i) { return "<e>" + Short(i) + "</e>"; }), Reason::lrNone},
+        {"distinct blank texts", Repeated(names + 1, [](int i) { return "<e/>" + Blanks(i); }), Reason::lrNone},
         {"distinct short values", Repeated(names + 1, [](int i) { return "<e v='" + Short(i) + "'/>"; }),
+         Reason::lrNone},
+        // libxml2 keeps "a:b", "q:a:b" and "p:q:a:b" of a name "p:q:a:b", and each xml:id value.
+        {"names of three colons beside xml:id values",
+         Repeated(14000, [](int i) { return "<p:q:a" + std::to_string(i) + ":b/>"; }) +
+             Repeated(19000, [](int i) { return "<e xml:id=\"i" + std::to_string(i) + "\"/>"; }),
          Reason::lrTooManyNames},
         {"distinct processing instructions",
          Repeated(names + 1, [](int i) { return "<?t" + std::to_string(i) + "?>"; }), Reason::lrTooManyNames},
@@ -445,19 +452,21 @@ TEST(CsXmlDocLoadTest, ShapesPastWhatTheParserMayMakeAreRefusedWithTheirReason)
          Repeated(
              ids + 1, [](int i) { return "<e s:Id=\"i" + std::to_string(i) + "\"/>"; }, "<r xmlns:s=\"urn:s\">"),
          Reason::lrTooManyIds},
-        {"empty elements", Repeated(nodes / 2 + 1, [](int) { return "<a/>"; }), Reason::lrTooManyNodes},
-        {"attributes", Repeated(nodes / 510 + 1, [&](int) { return "<e" + attributes + "/>"; }),
+        {"empty elements", Repeated(nodes, [](int) { return "<a/>"; }), Reason::lrTooManyNodes},
+        // An element of 255 attributes with empty values (no text) is 256 nodes.
+        {"attributes", Repeated(nodes / 256 + 1, [&](int) { return "<e" + attributes + "/>"; }),
          Reason::lrTooManyNodes},
         {"texts", Repeated(nodes / 2 + 1, [](int) { return "<a/>x"; }), Reason::lrTooManyNodes},
-        {"comments", Repeated(nodes / 2 + 1, [](int) { return "<!---->"; }), Reason::lrTooManyNodes},
-        {"processing instructions", Repeated(nodes / 2 + 1, [](int) { return "<?a?>"; }), Reason::lrTooManyNodes},
-        {"CDATA sections", Repeated(nodes / 2 + 1, [](int) { return "<![CDATA[x]]>"; }), Reason::lrTooManyNodes},
+        {"comments", Repeated(nodes, [](int) { return "<!---->"; }), Reason::lrTooManyNodes},
+        {"processing instructions", Repeated(nodes, [](int) { return "<?a?>"; }), Reason::lrTooManyNodes},
+        // libxml2 joins CDATA sections next to each other into one node.
+        {"CDATA sections", Repeated(nodes / 2 + 1, [](int) { return "<![CDATA[x]]>y"; }), Reason::lrTooManyNodes},
         {"particles of a content model", particles + ")>]><r/>", Reason::lrTooManyNodes},
         {"element names below the bound", Repeated(names - 10, [](int i) { return "<n" + std::to_string(i) + "/>"; }),
          Reason::lrNone},
-        {"xml:id attributes below the bound",
-         Repeated(ids - 10, [](int i) { return "<e xml:id=\"i" + std::to_string(i) + "\"/>"; }), Reason::lrNone},
-        {"empty elements below the bound", Repeated(nodes / 2 - 10, [](int) { return "<a/>"; }), Reason::lrNone},
+        {"xml:id attributes at the bound",
+         Repeated(ids, [](int i) { return "<e xml:id=\"i" + std::to_string(i) + "\"/>"; }), Reason::lrNone},
+        {"empty elements at the bound", Repeated(nodes - 1, [](int) { return "<a/>"; }), Reason::lrNone},
     };
     for (const auto& c : cases)
     {
@@ -470,6 +479,99 @@ TEST(CsXmlDocLoadTest, ShapesPastWhatTheParserMayMakeAreRefusedWithTheirReason)
             EXPECT_EQ(XmlExceptionCodes::XML_FILE_PARSE_FAILED, failure.m_iErrorCode);
             EXPECT_EQ(c.reason, failure.m_iReason) << failure.GetMessage().GetString();
         }
+    }
+}
+
+namespace
+{
+// The strings libxml2 keeps of a text in its name dictionary, parsed as the layer parses (less the three it puts
+// there itself and the ID values it registered): its own count, read from it.
+int NamesLibxml2Keeps(const std::string& text)
+{
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    xmlDocPtr doc = xmlCtxtReadMemory(context, text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                      CsLibXml2Layer::GetParseOptions());
+    EXPECT_NE(nullptr, doc);
+    const int ids = doc != nullptr && doc->ids != nullptr ? xmlHashSize(static_cast<xmlHashTablePtr>(doc->ids)) : 0;
+    const int names = xmlDictSize(context->dict) - 3 - ids;
+    xmlFreeDoc(doc);
+    xmlFreeParserCtxt(context);
+    return names;
+}
+} // namespace
+
+// Names of any number of colons, their prefixes bound, unbound or none, generated: the document whose names bring
+// libxml2's own dictionary to the bound loads, and one element more is refused. However libxml2 splits such a name
+// (of "p:q:a:b" it keeps "a:b", "q:a:b" and the whole), the bound holds on what it keeps.
+TEST(CsXmlDocLoadTest, NamesOfAnyNumberOfColonsAreBoundedAtWhatLibxml2Keeps)
+{
+    using Reason = CsXmlSchemaValidationException;
+    std::mt19937 random(78);
+    const auto pick = [&random](const std::vector<std::string>& parts)
+    { return parts[std::uniform_int_distribution<std::size_t>(0, parts.size() - 1)(random)]; };
+    const auto name = [&](int colons)
+    {
+        std::string text = pick({"p", "q", "u", "n", "xml", "é"});
+        for (int i = 0; i < colons; ++i)
+        {
+            text += ":" + pick({"a", "b", "č", "_x", "p", "Y1"});
+        }
+        return text;
+    };
+    const std::string root = "<r xmlns:p=\"urn:p\" xmlns:q=\"urn:q\">";
+    for (int colons = 0; colons <= 6; ++colons)
+    {
+        SCOPED_TRACE(std::to_string(colons) + " colons");
+        std::vector<std::string> parts;
+        const auto document = [&](std::size_t count)
+        {
+            while (parts.size() < count)
+            {
+                const std::string i = std::to_string(parts.size());
+                parts.push_back("<" + name(colons) + i + " " + name(colons) + "a" + i + "=\"1\"/>");
+            }
+            std::string text = root;
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                text += parts[i];
+            }
+            return text + "</r>";
+        };
+        // The most parts whose names libxml2 keeps within the bound, between low (within) and high (past), found by
+        // the names each kept: they grow nearly alike with each part.
+        const int bound = CsLibXml2Layer::MAX_DISTINCT_NAMES;
+        std::size_t low = 0;
+        int lowNames = 0;
+        std::size_t high = 4000;
+        int highNames = 0;
+        while ((highNames = NamesLibxml2Keeps(document(high))) <= bound)
+        {
+            low = high;
+            lowNames = highNames;
+            high *= 2;
+        }
+        while (high - low > 1)
+        {
+            const auto guess = low + static_cast<std::size_t>(static_cast<double>(high - low) * (bound - lowNames) /
+                                                              (highNames - lowNames));
+            const std::size_t middle = std::clamp(guess, low + 1, high - 1);
+            const int names = NamesLibxml2Keeps(document(middle));
+            if (names <= bound)
+            {
+                low = middle;
+                lowNames = names;
+            }
+            else
+            {
+                high = middle;
+                highNames = names;
+            }
+        }
+        CsXmlDocPtr within;
+        EXPECT_EQ(1, within->Load(CString(document(low)), 1));
+        CsXmlDocPtr past;
+        ASSERT_EQ(0, past->Load(CString(document(high)), 1));
+        EXPECT_EQ(Reason::lrTooManyNames, LoadFailure(past).m_iReason);
     }
 }
 

@@ -39,6 +39,7 @@ constexpr unsigned CDataNotClosed = 1841;
 constexpr unsigned InstructionNotClosed = 1842;
 constexpr unsigned DoubleHyphenInComment = 1843;
 constexpr unsigned InStartTagOf = 1844;
+constexpr unsigned AttributeRepeatedInNamespace = 1845;
 
 CString Text(unsigned id)
 {
@@ -92,6 +93,8 @@ CString Finding(const Record& error)
         return name.IsEmpty() ? CString() : WithName(AttributeWithoutValue, name);
     case Record::ppAttributeRepeated:
         return name.IsEmpty() ? CString() : WithName(AttributeRepeated, name);
+    case Record::ppAttributeRepeatedInNamespace:
+        return name.IsEmpty() ? CString() : WithName(AttributeRepeatedInNamespace, name);
     case Record::ppUndefinedEntity:
         return name.IsEmpty() ? CString() : WithName(UndefinedEntity, name);
     case Record::ppAttributeNotQuoted:

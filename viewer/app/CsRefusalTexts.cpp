@@ -41,12 +41,17 @@ CString QuotedPart(const CString& text)
 }
 
 // A text of the table with the limit it names.
-CString WithLimit(unsigned id, int limit)
+CString WithLimit(unsigned id, std::uint64_t limit)
 {
     CString text;
-    text.Format(Text(id).GetString(), limit);
+    text.Format(Text(id).GetString(), CsRefusalTexts::Grouped(limit).GetString());
     return text;
 }
+
+// The nodes one line of an invoice makes: the line's element and its sixteen descendants (number, quantity with its
+// unit, amounts and unit prices, tax category, note and item), their texts and the line break before each; 53 in the
+// invoices the benchmark generates, whose lines are written as producers write them.
+constexpr int NodesPerInvoiceLine = 53;
 
 // A record's message is English, for developers: the parser's finding is said from its code alone.
 CString XmlRefusal(const CsXmlSchemaValidationException& record)
@@ -77,7 +82,8 @@ CString XmlRefusal(const CsXmlSchemaValidationException& record)
     case Reason::lrTooManyIds:
         return WithLimit(1708, CsLibXml2Layer::MAX_ID_ATTRIBUTES);
     case Reason::lrTooManyNodes:
-        return WithLimit(1709, CsLibXml2Layer::MAX_DOCUMENT_NODES);
+        // Said as the lines of an invoice: how long an invoice the program shows.
+        return WithLimit(1709, static_cast<std::uint64_t>(CsRefusalTexts::GetLineLimit()));
     case Reason::lrTooDeep:
         return Text(1571);
     case Reason::lrHugeText:
@@ -211,13 +217,13 @@ CString CsRefusalTexts::SupplementProblem(const CsSupplementPtr& supplement)
         // An entry within its own limit was refused by the limit on the package's attachments together.
         if (item.GetEntrySize() > CsPackageLimits::GetMaxEntrySize())
         {
-            text.Format(Text(1563).GetString(), name.GetString(), std::to_string(item.GetEntrySize()).c_str(),
-                        std::to_string(CsPackageLimits::GetMaxEntrySize()).c_str());
+            text.Format(Text(1563).GetString(), name.GetString(), Grouped(item.GetEntrySize()).GetString(),
+                        Grouped(CsPackageLimits::GetMaxEntrySize()).GetString());
         }
         else
         {
             text.Format(Text(1559).GetString(), name.GetString(),
-                        std::to_string(CsPackageLimits::GetMaxPackageSize()).c_str());
+                        Grouped(CsPackageLimits::GetMaxPackageSize()).GetString());
         }
         break;
     case CsIDSupplement::csUnreadable:
@@ -245,4 +251,27 @@ CString CsRefusalTexts::SupplementProblem(const CsSupplementPtr& supplement)
         text.Format(Text(1587).GetString(), name.GetString(), item.GetAccessReason().GetString());
     }
     return text;
+}
+
+CString CsRefusalTexts::Grouped(std::uint64_t number)
+{
+    const std::string digits = std::to_string(number);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i)
+    {
+        // U+00A0 NO-BREAK SPACE before each group of three but the first.
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+        {
+            text += "\xC2\xA0";
+        }
+        text += digits[i];
+    }
+    return CString(text.c_str());
+}
+
+int CsRefusalTexts::GetLineLimit()
+{
+    const int lines = CsLibXml2Layer::MAX_DOCUMENT_NODES / NodesPerInvoiceLine;
+    const int step = lines >= 10000 ? 1000 : 100;
+    return lines / step * step;
 }

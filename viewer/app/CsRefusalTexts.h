@@ -5,6 +5,8 @@
 #include "isdoc/model/CsIsDocHandles.h"
 #include "platform/CString.h"
 
+#include <cstdint>
+
 class CsXmlSchemaValidationException;
 
 // The user's words for what the document library refused and why: a file that was not read as a document (the
@@ -25,4 +27,11 @@ public:
     static CString UnrecognisedRoot(const IsDocDocumentDetail& detail);
     // What checking the attachment found, naming it; empty for a confirmed or unchecked one.
     static CString SupplementProblem(const CsSupplementPtr& supplement);
+
+    // A whole number as the program's languages write it in these texts: its digits grouped by three from the right,
+    // the groups parted by no-break spaces, as the invoice page writes amounts ("1 250 000").
+    static CString Grouped(std::uint64_t number);
+    // About how many lines an invoice may have for the program to open it: the XML layer's bound on nodes over the
+    // nodes one line of an invoice makes, rounded down to a thousand (to a hundred below ten thousand).
+    static int GetLineLimit();
 };

@@ -38,8 +38,9 @@ int ProblemOf(const _xmlError& error, std::string_view message)
     case XML_ERR_LT_IN_ATTRIBUTE:
         return Record::ppLessThanInAttribute;
     case XML_ERR_ATTRIBUTE_REDEFINED:
-    case XML_NS_ERR_ATTRIBUTE_REDEFINED:
         return Record::ppAttributeRepeated;
+    case XML_NS_ERR_ATTRIBUTE_REDEFINED:
+        return Record::ppAttributeRepeatedInNamespace;
     case XML_ERR_SPACE_REQUIRED:
         // Also "Blank needed here" of a declaration.
         return Has(message, "attributes construct error") ? Record::ppAttributesMalformed : Record::ppNone;
@@ -136,6 +137,8 @@ const char* Finding(int problem)
         return "an attribute value holds a '<'";
     case Record::ppAttributeRepeated:
         return "one attribute stands twice in a start tag";
+    case Record::ppAttributeRepeatedInNamespace:
+        return "one attribute stands twice in a start tag, under two prefixes of one namespace";
     case Record::ppAttributesMalformed:
         return "the attributes of a start tag are written wrong";
     case Record::ppInvalidElementName:
@@ -228,9 +231,11 @@ CsXmlSchemaValidationException Read(const _xmlError& error)
         record.m_strParseName = Name(error.str1);
         break;
     case Record::ppAttributeRepeated:
-        // A namespaced attribute repeated under two prefixes is named by its local name (str2 is its namespace).
-        record.m_strParseName =
-            error.code == XML_NS_ERR_ATTRIBUTE_REDEFINED ? Name(error.str1) : QualifiedName(error.str1, error.str2);
+        record.m_strParseName = QualifiedName(error.str1, error.str2);
+        break;
+    case Record::ppAttributeRepeatedInNamespace:
+        // libxml2 names it by its local name (str2 is its namespace).
+        record.m_strParseName = Name(error.str1);
         break;
     default:
         break;

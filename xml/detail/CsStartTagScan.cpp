@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -41,11 +40,6 @@ const unsigned char* FindByte(const unsigned char* p, const unsigned char* end, 
     const void* found = std::memchr(p, c, static_cast<std::size_t>(end - p));
     return found != nullptr ? static_cast<const unsigned char*>(found) : end;
 }
-
-// How far back from a "<" a text libxml2 keeps may start: 3 bytes, and a blank one 59, each with as many carriage
-// returns before line feeds (which libxml2 drops) as it may hold.
-constexpr std::size_t ShortReach = 6;
-constexpr std::size_t BlankReach = 119;
 
 // Inside a start tag only these bytes may matter: its end, an attribute's "=", a name's ":", and those below "-",
 // among them the blanks, the control characters and the quotes. The others below "-" are in no name: one is read as
@@ -165,11 +159,6 @@ std::string CsStartTagScan::GetMessage() const
     case rTooManyNamespaces:
         return "More than " + std::to_string(m_bounds.nMaxNamespaces) +
                " namespace declarations are in scope at one element.";
-    case rTooManyNames:
-        return "The document holds more than " + std::to_string(m_bounds.nMaxNames) +
-               " distinct names, namespaces and short values.";
-    case rTooManyIds:
-        return "The document holds more than " + std::to_string(m_bounds.nMaxIds) + " ID attributes.";
     case rTooManyNodes:
         return "The document makes more than " + std::to_string(m_bounds.nMaxNodes) + " nodes.";
     default:
@@ -183,280 +172,79 @@ bool CsStartTagScan::Refuse(Refusal refusal)
     return false;
 }
 
-bool CsStartTagScan::AddNodes(std::size_t count)
-{
-    m_nNodes += count;
-    return m_nNodes <= m_bounds.nMaxNodes || Refuse(rTooManyNodes);
-}
-
-bool CsStartTagScan::AddString(const unsigned char* data, std::size_t size)
-{
-    return !m_names.Insert(data, size) || m_names.GetCount() <= m_bounds.nMaxNames || Refuse(rTooManyNames);
-}
-
-// libxml2 keeps a name's prefix and its local part, and the whole name where its prefix is bound to no namespace; a
-// name of more colons it splits other ways, one of them at the first colon.
-bool CsStartTagScan::AddName(const unsigned char* data, std::size_t size, bool maybeColon)
-{
-    if (!AddString(data, size) || !maybeColon)
-    {
-        return m_eRefusal == rNone;
-    }
-    const unsigned char* const end = data + size;
-    const unsigned char* colon = FindByte(data, end, ':');
-    if (colon == end)
-    {
-        return true;
-    }
-    if (!AddString(colon + 1, static_cast<std::size_t>(end - colon - 1)))
-    {
-        return false;
-    }
-    for (const unsigned char* part = data;; part = colon + 1, colon = FindByte(part, end, ':'))
-    {
-        if (!AddString(part, static_cast<std::size_t>(colon - part)))
-        {
-            return false;
-        }
-        if (colon == end)
-        {
-            return true;
-        }
-    }
-}
-
-bool CsStartTagScan::OpenStartTag(const unsigned char* name)
+void CsStartTagScan::OpenStartTag()
 {
     m_nAttributes = 0;
     m_nDeclarations = 0;
-    m_bNamespaceValue = false;
-    StartToken(Token::ElementName, name);
-    return AddNodes(1);
+    m_bInName = false;
 }
 
-void CsStartTagScan::StartToken(Token token, const unsigned char* at)
+// End tags close their elements, and the declarations of those that made a record.
+void CsStartTagScan::CloseElements(std::size_t count)
 {
-    m_eToken = token;
-    m_pToken = at;
-    m_bTokenColon = false;
-}
-
-// The token ends before at, where the byte next stands.
-bool CsStartTagScan::EndToken(const unsigned char* at, unsigned char next)
-{
-    const Token token = m_eToken;
-    m_eToken = Token::None;
-    const unsigned char* data = m_pToken;
-    std::size_t size = static_cast<std::size_t>(at - m_pToken);
-    // libxml2 shares a value of at most 3 bytes, and keeps every namespace URI.
-    const bool shortOnly = token == Token::Value && !m_bNamespaceValue;
-    if (token == Token::Value)
+    if (m_lstScopes.empty())
     {
-        m_bNamespaceValue = false;
-    }
-    if (shortOnly && m_nTokenSize + size > 3)
-    {
-        m_nTokenSize = 0;
-        return true;
-    }
-    if (m_nTokenSize > 0)
-    {
-        m_strToken.append(reinterpret_cast<const char*>(data), size);
-        data = reinterpret_cast<const unsigned char*>(m_strToken.data());
-        size = m_strToken.size();
-        m_nTokenSize = 0;
-    }
-    switch (token)
-    {
-    case Token::ElementName:
-        // The "/" of an empty element's tag ends no name.
-        if (next == '>' && size > 0 && data[size - 1] == '/')
-        {
-            --size;
-        }
-        return AddName(data, size, m_bTokenColon);
-    case Token::AttributeName:
-        return next == '=' || next <= ' ' ? TakeAttributeName(data, size, m_bTokenColon) : true;
-    case Token::Value:
-        return AddString(data, size);
-    case Token::PiTarget:
-    case Token::DeclarationName:
-        return AddName(data, size);
-    default:
-        return true;
-    }
-}
-
-// An attribute's name, read up to its "=" or the blank after it; empty at an "=" after blanks, where the name before
-// them stands.
-bool CsStartTagScan::TakeAttributeName(const unsigned char* name, std::size_t size, bool maybeColon)
-{
-    if (size == 0)
-    {
-        return true;
-    }
-    const std::string_view text(reinterpret_cast<const char*>(name), size);
-    if (text == "xmlns" || text.starts_with("xmlns:"))
-    {
-        m_bNamespaceValue = true;
-        if (++m_nDeclarations + m_nInScope > m_bounds.nMaxNamespaces)
-        {
-            return Refuse(rTooManyNamespaces);
-        }
-    }
-    else if (text == "xml:id" || text == "Id" || text.ends_with(":Id"))
-    {
-        m_bNamespaceValue = false;
-        if (++m_nIds > m_bounds.nMaxIds)
-        {
-            return Refuse(rTooManyIds);
-        }
-    }
-    else
-    {
-        m_bNamespaceValue = false;
-    }
-    return AddName(name, size, maybeColon);
-}
-
-// A token the chunk ends inside: its bytes so far, of a value that counts only when short no more than four.
-void CsStartTagScan::SaveToken(const unsigned char* end)
-{
-    if (m_eToken == Token::None)
-    {
+        m_nDepth -= std::min(m_nDepth, count);
         return;
     }
-    if (m_nTokenSize == 0)
+    for (; count > 0 && m_nDepth > 0; --count)
     {
-        m_strToken.clear();
+        if (--m_nDepth == m_nScopeDepth)
+        {
+            CloseScope();
+        }
     }
-    std::size_t size = static_cast<std::size_t>(end - m_pToken);
-    m_nTokenSize += size;
-    if (m_eToken == Token::Value && !m_bNamespaceValue)
-    {
-        size = std::min(size, 4 - std::min<std::size_t>(4, m_strToken.size()));
-    }
-    m_strToken.append(reinterpret_cast<const char*>(m_pToken), size);
 }
 
-void CsStartTagScan::KeepTail(const unsigned char* begin, const unsigned char* end)
+void CsStartTagScan::StartName(const unsigned char* at)
 {
-    const auto size = static_cast<std::size_t>(end - begin);
-    if (size >= TailSize)
-    {
-        std::memcpy(m_aTail, end - TailSize, TailSize);
-        m_nTail = TailSize;
-        return;
-    }
-    const std::size_t keep = std::min(m_nTail, TailSize - size);
-    std::memmove(m_aTail, m_aTail + m_nTail - keep, keep);
-    std::memcpy(m_aTail + keep, begin, size);
-    m_nTail = keep + size;
+    m_bInName = true;
+    m_pName = at;
+    m_nNameBefore = 0;
 }
 
-// The text before the markup whose "<" is at lt: one node more (a text may stand there), and the strings libxml2
-// keeps of a text in its name dictionary: a text of at most 3 bytes, or a blank one under 60 bytes, that ends at a
-// "<". libxml2 reads a carriage return before a line feed as nothing, so up to 6 and 119 bytes of the file make such
-// a text. A text starts after the ">" of the markup before it: the nearest ">", unless the text holds one, so each
-// ">" within that reach starts a string counted.
-bool CsStartTagScan::ReadText(const unsigned char* lt, const unsigned char* begin)
+// The attribute name being read ends before at, where the byte next stands: at its "=" or the blank after it it
+// names an attribute (empty at an "=" after blanks, where the name before them stood). A namespace declaration is
+// counted against the bound on those in scope.
+bool CsStartTagScan::EndName(const unsigned char* at, unsigned char next)
 {
-    if (!AddNodes(1))
+    if (!m_bInName)
     {
-        return false;
+        return true;
     }
-#if defined(__SSE2__)
-    // The 16 bytes before the "<" nearly always settle it: its nearest ">" is among them, or a byte that is no blank
-    // ends every text libxml2 keeps. Only a blank run as long as them, or a second ">" close to the "<", is read on
-    // byte by byte.
-    if (lt - begin >= 16)
+    m_bInName = false;
+    if (next != '=' && next > ' ')
     {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lt - 16));
-        const auto gt = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'))));
-        const auto blanks =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(' ')), bytes)));
-        if (gt == 0)
-        {
-            if (blanks != 0xFFFF)
-            {
-                return true;
-            }
-        }
-        else
-        {
-            // Bit 15 is the byte before the "<"; the run after the nearest ">" is the bits above it.
-            const int nearest = 31 - __builtin_clz(gt);
-            const std::size_t size = static_cast<std::size_t>(15 - nearest);
-            const unsigned run = 0xFFFFu & ~((2u << nearest) - 1);
-            const bool returns =
-                (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')))) & run) != 0;
-            if (size > 0 && (blanks & run) == run)
-            {
-                // An indentation, a line feed and spaces, is known by its length once it has been counted.
-                const auto spaces = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-                const bool indentation =
-                    lt[-static_cast<std::ptrdiff_t>(size)] == '\n' && (spaces & run) == (run & ~(2u << nearest));
-                if (!indentation || (m_nIndentations >> size & 1) == 0)
-                {
-                    if (!AddString(lt - size, size))
-                    {
-                        return false;
-                    }
-                    m_nIndentations |= indentation ? 1u << size : 0;
-                }
-            }
-            else if (size > 0 && (size <= 3 || (returns && size <= ShortReach)) && !AddString(lt - size, size))
-            {
-                return false;
-            }
-            if ((gt & ~(1u << nearest) & 0xFE00u) == 0)
-            {
-                return true;
-            }
-        }
+        return true;
     }
-#endif
-    return ReadTextBytes(lt, begin);
-}
-
-// ReadText a byte at a time, back from the "<" as far as a text libxml2 keeps may reach: into the tail of earlier
-// chunks where the text starts in one of them.
-bool CsStartTagScan::ReadTextBytes(const unsigned char* lt, const unsigned char* begin)
-{
-    const unsigned char* end = lt;
-    auto reach = static_cast<std::size_t>(lt - begin);
-    unsigned char joined[2 * TailSize];
-    if (reach <= BlankReach && m_nTail > 0)
+    const std::size_t here = static_cast<std::size_t>(at - m_pName);
+    const std::size_t size = m_nNameBefore + here;
+    unsigned char name[NameKept];
+    const std::size_t before = std::min(m_nNameBefore, NameKept);
+    std::memcpy(name, m_aName, before);
+    std::memcpy(name + before, m_pName, std::min(here, NameKept - before));
+    const bool declaration =
+        (size == 5 && std::memcmp(name, "xmlns", 5) == 0) || (size >= 6 && std::memcmp(name, "xmlns:", 6) == 0);
+    if (declaration && ++m_nDeclarations + m_nInScope > m_bounds.nMaxNamespaces)
     {
-        std::memcpy(joined, m_aTail, m_nTail);
-        std::memcpy(joined + m_nTail, begin, reach);
-        reach += m_nTail;
-        end = joined + reach;
-    }
-    bool blank = true;
-    bool returns = false;
-    for (std::size_t size = 0; size < reach && size <= BlankReach; ++size)
-    {
-        const unsigned char c = end[-1 - static_cast<std::ptrdiff_t>(size)];
-        if (c == '>')
-        {
-            if (size > 0 && (blank || size <= 3 || (returns && size <= ShortReach)) && !AddString(end - size, size))
-            {
-                return false;
-            }
-            blank = false;
-        }
-        else
-        {
-            blank = blank && c <= ' ';
-            returns = returns || c == '\r';
-        }
-        if (!blank && size >= ShortReach)
-        {
-            break;
-        }
+        return Refuse(rTooManyNamespaces);
     }
     return true;
+}
+
+// A name the chunk ends inside: its first bytes are kept, and its length.
+void CsStartTagScan::SaveName(const unsigned char* end)
+{
+    if (!m_bInName)
+    {
+        return;
+    }
+    const auto size = static_cast<std::size_t>(end - m_pName);
+    if (m_nNameBefore < NameKept)
+    {
+        std::memcpy(m_aName + m_nNameBefore, m_pName, std::min(size, NameKept - m_nNameBefore));
+    }
+    m_nNameBefore += size;
 }
 
 void CsStartTagScan::OpenScope()
@@ -464,6 +252,13 @@ void CsStartTagScan::OpenScope()
     m_lstScopes.push_back({m_nDepth, m_nDeclarations});
     m_nInScope += m_nDeclarations;
     m_nScopeDepth = m_nDepth;
+}
+
+void CsStartTagScan::CloseScope()
+{
+    m_nInScope -= m_lstScopes.back().nDeclarations;
+    m_lstScopes.pop_back();
+    m_nScopeDepth = m_lstScopes.empty() ? NoScope : m_lstScopes.back().nDepth;
 }
 
 bool CsStartTagScan::Feed(const char* data, std::size_t size)
@@ -479,9 +274,9 @@ bool CsStartTagScan::Feed(const char* data, std::size_t size)
     const auto* const begin = reinterpret_cast<const unsigned char*>(data);
     const auto* const end = begin + size;
     const auto* p = begin;
-    if (m_eToken != Token::None)
+    if (m_bInName)
     {
-        m_pToken = begin;
+        m_pName = begin;
     }
     Block blocks(begin, end);
     while (p < end)
@@ -491,8 +286,7 @@ bool CsStartTagScan::Feed(const char* data, std::size_t size)
             return false;
         }
     }
-    SaveToken(end);
-    KeepTail(begin, end);
+    SaveName(end);
     m_cLast = end[-1];
     return true;
 }
@@ -500,13 +294,6 @@ bool CsStartTagScan::Feed(const char* data, std::size_t size)
 bool CsStartTagScan::IsMarkupState() const
 {
     return m_eState == State::Text || m_eState == State::Tag || m_eState == State::TagBlank || m_eState == State::Value;
-}
-
-void CsStartTagScan::CloseScope()
-{
-    m_nInScope -= m_lstScopes.back().nDeclarations;
-    m_lstScopes.pop_back();
-    m_nScopeDepth = m_lstScopes.empty() ? NoScope : m_lstScopes.back().nDepth;
 }
 
 // Text, end tags and start tags are nearly all of a document. They are read here a block at a time, by direct
@@ -524,18 +311,12 @@ bool CsStartTagScan::ReadMarkup(const unsigned char*& p, const unsigned char* be
             const Block& block = blocks.At(p);
             const std::uint64_t from = ~std::uint64_t{0} << (p - block.pBase);
             const std::uint64_t next = block.nOthers & from;
-            // The end tags before the next other "<" close their elements; of them only the text before is read.
+            // The end tags before the next other "<" close their elements.
             // (next & -next) - 1 keeps the bits below next's lowest, or all of them when there is none.
-            for (std::uint64_t ends = block.nEndTags & from & ((next & (~next + 1)) - 1); ends != 0; ends &= ends - 1)
+            const std::uint64_t ends = block.nEndTags & from & ((next & (~next + 1)) - 1);
+            if (ends != 0)
             {
-                if (!ReadText(block.pBase + __builtin_ctzll(ends), begin))
-                {
-                    return false;
-                }
-                if (m_nDepth > 0 && --m_nDepth == m_nScopeDepth)
-                {
-                    CloseScope();
-                }
+                CloseElements(static_cast<std::size_t>(__builtin_popcountll(ends)));
             }
             if (next == 0)
             {
@@ -543,20 +324,13 @@ bool CsStartTagScan::ReadMarkup(const unsigned char*& p, const unsigned char* be
                 continue;
             }
             p = block.pBase + __builtin_ctzll(next) + 1;
-            if (!ReadText(p - 1, begin))
-            {
-                return false;
-            }
             // "!" (0x21) and "?" (0x3F) and some bytes no name starts with: the rare part reads on from here.
             if (p == end || (*p | 0x1E) == 0x3F)
             {
                 state = State::Lt;
                 break;
             }
-            if (!OpenStartTag(p))
-            {
-                return false;
-            }
+            OpenStartTag();
             state = State::Tag;
         }
         if (state == State::Tag)
@@ -568,11 +342,10 @@ bool CsStartTagScan::ReadMarkup(const unsigned char*& p, const unsigned char* be
             }
             if (*p == ':' || *p == ';' || *p == '<')
             {
-                m_bTokenColon = m_bTokenColon || *p == ':';
                 ++p;
                 continue;
             }
-            if (m_eToken != Token::None && !EndToken(p, *p))
+            if (!EndName(p, *p))
             {
                 return false;
             }
@@ -596,16 +369,10 @@ bool CsStartTagScan::ReadMarkup(const unsigned char*& p, const unsigned char* be
                 {
                     return Refuse(rTooManyAttributes);
                 }
-                // The attribute and its text, or a namespace record.
-                if (!AddNodes(2))
-                {
-                    return false;
-                }
             }
             else if (c == '"' || c == '\'')
             {
                 m_cQuote = c;
-                StartToken(Token::Value, p);
                 state = State::Value;
             }
             else
@@ -621,13 +388,9 @@ bool CsStartTagScan::ReadMarkup(const unsigned char*& p, const unsigned char* be
             {
                 break;
             }
-            if (!EndToken(p, m_cQuote))
-            {
-                return false;
-            }
             ++p;
             // A name right after a value is a fault the parser stops at; it counts as a name all the same.
-            StartToken(Token::AttributeName, p);
+            StartName(p);
             state = State::Tag;
             continue;
         }
@@ -639,21 +402,12 @@ bool CsStartTagScan::ReadMarkup(const unsigned char*& p, const unsigned char* be
         {
             break;
         }
-        StartToken(Token::AttributeName, p);
+        StartName(p);
         state = State::Tag;
     }
     m_eState = state;
     return true;
 }
-
-namespace
-{
-// A byte of a name in a markup declaration of the DTD (keywords such as ELEMENT are read as names too).
-bool IsDeclarationNameByte(unsigned char c)
-{
-    return c > ' ' && std::strchr("<>\"'[]()|,?*+%;=", c) == nullptr;
-}
-} // namespace
 
 // What follows "<!" or "<?", up to its end: comments, CDATA sections, processing instructions, the DOCTYPE and its
 // internal subset. Rare in a document, so read a byte at a time apart from the bodies of the first three.
@@ -675,8 +429,6 @@ bool CsStartTagScan::ReadRarePart(const unsigned char*& p, const unsigned char* 
             ++p;
             m_eState = State::Pi;
             m_bMark = false;
-            StartToken(Token::PiTarget, p);
-            return AddNodes(1);
         }
         else if (m_iSubsetDepth > 0)
         {
@@ -685,16 +437,13 @@ bool CsStartTagScan::ReadRarePart(const unsigned char*& p, const unsigned char* 
         else if (*p == '/')
         {
             ++p;
-            if (m_nDepth > 0 && --m_nDepth == m_nScopeDepth)
-            {
-                CloseScope();
-            }
+            CloseElements(1);
             m_eState = State::Text;
         }
         else
         {
             m_eState = State::Tag;
-            return OpenStartTag(p);
+            OpenStartTag();
         }
         return true;
     case State::Bang:
@@ -713,13 +462,12 @@ bool CsStartTagScan::ReadRarePart(const unsigned char*& p, const unsigned char* 
             {
                 m_eState = m_bMatchCdata ? State::Cdata : State::Comment;
                 m_iRun = 0;
-                return AddNodes(1);
             }
             return true;
         }
         // The DOCTYPE, or a declaration of its internal subset: read on as one, from this byte.
         m_eState = State::Declaration;
-        return AddNodes(1);
+        return true;
     }
     case State::Comment:
     case State::Cdata:
@@ -750,21 +498,6 @@ bool CsStartTagScan::ReadRarePart(const unsigned char*& p, const unsigned char* 
         return true;
     }
     case State::Pi:
-        if (m_eToken == Token::PiTarget)
-        {
-            while (p < end && (*p > ' ') && *p != '?')
-            {
-                ++p;
-            }
-            if (p == end)
-            {
-                return true;
-            }
-            if (!EndToken(p, *p))
-            {
-                return false;
-            }
-        }
         if (!m_bMark)
         {
             p = FindByte(p, end, '?');
@@ -781,21 +514,7 @@ bool CsStartTagScan::ReadRarePart(const unsigned char*& p, const unsigned char* 
         return true;
     case State::Declaration:
     {
-        const unsigned char c = *p;
-        if (IsDeclarationNameByte(c))
-        {
-            if (m_eToken != Token::DeclarationName)
-            {
-                StartToken(Token::DeclarationName, p);
-            }
-            ++p;
-            return true;
-        }
-        if (m_eToken == Token::DeclarationName && !EndToken(p, c))
-        {
-            return false;
-        }
-        ++p;
+        const unsigned char c = *p++;
         if (c == '"' || c == '\'')
         {
             m_cQuote = c;
@@ -820,7 +539,7 @@ bool CsStartTagScan::ReadRarePart(const unsigned char*& p, const unsigned char* 
         else if (c == '(' || c == '|' || c == ',')
         {
             // A particle of a content model: libxml2 makes a node of it, and one of the group it joins.
-            return AddNodes(1);
+            return ++m_nNodes <= m_bounds.nMaxNodes || Refuse(rTooManyNodes);
         }
         return true;
     }

@@ -438,8 +438,10 @@ TEST(CsIsDocDocumentRecognitierTest, LongInvoicesWithLargeExtensionsLoadAndShape
          WithExtensions(10, Extension(CsLibXml2Layer::MAX_DISTINCT_NAMES,
                                       [](int i) { return "<erp:n" + std::to_string(i) + "/>"; })),
          Record::lrTooManyNames},
-        {"10,000 lines and 400,000 empty extension elements",
-         WithExtensions(10000, Extension(400000, [](int) { return "<erp:a/>"; })), Record::lrTooManyNodes},
+        // The invoice's lines make some 530,000 nodes.
+        {"10,000 lines and empty extension elements past the bound together",
+         WithExtensions(10000, Extension(CsLibXml2Layer::MAX_DOCUMENT_NODES - 500000, [](int) { return "<erp:a/>"; })),
+         Record::lrTooManyNodes},
     };
     for (const auto& c : cases)
     {

@@ -8,6 +8,7 @@
 #include "tests/xml/XsltHold.h"
 #include "viewer/app/CsReaderLanguage.h"
 #include "viewer/app/CsReaderSettings.h"
+#include "viewer/app/CsRefusalTexts.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "xml/CsLibXml2Layer.h"
 
@@ -609,10 +610,11 @@ TEST_F(CsLectorixTest, FilesThatAreNoReadableInvoiceGiveTheirMessageBox)
 // the program's words alone: never that a well-formed file is malformed, never in the parser's English.
 TEST_F(CsLectorixTest, RefusalsOfTheProgramsOwnLimitsSayWhichLimit)
 {
-    const auto limit = [](unsigned id, int value)
+    // The limits as the texts write them: digits grouped by three with no-break spaces.
+    const auto limit = [](unsigned id, const std::string& value)
     {
         CString text;
-        text.Format(Text(id).c_str(), value);
+        text.Format(Text(id).c_str(), value.c_str());
         return std::string(text.GetString());
     };
     const std::string root = "<Invoice xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"";
@@ -632,7 +634,7 @@ TEST_F(CsLectorixTest, RefusalsOfTheProgramsOwnLimitsSayWhichLimit)
         ids += "<Note xml:id=\"i" + std::to_string(i) + "\"/>";
     }
     std::string nodes = root + ">";
-    for (int i = 0; i <= CsLibXml2Layer::MAX_DOCUMENT_NODES / 2; ++i)
+    for (int i = 0; i < CsLibXml2Layer::MAX_DOCUMENT_NODES; ++i)
     {
         nodes += "<a/>";
     }
@@ -642,18 +644,20 @@ TEST_F(CsLectorixTest, RefusalsOfTheProgramsOwnLimitsSayWhichLimit)
         std::string content;
         std::string reason;
     } cases[] = {
-        {"a tag of 300 attributes", attributes + "/>", limit(1700, 256)},
-        {"300 namespace declarations in scope", namespaces + "/></Invoice>", limit(1701, 256)},
+        {"a tag of 300 attributes", attributes + "/>", limit(1700, "256")},
+        {"300 namespace declarations in scope", namespaces + "/></Invoice>", limit(1701, "256")},
         {"an attribute list", "<!DOCTYPE Invoice [<!ATTLIST Invoice a CDATA \"1\">]>" + root + "/>", Text(1702)},
         {"UCS-4", std::string("\0\0\0<\0\0\0r\0\0\0/\0\0\0>", 16), Text(1703)},
         {"UTF-16 declared over single bytes", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + root + "/>", Text(1704)},
         {"a declaration of 1,100 characters", "<?xml version=\"1.0\"" + std::string(1100, ' ') + "?>" + root + "/>",
-         limit(1705, 1024)},
+         limit(1705, "1\u00A0024")},
         {"a byte windows-1250 does not have",
          "<?xml version=\"1.0\" encoding=\"windows-1250\"?>" + root + "><Note>\x98</Note></Invoice>", Text(1706)},
-        {"more distinct names than the bound", names + "</Invoice>", limit(1707, CsLibXml2Layer::MAX_DISTINCT_NAMES)},
-        {"more ID attributes than the bound", ids + "</Invoice>", limit(1708, CsLibXml2Layer::MAX_ID_ATTRIBUTES)},
-        {"more nodes than the bound", nodes + "</Invoice>", limit(1709, CsLibXml2Layer::MAX_DOCUMENT_NODES)},
+        {"more distinct names than the bound", names + "</Invoice>", limit(1707, "30\u00A0000")},
+        {"more ID attributes than the bound", ids + "</Invoice>", limit(1708, "20\u00A0000")},
+        // Said as how long an invoice the program shows.
+        {"more nodes than the bound", nodes + "</Invoice>",
+         limit(1709, CsRefusalTexts::Grouped(CsRefusalTexts::GetLineLimit()).GetString())},
     };
     for (const auto& c : cases)
     {

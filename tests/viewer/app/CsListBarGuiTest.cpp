@@ -692,7 +692,7 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     const std::string refused = g_pApp->GetReader()->GetSupplementProblem(0).GetString();
     // The name stands isolated in the sentence.
     EXPECT_EQ(0u, refused.find("Příloha \xE2\x81\xA8" "FV-1_2021.pdf\xE2\x81\xA9: velikost ")) << refused;
-    EXPECT_NE(std::string::npos, refused.find("limit 1000 bajtů")) << refused;
+    EXPECT_NE(std::string::npos, refused.find("limit 1\u00A0000 bajtů")) << refused;
     const CString temp = CsTempFolder::GetPath();
     const auto countTemp = [&] {
         return std::distance(std::filesystem::directory_iterator(temp.GetString()),
@@ -722,7 +722,7 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     g_pApp->OpenFile(CString(package.c_str()));
     const std::string overPackage = g_pApp->GetReader()->GetSupplementProblem(2).GetString();
     EXPECT_EQ(0u, overPackage.find("Příloha \xE2\x81\xA8" "docs/notes.txt\xE2\x81\xA9 nebyla ověřena: přílohy balíčku "
-                                   "dohromady překračují povolený limit 65536 bajtů"))
+                                   "dohromady překračují povolený limit 65\u00A0536 bajtů"))
         << overPackage;
     bool shown = false;
     const CsStatusRecords& now = Child().GetStatusPane()->GetRecords();

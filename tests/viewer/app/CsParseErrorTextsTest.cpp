@@ -81,6 +81,13 @@ TEST_F(CsParseErrorTextsTest, EachFindingIsSaidInEitherLanguage)
              " nemá hodnotu: za jeho názvem chybí „=“ a hodnota v uvozovkách.",
          slovakAt + "2, v stĺpci 13. Atribút " + Q("hidden") +
              " nemá hodnotu: za jeho názvom chýba „=“ a hodnota v úvodzovkách."},
+        {"an attribute under two prefixes of one namespace",
+         "<Invoice xmlns:p=\"urn:x\" xmlns:q=\"urn:x\" p:cislo=\"1\" q:cislo=\"2\"/>",
+         czechAt + "1, ve sloupci 65. Atribut " + Q("cislo") +
+             " je v jedné počáteční značce uveden dvakrát, pokaždé s jinou předponou téhož oboru názvů.",
+         slovakAt + "1, v stĺpci 65. Atribút " + Q("cislo") +
+             " je v jednej počiatočnej značke uvedený dvakrát, zakaždým s inou predponou toho istého menného " +
+             "priestoru."},
         {"an ampersand not escaped", "<Invoice><Name>Novák & syn</Name></Invoice>",
          czechAt + "1, ve sloupci 23. Znak „&“ nezačíná platný odkaz na znak ani entitu; v textu musí být zapsán " +
              "jako „&amp;“.",
