@@ -56,6 +56,8 @@ public:
         zdFolderAttributes = 1748,
         zdFolderWithData = 1749,
         zdFolderAndFile = 1750,
+        // The MS-DOS volume-label attribute, for which unzip skips the entry.
+        zdVolumeLabel = 1767,
         // Flags, methods, versions.
         zdStrongEncryption = 1751,
         zdUnknownFlags = 1752,

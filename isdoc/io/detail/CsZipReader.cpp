@@ -824,7 +824,7 @@ CsZipDamage::Reason CsZipReader::CheckEntry(const Record& record)
     {
         return CsZipDamage::zdFolderWithData;
     }
-    return CsZipEntryRules::CheckAttributes(record.nExternal, folder);
+    return CsZipEntryRules::CheckAttributes(record.nExternal, record.nVersionMadeBy, folder);
 }
 
 bool CsZipReader::HasFileAtFolder(int reader) const
@@ -884,20 +884,19 @@ std::string CsZipReader::SpellingKeyOf(const std::string& spelling)
 
 CsZipDamage::Reason CsZipReader::CheckSpellings()
 {
-    // Only a name with a byte past ASCII is spelled otherwise by some reader, and only such a spelling can lead a
-    // reader elsewhere: to a path that is no plain path, to the name of another entry as the library reads it, or to
-    // the name the reader gives another entry.
+    // A spelling leads a reader elsewhere when it is no plain path (or on Windows reaches a device or a stream), when
+    // it is the name of another entry as the library reads it, or when it is the name the reader gives another entry.
+    // One the reader cannot write (a part too long for it) leads it nowhere: it writes no file there.
     auto spellings = std::make_shared<Spellings>();
     bool any = false;
+    bool tilde = false;
     for (std::size_t i = 0; i < m_lstRecords.size(); ++i)
     {
         const Record& record = m_lstRecords[i];
-        if (!CsZipSpellings::MaySpellOtherwise(record.strRawName))
-        {
-            continue;
-        }
-        const std::string& name = m_lstEntries[i].strName.Str();
+        const Entry& entry = m_lstEntries[i];
+        const std::string& name = entry.strName.Str();
         const bool readAsItIs = name == record.strRawName;
+        tilde = tilde || record.strRawName.find('~') != std::string::npos;
         std::string own;
         const CsZipSpellings::Header header{record.strRawName, record.nFlags,       record.nVersionMadeBy,
                                             record.nExternal,  record.bUnicodePath, record.bExtraFields};
@@ -910,15 +909,19 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
                 continue;
             }
             std::string spelling = changes ? CsZipSpellings::Spelling(as, header) : record.strRawName;
+            if (CsZipSpellings::ReachesNoPlainFile(as, spelling, entry.bFolder))
+            {
+                return CsZipDamage::zdNameElsewhere;
+            }
             if (spelling == name)
             {
                 continue;
             }
             if (own.empty())
             {
-                own = KeyOf(m_lstEntries[i].strName);
+                own = KeyOf(entry.strName);
             }
-            if (CsZipEntryRules::CheckPath(spelling) != CsZipDamage::zdNone)
+            if (CsZipEntryRules::CheckPath(spelling) == CsZipDamage::zdNotPlainPath)
             {
                 return CsZipDamage::zdNameElsewhere;
             }
@@ -937,19 +940,94 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
             any = true;
         }
     }
-    if (!any)
+    if (any)
     {
-        return CsZipDamage::zdNone;
-    }
-    m_pSpellings = std::move(spellings);
-    for (int reader = 0; reader < CsZipSpellings::srCount; ++reader)
-    {
-        if (!m_pSpellings->mapIndex[static_cast<std::size_t>(reader)].empty() && HasFileAtFolder(reader))
+        m_pSpellings = std::move(spellings);
+        for (int reader = 0; reader < CsZipSpellings::srCount; ++reader)
         {
-            return CsZipDamage::zdNamesMeet;
+            if (!m_pSpellings->mapIndex[static_cast<std::size_t>(reader)].empty() && HasFileAtFolder(reader))
+            {
+                return CsZipDamage::zdNamesMeet;
+            }
+        }
+    }
+    // Only a name with a "~" can have the form of a short alias.
+    for (int reader = 0; tilde && reader < CsZipSpellings::srCount; ++reader)
+    {
+        if (CsZipSpellings::OnWindows(static_cast<CsZipSpellings::Reader>(reader)) && ReachesShortAlias(reader))
+        {
+            return CsZipDamage::zdNameOfAnother;
         }
     }
     return CsZipDamage::zdNone;
+}
+
+bool CsZipReader::ReachesShortAlias(int reader) const
+{
+    // Windows gives every name of a folder that is no 8.3 name a short alias, the first six characters or fewer, "~"
+    // and a number: a part of that form beside another name of the same folder that gets one may be its alias, and
+    // opens its file (or folder) on a volume that keeps short names. The parts are compared as the reader spells the
+    // names, by their keys; a folder is known by its parent's number and its own key, so that deep names are not
+    // keyed whole at every part.
+    struct Parts
+    {
+        std::string strShortForm;
+        int nShortForms = 0;
+        std::string strGetsAlias;
+        int nGetAlias = 0;
+    };
+    const auto note = [](std::string& first, int& count, const std::string& key)
+    {
+        if (count == 0)
+        {
+            first = key;
+            count = 1;
+        }
+        else if (first != key)
+        {
+            count = 2;
+        }
+    };
+    std::vector<Parts> folders(1);
+    std::unordered_map<std::string, std::size_t> folderOf;
+    for (int index = 0; index < GetCount(); ++index)
+    {
+        const std::string spelling = GetSpelling(static_cast<CsZipSpellings::Reader>(reader), index);
+        std::size_t parent = 0;
+        std::string::size_type start = 0;
+        while (start < spelling.size())
+        {
+            const std::string::size_type slash = std::min(spelling.find('/', start), spelling.size());
+            const std::string_view part = std::string_view(spelling).substr(start, slash - start);
+            const std::string key = SpellingKeyOf(std::string(part));
+            Parts& folder = folders[parent];
+            if (CsZipSpellings::IsShortNameForm(part))
+            {
+                note(folder.strShortForm, folder.nShortForms, key);
+            }
+            if (CsZipSpellings::GetsShortAlias(part))
+            {
+                note(folder.strGetsAlias, folder.nGetAlias, key);
+            }
+            if (folder.nShortForms > 0 && folder.nGetAlias > 0 &&
+                !(folder.nShortForms == 1 && folder.nGetAlias == 1 && folder.strShortForm == folder.strGetsAlias))
+            {
+                return true;
+            }
+            if (slash + 1 >= spelling.size())
+            {
+                break;
+            }
+            const auto found = folderOf.emplace(std::to_string(parent) + "/" + key, folders.size());
+            if (found.second)
+            {
+                folders.emplace_back();
+            }
+            parent = found.first->second;
+            start = slash + 1;
+        }
+    }
+    return false;
 }
 
 CsZipReader::StreamRead CsZipReader::ScanForDescriptor(const Record& record) const

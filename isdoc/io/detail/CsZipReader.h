@@ -239,6 +239,9 @@ private:
     // Every reader's spelling of every name against the others' and the library's: zdNone, or how one leads
     // elsewhere. Keeps the spellings that differ (m_pSpellings).
     CsZipDamage::Reason CheckSpellings();
+    // True when a name's part as that reader (one on Windows) spells it has the form of a short alias, and another
+    // name of the same folder gets one.
+    bool ReachesShortAlias(int reader) const;
     // The key a reader's spelling is compared by: KeyOf for UTF-8, the bytes with ASCII letters lowered otherwise.
     static std::string SpellingKeyOf(const std::string& spelling);
     bool Damaged(CsZipDamage::Reason reason);

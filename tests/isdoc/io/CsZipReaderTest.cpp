@@ -329,7 +329,8 @@ std::string Normalized(const std::string& text, GNormalizeMode mode)
 // Info-ZIP unzip 6.0 (Debian's) as measured: it converts from the DOS code page by its own table to ISO 8859-1 the
 // names made on MS-DOS (but at versions 2.5, 2.6 and 4.0 with Unix attributes), OS/2, and NTFS at version 5.0, with
 // the UTF-8 flag or without it, unless the record holds a Unicode Path field, or any extra field under the flag; the
-// record decides, whatever the local header holds. Then it drops every byte 0xFF.
+// record decides, whatever the local header holds. Then it drops every byte 0xFF, and from the last part of a file's
+// name a ";" followed by nothing but digits (a VMS version), writing a last part "." or ".." as "_" or "__".
 // Sixteen bytes to a row, as in a chart of the code page.
 // clang-format off
 const unsigned char UnzipTable[128] = {
@@ -366,6 +367,21 @@ std::string UnzipSpelling(const NameRecord& record)
         }
     }
     name.erase(std::remove(name.begin(), name.end(), '\xFF'), name.end());
+    if (name.empty() || name.back() == '/')
+    {
+        return name;
+    }
+    const std::size_t part = name.rfind('/') + 1;
+    const std::size_t semicolon = name.rfind(';');
+    if (semicolon != std::string::npos && semicolon >= part &&
+        name.find_first_not_of("0123456789", semicolon + 1) == std::string::npos)
+    {
+        name.erase(semicolon);
+    }
+    if (name.substr(part) == "." || name.substr(part) == "..")
+    {
+        name.replace(part, std::string::npos, name.size() - part, '_');
+    }
     return name;
 }
 
@@ -861,6 +877,7 @@ enum Reason : unsigned
     FolderAttributes = 1748,
     FolderWithData = 1749,
     FolderAndFile = 1750,
+    VolumeLabel = 1767,
     StrongEncryption = 1751,
     UnknownFlags = 1752,
     UnknownMethod = 1753,
@@ -962,7 +979,7 @@ std::vector<Case> Cases()
                   p.bytes.replace(p.central[0], first.size() + second.size(), second + first);
               }),
         Bytes("Unix mode without a file type", {Entry(MainName, Main, withExternal(mode(0644)))}, Accepted),
-        Bytes("signs Windows forbids", {main, Item("x a:b*c?<d>|\"e.txt", "x")}, Accepted),
+        Bytes("signs Windows forbids but the colon", {main, Item("x a*c?<d>|\"e.txt", "x")}, Accepted),
         Bytes("Unicode Path field repeating the name",
               {Entry(czech, "pdf",
                      [&](Item& i)
@@ -1297,6 +1314,108 @@ std::vector<Case> Cases()
             Bytes("a name in the Czech OEM code page beside the same name in UTF-8",
                   {main, Entry(Oem852(Delivery), "one", unflagged), Item(Delivery, "two")}, NameOfAnother),
         });
+
+    // unzip's rules for every name, ASCII ones too: it drops a VMS version from the last part of a file's name, skips
+    // an entry with the volume-label attribute from MS-DOS, Atari, OS/2 and NTFS, and ignores a Unicode Path field
+    // that fails its own check (converting the name from the DOS code page instead).
+    const auto from = [&](unsigned host, std::uint32_t external)
+    { return madeBy(host, 20, external, ZipBuild::FlagUtf8); };
+    const std::string y = "priloha-\xC3\xBF.pdf";
+    const auto unicodePath = [](const std::string& crcOf, unsigned version)
+    {
+        return [crcOf, version](Item& i)
+        {
+            i.versionMadeBy = 20, i.external = 0x20, i.flags = 0;
+            i.centralExtra = ZipBuild::UnicodePath(i.name, crcOf.empty() ? i.name : crcOf, version);
+            i.localExtra = i.centralExtra;
+        };
+    };
+    cases.insert(
+        cases.end(),
+        {
+            Shown(Bytes("a VMS version beside the plain name", {main, Item(MainName + ";1", Other)}, NameOfAnother)),
+            Shown(Bytes("a bare semicolon beside the plain name",
+                        {main, Item("doklad.pdf", "one"), Item("doklad.pdf;", "two")}, NameOfAnother)),
+            Shown(Bytes("a VMS version in the other order, in a folder",
+                        {main, Item("prilohy/doklad.pdf;12", "two"), Item("prilohy/doklad.pdf", "one")},
+                        NameOfAnother)),
+            Shown(Bytes("two VMS versions of one name",
+                        {main, Item("doklad.pdf;1", "one"), Item("doklad.pdf;2", "two")}, NamesMeet)),
+            Shown(Bytes("a name that is only a VMS version", {main, Item("prilohy/;1", "one")}, NameElsewhere)),
+            Bytes("a VMS version alone", {main, Item("doklad.pdf;1", "one")}, Accepted),
+            Bytes("a version unzip writes as a dot-dot part", {main, Item("prilohy/..;1", "one")}, Accepted),
+            Bytes("semicolons unzip keeps, and the last of two that it drops",
+                  {main, Item("a;b.pdf", "one"), Item("a.pdf;1x", "two"), Item("a;1/b.pdf", "three"),
+                   Item("a.pdf;;", "four")},
+                  Accepted),
+            Shown(Bytes("a volume label from MS-DOS", {main, Entry("doklad.pdf", "one", from(0, 0x28))}, VolumeLabel)),
+            Shown(Bytes("a volume label from NTFS", {main, Entry("doklad.pdf", "one", from(11, 0x08))}, VolumeLabel)),
+            Shown(Bytes("a volume label from OS/2 on the main document", {Entry(MainName, Main, from(6, 0x08))},
+                        VolumeLabel)),
+            Shown(Bytes("a volume label from Atari", {main, Entry("doklad.pdf", "one", from(5, 0x08))}, VolumeLabel)),
+            Bytes("the volume-label bit from Unix and Windows NT",
+                  {main, Entry("a.pdf", "one", from(3, ZipBuild::RegularFile | 0x08)),
+                   Entry("b.pdf", "two", from(10, 0x08))},
+                  Accepted),
+            Shown(Bytes("a Unicode Path field of another CRC-32 beside unzip's name of the entry",
+                        {main, Entry(y, "one", unicodePath("x", 1)), Item("priloha-++.pdf", "two")}, UnicodePath)),
+            Bytes("a Unicode Path field of version 2 repeating the name", {main, Entry(y, "one", unicodePath("", 2))},
+                  UnicodePath),
+            Bytes("a Unicode Path field of version 0 repeating the name", {main, Entry(y, "one", unicodePath("", 0))},
+                  UnicodePath),
+            Bytes("a Unicode Path field that passes its check", {main, Entry(y, "one", unicodePath("", 1))}, Accepted),
+
+            // Windows' path rules, which every program extracting on Windows writes through (not shown by
+            // the readers here): a trailing dot or space of a part goes, Python (and 7-Zip) write the
+            // characters Windows forbids as "_", a colon names a stream of another file, the names of
+            // devices open devices, and a short alias opens the file of its long name.
+            Bytes("a trailing dot beside the plain name", {main, Item(MainName + ".", Other)}, NameOfAnother),
+            Bytes("trailing spaces and dots beside the plain name",
+                  {main, Item("doklad.pdf", "one"), Item("doklad.pdf . ", "two")}, NameOfAnother),
+            Bytes("a folder's trailing dot", {main, Item("prilohy./a.txt", "one"), Item("prilohy/a.txt", "two")},
+                  NameOfAnother),
+            Bytes("two names Windows reads as one", {main, Item("doklad.pdf.", "one"), Item("doklad.pdf ", "two")},
+                  NamesMeet),
+            Bytes("a trailing dot and space alone", {main, Item("doklad.pdf.", "one"), Item("b /c. ", "two")},
+                  Accepted),
+            Bytes("a part of dots", {main, Item("prilohy/.../a.txt", "one")}, NameElsewhere),
+            Bytes("characters Windows forbids beside Python's name of them",
+                  {main, Item("a?.pdf", "one"), Item("a_.pdf", "two")}, NameOfAnother),
+            Bytes("two names Python on Windows reads as one", {main, Item("a<.pdf", "one"), Item("a|.pdf", "two")},
+                  NamesMeet),
+            Bytes("a colon", {main, Item("doklad.pdf:x", "one")}, NameElsewhere),
+            Bytes("a colon naming the main stream of another entry",
+                  {main, Item("doklad.pdf", "one"), Item("doklad.pdf::$DATA", "two")}, NameElsewhere),
+            Bytes("the name of a Windows device", {main, Item("con.pdf", "one")}, NameElsewhere),
+            Bytes("a device without extension", {main, Item("NUL", "one")}, NameElsewhere),
+            Bytes("a device with spaces and two extensions", {main, Item("Aux .tar.gz", "one")}, NameElsewhere),
+            Bytes("a serial port", {main, Item("com1.txt", "one")}, NameElsewhere),
+            Bytes("a printer port as a folder", {main, Item("prilohy/lpt9/a.pdf", "one")}, NameElsewhere),
+            Bytes("a device with a superscript", {main, Item("COM\xC2\xB2.txt", "one")}, NameElsewhere),
+            Bytes("a device with a trailing dot", {main, Item("prn.", "one")}, NameElsewhere),
+            Bytes("the console's input", {main, Item("conin$", "one")}, NameElsewhere),
+            Bytes("a device's superscript in code page 437, which Python on Windows reads",
+                  {main, Entry("lpt\xFD.txt", "one", withFlags(0))}, NameElsewhere),
+            Bytes("names that begin as devices do",
+                  {main, Item("con1.pdf", "one"), Item("console.pdf", "two"), Item("com10.txt", "three"),
+                   Item("nula.pdf", "four"), Item("lpt.pdf", "five"), Item("acon.pdf", "six"),
+                   Item("prilohy/auxiliary/a.pdf", "seven")},
+                  Accepted),
+            Bytes("a short alias beside its long name",
+                  {Item("faktura-dlouha.isdoc", Main), Item("FAKTUR~1.ISD", Other)}, NameOfAnother),
+            Bytes("a short alias of a folder beside it",
+                  {main, Item("prilohy-dlouhe/a.txt", "one"), Item("PRILOH~1/b.txt", "two")}, NameOfAnother),
+            Bytes("a hashed short alias in lower case beside a long name",
+                  {main, Item("dl4f2a~1.pdf", "one"), Item("dlouhy nazev.pdf", "two")}, NameOfAnother),
+            Bytes("a short alias's form beside the main document", {main, Item("a~1.txt", "one")}, NameOfAnother),
+            Bytes("a short alias's form where no name of its folder gets one",
+                  {main, Item("prilohy/DOKLAD~1.PDF", "one"), Item("prilohy/Doklad.pdf", "two"),
+                   Item("prilohy/A.TXT", "three"), Item("prilohy-dlouhe/a.txt", "four")},
+                  Accepted),
+            Bytes("tildes in names of no alias's form",
+                  {main, Item("a~b.pdf", "one"), Item("faktura~12345.pdf", "two"), Item("a~1.pdfx", "three")},
+                  Accepted),
+        });
     return cases;
 }
 
@@ -1536,6 +1655,11 @@ TEST(CsZipNamesLoadTest, NoReaderIsLedToAnotherInvoiceThanTheLibraryShows)
         item.external = 0x20;
         return item;
     };
+    const auto volumeLabel = [](Item item)
+    {
+        item.external = 0x28;
+        return item;
+    };
     const std::string good = InvoiceOf("GOOD-1");
     const std::string evil = InvoiceOf("EVIL-9");
     const Item note(Delivery, DeliveryNote);
@@ -1581,6 +1705,31 @@ TEST(CsZipNamesLoadTest, NoReaderIsLedToAnotherInvoiceThanTheLibraryShows)
         {"no manifest, the only invoice spelled otherwise by unzip",
          {from(0, 20, FlagUtf8, o + ".isdoc", good), note},
          Accepted},
+        // Rules of readers for ASCII names too.
+        {"the invoice's name with a VMS version, holding another invoice",
+         {Item("faktura.isdoc", good), Item("faktura.isdoc;1", evil), note},
+         NameOfAnother},
+        {"the listed attachment's name with a bare semicolon, holding other bytes",
+         {Item("faktura.isdoc", InvoiceOf("GOOD-1", "doklad.pdf")), Item("doklad.pdf", DeliveryNote),
+          Item("doklad.pdf;", "%PDF-1.4 other")},
+         NameOfAnother},
+        {"a manifest with a VMS version naming another invoice",
+         {Item("good.isdoc", good), Item("evil.isdoc", evil), Item("manifest.xml;2", ManifestOf("evil.isdoc")), note},
+         MainElsewhere},
+        {"a manifest with the volume-label attribute",
+         {volumeLabel(from(0, 20, 0, "manifest.xml", ManifestOf("good.isdoc"))), Item("evil.isdoc", evil),
+          Item("good.isdoc", good), note},
+         VolumeLabel},
+        {"the invoice's name with a trailing dot, holding another invoice",
+         {Item("manifest.xml", ManifestOf("faktura.isdoc")), Item("faktura.isdoc", good), Item("faktura.isdoc.", evil),
+          note},
+         NameOfAnother},
+        {"the manifest's invoice only with a trailing dot",
+         {Item("manifest.xml", ManifestOf("faktura.isdoc")), Item("faktura.isdoc.", good), note},
+         MainElsewhere},
+        {"an invoice named as a device",
+         {Item("manifest.xml", ManifestOf("nul.isdoc")), Item("nul.isdoc", good), note},
+         NameElsewhere},
     };
     IoTest::ScratchFolder scratch;
     for (const auto& c : cases)
@@ -1687,7 +1836,7 @@ TEST(CsZipReasonTest, ReasonsAreTheLibrarysOwnTextsInTheUsersLanguage)
         // The ZIP layer's reasons (1742, 1744 and 1760 are no longer given), and why a package gave no main document.
         for (unsigned id = 1720; id <= 1776; ++id)
         {
-            if (id == 1742 || id == 1744 || id == 1760 || (id > 1766 && id < 1773))
+            if (id == 1742 || id == 1744 || id == 1760 || (id > 1767 && id < 1773))
             {
                 continue;
             }
