@@ -59,6 +59,16 @@ const std::string Other = "<Invoice><PayableAmount>999999.00</PayableAmount></In
 const std::string MainName = "FV-1_2021.isdoc";
 // The name of the attachment in the packages of real producers.
 const std::string Delivery = "Dodac\xC3\xAD list \xC4\x8D. 12.pdf";
+// An attachment's name of 169 characters, 232 bytes in UTF-8: as code page 437 (Python's reading of it without the
+// UTF-8 flag) it would take 395 bytes, more than Linux takes for a file's name.
+std::string LongName()
+{
+    const std::string sentence = "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 "
+                                 "\xC3\xBAp\xC4\x9Bl \xC4\x8F\xC3\xA1"
+                                 "belsk\xC3\xA9 \xC3\xB3"
+                                 "dy";
+    return sentence + ", " + sentence + ", " + sentence + ", " + sentence + " v z\xC3\xA1\xC5\x99\xC3\xAD.pdf";
+}
 
 // What a folder holds, by path below it ("/"-separated): a file with its bytes, a folder, or any other kind of node
 // (a link, a device), which no accepted package may make.
@@ -471,9 +481,19 @@ const Reader Readers[] = {
     {"Python's zipfile",
      [](const std::string& package, const std::string& folder, const std::string& password, const std::string& log)
      {
+         // extractall() member by member, so that a name too long for the system fails alone.
          return Run({"/usr/bin/python3", "-c",
-                     "import sys, zipfile\n"
-                     "zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2], pwd=sys.argv[3].encode() or None)",
+                     "import errno, sys, zipfile\n"
+                     "z, status = zipfile.ZipFile(sys.argv[1]), 0\n"
+                     "for member in z.infolist():\n"
+                     "    try:\n"
+                     "        z.extract(member, sys.argv[2], pwd=sys.argv[3].encode() or None)\n"
+                     "    except OSError as e:\n"
+                     "        if e.errno != errno.ENAMETOOLONG:\n"
+                     "            raise\n"
+                     "        print('name too long:', ascii(member.filename), file=sys.stderr)\n"
+                     "        status = 3\n"
+                     "sys.exit(status)\n",
                      package, folder, password},
                     log);
      },
@@ -543,6 +563,22 @@ Tree TreeOfNames(const std::vector<std::string>& names, const std::vector<Listed
         tree[!name.empty() && name.back() == '/' ? name.substr(0, name.size() - 1) : name] = listed[i].node;
     }
     return tree;
+}
+
+// True when a name has a part that Linux's file systems cannot hold (NAME_MAX, 255 bytes).
+bool HasPartOver255Bytes(const std::string& name)
+{
+    std::size_t start = 0;
+    while (start < name.size())
+    {
+        const std::size_t slash = std::min(name.find('/', start), name.size());
+        if (slash - start > 255)
+        {
+            return true;
+        }
+        start = slash + 1;
+    }
+    return false;
 }
 
 // A name as it is compared across systems: composed, lower case.
@@ -1208,6 +1244,9 @@ std::vector<Case> Cases()
               }),
         Bytes("an end record's signature in the comment", {main}, EndNotLast, std::string("PK\x05\x06", 4)),
     };
+    // A name that one reader cannot write, which leads it nowhere.
+    cases.push_back(Tool("a name of 169 Czech characters by zip", {{MainName, Main}, {LongName(), "%PDF-1.4 long"}},
+                         {"zip", "-q", "-r", "p.isdocx", "."}, "p.isdocx", Accepted));
     // The packages real producers make, with a Czech name, a folder and the invoice.
     for (Case& c : ProducerCases("an invoice, a delivery note and a folder",
                                  {{MainName, Main}, {Delivery, "%PDF-1.4 delivery note"}, {"prilohy/a.txt", "aaa"}}))
@@ -1520,13 +1559,22 @@ TEST_P(CsZipReaderTest, EveryReaderReadsAnAcceptedPackageAlike)
     {
         SCOPED_TRACE(reader.name);
         std::vector<std::string> names;
-        for (const NameRecord& record : records)
+        // A name with a part too long for Linux is not written: the reader fails there, and writes the others.
+        std::vector<std::string> written;
+        std::vector<Listed> writtenListed;
+        for (std::size_t i = 0; i < records.size() && i < library.size(); ++i)
         {
-            names.push_back(reader.spell(record));
+            names.push_back(reader.spell(records[i]));
+            if (!HasPartOver255Bytes(names.back()))
+            {
+                written.push_back(names.back());
+                writtenListed.push_back(library[i]);
+            }
         }
+        const bool fails = written.size() < names.size();
         // As the model predicts it: one place per entry, none where the library lists another entry.
-        const Tree predicted = TreeOfNames(names, library);
-        EXPECT_EQ(files,
+        const Tree predicted = TreeOfNames(written, writtenListed);
+        EXPECT_EQ(files - (names.size() - written.size()),
                   static_cast<std::size_t>(std::count_if(predicted.begin(), predicted.end(),
                                                          [](const auto& node) { return node.second.cKind != 'd'; })));
         for (std::size_t i = 0; i < names.size(); ++i)
@@ -1539,7 +1587,7 @@ TEST_P(CsZipReaderTest, EveryReaderReadsAnAcceptedPackageAlike)
         }
         std::string log;
         const auto [status, tree] = Extract(reader, scratch, package, c.password, log);
-        EXPECT_TRUE((status == 0 || status == reader.warning) && tree == predicted)
+        EXPECT_TRUE((status == 0 || status == reader.warning || fails) && tree == predicted)
             << reader.name << " (exit status " << status << ") extracted:\n"
             << Describe(tree) << "its model predicts:\n"
             << Describe(predicted) << "its messages:\n"
@@ -1637,6 +1685,31 @@ INSTANTIATE_TEST_SUITE_P(Producers, CsZipProducerLoadTest,
                                                           {Delivery, DeliveryNote}},
                                                          Accepted, NotHeld)),
                          CaseName);
+
+// Info-ZIP zip writes a long Czech name without the UTF-8 flag beside a Unicode Path field; Python reads it in code
+// page 437, too long a name for Linux, and fails to write that file, which leads no one to other bytes: the attachment
+// is verified and saved under its name.
+TEST(CsZipLongNameLoadTest, AnAttachmentNameTooLongForOneReaderIsVerifiedAndSaved)
+{
+    const std::string name = LongName();
+    ASSERT_EQ(232u, name.size());
+    IoTest::ScratchFolder scratch;
+    const Case made = Tool("zip", {{"faktura.isdoc", InvoiceOf("GOOD-1", name)}, {name, DeliveryNote}},
+                           {"zip", "-q", "-r", "p.isdocx", "."}, "p.isdocx", Accepted);
+    const std::string package = made.make(scratch);
+    ASSERT_FALSE(HasFailure());
+    const ISDOCRecognizedPackage loaded = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(package));
+    ASSERT_EQ(1, loaded.m_bComplete) << (loaded.m_SchemaErrors.GetCount() > 0
+                                             ? loaded.m_SchemaErrors[0].GetMessage().GetString()
+                                             : "");
+    const CsSupplementPtr supplement = CsIsDocInvoicePtr(loaded.m_pDocument)->GetSupplementList()->GetAt(0);
+    EXPECT_EQ(CsIDSupplement::csDigestValid, supplement->GetCheckState());
+    const std::string folder = scratch.PathOf("saved");
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(TRUE, CsIsDocInvoiceFactory::FromFactory(loaded.m_pFactory)
+                        ->ExtractSupplementsTo(CString(package), CString(folder), loaded.m_pDocument));
+    EXPECT_EQ(DeliveryNote, IoTest::ReadFile(folder + "/" + name));
+}
 
 // A package in which a common reader, spelling the names its own way, writes the invoice the library shows under
 // another entry's bytes, or finds another manifest or by it another invoice, is refused by the load with its reason;
