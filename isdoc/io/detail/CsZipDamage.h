@@ -65,6 +65,8 @@ public:
         zdNewerVersion = 1754,
         // The entries' data.
         zdStoredWithDescriptor = 1755,
+        // A Unicode Path field without the UTF-8 flag and a data descriptor, for which unzip stops extracting.
+        zdUnzipStops = 1769,
         zdStreamEndsEarly = 1756,
         zdStreamDamaged = 1757,
         zdSizeOrCrc = 1758,

@@ -452,7 +452,7 @@ CsZipDamage::Reason CsZipReader::ParseRecord(const unsigned char* p, std::size_t
 }
 
 CsZipDamage::Reason CsZipReader::CheckLocalHeader(const unsigned char* p, std::size_t length, const Record& record,
-                                                  bool& zip64, bool compareName)
+                                                  bool& zip64, bool& unicodePath, bool compareName)
 {
     // 4.3.7: the local file header; with bit 3 its CRC-32 and sizes may be 0, the data descriptor holding them.
     // A reader that streams the archive knows an entry by its local header alone: its flags and extra fields are
@@ -471,7 +471,6 @@ CsZipDamage::Reason CsZipReader::CheckLocalHeader(const unsigned char* p, std::s
         return reason;
     }
     Zip64Values values;
-    bool unicodePath = false;
     if (const CsZipDamage::Reason reason = CsZipEntryRules::CheckExtraFields(
             p + LocalSize + nameLength, extraLength, record.strRawName, CsZipDamage::zdLocalExtraFields, values.field,
             values.length, unicodePath))
@@ -686,6 +685,8 @@ bool CsZipReader::ReadDirectory()
     // A small span: the headers of large entries lie far apart, and the data between them is not read here.
     ReadAhead local(calls, fd, size, 4 * 1024);
     std::uint64_t expected = 0;
+    bool unicodeUnflagged = false;
+    bool descriptors = false;
     for (std::size_t k = 0; k < order.size(); ++k)
     {
         Record& record = m_lstRecords[order[k]];
@@ -708,9 +709,20 @@ bool CsZipReader::ReadDirectory()
             return failed(CsZipDamage::zdIntoDirectory);
         }
         bool zip64 = false;
-        if (const CsZipDamage::Reason reason = CheckLocalHeader(header, length, record, zip64, true))
+        bool unicodePath = false;
+        if (const CsZipDamage::Reason reason = CheckLocalHeader(header, length, record, zip64, unicodePath, true))
         {
             return Damaged(reason);
+        }
+        // Info-ZIP unzip (Debian's 6.0, whose check for overlapping entries stops a zip bomb) reads an archive in
+        // which an entry without the UTF-8 flag has a Unicode Path field, and an entry (that one or another) has a
+        // data descriptor, as overlapping itself, and stops extracting there.
+        unicodeUnflagged =
+            unicodeUnflagged || ((unicodePath || record.bUnicodePath) && (record.nFlags & CsZipFormat::FlagUtf8) == 0);
+        descriptors = descriptors || (record.nFlags & FlagDescriptor) != 0;
+        if (unicodeUnflagged && descriptors)
+        {
+            return Damaged(CsZipDamage::zdUnzipStops);
         }
         record.nDataOffset = expected + length;
         if (directoryOffset - record.nDataOffset < record.nCompressedSize)
@@ -1187,8 +1199,68 @@ std::string CsZipReader::KeyOf(const CString& name)
 
 int CsZipReader::FindEntry(const CString& name) const
 {
-    const auto found = m_mapIndex.find(KeyOf(name));
-    return found != m_mapIndex.end() ? found->second : -1;
+    const std::string key = KeyOf(name);
+    const auto found = m_mapIndex.find(key);
+    if (found != m_mapIndex.end())
+    {
+        return found->second;
+    }
+    bool differ = false;
+    std::string spelling;
+    return FindSpelled(key, differ, spelling);
+}
+
+bool CsZipReader::ReadersDisagreeOn(const CString& name) const
+{
+    const std::string key = KeyOf(name);
+    bool differ = false;
+    std::string spelling;
+    return m_mapIndex.count(key) == 0 && FindSpelled(key, differ, spelling) < 0 && differ;
+}
+
+CString CsZipReader::GetNameFoundAs(const CString& name) const
+{
+    const std::string key = KeyOf(name);
+    const auto found = m_mapIndex.find(key);
+    if (found != m_mapIndex.end())
+    {
+        return m_lstEntries[static_cast<std::size_t>(found->second)].strName;
+    }
+    bool differ = false;
+    std::string spelling;
+    const int index = FindSpelled(key, differ, spelling);
+    // A spelling found by a key of UTF-8 is UTF-8 itself.
+    return index >= 0 ? CString(spelling) : CString();
+}
+
+int CsZipReader::FindSpelled(const std::string& key, bool& differ, std::string& spelling) const
+{
+    differ = false;
+    if (!m_pSpellings)
+    {
+        return -1;
+    }
+    int index = -1;
+    for (std::size_t r = 0; r < CsZipSpellings::srCount; ++r)
+    {
+        const auto spelled = m_pSpellings->mapIndex[r].find(key);
+        if (spelled == m_pSpellings->mapIndex[r].end())
+        {
+            continue;
+        }
+        if (index >= 0 && spelled->second != index)
+        {
+            differ = true;
+            spelling.clear();
+            return -1;
+        }
+        if (index < 0)
+        {
+            index = spelled->second;
+            spelling = m_pSpellings->mapSpelling[r].at(index);
+        }
+    }
+    return index;
 }
 
 int CsZipReader::FindEntryAs(CsZipSpellings::Reader reader, const CString& name) const
@@ -1303,7 +1375,9 @@ bool CsZipReader::ReadEntryChecked(int index, std::uint64_t maxSize,
         return false;
     }
     bool zip64 = false;
-    if (got == Got::Short || CheckLocalHeader(bytes.data(), bytes.size(), record, zip64, false) != CsZipDamage::zdNone)
+    bool unicodePath = false;
+    if (got == Got::Short ||
+        CheckLocalHeader(bytes.data(), bytes.size(), record, zip64, unicodePath, false) != CsZipDamage::zdNone)
     {
         return Fail(fChanged);
     }

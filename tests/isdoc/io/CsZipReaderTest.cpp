@@ -8,6 +8,7 @@
 // test.
 #include "IoTestSupport.h"
 #include "ZipBuilder.h"
+#include "ZipReaderRuns.h"
 #include "common/CsCryptoHash.h"
 #include "common/CsText.h"
 #include "common/HashAlgorithm.h"
@@ -47,12 +48,18 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
 using ZipBuild::Descriptor;
 using ZipBuild::Item;
+using ZipRuns::Describe;
+using ZipRuns::Node;
+using ZipRuns::Run;
+using ZipRuns::Spawned;
+using ZipRuns::Start;
+using ZipRuns::Tree;
+using ZipRuns::TreeOf;
+using ZipRuns::Wait;
 
 const std::string Main = "<Invoice><PayableAmount>6655.00</PayableAmount></Invoice>";
 const std::string Other = "<Invoice><PayableAmount>999999.00</PayableAmount></Invoice>";
@@ -68,149 +75,6 @@ std::string LongName()
                                  "belsk\xC3\xA9 \xC3\xB3"
                                  "dy";
     return sentence + ", " + sentence + ", " + sentence + ", " + sentence + " v z\xC3\xA1\xC5\x99\xC3\xAD.pdf";
-}
-
-// What a folder holds, by path below it ("/"-separated): a file with its bytes, a folder, or any other kind of node
-// (a link, a device), which no accepted package may make.
-struct Node
-{
-    char cKind = 'f';
-    std::string strBytes;
-    bool operator==(const Node& other) const { return cKind == other.cKind && strBytes == other.strBytes; }
-};
-using Tree = std::map<std::string, Node>;
-
-std::string Describe(const Tree& tree)
-{
-    std::ostringstream text;
-    for (const auto& [path, node] : tree)
-    {
-        text << "  " << path << (node.cKind == 'd' ? "/" : node.cKind == 'f' ? "" : " (special)");
-        if (node.cKind != 'd')
-        {
-            text << ": " << node.strBytes.substr(0, 60);
-        }
-        text << "\n";
-    }
-    return text.str();
-}
-
-Tree TreeOf(const std::filesystem::path& folder)
-{
-    Tree tree;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-    {
-        const std::filesystem::file_status status = it->symlink_status();
-        const std::string path = std::filesystem::relative(it->path(), folder).generic_string();
-        if (std::filesystem::is_directory(status))
-        {
-            tree[path] = Node{'d', ""};
-        }
-        else if (std::filesystem::is_regular_file(status))
-        {
-            tree[path] = Node{'f', IoTest::ReadFile(it->path().string())};
-        }
-        else
-        {
-            std::error_code ignored;
-            tree[path] = Node{'?', std::filesystem::read_symlink(it->path(), ignored).string()};
-        }
-    }
-    return tree;
-}
-
-// The environment of the readers: a UTF-8 locale, in which they write names as they read them.
-std::vector<char*> Environment(std::vector<std::string>& storage)
-{
-    for (char** variable = environ; *variable != nullptr; ++variable)
-    {
-        if (std::strncmp(*variable, "LC_ALL=", 7) != 0)
-        {
-            storage.emplace_back(*variable);
-        }
-    }
-    storage.emplace_back("LC_ALL=C.UTF-8");
-    std::vector<char*> pointers;
-    for (std::string& variable : storage)
-    {
-        pointers.push_back(variable.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-struct Spawned
-{
-    pid_t pid = -1;
-    int error = 0;
-};
-
-// Starts a program by its argument vector (found on PATH), in its own session so that nothing can ask at a terminal,
-// with its output appended to log; input is its standard input (/dev/null when -1), output its standard output
-// (the log when -1).
-Spawned Start(const std::vector<std::string>& args, const std::string& log, const std::string& folder = "",
-              int input = -1, int output = -1)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input >= 0)
-    {
-        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    }
-    else
-    {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (output >= 0)
-    {
-        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    }
-    else
-    {
-        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    }
-    if (!folder.empty())
-    {
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    }
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-    {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> storage;
-    std::vector<char*> envp = Environment(storage);
-    Spawned spawned;
-    spawned.error = posix_spawnp(&spawned.pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned;
-}
-
-// The exit status, or 128 and the signal's number for a program that a signal ended.
-int Wait(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Runs a program to its end; a program that is not installed fails the test.
-int Run(const std::vector<std::string>& args, const std::string& log, const std::string& folder = "")
-{
-    const Spawned spawned = Start(args, log, folder);
-    EXPECT_EQ(0, spawned.error) << args[0] << " cannot be started (" << std::strerror(spawned.error)
-                                << "): tools/install-deps.sh installs the readers this test compares";
-    return spawned.error == 0 ? Wait(spawned.pid) : -1;
 }
 
 // `cat package | bsdtar -xf - -C folder`, so that bsdtar reads the package as a stream it cannot seek in.
@@ -893,8 +757,6 @@ std::vector<Case> ProducerCases(const std::string& what, const Files& files, uns
 enum Reason : unsigned
 {
     Accepted = 0,
-    // Not a text: the package is taken, but holds no attachment under the listed name.
-    NotHeld = 1,
     EndNotLast = 1721,
     DirectoryEnd = 1726,
     DuplicateName = 1735,
@@ -919,6 +781,7 @@ enum Reason : unsigned
     UnknownMethod = 1753,
     NewerVersion = 1754,
     StoredWithDescriptor = 1755,
+    UnzipStops = 1769,
     StreamEndsEarly = 1756,
     StreamDamaged = 1757,
     SizeOrCrc = 1758
@@ -1403,6 +1266,29 @@ std::vector<Case> Cases()
             Bytes("a Unicode Path field of version 0 repeating the name", {main, Entry(y, "one", unicodePath("", 0))},
                   UnicodePath),
             Bytes("a Unicode Path field that passes its check", {main, Entry(y, "one", unicodePath("", 1))}, Accepted),
+            Shown(Bytes("a Unicode Path field and a data descriptor without the flag",
+                        {Entry(y, "one",
+                               [&](Item& i)
+                               {
+                                   unicodePath("", 1)(i);
+                                   i.descriptor = Descriptor::Signed;
+                               }),
+                         main},
+                        UnzipStops)),
+            Shown(Bytes("a Unicode Path field without the flag and another entry's data descriptor",
+                        {Entry(y, "one", unicodePath("", 1)),
+                         Entry("doklad.pdf", "two", [](Item& i) { i.descriptor = Descriptor::Signed; }), main},
+                        UnzipStops)),
+            Bytes("a Unicode Path field and a data descriptor under the flag",
+                  {Entry(y, "one",
+                         [&](Item& i)
+                         {
+                             unicodePath("", 1)(i);
+                             i.flags = ZipBuild::FlagUtf8;
+                             i.descriptor = Descriptor::Signed;
+                         }),
+                   main},
+                  Accepted),
 
             // Windows' path rules, which every program extracting on Windows writes through (not shown by
             // the readers here): a trailing dot or space of a part goes, Python (and 7-Zip) write the
@@ -1643,8 +1529,8 @@ std::string ManifestOf(const std::string& main)
 
 // The library's public load of a package each producer made of a manifest, the invoice and its delivery note: the
 // invoice is shown, its attachment verified and saved under its name. A producer that writes the Czech name in the OEM
-// code page without the UTF-8 flag makes a package that holds no attachment of that name: the invoice is still shown,
-// and the attachment is missing.
+// code page without the UTF-8 flag makes a package that holds the attachment under that name as Windows reads it,
+// where no reader writes another entry: it is found so.
 class CsZipProducerLoadTest : public testing::TestWithParam<Case>
 {
 };
@@ -1666,24 +1552,15 @@ TEST_P(CsZipProducerLoadTest, TheInvoiceIsShownWithItsAttachmentVerifiedAndSaved
     std::filesystem::create_directories(folder);
     const int saved = CsIsDocInvoiceFactory::FromFactory(loaded.m_pFactory)
                           ->ExtractSupplementsTo(CString(package), CString(folder), loaded.m_pDocument);
-    if (c.reason == NotHeld)
-    {
-        EXPECT_EQ(CsIDSupplement::csMissing, supplement->GetCheckState());
-        EXPECT_EQ(FALSE, saved);
-        EXPECT_EQ(0u, IoTest::ScratchFolder::CountIn(folder));
-        return;
-    }
     EXPECT_EQ(CsIDSupplement::csDigestValid, supplement->GetCheckState());
     EXPECT_EQ(TRUE, saved);
     EXPECT_EQ(DeliveryNote, IoTest::ReadFile(folder + "/" + Delivery));
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, CsZipProducerLoadTest,
-                         testing::ValuesIn(ProducerCases("the invoice",
-                                                         {{"manifest.xml", ManifestOf("faktura.isdoc")},
-                                                          {"faktura.isdoc", InvoiceOf("GOOD-1")},
-                                                          {Delivery, DeliveryNote}},
-                                                         Accepted, NotHeld)),
+                         testing::ValuesIn(ProducerCases("the invoice", {{"manifest.xml", ManifestOf("faktura.isdoc")},
+                                                                         {"faktura.isdoc", InvoiceOf("GOOD-1")},
+                                                                         {Delivery, DeliveryNote}})),
                          CaseName);
 
 // Info-ZIP zip writes a long Czech name without the UTF-8 flag beside a Unicode Path field; Python reads it in code
@@ -1709,6 +1586,92 @@ TEST(CsZipLongNameLoadTest, AnAttachmentNameTooLongForOneReaderIsVerifiedAndSave
     EXPECT_EQ(TRUE, CsIsDocInvoiceFactory::FromFactory(loaded.m_pFactory)
                         ->ExtractSupplementsTo(CString(package), CString(folder), loaded.m_pDocument));
     EXPECT_EQ(DeliveryNote, IoTest::ReadFile(folder + "/" + name));
+}
+
+// An attachment listed under a name no entry's name is, as the library reads the names, is found where the common
+// readers that write a file of that name all write the same entry there, and saved under that name; where they write
+// different entries under it, it is not verified, and its check says so rather than that the package lacks it.
+TEST(CsZipNamesLoadTest, AnAttachmentIsFoundAsTheReadersSpellItWhereTheyAgree)
+{
+    const std::string other = "%PDF-1.4 other";
+    const auto unflagged = [](std::string name, std::string content)
+    {
+        Item item(std::move(name), std::move(content));
+        item.flags = 0;
+        item.versionMadeBy = 20;
+        item.external = 0x20;
+        return item;
+    };
+    const struct
+    {
+        const char* name;
+        std::string listed;
+        std::vector<Item> attachments;
+        CsIDSupplement::CheckState state;
+        // The check says that readers write different entries under the name.
+        bool ambiguous;
+        // The file it is saved as, under the entry's name as the readers that find it spell it.
+        std::string saved;
+    } cases[] = {
+        {"a Czech name in Windows' code page 852",
+         Delivery,
+         {unflagged(Oem852(Delivery), DeliveryNote)},
+         CsIDSupplement::csDigestValid,
+         false,
+         Delivery},
+        {"the same in capitals",
+         "DODAC\xC3\x8D LIST \xC4\x8C. 12.PDF",
+         {unflagged(Oem852(Delivery), DeliveryNote)},
+         CsIDSupplement::csDigestValid,
+         false,
+         Delivery},
+        {"a name unzip writes without its VMS version",
+         "doklad.pdf",
+         {Item("doklad.pdf;1", DeliveryNote)},
+         CsIDSupplement::csDigestValid,
+         false,
+         "doklad.pdf"},
+        {"names unzip and Windows write as the name, each another entry",
+         "doklad.pdf",
+         {Item("doklad.pdf;1", DeliveryNote), Item("doklad.pdf.", other)},
+         CsIDSupplement::csMissing,
+         true,
+         ""},
+        {"a name the package does not hold",
+         "doklad.pdf",
+         {Item("dodaci-list.pdf", DeliveryNote)},
+         CsIDSupplement::csMissing,
+         false,
+         ""},
+    };
+    IoTest::ScratchFolder scratch;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Item> items = {Item("faktura.isdoc", InvoiceOf("GOOD-1", c.listed))};
+        items.insert(items.end(), c.attachments.begin(), c.attachments.end());
+        const std::string package = scratch.Write("p.isdocx", ZipBuild::Build(items).bytes);
+        const ISDOCRecognizedPackage loaded = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(package));
+        ASSERT_EQ(1, loaded.m_bComplete);
+        const CsSupplementPtr supplement = CsIsDocInvoicePtr(loaded.m_pDocument)->GetSupplementList()->GetAt(0);
+        EXPECT_EQ(c.state, supplement->GetCheckState());
+        EXPECT_EQ(c.ambiguous, !supplement->GetCheckReason().IsEmpty()) << supplement->GetCheckReason().GetString();
+        const std::string folder = scratch.PathOf(std::string("saved/") + c.name);
+        std::filesystem::create_directories(folder);
+        const int saved = CsIsDocInvoiceFactory::FromFactory(loaded.m_pFactory)
+                              ->ExtractSupplementsTo(CString(package), CString(folder), loaded.m_pDocument);
+        const Tree written = TreeOf(folder);
+        if (c.state == CsIDSupplement::csDigestValid)
+        {
+            EXPECT_EQ(TRUE, saved);
+            EXPECT_EQ((Tree{{c.saved, Node{'f', DeliveryNote}}}), written) << Describe(written);
+        }
+        else
+        {
+            EXPECT_EQ(FALSE, saved);
+            EXPECT_TRUE(written.empty()) << Describe(written);
+        }
+    }
 }
 
 // A package in which a common reader, spelling the names its own way, writes the invoice the library shows under
@@ -1909,7 +1872,7 @@ TEST(CsZipReasonTest, ReasonsAreTheLibrarysOwnTextsInTheUsersLanguage)
         // The ZIP layer's reasons (1742, 1744 and 1760 are no longer given), and why a package gave no main document.
         for (unsigned id = 1720; id <= 1776; ++id)
         {
-            if (id == 1742 || id == 1744 || id == 1760 || (id > 1767 && id < 1773))
+            if (id == 1742 || id == 1744 || id == 1760 || (id > 1767 && id < 1773 && id != 1769))
             {
                 continue;
             }
