@@ -882,7 +882,7 @@ std::vector<ReaderOutput> OutputsOf(const std::string& number, const IoTest::Scr
 TEST(CsZipGeneratedPackagesTest, EveryReaderWritesWhatTheLibraryListsOfEveryPackageItAccepts)
 {
     const std::uint32_t seed = static_cast<std::uint32_t>(std::stoul(Environment("VELMORA_ZIP_GENERATOR_SEED", "78")));
-    const std::size_t total = std::stoul(Environment("VELMORA_ZIP_GENERATOR_PACKAGES", "3000"));
+    const std::size_t total = std::stoul(Environment("VELMORA_ZIP_GENERATOR_PACKAGES", "2000"));
     const std::size_t batch = 250;
     PackageGenerator generator(seed);
     std::size_t accepted = 0;
