@@ -910,8 +910,17 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
         const bool readAsItIs = name == record.strRawName;
         tilde = tilde || record.strRawName.find('~') != std::string::npos;
         std::string own;
-        const CsZipSpellings::Header header{record.strRawName, record.nFlags,       record.nVersionMadeBy,
-                                            record.nExternal,  record.bUnicodePath, record.bExtraFields};
+        const CsZipSpellings::Header header{record.strRawName,
+                                            record.nFlags,
+                                            record.nVersionMadeBy,
+                                            record.nExternal,
+                                            record.bUnicodePath,
+                                            record.bExtraFields,
+                                            CsZipSpellings::TraitsOf(record.strRawName)};
+        if (readAsItIs && !CsZipSpellings::MaySpellOtherwise(header))
+        {
+            continue;
+        }
         for (int reader = 0; reader < CsZipSpellings::srCount; ++reader)
         {
             const auto as = static_cast<CsZipSpellings::Reader>(reader);

@@ -167,49 +167,69 @@ bool IsDeviceName(std::string_view part)
 // Whether a part may be a device's name before its spelling is made: it begins with the letters of one.
 bool MayBeDeviceName(std::string_view part)
 {
+    // Most parts end the test at their first letter.
+    const char first = part.empty() ? '\0' : static_cast<char>(part[0] | 0x20);
+    if (part.size() < 3 || !(first == 'c' || first == 'p' || first == 'a' || first == 'n' || first == 'l'))
+    {
+        return false;
+    }
     const std::string_view start = part.substr(0, 3);
     return EqualsAsciiNoCase(start, "CON") || EqualsAsciiNoCase(start, "PRN") || EqualsAsciiNoCase(start, "AUX") ||
            EqualsAsciiNoCase(start, "NUL") || EqualsAsciiNoCase(start, "COM") || EqualsAsciiNoCase(start, "LPT");
 }
 
-// Whether Windows' path rules may change the name or lead it out of the folder: a character it forbids or a colon,
-// a part ending in a dot or a space, or a part that may name a device.
-bool WindowsMayChange(const std::string& name)
-{
-    std::string::size_type start = 0;
-    while (start < name.size())
-    {
-        const std::string::size_type slash = std::min(name.find('/', start), name.size());
-        const std::string_view part(name.data() + start, slash - start);
-        if (!part.empty() && (part.back() == '.' || part.back() == ' '))
-        {
-            return true;
-        }
-        if (MayBeDeviceName(part) ||
-            std::any_of(part.begin(), part.end(), [](char c) { return c == ':' || IsForbiddenOnWindows(c); }))
-        {
-            return true;
-        }
-        start = slash + 1;
-    }
-    return false;
-}
 } // namespace
+
+CsZipSpellings::Traits CsZipSpellings::TraitsOf(const std::string& name)
+{
+    Traits traits;
+    std::string::size_type start = 0;
+    const std::string::size_type size = name.size();
+    for (std::string::size_type i = 0; i <= size; ++i)
+    {
+        const char c = i < size ? name[i] : '/';
+        if (c == '/')
+        {
+            traits.bWindows = traits.bWindows || (i > start && (name[i - 1] == '.' || name[i - 1] == ' ')) ||
+                              MayBeDeviceName(std::string_view(name).substr(start, i - start));
+            start = i + 1;
+        }
+        else if (static_cast<unsigned char>(c) >= 0x80)
+        {
+            traits.bPastAscii = true;
+        }
+        else if (c == ';')
+        {
+            traits.bSemicolon = true;
+        }
+        else if (c == ':' || IsForbiddenOnWindows(c))
+        {
+            traits.bWindows = true;
+        }
+    }
+    return traits;
+}
+bool CsZipSpellings::MaySpellOtherwise(const Header& header)
+{
+    const Traits& traits = header.traits;
+    return traits.bPastAscii || traits.bSemicolon || traits.bWindows;
+}
 
 bool CsZipSpellings::Changes(Reader reader, const Header& header)
 {
     const std::string& raw = header.strRaw;
     const bool flagged = (header.nFlags & CsZipFormat::FlagUtf8) != 0;
+    const Traits& traits = header.traits;
     switch (reader)
     {
     case srInfoZip:
-        return (InfoZipConverts(header) && !IsAscii(raw)) || raw.find('\xFF') != std::string::npos ||
-               (!IsFolderName(raw) && VmsVersionAt(raw) != std::string::npos);
+        return (traits.bPastAscii && (InfoZipConverts(header) || raw.find('\xFF') != std::string::npos)) ||
+               (traits.bSemicolon && !IsFolderName(raw) && VmsVersionAt(raw) != std::string::npos);
     case srPython:
-        return !flagged && !IsAscii(raw);
+        return !flagged && traits.bPastAscii;
     case srWindowsCzech:
     case srPythonWindows:
-        return (!flagged && !IsAscii(raw)) || WindowsMayChange(raw);
+        return (!flagged && traits.bPastAscii) || traits.bWindows;
     case srCount:
         break;
     }

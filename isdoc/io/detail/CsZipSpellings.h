@@ -38,6 +38,17 @@ public:
         srCount
     };
 
+    // What a name's bytes hold that some reader changes or that leads it out of the folder, found in one pass: a byte
+    // past ASCII (a code page's letter, or 0xFF), a ";" (a VMS version for unzip), and for Windows a character it
+    // forbids or a colon, a part ending in a dot or a space, or a part that may name a device.
+    struct Traits
+    {
+        bool bPastAscii = false;
+        bool bSemicolon = false;
+        bool bWindows = false;
+    };
+    static Traits TraitsOf(const std::string& raw);
+
     // What a central directory record says that decides a name's spelling.
     struct Header
     {
@@ -50,6 +61,8 @@ public:
         bool bUnicodePath = false;
         // The record holds extra field bytes, of any kind.
         bool bExtraFields = false;
+        // TraitsOf the name.
+        Traits traits;
     };
 
     // The name as this library reads it, in UTF-8; raw must have no control characters, and be valid UTF-8 when
@@ -59,8 +72,10 @@ public:
     // UTF-8 (unzip writes ISO 8859-1). A file's name may come out empty or ending in "/": the reader writes no file
     // of it where the name says.
     static std::string Spelling(Reader reader, const Header& header);
-    // False when the reader writes the name's bytes as they are and finds nothing in them that leads out of the
-    // target folder (ReachesNoPlainFile).
+    // False when every reader writes the name's bytes as they are and finds nothing in them that leads out of the
+    // target folder: ASCII without a ";", nothing that Windows' path rules change or take for a device or a stream.
+    static bool MaySpellOtherwise(const Header& header);
+    // The same for one reader.
     static bool Changes(Reader reader, const Header& header);
     // True for a reader that writes through Windows' file system.
     static bool OnWindows(Reader reader) { return reader == srWindowsCzech || reader == srPythonWindows; }
