@@ -573,8 +573,9 @@ private:
 // What the library makes of a package.
 struct LibraryView
 {
-    // The package as the library opened it, when it did.
+    // The package as the library opened it, when it did; why not, when it did not.
     std::shared_ptr<CsPackageFile> pFile;
+    std::string strRefusal;
     // The entries in the directory's order: their names and the bytes the library reads.
     std::vector<std::string> lstNames;
     std::vector<std::string> lstBytes;
@@ -600,6 +601,7 @@ LibraryView Library(const std::string& path, const std::string& target)
     view.pFile = CsPackageFile::Open(package);
     if (view.pFile->GetOpenRefusal() != CsPackageExtractor::prNone)
     {
+        view.strRefusal = view.pFile->GetOpenReason().Str();
         view.pFile.reset();
         return view;
     }
@@ -615,7 +617,7 @@ LibraryView Library(const std::string& path, const std::string& target)
     }
     view.iManifest = view.Find("manifest.xml");
     CsPackageExtractor::Refusal refusal = CsPackageExtractor::prNone;
-    if (CsPackageExtractor::ExtractIsDocDocumentTo(package, CString(target), refusal) == TRUE)
+    if (CsPackageExtractor::ExtractIsDocDocumentTo(*view.pFile, CString(target), refusal) == TRUE)
     {
         const std::string main = IoTest::ReadFile(target);
         for (std::size_t i = 0; i < view.lstBytes.size(); ++i)
@@ -909,8 +911,7 @@ TEST(CsZipGeneratedPackagesTest, EveryReaderWritesWhatTheLibraryListsOfEveryPack
             LibraryView view = Library(path, scratch.PathOf("main.isdoc"));
             if (!view.pFile || view.bMainElsewhere)
             {
-                ++refusals[view.pFile ? std::string("another reader's main document or manifest")
-                                      : CsPackageFile::Open(CString(path))->GetOpenReason().Str()];
+                ++refusals[view.pFile ? std::string("another reader's main document or manifest") : view.strRefusal];
                 continue;
             }
             ++accepted;
