@@ -839,29 +839,38 @@ CsZipDamage::Reason CsZipReader::CheckEntry(const Record& record)
     return CsZipEntryRules::CheckAttributes(record.nExternal, record.nVersionMadeBy, folder);
 }
 
-bool CsZipReader::HasFileAtFolder(int reader) const
+std::vector<std::pair<std::string_view, int>> CsZipReader::KeysAs(int reader) const
 {
-    // The key of everything inside a folder begins with the folder's key and a "/" (the keys keep every "/" of the
-    // names where it stands); sorted, such keys follow that prefix at once. No key of a part of a name is made: a
-    // name of hundreds of parts would make hundreds of long ones. A reader's keys are the library's but for the
-    // entries it spells otherwise.
     const Spellings* spellings = reader >= 0 ? m_pSpellings.get() : nullptr;
-    const auto isFolder = [this](int index) { return m_lstEntries[static_cast<std::size_t>(index)].bFolder; };
-    std::vector<std::pair<std::string_view, bool>> keys;
+    std::vector<std::pair<std::string_view, int>> keys;
     keys.reserve(m_mapIndex.size());
     for (const auto& [key, index] : m_mapIndex)
     {
         if (spellings == nullptr || spellings->mapSpelling[static_cast<std::size_t>(reader)].count(index) == 0)
         {
-            keys.emplace_back(key, isFolder(index));
+            keys.emplace_back(key, index);
         }
     }
     if (spellings != nullptr)
     {
         for (const auto& [key, index] : spellings->mapIndex[static_cast<std::size_t>(reader)])
         {
-            keys.emplace_back(key, isFolder(index));
+            keys.emplace_back(key, index);
         }
+    }
+    return keys;
+}
+
+bool CsZipReader::HasFileAtFolder(int reader) const
+{
+    // The key of everything inside a folder begins with the folder's key and a "/" (the keys keep every "/" of the
+    // names where it stands); sorted, such keys follow that prefix at once. No key of a part of a name is made: a
+    // name of hundreds of parts would make hundreds of long ones. A reader's keys are the library's but for the
+    // entries it spells otherwise.
+    std::vector<std::pair<std::string_view, bool>> keys;
+    for (const auto& [key, index] : KeysAs(reader))
+    {
+        keys.emplace_back(key, m_lstEntries[static_cast<std::size_t>(index)].bFolder);
     }
     std::sort(keys.begin(), keys.end());
     std::string inside;
@@ -987,65 +996,111 @@ bool CsZipReader::ReachesShortAlias(int reader) const
 {
     // Windows gives every name of a folder that is no 8.3 name a short alias, the first six characters or fewer, "~"
     // and a number: a part of that form beside another name of the same folder that gets one may be its alias, and
-    // opens its file (or folder) on a volume that keeps short names. The parts are compared as the reader spells the
-    // names, by their keys; a folder is known by its parent's number and its own key, so that deep names are not
-    // keyed whole at every part.
-    struct Parts
+    // opens its file (or folder) on a volume that keeps short names. The parts are those of the keys the reader's
+    // names are compared by (their parts stand where the names' do, and both tests ignore case). First the folders
+    // that hold a part of that form, then every part that gets an alias, in one pass over each key: its folder, the
+    // key's prefix before it, is told by a hash that grows with the pass and by its length, so that a name of
+    // hundreds of parts never makes a key of each.
+    const std::vector<std::pair<std::string_view, int>> keys = KeysAs(reader);
+    constexpr std::uint64_t Offset = 14695981039346656037ull;
+    constexpr std::uint64_t Prime = 1099511628211ull;
+    const auto folderKey = [](std::uint64_t hash, std::size_t length)
+    { return hash ^ (length * 0x9E3779B97F4A7C15ull); };
+    struct Folder
     {
-        std::string strShortForm;
-        int nShortForms = 0;
-        std::string strGetsAlias;
-        int nGetAlias = 0;
+        std::string_view strPath;
+        std::vector<std::string_view> lstShortForms;
     };
-    const auto note = [](std::string& first, int& count, const std::string& key)
+    std::vector<Folder> folders;
+    std::unordered_multimap<std::uint64_t, std::size_t> folderAt;
+    std::vector<bool> folderLengths;
+    const auto find = [&](std::string_view path, std::uint64_t hash) -> Folder*
     {
-        if (count == 0)
+        if (path.size() >= folderLengths.size() || !folderLengths[path.size()])
         {
-            first = key;
-            count = 1;
+            return nullptr;
         }
-        else if (first != key)
+        const auto [first, last] = folderAt.equal_range(folderKey(hash, path.size()));
+        for (auto at = first; at != last; ++at)
         {
-            count = 2;
+            if (folders[at->second].strPath == path)
+            {
+                return &folders[at->second];
+            }
         }
+        return nullptr;
     };
-    std::vector<Parts> folders(1);
-    std::unordered_map<std::string, std::size_t> folderOf;
-    for (int index = 0; index < GetCount(); ++index)
+    // Calls visit(folder, its hash, part) for every part of the key.
+    const auto walk = [&](std::string_view key, const auto& visit)
     {
-        const std::string spelling = GetSpelling(static_cast<CsZipSpellings::Reader>(reader), index);
-        std::size_t parent = 0;
-        std::string::size_type start = 0;
-        while (start < spelling.size())
+        std::uint64_t hash = Offset;
+        std::uint64_t folderHash = Offset;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= key.size(); ++i)
         {
-            const std::string::size_type slash = std::min(spelling.find('/', start), spelling.size());
-            const std::string_view part = std::string_view(spelling).substr(start, slash - start);
-            const std::string key = SpellingKeyOf(std::string(part));
-            Parts& folder = folders[parent];
-            if (CsZipSpellings::IsShortNameForm(part))
+            if (i == key.size() || key[i] == '/')
             {
-                note(folder.strShortForm, folder.nShortForms, key);
+                if (i > start &&
+                    visit(key.substr(0, start > 0 ? start - 1 : 0), folderHash, key.substr(start, i - start)))
+                {
+                    return true;
+                }
+                folderHash = hash;
+                start = i + 1;
             }
-            if (CsZipSpellings::GetsShortAlias(part))
+            if (i < key.size())
             {
-                note(folder.strGetsAlias, folder.nGetAlias, key);
+                hash = (hash ^ static_cast<unsigned char>(key[i])) * Prime;
             }
-            if (folder.nShortForms > 0 && folder.nGetAlias > 0 &&
-                !(folder.nShortForms == 1 && folder.nGetAlias == 1 && folder.strShortForm == folder.strGetsAlias))
-            {
-                return true;
-            }
-            if (slash + 1 >= spelling.size())
-            {
-                break;
-            }
-            const auto found = folderOf.emplace(std::to_string(parent) + "/" + key, folders.size());
-            if (found.second)
-            {
-                folders.emplace_back();
-            }
-            parent = found.first->second;
-            start = slash + 1;
+        }
+        return false;
+    };
+    for (const auto& [key, index] : keys)
+    {
+        if (key.find('~') == std::string_view::npos)
+        {
+            continue;
+        }
+        walk(key,
+             [&](std::string_view path, std::uint64_t hash, std::string_view part)
+             {
+                 if (!CsZipSpellings::IsShortNameForm(part))
+                 {
+                     return false;
+                 }
+                 Folder* folder = find(path, hash);
+                 if (folder == nullptr)
+                 {
+                     folderLengths.resize(std::max(folderLengths.size(), path.size() + 1), false);
+                     folderLengths[path.size()] = true;
+                     folderAt.emplace(folderKey(hash, path.size()), folders.size());
+                     folders.push_back({path, {}});
+                     folder = &folders.back();
+                 }
+                 if (std::find(folder->lstShortForms.begin(), folder->lstShortForms.end(), part) ==
+                     folder->lstShortForms.end())
+                 {
+                     folder->lstShortForms.push_back(part);
+                 }
+                 return false;
+             });
+    }
+    if (folders.empty())
+    {
+        return false;
+    }
+    for (const auto& [key, index] : keys)
+    {
+        const bool reached =
+            walk(key,
+                 [&](std::string_view path, std::uint64_t hash, std::string_view part)
+                 {
+                     const Folder* folder = CsZipSpellings::GetsShortAlias(part) ? find(path, hash) : nullptr;
+                     return folder != nullptr && (folder->lstShortForms.size() > 1 || folder->lstShortForms[0] != part);
+                 });
+        if (reached)
+        {
+            return true;
         }
     }
     return false;

@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // One ZIP archive opened for reading, with the rules for untrusted packages in one place. Opening reads the whole
@@ -240,6 +242,8 @@ private:
     StreamRead ScanForDescriptor(const Record& record) const;
     // The rules of CsZipEntryRules and the method, descriptor and folder rules for one record: zdNone or the damage.
     static CsZipDamage::Reason CheckEntry(const Record& record);
+    // The keys of the names as the library reads them (reader -1) or as that reader spells them, with their entries.
+    std::vector<std::pair<std::string_view, int>> KeysAs(int reader) const;
     // True when an entry that is a file has the name of a folder another entry's name needs (a folder entry's or a
     // parent's), by KeyOf: of the names as the library reads them (reader -1) or as that reader spells them.
     bool HasFileAtFolder(int reader) const;
