@@ -12,6 +12,7 @@ namespace
 {
 // 4.4.2.2: the systems in "version made by".
 constexpr unsigned HostMsDos = 0;
+constexpr unsigned HostUnix = 3;
 constexpr unsigned HostOs2 = 6;
 constexpr unsigned HostNtfs = 11;
 
@@ -131,6 +132,63 @@ std::string WindowsPath(const std::string& name, bool python)
     return written;
 }
 
+// The name as UTF-8 decoders that replace what is no UTF-8 read it (.NET's, after the Unicode standard's practice
+// for U+FFFD, 3.9): each maximal subpart of an ill-formed sequence, or each byte that starts none, as one U+FFFD.
+std::string Utf8WithReplacement(const std::string& raw)
+{
+    std::string text;
+    text.reserve(raw.size() + 8);
+    std::size_t i = 0;
+    while (i < raw.size())
+    {
+        const unsigned char c = static_cast<unsigned char>(raw[i]);
+        std::size_t extra = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c < 0x80)
+        {
+            text.push_back(raw[i++]);
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF)
+        {
+            extra = 1;
+        }
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            extra = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            extra = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        }
+        std::size_t taken = 1;
+        while (extra > 0 && taken <= extra && i + taken < raw.size())
+        {
+            const unsigned char next = static_cast<unsigned char>(raw[i + taken]);
+            if (next < (taken == 1 ? low : 0x80) || next > (taken == 1 ? high : 0xBF))
+            {
+                break;
+            }
+            ++taken;
+        }
+        if (extra > 0 && taken == extra + 1)
+        {
+            text.append(raw, i, taken);
+        }
+        else
+        {
+            text += "\xEF\xBF\xBD";
+        }
+        i += taken;
+    }
+    return text;
+}
+
 bool EqualsAsciiNoCase(std::string_view text, std::string_view upper)
 {
     return text.size() == upper.size() &&
@@ -164,6 +222,43 @@ bool IsDeviceName(std::string_view part)
            number == "\xC2\xB2" || number == "\xC2\xB3";
 }
 
+// 7-Zip's rules on Windows for each part of a name read as UTF-8 (ExtractingFilePath.cpp): the characters Windows
+// forbids and the colon as "_", each trailing dot or space as "_", and "_" before a part that names a device (CON, PRN,
+// AUX, NUL, alone or before a dot; COM and LPT with a digit, alike). A folder's name keeps its final "/".
+std::string SevenZipPath(const std::string& name)
+{
+    std::string written;
+    written.reserve(name.size() + 4);
+    std::string::size_type start = 0;
+    while (start < name.size())
+    {
+        const std::string::size_type slash = std::min(name.find('/', start), name.size());
+        std::string part = name.substr(start, slash - start);
+        for (char& c : part)
+        {
+            c = c == ':' || IsForbiddenOnWindows(c) ? '_' : c;
+        }
+        for (std::string::size_type end = part.size(); end > 0 && (part[end - 1] == '.' || part[end - 1] == ' '); --end)
+        {
+            part[end - 1] = '_';
+        }
+        const std::string_view base = std::string_view(part).substr(0, part.find('.'));
+        const bool device =
+            EqualsAsciiNoCase(base, "CON") || EqualsAsciiNoCase(base, "PRN") || EqualsAsciiNoCase(base, "AUX") ||
+            EqualsAsciiNoCase(base, "NUL") ||
+            (base.size() == 4 &&
+             (EqualsAsciiNoCase(base.substr(0, 3), "COM") || EqualsAsciiNoCase(base.substr(0, 3), "LPT")) &&
+             base[3] >= '0' && base[3] <= '9');
+        written += device ? "_" + part : part;
+        if (slash < name.size())
+        {
+            written.push_back('/');
+        }
+        start = slash + 1;
+    }
+    return written;
+}
+
 // Whether a part may be a device's name before its spelling is made: it begins with the letters of one.
 bool MayBeDeviceName(std::string_view part)
 {
@@ -178,6 +273,20 @@ bool MayBeDeviceName(std::string_view part)
            EqualsAsciiNoCase(start, "NUL") || EqualsAsciiNoCase(start, "COM") || EqualsAsciiNoCase(start, "LPT");
 }
 
+// How 7-Zip on Czech Windows reads a name without the flag (ZipItem.cpp, GetUnicodeString and GetCodePage): as the
+// Unicode Path field gives it, which the library takes only where it repeats the name as UTF-8; as UTF-8 from Unix
+// when the bytes are valid UTF-8; else in the OEM code page from MS-DOS, NTFS and Unix and the ANSI one otherwise.
+std::string SevenZipName(const CsZipSpellings::Header& header)
+{
+    const unsigned host = header.nVersionMadeBy >> 8;
+    if (header.bUnicodePath || (host == HostUnix && CsZipEntryRules::IsValidUtf8(header.strRaw)))
+    {
+        return header.strRaw;
+    }
+    return FromCodePage(header.strRaw, host == HostMsDos || host == HostNtfs || host == HostUnix
+                                           ? CsCPConverter::cpOem852
+                                           : CsCPConverter::cpWindows1250);
+}
 } // namespace
 
 CsZipSpellings::Traits CsZipSpellings::TraitsOf(const std::string& name)
@@ -229,7 +338,10 @@ bool CsZipSpellings::Changes(Reader reader, const Header& header)
         return !flagged && traits.bPastAscii;
     case srWindowsCzech:
     case srPythonWindows:
+    case srSevenZipWindows:
         return (!flagged && traits.bPastAscii) || traits.bWindows;
+    case srDotNetWindows:
+        return (!flagged && traits.bPastAscii && !CsZipEntryRules::IsValidUtf8(raw)) || traits.bWindows;
     case srCount:
         break;
     }
@@ -276,6 +388,10 @@ std::string CsZipSpellings::Spelling(Reader reader, const Header& header)
         return WindowsPath(flagged || IsAscii(raw) ? raw : FromCodePage(raw, CsCPConverter::cpOem852), false);
     case srPythonWindows:
         return WindowsPath(flagged || IsAscii(raw) ? raw : FromCodePage(raw, CsCPConverter::cpOem437), true);
+    case srSevenZipWindows:
+        return SevenZipPath(flagged || IsAscii(raw) ? raw : SevenZipName(header));
+    case srDotNetWindows:
+        return WindowsPath(flagged || IsAscii(raw) ? raw : Utf8WithReplacement(raw), false);
     case srCount:
         break;
     }

@@ -10,15 +10,16 @@
 // UTF-8 under the UTF-8 flag (4.4.4 bit 11) whatever system made it, UTF-8 without the flag when the bytes are valid
 // UTF-8 (as Info-ZIP unzip, libarchive and 7-Zip take them), and code page 437 otherwise (appendix D). Readers change a
 // name by more than its code page, ASCII names too: unzip drops a VMS version (";1") from a file's name, and whatever
-// extracts on Windows writes through Windows' path rules, which drop a trailing dot or space of each part, and there
-// Python maps the characters Windows forbids to "_". The spellings are what each reader was measured or is documented
-// to write in a UTF-8 locale (Debian 12: unzip 6.0-28, Python 3.11; Python's zipfile on Windows; Windows in Czech and
-// Slovak). libarchive (bsdtar) and 7-Zip on Linux need no model here: libarchive only composes a flagged name, which
-// keeps its key (names are compared after NFC), and 7-Zip writes the bytes as they are, which are the library's name
-// or no UTF-8 that any name could be. A reader that spells the same bytes otherwise does no harm, and neither does one
-// that fails to write a file (a name too long for it); the reader (CsZipReader) refuses an archive only where a
-// spelling leads elsewhere: two entries written to one file, an entry written where another's name is expected, or a
-// path that is no plain file or folder inside the target folder.
+// extracts on Windows writes through Windows' path rules, which drop a trailing dot or space of each part (7-Zip
+// writes each as "_"), and there Python and 7-Zip map the characters Windows forbids to "_". The spellings are what
+// each reader was measured or is documented to write in a UTF-8 locale (Debian 12: unzip 6.0-28, Python 3.11; Python's
+// zipfile, 7-Zip and .NET's ZipArchive on Windows, and Windows itself, in Czech and Slovak). libarchive (bsdtar) and
+// 7-Zip on Linux need no model here: libarchive only composes a flagged name, which keeps its key (names are compared
+// after NFC), and 7-Zip there writes the bytes as they are, which are the library's name or no UTF-8 that any name
+// could be. A reader that spells the same bytes otherwise does no harm, and neither does one that fails to write a
+// file (a name too long for it); the reader (CsZipReader) refuses an archive only where a spelling leads elsewhere: two
+// entries written to one file, an entry written where another's name is expected, or a path that is no plain file or
+// folder inside the target folder.
 class CsZipSpellings
 {
 public:
@@ -29,12 +30,20 @@ public:
         srInfoZip = 0,
         // Python's zipfile reads a name without the flag in code page 437, even valid UTF-8.
         srPython,
-        // Windows (its Explorer, 7-Zip, Java's and .NET's extraction there) reads a name without the flag in the OEM
-        // code page, 852 in Czech and Slovak, and writes it through Windows' path rules.
+        // Windows (its Explorer, Java's extraction there) reads a name without the flag in the OEM code page, 852 in
+        // Czech and Slovak, and writes it through Windows' path rules.
         srWindowsCzech,
         // Python's zipfile on Windows: code page 437, its own replacement of the characters Windows forbids, then
         // Windows' path rules.
         srPythonWindows,
+        // 7-Zip on Czech Windows: a name without the flag as a Unicode Path field gives it, else as UTF-8 from Unix
+        // when it is valid, else in the OEM code page (852) from MS-DOS, NTFS and Unix and in the ANSI one (1250) from
+        // other systems; the characters Windows forbids and the colon, and the trailing dots and spaces of each part,
+        // each as "_", and "_" before a device's name.
+        srSevenZipWindows,
+        // .NET's ZipArchive (ZipFile.ExtractToDirectory) on Windows: every name as UTF-8, each run of bytes that is no
+        // UTF-8 as U+FFFD, then Windows' path rules.
+        srDotNetWindows,
         srCount
     };
 
@@ -78,7 +87,11 @@ public:
     // The same for one reader.
     static bool Changes(Reader reader, const Header& header);
     // True for a reader that writes through Windows' file system.
-    static bool OnWindows(Reader reader) { return reader == srWindowsCzech || reader == srPythonWindows; }
+    static bool OnWindows(Reader reader)
+    {
+        return reader == srWindowsCzech || reader == srPythonWindows || reader == srSevenZipWindows ||
+               reader == srDotNetWindows;
+    }
     // True when what the reader makes of a name (its spelling) is no plain file or folder in the target folder: a
     // file's name with no last part, or, on Windows, a colon (a stream of the file its left side names) or a part
     // that names a device (CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 with any extension).

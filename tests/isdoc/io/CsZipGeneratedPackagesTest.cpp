@@ -4,11 +4,12 @@
 // UTF-8, code page 852 or 437, with VMS versions, trailing dots and spaces, the characters Windows forbids, devices'
 // names, short aliases, decomposed characters, other letter case, a byte 0xFF, in either order, as the main document,
 // the manifest and an attachment), and every package the library accepts checked against the readers themselves:
-// Info-ZIP unzip, bsdtar from the file and from a pipe, 7-Zip and Python's zipfile on Linux, and Python's zipfile as it
-// extracts on Windows (its own rules there) and Windows in Czech (code page 852), both through Windows' path rules onto
-// an emulated NTFS volume with short names (python-readers.py). Each reader must write one file per entry the library
-// lists, with the bytes the library reads of it, no file where the library finds another entry under the file's name,
-// and find the main document and the manifest the library finds. The seed and the number of packages are fixed here;
+// Info-ZIP unzip, bsdtar from the file and from a pipe, 7-Zip and Python's zipfile on Linux; and, emulated on Windows
+// (python-readers.py: its path rules, which drop a part's trailing dots and spaces, onto a volume that compares names
+// ignoring case and gives long names short aliases), Python's zipfile by its own rules there, Windows in Czech (code
+// page 852), 7-Zip on Czech Windows and .NET's ZipArchive. Each reader must write one file per entry the library lists,
+// with the bytes the library reads of it, no file where the library finds another entry under the file's name, and
+// find the main document and the manifest the library finds. The seed and the number of packages are fixed here;
 // tools/check-zip-readers.sh runs as many as asked from any seed.
 #include "IoTestSupport.h"
 #include "ZipBuilder.h"
@@ -265,7 +266,7 @@ private:
         const std::string prefix = name.substr(0, start);
         const std::string end = folder ? "/" : "";
         // The same name and its spellings by composition and case are duplicates to every reader: seldom.
-        static const std::vector<int> weights = {2, 12, 12, 12, 8, 12, 4, 4, 8, 6, 10, 4};
+        static const std::vector<int> weights = {2, 12, 12, 12, 8, 12, 4, 4, 8, 6, 10, 4, 6};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_random))
         {
         case 0:
@@ -354,6 +355,10 @@ private:
             }
             return changed;
         }
+        case 12:
+            // 7-Zip on Windows writes a trailing dot or space as "_".
+            how = "a trailing \"_\"";
+            return prefix + last + "_" + end;
         default:
             how = "a part \".\" or \"...\"";
             return prefix + Pick(std::vector<std::string>{"./", ".../", "a/../"}) + last + end;
@@ -499,8 +504,8 @@ private:
         return entry;
     }
 
-    // The name's bytes and flag by kind: 0 UTF-8 with the flag, 1 without it, 2 code page 852 (or 437) without it,
-    // 3 code page 437, 4 a Unicode Path field repeating it, 5 to 7 one that fails its check or names another name.
+    // The name's bytes and flag by kind: 0 UTF-8 with the flag, 1 without it, 2 code page 852 without it, 3 code page
+    // 437 or 1250 without it, 4 a Unicode Path field repeating it, 5 to 7 one that fails its check or names another.
     void Encode(Generated& entry, int kind)
     {
         Item& item = entry.item;
@@ -519,7 +524,7 @@ private:
         case 2:
         case 3:
         {
-            const char* codePage = kind == 2 ? "CP852" : "CP437";
+            const char* codePage = kind == 2 ? "CP852" : Chance(50) ? "CP437" : "CP1250";
             const std::string recoded = Recode(name, codePage);
             item.flags = recoded.empty() ? FlagUtf8 : 0;
             item.name = recoded.empty() ? name : recoded;
@@ -874,7 +879,7 @@ std::vector<ReaderOutput> OutputsOf(const std::string& number, const IoTest::Scr
         outputs.push_back({reader, ZipRuns::TreeOf(scratch.PathOf(std::string("out/") + reader + "/" + number)), {}});
     }
     const std::string python = scratch.PathOf("out/python/" + number);
-    for (const char* reader : {"python", "python-windows", "windows-czech"})
+    for (const char* reader : {"python", "python-windows", "windows-czech", "7zip-windows", "dotnet-windows"})
     {
         outputs.push_back({reader, ZipRuns::TreeOf(python + "/" + reader), EventsOf(python + "/events.txt", reader)});
     }
@@ -967,7 +972,7 @@ TEST(CsZipGeneratedPackagesTest, EveryReaderWritesWhatTheLibraryListsOfEveryPack
     EXPECT_EQ(0u, failures);
     std::cout << "Generated " << total << " packages from seed " << seed << ": the library accepted " << accepted
               << " (" << withMain << " with a main document), refused " << total - accepted << "; reader runs checked "
-              << checked << " (7 readers a package), " << failures << " leading elsewhere.\n";
+              << checked << " (9 readers a package), " << failures << " leading elsewhere.\n";
     for (const auto& [reason, count] : refusals)
     {
         std::cout << "  refused " << count << ": " << reason << "\n";

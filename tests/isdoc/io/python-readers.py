@@ -8,7 +8,13 @@ output folder (the package's file name without its extension):
   part's trailing dots and spaces dropped, devices opened for their names) onto an emulated NTFS volume, which
   compares names ignoring case and gives every name that is no 8.3 name a short alias that opens it;
 - "windows-czech": the same volume reached by Windows in Czech or Slovak, which reads a name without the UTF-8 flag in
-  code page 852; the characters Windows forbids become "_" as 7-Zip writes them, and a colon names a stream.
+  code page 852; the characters Windows forbids become "_" as 7-Zip writes them, and a colon names a stream;
+- "7zip-windows": 7-Zip on Czech Windows (ZipItem.cpp, ExtractingFilePath.cpp): a name without the flag as its Unicode
+  Path field gives it, or as UTF-8 from Unix where it is, else in code page 852 from MS-DOS, NTFS and Unix and 1250
+  from other systems; the forbidden characters, the colon and each part's trailing dots and spaces as "_", and "_"
+  before a device's name;
+- "dotnet-windows": .NET's ZipArchive on Windows, every name read as UTF-8 with what is none replaced by U+FFFD,
+  through Windows' path rules (a forbidden character, on which .NET fails, as "_").
 
 What a member did not end in as a plain file or folder of its own is listed in events.txt beside them, one line each:
 the reader, what happened, the member's name.
@@ -146,6 +152,59 @@ def windows_czech(member):
     return '\\'.join(x for x in name.split('/') if x not in ('', '.', '..'))
 
 
+def unicode_path(member, raw):
+    """The name a Unicode Path field (0x7075) of the directory gives, when it passes its check."""
+    extra = member.extra
+    while len(extra) >= 4:
+        tag, size = int.from_bytes(extra[0:2], 'little'), int.from_bytes(extra[2:4], 'little')
+        data = extra[4:4 + size]
+        if tag == 0x7075 and len(data) >= 5 and data[0] == 1 and \
+                int.from_bytes(data[1:5], 'little') == zlib.crc32(raw):
+            try:
+                return data[5:].decode('utf-8')
+            except UnicodeDecodeError:
+                return None
+        extra = extra[4 + size:]
+    return None
+
+
+def raw_name(member):
+    return member.filename.encode('utf-8' if member.flag_bits & 0x800 else 'cp437')
+
+
+def seven_zip_windows(member):
+    name = member.filename
+    if not member.flag_bits & 0x800:
+        raw = raw_name(member)
+        name = unicode_path(member, raw)
+        if name is None and member.create_system == 3:
+            try:
+                name = raw.decode('utf-8')
+            except UnicodeDecodeError:
+                name = None
+        if name is None:
+            name = raw.decode('cp852' if member.create_system in (0, 3, 11) else 'cp1250', 'replace')
+    parts = []
+    for part in name.split('/'):
+        if part in ('', '.', '..'):
+            continue
+        part = ''.join('_' if c in FORBIDDEN + ':' else c for c in part)
+        stripped = part.rstrip(' .')
+        part = stripped + '_' * (len(part) - len(stripped))
+        base = upcase(part.partition('.')[0])
+        if base in ('CON', 'PRN', 'AUX', 'NUL') or (len(base) == 4 and base[:3] in ('COM', 'LPT') and
+                                                     base[3] in '0123456789'):
+            part = '_' + part
+        parts.append(part)
+    return '\\'.join(parts)
+
+
+def dotnet_windows(member):
+    name = raw_name(member).decode('utf-8', 'replace')
+    name = ''.join('_' if c in FORBIDDEN else c for c in name)
+    return '\\'.join(x for x in name.split('/') if x not in ('', '.', '..'))
+
+
 def extract(package, output):
     events = []
     with zipfile.ZipFile(package) as archive:
@@ -157,7 +216,8 @@ def extract(package, output):
             except OSError as error:
                 events.append(('python', 'too long' if error.errno == errno.ENAMETOOLONG else str(error),
                                member.filename))
-        for reader, path_of in (('python-windows', python_on_windows), ('windows-czech', windows_czech)):
+        for reader, path_of in (('python-windows', python_on_windows), ('windows-czech', windows_czech),
+                                ('7zip-windows', seven_zip_windows), ('dotnet-windows', dotnet_windows)):
             volume = Folder()
             for member in archive.infolist():
                 path = path_of(member)
