@@ -981,13 +981,21 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
             }
         }
     }
-    // Only a name with a "~" can have the form of a short alias.
+    // Only a name with a "~" can have the form of a short alias. The readers on Windows that spell no name otherwise
+    // than the library have its keys, which are looked through once.
+    bool libraryKeys = false;
     for (int reader = 0; tilde && reader < CsZipSpellings::srCount; ++reader)
     {
-        if (CsZipSpellings::OnWindows(static_cast<CsZipSpellings::Reader>(reader)) && ReachesShortAlias(reader))
+        if (!CsZipSpellings::OnWindows(static_cast<CsZipSpellings::Reader>(reader)))
+        {
+            continue;
+        }
+        const bool own = m_pSpellings && !m_pSpellings->mapSpelling[static_cast<std::size_t>(reader)].empty();
+        if ((own || !libraryKeys) && ReachesShortAlias(reader))
         {
             return CsZipDamage::zdNameOfAnother;
         }
+        libraryKeys = libraryKeys || !own;
     }
     return CsZipDamage::zdNone;
 }
