@@ -5,6 +5,7 @@
 #include "common/CsMultiHash.h"
 #include "common/CsText.h"
 #include "common/HashAlgorithm.h"
+#include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsPackageLimits.h"
@@ -25,6 +26,9 @@
 
 namespace
 {
+// The library's text of a listing that common readers find as different entries (the attachment's name its argument).
+constexpr unsigned TextAmbiguousName = 1768;
+
 // One entry to read whole, shared by all its listings: every digest they state is computed in the one read, together
 // with the pin (CsPackageFile::Pin) that every later read of the entry in this reading must match.
 struct DigestJob
@@ -500,6 +504,14 @@ void CsIsDocInvoiceFactory::CheckSupplementsInPackage(CsIsDocInvoicePtr invoice,
         }
         supplement->SetCheckState(state);
         supplement->SetIsDigestValid(state == CsIDSupplement::csDigestValid ? TRUE : FALSE);
+        if (state == CsIDSupplement::csMissing && reader.ReadersDisagreeOn(supplement->GetFileName()))
+        {
+            // Not missing: the package holds entries that common readers write under the name, each another one.
+            CString reason;
+            reason.Format(CsISDOCResMgr::LoadStringA(TextAmbiguousName).GetString(),
+                          supplement->GetFileName().GetString());
+            supplement->SetCheckReason(reason);
+        }
     }
 }
 
@@ -539,12 +551,15 @@ int CsIsDocInvoiceFactory::ExtractSupplementsTo(const CString& package, const CS
     for (int i = 0; i < supplements->GetCount(); ++i)
     {
         CsSupplementPtr supplement = supplements->GetAt(i);
-        // The file is made under the entry's own spelling, which may differ from the document's in letter case:
-        // that file is the one recorded, so that a later save finds it. Its characters are composed, as the names
-        // are compared and as most systems write them (a name packed on macOS comes decomposed).
+        // The file is made under the entry's own spelling, which may differ from the document's in letter case (or,
+        // for an entry found as the common readers spell it, under theirs): that file is the one recorded, so that a
+        // later save finds it. Its characters are composed, as the names are compared and as most systems write them
+        // (a name packed on macOS comes decomposed).
         const CString entry = file->GetEntryName(supplement->GetFileName());
-        const CString target =
-            CsZipReader::IsSafeLeafName(entry) ? CsFileUtils::AppendToFolder(folder, CsText::ToNfc(entry)) : CString();
+        const CString written = file->GetNameFoundAs(supplement->GetFileName());
+        const CString target = CsZipReader::IsSafeLeafName(written)
+                                   ? CsFileUtils::AppendToFolder(folder, CsText::ToNfc(written))
+                                   : CString();
         if (target.IsEmpty() || supplement->GetCheckState() == CsIDSupplement::csTooLarge)
         {
             result = FALSE;

@@ -113,6 +113,11 @@ CString CsPackageFile::GetEntryName(const CString& name) const
     return entry != nullptr ? entry->strName : CString();
 }
 
+CString CsPackageFile::GetNameFoundAs(const CString& name) const
+{
+    return m_pReader->GetNameFoundAs(name);
+}
+
 std::uint64_t CsPackageFile::GetEntrySize(const CString& name) const
 {
     const CsZipReader::Entry* entry = m_pReader->GetEntry(m_pReader->FindEntry(name));

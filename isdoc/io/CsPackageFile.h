@@ -77,6 +77,9 @@ public:
     // The name of the entry that answers to name (case ignored, "\" as "/") as the package spells it; "" when
     // none does.
     CString GetEntryName(const CString& name) const;
+    // The name a file of that entry is made under: the package's spelling, or, for an entry that answers to name
+    // only as the common ZIP readers spell it (CsZipReader::FindEntry), their spelling; "" when none answers.
+    CString GetNameFoundAs(const CString& name) const;
     // The declared uncompressed size of that entry; 0 when none answers.
     std::uint64_t GetEntrySize(const CString& name) const;
 

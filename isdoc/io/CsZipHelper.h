@@ -47,7 +47,9 @@ public:
     static CsList<CString> ListZipEntries(const CString& path);
     static void ListZipEntriesInto(const CString& path, CArray<CString>& names);
     static int ZipHasEntry(const CString& path, const CString& name);
-    // The index of the entry equal to name ignoring case, "\" counting as "/"; -1 when there is none.
+    // The index of the entry equal to name ignoring case and the composition of characters, "\" counting as "/", or
+    // of the one entry the common ZIP readers that write a file of that name write there (CsZipReader::FindEntry);
+    // -1 when there is none. Every call by name looks an entry up so.
     static int FindZipEntryIndex(const CString& path, const CString& name);
     // The entry in a file at target; without replace an existing target makes it FALSE.
     static int UnzipEntryByNameToFile(const CString& path, const CString& name, const CString& target, BOOL replace);

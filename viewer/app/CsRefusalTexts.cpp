@@ -204,7 +204,8 @@ CString CsRefusalTexts::SupplementProblem(const CsSupplementPtr& supplement)
     switch (item.GetCheckState())
     {
     case CsIDSupplement::csMissing:
-        text.Format(Text(1564).GetString(), name.GetString());
+        // A reason says that the package holds entries which common ZIP programs write under the name, each another.
+        text.Format(Text(item.GetCheckReason().IsEmpty() ? 1564 : 1768).GetString(), name.GetString());
         break;
     case CsIDSupplement::csDigestMismatch:
         text.Format(Text(1561).GetString(), name.GetString());

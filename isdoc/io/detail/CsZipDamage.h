@@ -56,6 +56,8 @@ public:
         zdFolderAttributes = 1748,
         zdFolderWithData = 1749,
         zdFolderAndFile = 1750,
+        // The MS-DOS volume-label attribute, for which unzip skips the entry.
+        zdVolumeLabel = 1767,
         // Flags, methods, versions.
         zdStrongEncryption = 1751,
         zdUnknownFlags = 1752,
@@ -63,6 +65,8 @@ public:
         zdNewerVersion = 1754,
         // The entries' data.
         zdStoredWithDescriptor = 1755,
+        // A Unicode Path field without the UTF-8 flag and a data descriptor, for which unzip stops extracting.
+        zdUnzipStops = 1769,
         zdStreamEndsEarly = 1756,
         zdStreamDamaged = 1757,
         zdSizeOrCrc = 1758,

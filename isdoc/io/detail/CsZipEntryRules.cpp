@@ -4,11 +4,13 @@
 #include "isdoc/io/detail/CsZipFormat.h"
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 
 using CsZipFormat::U16;
+using CsZipFormat::U32;
 
 namespace
 {
@@ -17,13 +19,28 @@ constexpr unsigned FieldZip64 = 0x0001;
 constexpr unsigned FieldUnicodePath = 0x7075;
 constexpr unsigned FieldInfoZipAttributes = 0x6c78;
 // The MS-DOS and Windows attributes in the lower half of the external attributes.
+constexpr std::uint32_t AttributeVolumeLabel = 0x08;
 constexpr std::uint32_t AttributeFolder = 0x10;
+// 4.4.2.2: the systems in "version made by" whose volume-label attribute unzip honours.
+constexpr unsigned HostMsDos = 0;
+constexpr unsigned HostAtari = 5;
+constexpr unsigned HostOs2 = 6;
+constexpr unsigned HostNtfs = 11;
 constexpr std::uint32_t AttributeReparsePoint = 0x400;
 
 // Linux's file systems take a name of at most 255 bytes; a path of at most 1024 bytes leaves room for the folder
 // it is extracted into within PATH_MAX.
 constexpr std::size_t MaxPartLength = 255;
 constexpr std::size_t MaxNameLength = 1024;
+
+// The only version of the Unicode Path field (Info-ZIP's appnote, 4.6.9).
+constexpr unsigned UnicodePathVersion = 1;
+
+std::uint32_t NameCrc(const std::string& name)
+{
+    return static_cast<std::uint32_t>(
+        crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size())));
+}
 
 bool IsPlainPart(const std::string& part)
 {
@@ -134,8 +151,14 @@ CsZipDamage::Reason CsZipEntryRules::CheckFlags(unsigned flags)
     return (flags & ~known) != 0 ? CsZipDamage::zdUnknownFlags : CsZipDamage::zdNone;
 }
 
-CsZipDamage::Reason CsZipEntryRules::CheckAttributes(std::uint32_t external, bool folder)
+CsZipDamage::Reason CsZipEntryRules::CheckAttributes(std::uint32_t external, unsigned versionMadeBy, bool folder)
 {
+    const unsigned host = versionMadeBy >> 8;
+    if ((external & AttributeVolumeLabel) != 0 &&
+        (host == HostMsDos || host == HostAtari || host == HostOs2 || host == HostNtfs))
+    {
+        return CsZipDamage::zdVolumeLabel;
+    }
     const std::uint32_t mode = external >> 16;
     const std::uint32_t type = mode & S_IFMT;
     if ((type != 0 && type != S_IFREG && type != S_IFDIR) || (external & AttributeReparsePoint) != 0 ||
@@ -182,8 +205,8 @@ CsZipDamage::Reason CsZipEntryRules::CheckExtraFields(const unsigned char* extra
         // the library reads in code page 437 is another name than the field's, even of the same bytes.
         if (id == FieldUnicodePath)
         {
-            if (size < 5 || std::string(reinterpret_cast<const char*>(data + 5), size - 5) != rawName ||
-                !IsValidUtf8(rawName))
+            if (size < 5 || data[0] != UnicodePathVersion || U32(data + 1) != NameCrc(rawName) ||
+                std::string(reinterpret_cast<const char*>(data + 5), size - 5) != rawName || !IsValidUtf8(rawName))
             {
                 return CsZipDamage::zdUnicodePath;
             }

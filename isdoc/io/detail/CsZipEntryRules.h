@@ -25,15 +25,17 @@ public:
     // A header's general purpose flags: only encryption (4.4.4 bit 0), the compressor's options, the data
     // descriptor and UTF-8 names are known to every reader alike.
     static CsZipDamage::Reason CheckFlags(unsigned flags);
-    // The external attributes (4.4.15) of an entry whose name is a folder's or a file's. 7-Zip takes a Unix mode from
-    // the upper half whatever system wrote it, libarchive from a Unix host, so the mode must be a plain file's or
-    // a folder's in any case; 7-Zip and libarchive also make a folder of MS-DOS's folder attribute, and 7-Zip a link
-    // of Windows's reparse-point attribute.
-    static CsZipDamage::Reason CheckAttributes(std::uint32_t external, bool folder);
+    // The external attributes (4.4.15) of an entry whose name is a folder's or a file's, made by the system of
+    // versionMadeBy. 7-Zip takes a Unix mode from the upper half whatever system wrote it, libarchive from a Unix host,
+    // so the mode must be a plain file's or a folder's in any case; 7-Zip and libarchive also make a folder of MS-DOS's
+    // folder attribute, and 7-Zip a link of Windows's reparse-point attribute. Info-ZIP unzip skips an entry with the
+    // MS-DOS volume-label attribute from MS-DOS, Atari, OS/2 and NTFS: it writes no file or folder of it.
+    static CsZipDamage::Reason CheckAttributes(std::uint32_t external, unsigned versionMadeBy, bool folder);
     // An extra field block (4.5) of a header whose raw name is rawName. misfit is the reason when a field runs past
     // the block or the zip64 field comes twice (readers would take different values). A Unicode Path field (0x7075)
-    // must repeat the name as UTF-8, whatever its version and CRC-32 (libarchive takes the local header's at any
-    // version, unzip the record's even with another CRC-32); unicodePath tells whether there is one. libarchive takes
+    // must repeat the name as UTF-8 and pass its own check, version 1 and the CRC-32 of the header's name: unzip and
+    // 7-Zip ignore a field of another version, which libarchive takes, and all three one of another CRC-32, reading
+    // the header's name instead (unzip in its DOS code page); unicodePath tells whether there is one. libarchive takes
     // attributes from an "xl" field (0x6c78), which no other reader knows. zip64 is the zip64 field's data (null when
     // there is none) and zip64Length its length.
     static CsZipDamage::Reason CheckExtraFields(const unsigned char* extra, std::size_t length,

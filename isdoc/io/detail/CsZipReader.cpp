@@ -452,7 +452,7 @@ CsZipDamage::Reason CsZipReader::ParseRecord(const unsigned char* p, std::size_t
 }
 
 CsZipDamage::Reason CsZipReader::CheckLocalHeader(const unsigned char* p, std::size_t length, const Record& record,
-                                                  bool& zip64, bool compareName)
+                                                  bool& zip64, bool& unicodePath, bool compareName)
 {
     // 4.3.7: the local file header; with bit 3 its CRC-32 and sizes may be 0, the data descriptor holding them.
     // A reader that streams the archive knows an entry by its local header alone: its flags and extra fields are
@@ -471,7 +471,6 @@ CsZipDamage::Reason CsZipReader::CheckLocalHeader(const unsigned char* p, std::s
         return reason;
     }
     Zip64Values values;
-    bool unicodePath = false;
     if (const CsZipDamage::Reason reason = CsZipEntryRules::CheckExtraFields(
             p + LocalSize + nameLength, extraLength, record.strRawName, CsZipDamage::zdLocalExtraFields, values.field,
             values.length, unicodePath))
@@ -686,6 +685,8 @@ bool CsZipReader::ReadDirectory()
     // A small span: the headers of large entries lie far apart, and the data between them is not read here.
     ReadAhead local(calls, fd, size, 4 * 1024);
     std::uint64_t expected = 0;
+    bool unicodeUnflagged = false;
+    bool descriptors = false;
     for (std::size_t k = 0; k < order.size(); ++k)
     {
         Record& record = m_lstRecords[order[k]];
@@ -708,9 +709,20 @@ bool CsZipReader::ReadDirectory()
             return failed(CsZipDamage::zdIntoDirectory);
         }
         bool zip64 = false;
-        if (const CsZipDamage::Reason reason = CheckLocalHeader(header, length, record, zip64, true))
+        bool unicodePath = false;
+        if (const CsZipDamage::Reason reason = CheckLocalHeader(header, length, record, zip64, unicodePath, true))
         {
             return Damaged(reason);
+        }
+        // Info-ZIP unzip (Debian's 6.0, whose check for overlapping entries stops a zip bomb) reads an archive in
+        // which an entry without the UTF-8 flag has a Unicode Path field, and an entry (that one or another) has a
+        // data descriptor, as overlapping itself, and stops extracting there.
+        unicodeUnflagged =
+            unicodeUnflagged || ((unicodePath || record.bUnicodePath) && (record.nFlags & CsZipFormat::FlagUtf8) == 0);
+        descriptors = descriptors || (record.nFlags & FlagDescriptor) != 0;
+        if (unicodeUnflagged && descriptors)
+        {
+            return Damaged(CsZipDamage::zdUnzipStops);
         }
         record.nDataOffset = expected + length;
         if (directoryOffset - record.nDataOffset < record.nCompressedSize)
@@ -824,7 +836,29 @@ CsZipDamage::Reason CsZipReader::CheckEntry(const Record& record)
     {
         return CsZipDamage::zdFolderWithData;
     }
-    return CsZipEntryRules::CheckAttributes(record.nExternal, folder);
+    return CsZipEntryRules::CheckAttributes(record.nExternal, record.nVersionMadeBy, folder);
+}
+
+std::vector<std::pair<std::string_view, int>> CsZipReader::KeysAs(int reader) const
+{
+    const Spellings* spellings = reader >= 0 ? m_pSpellings.get() : nullptr;
+    std::vector<std::pair<std::string_view, int>> keys;
+    keys.reserve(m_mapIndex.size());
+    for (const auto& [key, index] : m_mapIndex)
+    {
+        if (spellings == nullptr || spellings->mapSpelling[static_cast<std::size_t>(reader)].count(index) == 0)
+        {
+            keys.emplace_back(key, index);
+        }
+    }
+    if (spellings != nullptr)
+    {
+        for (const auto& [key, index] : spellings->mapIndex[static_cast<std::size_t>(reader)])
+        {
+            keys.emplace_back(key, index);
+        }
+    }
+    return keys;
 }
 
 bool CsZipReader::HasFileAtFolder(int reader) const
@@ -833,23 +867,10 @@ bool CsZipReader::HasFileAtFolder(int reader) const
     // names where it stands); sorted, such keys follow that prefix at once. No key of a part of a name is made: a
     // name of hundreds of parts would make hundreds of long ones. A reader's keys are the library's but for the
     // entries it spells otherwise.
-    const Spellings* spellings = reader >= 0 ? m_pSpellings.get() : nullptr;
-    const auto isFolder = [this](int index) { return m_lstEntries[static_cast<std::size_t>(index)].bFolder; };
     std::vector<std::pair<std::string_view, bool>> keys;
-    keys.reserve(m_mapIndex.size());
-    for (const auto& [key, index] : m_mapIndex)
+    for (const auto& [key, index] : KeysAs(reader))
     {
-        if (spellings == nullptr || spellings->mapSpelling[static_cast<std::size_t>(reader)].count(index) == 0)
-        {
-            keys.emplace_back(key, isFolder(index));
-        }
-    }
-    if (spellings != nullptr)
-    {
-        for (const auto& [key, index] : spellings->mapIndex[static_cast<std::size_t>(reader)])
-        {
-            keys.emplace_back(key, isFolder(index));
-        }
+        keys.emplace_back(key, m_lstEntries[static_cast<std::size_t>(index)].bFolder);
     }
     std::sort(keys.begin(), keys.end());
     std::string inside;
@@ -884,23 +905,31 @@ std::string CsZipReader::SpellingKeyOf(const std::string& spelling)
 
 CsZipDamage::Reason CsZipReader::CheckSpellings()
 {
-    // Only a name with a byte past ASCII is spelled otherwise by some reader, and only such a spelling can lead a
-    // reader elsewhere: to a path that is no plain path, to the name of another entry as the library reads it, or to
-    // the name the reader gives another entry.
+    // A spelling leads a reader elsewhere when it is no plain path (or on Windows reaches a device or a stream), when
+    // it is the name of another entry as the library reads it, or when it is the name the reader gives another entry.
+    // One the reader cannot write (a part too long for it) leads it nowhere: it writes no file there.
     auto spellings = std::make_shared<Spellings>();
     bool any = false;
+    bool tilde = false;
     for (std::size_t i = 0; i < m_lstRecords.size(); ++i)
     {
         const Record& record = m_lstRecords[i];
-        if (!CsZipSpellings::MaySpellOtherwise(record.strRawName))
+        const Entry& entry = m_lstEntries[i];
+        const std::string& name = entry.strName.Str();
+        const bool readAsItIs = name == record.strRawName;
+        tilde = tilde || record.strRawName.find('~') != std::string::npos;
+        std::string own;
+        const CsZipSpellings::Header header{record.strRawName,
+                                            record.nFlags,
+                                            record.nVersionMadeBy,
+                                            record.nExternal,
+                                            record.bUnicodePath,
+                                            record.bExtraFields,
+                                            CsZipSpellings::TraitsOf(record.strRawName)};
+        if (readAsItIs && !CsZipSpellings::MaySpellOtherwise(header))
         {
             continue;
         }
-        const std::string& name = m_lstEntries[i].strName.Str();
-        const bool readAsItIs = name == record.strRawName;
-        std::string own;
-        const CsZipSpellings::Header header{record.strRawName, record.nFlags,       record.nVersionMadeBy,
-                                            record.nExternal,  record.bUnicodePath, record.bExtraFields};
         for (int reader = 0; reader < CsZipSpellings::srCount; ++reader)
         {
             const auto as = static_cast<CsZipSpellings::Reader>(reader);
@@ -910,15 +939,19 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
                 continue;
             }
             std::string spelling = changes ? CsZipSpellings::Spelling(as, header) : record.strRawName;
+            if (CsZipSpellings::ReachesNoPlainFile(as, spelling, entry.bFolder))
+            {
+                return CsZipDamage::zdNameElsewhere;
+            }
             if (spelling == name)
             {
                 continue;
             }
             if (own.empty())
             {
-                own = KeyOf(m_lstEntries[i].strName);
+                own = KeyOf(entry.strName);
             }
-            if (CsZipEntryRules::CheckPath(spelling) != CsZipDamage::zdNone)
+            if (CsZipEntryRules::CheckPath(spelling) == CsZipDamage::zdNotPlainPath)
             {
                 return CsZipDamage::zdNameElsewhere;
             }
@@ -937,19 +970,148 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
             any = true;
         }
     }
-    if (!any)
+    if (any)
     {
-        return CsZipDamage::zdNone;
-    }
-    m_pSpellings = std::move(spellings);
-    for (int reader = 0; reader < CsZipSpellings::srCount; ++reader)
-    {
-        if (!m_pSpellings->mapIndex[static_cast<std::size_t>(reader)].empty() && HasFileAtFolder(reader))
+        m_pSpellings = std::move(spellings);
+        for (int reader = 0; reader < CsZipSpellings::srCount; ++reader)
         {
-            return CsZipDamage::zdNamesMeet;
+            if (!m_pSpellings->mapIndex[static_cast<std::size_t>(reader)].empty() && HasFileAtFolder(reader))
+            {
+                return CsZipDamage::zdNamesMeet;
+            }
         }
     }
+    // Only a name with a "~" can have the form of a short alias. The readers on Windows that spell no name otherwise
+    // than the library have its keys, which are looked through once.
+    bool libraryKeys = false;
+    for (int reader = 0; tilde && reader < CsZipSpellings::srCount; ++reader)
+    {
+        if (!CsZipSpellings::OnWindows(static_cast<CsZipSpellings::Reader>(reader)))
+        {
+            continue;
+        }
+        const bool own = m_pSpellings && !m_pSpellings->mapSpelling[static_cast<std::size_t>(reader)].empty();
+        if ((own || !libraryKeys) && ReachesShortAlias(reader))
+        {
+            return CsZipDamage::zdNameOfAnother;
+        }
+        libraryKeys = libraryKeys || !own;
+    }
     return CsZipDamage::zdNone;
+}
+
+bool CsZipReader::ReachesShortAlias(int reader) const
+{
+    // Windows gives every name of a folder that is no 8.3 name a short alias, the first six characters or fewer, "~"
+    // and a number: a part of that form beside another name of the same folder that gets one may be its alias, and
+    // opens its file (or folder) on a volume that keeps short names. The parts are those of the keys the reader's
+    // names are compared by (their parts stand where the names' do, and both tests ignore case). First the folders
+    // that hold a part of that form, then every part that gets an alias, in one pass over each key: its folder, the
+    // key's prefix before it, is told by a hash that grows with the pass and by its length, so that a name of
+    // hundreds of parts never makes a key of each.
+    const std::vector<std::pair<std::string_view, int>> keys = KeysAs(reader);
+    constexpr std::uint64_t Offset = 14695981039346656037ull;
+    constexpr std::uint64_t Prime = 1099511628211ull;
+    const auto folderKey = [](std::uint64_t hash, std::size_t length)
+    { return hash ^ (length * 0x9E3779B97F4A7C15ull); };
+    struct Folder
+    {
+        std::string_view strPath;
+        std::vector<std::string_view> lstShortForms;
+    };
+    std::vector<Folder> folders;
+    std::unordered_multimap<std::uint64_t, std::size_t> folderAt;
+    std::vector<bool> folderLengths;
+    const auto find = [&](std::string_view path, std::uint64_t hash) -> Folder*
+    {
+        if (path.size() >= folderLengths.size() || !folderLengths[path.size()])
+        {
+            return nullptr;
+        }
+        const auto [first, last] = folderAt.equal_range(folderKey(hash, path.size()));
+        for (auto at = first; at != last; ++at)
+        {
+            if (folders[at->second].strPath == path)
+            {
+                return &folders[at->second];
+            }
+        }
+        return nullptr;
+    };
+    // Calls visit(folder, its hash, part) for every part of the key.
+    const auto walk = [&](std::string_view key, const auto& visit)
+    {
+        std::uint64_t hash = Offset;
+        std::uint64_t folderHash = Offset;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= key.size(); ++i)
+        {
+            if (i == key.size() || key[i] == '/')
+            {
+                if (i > start &&
+                    visit(key.substr(0, start > 0 ? start - 1 : 0), folderHash, key.substr(start, i - start)))
+                {
+                    return true;
+                }
+                folderHash = hash;
+                start = i + 1;
+            }
+            if (i < key.size())
+            {
+                hash = (hash ^ static_cast<unsigned char>(key[i])) * Prime;
+            }
+        }
+        return false;
+    };
+    for (const auto& [key, index] : keys)
+    {
+        if (key.find('~') == std::string_view::npos)
+        {
+            continue;
+        }
+        walk(key,
+             [&](std::string_view path, std::uint64_t hash, std::string_view part)
+             {
+                 if (!CsZipSpellings::IsShortNameForm(part))
+                 {
+                     return false;
+                 }
+                 Folder* folder = find(path, hash);
+                 if (folder == nullptr)
+                 {
+                     folderLengths.resize(std::max(folderLengths.size(), path.size() + 1), false);
+                     folderLengths[path.size()] = true;
+                     folderAt.emplace(folderKey(hash, path.size()), folders.size());
+                     folders.push_back({path, {}});
+                     folder = &folders.back();
+                 }
+                 if (std::find(folder->lstShortForms.begin(), folder->lstShortForms.end(), part) ==
+                     folder->lstShortForms.end())
+                 {
+                     folder->lstShortForms.push_back(part);
+                 }
+                 return false;
+             });
+    }
+    if (folders.empty())
+    {
+        return false;
+    }
+    for (const auto& [key, index] : keys)
+    {
+        const bool reached =
+            walk(key,
+                 [&](std::string_view path, std::uint64_t hash, std::string_view part)
+                 {
+                     const Folder* folder = CsZipSpellings::GetsShortAlias(part) ? find(path, hash) : nullptr;
+                     return folder != nullptr && (folder->lstShortForms.size() > 1 || folder->lstShortForms[0] != part);
+                 });
+        if (reached)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 CsZipReader::StreamRead CsZipReader::ScanForDescriptor(const Record& record) const
@@ -1109,8 +1271,68 @@ std::string CsZipReader::KeyOf(const CString& name)
 
 int CsZipReader::FindEntry(const CString& name) const
 {
-    const auto found = m_mapIndex.find(KeyOf(name));
-    return found != m_mapIndex.end() ? found->second : -1;
+    const std::string key = KeyOf(name);
+    const auto found = m_mapIndex.find(key);
+    if (found != m_mapIndex.end())
+    {
+        return found->second;
+    }
+    bool differ = false;
+    std::string spelling;
+    return FindSpelled(key, differ, spelling);
+}
+
+bool CsZipReader::ReadersDisagreeOn(const CString& name) const
+{
+    const std::string key = KeyOf(name);
+    bool differ = false;
+    std::string spelling;
+    return m_mapIndex.count(key) == 0 && FindSpelled(key, differ, spelling) < 0 && differ;
+}
+
+CString CsZipReader::GetNameFoundAs(const CString& name) const
+{
+    const std::string key = KeyOf(name);
+    const auto found = m_mapIndex.find(key);
+    if (found != m_mapIndex.end())
+    {
+        return m_lstEntries[static_cast<std::size_t>(found->second)].strName;
+    }
+    bool differ = false;
+    std::string spelling;
+    const int index = FindSpelled(key, differ, spelling);
+    // A spelling found by a key of UTF-8 is UTF-8 itself.
+    return index >= 0 ? CString(spelling) : CString();
+}
+
+int CsZipReader::FindSpelled(const std::string& key, bool& differ, std::string& spelling) const
+{
+    differ = false;
+    if (!m_pSpellings)
+    {
+        return -1;
+    }
+    int index = -1;
+    for (std::size_t r = 0; r < CsZipSpellings::srCount; ++r)
+    {
+        const auto spelled = m_pSpellings->mapIndex[r].find(key);
+        if (spelled == m_pSpellings->mapIndex[r].end())
+        {
+            continue;
+        }
+        if (index >= 0 && spelled->second != index)
+        {
+            differ = true;
+            spelling.clear();
+            return -1;
+        }
+        if (index < 0)
+        {
+            index = spelled->second;
+            spelling = m_pSpellings->mapSpelling[r].at(index);
+        }
+    }
+    return index;
 }
 
 int CsZipReader::FindEntryAs(CsZipSpellings::Reader reader, const CString& name) const
@@ -1225,7 +1447,9 @@ bool CsZipReader::ReadEntryChecked(int index, std::uint64_t maxSize,
         return false;
     }
     bool zip64 = false;
-    if (got == Got::Short || CheckLocalHeader(bytes.data(), bytes.size(), record, zip64, false) != CsZipDamage::zdNone)
+    bool unicodePath = false;
+    if (got == Got::Short ||
+        CheckLocalHeader(bytes.data(), bytes.size(), record, zip64, unicodePath, false) != CsZipDamage::zdNone)
     {
         return Fail(fChanged);
     }

@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // One ZIP archive opened for reading, with the rules for untrusted packages in one place. Opening reads the whole
@@ -102,9 +104,16 @@ public:
     int GetCount() const { return static_cast<int>(m_lstEntries.size()); }
     // Null for an index outside the list.
     const Entry* GetEntry(int index) const;
-    // "\" in the name counts as "/"; the comparison ignores case and the composition of characters. -1 when there
-    // is no such entry.
+    // "\" in the name counts as "/"; the comparison ignores case and the composition of characters. An entry no name
+    // of which the library reads as name is found where every common reader that writes a file of that name writes
+    // the same entry there (a Czech name that Windows reads in code page 852, say): no reader is then led to other
+    // bytes by it. -1 when there is no such entry, or when readers write different entries under the name.
     int FindEntry(const CString& name) const;
+    // True when the library reads no entry's name as name, and common readers write different entries under it.
+    bool ReadersDisagreeOn(const CString& name) const;
+    // The name the entry FindEntry finds under name is written under: its own (Entry::strName), or, when found under
+    // a reader's spelling, that spelling; "" when FindEntry finds none.
+    CString GetNameFoundAs(const CString& name) const;
     // The key FindEntry looks a name up by ("\" as "/", composed (NFC), case ignored): names with one key answer to
     // one entry, and the digests kept of entries and the names written into a new archive are told apart by it too.
     static std::string KeyOf(const CString& name);
@@ -233,21 +242,29 @@ private:
     StreamRead ScanForDescriptor(const Record& record) const;
     // The rules of CsZipEntryRules and the method, descriptor and folder rules for one record: zdNone or the damage.
     static CsZipDamage::Reason CheckEntry(const Record& record);
+    // The keys of the names as the library reads them (reader -1) or as that reader spells them, with their entries.
+    std::vector<std::pair<std::string_view, int>> KeysAs(int reader) const;
     // True when an entry that is a file has the name of a folder another entry's name needs (a folder entry's or a
     // parent's), by KeyOf: of the names as the library reads them (reader -1) or as that reader spells them.
     bool HasFileAtFolder(int reader) const;
     // Every reader's spelling of every name against the others' and the library's: zdNone, or how one leads
     // elsewhere. Keeps the spellings that differ (m_pSpellings).
     CsZipDamage::Reason CheckSpellings();
+    // True when a name's part as that reader (one on Windows) spells it has the form of a short alias, and another
+    // name of the same folder gets one.
+    bool ReachesShortAlias(int reader) const;
+    // The entry the readers that spell some entry's name as key find under it: -1 with differ false when none does,
+    // -1 with differ true when they find different entries; spelling is the first such reader's.
+    int FindSpelled(const std::string& key, bool& differ, std::string& spelling) const;
     // The key a reader's spelling is compared by: KeyOf for UTF-8, the bytes with ASCII letters lowered otherwise.
     static std::string SpellingKeyOf(const std::string& spelling);
     bool Damaged(CsZipDamage::Reason reason);
     // One central directory record of length bytes (its fixed part within them): zdNone, or why it is damaged.
     static CsZipDamage::Reason ParseRecord(const unsigned char* bytes, std::size_t length, Record& record);
     // A local header of length bytes (its fixed part within them) against its record, its name too with compareName:
-    // zdNone, or why it disagrees; zip64 says whether it holds zip64 sizes.
+    // zdNone, or why it disagrees; zip64 says whether it holds zip64 sizes, unicodePath whether a Unicode Path field.
     static CsZipDamage::Reason CheckLocalHeader(const unsigned char* bytes, std::size_t length, const Record& record,
-                                                bool& zip64, bool compareName);
+                                                bool& zip64, bool& unicodePath, bool compareName);
     // The end records as the open read them, read again: fNone, fChanged or fRead (m_iOpenErrno).
     Failure CheckEndRecords();
     bool Fail(Failure failure, int error = 0);

@@ -6,11 +6,13 @@
 #include "isdoc/io/detail/CsZipFormat.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace
 {
 // 4.4.2.2: the systems in "version made by".
 constexpr unsigned HostMsDos = 0;
+constexpr unsigned HostUnix = 3;
 constexpr unsigned HostOs2 = 6;
 constexpr unsigned HostNtfs = 11;
 
@@ -52,20 +54,298 @@ std::string FromCodePage(const std::string& raw, int codePage)
 {
     return CsCPConverter::Convert(CsCPConverter::cpUtf8, CString(raw), codePage).Str();
 }
+
+bool IsAscii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool IsFolderName(const std::string& name)
+{
+    return !name.empty() && name.back() == '/';
+}
+
+// unzip's own rules for the last part of a file's name on Unix (mapname): unless -V is given, a ";" followed by
+// digits only, or by nothing, is a VMS version and goes; a part then left as "." or ".." is written "_" or "__".
+// An empty part is no file: unzip skips the entry.
+std::string::size_type VmsVersionAt(const std::string& name)
+{
+    const std::string::size_type part = name.rfind('/') + 1;
+    const std::string::size_type semicolon = name.rfind(';');
+    if (semicolon == std::string::npos || semicolon < part ||
+        !std::all_of(name.begin() + static_cast<std::ptrdiff_t>(semicolon) + 1, name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+    {
+        return std::string::npos;
+    }
+    return semicolon;
+}
+
+void WriteLastPartAsUnzip(std::string& name)
+{
+    const std::string::size_type at = VmsVersionAt(name);
+    if (at != std::string::npos)
+    {
+        name.erase(at);
+    }
+    const std::string::size_type part = name.rfind('/') + 1;
+    if (name.compare(part, std::string::npos, ".") == 0 || name.compare(part, std::string::npos, "..") == 0)
+    {
+        name.replace(part, std::string::npos, name.size() - part, '_');
+    }
+}
+
+// The characters Windows forbids in a name but for the colon, which names a stream: Python's zipfile (with the colon)
+// and 7-Zip write each as "_", the others fail to write the file.
+bool IsForbiddenOnWindows(char c)
+{
+    return c == '<' || c == '>' || c == '|' || c == '"' || c == '?' || c == '*';
+}
+
+// Windows' path rules on a name read as UTF-8: the forbidden characters as above, then each part without its trailing
+// dots and spaces, which Windows drops from a path's parts as it opens them (Python's zipfile drops the dots itself).
+// A folder's name keeps its final "/".
+std::string WindowsPath(const std::string& name, bool python)
+{
+    std::string written;
+    written.reserve(name.size());
+    std::string::size_type start = 0;
+    while (start < name.size())
+    {
+        const std::string::size_type slash = std::min(name.find('/', start), name.size());
+        std::string::size_type end = slash;
+        while (end > start && (name[end - 1] == '.' || name[end - 1] == ' '))
+        {
+            --end;
+        }
+        for (std::string::size_type i = start; i < end; ++i)
+        {
+            const char c = name[i];
+            written.push_back(IsForbiddenOnWindows(c) || (python && c == ':') ? '_' : c);
+        }
+        if (slash < name.size())
+        {
+            written.push_back('/');
+        }
+        start = slash + 1;
+    }
+    return written;
+}
+
+// The name as UTF-8 decoders that replace what is no UTF-8 read it (.NET's, after the Unicode standard's practice
+// for U+FFFD, 3.9): each maximal subpart of an ill-formed sequence, or each byte that starts none, as one U+FFFD.
+std::string Utf8WithReplacement(const std::string& raw)
+{
+    std::string text;
+    text.reserve(raw.size() + 8);
+    std::size_t i = 0;
+    while (i < raw.size())
+    {
+        const unsigned char c = static_cast<unsigned char>(raw[i]);
+        std::size_t extra = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (c < 0x80)
+        {
+            text.push_back(raw[i++]);
+            continue;
+        }
+        if (c >= 0xC2 && c <= 0xDF)
+        {
+            extra = 1;
+        }
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            extra = 2;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            extra = 3;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        }
+        std::size_t taken = 1;
+        while (extra > 0 && taken <= extra && i + taken < raw.size())
+        {
+            const unsigned char next = static_cast<unsigned char>(raw[i + taken]);
+            if (next < (taken == 1 ? low : 0x80) || next > (taken == 1 ? high : 0xBF))
+            {
+                break;
+            }
+            ++taken;
+        }
+        if (extra > 0 && taken == extra + 1)
+        {
+            text.append(raw, i, taken);
+        }
+        else
+        {
+            text += "\xEF\xBF\xBD";
+        }
+        i += taken;
+    }
+    return text;
+}
+
+bool EqualsAsciiNoCase(std::string_view text, std::string_view upper)
+{
+    return text.size() == upper.size() &&
+           std::equal(text.begin(), text.end(), upper.begin(),
+                      [](char a, char b)
+                      { return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b; });
+}
+
+// Whether Windows opens a device for a part of a path: the part up to its first dot, without trailing spaces, is
+// one of the reserved names of devices, whatever the case and whatever follows the dot (Microsoft's "Naming Files,
+// Paths, and Namespaces"; COM and LPT with the digits 0 to 9 and the superscripts 1 to 3).
+bool IsDeviceName(std::string_view part)
+{
+    std::string_view base = part.substr(0, part.find('.'));
+    while (!base.empty() && base.back() == ' ')
+    {
+        base.remove_suffix(1);
+    }
+    if (EqualsAsciiNoCase(base, "CON") || EqualsAsciiNoCase(base, "PRN") || EqualsAsciiNoCase(base, "AUX") ||
+        EqualsAsciiNoCase(base, "NUL") || EqualsAsciiNoCase(base, "CONIN$") || EqualsAsciiNoCase(base, "CONOUT$"))
+    {
+        return true;
+    }
+    if (base.size() < 4 ||
+        !(EqualsAsciiNoCase(base.substr(0, 3), "COM") || EqualsAsciiNoCase(base.substr(0, 3), "LPT")))
+    {
+        return false;
+    }
+    const std::string_view number = base.substr(3);
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+// 7-Zip's rules on Windows for each part of a name read as UTF-8 (ExtractingFilePath.cpp): the characters Windows
+// forbids and the colon as "_", each trailing dot or space as "_", and "_" before a part that names a device (CON, PRN,
+// AUX, NUL, alone or before a dot; COM and LPT with a digit, alike). A folder's name keeps its final "/".
+std::string SevenZipPath(const std::string& name)
+{
+    std::string written;
+    written.reserve(name.size() + 4);
+    std::string::size_type start = 0;
+    while (start < name.size())
+    {
+        const std::string::size_type slash = std::min(name.find('/', start), name.size());
+        std::string part = name.substr(start, slash - start);
+        for (char& c : part)
+        {
+            c = c == ':' || IsForbiddenOnWindows(c) ? '_' : c;
+        }
+        for (std::string::size_type end = part.size(); end > 0 && (part[end - 1] == '.' || part[end - 1] == ' '); --end)
+        {
+            part[end - 1] = '_';
+        }
+        const std::string_view base = std::string_view(part).substr(0, part.find('.'));
+        const bool device =
+            EqualsAsciiNoCase(base, "CON") || EqualsAsciiNoCase(base, "PRN") || EqualsAsciiNoCase(base, "AUX") ||
+            EqualsAsciiNoCase(base, "NUL") ||
+            (base.size() == 4 &&
+             (EqualsAsciiNoCase(base.substr(0, 3), "COM") || EqualsAsciiNoCase(base.substr(0, 3), "LPT")) &&
+             base[3] >= '0' && base[3] <= '9');
+        written += device ? "_" + part : part;
+        if (slash < name.size())
+        {
+            written.push_back('/');
+        }
+        start = slash + 1;
+    }
+    return written;
+}
+
+// Whether a part may be a device's name before its spelling is made: it begins with the letters of one.
+bool MayBeDeviceName(std::string_view part)
+{
+    // Most parts end the test at their first letter.
+    const char first = part.empty() ? '\0' : static_cast<char>(part[0] | 0x20);
+    if (part.size() < 3 || !(first == 'c' || first == 'p' || first == 'a' || first == 'n' || first == 'l'))
+    {
+        return false;
+    }
+    const std::string_view start = part.substr(0, 3);
+    return EqualsAsciiNoCase(start, "CON") || EqualsAsciiNoCase(start, "PRN") || EqualsAsciiNoCase(start, "AUX") ||
+           EqualsAsciiNoCase(start, "NUL") || EqualsAsciiNoCase(start, "COM") || EqualsAsciiNoCase(start, "LPT");
+}
+
+// How 7-Zip on Czech Windows reads a name without the flag (ZipItem.cpp, GetUnicodeString and GetCodePage): as the
+// Unicode Path field gives it, which the library takes only where it repeats the name as UTF-8; as UTF-8 from Unix
+// when the bytes are valid UTF-8; else in the OEM code page from MS-DOS, NTFS and Unix and the ANSI one otherwise.
+std::string SevenZipName(const CsZipSpellings::Header& header)
+{
+    const unsigned host = header.nVersionMadeBy >> 8;
+    if (header.bUnicodePath || (host == HostUnix && CsZipEntryRules::IsValidUtf8(header.strRaw)))
+    {
+        return header.strRaw;
+    }
+    return FromCodePage(header.strRaw, host == HostMsDos || host == HostNtfs || host == HostUnix
+                                           ? CsCPConverter::cpOem852
+                                           : CsCPConverter::cpWindows1250);
+}
 } // namespace
 
-bool CsZipSpellings::MaySpellOtherwise(const std::string& raw)
+CsZipSpellings::Traits CsZipSpellings::TraitsOf(const std::string& name)
 {
-    return std::any_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    Traits traits;
+    std::string::size_type start = 0;
+    const std::string::size_type size = name.size();
+    for (std::string::size_type i = 0; i <= size; ++i)
+    {
+        const char c = i < size ? name[i] : '/';
+        if (c == '/')
+        {
+            traits.bWindows = traits.bWindows || (i > start && (name[i - 1] == '.' || name[i - 1] == ' ')) ||
+                              MayBeDeviceName(std::string_view(name).substr(start, i - start));
+            start = i + 1;
+        }
+        else if (static_cast<unsigned char>(c) >= 0x80)
+        {
+            traits.bPastAscii = true;
+        }
+        else if (c == ';')
+        {
+            traits.bSemicolon = true;
+        }
+        else if (c == ':' || IsForbiddenOnWindows(c))
+        {
+            traits.bWindows = true;
+        }
+    }
+    return traits;
+}
+bool CsZipSpellings::MaySpellOtherwise(const Header& header)
+{
+    const Traits& traits = header.traits;
+    return traits.bPastAscii || traits.bSemicolon || traits.bWindows;
 }
 
 bool CsZipSpellings::Changes(Reader reader, const Header& header)
 {
-    if (reader == srInfoZip)
+    const std::string& raw = header.strRaw;
+    const bool flagged = (header.nFlags & CsZipFormat::FlagUtf8) != 0;
+    const Traits& traits = header.traits;
+    switch (reader)
     {
-        return InfoZipConverts(header) || header.strRaw.find('\xFF') != std::string::npos;
+    case srInfoZip:
+        return (traits.bPastAscii && (InfoZipConverts(header) || raw.find('\xFF') != std::string::npos)) ||
+               (traits.bSemicolon && !IsFolderName(raw) && VmsVersionAt(raw) != std::string::npos);
+    case srPython:
+        return !flagged && traits.bPastAscii;
+    case srWindowsCzech:
+    case srPythonWindows:
+    case srSevenZipWindows:
+        return (!flagged && traits.bPastAscii) || traits.bWindows;
+    case srDotNetWindows:
+        return (!flagged && traits.bPastAscii && !CsZipEntryRules::IsValidUtf8(raw)) || traits.bWindows;
+    case srCount:
+        break;
     }
-    return (header.nFlags & CsZipFormat::FlagUtf8) == 0;
+    return false;
 }
 
 std::string CsZipSpellings::LibraryName(const std::string& raw, unsigned flags)
@@ -96,14 +376,83 @@ std::string CsZipSpellings::Spelling(Reader reader, const Header& header)
         }
         // On Unix it keeps bytes 0x80 to 0xFE of a name and drops 0xFF: parts may then be empty or "..".
         written.erase(std::remove(written.begin(), written.end(), '\xFF'), written.end());
+        if (!IsFolderName(raw))
+        {
+            WriteLastPartAsUnzip(written);
+        }
         return written;
     }
     case srPython:
-        return flagged ? raw : FromCodePage(raw, CsCPConverter::cpOem437);
+        return flagged || IsAscii(raw) ? raw : FromCodePage(raw, CsCPConverter::cpOem437);
     case srWindowsCzech:
-        return flagged ? raw : FromCodePage(raw, CsCPConverter::cpOem852);
+        return WindowsPath(flagged || IsAscii(raw) ? raw : FromCodePage(raw, CsCPConverter::cpOem852), false);
+    case srPythonWindows:
+        return WindowsPath(flagged || IsAscii(raw) ? raw : FromCodePage(raw, CsCPConverter::cpOem437), true);
+    case srSevenZipWindows:
+        return SevenZipPath(flagged || IsAscii(raw) ? raw : SevenZipName(header));
+    case srDotNetWindows:
+        return WindowsPath(flagged || IsAscii(raw) ? raw : Utf8WithReplacement(raw), false);
     case srCount:
         break;
     }
     return raw;
+}
+
+bool CsZipSpellings::ReachesNoPlainFile(Reader reader, const std::string& spelling, bool folder)
+{
+    if (!folder && (spelling.empty() || spelling.back() == '/'))
+    {
+        return true;
+    }
+    if (!OnWindows(reader))
+    {
+        return false;
+    }
+    if (spelling.find(':') != std::string::npos)
+    {
+        return true;
+    }
+    std::string::size_type start = 0;
+    while (start < spelling.size())
+    {
+        const std::string::size_type slash = std::min(spelling.find('/', start), spelling.size());
+        if (IsDeviceName(std::string_view(spelling).substr(start, slash - start)))
+        {
+            return true;
+        }
+        start = slash + 1;
+    }
+    return false;
+}
+
+bool CsZipSpellings::IsShortNameForm(std::string_view part)
+{
+    // The base of at most eight characters ends in "~" and digits, an extension of at most three follows one dot.
+    const std::string_view::size_type dot = part.find('.');
+    const std::string_view base = part.substr(0, dot);
+    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : part.substr(dot + 1);
+    const std::string_view::size_type tilde = base.rfind('~');
+    return base.size() <= 8 && extension.size() <= 3 && extension.find('.') == std::string_view::npos &&
+           tilde != std::string_view::npos && tilde + 1 < base.size() &&
+           std::all_of(base.begin() + static_cast<std::ptrdiff_t>(tilde) + 1, base.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool CsZipSpellings::GetsShortAlias(std::string_view part)
+{
+    // An 8.3 name, whatever the case of its letters, is its own short name: a base of one to eight characters and an
+    // extension of at most three after one dot, of the characters a short name may hold.
+    const std::string_view::size_type dot = part.find('.');
+    const std::string_view base = part.substr(0, dot);
+    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : part.substr(dot + 1);
+    const auto allowed = [](char c)
+    {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+    };
+    const bool shortName = !base.empty() && base.size() <= 8 && extension.size() <= 3 &&
+                           (dot == std::string_view::npos || !extension.empty()) &&
+                           std::all_of(base.begin(), base.end(), allowed) &&
+                           std::all_of(extension.begin(), extension.end(), allowed);
+    return !shortName;
 }

@@ -35,6 +35,10 @@ TEST(CsIsDocSignatureCheckTest, VerdictsOnFilesAndPackages)
     ASSERT_TRUE(ZipTest::Write(folder.PathOf("signed.isdocx"), {{"doc.isdoc", signedText}}));
     ASSERT_TRUE(ZipTest::Write(folder.PathOf("tampered.ISDOCX"), {{"doc.isdoc", Tampered()}}));
     ASSERT_TRUE(ZipTest::Write(folder.PathOf("empty.isdocx"), {{"doc.pdf", "%PDF"}}));
+    // Info-ZIP unzip writes the second entry, another invoice, under the signed one's name.
+    ASSERT_TRUE(
+        ZipTest::Write(folder.PathOf("versioned.isdocx"),
+                       {{"doc.isdoc", signedText}, {"doc.isdoc;1", IoTest::ReadFile(IoTest::SamplePath(kUnsigned))}}));
     const struct
     {
         const char* name;
@@ -48,6 +52,8 @@ TEST(CsIsDocSignatureCheckTest, VerdictsOnFilesAndPackages)
         {"changed main document, extension in capitals", folder.PathOf("tampered.ISDOCX"),
          CsSignatureValidationResult::Invalid},
         {"package without main document", folder.PathOf("empty.isdocx"), CsSignatureValidationResult::Error},
+        {"signed main document beside another invoice of its name and a VMS version", folder.PathOf("versioned.isdocx"),
+         CsSignatureValidationResult::Error},
         {"extension xml", folder.Write("signed.xml", signedText), CsSignatureValidationResult::Error},
         {"missing file", folder.PathOf("missing.isdoc"), CsSignatureValidationResult::Error},
     };

@@ -8,6 +8,7 @@
 // test.
 #include "IoTestSupport.h"
 #include "ZipBuilder.h"
+#include "ZipReaderRuns.h"
 #include "common/CsCryptoHash.h"
 #include "common/CsText.h"
 #include "common/HashAlgorithm.h"
@@ -47,160 +48,33 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace
 {
 using ZipBuild::Descriptor;
 using ZipBuild::Item;
+using ZipRuns::Describe;
+using ZipRuns::Node;
+using ZipRuns::Run;
+using ZipRuns::Spawned;
+using ZipRuns::Start;
+using ZipRuns::Tree;
+using ZipRuns::TreeOf;
+using ZipRuns::Wait;
 
 const std::string Main = "<Invoice><PayableAmount>6655.00</PayableAmount></Invoice>";
 const std::string Other = "<Invoice><PayableAmount>999999.00</PayableAmount></Invoice>";
 const std::string MainName = "FV-1_2021.isdoc";
 // The name of the attachment in the packages of real producers.
 const std::string Delivery = "Dodac\xC3\xAD list \xC4\x8D. 12.pdf";
-
-// What a folder holds, by path below it ("/"-separated): a file with its bytes, a folder, or any other kind of node
-// (a link, a device), which no accepted package may make.
-struct Node
+// An attachment's name of 169 characters, 232 bytes in UTF-8: as code page 437 (Python's reading of it without the
+// UTF-8 flag) it would take 395 bytes, more than Linux takes for a file's name.
+std::string LongName()
 {
-    char cKind = 'f';
-    std::string strBytes;
-    bool operator==(const Node& other) const { return cKind == other.cKind && strBytes == other.strBytes; }
-};
-using Tree = std::map<std::string, Node>;
-
-std::string Describe(const Tree& tree)
-{
-    std::ostringstream text;
-    for (const auto& [path, node] : tree)
-    {
-        text << "  " << path << (node.cKind == 'd' ? "/" : node.cKind == 'f' ? "" : " (special)");
-        if (node.cKind != 'd')
-        {
-            text << ": " << node.strBytes.substr(0, 60);
-        }
-        text << "\n";
-    }
-    return text.str();
-}
-
-Tree TreeOf(const std::filesystem::path& folder)
-{
-    Tree tree;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-    {
-        const std::filesystem::file_status status = it->symlink_status();
-        const std::string path = std::filesystem::relative(it->path(), folder).generic_string();
-        if (std::filesystem::is_directory(status))
-        {
-            tree[path] = Node{'d', ""};
-        }
-        else if (std::filesystem::is_regular_file(status))
-        {
-            tree[path] = Node{'f', IoTest::ReadFile(it->path().string())};
-        }
-        else
-        {
-            std::error_code ignored;
-            tree[path] = Node{'?', std::filesystem::read_symlink(it->path(), ignored).string()};
-        }
-    }
-    return tree;
-}
-
-// The environment of the readers: a UTF-8 locale, in which they write names as they read them.
-std::vector<char*> Environment(std::vector<std::string>& storage)
-{
-    for (char** variable = environ; *variable != nullptr; ++variable)
-    {
-        if (std::strncmp(*variable, "LC_ALL=", 7) != 0)
-        {
-            storage.emplace_back(*variable);
-        }
-    }
-    storage.emplace_back("LC_ALL=C.UTF-8");
-    std::vector<char*> pointers;
-    for (std::string& variable : storage)
-    {
-        pointers.push_back(variable.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-struct Spawned
-{
-    pid_t pid = -1;
-    int error = 0;
-};
-
-// Starts a program by its argument vector (found on PATH), in its own session so that nothing can ask at a terminal,
-// with its output appended to log; input is its standard input (/dev/null when -1), output its standard output
-// (the log when -1).
-Spawned Start(const std::vector<std::string>& args, const std::string& log, const std::string& folder = "",
-              int input = -1, int output = -1)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input >= 0)
-    {
-        posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    }
-    else
-    {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    if (output >= 0)
-    {
-        posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    }
-    else
-    {
-        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    }
-    if (!folder.empty())
-    {
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    }
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-    {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> storage;
-    std::vector<char*> envp = Environment(storage);
-    Spawned spawned;
-    spawned.error = posix_spawnp(&spawned.pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned;
-}
-
-// The exit status, or 128 and the signal's number for a program that a signal ended.
-int Wait(pid_t pid)
-{
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Runs a program to its end; a program that is not installed fails the test.
-int Run(const std::vector<std::string>& args, const std::string& log, const std::string& folder = "")
-{
-    const Spawned spawned = Start(args, log, folder);
-    EXPECT_EQ(0, spawned.error) << args[0] << " cannot be started (" << std::strerror(spawned.error)
-                                << "): tools/install-deps.sh installs the readers this test compares";
-    return spawned.error == 0 ? Wait(spawned.pid) : -1;
+    const std::string sentence = "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 "
+                                 "\xC3\xBAp\xC4\x9Bl \xC4\x8F\xC3\xA1"
+                                 "belsk\xC3\xA9 \xC3\xB3"
+                                 "dy";
+    return sentence + ", " + sentence + ", " + sentence + ", " + sentence + " v z\xC3\xA1\xC5\x99\xC3\xAD.pdf";
 }
 
 // `cat package | bsdtar -xf - -C folder`, so that bsdtar reads the package as a stream it cannot seek in.
@@ -329,7 +203,8 @@ std::string Normalized(const std::string& text, GNormalizeMode mode)
 // Info-ZIP unzip 6.0 (Debian's) as measured: it converts from the DOS code page by its own table to ISO 8859-1 the
 // names made on MS-DOS (but at versions 2.5, 2.6 and 4.0 with Unix attributes), OS/2, and NTFS at version 5.0, with
 // the UTF-8 flag or without it, unless the record holds a Unicode Path field, or any extra field under the flag; the
-// record decides, whatever the local header holds. Then it drops every byte 0xFF.
+// record decides, whatever the local header holds. Then it drops every byte 0xFF, and from the last part of a file's
+// name a ";" followed by nothing but digits (a VMS version), writing a last part "." or ".." as "_" or "__".
 // Sixteen bytes to a row, as in a chart of the code page.
 // clang-format off
 const unsigned char UnzipTable[128] = {
@@ -366,6 +241,21 @@ std::string UnzipSpelling(const NameRecord& record)
         }
     }
     name.erase(std::remove(name.begin(), name.end(), '\xFF'), name.end());
+    if (name.empty() || name.back() == '/')
+    {
+        return name;
+    }
+    const std::size_t part = name.rfind('/') + 1;
+    const std::size_t semicolon = name.rfind(';');
+    if (semicolon != std::string::npos && semicolon >= part &&
+        name.find_first_not_of("0123456789", semicolon + 1) == std::string::npos)
+    {
+        name.erase(semicolon);
+    }
+    if (name.substr(part) == "." || name.substr(part) == "..")
+    {
+        name.replace(part, std::string::npos, name.size() - part, '_');
+    }
     return name;
 }
 
@@ -455,9 +345,19 @@ const Reader Readers[] = {
     {"Python's zipfile",
      [](const std::string& package, const std::string& folder, const std::string& password, const std::string& log)
      {
+         // extractall() member by member, so that a name too long for the system fails alone.
          return Run({"/usr/bin/python3", "-c",
-                     "import sys, zipfile\n"
-                     "zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2], pwd=sys.argv[3].encode() or None)",
+                     "import errno, sys, zipfile\n"
+                     "z, status = zipfile.ZipFile(sys.argv[1]), 0\n"
+                     "for member in z.infolist():\n"
+                     "    try:\n"
+                     "        z.extract(member, sys.argv[2], pwd=sys.argv[3].encode() or None)\n"
+                     "    except OSError as e:\n"
+                     "        if e.errno != errno.ENAMETOOLONG:\n"
+                     "            raise\n"
+                     "        print('name too long:', ascii(member.filename), file=sys.stderr)\n"
+                     "        status = 3\n"
+                     "sys.exit(status)\n",
                      package, folder, password},
                     log);
      },
@@ -527,6 +427,22 @@ Tree TreeOfNames(const std::vector<std::string>& names, const std::vector<Listed
         tree[!name.empty() && name.back() == '/' ? name.substr(0, name.size() - 1) : name] = listed[i].node;
     }
     return tree;
+}
+
+// True when a name has a part that Linux's file systems cannot hold (NAME_MAX, 255 bytes).
+bool HasPartOver255Bytes(const std::string& name)
+{
+    std::size_t start = 0;
+    while (start < name.size())
+    {
+        const std::size_t slash = std::min(name.find('/', start), name.size());
+        if (slash - start > 255)
+        {
+            return true;
+        }
+        start = slash + 1;
+    }
+    return false;
 }
 
 // A name as it is compared across systems: composed, lower case.
@@ -841,8 +757,6 @@ std::vector<Case> ProducerCases(const std::string& what, const Files& files, uns
 enum Reason : unsigned
 {
     Accepted = 0,
-    // Not a text: the package is taken, but holds no attachment under the listed name.
-    NotHeld = 1,
     EndNotLast = 1721,
     DirectoryEnd = 1726,
     DuplicateName = 1735,
@@ -861,11 +775,13 @@ enum Reason : unsigned
     FolderAttributes = 1748,
     FolderWithData = 1749,
     FolderAndFile = 1750,
+    VolumeLabel = 1767,
     StrongEncryption = 1751,
     UnknownFlags = 1752,
     UnknownMethod = 1753,
     NewerVersion = 1754,
     StoredWithDescriptor = 1755,
+    UnzipStops = 1769,
     StreamEndsEarly = 1756,
     StreamDamaged = 1757,
     SizeOrCrc = 1758
@@ -962,7 +878,7 @@ std::vector<Case> Cases()
                   p.bytes.replace(p.central[0], first.size() + second.size(), second + first);
               }),
         Bytes("Unix mode without a file type", {Entry(MainName, Main, withExternal(mode(0644)))}, Accepted),
-        Bytes("signs Windows forbids", {main, Item("x a:b*c?<d>|\"e.txt", "x")}, Accepted),
+        Bytes("signs Windows forbids but the colon", {main, Item("x a*c?<d>|\"e.txt", "x")}, Accepted),
         Bytes("Unicode Path field repeating the name",
               {Entry(czech, "pdf",
                      [&](Item& i)
@@ -1191,6 +1107,9 @@ std::vector<Case> Cases()
               }),
         Bytes("an end record's signature in the comment", {main}, EndNotLast, std::string("PK\x05\x06", 4)),
     };
+    // A name that one reader cannot write, which leads it nowhere.
+    cases.push_back(Tool("a name of 169 Czech characters by zip", {{MainName, Main}, {LongName(), "%PDF-1.4 long"}},
+                         {"zip", "-q", "-r", "p.isdocx", "."}, "p.isdocx", Accepted));
     // The packages real producers make, with a Czech name, a folder and the invoice.
     for (Case& c : ProducerCases("an invoice, a delivery note and a folder",
                                  {{MainName, Main}, {Delivery, "%PDF-1.4 delivery note"}, {"prilohy/a.txt", "aaa"}}))
@@ -1297,6 +1216,149 @@ std::vector<Case> Cases()
             Bytes("a name in the Czech OEM code page beside the same name in UTF-8",
                   {main, Entry(Oem852(Delivery), "one", unflagged), Item(Delivery, "two")}, NameOfAnother),
         });
+
+    // unzip's rules for every name, ASCII ones too: it drops a VMS version from the last part of a file's name, skips
+    // an entry with the volume-label attribute from MS-DOS, Atari, OS/2 and NTFS, and ignores a Unicode Path field
+    // that fails its own check (converting the name from the DOS code page instead).
+    const auto from = [&](unsigned host, std::uint32_t external)
+    { return madeBy(host, 20, external, ZipBuild::FlagUtf8); };
+    const std::string y = "priloha-\xC3\xBF.pdf";
+    const auto unicodePath = [](const std::string& crcOf, unsigned version)
+    {
+        return [crcOf, version](Item& i)
+        {
+            i.versionMadeBy = 20, i.external = 0x20, i.flags = 0;
+            i.centralExtra = ZipBuild::UnicodePath(i.name, crcOf.empty() ? i.name : crcOf, version);
+            i.localExtra = i.centralExtra;
+        };
+    };
+    cases.insert(
+        cases.end(),
+        {
+            Shown(Bytes("a VMS version beside the plain name", {main, Item(MainName + ";1", Other)}, NameOfAnother)),
+            Shown(Bytes("a bare semicolon beside the plain name",
+                        {main, Item("doklad.pdf", "one"), Item("doklad.pdf;", "two")}, NameOfAnother)),
+            Shown(Bytes("a VMS version in the other order, in a folder",
+                        {main, Item("prilohy/doklad.pdf;12", "two"), Item("prilohy/doklad.pdf", "one")},
+                        NameOfAnother)),
+            Shown(Bytes("two VMS versions of one name",
+                        {main, Item("doklad.pdf;1", "one"), Item("doklad.pdf;2", "two")}, NamesMeet)),
+            Shown(Bytes("a name that is only a VMS version", {main, Item("prilohy/;1", "one")}, NameElsewhere)),
+            Bytes("a VMS version alone", {main, Item("doklad.pdf;1", "one")}, Accepted),
+            Bytes("a version unzip writes as a dot-dot part", {main, Item("prilohy/..;1", "one")}, Accepted),
+            Bytes("semicolons unzip keeps, and the last of two that it drops",
+                  {main, Item("a;b.pdf", "one"), Item("a.pdf;1x", "two"), Item("a;1/b.pdf", "three"),
+                   Item("a.pdf;;", "four")},
+                  Accepted),
+            Shown(Bytes("a volume label from MS-DOS", {main, Entry("doklad.pdf", "one", from(0, 0x28))}, VolumeLabel)),
+            Shown(Bytes("a volume label from NTFS", {main, Entry("doklad.pdf", "one", from(11, 0x08))}, VolumeLabel)),
+            Shown(Bytes("a volume label from OS/2 on the main document", {Entry(MainName, Main, from(6, 0x08))},
+                        VolumeLabel)),
+            Shown(Bytes("a volume label from Atari", {main, Entry("doklad.pdf", "one", from(5, 0x08))}, VolumeLabel)),
+            Bytes("the volume-label bit from Unix and Windows NT",
+                  {main, Entry("a.pdf", "one", from(3, ZipBuild::RegularFile | 0x08)),
+                   Entry("b.pdf", "two", from(10, 0x08))},
+                  Accepted),
+            Shown(Bytes("a Unicode Path field of another CRC-32 beside unzip's name of the entry",
+                        {main, Entry(y, "one", unicodePath("x", 1)), Item("priloha-++.pdf", "two")}, UnicodePath)),
+            Bytes("a Unicode Path field of version 2 repeating the name", {main, Entry(y, "one", unicodePath("", 2))},
+                  UnicodePath),
+            Bytes("a Unicode Path field of version 0 repeating the name", {main, Entry(y, "one", unicodePath("", 0))},
+                  UnicodePath),
+            Bytes("a Unicode Path field that passes its check", {main, Entry(y, "one", unicodePath("", 1))}, Accepted),
+            Shown(Bytes("a Unicode Path field and a data descriptor without the flag",
+                        {Entry(y, "one",
+                               [&](Item& i)
+                               {
+                                   unicodePath("", 1)(i);
+                                   i.descriptor = Descriptor::Signed;
+                               }),
+                         main},
+                        UnzipStops)),
+            Shown(Bytes("a Unicode Path field without the flag and another entry's data descriptor",
+                        {Entry(y, "one", unicodePath("", 1)),
+                         Entry("doklad.pdf", "two", [](Item& i) { i.descriptor = Descriptor::Signed; }), main},
+                        UnzipStops)),
+            Bytes("a Unicode Path field and a data descriptor under the flag",
+                  {Entry(y, "one",
+                         [&](Item& i)
+                         {
+                             unicodePath("", 1)(i);
+                             i.flags = ZipBuild::FlagUtf8;
+                             i.descriptor = Descriptor::Signed;
+                         }),
+                   main},
+                  Accepted),
+
+            // Windows' path rules, which every program extracting on Windows writes through (not shown by
+            // the readers here): a trailing dot or space of a part goes, Python (and 7-Zip) write the
+            // characters Windows forbids as "_", a colon names a stream of another file, the names of
+            // devices open devices, and a short alias opens the file of its long name.
+            Bytes("a trailing dot beside the plain name", {main, Item(MainName + ".", Other)}, NameOfAnother),
+            Bytes("trailing spaces and dots beside the plain name",
+                  {main, Item("doklad.pdf", "one"), Item("doklad.pdf . ", "two")}, NameOfAnother),
+            Bytes("a folder's trailing dot", {main, Item("prilohy./a.txt", "one"), Item("prilohy/a.txt", "two")},
+                  NameOfAnother),
+            Bytes("two names Windows reads as one", {main, Item("doklad.pdf.", "one"), Item("doklad.pdf ", "two")},
+                  NamesMeet),
+            Bytes("a trailing dot and space alone", {main, Item("doklad.pdf.", "one"), Item("b /c. ", "two")},
+                  Accepted),
+            Bytes("a part of dots", {main, Item("prilohy/.../a.txt", "one")}, NameElsewhere),
+            Bytes("characters Windows forbids beside Python's name of them",
+                  {main, Item("a?.pdf", "one"), Item("a_.pdf", "two")}, NameOfAnother),
+            Bytes("two names Python on Windows reads as one", {main, Item("a<.pdf", "one"), Item("a|.pdf", "two")},
+                  NamesMeet),
+            Bytes("a trailing dot beside 7-Zip's name of it on Windows",
+                  {main, Item("doklad.pdf.", "one"), Item("doklad.pdf_", "two")}, NameOfAnother),
+            Bytes("a name from macOS without the flag that 7-Zip on Windows reads in code page 1250",
+                  {main, Entry("P\xF8\xEDloha.pdf", "one", madeBy(19, 20, ZipBuild::RegularFile, 0)),
+                   Item("P\xC5\x99\xC3\xADloha.pdf", "two")},
+                  NameOfAnother),
+            Bytes("names in code page 852 that .NET reads alike",
+                  {main, Entry("smlouva \x9F.pdf", "one", unflagged), Entry("smlouva \xFD.pdf", "two", unflagged)},
+                  NamesMeet),
+            Bytes("a name in code page 852 that .NET reads as another entry's",
+                  {main, Entry("a\x9F.pdf", "one", unflagged), Item("a\xEF\xBF\xBD.pdf", "two")}, NameOfAnother),
+            Bytes("a colon", {main, Item("doklad.pdf:x", "one")}, NameElsewhere),
+            Bytes("a colon naming the main stream of another entry",
+                  {main, Item("doklad.pdf", "one"), Item("doklad.pdf::$DATA", "two")}, NameElsewhere),
+            Bytes("the name of a Windows device", {main, Item("con.pdf", "one")}, NameElsewhere),
+            Bytes("a device without extension", {main, Item("NUL", "one")}, NameElsewhere),
+            Bytes("a device with spaces and two extensions", {main, Item("Aux .tar.gz", "one")}, NameElsewhere),
+            Bytes("a serial port", {main, Item("com1.txt", "one")}, NameElsewhere),
+            Bytes("a printer port as a folder", {main, Item("prilohy/lpt9/a.pdf", "one")}, NameElsewhere),
+            Bytes("a device with a superscript", {main, Item("COM\xC2\xB2.txt", "one")}, NameElsewhere),
+            Bytes("a device with a trailing dot", {main, Item("prn.", "one")}, NameElsewhere),
+            Bytes("the console's input", {main, Item("conin$", "one")}, NameElsewhere),
+            Bytes("a device's superscript in code page 437, which Python on Windows reads",
+                  {main, Entry("lpt\xFD.txt", "one", withFlags(0))}, NameElsewhere),
+            Bytes("names that begin as devices do",
+                  {main, Item("con1.pdf", "one"), Item("console.pdf", "two"), Item("com10.txt", "three"),
+                   Item("nula.pdf", "four"), Item("lpt.pdf", "five"), Item("acon.pdf", "six"),
+                   Item("prilohy/auxiliary/a.pdf", "seven")},
+                  Accepted),
+            Bytes("a short alias beside its long name",
+                  {Item("faktura-dlouha.isdoc", Main), Item("FAKTUR~1.ISD", Other)}, NameOfAnother),
+            Bytes("a short alias of a folder beside it",
+                  {main, Item("prilohy-dlouhe/a.txt", "one"), Item("PRILOH~1/b.txt", "two")}, NameOfAnother),
+            Bytes("a hashed short alias in lower case beside a long name",
+                  {main, Item("dl4f2a~1.pdf", "one"), Item("dlouhy nazev.pdf", "two")}, NameOfAnother),
+            Bytes("a short alias's form beside the main document", {main, Item("a~1.txt", "one")}, NameOfAnother),
+            Bytes("a short alias beside its long name deep in folders",
+                  {main, Item("a/b/Prilohy/faktura-dlouha.pdf", "one"), Item("A/B/prilohy/FAKTUR~1.PDF", "two")},
+                  NameOfAnother),
+            Bytes("a short alias and a long name in other folders",
+                  {main, Item("a/b/faktura-dlouha.pdf", "one"), Item("a/c/FAKTUR~1.PDF", "two"),
+                   Item("a/b/c/FAKTUR~1.PDF", "three")},
+                  Accepted),
+            Bytes("a short alias's form where no name of its folder gets one",
+                  {main, Item("prilohy/DOKLAD~1.PDF", "one"), Item("prilohy/Doklad.pdf", "two"),
+                   Item("prilohy/A.TXT", "three"), Item("prilohy-dlouhe/a.txt", "four")},
+                  Accepted),
+            Bytes("tildes in names of no alias's form",
+                  {main, Item("a~b.pdf", "one"), Item("faktura~12345.pdf", "two"), Item("a~1.pdfx", "three")},
+                  Accepted),
+        });
     return cases;
 }
 
@@ -1401,13 +1463,22 @@ TEST_P(CsZipReaderTest, EveryReaderReadsAnAcceptedPackageAlike)
     {
         SCOPED_TRACE(reader.name);
         std::vector<std::string> names;
-        for (const NameRecord& record : records)
+        // A name with a part too long for Linux is not written: the reader fails there, and writes the others.
+        std::vector<std::string> written;
+        std::vector<Listed> writtenListed;
+        for (std::size_t i = 0; i < records.size() && i < library.size(); ++i)
         {
-            names.push_back(reader.spell(record));
+            names.push_back(reader.spell(records[i]));
+            if (!HasPartOver255Bytes(names.back()))
+            {
+                written.push_back(names.back());
+                writtenListed.push_back(library[i]);
+            }
         }
+        const bool fails = written.size() < names.size();
         // As the model predicts it: one place per entry, none where the library lists another entry.
-        const Tree predicted = TreeOfNames(names, library);
-        EXPECT_EQ(files,
+        const Tree predicted = TreeOfNames(written, writtenListed);
+        EXPECT_EQ(files - (names.size() - written.size()),
                   static_cast<std::size_t>(std::count_if(predicted.begin(), predicted.end(),
                                                          [](const auto& node) { return node.second.cKind != 'd'; })));
         for (std::size_t i = 0; i < names.size(); ++i)
@@ -1420,7 +1491,7 @@ TEST_P(CsZipReaderTest, EveryReaderReadsAnAcceptedPackageAlike)
         }
         std::string log;
         const auto [status, tree] = Extract(reader, scratch, package, c.password, log);
-        EXPECT_TRUE((status == 0 || status == reader.warning) && tree == predicted)
+        EXPECT_TRUE((status == 0 || status == reader.warning || fails) && tree == predicted)
             << reader.name << " (exit status " << status << ") extracted:\n"
             << Describe(tree) << "its model predicts:\n"
             << Describe(predicted) << "its messages:\n"
@@ -1476,8 +1547,8 @@ std::string ManifestOf(const std::string& main)
 
 // The library's public load of a package each producer made of a manifest, the invoice and its delivery note: the
 // invoice is shown, its attachment verified and saved under its name. A producer that writes the Czech name in the OEM
-// code page without the UTF-8 flag makes a package that holds no attachment of that name: the invoice is still shown,
-// and the attachment is missing.
+// code page without the UTF-8 flag makes a package that holds the attachment under that name as Windows reads it,
+// where no reader writes another entry: it is found so.
 class CsZipProducerLoadTest : public testing::TestWithParam<Case>
 {
 };
@@ -1499,25 +1570,127 @@ TEST_P(CsZipProducerLoadTest, TheInvoiceIsShownWithItsAttachmentVerifiedAndSaved
     std::filesystem::create_directories(folder);
     const int saved = CsIsDocInvoiceFactory::FromFactory(loaded.m_pFactory)
                           ->ExtractSupplementsTo(CString(package), CString(folder), loaded.m_pDocument);
-    if (c.reason == NotHeld)
-    {
-        EXPECT_EQ(CsIDSupplement::csMissing, supplement->GetCheckState());
-        EXPECT_EQ(FALSE, saved);
-        EXPECT_EQ(0u, IoTest::ScratchFolder::CountIn(folder));
-        return;
-    }
     EXPECT_EQ(CsIDSupplement::csDigestValid, supplement->GetCheckState());
     EXPECT_EQ(TRUE, saved);
     EXPECT_EQ(DeliveryNote, IoTest::ReadFile(folder + "/" + Delivery));
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, CsZipProducerLoadTest,
-                         testing::ValuesIn(ProducerCases("the invoice",
-                                                         {{"manifest.xml", ManifestOf("faktura.isdoc")},
-                                                          {"faktura.isdoc", InvoiceOf("GOOD-1")},
-                                                          {Delivery, DeliveryNote}},
-                                                         Accepted, NotHeld)),
+                         testing::ValuesIn(ProducerCases("the invoice", {{"manifest.xml", ManifestOf("faktura.isdoc")},
+                                                                         {"faktura.isdoc", InvoiceOf("GOOD-1")},
+                                                                         {Delivery, DeliveryNote}})),
                          CaseName);
+
+// Info-ZIP zip writes a long Czech name without the UTF-8 flag beside a Unicode Path field; Python reads it in code
+// page 437, too long a name for Linux, and fails to write that file, which leads no one to other bytes: the attachment
+// is verified and saved under its name.
+TEST(CsZipLongNameLoadTest, AnAttachmentNameTooLongForOneReaderIsVerifiedAndSaved)
+{
+    const std::string name = LongName();
+    ASSERT_EQ(232u, name.size());
+    IoTest::ScratchFolder scratch;
+    const Case made = Tool("zip", {{"faktura.isdoc", InvoiceOf("GOOD-1", name)}, {name, DeliveryNote}},
+                           {"zip", "-q", "-r", "p.isdocx", "."}, "p.isdocx", Accepted);
+    const std::string package = made.make(scratch);
+    ASSERT_FALSE(HasFailure());
+    const ISDOCRecognizedPackage loaded = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(package));
+    ASSERT_EQ(1, loaded.m_bComplete) << (loaded.m_SchemaErrors.GetCount() > 0
+                                             ? loaded.m_SchemaErrors[0].GetMessage().GetString()
+                                             : "");
+    const CsSupplementPtr supplement = CsIsDocInvoicePtr(loaded.m_pDocument)->GetSupplementList()->GetAt(0);
+    EXPECT_EQ(CsIDSupplement::csDigestValid, supplement->GetCheckState());
+    const std::string folder = scratch.PathOf("saved");
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(TRUE, CsIsDocInvoiceFactory::FromFactory(loaded.m_pFactory)
+                        ->ExtractSupplementsTo(CString(package), CString(folder), loaded.m_pDocument));
+    EXPECT_EQ(DeliveryNote, IoTest::ReadFile(folder + "/" + name));
+}
+
+// An attachment listed under a name no entry's name is, as the library reads the names, is found where the common
+// readers that write a file of that name all write the same entry there, and saved under that name; where they write
+// different entries under it, it is not verified, and its check says so rather than that the package lacks it.
+TEST(CsZipNamesLoadTest, AnAttachmentIsFoundAsTheReadersSpellItWhereTheyAgree)
+{
+    const std::string other = "%PDF-1.4 other";
+    const auto unflagged = [](std::string name, std::string content)
+    {
+        Item item(std::move(name), std::move(content));
+        item.flags = 0;
+        item.versionMadeBy = 20;
+        item.external = 0x20;
+        return item;
+    };
+    const struct
+    {
+        const char* name;
+        std::string listed;
+        std::vector<Item> attachments;
+        CsIDSupplement::CheckState state;
+        // The check says that readers write different entries under the name.
+        bool ambiguous;
+        // The file it is saved as, under the entry's name as the readers that find it spell it.
+        std::string saved;
+    } cases[] = {
+        {"a Czech name in Windows' code page 852",
+         Delivery,
+         {unflagged(Oem852(Delivery), DeliveryNote)},
+         CsIDSupplement::csDigestValid,
+         false,
+         Delivery},
+        {"the same in capitals",
+         "DODAC\xC3\x8D LIST \xC4\x8C. 12.PDF",
+         {unflagged(Oem852(Delivery), DeliveryNote)},
+         CsIDSupplement::csDigestValid,
+         false,
+         Delivery},
+        {"a name unzip writes without its VMS version",
+         "doklad.pdf",
+         {Item("doklad.pdf;1", DeliveryNote)},
+         CsIDSupplement::csDigestValid,
+         false,
+         "doklad.pdf"},
+        {"names unzip and Windows write as the name, each another entry",
+         "doklad.pdf",
+         {Item("doklad.pdf;1", DeliveryNote), Item("doklad.pdf.", other)},
+         CsIDSupplement::csMissing,
+         true,
+         ""},
+        {"a name the package does not hold",
+         "doklad.pdf",
+         {Item("dodaci-list.pdf", DeliveryNote)},
+         CsIDSupplement::csMissing,
+         false,
+         ""},
+    };
+    IoTest::ScratchFolder scratch;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Item> items = {Item("faktura.isdoc", InvoiceOf("GOOD-1", c.listed))};
+        items.insert(items.end(), c.attachments.begin(), c.attachments.end());
+        const std::string package = scratch.Write("p.isdocx", ZipBuild::Build(items).bytes);
+        const ISDOCRecognizedPackage loaded = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(package));
+        ASSERT_EQ(1, loaded.m_bComplete);
+        const CsSupplementPtr supplement = CsIsDocInvoicePtr(loaded.m_pDocument)->GetSupplementList()->GetAt(0);
+        EXPECT_EQ(c.state, supplement->GetCheckState());
+        EXPECT_EQ(c.ambiguous, !supplement->GetCheckReason().IsEmpty()) << supplement->GetCheckReason().GetString();
+        const std::string folder = scratch.PathOf(std::string("saved/") + c.name);
+        std::filesystem::create_directories(folder);
+        const int saved = CsIsDocInvoiceFactory::FromFactory(loaded.m_pFactory)
+                              ->ExtractSupplementsTo(CString(package), CString(folder), loaded.m_pDocument);
+        const Tree written = TreeOf(folder);
+        if (c.state == CsIDSupplement::csDigestValid)
+        {
+            EXPECT_EQ(TRUE, saved);
+            EXPECT_EQ((Tree{{c.saved, Node{'f', DeliveryNote}}}), written) << Describe(written);
+        }
+        else
+        {
+            EXPECT_EQ(FALSE, saved);
+            EXPECT_TRUE(written.empty()) << Describe(written);
+        }
+    }
+}
 
 // A package in which a common reader, spelling the names its own way, writes the invoice the library shows under
 // another entry's bytes, or finds another manifest or by it another invoice, is refused by the load with its reason;
@@ -1534,6 +1707,11 @@ TEST(CsZipNamesLoadTest, NoReaderIsLedToAnotherInvoiceThanTheLibraryShows)
         item.versionMadeBy = (host << 8) | version;
         item.flags = flags;
         item.external = 0x20;
+        return item;
+    };
+    const auto volumeLabel = [](Item item)
+    {
+        item.external = 0x28;
         return item;
     };
     const std::string good = InvoiceOf("GOOD-1");
@@ -1581,6 +1759,31 @@ TEST(CsZipNamesLoadTest, NoReaderIsLedToAnotherInvoiceThanTheLibraryShows)
         {"no manifest, the only invoice spelled otherwise by unzip",
          {from(0, 20, FlagUtf8, o + ".isdoc", good), note},
          Accepted},
+        // Rules of readers for ASCII names too.
+        {"the invoice's name with a VMS version, holding another invoice",
+         {Item("faktura.isdoc", good), Item("faktura.isdoc;1", evil), note},
+         NameOfAnother},
+        {"the listed attachment's name with a bare semicolon, holding other bytes",
+         {Item("faktura.isdoc", InvoiceOf("GOOD-1", "doklad.pdf")), Item("doklad.pdf", DeliveryNote),
+          Item("doklad.pdf;", "%PDF-1.4 other")},
+         NameOfAnother},
+        {"a manifest with a VMS version naming another invoice",
+         {Item("good.isdoc", good), Item("evil.isdoc", evil), Item("manifest.xml;2", ManifestOf("evil.isdoc")), note},
+         MainElsewhere},
+        {"a manifest with the volume-label attribute",
+         {volumeLabel(from(0, 20, 0, "manifest.xml", ManifestOf("good.isdoc"))), Item("evil.isdoc", evil),
+          Item("good.isdoc", good), note},
+         VolumeLabel},
+        {"the invoice's name with a trailing dot, holding another invoice",
+         {Item("manifest.xml", ManifestOf("faktura.isdoc")), Item("faktura.isdoc", good), Item("faktura.isdoc.", evil),
+          note},
+         NameOfAnother},
+        {"the manifest's invoice only with a trailing dot",
+         {Item("manifest.xml", ManifestOf("faktura.isdoc")), Item("faktura.isdoc.", good), note},
+         MainElsewhere},
+        {"an invoice named as a device",
+         {Item("manifest.xml", ManifestOf("nul.isdoc")), Item("nul.isdoc", good), note},
+         NameElsewhere},
     };
     IoTest::ScratchFolder scratch;
     for (const auto& c : cases)
@@ -1687,7 +1890,7 @@ TEST(CsZipReasonTest, ReasonsAreTheLibrarysOwnTextsInTheUsersLanguage)
         // The ZIP layer's reasons (1742, 1744 and 1760 are no longer given), and why a package gave no main document.
         for (unsigned id = 1720; id <= 1776; ++id)
         {
-            if (id == 1742 || id == 1744 || id == 1760 || (id > 1766 && id < 1773))
+            if (id == 1742 || id == 1744 || id == 1760 || (id > 1767 && id < 1773 && id != 1769))
             {
                 continue;
             }

@@ -478,9 +478,9 @@ TEST_F(GuiListBar, APackagesAttachmentsAreShownOpenedAndSaved)
 }
 
 // The packages the common producers make of an invoice listing "Dodací list č. 12.pdf" open with the invoice shown,
-// the attachment verified in the tree and saved under its name; one whose name is in the Czech OEM code page without
-// the UTF-8 flag holds no attachment of that name, and the tree says it is missing. A package in which Info-ZIP unzip
-// writes two entries to one file is refused, with the reason in the box.
+// the attachment verified in the tree and saved under its name, also one whose name is in the Czech OEM code page
+// without the UTF-8 flag, which Windows reads as that name. A package in which Info-ZIP unzip writes two entries to one
+// file is refused, with the reason in the box.
 TEST_F(GuiListBar, TheCommonProducersPackagesOpenAndOneThatLeadsAReaderElsewhereIsRefused)
 {
     using ZipBuild::Item;
@@ -518,15 +518,14 @@ TEST_F(GuiListBar, TheCommonProducersPackagesOpenAndOneThatLeadsAReaderElsewhere
         unsigned flags;
         std::uint32_t external;
         bool descriptor;
-        int state;
     } producers[] = {
         // MS-DOS, the UTF-8 flag, a data descriptor: Info-ZIP unzip spells it in its DOS table.
-        {"Java's ZipOutputStream", delivery, 20, ZipBuild::FlagUtf8, 0, true, CsIDSupplement::csDigestValid},
+        {"Java's ZipOutputStream", delivery, 20, ZipBuild::FlagUtf8, 0, true},
         // Unix, decomposed, no flag.
         {"macOS Archive Utility", "Dodaci\xCC\x81 list c\xCC\x8C. 12.pdf", (3u << 8) | 21, 0,
-         static_cast<std::uint32_t>(S_IFREG | 0644) << 16, true, CsIDSupplement::csDigestValid},
-        // MS-DOS, code page 852, no flag.
-        {"Windows Explorer in Czech", "Dodac\xA1 list \x9F. 12.pdf", 20, 0, 0x20, false, CsIDSupplement::csMissing},
+         static_cast<std::uint32_t>(S_IFREG | 0644) << 16, true},
+        // MS-DOS, code page 852, no flag: the name as Windows reads it.
+        {"Windows Explorer in Czech", "Dodac\xA1 list \x9F. 12.pdf", 20, 0, 0x20, false},
     };
     for (const auto& producer : producers)
     {
@@ -542,21 +541,34 @@ TEST_F(GuiListBar, TheCommonProducersPackagesOpenAndOneThatLeadsAReaderElsewhere
         g_pApp->OpenFile(CString(package.c_str()));
         ASSERT_TRUE(g_pApp->GetReader()->IsPackage()) << (g_messages.empty() ? "" : g_messages[0]);
         EXPECT_EQ(CsViewKind::Invoice, PaneKind());
-        EXPECT_EQ(producer.state, g_pApp->GetReader()->GetSupplementCheckState(0));
-        const bool held = producer.state == CsIDSupplement::csDigestValid;
+        EXPECT_EQ(CsIDSupplement::csDigestValid, g_pApp->GetReader()->GetSupplementCheckState(0));
         const std::vector<std::string> items = TreeItems();
-        EXPECT_NE(items.end(), std::find(items.begin(), items.end(), delivery + (held ? "[0]" : "[-3]")));
-        if (held)
-        {
-            AppTest::ScratchFolder target;
-            g_picker.m_lstAnswers.push_back(target.Path());
-            wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
-            g_pApp->ProcessEvent(saveAll);
-            EXPECT_EQ(pdf, AppTest::ReadFile(target.Path() + "/" + delivery));
-        }
+        EXPECT_NE(items.end(), std::find(items.begin(), items.end(), delivery + "[0]"));
+        AppTest::ScratchFolder target;
+        g_picker.m_lstAnswers.push_back(target.Path());
+        wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
+        g_pApp->ProcessEvent(saveAll);
+        EXPECT_EQ(pdf, AppTest::ReadFile(target.Path() + "/" + delivery));
         EXPECT_TRUE(g_messages.empty());
         g_pApp->CloseDocument(TRUE);
     }
+
+    // Beside Explorer's entry, another that unzip writes under the listed name, dropping its VMS version: the readers
+    // write different entries under the name, so the attachment is not verified, and the tree says why.
+    const std::string ambiguous = fixtures.Write(
+        "nejednoznacne.isdocx", ZipBuild::Build({written("faktura.isdoc", invoice, 20, 0, 0x20, false),
+                                                 written("Dodac\xA1 list \x9F. 12.pdf", pdf, 20, 0, 0x20, false),
+                                                 written(delivery + ";1", "%PDF-1.4 other", (3u << 8) | 30,
+                                                         ZipBuild::FlagUtf8, ZipBuild::RegularFile, false)})
+                                    .bytes);
+    g_messages.clear();
+    g_pApp->OpenFile(CString(ambiguous.c_str()));
+    ASSERT_TRUE(g_pApp->GetReader()->IsPackage()) << (g_messages.empty() ? "" : g_messages[0]);
+    EXPECT_EQ(CsIDSupplement::csMissing, g_pApp->GetReader()->GetSupplementCheckState(0));
+    const std::string problem = g_pApp->GetReader()->GetSupplementProblem(0).GetString();
+    EXPECT_NE(std::string::npos, problem.find("není v balíčku jednoznačná")) << problem;
+    EXPECT_EQ(std::string::npos, problem.find("chybí")) << problem;
+    g_pApp->CloseDocument(TRUE);
 
     // The manifest names "ó.isdoc"; "ų.isdoc" beside it holds another invoice, and unzip writes both, made on NTFS at
     // version 5.0, to one file.
