@@ -227,14 +227,15 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     return run;
 }
 
-// The private folders (velmora-...) in the folder.
+// The private folders in the folder: the program's (velmora-...) and the document library's (fakturon-...), which
+// hold pages and copies of the document.
 std::vector<std::string> PrivateFolders(const std::string& folder)
 {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
     {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("velmora-", 0) == 0)
+        if (name.rfind("velmora-", 0) == 0 || name.rfind("fakturon-", 0) == 0)
         {
             found.push_back(name);
         }
@@ -903,6 +904,18 @@ const std::vector<SignalCase>& SignalCases()
          {},
          "report page made ahead",
          "page given up for the end"},
+        // The window thread waits for the start-up's reading of a package, held on its worker while the document
+        // library holds the package's main document in its private folder.
+        {"StartUpPackageReading",
+         Document::ChangedAttachment,
+         "reading the file",
+         {},
+         {std::string(CsOpenTrace::StallVariable) + "=library file made"},
+         Repeat::AtOnce,
+         false,
+         {},
+         "library file made",
+         "open given up for the end"},
         // The window thread stays a minute in the open of the file named at start-up.
         {"LongStep",
          Document::Invoice,
@@ -937,10 +950,10 @@ bool TakeStep(const Step& step)
 
 // A logout, kill or Ctrl+C while a modal dialog or a menu is open (a dialog's or a popup menu's nested loop running,
 // a dropdown's grab held), while the window thread waits for the start-up's work on a worker, or while it is stuck in
-// a long step ends the program with its private folder gone: through its normal exit with status 0 from whatever was
-// open or waited for, however long a busy machine takes to close it or the worker to finish; with 128 + the signal,
-// without the normal exit, from a stuck thread. The same signal again changes nothing. One test per case and signal,
-// each a ctest entry of its own.
+// a long step ends the program with its private folder gone, and the document library's with the copy a reading on a
+// worker holds: through its normal exit with status 0 from whatever was open or waited for, however long a busy
+// machine takes to close it or the worker to finish; with 128 + the signal, without the normal exit, from a stuck
+// thread. The same signal again changes nothing. One test per case and signal, each a ctest entry of its own.
 class GuiProgramSignals : public ProgramTest, public ::testing::WithParamInterface<std::tuple<std::size_t, int>>
 {
 protected:
