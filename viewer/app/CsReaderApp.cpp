@@ -206,6 +206,13 @@ bool CsReaderApp::OnInit()
     return InitInstance(CommandLineFile(arguments)) != FALSE;
 }
 
+void CsReaderApp::OnEventLoopEnter(wxEventLoopBase* loop)
+{
+    wxApp::OnEventLoopEnter(loop);
+    // From its first loop on, the window thread is no longer starting: the signal watchdog may take it for stuck.
+    CsEndSignals::LoopEntered();
+}
+
 void CsReaderApp::OnEndSignal(int /*signal*/)
 {
     // On the watchdog's thread: only a queued call is safe here; the receiver is withdrawn before the application

@@ -916,12 +916,13 @@ const std::vector<SignalCase>& SignalCases()
          {},
          "library file made",
          "open given up for the end"},
-        // The window thread stays a minute in the open of the file named at start-up.
+        // The window thread, in its main loop, stays a minute in the handler of its window's activation. (One that
+        // has not entered its loop yet is still starting, and only the watchdog's limit would end it.)
         {"LongStep",
          Document::Invoice,
-         "reading the file",
+         "main window active",
          {},
-         {std::string(CsOpenTrace::StallVariable) + "=reading the file"},
+         {std::string(CsOpenTrace::StallVariable) + "=main window active"},
          Repeat::AtOnce,
          true},
     };
