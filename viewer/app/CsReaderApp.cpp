@@ -201,6 +201,13 @@ bool CsReaderApp::OnInit()
     m_pModalEnder->Install();
     CsEndSignals::Install();
     CsEndSignals::SetReceiver(&CsReaderApp::OnEndSignal);
+    if (CsEndSignals::IsEnding())
+    {
+        // A signal while the toolkit started: the windows and the file named at the start are not made only to be
+        // closed. The receiver has the end asked for, which the main loop takes up at once.
+        CsOpenTrace::Mark("start-up given up for the end");
+        return true;
+    }
     // Folders of earlier runs that were ended without their exit (a crash, SIGKILL) go now.
     CsTempFolder::RemoveLeftovers();
     return InitInstance(CommandLineFile(arguments)) != FALSE;

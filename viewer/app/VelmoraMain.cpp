@@ -9,6 +9,7 @@
 #include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderLanguage.h"
+#include "viewer/app/CsTempFolder.h"
 
 #include <malloc.h>
 #include <stdlib.h>
@@ -67,8 +68,18 @@ int main(int argc, char** argv)
         // Where the document library holds a copy of the document, for tests of the end while it does.
         CsLibraryTempFolders::SetObserver([](const char*) { CsOpenTrace::MarkFromWorker("library file made"); });
     }
-    // Then at once, so that a signal at any later moment ends the program and removes its private folder.
+    // Then at once, so that a signal at any later moment ends the program and removes its private folder. A signal
+    // the launcher has held since the program's start comes now.
     CsEndSignals::Install();
+    CsLaunchEnvironment::ReleaseHeldSignals();
+    if (CsEndSignals::IsEnding())
+    {
+        // Nothing is made yet that the end would have to remove or wait for.
+        CsOpenTrace::Mark("start-up given up for the end");
+        CsEndSignals::ExitBegun();
+        CsTempFolder::Remove();
+        return 0;
+    }
     mallopt(M_TOP_PAD, HeapGrowthStep);
     wxDISABLE_DEBUG_SUPPORT();
     // The file named on the command line starts being read while the toolkit starts.
@@ -77,6 +88,7 @@ int main(int argc, char** argv)
     // of the arguments and act on them, and every argument here names a file.
     int toolkitArgc = argc > 0 ? 1 : 0;
     char* toolkitArgv[] = {argv[0], nullptr};
+    CsOpenTrace::Mark("toolkit starting");
     const int code = wxEntry(toolkitArgc, toolkitArgv);
     CsReaderApp::DropEarlyStart();
     // A reading nobody waits for any more (the start-up's, given up for a signal) may still hold a copy of the

@@ -1085,3 +1085,108 @@ INSTANTIATE_TEST_SUITE_P(Gui, GuiProgramSignals,
                                                                             : "HUP";
                              return std::string(SignalCases().at(std::get<0>(info.param)).name) + "_" + signalName;
                          });
+
+namespace
+{
+// A moment of the program's start at which the signal comes, each told by an event the test sees.
+enum class Moment
+{
+    // The launcher has run the viewer in its process (the process's program is the viewer now), whose libraries are
+    // still loading.
+    ViewerLoading,
+    // The viewer has its handler and starts the toolkit.
+    ToolkitStarting,
+    // The window thread waits for the start-up's reading of the long invoice on its worker.
+    LongInvoiceReading,
+};
+
+struct StartMoment
+{
+    const char* name;
+    Moment moment;
+};
+
+const std::vector<StartMoment>& StartMoments()
+{
+    static const std::vector<StartMoment> moments = {
+        {"ViewerLoading", Moment::ViewerLoading},
+        {"ToolkitStarting", Moment::ToolkitStarting},
+        {"LongInvoiceReading", Moment::LongInvoiceReading},
+    };
+    return moments;
+}
+
+// Waits until the process runs the program (its /proc entry names it), looking as often as it can, so that the
+// moment right after the exec is seen; false at the limit, which only guards against a hang.
+bool WaitForExec(pid_t pid, const std::string& program, std::chrono::seconds limit)
+{
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        char target[4096];
+        const ssize_t length = readlink(link.c_str(), target, sizeof target);
+        if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == program)
+        {
+            return true;
+        }
+        std::this_thread::yield();
+    }
+    return false;
+}
+} // namespace
+
+// A logout, kill or Ctrl+C at any moment of the program's start, from right after the launcher has run the viewer,
+// whose libraries are then still loading, ends it with status 0, and neither the program's private folder nor the
+// document library's stays in the temporary folder. One test per moment and signal, each a ctest entry of its own.
+class GuiProgramStartSignals : public ProgramTest, public ::testing::WithParamInterface<std::tuple<std::size_t, int>>
+{
+};
+
+TEST_P(GuiProgramStartSignals, EndTheProgramFromAnyMomentOfItsStart)
+{
+    const StartMoment& run = StartMoments().at(std::get<0>(GetParam()));
+    const int endSignal = std::get<1>(GetParam());
+    const AppTest::ScratchFolder config;
+    const AppTest::ScratchFolder documents;
+    const std::string file = documents.Write("dlouha.isdoc", InvoiceGenerator::Make602(10000));
+    const std::string viewer = std::string(VELMORA_PROGRAM_DIR) + "/velmora-viewer";
+    pid_t pid = 0;
+    const int fd = StartProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {file}, config.Path(), pid);
+    ASSERT_GE(fd, 0);
+    const Reaper reaper{pid, fd};
+    std::string output;
+    if (run.moment == Moment::ViewerLoading)
+    {
+        ASSERT_TRUE(WaitForExec(pid, std::filesystem::canonical(viewer).string(), std::chrono::seconds(60)));
+    }
+    else
+    {
+        const char* mark = run.moment == Moment::ToolkitStarting ? "toolkit starting" : "reading the file";
+        ReadUntil(fd, output, mark, std::chrono::seconds(60));
+        ASSERT_NE(std::string::npos, output.find(mark)) << output;
+    }
+    kill(pid, endSignal);
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60)))
+        << "still running a minute after the signal\n"
+        << output;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << output;
+    EXPECT_EQ(0, WEXITSTATUS(status)) << output;
+    EXPECT_EQ(std::vector<std::string>{}, FaultsIn(output)) << output;
+    const std::vector<std::string> left = PrivateFolders(config.Path());
+    EXPECT_EQ(std::vector<std::string>{}, left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gui, GuiProgramStartSignals,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, StartMoments().size()),
+                                            ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
+                         [](const ::testing::TestParamInfo<GuiProgramStartSignals::ParamType>& info)
+                         {
+                             const int endSignal = std::get<1>(info.param);
+                             const char* signalName = endSignal == SIGTERM  ? "TERM"
+                                                      : endSignal == SIGINT ? "INT"
+                                                                            : "HUP";
+                             return std::string(StartMoments().at(std::get<0>(info.param)).name) + "_" + signalName;
+                         });
