@@ -36,7 +36,7 @@ std::mutex g_folderLock;
 char g_folder[PATH_MAX] = {};
 std::atomic<unsigned> g_iBeats{0};
 std::atomic<bool> g_bExitBegun{false};
-// Whether the window thread has entered an event loop: before, it is starting, and only the limit ends it.
+// Whether the window thread has entered its main loop: before, it is starting, and only the limit ends it.
 std::atomic<bool> g_bLoopEntered{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "the handler sets a flag");
 // The thread that set the receiver, which the request is handed to, and its CPU clock. Only that thread's own
@@ -209,7 +209,7 @@ private:
     {
         // The normal exit ends the process meanwhile, this thread with it. Time alone says nothing here: on a busy
         // machine showing or closing a file chooser can take seconds. A lack of the window thread's own progress
-        // does, once the thread has entered its event loop: a window thread that turns no loop and spends no CPU
+        // does, once the thread has entered its main loop: a window thread that turns no loop and spends no CPU
         // time for a whole grace after that is blocked and not coming back, however busy the rest of the process
         // is. Before that it is still starting (the toolkit, the windows, the file named at the start), and may wait
         // for the display or the disk on a busy machine: only the limit ends it. Its waits for other threads' work

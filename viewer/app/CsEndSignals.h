@@ -9,7 +9,7 @@
 // signal that comes while the window thread starts up, before the receiver is set, is kept for it. While the window
 // thread shows a sign of life, however slowly a busy machine lets it show or close its dialogs, it is waited for: it
 // turns its loops (Beat), or it works (its own CPU time grows, in a long step). Once the normal exit has begun
-// (ExitBegun), it is given up to the limit, and so is a window thread that has not entered its event loop yet (it is
+// (ExitBegun), it is given up to the limit, and so is a window thread that has not entered its main loop yet (it is
 // still starting). A window thread in its loops without a sign of life for the grace (blocked, or asleep in a long
 // step), whatever the process's other threads do, or not ended by the limit, cannot be waited for: the watchdog
 // removes the private folders whose paths were registered beforehand and ends the process with 128 + the signal.
@@ -38,9 +38,8 @@ public:
     // True once a signal has come that ends the program, on the thread the handler ran on at once, before the
     // signal is handed to the receiver.
     static bool IsEnding();
-    // Called on the window thread whenever it enters an event loop (the main loop, a dialog's): from the first call
-    // on, a window thread without a sign of life for the grace counts as stuck. Calls from other threads count for
-    // nothing.
+    // Called on the window thread once it has entered its main event loop: from then on, a window thread without a
+    // sign of life for the grace counts as stuck. Calls from other threads count for nothing.
     static void LoopEntered();
     // Called on the window thread to wait for the result of work on another thread that the end can do without (a
     // reading or a page made ahead): true once the result is ready; false as soon as a signal has come, the result

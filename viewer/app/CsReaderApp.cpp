@@ -216,8 +216,12 @@ bool CsReaderApp::OnInit()
 void CsReaderApp::OnEventLoopEnter(wxEventLoopBase* loop)
 {
     wxApp::OnEventLoopEnter(loop);
-    // From its first loop on, the window thread is no longer starting: the signal watchdog may take it for stuck.
-    CsEndSignals::LoopEntered();
+    // Once its main loop runs the window thread is no longer starting: the signal watchdog may take it for stuck.
+    // A message box of the start-up runs a loop of its own before, while the start-up is still under way.
+    if (loop != nullptr && loop->IsMain())
+    {
+        CsEndSignals::LoopEntered();
+    }
 }
 
 void CsReaderApp::OnEndSignal(int /*signal*/)
