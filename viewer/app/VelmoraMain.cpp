@@ -9,7 +9,6 @@
 #include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderLanguage.h"
-#include "viewer/app/CsTempFolder.h"
 
 #include <malloc.h>
 #include <stdlib.h>
@@ -74,10 +73,9 @@ int main(int argc, char** argv)
     CsLaunchEnvironment::ReleaseHeldSignals();
     if (CsEndSignals::IsEnding())
     {
-        // Nothing is made yet that the end would have to remove or wait for.
+        // Nothing is made yet that the end would have to remove or wait for: no private folder, no worker.
         CsOpenTrace::Mark("start-up given up for the end");
         CsEndSignals::ExitBegun();
-        CsTempFolder::Remove();
         return 0;
     }
     mallopt(M_TOP_PAD, HeapGrowthStep);
