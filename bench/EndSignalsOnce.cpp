@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A stand-in for the program ended by a signal while its window thread is blocked for good: the program's own signal
-// watchdog, a receiver on this (the window) thread, and a helper that works 5 ms every 100 ms, as the toolkit's and
-// the browser's helpers do. Writes "ready" to standard output once all is in place; the watchdog ends it.
+// watchdog, a receiver on this (the window) thread, which has entered its loop, and a helper that works 5 ms every
+// 100 ms, as the toolkit's and the browser's helpers do. Writes "ready" to standard output once all is in place; the
+// watchdog ends it.
 #include "viewer/app/CsEndSignals.h"
 
 #include <unistd.h>
@@ -13,6 +14,7 @@ int main()
 {
     CsEndSignals::Install();
     CsEndSignals::SetReceiver([](int) {});
+    CsEndSignals::LoopEntered();
     std::thread(
         []
         {

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -28,8 +27,6 @@ constexpr int MaxFolderDepth = 16;
 int g_pipe[2] = {-1, -1};
 std::atomic<bool> g_bInstalled{false};
 std::mutex g_receiverLock;
-// Told when a receiver is set, for a signal that came before it.
-std::condition_variable g_receiverSet;
 CsEndSignals::Receiver g_pReceiver = nullptr;
 // Whether a receiver is still to come: from the installation until the first receiver is set. Once it has been
 // withdrawn the application has exited, and a signal ends the process at once.
@@ -39,6 +36,9 @@ std::mutex g_folderLock;
 char g_folder[PATH_MAX] = {};
 std::atomic<unsigned> g_iBeats{0};
 std::atomic<bool> g_bExitBegun{false};
+// Whether the window thread has entered its main loop: before, it is starting, and only the limit ends it.
+std::atomic<bool> g_bLoopEntered{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler sets a flag");
 // The thread that set the receiver, which the request is handed to, and its CPU clock. Only that thread's own
 // progress counts: the process's helpers (GLib's, WebKit's, the page workers) work now and then whatever the window
 // thread does.
@@ -48,6 +48,8 @@ std::atomic<clockid_t> g_windowClock{CLOCK_THREAD_CPUTIME_ID};
 // CPU time the window thread must have spent over a grace to count as working: blocked for good, or asleep, it
 // spends none.
 constexpr long long WorkingMilliseconds = 10;
+// How often the watchdog looks whether a receiver has been set, for a signal that came before it.
+constexpr int ReceiverLookMilliseconds = 10;
 
 // The calling thread becomes the one whose signs of life are watched.
 void WatchThisThread()
@@ -64,6 +66,9 @@ void WatchThisThread()
 void OnSignal(int signal)
 {
     const int saved = errno;
+    // Seen at once by the thread the signal came to, before the watchdog has read it: a signal held since the start
+    // comes to the thread that lets it through (ReleaseHeldSignals), which then gives its start-up up.
+    g_bEnding.store(true);
     const unsigned char byte = static_cast<unsigned char>(signal);
     // The write end does not block: a pipe filled by a storm of signals loses nothing the watchdog needs.
     [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
@@ -174,43 +179,52 @@ private:
     { return Milliseconds(CLOCK_MONOTONIC) - start < CsEndSignals::LimitMilliseconds; };
     // From now on the window thread's waits for other threads' work give the work up.
     g_bEnding.store(true);
+    // A signal during the start-up, before the application has set its receiver, is kept for it: the window thread
+    // loads and starts the toolkit, which a busy machine may make take many seconds, and whose end would otherwise
+    // leave nothing but 128 + the signal. Unless the start-up gives itself up meanwhile and exits (ExitBegun), only
+    // the limit ends the wait.
     bool asked = false;
+    for (;;)
     {
-        std::unique_lock<std::mutex> lock(g_receiverLock);
-        // A signal during the start-up, before the application has set its receiver, is kept for it: the window
-        // thread is starting the toolkit, whose end would otherwise leave nothing but 128 + the signal. A thread
-        // that shows no sign of life meanwhile is not waited for.
-        LifeSigns starting;
-        while (g_pReceiver == nullptr && g_bReceiverToCome && withinLimit())
         {
-            if (g_receiverSet.wait_for(lock, std::chrono::milliseconds(CsEndSignals::GraceMilliseconds)) ==
-                    std::cv_status::timeout &&
-                g_pReceiver == nullptr && !starting.Shown())
+            std::lock_guard<std::mutex> lock(g_receiverLock);
+            if (g_pReceiver != nullptr)
+            {
+                g_pReceiver(signal);
+                asked = true;
+                break;
+            }
+            if (!g_bReceiverToCome)
             {
                 break;
             }
         }
-        if (g_pReceiver != nullptr)
+        if (g_bExitBegun.load() || !withinLimit())
         {
-            g_pReceiver(signal);
-            asked = true;
+            break;
         }
+        Pause(ReceiverLookMilliseconds);
     }
-    if (asked)
+    if (asked || g_bExitBegun.load())
     {
         // The normal exit ends the process meanwhile, this thread with it. Time alone says nothing here: on a busy
         // machine showing or closing a file chooser can take seconds. A lack of the window thread's own progress
-        // does: a window thread that turns no loop and spends no CPU time for the grace is blocked and not coming
-        // back, however busy the rest of the process is. Its waits for other threads' work have ended with the
-        // signal (AwaitUnlessEnding).
+        // does, once the thread has entered its main loop: a window thread that turns no loop and spends no CPU
+        // time for a whole grace after that is blocked and not coming back, however busy the rest of the process
+        // is. Before that it is still starting (the toolkit, the windows, the file named at the start), and may wait
+        // for the display or the disk on a busy machine: only the limit ends it. Its waits for other threads' work
+        // have ended with the signal (AwaitUnlessEnding).
         LifeSigns running;
+        bool judged = g_bLoopEntered.load();
         while (withinLimit())
         {
             Pause(CsEndSignals::GraceMilliseconds);
-            if (!running.Shown() && !g_bExitBegun.load())
+            const bool shown = running.Shown();
+            if (judged && !shown && !g_bExitBegun.load())
             {
                 break;
             }
+            judged = g_bLoopEntered.load();
         }
     }
     {
@@ -261,10 +275,10 @@ void CsEndSignals::SetReceiver(Receiver receiver)
     g_bReceiverToCome = false;
     if (receiver == nullptr)
     {
+        g_bExitBegun.store(true);
         return;
     }
     WatchThisThread();
-    g_receiverSet.notify_all();
 }
 
 bool CsEndSignals::IsEnding()
@@ -284,6 +298,14 @@ void CsEndSignals::Beat()
 void CsEndSignals::ExitBegun()
 {
     g_bExitBegun.store(true);
+}
+
+void CsEndSignals::LoopEntered()
+{
+    if (g_bWindowThreadKnown.load() && pthread_equal(g_windowThread.load(), pthread_self()) != 0)
+    {
+        g_bLoopEntered.store(true);
+    }
 }
 
 void CsEndSignals::SetPrivateFolder(const char* path)

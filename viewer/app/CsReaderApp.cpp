@@ -201,9 +201,27 @@ bool CsReaderApp::OnInit()
     m_pModalEnder->Install();
     CsEndSignals::Install();
     CsEndSignals::SetReceiver(&CsReaderApp::OnEndSignal);
+    if (CsEndSignals::IsEnding())
+    {
+        // A signal while the toolkit started: the windows and the file named at the start are not made only to be
+        // closed. The receiver has the end asked for, which the main loop takes up at once.
+        CsOpenTrace::Mark("start-up given up for the end");
+        return true;
+    }
     // Folders of earlier runs that were ended without their exit (a crash, SIGKILL) go now.
     CsTempFolder::RemoveLeftovers();
     return InitInstance(CommandLineFile(arguments)) != FALSE;
+}
+
+void CsReaderApp::OnEventLoopEnter(wxEventLoopBase* loop)
+{
+    wxApp::OnEventLoopEnter(loop);
+    // Once its main loop runs the window thread is no longer starting: the signal watchdog may take it for stuck.
+    // A message box of the start-up runs a loop of its own before, while the start-up is still under way.
+    if (loop != nullptr && loop->IsMain())
+    {
+        CsEndSignals::LoopEntered();
+    }
 }
 
 void CsReaderApp::OnEndSignal(int /*signal*/)

@@ -43,6 +43,7 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    void OnEventLoopEnter(wxEventLoopBase* loop) override;
     // SIGTERM, SIGINT and SIGHUP, handed over by the signal watchdog on its own thread: the window thread is asked
     // to end the program (see EndOnSignal).
     static void OnEndSignal(int signal);

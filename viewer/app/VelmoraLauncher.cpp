@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The program users start: runs the viewer beside it with the allocator's huge pages on (see CsLaunchEnvironment).
+// The program users start: runs the viewer beside it with the allocator's huge pages on and the signals that end it
+// held until the viewer takes them (see CsLaunchEnvironment).
 // It links none of the project's libraries (hence its own look at /proc/self/exe), so that it starts in a moment.
 #include "viewer/app/CsLaunchEnvironment.h"
 
@@ -12,6 +13,8 @@
 
 int main(int, char** argv)
 {
+    // Before anything else: from here until the viewer's handler is in place a signal waits for it.
+    CsLaunchEnvironment::HoldEndingSignals();
     std::string path(4096, '\0');
     const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= path.size())

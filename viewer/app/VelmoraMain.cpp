@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The viewer's entry point (started by the launcher `velmora`).
 #include "common/CsLeakCheck.h"
+#include "isdoc/io/CsLibraryTempFolders.h"
 #include "viewer/app/CsEndSignals.h"
 #include "viewer/app/CsGtkLanguage.h"
 #include "viewer/app/CsLaunchEnvironment.h"
@@ -61,8 +62,22 @@ int main(int argc, char** argv)
     setenv(CpuRenderingVariable, "1", 0);
     setenv(DmaBufRendererVariable, "1", 0);
     CsOpenTrace::ReadEnvironment();
-    // Then at once, so that a signal at any later moment ends the program and removes its private folder.
+    if (CsOpenTrace::IsOn())
+    {
+        // Where the document library holds a copy of the document, for tests of the end while it does.
+        CsLibraryTempFolders::SetObserver([](const char*) { CsOpenTrace::MarkFromWorker("library file made"); });
+    }
+    // Then at once, so that a signal at any later moment ends the program and removes its private folder. A signal
+    // the launcher has held since the program's start comes now.
     CsEndSignals::Install();
+    CsLaunchEnvironment::ReleaseHeldSignals();
+    if (CsEndSignals::IsEnding())
+    {
+        // Nothing is made yet that the end would have to remove or wait for: no private folder, no worker.
+        CsOpenTrace::Mark("start-up given up for the end");
+        CsEndSignals::ExitBegun();
+        return 0;
+    }
     mallopt(M_TOP_PAD, HeapGrowthStep);
     wxDISABLE_DEBUG_SUPPORT();
     // The file named on the command line starts being read while the toolkit starts.
@@ -71,8 +86,12 @@ int main(int argc, char** argv)
     // of the arguments and act on them, and every argument here names a file.
     int toolkitArgc = argc > 0 ? 1 : 0;
     char* toolkitArgv[] = {argv[0], nullptr};
+    CsOpenTrace::Mark("toolkit starting");
     const int code = wxEntry(toolkitArgc, toolkitArgv);
     CsReaderApp::DropEarlyStart();
+    // A reading nobody waits for any more (the start-up's, given up for a signal) may still hold a copy of the
+    // document in the library's private folder: it goes now, and the reading makes no other.
+    CsLibraryTempFolders::CloseForTheEnd();
     if (CsLectorix::GetRunningWorkers() > 0)
     {
         // A page still being made for a window that is gone is not waited for; its worker would outlive the

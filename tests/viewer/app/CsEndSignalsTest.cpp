@@ -64,6 +64,11 @@ enum class Window
     // The signal comes before the receiver is set, while the thread starts up: it works for two graces, then sets
     // the receiver and ends through its normal exit.
     StartsUpThenExits,
+    // The same, but it waits (for the display, the disk) through its two graces, without a sign of life.
+    WaitsInItsStartUpThenExits,
+    // The receiver is set, but the thread has entered no event loop yet when the signal comes: it waits for two
+    // graces without a sign of life, then turns its loop and ends through its normal exit.
+    AskedBeforeItsLoopThenExits,
     // The signal comes before the receiver is set, and the thread never sets one.
     StuckInItsStartUp,
 };
@@ -92,7 +97,9 @@ void Work(std::chrono::milliseconds length)
     const auto turning = std::chrono::milliseconds(2 * CsEndSignals::GraceMilliseconds);
     CsEndSignals::Install();
     CsEndSignals::SetPrivateFolder(folder.c_str());
-    if (window == Window::StartsUpThenExits || window == Window::StuckInItsStartUp)
+    const bool signalledInStartUp = window == Window::StartsUpThenExits ||
+                                    window == Window::WaitsInItsStartUpThenExits || window == Window::StuckInItsStartUp;
+    if (signalledInStartUp)
     {
         raise(SIGTERM);
         if (window == Window::StuckInItsStartUp)
@@ -101,7 +108,14 @@ void Work(std::chrono::milliseconds length)
             Mark(marks, "not ended");
             _exit(99);
         }
-        Work(turning);
+        if (window == Window::StartsUpThenExits)
+        {
+            Work(turning);
+        }
+        else
+        {
+            std::this_thread::sleep_for(turning);
+        }
     }
     std::promise<int> late;
     std::atomic<bool> waiting{false};
@@ -127,6 +141,11 @@ void Work(std::chrono::milliseconds length)
             .detach();
     }
     CsEndSignals::SetReceiver([](int) { g_bAsked = true; });
+    // The window thread runs its loops from here on, except in its start-up.
+    if (!signalledInStartUp && window != Window::AskedBeforeItsLoopThenExits)
+    {
+        CsEndSignals::LoopEntered();
+    }
     if (window == Window::WaitsForAWorker)
     {
         const std::future<int> result = late.get_future();
@@ -136,7 +155,7 @@ void Work(std::chrono::milliseconds length)
             Mark(marks, "wait given up");
         }
     }
-    else if (window != Window::StartsUpThenExits)
+    else if (!signalledInStartUp)
     {
         raise(SIGTERM);
     }
@@ -212,8 +231,18 @@ void Work(std::chrono::milliseconds length)
         Mark(marks, "exit begun");
         std::this_thread::sleep_for(turning);
         break;
+    case Window::AskedBeforeItsLoopThenExits:
+        std::this_thread::sleep_for(turning);
+        CsEndSignals::LoopEntered();
+        for (const auto start = std::chrono::steady_clock::now(); std::chrono::steady_clock::now() - start < turning;)
+        {
+            CsEndSignals::Beat();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        break;
     case Window::WaitsForAWorker:
     case Window::StartsUpThenExits:
+    case Window::WaitsInItsStartUpThenExits:
     case Window::StuckInItsStartUp:
         break;
     }
@@ -236,11 +265,12 @@ std::string ReadAll(int fd)
 } // namespace
 
 // After a signal the watchdog waits, however long, for a window thread that still turns its loop or works, and for a
-// normal exit that has begun; a window thread without a sign of life of its own for the grace, from the start or
-// after a while, is ended with 128 + the signal, without its normal exit, and its private folder removed, however
-// busy the process's other threads are and whatever they call. A wait for a worker's result through
-// AwaitUnlessEnding gives the work up at the signal; a signal before the receiver is set is kept for it while the
-// window thread starts up. The children run side by side.
+// normal exit that has begun; a window thread in its loops without a sign of life of its own for the grace, from the
+// start or after a while, is ended with 128 + the signal, without its normal exit, and its private folder removed,
+// however busy the process's other threads are and whatever they call. A wait for a worker's result through
+// AwaitUnlessEnding gives the work up at the signal; a signal before the receiver is set is kept for it, and a window
+// thread that has not entered its loop yet is not taken for stuck, however long it waits in its start-up: only the
+// limit ends it. The children run side by side.
 TEST(CsEndSignalsTest, TheWatchdogJudgesTheWindowThreadsOwnSignsOfLife)
 {
     struct Case
@@ -264,6 +294,8 @@ TEST(CsEndSignalsTest, TheWatchdogJudgesTheWindowThreadsOwnSignsOfLife)
         {"exits slowly", Window::SlowExit, 0, "asked\nexit begun\nnormal exit\n"},
         {"waits for a worker", Window::WaitsForAWorker, 0, "wait given up\nasked\nnormal exit\n"},
         {"starts up, then exits", Window::StartsUpThenExits, 0, "asked\nnormal exit\n"},
+        {"waits in its start-up, then exits", Window::WaitsInItsStartUpThenExits, 0, "asked\nnormal exit\n"},
+        {"asked before its loop, waits, then exits", Window::AskedBeforeItsLoopThenExits, 0, "asked\nnormal exit\n"},
         {"stuck in its start-up", Window::StuckInItsStartUp, 128 + SIGTERM, ""},
     };
     const AppTest::ScratchFolder scratch;

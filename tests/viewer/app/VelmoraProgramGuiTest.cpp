@@ -227,14 +227,15 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     return run;
 }
 
-// The private folders (velmora-...) in the folder.
+// The private folders in the folder: the program's (velmora-...) and the document library's (fakturon-...), which
+// hold pages and copies of the document.
 std::vector<std::string> PrivateFolders(const std::string& folder)
 {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
     {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("velmora-", 0) == 0)
+        if (name.rfind("velmora-", 0) == 0 || name.rfind("fakturon-", 0) == 0)
         {
             found.push_back(name);
         }
@@ -903,12 +904,25 @@ const std::vector<SignalCase>& SignalCases()
          {},
          "report page made ahead",
          "page given up for the end"},
-        // The window thread stays a minute in the open of the file named at start-up.
-        {"LongStep",
-         Document::Invoice,
+        // The window thread waits for the start-up's reading of a package, held on its worker while the document
+        // library holds the package's main document in its private folder.
+        {"StartUpPackageReading",
+         Document::ChangedAttachment,
          "reading the file",
          {},
-         {std::string(CsOpenTrace::StallVariable) + "=reading the file"},
+         {std::string(CsOpenTrace::StallVariable) + "=library file made"},
+         Repeat::AtOnce,
+         false,
+         {},
+         "library file made",
+         "open given up for the end"},
+        // The window thread, in its main loop, stays a minute in the handler of its window's activation. (One that
+        // has not entered its loop yet is still starting, and only the watchdog's limit would end it.)
+        {"LongStep",
+         Document::Invoice,
+         "main window active",
+         {},
+         {std::string(CsOpenTrace::StallVariable) + "=main window active"},
          Repeat::AtOnce,
          true},
     };
@@ -937,10 +951,10 @@ bool TakeStep(const Step& step)
 
 // A logout, kill or Ctrl+C while a modal dialog or a menu is open (a dialog's or a popup menu's nested loop running,
 // a dropdown's grab held), while the window thread waits for the start-up's work on a worker, or while it is stuck in
-// a long step ends the program with its private folder gone: through its normal exit with status 0 from whatever was
-// open or waited for, however long a busy machine takes to close it or the worker to finish; with 128 + the signal,
-// without the normal exit, from a stuck thread. The same signal again changes nothing. One test per case and signal,
-// each a ctest entry of its own.
+// a long step ends the program with its private folder gone, and the document library's with the copy a reading on a
+// worker holds: through its normal exit with status 0 from whatever was open or waited for, however long a busy
+// machine takes to close it or the worker to finish; with 128 + the signal, without the normal exit, from a stuck
+// thread. The same signal again changes nothing. One test per case and signal, each a ctest entry of its own.
 class GuiProgramSignals : public ProgramTest, public ::testing::WithParamInterface<std::tuple<std::size_t, int>>
 {
 protected:
@@ -1070,4 +1084,109 @@ INSTANTIATE_TEST_SUITE_P(Gui, GuiProgramSignals,
                                                       : endSignal == SIGINT ? "INT"
                                                                             : "HUP";
                              return std::string(SignalCases().at(std::get<0>(info.param)).name) + "_" + signalName;
+                         });
+
+namespace
+{
+// A moment of the program's start at which the signal comes, each told by an event the test sees.
+enum class Moment
+{
+    // The launcher has run the viewer in its process (the process's program is the viewer now), whose libraries are
+    // still loading.
+    ViewerLoading,
+    // The viewer has its handler and starts the toolkit.
+    ToolkitStarting,
+    // The window thread waits for the start-up's reading of the long invoice on its worker.
+    LongInvoiceReading,
+};
+
+struct StartMoment
+{
+    const char* name;
+    Moment moment;
+};
+
+const std::vector<StartMoment>& StartMoments()
+{
+    static const std::vector<StartMoment> moments = {
+        {"ViewerLoading", Moment::ViewerLoading},
+        {"ToolkitStarting", Moment::ToolkitStarting},
+        {"LongInvoiceReading", Moment::LongInvoiceReading},
+    };
+    return moments;
+}
+
+// Waits until the process runs the program (its /proc entry names it), looking as often as it can, so that the
+// moment right after the exec is seen; false at the limit, which only guards against a hang.
+bool WaitForExec(pid_t pid, const std::string& program, std::chrono::seconds limit)
+{
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        char target[4096];
+        const ssize_t length = readlink(link.c_str(), target, sizeof target);
+        if (length > 0 && std::string(target, static_cast<std::size_t>(length)) == program)
+        {
+            return true;
+        }
+        std::this_thread::yield();
+    }
+    return false;
+}
+} // namespace
+
+// A logout, kill or Ctrl+C at any moment of the program's start, from right after the launcher has run the viewer,
+// whose libraries are then still loading, ends it with status 0, and neither the program's private folder nor the
+// document library's stays in the temporary folder. One test per moment and signal, each a ctest entry of its own.
+class GuiProgramStartSignals : public ProgramTest, public ::testing::WithParamInterface<std::tuple<std::size_t, int>>
+{
+};
+
+TEST_P(GuiProgramStartSignals, EndTheProgramFromAnyMomentOfItsStart)
+{
+    const StartMoment& run = StartMoments().at(std::get<0>(GetParam()));
+    const int endSignal = std::get<1>(GetParam());
+    const AppTest::ScratchFolder config;
+    const AppTest::ScratchFolder documents;
+    const std::string file = documents.Write("dlouha.isdoc", InvoiceGenerator::Make602(10000));
+    const std::string viewer = std::string(VELMORA_PROGRAM_DIR) + "/velmora-viewer";
+    pid_t pid = 0;
+    const int fd = StartProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {file}, config.Path(), pid);
+    ASSERT_GE(fd, 0);
+    const Reaper reaper{pid, fd};
+    std::string output;
+    if (run.moment == Moment::ViewerLoading)
+    {
+        ASSERT_TRUE(WaitForExec(pid, std::filesystem::canonical(viewer).string(), std::chrono::seconds(60)));
+    }
+    else
+    {
+        const char* mark = run.moment == Moment::ToolkitStarting ? "toolkit starting" : "reading the file";
+        ReadUntil(fd, output, mark, std::chrono::seconds(60));
+        ASSERT_NE(std::string::npos, output.find(mark)) << output;
+    }
+    kill(pid, endSignal);
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60)))
+        << "still running a minute after the signal\n"
+        << output;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
+                                   << output;
+    EXPECT_EQ(0, WEXITSTATUS(status)) << output;
+    EXPECT_EQ(std::vector<std::string>{}, FaultsIn(output)) << output;
+    const std::vector<std::string> left = PrivateFolders(config.Path());
+    EXPECT_EQ(std::vector<std::string>{}, left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gui, GuiProgramStartSignals,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, StartMoments().size()),
+                                            ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
+                         [](const ::testing::TestParamInfo<GuiProgramStartSignals::ParamType>& info)
+                         {
+                             const int endSignal = std::get<1>(info.param);
+                             const char* signalName = endSignal == SIGTERM  ? "TERM"
+                                                      : endSignal == SIGINT ? "INT"
+                                                                            : "HUP";
+                             return std::string(StartMoments().at(std::get<0>(info.param)).name) + "_" + signalName;
                          });
