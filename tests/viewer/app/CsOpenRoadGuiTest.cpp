@@ -853,11 +853,12 @@ private:
 };
 } // namespace
 
-// Three files clicked in the folder tree one after another as a user clicks them, while the first ones are still being
-// read: the 10,000-line invoice, a 1,000-line one and a signed package. Each click lands on the row it aimed at (the
-// tree does not move under the pointer), and the marked row, the document tree, the page, its band and the records are
-// all the package's. The pages of the two invoices are held until the package is shown: their readings, finished
-// after it, show nothing.
+// Three files clicked in the folder tree one after another, the 10,000-line invoice, a 1,000-line one and a signed
+// package: queued all three while the window was busy, and at a user's pace, each click while the file before is being
+// read. The clicks reach the tree as its own mouse events at the rows' places taken before the first. Each lands on the
+// row it aimed at (the tree does not move under the pointer), and the marked row, the document tree, the page, its band
+// and the records are all the package's. At a user's pace the invoices' pages are held until the package is shown:
+// their work, ended after it, shows nothing.
 TEST_F(GuiOpenRoad, QuickClicksInTheFolderTreeShowTheLastFileEverywhere)
 {
     const AppTest::ScratchFolder quick;
@@ -869,36 +870,17 @@ TEST_F(GuiOpenRoad, QuickClicksInTheFolderTreeShowTheLastFileEverywhere)
     const std::string last = quick.Path() + "/c-balik.isdocx";
     std::filesystem::rename(signedPackage, last);
     const std::string lastId = "FV-111999/2011";
+    const std::vector<std::string> files = {first, second, last};
     const HeldReportCore core;
-    XsltHold::Gate gate;
+    XsltHold::Gate* gate = nullptr;
     XsltHold::Scope hook(
-        [&](int lines)
+        [&gate](int lines)
         {
-            if (lines >= 1000)
+            if (gate != nullptr && lines >= 1000)
             {
-                gate.Pass();
+                gate->Pass();
             }
         });
-
-    // The folder open in the tree, its three files in view and none of them selected.
-    ASSERT_TRUE(PumpUntil([] { return !Tree().IsBusy(); }));
-    Tree().SelectPathSync(CString(first.c_str()));
-    ASSERT_TRUE(ShownItem(last).IsOk());
-    Tree().ClearSelection();
-    const std::vector<std::string> files = {first, second, last};
-    Tree().EnsureVisible(ShownItem(last));
-    Tree().EnsureVisible(ShownItem(first));
-    std::vector<wxPoint> points;
-    for (const std::string& file : files)
-    {
-        points.push_back(ItemPoint(Tree(), ShownItem(file)));
-    }
-    for (std::size_t i = 0; i < files.size(); ++i)
-    {
-        int flags = 0;
-        ASSERT_TRUE(Tree().HitTest(points[i], flags) == ShownItem(files[i])) << files[i] << " is out of view";
-    }
-    const wxTreeItemId top = Tree().GetFirstVisibleItem();
     std::vector<std::string> chosen;
     const auto onSelection = [&chosen](wxTreeEvent& event)
     {
@@ -909,21 +891,16 @@ TEST_F(GuiOpenRoad, QuickClicksInTheFolderTreeShowTheLastFileEverywhere)
         }
     };
     Tree().Bind(wxEVT_TREE_SEL_CHANGED, onSelection);
-    g_pApp->GetMainFrame()->Raise();
-    wxUIActionSimulator input;
-    for (const wxPoint& point : points)
+    const auto click = [](const wxPoint& point)
     {
-        input.MouseMove(Tree().ClientToScreen(point));
-        input.MouseClick();
-        // A user's pace; the readings are not waited for.
-        Pump(400);
-    }
-
-    const auto lastEverywhere = [&]
-    {
-        CsISDOCView* pane = Child().GetISDOCPane();
-        return TreeIsOn(last) && !g_pApp->IsOpening() && g_pApp->GetCurrentPath() == last.c_str() && pane != nullptr &&
-               pane == Child().GetDocumentPane() && !pane->IsPreparingPage() && PageReads(lastId);
+        for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+        {
+            wxMouseEvent event(type);
+            event.SetPosition(point);
+            event.m_leftDown = type == wxEVT_LEFT_DOWN;
+            event.SetEventObject(&Tree());
+            Tree().GetEventHandler()->ProcessEvent(event);
+        }
     };
     const auto recordTexts = []
     {
@@ -935,43 +912,87 @@ TEST_F(GuiOpenRoad, QuickClicksInTheFolderTreeShowTheLastFileEverywhere)
         }
         return texts;
     };
-    const auto checkLast = [&]
+    const auto lastEverywhere = [&]
     {
-        EXPECT_EQ(files, chosen) << "a click landed on another row";
-        EXPECT_TRUE(Tree().GetFirstVisibleItem() == top) << "the tree scrolled";
-        wxTreeCtrl* documents = GetDocumentTree();
-        wxTreeItemIdValue cookie;
-        const wxTreeItemId root = documents->GetRootItem().IsOk()
-                                      ? documents->GetFirstChild(documents->GetRootItem(), cookie)
-                                      : wxTreeItemId();
-        ASSERT_TRUE(root.IsOk());
-        EXPECT_EQ(lastId, std::string(documents->GetItemText(root).utf8_str()));
-        const CsLectorix* band = Child().GetISDOCPane()->GetBandReader();
-        ASSERT_NE(nullptr, band);
-        EXPECT_STREQ(last.c_str(), band->GetDisplayPath());
-        EXPECT_TRUE(Child().GetISDOCPane()->IsVerdictShown());
-        EXPECT_EQ(g_pApp->GetReader()->GetSignatureState(), band->GetSignatureState());
-        const std::vector<std::string> texts = recordTexts();
-        ASSERT_FALSE(texts.empty());
-        EXPECT_NE(std::string::npos, texts.front().find("c-balik")) << texts.front();
-        for (const std::string& text : texts)
-        {
-            EXPECT_EQ(std::string::npos, text.find("a-dlouha")) << text;
-            EXPECT_EQ(std::string::npos, text.find("b-tisic")) << text;
-        }
+        CsISDOCView* pane = Child().GetISDOCPane();
+        return TreeIsOn(last) && !g_pApp->IsOpening() && g_pApp->GetCurrentPath() == last.c_str() && pane != nullptr &&
+               pane == Child().GetDocumentPane() && !pane->IsPreparingPage() && PageReads(lastId);
     };
-    EXPECT_TRUE(PumpUntil(lastEverywhere, 40000)) << "the package is not what the window shows";
-    checkLast();
-    const std::vector<std::string> records = recordTexts();
 
-    // The invoices' pages go on, and their readings end: nothing changes.
-    gate.Open();
-    EXPECT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }, 40000));
-    Pump(300);
-    EXPECT_TRUE(lastEverywhere());
-    checkLast();
-    EXPECT_EQ(records, recordTexts());
-    EXPECT_TRUE(g_messages.empty());
+    for (const bool queued : {true, false})
+    {
+        SCOPED_TRACE(queued ? "queued while the window was busy" : "at a user's pace");
+        g_pApp->CloseDocument(TRUE);
+        chosen.clear();
+        // The folder open in the tree, its three files in view and none of them selected.
+        ASSERT_TRUE(PumpUntil([] { return !Tree().IsBusy(); }));
+        Tree().SelectPathSync(CString(first.c_str()));
+        Tree().ClearSelection();
+        Tree().EnsureVisible(ShownItem(last));
+        Tree().EnsureVisible(ShownItem(first));
+        std::vector<wxPoint> points;
+        for (const std::string& file : files)
+        {
+            points.push_back(ItemPoint(Tree(), ShownItem(file)));
+        }
+        for (std::size_t i = 0; i < files.size(); ++i)
+        {
+            int flags = 0;
+            ASSERT_TRUE(Tree().HitTest(points[i], flags) == ShownItem(files[i])) << files[i] << " is out of view";
+        }
+        const wxTreeItemId top = Tree().GetFirstVisibleItem();
+        XsltHold::Gate held;
+        gate = queued ? nullptr : &held;
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            click(points[i]);
+            // At a user's pace the next click comes while this file is being read: its page is under way.
+            if (!queued && i + 1 < points.size())
+            {
+                EXPECT_TRUE(PumpUntil([&] { return held.Held() == static_cast<int>(i) + 1; }, 30000))
+                    << files[i] << " is not being read";
+            }
+        }
+
+        const auto checkLast = [&]
+        {
+            EXPECT_EQ(files, chosen) << "a click landed on another row";
+            EXPECT_TRUE(Tree().GetFirstVisibleItem() == top) << "the tree scrolled";
+            wxTreeCtrl* documents = GetDocumentTree();
+            wxTreeItemIdValue cookie;
+            const wxTreeItemId root = documents->GetRootItem().IsOk()
+                                          ? documents->GetFirstChild(documents->GetRootItem(), cookie)
+                                          : wxTreeItemId();
+            ASSERT_TRUE(root.IsOk());
+            EXPECT_EQ(lastId, std::string(documents->GetItemText(root).utf8_str()));
+            const CsLectorix* band = Child().GetISDOCPane()->GetBandReader();
+            ASSERT_NE(nullptr, band);
+            EXPECT_STREQ(last.c_str(), band->GetDisplayPath());
+            EXPECT_TRUE(Child().GetISDOCPane()->IsVerdictShown());
+            EXPECT_EQ(g_pApp->GetReader()->GetSignatureState(), band->GetSignatureState());
+            const std::vector<std::string> texts = recordTexts();
+            ASSERT_FALSE(texts.empty());
+            EXPECT_NE(std::string::npos, texts.front().find("c-balik")) << texts.front();
+            for (const std::string& text : texts)
+            {
+                EXPECT_EQ(std::string::npos, text.find("a-dlouha")) << text;
+                EXPECT_EQ(std::string::npos, text.find("b-tisic")) << text;
+            }
+        };
+        EXPECT_TRUE(PumpUntil(lastEverywhere, 30000)) << "the package is not what the window shows";
+        checkLast();
+        const std::vector<std::string> records = recordTexts();
+
+        // The invoices' pages go on, and their readings end: nothing changes.
+        held.Open();
+        EXPECT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }, 30000));
+        Pump(300);
+        EXPECT_TRUE(lastEverywhere());
+        checkLast();
+        EXPECT_EQ(records, recordTexts());
+        EXPECT_TRUE(g_messages.empty());
+        gate = nullptr;
+    }
     Tree().Unbind(wxEVT_TREE_SEL_CHANGED, onSelection);
     g_pApp->CloseDocument(TRUE);
 }
