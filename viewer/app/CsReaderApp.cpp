@@ -609,6 +609,7 @@ void CsReaderApp::OpenFile(const CString& path)
     }
     // The window is drawn with the line before this thread waits: a dialog closed just before is off the screen.
     ShowWorkLine(ReaderText::ReadingFile, TRUE);
+    CsOpenTrace::Mark("reading the file");
     // A reading made ahead is waited for only until a signal ends the program: the open is then given up, and the
     // reading dropped with it.
     if (m_pRequest->read.package.valid() && !CsEndSignals::AwaitUnlessEnding(m_pRequest->read.package))
@@ -713,6 +714,7 @@ void CsReaderApp::OnOpenWorkDone(int request)
         return;
     }
     const std::unique_ptr<CsOpenRequest> taken = std::move(m_pRequest);
+    CsOpenTrace::Mark("reading the file");
     // No command's boundary is around this: what the showing lets through is reported as a failed command's is.
     RunReported([&]() { FinishOpen(*taken); });
 }
@@ -792,7 +794,6 @@ void CsReaderApp::FinishOpen(CsOpenRequest& request)
     {
         try
         {
-            CsOpenTrace::Mark("reading the file");
             // The reader is reset first, as Open does, so that a reading that threw leaves nothing loaded.
             m_pReader->Reset();
             result = m_pReader->Accept(request.result, request.read.pBytes);
