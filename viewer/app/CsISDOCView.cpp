@@ -295,7 +295,17 @@ CString CsISDOCView::ShowDocument(const CString& path)
     m_strRefusal.Empty();
     if (!shared)
     {
-        const CsReaderResult opened = reader->Open(path);
+        // Read on a worker (the schema check and the fill of a long invoice take a while) and waited for only until a
+        // signal ends the program, which shows no page any more.
+        const CsDocumentBytes bytes = CsLectorix::ReadDocumentBytes(path);
+        CsReadOrder reading = CsLectorix::PrepareRead(path, bytes);
+        if (reading.package.valid() && !CsEndSignals::AwaitUnlessEnding(reading.package))
+        {
+            CsOpenTrace::Mark("reading given up for the end");
+            return CString();
+        }
+        const CsReaderResult opened =
+            reading.package.valid() ? reader->Accept(reading.package.get(), bytes) : reader->Open(path);
         // Named only once read: a read that throws leaves the pane, and its band, on the document shown before.
         m_strSupplementName = name;
         if (!opened.IsOk())
