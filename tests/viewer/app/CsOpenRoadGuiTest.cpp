@@ -1090,55 +1090,70 @@ TEST_F(GuiOpenRoad, F5AfterARefusedReadingReadsEachNewVersion)
     std::filesystem::remove(package);
 }
 
-// F5 on a long package reads it and makes its page on a worker while the window goes on: with the page's
-// transformation held on its worker (the report core, wrapped for this test), a call posted to the window runs before
-// the worker is let go, and the new page comes after. Nothing of it is made on the window thread.
-TEST_F(GuiOpenRoad, TheWindowAnswersWhileF5ReadsALongPackage)
+// F5 on the 10,000-line package, and on a long plain invoice, reads it and makes its page on workers while the window
+// goes on: with the page's transformation held on its worker (the report core, wrapped for this test), a call posted to
+// the window runs before the worker is let go, and the new page comes after. Nothing of it is made on the window
+// thread.
+TEST_F(GuiOpenRoad, TheWindowAnswersWhileF5ReadsALongFile)
 {
     const std::string package = g_pFolder->Path() + "/f-dlouhy.isdocx";
     ASSERT_TRUE(WritePackage(package, {{"a.txt", "aaa"}}, WithId(AppTest::LongInvoice(10000), "FV-DLOUHY-BALIK")));
-    g_pApp->OpenFile(CString(package.c_str()));
-    ASSERT_TRUE(g_pApp->GetReader()->IsPackage());
-    ASSERT_TRUE(PumpUntil([] { return PageReads("FV-DLOUHY-BALIK"); }, 40000));
-    const HeldReportCore core;
-    XsltHold::Gate gate;
-    std::atomic<int> onWindowThread(0);
-    XsltHold::Scope hook(
-        [&](int lines)
-        {
-            if (wxThread::IsMain())
+    const std::string invoice =
+        g_pFolder->Write("f-dlouha.isdoc", WithId(AppTest::LongInvoice(2000), "FV-DLOUHA-2000"));
+    const struct
+    {
+        const char* name;
+        const std::string* file;
+        std::string id;
+    } files[] = {{"the 10,000-line package", &package, "FV-DLOUHY-BALIK"},
+                 {"a 2,000-line invoice", &invoice, "FV-DLOUHA-2000"}};
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.name);
+        g_pApp->OpenFile(CString(file.file->c_str()));
+        ASSERT_TRUE(g_pApp->GetReader()->IsLoaded());
+        const std::string id = file.id;
+        ASSERT_TRUE(PumpUntil([&id] { return PageReads(id); }, 40000));
+        const HeldReportCore core;
+        XsltHold::Gate gate;
+        std::atomic<int> onWindowThread(0);
+        XsltHold::Scope hook(
+            [&](int lines)
             {
-                ++onWindowThread;
-                return;
-            }
-            if (lines >= 1000)
-            {
-                gate.Pass();
-            }
-        });
+                if (wxThread::IsMain())
+                {
+                    ++onWindowThread;
+                    return;
+                }
+                if (lines >= 1000)
+                {
+                    gate.Pass();
+                }
+            });
 
-    const CString before = Child().GetISDOCPane()->GetRenderedPage();
-    wxUIActionSimulator input;
-    Focus(PageOf(Child().GetISDOCPane()));
-    input.Char(WXK_F5);
-    ASSERT_TRUE(PumpUntil([&] { return gate.Held() == 1; }, 40000)) << "F5 made no page on a worker";
-    bool answered = false;
-    g_pApp->CallAfter([&answered] { answered = true; });
-    EXPECT_TRUE(PumpUntil([&] { return answered; })) << "the window does not answer";
-    EXPECT_EQ(1, gate.Held());
-    EXPECT_TRUE(g_pApp->IsOpening());
-    gate.Open();
-    EXPECT_TRUE(PumpUntil(
-        [&]
-        {
-            CsISDOCView* pane = Child().GetISDOCPane();
-            return !g_pApp->IsOpening() && pane != nullptr && pane->GetRenderedPage() != before &&
-                   PageReads("FV-DLOUHY-BALIK");
-        },
-        40000));
-    EXPECT_EQ(0, onWindowThread.load());
-    EXPECT_TRUE(g_messages.empty());
-    EXPECT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }, 40000));
+        const CString before = Child().GetISDOCPane()->GetRenderedPage();
+        wxUIActionSimulator input;
+        Focus(PageOf(Child().GetISDOCPane()));
+        input.Char(WXK_F5);
+        ASSERT_TRUE(PumpUntil([&] { return gate.Held() == 1; }, 40000)) << "F5 made no page on a worker";
+        bool answered = false;
+        g_pApp->CallAfter([&answered] { answered = true; });
+        EXPECT_TRUE(PumpUntil([&] { return answered; })) << "the window does not answer";
+        EXPECT_EQ(1, gate.Held());
+        EXPECT_TRUE(g_pApp->IsOpening());
+        gate.Open();
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                CsISDOCView* pane = Child().GetISDOCPane();
+                return !g_pApp->IsOpening() && pane != nullptr && pane->GetRenderedPage() != before && PageReads(id);
+            },
+            40000));
+        EXPECT_EQ(0, onWindowThread.load());
+        EXPECT_TRUE(g_messages.empty());
+        EXPECT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }, 40000));
+    }
     g_pApp->CloseDocument(TRUE);
     std::filesystem::remove(package);
+    std::filesystem::remove(invoice);
 }
