@@ -1003,8 +1003,8 @@ TEST_F(GuiOpenRoad, F5AfterARefusedReadingReadsEachNewVersion)
 {
     const std::string invoice = g_pFolder->Path() + "/e-verze.isdoc";
     const std::string package = g_pFolder->Path() + "/e-verze.isdocx";
-    const auto writeInvoice = [&](const std::string& payable)
-    { return [&invoice, payable] { g_pFolder->Write("e-verze.isdoc", Invoice(payable)); }; };
+    const auto writeInvoice = [](const std::string& payable)
+    { return [payable] { g_pFolder->Write("e-verze.isdoc", Invoice(payable)); }; };
     const auto writePackage = [&](int attachments)
     {
         return [&package, attachments]
