@@ -205,6 +205,27 @@ void CsISDOCView::ShowRefusal(const CString& heading, const CString& reasons)
     Refresh();
 }
 
+void CsISDOCView::ShowNoDocument()
+{
+    EndPreparing();
+    m_preparedPage = CsPageOrder();
+    m_sourceOrder = CsSourceOrder();
+    if (m_pReader)
+    {
+        m_pReader->Close();
+    }
+    m_strSupplementName.Empty();
+    m_strRefusal.Empty();
+    m_bRefusal = FALSE;
+    DeleteTempFiles();
+    m_bSourceMode = FALSE;
+    SetSourceButtonText(FALSE);
+    m_pSourceButton->Enable(false);
+    SetCurrentPath(CString());
+    NavigateTo(CString());
+    Refresh();
+}
+
 const CsLectorix* CsISDOCView::GetBandReader() const
 {
     if (!m_pReader)
@@ -274,7 +295,17 @@ CString CsISDOCView::ShowDocument(const CString& path)
     m_strRefusal.Empty();
     if (!shared)
     {
-        const CsReaderResult opened = reader->Open(path);
+        // Read on a worker (the schema check and the fill of a long invoice take a while) and waited for only until a
+        // signal ends the program, which shows no page any more.
+        const CsDocumentBytes bytes = CsLectorix::ReadDocumentBytes(path);
+        CsReadOrder reading = CsLectorix::PrepareRead(path, bytes);
+        if (reading.package.valid() && !CsEndSignals::AwaitUnlessEnding(reading.package))
+        {
+            CsOpenTrace::Mark("reading given up for the end");
+            return CString();
+        }
+        const CsReaderResult opened =
+            reading.package.valid() ? reader->Accept(reading.package.get(), bytes) : reader->Open(path);
         // Named only once read: a read that throws leaves the pane, and its band, on the document shown before.
         m_strSupplementName = name;
         if (!opened.IsOk())
@@ -316,9 +347,11 @@ CString CsISDOCView::ShowDocument(const CString& path)
         }
         const CsPreparedPage page = prepared.page.get();
         const auto settings = GetReaderApp() != nullptr ? GetReaderApp()->GetSettings() : nullptr;
-        // Made from the very bytes the reader checked, with the template it selected.
-        if (page.strPath == path && prepared.pBytes && prepared.pBytes == m_pReader->GetDocumentBytes() && settings &&
-            page.strStylesheet == settings->GetReportTemplate())
+        // Made from the very bytes the reader checked, or from the document of the very reading of the package it
+        // holds, with the template it selected.
+        const bool sameDocument = (prepared.pBytes && prepared.pBytes == m_pReader->GetDocumentBytes()) ||
+                                  (page.pPackage && page.pPackage == m_pReader->GetPackageFile());
+        if (page.strPath == path && sameDocument && settings && page.strStylesheet == settings->GetReportTemplate())
         {
             html = page.strHtml;
         }

@@ -33,6 +33,9 @@ public:
     // Shows, in place of a document, a page of the program's that says it cannot be shown (heading) and why
     // (reasons, one a line); without a document the pane has no band and its button does nothing.
     void ShowRefusal(const CString& heading, const CString& reasons);
+    // Shows no document while another file is read in place of the one shown: a blank page, no band, the button off;
+    // the pages of the document shown and the pages still being made for it go.
+    void ShowNoDocument();
     // The pane's reader, or the application's while both hold one document: its verdict is checked and kept there.
     const CsLectorix* GetBandReader() const override;
     // The pane's own reader while the band tells its verdict (a document the application does not hold, an attachment

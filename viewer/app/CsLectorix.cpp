@@ -156,9 +156,9 @@ template <class Use> void WithOwnReading(const CsDocumentBytes& bytes, const std
 
 // Runs work on a thread of its own that nobody waits for: a page that is no longer wanted (another file opened, the
 // window closed) is finished and dropped without holding anyone up. The work holds copies and shared handles of all
-// it uses, and the XML layer stays started for it until its thread has been joined. Throws std::system_error when no
-// thread starts.
-template <class Result, class Work> std::future<Result> StartDetached(Work work)
+// it uses, and the XML layer stays started for it until its thread has been joined. done, when given, is called on
+// the thread once the result can be taken. Throws std::system_error when no thread starts.
+template <class Result, class Work> std::future<Result> StartDetached(Work work, std::function<void()> done = nullptr)
 {
     static const bool waitsAtExit = std::atexit(WaitForWorkers) == 0;
     static_cast<void>(waitsAtExit);
@@ -171,7 +171,7 @@ template <class Result, class Work> std::future<Result> StartDetached(Work work)
     try
     {
         std::thread thread(
-            [promise = std::move(promise), work = std::move(work), ended]() mutable
+            [promise = std::move(promise), work = std::move(work), done = std::move(done), ended]() mutable
             {
                 try
                 {
@@ -180,6 +180,10 @@ template <class Result, class Work> std::future<Result> StartDetached(Work work)
                 catch (...)
                 {
                     promise.set_exception(std::current_exception());
+                }
+                if (done)
+                {
+                    done();
                 }
                 ended->store(true);
             });
@@ -335,7 +339,7 @@ ISDOCRecognizedPackage CsLectorix::Read(const CString& path, const CsDocumentByt
                  : CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(path);
 }
 
-CsReadOrder CsLectorix::PrepareRead(const CString& path, const CsDocumentBytes& bytes)
+CsReadOrder CsLectorix::PrepareRead(const CString& path, const CsDocumentBytes& bytes, std::function<void()> done)
 {
     CsReadOrder order;
     order.pBytes = bytes;
@@ -347,7 +351,8 @@ CsReadOrder CsLectorix::PrepareRead(const CString& path, const CsDocumentBytes& 
                 ISDOCRecognizedPackage package = Read(CString(file), bytes);
                 CsOpenTrace::MarkFromWorker("file read ahead");
                 return package;
-            });
+            },
+            std::move(done));
     }
     catch (const std::system_error&)
     {
@@ -356,11 +361,19 @@ CsReadOrder CsLectorix::PrepareRead(const CString& path, const CsDocumentBytes& 
     return order;
 }
 
+BOOL CsLectorix::IsAccepted(const ISDOCRecognizedPackage& package)
+{
+    return package.m_Detail.m_bSupported && package.m_bComplete &&
+                   CsIsDocInvoicePtr(package.m_pDocument).Ptr() != nullptr
+               ? TRUE
+               : FALSE;
+}
+
 CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const CsDocumentBytes& bytes)
 {
     Reset();
     const CsIsDocInvoicePtr invoice(package.m_pDocument);
-    if (package.m_Detail.m_bSupported && package.m_bComplete && invoice.Ptr() != nullptr)
+    if (IsAccepted(package))
     {
         m_strPath = package.m_sSourcePath;
         m_pBytes = package.m_Detail.m_bPackage ? nullptr : bytes;
@@ -530,13 +543,29 @@ CString CsLectorix::Transform(const CString& stylesheet, int indent) const
     return factory->TransformDocument(stylesheet, indent);
 }
 
-CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& bytes, const CsReaderSettings& settings,
-                                    int language)
+CsPageTemplates CsPageTemplates::Selected(const CsReaderSettings& settings, int language)
 {
     CsReaderSettings euro(settings);
     euro.SelectReportTemplate(1, language);
     CsReaderSettings other(settings);
     other.SelectReportTemplate(0, language);
+    return CsPageTemplates{euro.GetReportTemplate(), other.GetReportTemplate()};
+}
+
+CsPageTemplates CsPageTemplates::Only(const CString& stylesheet)
+{
+    return CsPageTemplates{stylesheet, stylesheet};
+}
+
+CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& bytes, const CsReaderSettings& settings,
+                                    int language)
+{
+    return PreparePage(path, bytes, CsPageTemplates::Selected(settings, language));
+}
+
+CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& bytes, const CsPageTemplates& templates,
+                                    std::function<void()> done)
+{
     // The worker gets its own copies of every text; the templates' sibling folder is registered here, once.
     CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
     CsPageOrder order;
@@ -556,8 +585,8 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
     {
         order.page = StartDetached<CsPreparedPage>(
             [file = std::string(path.GetString()), bytes, stop,
-             euroTemplate = std::string(euro.GetReportTemplate().GetString()),
-             otherTemplate = std::string(other.GetReportTemplate().GetString())]()
+             euroTemplate = std::string(templates.strEuro.GetString()),
+             otherTemplate = std::string(templates.strOther.GetString())]()
             {
                 CsPreparedPage page;
                 page.strPath = CString(file);
@@ -572,12 +601,90 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
                                });
                 CsOpenTrace::MarkFromWorker("report page made ahead");
                 return page;
-            });
+            },
+            std::move(done));
         order.stop = CsStopOnDrop(stop);
     }
     catch (const std::system_error&)
     {
         // No thread: the future stays empty and the page is made on the window thread, as for any other file.
+    }
+    return order;
+}
+
+CsOpenOrder CsLectorix::PrepareOpen(const CString& path, const CsDocumentBytes& bytes, const CsPageTemplates& templates,
+                                    std::function<void()> done)
+{
+    CsOpenOrder order;
+    if (bytes)
+    {
+        order.read = PrepareRead(path, bytes, done);
+        order.page = PreparePage(path, bytes, templates, done);
+        return order;
+    }
+    CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
+    auto stop = std::make_shared<CsXsltStop>();
+    // Set by the reading's worker before its own result: whoever takes the reading finds its page there too.
+    auto page = std::make_shared<std::promise<CsPreparedPage>>();
+    std::future<CsPreparedPage> pageFuture = page->get_future();
+    try
+    {
+        order.read.package = StartDetached<ISDOCRecognizedPackage>(
+            [file = std::string(path.GetString()), stop, page,
+             euroTemplate = std::string(templates.strEuro.GetString()),
+             otherTemplate = std::string(templates.strOther.GetString())]()
+            {
+                CsPreparedPage made;
+                made.strPath = CString(file);
+                ISDOCRecognizedPackage package;
+                try
+                {
+                    package = Read(made.strPath, nullptr);
+                }
+                catch (...)
+                {
+                    page->set_value(made);
+                    throw;
+                }
+                CsOpenTrace::MarkFromWorker("file read ahead");
+                // The page of the document just parsed, on this thread, which hands the document over only after it:
+                // no other thread touches it meanwhile. What throws leaves the page to the window thread.
+                CsIsDocInvoiceFactory* factory =
+                    IsAccepted(package) ? CsIsDocInvoiceFactory::FromFactory(package.m_pFactory) : nullptr;
+                if (factory != nullptr && !stop->IsRequested())
+                {
+                    const CsXmlDocPtr source = factory->GetCurrentSource();
+                    try
+                    {
+                        const bool euroCurrency = LocalCurrencyCode(source->GetUnderlyingDoc()) == "EUR";
+                        made.strStylesheet = CString(euroCurrency ? euroTemplate : otherTemplate);
+                        made.pPackage = package.m_pPackageFile;
+                        source->SetXsltStop(stop);
+                        made.strHtml = factory->TransformDocument(made.strStylesheet, 0);
+                        CsOpenTrace::MarkFromWorker("report page made ahead");
+                    }
+                    catch (CException* e)
+                    {
+                        e->Delete();
+                        made.strHtml.Empty();
+                    }
+                    catch (...)
+                    {
+                        made.strHtml.Empty();
+                    }
+                    // The window thread transforms the document later under no stop of this order.
+                    source->SetXsltStop(nullptr);
+                }
+                page->set_value(made);
+                return package;
+            },
+            std::move(done));
+        order.page.page = std::move(pageFuture);
+        order.page.stop = CsStopOnDrop(stop);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: both are made on the window thread.
     }
     return order;
 }

@@ -14,6 +14,7 @@
 #include "xml/CsXmlDocPtr.h"
 #include "xml/CsXsltStop.h"
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <set>
@@ -32,6 +33,19 @@ struct CsPreparedPage
     CString strPath;
     CString strStylesheet;
     CString strHtml; // empty when the file is no plain XML document or the transformation gave nothing
+    // The reading of the package whose document the page shows; null for a plain document.
+    std::shared_ptr<const CsPackageFile> pPackage;
+};
+
+// The report templates a page made ahead is made with: the one for a document whose local currency is the euro and
+// the one for any other, as the settings select them; one template for both where the user picked it.
+struct CsPageTemplates
+{
+    CString strEuro;
+    CString strOther;
+
+    static CsPageTemplates Selected(const CsReaderSettings& settings, int language);
+    static CsPageTemplates Only(const CString& stylesheet);
 };
 
 // Asks the transformation of a worker's page to stop when the order holding it is dropped or replaced: a page no
@@ -96,6 +110,13 @@ struct CsReadOrder
     std::future<ISDOCRecognizedPackage> package;
 };
 
+// The reading of a file and its report page, both on workers (PrepareOpen).
+struct CsOpenOrder
+{
+    CsReadOrder read;
+    CsPageOrder page;
+};
+
 // The viewer's reader: at most one opened ISDOC document with its path, package flag, signature state and
 // business-validation flag, and the status records its operations produce. The application owns one for the open
 // document; every invoice pane owns a second one for its rendering.
@@ -125,8 +146,19 @@ public:
     // The document library's reading of the bytes of the file (of the file itself when they are null), as Open makes
     // it; touches no reader and may run on any thread.
     static ISDOCRecognizedPackage Read(const CString& path, const CsDocumentBytes& bytes);
-    // Starts Read on a worker thread. The order's future is left empty when no thread can be started.
-    static CsReadOrder PrepareRead(const CString& path, const CsDocumentBytes& bytes);
+    // Starts Read on a worker thread; done, when given, is called on the worker once the result can be taken. The
+    // order's future is left empty when no thread can be started.
+    static CsReadOrder PrepareRead(const CString& path, const CsDocumentBytes& bytes,
+                                   std::function<void()> done = nullptr);
+    // The reading and the report page of the file, both made on workers, so that nothing of an open keeps the window
+    // thread: a plain document's page is made from its bytes beside the reading (PreparePage); a package's, or a
+    // file's whose bytes were not read, by the reading's worker from the document the reading parsed, once the
+    // reading has accepted it (an empty page otherwise). done, when given, is called on a worker each time one of
+    // the two can be taken. Futures left empty when no thread can be started.
+    static CsOpenOrder PrepareOpen(const CString& path, const CsDocumentBytes& bytes, const CsPageTemplates& templates,
+                                   std::function<void()> done = nullptr);
+    // TRUE when the reading gives a document the reader takes (Accept succeeds on it).
+    static BOOL IsAccepted(const ISDOCRecognizedPackage& package);
     // The second half of Open: takes the reading's document, or gives its records and message box. bytes are those
     // the reading was made from, kept for the pages of the document.
     CsReaderResult Accept(const ISDOCRecognizedPackage& package, const CsDocumentBytes& bytes = nullptr);
@@ -167,6 +199,9 @@ public:
     // empty page.
     static CsPageOrder PreparePage(const CString& path, const CsDocumentBytes& bytes, const CsReaderSettings& settings,
                                    int language);
+    // The same with the templates given; done, when given, is called on the worker once the page can be taken.
+    static CsPageOrder PreparePage(const CString& path, const CsDocumentBytes& bytes, const CsPageTemplates& templates,
+                                   std::function<void()> done = nullptr);
     // The page that shows the document's XML text, escaped and highlighted by this program; empty when nothing is
     // loaded.
     CString BuildSourcePage() const;

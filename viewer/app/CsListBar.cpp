@@ -421,13 +421,23 @@ void CsListBar::OnFolderTreeSelChanged(wxTreeEvent& event)
 
 void CsListBar::OpenLater(const CString& path)
 {
-    // After the tree has finished with the selection, click or key: the open road may show a message box.
+    // After the tree has finished with the selection, click or key. Files chosen one after another before that (keys
+    // held, quick clicks) are one request: the last.
+    m_strOpenLater = path;
+    if (m_bOpenQueued)
+    {
+        return;
+    }
+    m_bOpenQueued = true;
     CallAfter(
-        [path]()
+        [this]()
         {
-            if (GetReaderApp() != nullptr)
+            m_bOpenQueued = false;
+            const CString file = m_strOpenLater;
+            m_strOpenLater.Empty();
+            if (GetReaderApp() != nullptr && !file.IsEmpty())
             {
-                GetReaderApp()->OpenFile(path);
+                GetReaderApp()->OpenInvoiceFile(file, FALSE);
             }
         });
 }

@@ -85,7 +85,7 @@ private:
     void OnDocumentTreeKeyDown(wxKeyEvent& event);
     // Opens (or reads anew) the folder tree's file, once the tree's event has ended; nothing for a folder.
     void OpenFolderTreeFile(const wxTreeItemId& item);
-    // Opens (or reads anew) the file once the event now handled has ended.
+    // Opens (or reads anew) the file once the event now handled has ended; of files asked for before then, the last.
     void OpenLater(const CString& path);
     void InsertNode(const wxTreeItemId& parent, const CsDocumentTreeNode& node);
     // The first document-tree item in tree order that carries the data; not ok when none does.
@@ -100,6 +100,9 @@ private:
     bool m_bFilling = false;
     // Set by a double click in the folder tree until the activation the tree makes of it.
     bool m_bDoubleClicked = false;
+    // The file the folder tree asked to open once its event has ended, and whether that call is queued.
+    CString m_strOpenLater;
+    bool m_bOpenQueued = false;
     const wxTreeCtrl* m_pCaptionDrawnFocused = nullptr;
 };
 

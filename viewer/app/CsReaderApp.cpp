@@ -46,15 +46,19 @@
 #include <wx/html/helpfrm.h>
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
-#include <wx/utils.h>
 #include <wx/textentry.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <future>
 #include <iterator>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace
@@ -159,8 +163,56 @@ struct CsStartOrder
     }
 };
 
+// An open asked for and not shown yet (CsReaderApp::RequestOpen): the file's reading and its report page on workers.
+// Dropped when a later request comes first: its page stops, and its reading's result, when it comes, is not shown.
+struct CsOpenRequest
+{
+    int iId = 0;
+    CString strPath;
+    bool bRereading = false;
+    CsReadOrder read;
+    CsPageOrder page;
+    std::unique_ptr<wxBusyCursor> pBusy;
+    // The reading once taken, and why it failed where it threw.
+    bool bTaken = false;
+    ISDOCRecognizedPackage result;
+    CString strReason;
+
+    // Takes the reading's result once it has come, or reads the file here when no worker was started for it; FALSE
+    // while the worker is still reading.
+    bool TakeReading()
+    {
+        if (bTaken)
+        {
+            return true;
+        }
+        if (read.package.valid() && read.package.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        {
+            return false;
+        }
+        bTaken = true;
+        try
+        {
+            result = read.package.valid() ? read.package.get() : CsLectorix::Read(strPath, read.pBytes);
+        }
+        catch (CException* e)
+        {
+            strReason = CsFailureTexts::OfException(*e);
+            e->Delete();
+        }
+        catch (const std::exception& e)
+        {
+            strReason = CsFailureTexts::OfException(e);
+        }
+        return true;
+    }
+};
+
 namespace
 {
+// The application the workers of an open tell that they are done, null once it goes; held while one tells it.
+std::mutex g_noticeLock;
+CsReaderApp* g_pNoticeApp = nullptr;
 // Started by main; the application takes it over.
 std::unique_ptr<CsStartOrder> g_pEarlyStart;
 // The program's arguments (after its name) as main received them.
@@ -177,10 +229,19 @@ CsReaderApp::CsReaderApp() : m_pSettings(std::make_shared<CsReaderSettings>())
 {
     m_pReader = std::make_unique<CsLectorix>(m_pSettings);
     CsReaderViewBase::SetHeaderReader(m_pReader.get());
+    const std::lock_guard<std::mutex> lock(g_noticeLock);
+    g_pNoticeApp = this;
 }
 
 CsReaderApp::~CsReaderApp()
 {
+    {
+        const std::lock_guard<std::mutex> lock(g_noticeLock);
+        if (g_pNoticeApp == this)
+        {
+            g_pNoticeApp = nullptr;
+        }
+    }
     CsReaderViewBase::SetHeaderReader(nullptr);
 }
 
@@ -286,6 +347,8 @@ void CsReaderApp::EndOnSignal()
 int CsReaderApp::OnExit()
 {
     CsOpenTrace::Mark("normal exit");
+    // An open still being read is not waited for: its workers finish on their own.
+    m_pRequest.reset();
     CsEndSignals::SetReceiver(nullptr);
     m_pEndTimer.reset();
     CsTempFolder::Remove();
@@ -327,6 +390,19 @@ BOOL CsReaderApp::InitInstance(const CString& file)
         return FALSE;
     }
     SetTopWindow(m_pMainFrame);
+    // An open still being read goes with the window, which it would be shown in; nothing reaches for the window
+    // after.
+    m_pMainFrame->Bind(wxEVT_DESTROY,
+                       [this](wxWindowDestroyEvent& event)
+                       {
+                           event.Skip();
+                           if (event.GetEventObject() == m_pMainFrame)
+                           {
+                               m_pRequest.reset();
+                               m_pDeferredRequest.reset();
+                               m_pMainFrame = nullptr;
+                           }
+                       });
     if (CsOpenTrace::IsOn())
     {
         // From here on the window takes keys and clicks: what a test types waits for it.
@@ -499,9 +575,11 @@ void CsReaderApp::SetLanguage(int language)
 void CsReaderApp::ApplyLanguage()
 {
     RebuildMenus();
-    if (!m_strCurrentPath.IsEmpty())
+    // The document shown, or the one still being read, is read again for the texts of the new language.
+    const CString document = m_pRequest ? m_pRequest->strPath : m_strCurrentPath;
+    if (!document.IsEmpty())
     {
-        OpenFile(m_strCurrentPath);
+        RequestOpen(document, false);
     }
     if (CsChildFrame* child = GetActiveChildFrame(); child != nullptr && child->GetDocumentPane() != nullptr)
     {
@@ -535,82 +613,225 @@ void CsReaderApp::ReportPageNotWritten()
 
 void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
 {
+    // The folder tree follows the file after every open, a failed one too, so the flag no longer decides it.
+    static_cast<void>(moveFolderTree);
+    RequestOpen(path, false);
+}
+
+void CsReaderApp::OpenFile(const CString& path)
+{
+    RequestOpen(path, false);
+    if (!m_pRequest)
+    {
+        return;
+    }
+    // The window is drawn with the line before this thread waits: a dialog closed just before is off the screen.
+    ShowWorkLine(ReaderText::ReadingFile, TRUE);
+    CsOpenTrace::Mark("reading the file");
+    // A reading made ahead is waited for only until a signal ends the program: the open is then given up, and the
+    // reading dropped with it.
+    if (m_pRequest->read.package.valid() && !CsEndSignals::AwaitUnlessEnding(m_pRequest->read.package))
+    {
+        DropOpenRequest();
+        CsOpenTrace::Mark("open given up for the end");
+        return;
+    }
+    m_pRequest->TakeReading();
+    const std::unique_ptr<CsOpenRequest> request = std::move(m_pRequest);
+    FinishOpen(*request);
+}
+
+void CsReaderApp::RequestOpen(const CString& path, bool rereading)
+{
     CsChildFrame* child = GetActiveChildFrame();
     if (child == nullptr || child->GetStatusPane() == nullptr)
     {
         return;
     }
-    // Busy from before the reading, which keeps the window thread a while for a long invoice: the dialog that asked
-    // for the file is gone from the screen and the line says what the program does. Once the new page is on its way
-    // the invoice pane says so instead, until the page has come (the tree and the records show the new file before
-    // then).
-    const wxBusyCursor busy;
-    ShowWorkLine(ReaderText::ReadingFile, TRUE);
-    struct WorkLineEnd
+    if (m_bFinishingOpen)
     {
-        CsReaderApp& app;
-        ~WorkLineEnd() { app.EndWorkLine(ReaderText::ReadingFile); }
-    } workLineEnd{*this};
+        m_pDeferredRequest = std::make_unique<std::pair<CString, bool>>(path, rereading);
+        return;
+    }
+    DropOpenRequest();
+    auto request = std::make_unique<CsOpenRequest>();
+    request->iId = ++m_iLastRequest;
+    request->strPath = path;
+    request->bRereading = rereading;
+    m_strDocumentPath = path;
+    // Busy from the request until the file is shown (the invoice pane then says so until its page has come) or the
+    // request is dropped; the window goes on meanwhile.
+    request->pBusy = std::make_unique<wxBusyCursor>();
     CsStatusView* status = child->GetStatusPane();
     status->ClearRecords();
     CString opening;
     opening.Format(LoadResString(ReaderText::OpeningFile).GetString(), CsVisibleText::Shown(path).GetString());
     status->AddMessage(CsStatusRecord::Trace, opening, FALSE);
-
-    m_strOpeningPath = path;
+    // The file read anew stays on the screen until its new reading replaces it; any other goes at once, so that the
+    // marked row, the document tree, the page, its band and the records never speak of two files.
+    if (path != m_strCurrentPath)
+    {
+        LetGoOfShownDocument();
+    }
+    ShowWorkLine(ReaderText::ReadingFile, FALSE);
     // The folder tree goes to the file first: a refused file's boxes come up with the tree showing the file they
     // speak of, and the tree stays on it (CloseDocument keeps the selection of the file being opened).
     SelectPathInFolderTree(path);
-    // The file's bytes are read once: the report page is made from them on a worker thread while the reader checks
-    // and fills the same bytes (here, or for the file named at start-up on a worker of its own); the page is used
-    // only when the reader accepts them.
-    CsPageOrder prepared;
-    CsReadOrder started;
-    CsDocumentBytes bytes;
+    // The file's bytes are read once: the report page is made from them on a worker thread while another worker
+    // checks and fills the same bytes (for the file named at start-up, the workers main started); the page is used
+    // only when the reader accepts them. A package's page is made by its reading's worker.
     if (m_pStart && m_pStart->strPath == path)
     {
-        prepared = std::move(m_pStart->page);
-        started = std::move(m_pStart->read);
-        bytes = started.pBytes;
+        request->read = std::move(m_pStart->read);
+        request->page = std::move(m_pStart->page);
     }
     else
     {
-        bytes = CsLectorix::ReadDocumentBytes(path);
-        prepared = CsLectorix::PreparePage(path, bytes, *m_pSettings, m_iLanguage);
+        // A template the user picked in the settings serves the readings of the same file that follow (a refresh, the
+        // settings' OK) until an open chooses one again (FinishOpen).
+        const bool picked = rereading && m_pSettings->GetReportTemplate() != m_strChosenTemplate;
+        const CsPageTemplates templates = picked ? CsPageTemplates::Only(m_pSettings->GetReportTemplate())
+                                                 : CsPageTemplates::Selected(*m_pSettings, m_iLanguage);
+        const CsDocumentBytes bytes = CsLectorix::ReadDocumentBytes(path);
+        // Each worker tells the window thread when it is done; the application may be gone by then.
+        const auto notice = [id = request->iId]()
+        {
+            const std::lock_guard<std::mutex> lock(g_noticeLock);
+            if (g_pNoticeApp != nullptr)
+            {
+                g_pNoticeApp->CallAfter(&CsReaderApp::OnOpenWorkDone, id);
+            }
+        };
+        CsOpenOrder order = CsLectorix::PrepareOpen(path, bytes, templates, notice);
+        request->read = std::move(order.read);
+        request->read.pBytes = bytes;
+        request->page = std::move(order.page);
     }
     m_pStart.reset();
+    const int id = request->iId;
+    const bool started = request->read.package.valid();
+    m_pRequest = std::move(request);
+    if (!started)
+    {
+        // No worker could be started: the file is read on this thread, once the events of this request have run.
+        CallAfter(&CsReaderApp::OnOpenWorkDone, id);
+    }
+}
+
+void CsReaderApp::OnOpenWorkDone(int request)
+{
+    if (!m_pRequest || m_pRequest->iId != request || m_pMainFrame == nullptr || m_pMainFrame->IsBeingDeleted() ||
+        !m_pRequest->TakeReading())
+    {
+        return;
+    }
+    // A document the reader takes is shown with its page, which a worker may still be making; a refusal needs none.
+    if (CsLectorix::IsAccepted(m_pRequest->result) && m_pRequest->page.page.valid() &&
+        m_pRequest->page.page.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    {
+        return;
+    }
+    const std::unique_ptr<CsOpenRequest> taken = std::move(m_pRequest);
+    CsOpenTrace::Mark("reading the file");
+    // No command's boundary is around this: what the showing lets through is reported as a failed command's is.
+    RunReported([&]() { FinishOpen(*taken); });
+}
+
+void CsReaderApp::DropOpenRequest()
+{
+    if (m_pRequest)
+    {
+        m_pRequest.reset();
+        EndWorkLine(ReaderText::ReadingFile);
+    }
+}
+
+void CsReaderApp::LetGoOfShownDocument()
+{
+    m_strCurrentPath.Empty();
+    m_pReader->Close();
+    ClearDocumentTree();
+    RebuildMenus();
+    CsChildFrame* child = GetActiveChildFrame();
+    CsReaderViewBase* pane = child != nullptr ? child->GetDocumentPane() : nullptr;
+    if (pane == nullptr)
+    {
+        return;
+    }
+    // The invoice pane keeps its browser for the page to come; an attachment's pane goes.
+    if (child->GetISDOCPane() != nullptr && pane == child->GetISDOCPane())
+    {
+        child->GetISDOCPane()->ShowNoDocument();
+    }
+    else if (pane->GetViewKind() != CsViewKind::Wallpaper)
+    {
+        child->SwitchView(CsViewKind::Wallpaper);
+        child->SetStatusRowPercent(15);
+    }
+    if (child->GetStatusPane() != nullptr)
+    {
+        child->GetStatusPane()->SetSupplementRecords(CsStatusRecords());
+    }
+}
+
+void CsReaderApp::FinishOpen(CsOpenRequest& request)
+{
+    CsChildFrame* child = GetActiveChildFrame();
+    if (child == nullptr || child->GetStatusPane() == nullptr)
+    {
+        EndWorkLine(ReaderText::ReadingFile);
+        return;
+    }
+    const CString path = request.strPath;
+    // A request made while the reading is shown (a click in the folder tree while its boxes are up) follows it.
+    m_bFinishingOpen = true;
+    // Ended on every way out, an exception's too (whose report still finds the file being opened).
+    struct FinishEnd
+    {
+        CsReaderApp& app;
+        ~FinishEnd()
+        {
+            app.m_bFinishingOpen = false;
+            app.EndWorkLine(ReaderText::ReadingFile);
+            if (app.m_pDeferredRequest)
+            {
+                const std::pair<CString, bool> deferred = *app.m_pDeferredRequest;
+                app.m_pDeferredRequest.reset();
+                app.CallAfter(&CsReaderApp::RequestOpen, deferred.first, deferred.second);
+            }
+        }
+    } finishEnd{*this};
+    m_strOpeningPath = path;
+    CsStatusView* status = child->GetStatusPane();
     CsReaderResult result(0);
     // The document library lets exceptions of the model through; the open then fails like any other, with the
     // exception's text as a status record. Opens from a drop, the folder tree or the command line do not pass the
     // command boundary, so this is where they are caught.
-    CString reason;
-    try
+    CString reason = request.strReason;
+    if (reason.IsEmpty())
     {
-        CsOpenTrace::Mark("reading the file");
-        // A reading made ahead is waited for only until a signal ends the program: the open is then given up, and
-        // the reading dropped with it.
-        if (started.package.valid() && !CsEndSignals::AwaitUnlessEnding(started.package))
+        try
         {
-            m_strOpeningPath.Empty();
-            CsOpenTrace::Mark("open given up for the end");
-            return;
+            // The reader is reset first, as Open does, so that a reading that threw leaves nothing loaded.
+            m_pReader->Reset();
+            result = m_pReader->Accept(request.result, request.read.pBytes);
+            CsOpenTrace::Mark("file read");
         }
-        // The reader is reset first, as Open does, so that a reading that threw leaves nothing loaded.
+        catch (CException* e)
+        {
+            reason = CsFailureTexts::OfException(*e);
+            e->Delete();
+            result = CsReaderResult(0);
+        }
+        catch (const std::exception& e)
+        {
+            reason = CsFailureTexts::OfException(e);
+            result = CsReaderResult(0);
+        }
+    }
+    else
+    {
         m_pReader->Reset();
-        result =
-            m_pReader->Accept(started.package.valid() ? started.package.get() : CsLectorix::Read(path, bytes), bytes);
-        CsOpenTrace::Mark("file read");
-    }
-    catch (CException* e)
-    {
-        reason = CsFailureTexts::OfException(*e);
-        e->Delete();
-        result = CsReaderResult(0);
-    }
-    catch (const std::exception& e)
-    {
-        reason = CsFailureTexts::OfException(e);
-        result = CsReaderResult(0);
     }
     if (!reason.IsEmpty())
     {
@@ -625,7 +846,7 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
         result.AddRecord(CsStatusRecord::Info, CsText::Concat(LoadResString(ReaderText::LocalCurrency), currency));
         // A template the user picked in the settings serves the readings of the same file that follow (a refresh,
         // the settings' OK) until an open chooses one again.
-        if (!m_bRereading || m_pSettings->GetReportTemplate() == m_strChosenTemplate)
+        if (!request.bRereading || m_pSettings->GetReportTemplate() == m_strChosenTemplate)
         {
             m_pSettings->SelectReportTemplate(m_pReader->IsLocalCurrencyEur() ? 1 : 0, m_iLanguage);
             m_strChosenTemplate = m_pSettings->GetReportTemplate();
@@ -643,7 +864,7 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
         {
             if (child->GetISDOCPane() != nullptr && child->GetDocumentPane() == child->GetISDOCPane())
             {
-                child->GetISDOCPane()->UsePreparedPage(std::move(prepared));
+                child->GetISDOCPane()->UsePreparedPage(std::move(request.page));
             }
             child->GetDocumentPane()->ShowFile(m_pReader->GetDisplayPath());
         }
@@ -659,11 +880,15 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     }
     else
     {
+        // The page made ahead is not wanted: it stops now.
+        request.page = CsPageOrder();
         m_strCurrentPath.Empty();
         CString message;
         message.Format(CsISDOCResMgr::LoadStringA(1512).GetString(), CsVisibleText::Shown(path).GetString());
         result.AddRecord(CsStatusRecord::Error, message);
         CloseDocument(FALSE);
+        // F5 reads the refused file again: it is still the file the window is about.
+        m_strDocumentPath = path;
         // Why, below the statement, where no box of the reader has said it.
         ShowMessage(result.GetReason().IsEmpty() ? message : message + "\n\n" + result.GetReason());
     }
@@ -671,9 +896,8 @@ void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
     status->SetRecords(result.GetRecords());
     m_strOpeningPath.Empty();
     CsOpenTrace::Mark("file opened");
-    // The folder tree follows the file after every open, a failed one too, so the flag no longer decides it; for an
-    // open that came from the tree, or whose first walk has run, the walk only selects its item again.
-    static_cast<void>(moveFolderTree);
+    // The folder tree follows the file after every open, a failed one too; for an open that came from the tree, or
+    // whose first walk has run, the walk only selects its item again.
     SelectPathInFolderTree(path);
 }
 
@@ -714,8 +938,11 @@ void CsReaderApp::EndWorkLine(UINT text)
 
 void CsReaderApp::CloseDocument(BOOL clearStatus)
 {
-    // A closed document is no longer current: a later language switch must not open it again.
+    // A closed document is no longer current: a later language switch or refresh must not open it again, nor may an
+    // open still being read show its file.
+    DropOpenRequest();
     m_strCurrentPath.Empty();
+    m_strDocumentPath.Empty();
     m_pReader->Close();
     ClearDocumentTree();
     // A failed open leaves the tree on the file it refused, as its message boxes speak of it.
@@ -847,6 +1074,11 @@ void CsReaderApp::RunCommand(int command, const std::function<void()>& function)
         return;
     }
     m_iLastCommand = command;
+    RunReported(function);
+}
+
+void CsReaderApp::RunReported(const std::function<void()>& function)
+{
     try
     {
         function();
@@ -1088,28 +1320,17 @@ void CsReaderApp::OnRefreshView(wxCommandEvent&)
 
 void CsReaderApp::RefreshView()
 {
-    CsChildFrame* child = GetActiveChildFrame();
-    CsISDOCView* pane = child != nullptr ? child->GetISDOCPane() : nullptr;
     // The file the user opened, whatever the pane shows of it (the report, the source, or an ISDOC attachment, whose
-    // page comes from a private copy that is no document of the user's); with none open, the pane's own, and a pane
-    // that never showed a document has nothing to show again.
-    const CString document = !m_strCurrentPath.IsEmpty() ? m_strCurrentPath
-                             : pane != nullptr         ? pane->GetCurrentPath()
-                                                       : CString();
-    if (document.IsEmpty())
+    // page comes from a private copy that is no document of the user's); a file refused or still being read is read
+    // again as well.
+    if (m_strDocumentPath.IsEmpty())
     {
         return;
     }
     // Read and checked anew through the open road: a file changed or replaced since it was opened shows what it holds
     // now, with its checks and attachments, and one gone or unreadable shows its refusal, never the first reading.
     // The template the user picked for it in the settings stays.
-    m_bRereading = true;
-    struct Reset
-    {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_bRereading};
-    OpenInvoiceFile(document, FALSE);
+    RequestOpen(m_strDocumentPath, true);
 }
 
 void CsReaderApp::OnHelp(wxCommandEvent&)

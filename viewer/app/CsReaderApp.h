@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CsChildFrame;
@@ -16,6 +17,7 @@ class CsLectorix;
 class CsMainFrame;
 class CsModalEnder;
 class CsReaderSettings;
+struct CsOpenRequest;
 struct CsStartOrder;
 class wxHtmlHelpController;
 class wxWindow;
@@ -73,10 +75,20 @@ public:
     // Controllers of closed help windows that are still waiting for their window to go.
     std::size_t GetRetiredHelpCount() const { return m_retiredHelp.size(); }
 
-    // The open road: every way of opening a file ends here.
+    // The open road: every way of opening a file ends here. The file becomes the one the window is about at once: the
+    // folder tree marks it, the records say that it is being opened, and nothing of another file stays on the screen;
+    // it is read and its page made on workers while the window goes on, and shown once read. The last request wins:
+    // a later open, a re-read or a close drops this one, and its reading, when it ends, shows nothing.
     void OpenInvoiceFile(CString path, BOOL moveFolderTree);
-    void OpenFile(const CString& path) { OpenInvoiceFile(path, FALSE); }
+    // The same, the window thread waiting for the reading (a signal that ends the program gives it up): for the file
+    // named at the start, whose reading began before the windows were made, and for callers that need the file shown
+    // on return.
+    void OpenFile(const CString& path);
+    // Drops the document and any open still being read; the folder tree keeps only the selection of a file an open
+    // is refusing.
     void CloseDocument(BOOL clearStatus);
+    // TRUE while an open asked for has not been shown yet.
+    BOOL IsOpening() const { return m_pRequest ? TRUE : FALSE; }
     void AddSignatureStatusLine(int state);
 
     std::shared_ptr<CsReaderSettings> GetSettings() const { return m_pSettings; }
@@ -158,13 +170,28 @@ private:
     void OnSettings(wxCommandEvent& event);
     void OnCertificateInfo(wxCommandEvent& event);
     void OnCalculator(wxCommandEvent& event);
-    // Reads the invoice pane's document anew through the open road (OpenInvoiceFile), keeping a report template the
-    // user picked in the settings; nothing without an invoice pane showing a document.
+    // Reads the file the window is about anew through the open road (OpenInvoiceFile), keeping a report template the
+    // user picked in the settings: the file shown, the one refused last or the one still being read; nothing after a
+    // close or before the first open.
     void RefreshView();
+    // Starts the open of the file (see OpenInvoiceFile); rereading keeps a template the user picked. A request made
+    // while a reading is being shown (its message boxes up) follows once it is shown.
+    void RequestOpen(const CString& path, bool rereading);
+    // A worker of the open with this number has ended: the open is shown once its reading, and its page where the
+    // reading is taken, can be taken; an open no longer asked for shows nothing.
+    void OnOpenWorkDone(int request);
+    // Shows the reading of the request: the document with its page, tree and records, or its refusal.
+    void FinishOpen(CsOpenRequest& request);
+    // The open under way, if any, is given up: its page stops, its reading shows nothing.
+    void DropOpenRequest();
+    // Nothing of the document shown stays on the screen while another file is read in its place.
+    void LetGoOfShownDocument();
     // Runs a command when its rule enables it (an accelerator reaches commands the menu shows disabled). Any
     // exception it lets through is caught here: a document it left half-open is closed and text 1512 reports the
     // file, with the exception's own text as a status record, instead of the exception ending the program.
     void RunCommand(int command, const std::function<void()>& function);
+    // Runs the function, reporting what it lets through as RunCommand does.
+    void RunReported(const std::function<void()>& function);
     void ReportCommandFailure(const CString& reason);
     void BindSupplementCommands();
     void OnOpenSupplement(wxCommandEvent& event);
@@ -182,10 +209,17 @@ private:
     MessageSink m_messageSink;
     // The folder of the file last chosen in File > Open.
     CString m_strLastOpenFolder;
-    // The file an open under way reads; empty between opens.
+    // The file whose reading the window thread is showing (or starting); empty otherwise.
     CString m_strOpeningPath;
-    // Set while a refresh reads the open file anew; the report template the last open chose for its document.
-    bool m_bRereading = false;
+    // The file the window is about: the one last asked for, shown, refused or still being read; empty after a close.
+    CString m_strDocumentPath;
+    // The open asked for last while it is not shown yet, and the number of the last one asked for.
+    std::unique_ptr<CsOpenRequest> m_pRequest;
+    int m_iLastRequest = 0;
+    // Set while a reading is being shown; a request made meanwhile (its path, whether a re-read) waits for it.
+    bool m_bFinishingOpen = false;
+    std::unique_ptr<std::pair<CString, bool>> m_pDeferredRequest;
+    // The report template the last open chose for its document.
     CString m_strChosenTemplate;
     // The reading and the report page of the file named on the command line, started before the windows are made;
     // the open of that file takes them.

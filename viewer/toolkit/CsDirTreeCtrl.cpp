@@ -251,8 +251,8 @@ void CsDirTreeCtrl::Populate()
                     if (control && *control != nullptr)
                     {
                         (*control)->ApplyTree(tree);
-                        (*control)->m_bBusy = false;
-                        (*control)->ReplayHeldKeys();
+                        // A walk asked for during the fill goes on the tree it made.
+                        (*control)->EndBusy();
                     }
                 });
         })
@@ -358,13 +358,28 @@ void CsDirTreeCtrl::SelectWalk(const CString& path)
 {
     const bool internal = m_bInternal;
     m_bInternal = true;
-    // The caret item is the path already (an open that came from the tree): it is only selected again.
+    // The caret item is the path already (an open that came from the tree): it is only selected again. An item the
+    // tree shows is selected where it stands: listing the folders above it again would fold what the user unfolded
+    // there and move the rows under the pointer.
+    wxTreeItemId shown;
     if (const wxTreeItemId focused = GetFocusedItem();
         focused.IsOk() && focused != GetRootItem() && !path.IsEmpty() && GetItemPath(focused) == path)
     {
-        SelectItem(focused);
-        RefillItem(focused);
-        EnsureVisible(focused);
+        shown = focused;
+    }
+    for (const wxTreeItemId& item : shown.IsOk() || path.IsEmpty() ? std::vector<wxTreeItemId>() : ShownItems())
+    {
+        if (GetItemPath(item) == path)
+        {
+            shown = item;
+            break;
+        }
+    }
+    if (shown.IsOk())
+    {
+        SelectItem(shown);
+        RefillItem(shown);
+        EnsureVisible(shown);
         m_bInternal = internal;
         return;
     }
@@ -435,6 +450,10 @@ void CsDirTreeCtrl::RefillItem(const wxTreeItemId& item)
 
 void CsDirTreeCtrl::SelectPathAsync(const CString& path)
 {
+    // The last path asked for wins: a walk on its way goes there instead, and one asked for while the tree fills
+    // follows the fill. An earlier path is never walked to after a later one.
+    m_strWalkPath = path;
+    m_bWalkWanted = true;
     bool expected = false;
     if (!m_bBusy.compare_exchange_strong(expected, true))
     {
@@ -442,16 +461,25 @@ void CsDirTreeCtrl::SelectPathAsync(const CString& path)
     }
     std::weak_ptr<CsDirTreeCtrl*> alive = m_pAlive;
     CallAfter(
-        [alive, path]()
+        [alive]()
         {
             const auto control = alive.lock();
             if (control && *control != nullptr)
             {
-                (*control)->SelectWalk(path);
-                (*control)->m_bBusy = false;
-                (*control)->ReplayHeldKeys();
+                (*control)->EndBusy();
             }
         });
+}
+
+void CsDirTreeCtrl::EndBusy()
+{
+    if (m_bWalkWanted)
+    {
+        m_bWalkWanted = false;
+        SelectWalk(m_strWalkPath);
+    }
+    m_bBusy = false;
+    ReplayHeldKeys();
 }
 
 void CsDirTreeCtrl::SelectPathSync(const CString& path)

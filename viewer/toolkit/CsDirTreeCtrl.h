@@ -19,8 +19,9 @@ class wxImageList;
 // tree down to a current folder and select a path later.
 //
 // Populate lists on a worker thread that only reads the file system; the result is applied on the UI thread
-// (CallAfter), so the worker never touches the window. One request runs at a time: a request made while the
-// tree is busy is dropped.
+// (CallAfter), so the worker never touches the window. One request runs at a time: a fill or a synchronous request
+// made while the tree is busy is dropped; of the paths asked for by SelectPathAsync meanwhile, the last is walked to
+// once the tree is done.
 class CsDirTreeCtrl : public wxTreeCtrl
 {
 public:
@@ -59,7 +60,8 @@ public:
     // Lists on a worker thread; dropped while busy.
     void Populate();
     void PopulateSync();
-    // Opens the tree down to the path and makes it the selected item; dropped while busy.
+    // Opens the tree down to the path and makes it the selected item, once the events now queued have run (after a
+    // fill on its way); a later call before then replaces the path.
     void SelectPathAsync(const CString& path);
     void SelectPathSync(const CString& path);
     // Lists afresh, keeping the settings and opening down to the selected path.
@@ -82,6 +84,8 @@ private:
     void InsertNode(const wxTreeItemId& parent, const CsDirTreeNode& node);
     void InsertChildren(const wxTreeItemId& item, const CsDirTreeNode& node);
     void SelectWalk(const CString& path);
+    // The end of a fill or of a wait for a walk: the walk asked for last, if any, then the keys held meanwhile.
+    void EndBusy();
     // Lists the item's folder afresh (children levels deep).
     void RefillItem(const wxTreeItemId& item);
     void PrepareReload();
@@ -112,6 +116,9 @@ private:
     int m_iIconSize = 16;
     std::map<CString, int> m_mapIcons;
     std::atomic<bool> m_bBusy{false};
+    // The path SelectPathAsync asked for last, and whether it is still to be walked to.
+    CString m_strWalkPath;
+    bool m_bWalkWanted = false;
     // Set while the control changes its own items: the selection and expansion events this causes are ours,
     // and the generic tree must not be changed again from inside them.
     bool m_bInternal = false;

@@ -173,4 +173,20 @@ std::string WriteSignedPackage(const ScratchFolder& folder)
     const std::string package = folder.Path() + "/podepsaná faktura.isdocx";
     return CsZipHelper::CreateZipFromFileList(files, CString(package.c_str()), TRUE) ? package : std::string();
 }
+
+void WrapProgramTemplate(const ScratchFolder& program, const std::string& name, const std::string& hold)
+{
+    std::filesystem::copy(VELMORA_VIEWER_DATA_DIR, program.Path(), std::filesystem::copy_options::recursive);
+    const std::filesystem::path xsl = std::filesystem::path(program.Path()) / "Xsl" / (name + ".xsl");
+    std::filesystem::rename(xsl, xsl.parent_path() / (name + "Wrapped.xsl"));
+    std::ofstream(xsl) << R"x(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:t="urn:velmora:test"
+    exclude-result-prefixes="t">
+  <xsl:import href=")x" << name << R"x(Wrapped.xsl"/>
+  <xsl:template match="/">
+    <xsl:value-of select="t:hold()x" << hold << R"x()"/>
+    <xsl:apply-imports/>
+  </xsl:template>
+</xsl:stylesheet>)x";
+}
 } // namespace AppTest

@@ -51,4 +51,7 @@ private:
 };
 // A package in the folder whose main document is the signed sample; its path, or empty when it cannot be written.
 std::string WriteSignedPackage(const ScratchFolder& folder);
+// The program's data copied into program with its template Xsl/<name>.xsl wrapped: the wrapper hands the value of the
+// XPath expression hold to XsltHold (tests/xml/XsltHold.h) first, then makes the page as the template does.
+void WrapProgramTemplate(const ScratchFolder& program, const std::string& name, const std::string& hold);
 } // namespace AppTest

@@ -169,7 +169,7 @@ TEST_F(GuiBrowsing, TypingAfterAFailedOpenSearchesOnlyWhatTheTreeShows)
     // The dialog's first start is in the documents folder of the settings.
     ASSERT_EQ(1u, g_picker.m_lstRequests.size());
     EXPECT_STREQ(g_strDocuments.c_str(), g_picker.m_lstRequests[0].strInitialFolder);
-    ASSERT_TRUE(PumpUntil([] { return TreeIsOn(g_strOther); })) << Selected();
+    ASSERT_TRUE(PumpUntil([] { return TreeIsOn(g_strOther) && !g_pApp->IsOpening(); })) << Selected();
     EXPECT_STREQ(g_strOther.c_str(), g_pApp->GetCurrentPath());
 
     TreeKey(WXK_UP);
@@ -705,6 +705,7 @@ TEST_F(GuiBrowsing, RefreshRendersTheOpenDocumentAgainAfterEveryStep)
                 command(ReaderCommand::Settings);
                 ASSERT_EQ(shown + 1, settings.m_iShown);
             }
+            ASSERT_TRUE(PumpUntil([] { return !g_pApp->IsOpening(); }));
             EXPECT_TRUE(g_messages.empty()) << g_messages.front();
             EXPECT_STREQ(test.document.c_str(), pane->GetCurrentPath());
             EXPECT_NE(before, pane->GetRenderedPage());

@@ -259,8 +259,8 @@ protected:
             [&]
             {
                 pane = Child().GetISDOCPane();
-                return pane != nullptr && pane == Child().GetDocumentPane() && !pane->IsPreparingPage() &&
-                       pane->GetBrowser() != nullptr && !pane->GetBrowser()->IsNavigating();
+                return !g_pApp->IsOpening() && pane != nullptr && pane == Child().GetDocumentPane() &&
+                       !pane->IsPreparingPage() && pane->GetBrowser() != nullptr && !pane->GetBrowser()->IsNavigating();
             },
             60000);
         EXPECT_TRUE(settled) << "the invoice pane did not settle";
@@ -626,6 +626,7 @@ TEST_F(GuiHeaderBand, TheBandTellsNoVerdictBeforeItIsKnown)
             g_picker.m_lstAnswers.push_back(road.file);
         }
         Command(road.command);
+        EXPECT_TRUE(PumpUntil([] { return !g_pApp->IsOpening(); }));
         CsOpenTrace::SetObserver(nullptr);
         std::vector<std::string> steps;
         for (const Seen& step : seen)

@@ -187,6 +187,63 @@ TEST_F(CsLectorixTest, PagePreparedAlongsideTheReaderIsTheReadersOwnPage)
     }
 }
 
+// An open's reading and page made on workers (PrepareOpen): a package's page is made by its reading's worker from the
+// document that reading parsed, with the template of its currency, and is the reader's own page of it; a plain
+// document's comes from its bytes beside the reading. Each worker tells when its part can be taken, and a package's
+// page is there as soon as its reading is. A file refused, or gone, gets no page and holds nothing up.
+TEST_F(CsLectorixTest, AnOpensPageIsMadeOnWorkersForAPackageToo)
+{
+    AppTest::ScratchFolder folder;
+    const std::string package = AppTest::SamplePath("node-isdoc-pdf_test000.isdocx");
+    const std::string plain = AppTest::SamplePath("czreg_invoice.isdoc");
+    const std::string refused = folder.Write("neni.isdocx", "PK neni balicek");
+    const std::string gone = folder.Path() + "/zmizely.isdocx";
+    const struct
+    {
+        const std::string* file;
+        bool accepted;
+        int workers;
+    } cases[] = {{&package, true, 1}, {&plain, true, 2}, {&refused, false, 1}, {&gone, false, 1}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(*test.file);
+        const CString path(test.file->c_str());
+        const CsDocumentBytes bytes = CsLectorix::ReadDocumentBytes(path);
+        std::atomic<int> told(0);
+        CsOpenOrder order =
+            CsLectorix::PrepareOpen(path, bytes, CsPageTemplates::Selected(*m_pSettings, 0), [&told] { ++told; });
+        ASSERT_TRUE(order.read.package.valid());
+        ASSERT_TRUE(order.page.page.valid());
+        const ISDOCRecognizedPackage reading = order.read.package.get();
+        ASSERT_EQ(test.accepted, CsLectorix::IsAccepted(reading) != FALSE);
+        if (!bytes)
+        {
+            EXPECT_EQ(std::future_status::ready, order.page.page.wait_for(std::chrono::seconds(0)));
+        }
+        const CsPreparedPage page = order.page.page.get();
+        for (int waited = 0; told.load() < test.workers && waited < 3000; ++waited)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(test.workers, told.load());
+        EXPECT_EQ(path, page.strPath);
+        if (!test.accepted)
+        {
+            EXPECT_TRUE(page.strHtml.IsEmpty());
+            continue;
+        }
+        CsLectorix reader(m_pSettings);
+        ASSERT_TRUE(reader.Accept(reading, bytes).IsOk());
+        m_pSettings->SelectReportTemplate(reader.IsLocalCurrencyEur() ? 1 : 0, 0);
+        EXPECT_EQ(m_pSettings->GetReportTemplate(), page.strStylesheet);
+        EXPECT_EQ(bytes ? nullptr : reader.GetPackageFile(), page.pPackage);
+        ASSERT_FALSE(page.strHtml.IsEmpty());
+        // The document was handed over without the order's stop: the reader's own transformations go on.
+        order.page.stop = CsStopOnDrop();
+        EXPECT_EQ(reader.RenderHtml().Str(), page.strHtml.Str());
+    }
+}
+
 // The source page made ahead from a reading of its own is, byte for byte, the page the reader makes from the document
 // it read: every sample, a document in another encoding with a declaration of its own, comments and CDATA, and no page
 // from a package or a broken file.

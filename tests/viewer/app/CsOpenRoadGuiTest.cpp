@@ -13,6 +13,7 @@
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIDSupplement.h"
+#include "tests/xml/XsltHold.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
@@ -34,10 +35,12 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
+#include <wx/thread.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -85,9 +88,10 @@ std::string Invoice(const std::string& payable, const std::string& uuid = "AEC47
     return xml;
 }
 
-// A package at path whose main document is the sample invoice listing the attachments (name and text), each with its
-// right digest; false when it could not be made.
-bool WritePackage(const std::string& path, const std::vector<std::pair<std::string, std::string>>& attachments)
+// A package at path whose main document (the sample invoice unless given) lists the attachments (name and text), each
+// with its right digest; false when it could not be made.
+bool WritePackage(const std::string& path, const std::vector<std::pair<std::string, std::string>>& attachments,
+                  std::string document = Invoice("6655"))
 {
     const AppTest::ScratchFolder parts;
     std::string list = "<SupplementsList>";
@@ -104,7 +108,6 @@ bool WritePackage(const std::string& path, const std::vector<std::pair<std::stri
         files.Add(ts_ZipFileDef{CString(file.c_str()), CString(name.c_str())});
     }
     list += "</SupplementsList>";
-    std::string document = Invoice("6655");
     const std::size_t end = document.rfind("</PaymentMeans>");
     if (end == std::string::npos)
     {
@@ -815,4 +818,342 @@ TEST_F(GuiOpenRoad, CollapsingTheOpenFilesFolderLeavesTheTreeWhereItWas)
     EXPECT_EQ(Tree().GetItemPath(top), Tree().GetItemPath(Tree().GetFirstVisibleItem())) << "the tree scrolled";
     EXPECT_EQ(g_strLongInvoice, std::string(g_pApp->GetCurrentPath().GetString()));
     EXPECT_TRUE(g_messages.empty());
+}
+
+namespace
+{
+// The sample invoice text with its document's ID replaced.
+std::string WithId(std::string xml, const std::string& id)
+{
+    const std::string from = "<ID>FV-1/2021</ID>";
+    const std::size_t at = xml.find(from);
+    if (at != std::string::npos)
+    {
+        xml.replace(at, from.size(), "<ID>" + id + "</ID>");
+    }
+    return xml;
+}
+
+// The program's data with its report core wrapped for XsltHold (the count of the invoice's lines handed to the hook)
+// while the scope lives.
+class HeldReportCore
+{
+public:
+    HeldReportCore()
+    {
+        AppTest::WrapProgramTemplate(m_program, "QvnReportCore", "count(/*/*[local-name() = 'InvoiceLines']/*)");
+        CsReaderSettings::SetProgramFolder(CString(m_program.Path().c_str()));
+    }
+    ~HeldReportCore() { CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR); }
+    HeldReportCore(const HeldReportCore&) = delete;
+    HeldReportCore& operator=(const HeldReportCore&) = delete;
+
+private:
+    AppTest::ScratchFolder m_program;
+};
+} // namespace
+
+// Three files clicked in the folder tree one after another, the 10,000-line invoice, a 1,000-line one and a signed
+// package: queued all three while the window was busy, and at a user's pace, each click while the file before is being
+// read. The clicks reach the tree as its own mouse events at the rows' places taken before the first. Each lands on the
+// row it aimed at (the tree does not move under the pointer), and the marked row, the document tree, the page, its band
+// and the records are all the package's. At a user's pace the invoices' pages are held until the package is shown:
+// their work, ended after it, shows nothing.
+TEST_F(GuiOpenRoad, QuickClicksInTheFolderTreeShowTheLastFileEverywhere)
+{
+    const AppTest::ScratchFolder quick;
+    const std::string first = quick.Write("a-dlouha.isdoc", WithId(AppTest::LongInvoice(10000), "FV-DLOUHA-10000"));
+    const std::string second = quick.Write("b-tisic.isdoc", WithId(AppTest::LongInvoice(1000), "FV-TISIC-1000"));
+    // Named short, so that its row fits the tree's width.
+    const std::string signedPackage = AppTest::WriteSignedPackage(quick);
+    ASSERT_FALSE(signedPackage.empty());
+    const std::string last = quick.Path() + "/c-balik.isdocx";
+    std::filesystem::rename(signedPackage, last);
+    const std::string lastId = "FV-111999/2011";
+    const std::vector<std::string> files = {first, second, last};
+    const HeldReportCore core;
+    XsltHold::Gate* gate = nullptr;
+    XsltHold::Scope hook(
+        [&gate](int lines)
+        {
+            if (gate != nullptr && lines >= 1000)
+            {
+                gate->Pass();
+            }
+        });
+    std::vector<std::string> chosen;
+    const auto onSelection = [&chosen](wxTreeEvent& event)
+    {
+        event.Skip();
+        if (!Tree().IsChangingItself() && event.GetItem().IsOk())
+        {
+            chosen.emplace_back(Tree().GetItemPath(event.GetItem()).GetString());
+        }
+    };
+    Tree().Bind(wxEVT_TREE_SEL_CHANGED, onSelection);
+    const auto click = [](const wxPoint& point)
+    {
+        for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+        {
+            wxMouseEvent event(type);
+            event.SetPosition(point);
+            event.m_leftDown = type == wxEVT_LEFT_DOWN;
+            event.SetEventObject(&Tree());
+            Tree().GetEventHandler()->ProcessEvent(event);
+        }
+    };
+    const auto recordTexts = []
+    {
+        std::vector<std::string> texts;
+        const CsStatusRecords& records = Child().GetStatusPane()->GetRecords();
+        for (int i = 0; i < records.GetCount(); ++i)
+        {
+            texts.emplace_back(records.GetAt(i).GetText().GetString());
+        }
+        return texts;
+    };
+    const auto lastEverywhere = [&]
+    {
+        CsISDOCView* pane = Child().GetISDOCPane();
+        return TreeIsOn(last) && !g_pApp->IsOpening() && g_pApp->GetCurrentPath() == last.c_str() && pane != nullptr &&
+               pane == Child().GetDocumentPane() && !pane->IsPreparingPage() && PageReads(lastId);
+    };
+
+    for (const bool queued : {true, false})
+    {
+        SCOPED_TRACE(queued ? "queued while the window was busy" : "at a user's pace");
+        g_pApp->CloseDocument(TRUE);
+        chosen.clear();
+        // The folder open in the tree, its three files in view and none of them selected.
+        ASSERT_TRUE(PumpUntil([] { return !Tree().IsBusy(); }));
+        Tree().SelectPathSync(CString(first.c_str()));
+        Tree().ClearSelection();
+        Tree().EnsureVisible(ShownItem(last));
+        Tree().EnsureVisible(ShownItem(first));
+        std::vector<wxPoint> points;
+        for (const std::string& file : files)
+        {
+            points.push_back(ItemPoint(Tree(), ShownItem(file)));
+        }
+        for (std::size_t i = 0; i < files.size(); ++i)
+        {
+            int flags = 0;
+            ASSERT_TRUE(Tree().HitTest(points[i], flags) == ShownItem(files[i])) << files[i] << " is out of view";
+        }
+        const wxTreeItemId top = Tree().GetFirstVisibleItem();
+        XsltHold::Gate held;
+        gate = queued ? nullptr : &held;
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            click(points[i]);
+            // At a user's pace the next click comes while this file is being read: its page is under way.
+            if (!queued && i + 1 < points.size())
+            {
+                EXPECT_TRUE(PumpUntil([&] { return held.Held() == static_cast<int>(i) + 1; }, 30000))
+                    << files[i] << " is not being read";
+            }
+        }
+
+        const auto checkLast = [&]
+        {
+            EXPECT_EQ(files, chosen) << "a click landed on another row";
+            EXPECT_TRUE(Tree().GetFirstVisibleItem() == top) << "the tree scrolled";
+            wxTreeCtrl* documents = GetDocumentTree();
+            wxTreeItemIdValue cookie;
+            const wxTreeItemId root = documents->GetRootItem().IsOk()
+                                          ? documents->GetFirstChild(documents->GetRootItem(), cookie)
+                                          : wxTreeItemId();
+            ASSERT_TRUE(root.IsOk());
+            EXPECT_EQ(lastId, std::string(documents->GetItemText(root).utf8_str()));
+            const CsLectorix* band = Child().GetISDOCPane()->GetBandReader();
+            ASSERT_NE(nullptr, band);
+            EXPECT_STREQ(last.c_str(), band->GetDisplayPath());
+            EXPECT_TRUE(Child().GetISDOCPane()->IsVerdictShown());
+            EXPECT_EQ(g_pApp->GetReader()->GetSignatureState(), band->GetSignatureState());
+            const std::vector<std::string> texts = recordTexts();
+            ASSERT_FALSE(texts.empty());
+            EXPECT_NE(std::string::npos, texts.front().find("c-balik")) << texts.front();
+            for (const std::string& text : texts)
+            {
+                EXPECT_EQ(std::string::npos, text.find("a-dlouha")) << text;
+                EXPECT_EQ(std::string::npos, text.find("b-tisic")) << text;
+            }
+        };
+        EXPECT_TRUE(PumpUntil(lastEverywhere, 30000)) << "the package is not what the window shows";
+        checkLast();
+        const std::vector<std::string> records = recordTexts();
+
+        // The invoices' pages go on, and their readings end: nothing changes.
+        held.Open();
+        EXPECT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }, 30000));
+        Pump(300);
+        EXPECT_TRUE(lastEverywhere());
+        checkLast();
+        EXPECT_EQ(records, recordTexts());
+        EXPECT_TRUE(g_messages.empty());
+        gate = nullptr;
+    }
+    Tree().Unbind(wxEVT_TREE_SEL_CHANGED, onSelection);
+    g_pApp->CloseDocument(TRUE);
+}
+
+// F5 after a refused reading (the open file emptied, F5, both boxes closed) reads the file again at every press, as it
+// is on disk then: an invoice shows its amount, a package its attachments, a deleted file its refusal.
+TEST_F(GuiOpenRoad, F5AfterARefusedReadingReadsEachNewVersion)
+{
+    const std::string invoice = g_pFolder->Path() + "/e-verze.isdoc";
+    const std::string package = g_pFolder->Path() + "/e-verze.isdocx";
+    const auto writeInvoice = [](const std::string& payable)
+    { return [payable] { g_pFolder->Write("e-verze.isdoc", Invoice(payable)); }; };
+    const auto writePackage = [&](int attachments)
+    {
+        return [&package, attachments]
+        {
+            std::vector<std::pair<std::string, std::string>> files;
+            for (int i = 1; i <= attachments; ++i)
+            {
+                files.emplace_back("priloha" + std::to_string(i) + ".txt", std::to_string(i));
+            }
+            ASSERT_TRUE(WritePackage(package, files));
+        };
+    };
+    const auto remove = [](const std::string& path) { return [path] { std::filesystem::remove(path); }; };
+    const auto empty = [](const std::string& path) { return [path] { std::ofstream(path, std::ios::trunc); }; };
+    struct Version
+    {
+        const char* name;
+        std::function<void()> write;
+        // What the reading shows: an amount on the page, a count of attachments, or (empty, -1) a refusal.
+        std::string payable;
+        int attachments;
+    };
+    const struct
+    {
+        const char* name;
+        const std::string* file;
+        std::function<void()> first;
+        std::vector<Version> versions;
+    } files[] = {
+        {"an invoice",
+         &invoice,
+         writeInvoice("6655"),
+         {{"emptied", empty(invoice), "", -1},
+          {"an invoice", writeInvoice("4817.35"), "4817,35", -1},
+          {"deleted", remove(invoice), "", -1},
+          {"another invoice", writeInvoice("3301.90"), "3301,90", -1}}},
+        {"a package",
+         &package,
+         writePackage(1),
+         {{"emptied", empty(package), "", -1},
+          {"a package", writePackage(2), "", 2},
+          {"deleted", remove(package), "", -1},
+          {"another package", writePackage(3), "", 3}}},
+    };
+    wxUIActionSimulator input;
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.name);
+        file.first();
+        g_pApp->OpenFile(CString(file.file->c_str()));
+        ASSERT_TRUE(g_pApp->GetReader()->IsLoaded());
+        for (const Version& version : file.versions)
+        {
+            SCOPED_TRACE(version.name);
+            version.write();
+            g_messages.clear();
+            Focus(&Tree());
+            input.Char(WXK_F5);
+            if (version.payable.empty() && version.attachments < 0)
+            {
+                ASSERT_TRUE(PumpUntil([] { return g_messages.size() >= 2 && !g_pApp->IsOpening(); })) << "no refusal";
+                EXPECT_EQ(0u, g_messages[0].rfind(CsISDOCResMgr::LoadStringA(1511).GetString(), 0)) << g_messages[0];
+                EXPECT_EQ(FailureText(*file.file), g_messages[1]);
+                EXPECT_EQ(CsViewKind::Wallpaper, PaneKind());
+                EXPECT_FALSE(g_pApp->GetReader()->IsLoaded());
+                continue;
+            }
+            EXPECT_TRUE(PumpUntil(
+                [&]
+                {
+                    return !g_pApp->IsOpening() && g_pApp->GetReader()->IsLoaded() &&
+                           (version.payable.empty() || PageReads(version.payable)) &&
+                           (version.attachments < 0 ||
+                            g_pApp->GetReader()->GetSupplementCount() == version.attachments);
+                }))
+                << "the new version is not shown";
+            EXPECT_STREQ(file.file->c_str(), g_pApp->GetCurrentPath());
+            EXPECT_TRUE(g_messages.empty()) << g_messages.front();
+        }
+    }
+    g_pApp->CloseDocument(TRUE);
+    std::filesystem::remove(invoice);
+    std::filesystem::remove(package);
+}
+
+// F5 on the 10,000-line package, and on a long plain invoice, reads it and makes its page on workers while the window
+// goes on: with the page's transformation held on its worker (the report core, wrapped for this test), a call posted to
+// the window runs before the worker is let go, and the new page comes after. Nothing of it is made on the window
+// thread.
+TEST_F(GuiOpenRoad, TheWindowAnswersWhileF5ReadsALongFile)
+{
+    const std::string package = g_pFolder->Path() + "/f-dlouhy.isdocx";
+    ASSERT_TRUE(WritePackage(package, {{"a.txt", "aaa"}}, WithId(AppTest::LongInvoice(10000), "FV-DLOUHY-BALIK")));
+    const std::string invoice =
+        g_pFolder->Write("f-dlouha.isdoc", WithId(AppTest::LongInvoice(2000), "FV-DLOUHA-2000"));
+    const struct
+    {
+        const char* name;
+        const std::string* file;
+        std::string id;
+    } files[] = {{"the 10,000-line package", &package, "FV-DLOUHY-BALIK"},
+                 {"a 2,000-line invoice", &invoice, "FV-DLOUHA-2000"}};
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.name);
+        g_pApp->OpenFile(CString(file.file->c_str()));
+        ASSERT_TRUE(g_pApp->GetReader()->IsLoaded());
+        const std::string id = file.id;
+        ASSERT_TRUE(PumpUntil([&id] { return PageReads(id); }, 40000));
+        const HeldReportCore core;
+        XsltHold::Gate gate;
+        std::atomic<int> onWindowThread(0);
+        XsltHold::Scope hook(
+            [&](int lines)
+            {
+                if (wxThread::IsMain())
+                {
+                    ++onWindowThread;
+                    return;
+                }
+                if (lines >= 1000)
+                {
+                    gate.Pass();
+                }
+            });
+
+        const CString before = Child().GetISDOCPane()->GetRenderedPage();
+        wxUIActionSimulator input;
+        Focus(PageOf(Child().GetISDOCPane()));
+        input.Char(WXK_F5);
+        ASSERT_TRUE(PumpUntil([&] { return gate.Held() == 1; }, 40000)) << "F5 made no page on a worker";
+        bool answered = false;
+        g_pApp->CallAfter([&answered] { answered = true; });
+        EXPECT_TRUE(PumpUntil([&] { return answered; })) << "the window does not answer";
+        EXPECT_EQ(1, gate.Held());
+        EXPECT_TRUE(g_pApp->IsOpening());
+        gate.Open();
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                CsISDOCView* pane = Child().GetISDOCPane();
+                return !g_pApp->IsOpening() && pane != nullptr && pane->GetRenderedPage() != before && PageReads(id);
+            },
+            40000));
+        EXPECT_EQ(0, onWindowThread.load());
+        EXPECT_TRUE(g_messages.empty());
+        EXPECT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }, 40000));
+    }
+    g_pApp->CloseDocument(TRUE);
+    std::filesystem::remove(package);
+    std::filesystem::remove(invoice);
 }

@@ -17,6 +17,7 @@
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsListBar.h"
 #include "viewer/app/CsMainFrame.h"
+#include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderLanguage.h"
@@ -149,23 +150,6 @@ protected:
     }
 };
 
-// The program's data copied into program with its template Xsl/<name>.xsl wrapped: the wrapper hands the value of the
-// XPath expression hold to XsltHold first, then makes the page as the template does.
-void WrapProgramTemplate(const AppTest::ScratchFolder& program, const std::string& name, const std::string& hold)
-{
-    std::filesystem::copy(VELMORA_VIEWER_DATA_DIR, program.Path(), std::filesystem::copy_options::recursive);
-    const std::filesystem::path xsl = std::filesystem::path(program.Path()) / "Xsl" / (name + ".xsl");
-    std::filesystem::rename(xsl, xsl.parent_path() / (name + "Wrapped.xsl"));
-    std::ofstream(xsl) << R"x(<?xml version="1.0"?>
-<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:t="urn:velmora:test"
-    exclude-result-prefixes="t">
-  <xsl:import href=")x" << name << R"x(Wrapped.xsl"/>
-  <xsl:template match="/">
-    <xsl:value-of select="t:hold()x" << hold << R"x()"/>
-    <xsl:apply-imports/>
-  </xsl:template>
-</xsl:stylesheet>)x";
-}
 } // namespace
 
 TEST_F(GuiReaderApp, StartedOnASampleShowsTheRenderedInvoice)
@@ -573,21 +557,47 @@ TEST_F(GuiReaderApp, AnOpenShowsThatTheProgramIsAtWorkUntilItsPageHasCome)
 
     watcher.file = g_pFolder->Write("odmitnuty.isdoc", "<poznamka/>");
     open();
+    // The file is read on a worker: busy from the dialog's answer on.
+    EXPECT_TRUE(wxIsBusy());
+    EXPECT_EQ("Otevírá se soubor…", statusLine());
     // The statement that the file is no ISDOC document comes from its reading; the failed open's message after it.
-    ASSERT_EQ(2u, watcher.linesAtBoxes.size());
+    ASSERT_TRUE(PumpUntil([&] { return watcher.linesAtBoxes.size() == 2 && !g_pApp->IsOpening(); }, 60000));
     EXPECT_EQ("Otevírá se soubor…", watcher.linesAtBoxes[0]);
     EXPECT_TRUE(watcher.busyAtBoxes[0]);
     EXPECT_EQ("", statusLine());
     EXPECT_FALSE(wxIsBusy());
 
+    // What the window shows as the open ends, once the file is read.
+    struct Shown
+    {
+        bool bPreparing = false;
+        bool bBusy = false;
+        std::string strLine;
+        std::string strPath;
+    };
+    std::vector<Shown> atOpened;
+    CsOpenTrace::SetObserver(
+        [&](const char* step)
+        {
+            CsISDOCView* shown = Child().GetISDOCPane();
+            if (wxThread::IsMain() && std::string(step) == "file opened" && shown != nullptr)
+            {
+                atOpened.push_back(Shown{shown->IsPreparingPage() != FALSE, wxIsBusy(), statusLine(),
+                                         g_pApp->GetReader()->GetDisplayPath().GetString()});
+            }
+        });
     watcher.file = g_pFolder->Write("otevreny.isdoc", InvoiceGenerator::Make602(2000));
     open();
+    EXPECT_TRUE(wxIsBusy());
+    ASSERT_TRUE(PumpUntil([&] { return !g_pApp->IsOpening(); }, 60000));
+    CsOpenTrace::SetObserver(nullptr);
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
-    EXPECT_EQ(watcher.file, std::string(g_pApp->GetReader()->GetDisplayPath().GetString()));
-    EXPECT_TRUE(pane->IsPreparingPage());
-    EXPECT_TRUE(wxIsBusy());
-    EXPECT_EQ("Připravuje se stránka…", statusLine());
+    ASSERT_EQ(1u, atOpened.size());
+    EXPECT_EQ(watcher.file, atOpened[0].strPath);
+    EXPECT_TRUE(atOpened[0].bPreparing);
+    EXPECT_TRUE(atOpened[0].bBusy);
+    EXPECT_EQ("Připravuje se stránka…", atOpened[0].strLine);
     ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); }, 60000)) << "still busy";
     EXPECT_TRUE(ShowsFile(*pane, pane->GetRenderedPage(), ""));
     EXPECT_FALSE(wxIsBusy());
@@ -761,7 +771,7 @@ TEST_F(GuiReaderApp, APackagesSourcePageIsMadeAheadOffTheWindowThread)
     ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*started, started->GetRenderedPage(), "FV-1/2021"); }));
     ASSERT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }));
     AppTest::ScratchFolder program;
-    WrapProgramTemplate(program, "copy", "1");
+    AppTest::WrapProgramTemplate(program, "copy", "1");
     CsReaderSettings::SetProgramFolder(CString(program.Path()));
     XsltHold::Gate gate;
     std::atomic<int> onWorkers(0);
@@ -881,7 +891,7 @@ TEST_F(GuiReaderApp, ASmallInvoiceOpensWhileALongRefusedOnesPageIsHeld)
     // The program's data with its report core wrapped: the wrapper hands the count of the invoice's lines to the test
     // first, then makes the page as the core does.
     AppTest::ScratchFolder program;
-    WrapProgramTemplate(program, "QvnReportCore", "count(/*/*[local-name() = 'InvoiceLines']/*)");
+    AppTest::WrapProgramTemplate(program, "QvnReportCore", "count(/*/*[local-name() = 'InvoiceLines']/*)");
     CsReaderSettings::SetProgramFolder(CString(program.Path()));
     XsltHold::Gate gate;
     std::atomic<int> longPages(0);

@@ -588,6 +588,7 @@ TEST_F(GuiReaderCommands, ExceptionInACommandIsReportedAndClosesTheHalfOpenDocum
 
     // The program is still running: the exception became the open's failure report, in the program's words (its
     // own text is English, for developers).
+    ASSERT_TRUE(PumpUntil([] { return g_messages.size() >= 2 && !g_pApp->IsOpening(); }));
     ASSERT_EQ(2u, g_messages.size());
     EXPECT_EQ("Soubor " + broken + " se nepodařilo otevřít.\n\nOperaci přerušila vnitřní chyba programu.",
               g_messages[1]);

@@ -80,17 +80,16 @@ TEST_F(GuiDirTree, FillsFromAWorkerAndSelectsAPath)
     m_pTree->SetFileFilter("isdoc|isdocx");
     m_pTree->Populate();
     EXPECT_TRUE(m_pTree->IsBusy());
-    m_pTree->SelectPathAsync(CString(m_strRoot + "/docs")); // dropped: the tree is still filling
+    // Asked for while the tree is still filling: walked to once it has filled.
+    m_pTree->SelectPathAsync(CString(m_strRoot + "/docs"));
     ASSERT_TRUE(ToolkitGui::PumpUntil([&] { return !m_pTree->IsBusy(); }));
 
     wxTreeItemIdValue cookie;
     const wxTreeItemId root = m_pTree->GetFirstChild(m_pTree->GetRootItem(), cookie);
     ASSERT_TRUE(root.IsOk());
     EXPECT_EQ((std::vector<std::string>{"docs", "other"}), ChildLabels(root));
-    EXPECT_FALSE(m_pTree->GetSelectedItem().m_strPath == CString(m_strRoot + "/docs"));
 
     // Selecting a folder lists it: both spellings of the extension, no hidden or filtered entries.
-    m_pTree->SelectPathSync(CString(m_strRoot + "/docs"));
     const CsDirTreeItem selected = m_pTree->GetSelectedItem();
     EXPECT_STREQ((m_strRoot + "/docs").c_str(), selected.m_strPath.GetString());
     EXPECT_TRUE(selected.m_bFolder);
@@ -108,6 +107,44 @@ TEST_F(GuiDirTree, FillsFromAWorkerAndSelectsAPath)
 
     m_pTree->ClearSelection();
     EXPECT_TRUE(m_pTree->GetSelectedItem().m_strPath.IsEmpty());
+}
+
+// Paths asked for one after another before the tree has walked to the first: the last one is selected, and no earlier
+// one after it. A path the tree shows is selected where it stands, the folders above it not listed again: a folder the
+// user unfolded beside it stays unfolded, and the rows do not move.
+TEST_F(GuiDirTree, TheLastPathAskedForIsSelectedWhereItStands)
+{
+    for (int index = 0; index < 40; ++index)
+    {
+        std::ofstream(m_strRoot + "/docs/f" + std::to_string(100 + index) + ".isdoc") << "x";
+    }
+    m_pTree->SetRootFolder(CString(m_strRoot));
+    m_pTree->SetShowFiles(TRUE);
+    m_pTree->SetFileFilter("isdoc|isdocx");
+    m_pTree->PopulateSync();
+    m_pTree->SelectPathSync(CString(m_strRoot + "/docs/a.isdoc"));
+    ASSERT_STREQ((m_strRoot + "/docs/a.isdoc").c_str(), m_pTree->GetSelectedItem().m_strPath.GetString());
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId root = m_pTree->GetFirstChild(m_pTree->GetRootItem(), cookie);
+    const wxTreeItemId docs = Child(root, "docs");
+    const wxTreeItemId year = Child(docs, "2024");
+    m_pTree->Expand(year);
+    ASSERT_TRUE(ToolkitGui::PumpUntil([&] { return !m_pTree->IsBusy() && m_pTree->IsExpanded(year); }));
+    // Scrolled so that the rows of the files stand somewhere in the middle.
+    m_pTree->ScrollTo(Child(docs, "f110.isdoc"));
+    ToolkitGui::Pump(50);
+    const wxTreeItemId top = m_pTree->GetFirstVisibleItem();
+    ASSERT_TRUE(top.IsOk());
+
+    for (const char* name : {"f103.isdoc", "f108.isdoc", "f105.isdoc"})
+    {
+        m_pTree->SelectPathAsync(CString(m_strRoot + "/docs/" + name));
+    }
+    ASSERT_TRUE(ToolkitGui::PumpUntil([&] { return !m_pTree->IsBusy(); }));
+    ToolkitGui::Pump(50);
+    EXPECT_STREQ((m_strRoot + "/docs/f105.isdoc").c_str(), m_pTree->GetSelectedItem().m_strPath.GetString());
+    EXPECT_TRUE(m_pTree->IsExpanded(year)) << "the unfolded folder was folded";
+    EXPECT_TRUE(m_pTree->GetFirstVisibleItem() == top) << "the tree scrolled";
 }
 
 TEST_F(GuiDirTree, DrivesModeListsTheRoot)
