@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace
@@ -127,6 +128,7 @@ struct StoppableText
     const CsXsltStop* pStop;
 };
 
+// A text that cannot grow ends the save with libxml2's own error, as a stop does: nothing unwinds through its frames.
 int WriteUnlessStopped(void* context, const char* buffer, int length)
 {
     auto* sink = static_cast<StoppableText*>(context);
@@ -134,7 +136,14 @@ int WriteUnlessStopped(void* context, const char* buffer, int length)
     {
         return -1;
     }
-    sink->bytes.append(buffer, static_cast<std::size_t>(length));
+    try
+    {
+        sink->bytes.append(buffer, static_cast<std::size_t>(length));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return -1;
+    }
     return length;
 }
 
