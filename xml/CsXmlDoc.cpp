@@ -97,8 +97,9 @@ void InsertIndentation(xmlDocPtr doc, xmlNodePtr element, int level)
     xmlAddChild(element, indentation(level));
 }
 
-// Formatting into the tree itself instead of re-parsing formatted output: a second parse fails for HTML and
-// costs a further copy. HTML trees are left as they are and formatted when written.
+// The indentation of the canonical form, which writes what the tree holds: formatted into the tree itself instead of
+// re-parsing formatted output, as a second parse fails for HTML and costs a further copy. HTML trees are left as they
+// are.
 void IndentInPlace(xmlDocPtr doc)
 {
     if (IsHtml(doc))
@@ -561,15 +562,22 @@ _xmlDoc* CsXmlDoc::PrepareDocumentForSave(_xmlDoc* tree, int indent)
     return indent ? IndentDocument(tree) : xmlCopyDoc(tree, 1);
 }
 
+// Only the canonical form needs its indentation in a tree, as canonical XML writes what the tree holds: every other
+// form is indented by libxml2's formatter as it is written, from the tree itself, which a long document's save would
+// otherwise copy whole (with two nodes of blanks for each element) only to write it.
 int CsXmlDoc::SaveToFileInternal(_xmlDoc* tree, CString path, int indent, int canonical)
 {
-    DocHolder prepared(PrepareDocumentForSave(tree, indent));
-    return WritePreparedToFile(prepared.get(), path, indent, canonical);
+    if (tree && canonical && indent)
+    {
+        DocHolder indented(IndentDocument(tree));
+        return WritePreparedToFile(indented.get(), path, indent, canonical);
+    }
+    return WritePreparedToFile(tree, path, indent, canonical);
 }
 
 int CsXmlDoc::SaveOwnedTreeToFile(_xmlDoc* owned, CString path, int indent, int canonical, bool underStop)
 {
-    if (owned && indent)
+    if (owned && canonical && indent)
     {
         IndentInPlace(owned);
     }
@@ -608,7 +616,7 @@ int CsXmlDoc::WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, i
     else
     {
         CString encoding = CsLibXml2Layer::GetDocumentCharset(m_eSourceCodePage);
-        const int options = (indent && IsHtml(prepared)) ? XML_SAVE_FORMAT : 0;
+        const int options = indent ? XML_SAVE_FORMAT : 0;
         xmlSaveCtxtPtr context =
             stop != nullptr ? xmlSaveToIO(WriteToFileUnlessStopped, nullptr, &sink, encoding.GetString(), options)
                             : xmlSaveToFd(file.GetDescriptor(), encoding.GetString(), options);
@@ -625,14 +633,18 @@ int CsXmlDoc::WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, i
 int CsXmlDoc::SaveToStringInternal(_xmlDoc* tree, CString& out, int indent, int canonical, int convertOutput)
 {
     out.Empty();
-    DocHolder prepared(PrepareDocumentForSave(tree, indent));
-    return WritePreparedToString(prepared.get(), out, indent, canonical, convertOutput);
+    if (tree && canonical && indent)
+    {
+        DocHolder indented(IndentDocument(tree));
+        return WritePreparedToString(indented.get(), out, indent, canonical, convertOutput);
+    }
+    return WritePreparedToString(tree, out, indent, canonical, convertOutput);
 }
 
 int CsXmlDoc::SaveOwnedTreeToString(_xmlDoc* owned, CString& out, int indent, int canonical, int convertOutput,
                                     bool underStop)
 {
-    if (owned && indent)
+    if (owned && canonical && indent)
     {
         IndentInPlace(owned);
     }
@@ -675,7 +687,7 @@ int CsXmlDoc::WritePreparedToString(_xmlDoc* prepared, CString& out, int indent,
     {
         encoding = CsLibXml2Layer::GetDocumentCharset(m_eSourceCodePage);
     }
-    const int options = (indent && IsHtml(prepared)) ? XML_SAVE_FORMAT : 0;
+    const int options = indent ? XML_SAVE_FORMAT : 0;
     // A transformation's result: a stop asked for while it is written ends the writing at the next block, and
     // libxml2 walks the rest of the tree without writing a byte.
     StoppableText sink{std::string(), underStop ? m_pXsltStop.get() : nullptr};
