@@ -6,6 +6,7 @@
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlNodeTypes.h"
 #include "xml/CsXsltStop.h"
+#include "xml/detail/CsOutputText.h"
 #include "xml/detail/CsReplaceFile.h"
 #include "xml/detail/CsXmlNodeRegistry.h"
 
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <string>
 
 namespace
@@ -121,15 +121,16 @@ CString BufferText(const xmlChar* content, int size)
 }
 
 // The text a document is written into, for a transformation's result only while nobody has asked its
-// transformation to stop (without a stop, to the end). A std::string grows by doubling: libxml2 2.9's xmlBuffer grows
-// by exactly what each write asks, so wherever a reallocation copies, a long text would cost the square of its length.
+// transformation to stop (without a stop, to the end). It doubles as it fills (CsOutputText): libxml2 2.9's xmlBuffer
+// grows by exactly what each write asks, so wherever a reallocation copies, a long text would cost the square of its
+// length.
 struct StoppableText
 {
-    std::string bytes;
-    const CsXsltStop* pStop;
+    CsOutputText text;
+    const CsXsltStop* pStop = nullptr;
 };
 
-// A text that cannot grow ends the save with libxml2's own error, as a stop does: nothing unwinds through its frames.
+// A text that cannot grow ends the save with libxml2's own error, as a stop does.
 int WriteUnlessStopped(void* context, const char* buffer, int length)
 {
     auto* sink = static_cast<StoppableText*>(context);
@@ -137,15 +138,7 @@ int WriteUnlessStopped(void* context, const char* buffer, int length)
     {
         return -1;
     }
-    try
-    {
-        sink->bytes.append(buffer, static_cast<std::size_t>(length));
-    }
-    catch (const std::bad_alloc&)
-    {
-        return -1;
-    }
-    return length;
+    return sink->text.Append(buffer, static_cast<std::size_t>(length)) ? length : -1;
 }
 
 // The same for the temporary file a transformation's result is written into: once a stop is asked for, nothing more
@@ -690,7 +683,8 @@ int CsXmlDoc::WritePreparedToString(_xmlDoc* prepared, CString& out, int indent,
     const int options = indent ? XML_SAVE_FORMAT : 0;
     // A transformation's result: a stop asked for while it is written ends the writing at the next block, and
     // libxml2 walks the rest of the tree without writing a byte.
-    StoppableText sink{std::string(), underStop ? m_pXsltStop.get() : nullptr};
+    StoppableText sink;
+    sink.pStop = underStop ? m_pXsltStop.get() : nullptr;
     xmlSaveCtxtPtr context = xmlSaveToIO(WriteUnlessStopped, nullptr, &sink, encoding.GetString(), options);
     if (!context)
     {
@@ -700,7 +694,7 @@ int CsXmlDoc::WritePreparedToString(_xmlDoc* prepared, CString& out, int indent,
     ok = xmlSaveClose(context) >= 0 && ok && (sink.pStop == nullptr || !sink.pStop->IsRequested());
     if (ok)
     {
-        out = CString(std::move(sink.bytes));
+        out = CString(sink.text.View());
     }
     return ok ? 1 : 0;
 }
