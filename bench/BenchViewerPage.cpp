@@ -91,8 +91,8 @@ void BM_ViewerReportTransform(benchmark::State& state)
 }
 BENCHMARK(BM_ViewerReportTransform)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The XML source page's text of the large invoice, made by the reader from the document it holds (the copy template,
-// then escaping and colouring), beside xsltproc running the copy template on the same file.
+// The XML source page's text of the large invoice, made by the reader from the document it holds (its text written
+// indented, then escaped and coloured), beside xmllint --format reading and writing the same file indented.
 void BM_ViewerSourcePageText(benchmark::State& state)
 {
     CsReaderSettings::SetProgramFolder(VELMORA_PROGRAM_DIR);
@@ -110,10 +110,10 @@ void BM_ViewerSourcePageText(benchmark::State& state)
         benchmark::DoNotOptimize(page.GetString());
     }
     const BenchTools::ToolRun tool =
-        BenchTools::RunTool({"xsltproc", "--nonet", "-o", BenchTools::ScratchFolder() + "/xsltproc-source.xml",
-                             CsReaderSettings::CopyXslPath().GetString(), LargeInvoice()});
+        BenchTools::RunTool({"xmllint", "--nonet", "--format", "--output",
+                             BenchTools::ScratchFolder() + "/xmllint-source.xml", LargeInvoice()});
     state.counters["page_bytes"] = static_cast<double>(bytes);
-    state.counters["xsltproc_s"] = tool.iExitCode == 0 ? tool.dSeconds : -1;
+    state.counters["xmllint_s"] = tool.iExitCode == 0 ? tool.dSeconds : -1;
 }
 BENCHMARK(BM_ViewerSourcePageText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
