@@ -30,6 +30,7 @@
 
 #include <fcntl.h>
 #include <libxml/tree.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,12 +163,24 @@ template <class Use> void WithOwnReading(const CsDocumentBytes& bytes, const std
     }
 }
 
+// What becomes of the memory a worker's work freed once its result is handed over: kept for the process by the
+// thread's own arena, or given back to the system. A page's worker frees a tree of its own, hundreds of megabytes for
+// a long invoice, which the next worker and the window thread, each taking memory from an arena of its own, would
+// take new memory beside rather than reuse. The reading frees little, and keeps its tree.
+enum class CsFreedMemory
+{
+    Kept,
+    GivenBack
+};
+
 // Runs work on a thread of its own that nobody waits for: a page that is no longer wanted (another file opened, the
 // window closed) is finished and dropped without holding anyone up. The work holds copies and shared handles of all
 // it uses but held, which the window thread owns: held (made on the window thread, and copied nowhere else) goes on
 // the window thread once the thread has been joined. The XML layer stays started for the work until then too. Throws
 // std::system_error when no thread starts.
-template <class Result, class Work> std::future<Result> StartDetached(Work work, std::shared_ptr<void> held = nullptr)
+template <class Result, class Work>
+std::future<Result> StartDetached(Work work, CsFreedMemory freed = CsFreedMemory::Kept,
+                                  std::shared_ptr<void> held = nullptr)
 {
     static const bool waitsAtExit = std::atexit(WaitForWorkers) == 0;
     static_cast<void>(waitsAtExit);
@@ -180,7 +193,7 @@ template <class Result, class Work> std::future<Result> StartDetached(Work work,
     try
     {
         std::thread thread(
-            [promise = std::move(promise), work = std::move(work), ended]() mutable
+            [promise = std::move(promise), work = std::move(work), ended, freed]() mutable
             {
                 try
                 {
@@ -189,6 +202,10 @@ template <class Result, class Work> std::future<Result> StartDetached(Work work,
                 catch (...)
                 {
                     promise.set_exception(std::current_exception());
+                }
+                if (freed == CsFreedMemory::GivenBack)
+                {
+                    malloc_trim(0);
                 }
                 ended->store(true);
             });
@@ -232,13 +249,16 @@ CString SourcePageOf(const CsDocumentBytes& bytes, const std::shared_ptr<CsXsltS
 }
 
 // Starts making order's source page on a thread of its own with make(stop), which the order stops when it is dropped,
-// with held as StartDetached holds it; without a thread the page is made on the window thread when it is asked for.
-template <class Make> void StartSourcePage(CsSourceOrder& order, Make make, std::shared_ptr<void> held = nullptr)
+// with freed and held as StartDetached takes them; without a thread the page is made on the window thread when it is
+// asked for.
+template <class Make>
+void StartSourcePage(CsSourceOrder& order, Make make, CsFreedMemory freed, std::shared_ptr<void> held = nullptr)
 {
     auto stop = std::make_shared<CsXsltStop>();
     try
     {
-        order.page = StartDetached<CString>([make = std::move(make), stop]() { return make(stop); }, std::move(held));
+        order.page =
+            StartDetached<CString>([make = std::move(make), stop]() { return make(stop); }, freed, std::move(held));
         order.stop = CsStopOnDrop(stop);
     }
     catch (const std::system_error&)
@@ -579,7 +599,8 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
                                });
                 CsOpenTrace::MarkFromWorker("report page made ahead");
                 return page;
-            });
+            },
+            CsFreedMemory::GivenBack);
         order.stop = CsStopOnDrop(stop);
     }
     catch (const std::system_error&)
@@ -617,7 +638,9 @@ CsSourceOrder CsLectorix::PrepareSourcePage(const CString& path, const CsDocumen
     {
         return order;
     }
-    StartSourcePage(order, [bytes](const std::shared_ptr<CsXsltStop>& stop) { return SourcePageOf(bytes, stop); });
+    StartSourcePage(
+        order, [bytes](const std::shared_ptr<CsXsltStop>& stop) { return SourcePageOf(bytes, stop); },
+        CsFreedMemory::GivenBack);
     return order;
 }
 
@@ -639,7 +662,7 @@ CsSourceOrder CsLectorix::PrepareDocumentSourcePage() const
     auto text = std::make_shared<const CsXmlDocText>(*source);
     StartSourcePage(
         order, [text](const std::shared_ptr<CsXsltStop>& stop) { return SourcePageOfText(*text, *stop); },
-        std::make_shared<CsXmlDocPtr>(source));
+        CsFreedMemory::Kept, std::make_shared<CsXmlDocPtr>(source));
     return order;
 }
 
