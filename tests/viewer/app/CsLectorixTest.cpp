@@ -187,9 +187,9 @@ TEST_F(CsLectorixTest, PagePreparedAlongsideTheReaderIsTheReadersOwnPage)
     }
 }
 
-// The source page made ahead from a reading of its own is, byte for byte, the page the reader makes from the document
-// it read: every sample, a document in another encoding with a declaration of its own, comments and CDATA, and no page
-// from a package or a broken file.
+// The source page made ahead, from a reading of its own or from the reader's document on a worker, is, byte for byte,
+// the page the reader makes from the document it read: every sample, a document in another encoding with a declaration
+// of its own, comments and CDATA, and no page from a package or a broken file.
 TEST_F(CsLectorixTest, SourcePagePreparedOnAWorkerIsTheReadersOwnPage)
 {
     AppTest::ScratchFolder folder;
@@ -227,6 +227,7 @@ TEST_F(CsLectorixTest, SourcePagePreparedOnAWorkerIsTheReadersOwnPage)
         ++compared;
         ASSERT_FALSE(prepared.IsEmpty());
         EXPECT_EQ(reader.BuildSourcePage().Str(), prepared.Str());
+        EXPECT_EQ(prepared.Str(), reader.PrepareDocumentSourcePage().page.get().Str());
     }
     EXPECT_GE(compared, samples - 1);
     for (const std::string& file : {AppTest::SamplePath("node-isdoc-pdf_test000.isdocx"),
@@ -316,7 +317,7 @@ TEST_F(CsLectorixTest, PagesShowTheBytesThatWereCheckedWhenTheFileIsReplaced)
         CsLectorix reader(m_pSettings);
         ASSERT_TRUE(reader.Open(path).IsOk());
         replace();
-        CsSourceOrder source = CsLectorix::PrepareSourcePage(path, reader.GetDocumentBytes());
+        CsSourceOrder source = reader.PrepareDocumentSourcePage();
         ASSERT_TRUE(source.page.valid());
         EXPECT_TRUE(showsChecked(source.page.get()));
         EXPECT_TRUE(showsChecked(reader.BuildSourcePage()));
@@ -334,7 +335,7 @@ TEST_F(CsLectorixTest, PagesShowTheBytesThatWereCheckedWhenTheFileIsReplaced)
         EXPECT_EQ(bytes, reader.GetDocumentBytes());
         EXPECT_TRUE(showsChecked(reader.RenderHtml()));
         EXPECT_TRUE(showsChecked(page.page.get().strHtml));
-        EXPECT_TRUE(showsChecked(CsLectorix::PrepareSourcePage(path, reader.GetDocumentBytes()).page.get()));
+        EXPECT_TRUE(showsChecked(reader.PrepareDocumentSourcePage().page.get()));
     }
 }
 
