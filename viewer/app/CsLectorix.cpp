@@ -308,6 +308,8 @@ void CsLectorix::Reset()
         CsTempFolder::DeleteFile(m_strSupplementTemp);
         m_strSupplementTemp.Empty();
     }
+    // A document a worker has read its source page from goes with its last handle here, once that worker has ended.
+    WorkerThreads().JoinEnded();
 }
 
 void CsLectorix::ClearDocument()
