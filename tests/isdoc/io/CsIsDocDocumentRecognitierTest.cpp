@@ -438,8 +438,10 @@ TEST(CsIsDocDocumentRecognitierTest, LongInvoicesWithLargeExtensionsLoadAndShape
          WithExtensions(10, Extension(CsLibXml2Layer::MAX_DISTINCT_NAMES,
                                       [](int i) { return "<erp:n" + std::to_string(i) + "/>"; })),
          Record::lrTooManyNames},
-        {"10,000 lines and 400,000 empty extension elements",
-         WithExtensions(10000, Extension(400000, [](int) { return "<erp:a/>"; })), Record::lrTooManyNodes},
+        // Each empty element is two nodes, with the text after it.
+        {"10,000 lines and empty extension elements of half the bound's nodes",
+         WithExtensions(10000, Extension(CsLibXml2Layer::MAX_DOCUMENT_NODES / 2, [](int) { return "<erp:a/>"; })),
+         Record::lrTooManyNodes},
     };
     for (const auto& c : cases)
     {
