@@ -91,8 +91,8 @@ void BM_ViewerReportTransform(benchmark::State& state)
 }
 BENCHMARK(BM_ViewerReportTransform)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The XML source page's text of the large invoice, made by the reader from the document it holds (the copy template,
-// then escaping and colouring), beside xsltproc running the copy template on the same file.
+// The XML source page's text of the large invoice, made by the reader from the document it holds (its text written
+// indented, then escaped and coloured), beside xmllint --format reading and writing the same file indented.
 void BM_ViewerSourcePageText(benchmark::State& state)
 {
     CsReaderSettings::SetProgramFolder(VELMORA_PROGRAM_DIR);
@@ -110,10 +110,10 @@ void BM_ViewerSourcePageText(benchmark::State& state)
         benchmark::DoNotOptimize(page.GetString());
     }
     const BenchTools::ToolRun tool =
-        BenchTools::RunTool({"xsltproc", "--nonet", "-o", BenchTools::ScratchFolder() + "/xsltproc-source.xml",
-                             CsReaderSettings::CopyXslPath().GetString(), LargeInvoice()});
+        BenchTools::RunTool({"xmllint", "--nonet", "--format", "--output",
+                             BenchTools::ScratchFolder() + "/xmllint-source.xml", LargeInvoice()});
     state.counters["page_bytes"] = static_cast<double>(bytes);
-    state.counters["xsltproc_s"] = tool.iExitCode == 0 ? tool.dSeconds : -1;
+    state.counters["xmllint_s"] = tool.iExitCode == 0 ? tool.dSeconds : -1;
 }
 BENCHMARK(BM_ViewerSourcePageText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -202,9 +202,11 @@ std::string StepName(const std::string& step)
 
 // Starts the program on the file with its own settings, cache and temporary folders under home and the extra
 // environment settings, reads its trace lines until the invoice pane has loaded a page of the program's own, or until
-// the trace step readyStep when one is given (or the time is up), then ends it with SIGTERM.
+// the trace step readyStep when one is given (or the time is up), then ends it with SIGTERM, after beforeEnd, when
+// given, has looked at the process.
 ProgramRun RunProgram(const std::string& program, const std::string& file, const std::string& home, int timeoutMs,
-                      const std::vector<std::string>& extraSettings = {}, const char* readyStep = nullptr)
+                      const std::vector<std::string>& extraSettings = {}, const char* readyStep = nullptr,
+                      const std::function<void(pid_t)>& beforeEnd = nullptr)
 {
     ProgramRun run;
     int pipeFds[2];
@@ -299,6 +301,10 @@ ProgramRun RunProgram(const std::string& program, const std::string& file, const
     if (paint.PaintedAt() >= 0)
     {
         run.steps.emplace("pane 4 painted", paint.PaintedAt() - start);
+    }
+    if (beforeEnd)
+    {
+        beforeEnd(pid);
     }
     const double signalled = BenchTools::MonotonicSeconds();
     kill(pid, SIGTERM);
@@ -543,7 +549,7 @@ std::string ReadText(const std::string& path)
 }
 
 // The browser's page processes (WebKit's web processes) started by this process, by id.
-std::vector<pid_t> PageProcesses()
+std::vector<pid_t> PageProcesses(pid_t parent = getpid())
 {
     std::vector<pid_t> found;
     DIR* proc = opendir("/proc");
@@ -551,7 +557,7 @@ std::vector<pid_t> PageProcesses()
     {
         return found;
     }
-    const std::string self = std::to_string(getpid());
+    const std::string self = std::to_string(parent);
     while (const dirent* entry = readdir(proc))
     {
         const std::string name = entry->d_name;
@@ -590,6 +596,94 @@ pid_t LargestPageProcess()
     }
     return largest;
 }
+
+// The processor time a process has used, in clock ticks; -1 once it cannot be read.
+long long CpuTicks(pid_t pid)
+{
+    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+    {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long long ticks = 0;
+    // After the name: state and ten more fields, then the user and system times.
+    for (int i = 0; i < 13 && fields >> field; ++i)
+    {
+        if (i >= 11)
+        {
+            ticks += std::atoll(field.c_str());
+        }
+    }
+    return ticks;
+}
+
+// Waits until the process has used no processor time for two seconds (its workers at rest), at most timeoutMs.
+void WaitUntilResting(pid_t pid, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    long long last = CpuTicks(pid);
+    int still = 0;
+    while (still < 20 && last >= 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const long long now = CpuTicks(pid);
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
+// The memory of a fresh `velmora FILE` process on the large invoice, from its start until it rests with the report
+// page shown and the source page made ahead (which the pane orders once the report page has loaded): the program's
+// own peak resident size (peak_mb) and the largest peak of its page processes (page_peak_mb), medians. Iteration time:
+// from the start to the loaded page.
+void BM_ViewerProcessPeakMemory(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+    {
+        state.SkipWithError("no display: run under xvfb-run");
+        return;
+    }
+    const std::string program = std::string(VELMORA_PROGRAM_DIR) + "/velmora";
+    const std::string home = BenchTools::ScratchFolder() + "/viewer-peak-home";
+    for (const char* folder : {"", "/config", "/cache", "/data", "/tmp"})
+    {
+        mkdir((home + folder).c_str(), 0700);
+    }
+    std::vector<double> peaks;
+    std::vector<double> pagePeaks;
+    for (auto _ : state)
+    {
+        double peak = 0;
+        double pagePeak = 0;
+        const ProgramRun run = RunProgram(program, LargeInvoice(), home, 60000, {}, nullptr,
+                                          [&](pid_t pid)
+                                          {
+                                              WaitUntilResting(pid, 60000);
+                                              peak = StatusMegabytes(pid, "VmHWM");
+                                              for (pid_t page : PageProcesses(pid))
+                                              {
+                                                  pagePeak = std::max(pagePeak, StatusMegabytes(page, "VmHWM"));
+                                              }
+                                          });
+        if (!run.bLoaded || run.steps.count("pane 4 loaded") == 0)
+        {
+            state.SkipWithError("the program did not show the page");
+            break;
+        }
+        state.SetIterationTime(run.steps.at("pane 4 loaded"));
+        peaks.push_back(peak);
+        pagePeaks.push_back(pagePeak);
+    }
+    if (!peaks.empty())
+    {
+        state.counters["peak_mb"] = BenchTools::Median(peaks);
+        state.counters["page_peak_mb"] = BenchTools::Median(pagePeaks);
+    }
+}
+BENCHMARK(BM_ViewerProcessPeakMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void Click(wxButton* button)
 {

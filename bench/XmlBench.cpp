@@ -14,6 +14,8 @@
 #include "InvoiceGenerator.h"
 #include "XmlOperations.h"
 #include "xml/CsLibXml2Layer.h"
+#include "xml/CsXmlDoc.h"
+#include "xml/CsXmlDocText.h"
 #include "xml/detail/CsStartTagScan.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -520,25 +523,28 @@ const int kMemoryBenchmarks = []
     return 0;
 }();
 
-// The source page's copy of a document (the program's own copy.xsl) whose root holds nothing but comments, beside
-// xsltproc with the same stylesheet, at three sizes: libxml2 finds the document order of a comment by walking back
-// over its siblings, so that a stylesheet that applies templates to them takes the square of their number.
-void SourceCopyAgainstTool(benchmark::State& state, std::size_t comments)
+// The source page's text (CsXmlDocText) of a document whose root holds nothing but comments, read and written, beside
+// xmllint --format doing the same, at three sizes: a copy through a stylesheet that applied templates to them once
+// took the square of their number, libxml2 finding the document order of a comment by walking back over its siblings.
+void SourceTextAgainstTool(benchmark::State& state, std::size_t comments)
 {
     const std::string path = BenchTools::ScratchFolder() + "/comments-" + std::to_string(comments) + ".xml";
-    const std::string output = BenchTools::ScratchFolder() + "/comments-copy.xml";
+    const std::string output = BenchTools::ScratchFolder() + "/comments-formatted.xml";
     BenchTools::WriteFile(path, Repeat("<r>", "<!-- c -->", "</r>", comments * 10 + 7));
     std::vector<double> ours, tool;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
-        const int result = XmlOperations::Xslt({output, VELMORA_COPY_XSL, path});
+        CsXmlDocPtr doc(new CsXmlDoc(CString(path)));
+        std::size_t written = 0;
+        const bool ok = doc->Load() == 1 &&
+                        CsXmlDocText(*doc).Write([&](std::string_view text) { written = text.size(); }) && written > 0;
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
-        const BenchTools::ToolRun run = BenchTools::RunTool({"xsltproc", "-o", output, VELMORA_COPY_XSL, path});
-        if (result != 0 || run.iExitCode != 0)
+        const BenchTools::ToolRun run = BenchTools::RunTool({"xmllint", "--format", "--output", output, path});
+        if (!ok || run.iExitCode != 0)
         {
-            state.SkipWithError("the copy or xsltproc failed");
+            state.SkipWithError("the text or xmllint failed");
             return;
         }
         ours.push_back(seconds);
@@ -550,12 +556,12 @@ void SourceCopyAgainstTool(benchmark::State& state, std::size_t comments)
     std::filesystem::remove(path);
 }
 
-const int kSourceCopyBenchmarks = []
+const int kSourceTextBenchmarks = []
 {
     for (const std::size_t comments : {std::size_t{10000}, std::size_t{20000}, std::size_t{40000}})
     {
-        benchmark::RegisterBenchmark(("Xml/source_copy/comments/" + std::to_string(comments)).c_str(),
-                                     [comments](benchmark::State& state) { SourceCopyAgainstTool(state, comments); })
+        benchmark::RegisterBenchmark(("Xml/source_text/comments/" + std::to_string(comments)).c_str(),
+                                     [comments](benchmark::State& state) { SourceTextAgainstTool(state, comments); })
             ->UseManualTime()
             ->Iterations(std::min(BenchTools::PairCount(), 5))
             ->Unit(benchmark::kMillisecond);

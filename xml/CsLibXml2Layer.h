@@ -117,12 +117,13 @@ public:
     // namespace URIs and short values libxml2 keeps in its name dictionary, the ID attributes (xml:id, Id), and the
     // nodes of the tree (detail/CsParseBounds.h says how each is counted). libxml2's dictionary and ID table stop
     // growing at 16,384 buckets: with the 50,000 entries these bounds allow, a look-up costs some four times what it
-    // costs among an invoice's 1,100. A node takes 120 bytes or more, and the program holds up to four trees of the
-    // file it shows (its reading, the page's, the source page's and its copy): about 1 GB at this bound. A 10,000-line
-    // invoice makes 530,000 nodes, 81 names and no IDs.
+    // costs among an invoice's 1,100. A node takes 120 bytes or more, and the program holds two trees of the file it
+    // shows while it opens it (its reading and the page's, made side by side), the reading's alone after: its peak is
+    // about 1.1 GB at this bound, an invoice of some 46,000 lines. An invoice makes 53 nodes a line (a 10,000-line one
+    // 530,000), 1,100 names (most of them short numbers) and no IDs.
     static constexpr int MAX_DISTINCT_NAMES = 30000;
     static constexpr int MAX_ID_ATTRIBUTES = 20000;
-    static constexpr int MAX_DOCUMENT_NODES = 1250000;
+    static constexpr int MAX_DOCUMENT_NODES = 2450000;
     static void SetMaxDocumentSize(std::size_t bytes);
     static std::size_t GetMaxDocumentSize();
 

@@ -6,6 +6,7 @@
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlNodeTypes.h"
 #include "xml/CsXsltStop.h"
+#include "xml/detail/CsOutputText.h"
 #include "xml/detail/CsReplaceFile.h"
 #include "xml/detail/CsXmlNodeRegistry.h"
 
@@ -96,8 +97,9 @@ void InsertIndentation(xmlDocPtr doc, xmlNodePtr element, int level)
     xmlAddChild(element, indentation(level));
 }
 
-// Formatting into the tree itself instead of re-parsing formatted output: a second parse fails for HTML and
-// costs a further copy. HTML trees are left as they are and formatted when written.
+// The indentation of the canonical form, which writes what the tree holds: formatted into the tree itself instead of
+// re-parsing formatted output, as a second parse fails for HTML and costs a further copy. HTML trees are left as they
+// are.
 void IndentInPlace(xmlDocPtr doc)
 {
     if (IsHtml(doc))
@@ -119,14 +121,16 @@ CString BufferText(const xmlChar* content, int size)
 }
 
 // The text a document is written into, for a transformation's result only while nobody has asked its
-// transformation to stop (without a stop, to the end). A std::string grows by doubling: libxml2 2.9's xmlBuffer grows
-// by exactly what each write asks, so wherever a reallocation copies, a long text would cost the square of its length.
+// transformation to stop (without a stop, to the end). It doubles as it fills (CsOutputText): libxml2 2.9's xmlBuffer
+// grows by exactly what each write asks, so wherever a reallocation copies, a long text would cost the square of its
+// length.
 struct StoppableText
 {
-    std::string bytes;
-    const CsXsltStop* pStop;
+    CsOutputText text;
+    const CsXsltStop* pStop = nullptr;
 };
 
+// A text that cannot grow ends the save with libxml2's own error, as a stop does.
 int WriteUnlessStopped(void* context, const char* buffer, int length)
 {
     auto* sink = static_cast<StoppableText*>(context);
@@ -134,8 +138,7 @@ int WriteUnlessStopped(void* context, const char* buffer, int length)
     {
         return -1;
     }
-    sink->bytes.append(buffer, static_cast<std::size_t>(length));
-    return length;
+    return sink->text.Append(buffer, static_cast<std::size_t>(length)) ? length : -1;
 }
 
 // The same for the temporary file a transformation's result is written into: once a stop is asked for, nothing more
@@ -552,15 +555,22 @@ _xmlDoc* CsXmlDoc::PrepareDocumentForSave(_xmlDoc* tree, int indent)
     return indent ? IndentDocument(tree) : xmlCopyDoc(tree, 1);
 }
 
+// Only the canonical form needs its indentation in a tree, as canonical XML writes what the tree holds: every other
+// form is indented by libxml2's formatter as it is written, from the tree itself, which a long document's save would
+// otherwise copy whole (with two nodes of blanks for each element) only to write it.
 int CsXmlDoc::SaveToFileInternal(_xmlDoc* tree, CString path, int indent, int canonical)
 {
-    DocHolder prepared(PrepareDocumentForSave(tree, indent));
-    return WritePreparedToFile(prepared.get(), path, indent, canonical);
+    if (tree && canonical && indent)
+    {
+        DocHolder indented(IndentDocument(tree));
+        return WritePreparedToFile(indented.get(), path, indent, canonical);
+    }
+    return WritePreparedToFile(tree, path, indent, canonical);
 }
 
 int CsXmlDoc::SaveOwnedTreeToFile(_xmlDoc* owned, CString path, int indent, int canonical, bool underStop)
 {
-    if (owned && indent)
+    if (owned && canonical && indent)
     {
         IndentInPlace(owned);
     }
@@ -599,7 +609,7 @@ int CsXmlDoc::WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, i
     else
     {
         CString encoding = CsLibXml2Layer::GetDocumentCharset(m_eSourceCodePage);
-        const int options = (indent && IsHtml(prepared)) ? XML_SAVE_FORMAT : 0;
+        const int options = indent ? XML_SAVE_FORMAT : 0;
         xmlSaveCtxtPtr context =
             stop != nullptr ? xmlSaveToIO(WriteToFileUnlessStopped, nullptr, &sink, encoding.GetString(), options)
                             : xmlSaveToFd(file.GetDescriptor(), encoding.GetString(), options);
@@ -616,14 +626,18 @@ int CsXmlDoc::WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, i
 int CsXmlDoc::SaveToStringInternal(_xmlDoc* tree, CString& out, int indent, int canonical, int convertOutput)
 {
     out.Empty();
-    DocHolder prepared(PrepareDocumentForSave(tree, indent));
-    return WritePreparedToString(prepared.get(), out, indent, canonical, convertOutput);
+    if (tree && canonical && indent)
+    {
+        DocHolder indented(IndentDocument(tree));
+        return WritePreparedToString(indented.get(), out, indent, canonical, convertOutput);
+    }
+    return WritePreparedToString(tree, out, indent, canonical, convertOutput);
 }
 
 int CsXmlDoc::SaveOwnedTreeToString(_xmlDoc* owned, CString& out, int indent, int canonical, int convertOutput,
                                     bool underStop)
 {
-    if (owned && indent)
+    if (owned && canonical && indent)
     {
         IndentInPlace(owned);
     }
@@ -666,10 +680,11 @@ int CsXmlDoc::WritePreparedToString(_xmlDoc* prepared, CString& out, int indent,
     {
         encoding = CsLibXml2Layer::GetDocumentCharset(m_eSourceCodePage);
     }
-    const int options = (indent && IsHtml(prepared)) ? XML_SAVE_FORMAT : 0;
+    const int options = indent ? XML_SAVE_FORMAT : 0;
     // A transformation's result: a stop asked for while it is written ends the writing at the next block, and
     // libxml2 walks the rest of the tree without writing a byte.
-    StoppableText sink{std::string(), underStop ? m_pXsltStop.get() : nullptr};
+    StoppableText sink;
+    sink.pStop = underStop ? m_pXsltStop.get() : nullptr;
     xmlSaveCtxtPtr context = xmlSaveToIO(WriteUnlessStopped, nullptr, &sink, encoding.GetString(), options);
     if (!context)
     {
@@ -679,7 +694,7 @@ int CsXmlDoc::WritePreparedToString(_xmlDoc* prepared, CString& out, int indent,
     ok = xmlSaveClose(context) >= 0 && ok && (sink.pStop == nullptr || !sink.pStop->IsRequested());
     if (ok)
     {
-        out = CString(std::move(sink.bytes));
+        out = CString(sink.text.View());
     }
     return ok ? 1 : 0;
 }

@@ -190,8 +190,8 @@ protected:
     int SaveToFileInternal(_xmlDoc* tree, CString path, int indent, int canonical);
     int SaveToStringInternal(_xmlDoc* tree, CString& out, int indent, int canonical, int convertOutput);
     _xmlDoc* PrepareDocumentForSave(_xmlDoc* tree, int indent);
-    // The same output steps for a tree the caller owns and no longer needs (a transformation result):
-    // indentation goes into that tree itself, so no copy is made.
+    // The same output steps for a tree the caller owns and no longer needs (a transformation result): the canonical
+    // form's indentation goes into that tree itself, so no copy is made.
     // underStop: the tree is the result of a transformation under the document's stop, and a stop asked for while it
     // is written ends the writing without a text, or without a file (the target is left as it was).
     int SaveOwnedTreeToFile(_xmlDoc* owned, CString path, int indent, int canonical, bool underStop = false);

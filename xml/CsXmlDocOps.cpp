@@ -175,15 +175,15 @@ CString CsXmlDoc::CalculateHash(HashAlgorithm::HashAlgorithmEnum algorithm)
     {
         return CString();
     }
-    // The digest of the document as it would be written: after its indentation setting. The canonical
-    // mode setting plays no part; the form is always Canonical XML 1.0 with comments.
-    DocHolder prepared(PrepareDocumentForSave(m_pDoc, m_bIndent));
-    if (!prepared)
+    // The digest of the document as it would be written: after its indentation setting, which only an indented copy
+    // holds. The canonical mode setting plays no part; the form is always Canonical XML 1.0 with comments.
+    DocHolder indented(m_bIndent ? IndentDocument(m_pDoc) : nullptr);
+    if (m_bIndent && !indented)
     {
         return CString();
     }
     xmlChar* raw = nullptr;
-    const int size = xmlC14NDocDumpMemory(prepared.get(), nullptr, XML_C14N_1_0, nullptr, 1, &raw);
+    const int size = xmlC14NDocDumpMemory(indented ? indented.get() : m_pDoc, nullptr, XML_C14N_1_0, nullptr, 1, &raw);
     std::unique_ptr<xmlChar, XmlCharDeleter> canonical(raw);
     if (size <= 0 || !canonical)
     {

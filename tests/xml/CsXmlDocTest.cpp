@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -379,6 +383,62 @@ TEST(CsXmlDocTest, ALongDocumentsTextIsItsFilesBytesInEveryForm)
     ASSERT_GT(unstopped.GetLength(), 100000);
     source->SetXsltStop(std::make_shared<CsXsltStop>());
     EXPECT_TRUE(source->XsltTransform(CString(copy.c_str())) == unstopped);
+}
+
+// A save with the address space bounded at 8 MB past what the process holds: 0 when it failed as a save does, 2 when
+// it said it saved, 3 when it threw. In ISO 8859-1 each "č" is written as a character reference, so the text takes
+// some 12 MB where the tree holds 4 (room for a copy of the tree, none for the text).
+int SaveWithoutRoomToGrow(int indent)
+{
+    std::string letters;
+    for (int i = 0; i < 1000; ++i)
+    {
+        letters += "č";
+    }
+    std::string xml = "<r>";
+    for (int i = 0; i < 2000; ++i)
+    {
+        xml += "<a>" + letters + "</a>";
+    }
+    xml += "</r>";
+    CsXmlDocPtr doc = LoadText(xml);
+    doc->SetIndent(indent);
+    doc->SetTargetCodePage(CsCPConverter::cpIso8859_1);
+    std::string().swap(xml);
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    const rlim_t bound = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (8 << 20);
+    const rlimit limit{bound, bound};
+    setrlimit(RLIMIT_AS, &limit);
+    try
+    {
+        CString out;
+        return doc->SaveToString(out) == 0 && out.IsEmpty() ? 0 : 2;
+    }
+    catch (...)
+    {
+        return 3;
+    }
+}
+
+// A text that cannot grow ends the save as a failed one: nothing unwinds through libxml2's frames, which an exception
+// would leave half-done. In a child process, which alone has its memory bounded; the sanitizers' allocator ends a
+// process whose memory runs out instead of failing the allocation.
+TEST(CsXmlDocTest, ASaveWhoseTextCannotGrowFailsWithoutThrowing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' allocator does not fail an allocation";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizers' allocator does not fail an allocation";
+#endif
+#endif
+    for (const int indent : {0, 1})
+    {
+        SCOPED_TRACE(indent);
+        EXPECT_EXIT(std::_Exit(SaveWithoutRoomToGrow(indent)), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(CsXmlDocTest, SavesToFileAndReplacesAnExistingOneWhole)

@@ -6,8 +6,6 @@
 #include "isdoc/io/CsIsDocDocumentRecognitier.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsPackageLimits.h"
-#include "isdoc/io/CsPackageReadings.h"
-#include "isdoc/io/CsZipHelper.h"
 #include "isdoc/io/ISDOCRecognizedPackage.h"
 #include "isdoc/model/CsIsDocBusinessValidationException.h"
 #include "isdoc/model/CsIsDocDocumentBase.h"
@@ -26,11 +24,13 @@
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
+#include "xml/CsXmlDocText.h"
 #include "xml/CsXmlSchemaValidationException.h"
 #include "xml/XmlExceptionCodes.h"
 
 #include <fcntl.h>
 #include <libxml/tree.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -69,16 +70,24 @@ BOOL WriteWholeFile(const CString& path, std::string_view bytes)
 // The page workers' threads. Nobody waits for their work, but an ended one is joined, and only then gives back its
 // hold on the XML layer: libxml2 frees a thread's own state when the thread goes, and only while it is still started
 // (its cleanup forgets the states of threads still there). Joined on the window thread, so the layer's cleanup runs
-// there too. Never destroyed, so that a thread still running at exit is no joinable std::thread being destroyed.
+// there too, and so does the release of what a worker reads that the window thread owns (a loaded document, whose
+// handles count on that thread alone). Never destroyed, so that a thread still running at exit is no joinable
+// std::thread being destroyed.
 struct CsWorkerThreads
 {
+    struct Worker
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> pEnded;
+        std::shared_ptr<void> pHeld;
+    };
     std::mutex mutex;
-    std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> threads;
+    std::vector<Worker> threads;
 
-    void Add(std::thread thread, std::shared_ptr<std::atomic<bool>> ended)
+    void Add(std::thread thread, std::shared_ptr<std::atomic<bool>> ended, std::shared_ptr<void> held)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        threads.emplace_back(std::move(thread), std::move(ended));
+        threads.push_back(Worker{std::move(thread), std::move(ended), std::move(held)});
     }
 
     // The threads whose work has not ended.
@@ -86,7 +95,7 @@ struct CsWorkerThreads
     {
         std::lock_guard<std::mutex> lock(mutex);
         return static_cast<int>(
-            std::count_if(threads.begin(), threads.end(), [](const auto& thread) { return !thread.second->load(); }));
+            std::count_if(threads.begin(), threads.end(), [](const Worker& worker) { return !worker.pEnded->load(); }));
     }
 
     void JoinEnded()
@@ -94,9 +103,9 @@ struct CsWorkerThreads
         std::lock_guard<std::mutex> lock(mutex);
         for (auto it = threads.begin(); it != threads.end();)
         {
-            if (it->second->load())
+            if (it->pEnded->load())
             {
-                it->first.join();
+                it->thread.join();
                 it = threads.erase(it);
                 CsLibXml2Layer::UninitializeLibrary();
             }
@@ -154,11 +163,24 @@ template <class Use> void WithOwnReading(const CsDocumentBytes& bytes, const std
     }
 }
 
+// What becomes of the memory a worker's work freed once its result is handed over: kept for the process by the
+// thread's own arena, or given back to the system. A page's worker frees a tree of its own, hundreds of megabytes for
+// a long invoice, which the next worker and the window thread, each taking memory from an arena of its own, would
+// take new memory beside rather than reuse. The reading frees little, and keeps its tree.
+enum class CsFreedMemory
+{
+    Kept,
+    GivenBack
+};
+
 // Runs work on a thread of its own that nobody waits for: a page that is no longer wanted (another file opened, the
 // window closed) is finished and dropped without holding anyone up. The work holds copies and shared handles of all
-// it uses, and the XML layer stays started for it until its thread has been joined. done, when given, is called on
-// the thread once the result can be taken. Throws std::system_error when no thread starts.
-template <class Result, class Work> std::future<Result> StartDetached(Work work, std::function<void()> done = nullptr)
+// it uses but held, which the window thread owns: held (made on the window thread, and copied nowhere else) goes on
+// the window thread once the thread has been joined. The XML layer stays started for the work until then too. done,
+// when given, is called on the thread once the result can be taken. Throws std::system_error when no thread starts.
+template <class Result, class Work>
+std::future<Result> StartDetached(Work work, CsFreedMemory freed = CsFreedMemory::Kept,
+                                  std::shared_ptr<void> held = nullptr, std::function<void()> done = nullptr)
 {
     static const bool waitsAtExit = std::atexit(WaitForWorkers) == 0;
     static_cast<void>(waitsAtExit);
@@ -171,7 +193,7 @@ template <class Result, class Work> std::future<Result> StartDetached(Work work,
     try
     {
         std::thread thread(
-            [promise = std::move(promise), work = std::move(work), done = std::move(done), ended]() mutable
+            [promise = std::move(promise), work = std::move(work), done = std::move(done), ended, freed]() mutable
             {
                 try
                 {
@@ -185,9 +207,13 @@ template <class Result, class Work> std::future<Result> StartDetached(Work work,
                 {
                     done();
                 }
+                if (freed == CsFreedMemory::GivenBack)
+                {
+                    malloc_trim(0);
+                }
                 ended->store(true);
             });
-        WorkerThreads().Add(std::move(thread), std::move(ended));
+        WorkerThreads().Add(std::move(thread), std::move(ended), std::move(held));
     }
     catch (const std::system_error&)
     {
@@ -197,45 +223,46 @@ template <class Result, class Work> std::future<Result> StartDetached(Work work,
     return result;
 }
 
+// The source page of a document's text, on a worker; empty when the page is no longer wanted, also when that comes
+// while it is being made, and when it cannot be made (the window thread then makes it when it is asked for).
+CString SourcePageOfText(const CsXmlDocText& text, const CsXsltStop& stop)
+{
+    CsOpenTrace::MarkFromWorker("source page begun");
+    CString page;
+    try
+    {
+        if (!stop.IsRequested())
+        {
+            text.Write([&](std::string_view xml) { page = CsSourcePage::Build(xml); }, &stop);
+        }
+    }
+    catch (const std::exception&)
+    {
+        page.Empty();
+    }
+    return stop.IsRequested() ? CString() : page;
+}
+
 // The source page of a plain XML document's bytes (never null), made as BuildSourcePage makes it of the document the
 // reader holds; empty when they are no XML document or the page is no longer wanted.
-CString SourcePageOf(const CsDocumentBytes& bytes, const std::shared_ptr<CsXsltStop>& stop,
-                     const std::string& copyTemplate)
+CString SourcePageOf(const CsDocumentBytes& bytes, const std::shared_ptr<CsXsltStop>& stop)
 {
     CString page;
-    WithOwnReading(bytes, stop,
-                   [&](CsXmlDoc& doc)
-                   {
-                       // What the factory's TransformDocument does with the document it read, and BuildSourcePage
-                       // with the result.
-                       doc.SetConvertCodePage(0);
-                       doc.SetIndent(1);
-                       CString xml = doc.XsltTransform(CString(copyTemplate));
-                       // A stopped transformation gives nothing either: no text is saved or highlighted for a page
-                       // no longer wanted.
-                       if (stop->IsRequested())
-                       {
-                           return;
-                       }
-                       if (xml.IsEmpty())
-                       {
-                           doc.SaveToString(xml);
-                       }
-                       page = CsSourcePage::Build(xml);
-                   });
+    WithOwnReading(bytes, stop, [&](CsXmlDoc& doc) { page = SourcePageOfText(CsXmlDocText(doc), *stop); });
     return page;
 }
 
-// Starts making order's source page on a thread of its own with make(stop, copy template), which the order stops when
-// it is dropped; without a thread the page is made on the window thread when it is asked for.
-template <class Make> void StartSourcePage(CsSourceOrder& order, Make make)
+// Starts making order's source page on a thread of its own with make(stop), which the order stops when it is dropped,
+// with freed and held as StartDetached takes them; without a thread the page is made on the window thread when it is
+// asked for.
+template <class Make>
+void StartSourcePage(CsSourceOrder& order, Make make, CsFreedMemory freed, std::shared_ptr<void> held = nullptr)
 {
     auto stop = std::make_shared<CsXsltStop>();
     try
     {
-        order.page = StartDetached<CString>(
-            [make = std::move(make), stop, copyTemplate = std::string(CsReaderSettings::CopyXslPath().GetString())]()
-            { return make(stop, copyTemplate); });
+        order.page =
+            StartDetached<CString>([make = std::move(make), stop]() { return make(stop); }, freed, std::move(held));
         order.stop = CsStopOnDrop(stop);
     }
     catch (const std::system_error&)
@@ -285,6 +312,8 @@ void CsLectorix::Reset()
         CsTempFolder::DeleteFile(m_strSupplementTemp);
         m_strSupplementTemp.Empty();
     }
+    // A document a worker has read its source page from goes with its last handle here, once that worker has ended.
+    WorkerThreads().JoinEnded();
 }
 
 void CsLectorix::ClearDocument()
@@ -352,7 +381,7 @@ CsReadOrder CsLectorix::PrepareRead(const CString& path, const CsDocumentBytes& 
                 CsOpenTrace::MarkFromWorker("file read ahead");
                 return package;
             },
-            std::move(done));
+            CsFreedMemory::Kept, nullptr, std::move(done));
     }
     catch (const std::system_error&)
     {
@@ -602,7 +631,7 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
                 CsOpenTrace::MarkFromWorker("report page made ahead");
                 return page;
             },
-            std::move(done));
+            CsFreedMemory::GivenBack, nullptr, std::move(done));
         order.stop = CsStopOnDrop(stop);
     }
     catch (const std::system_error&)
@@ -678,7 +707,7 @@ CsOpenOrder CsLectorix::PrepareOpen(const CString& path, const CsDocumentBytes& 
                 page->set_value(made);
                 return package;
             },
-            std::move(done));
+            CsFreedMemory::Kept, nullptr, std::move(done));
         order.page.page = std::move(pageFuture);
         order.page.stop = CsStopOnDrop(stop);
     }
@@ -717,65 +746,45 @@ CsSourceOrder CsLectorix::PrepareSourcePage(const CString& path, const CsDocumen
     {
         return order;
     }
-    StartSourcePage(order, [bytes](const std::shared_ptr<CsXsltStop>& stop, const std::string& copyTemplate)
-                    { return SourcePageOf(bytes, stop, copyTemplate); });
+    StartSourcePage(
+        order, [bytes](const std::shared_ptr<CsXsltStop>& stop) { return SourcePageOf(bytes, stop); },
+        CsFreedMemory::GivenBack);
     return order;
 }
 
 CsSourceOrder CsLectorix::PrepareDocumentSourcePage() const
 {
-    if (!IsLoaded())
+    CsIsDocInvoiceFactory* factory = IsLoaded() ? CsIsDocInvoiceFactory::FromFactory(m_pFactory) : nullptr;
+    if (factory == nullptr || !factory->GetCurrentSource().Ptr())
     {
         return CsSourceOrder();
     }
-    if (!m_pPackageFile)
-    {
-        return PrepareSourcePage(m_strPath, m_pBytes);
-    }
     CsSourceOrder order;
     order.strPath = m_strPath;
+    order.pBytes = m_pBytes;
     order.pPackage = m_pPackageFile;
+    // The tree the reading checked is the one shown, with no second reading of the same text (nor, for a package, of
+    // its entry again). The worker reads it beside this thread (CsXmlDocText says how they keep apart), and this
+    // thread's own handle keeps it until the worker has been joined.
+    const CsXmlDocPtr source = factory->GetCurrentSource();
+    auto text = std::make_shared<const CsXmlDocText>(*source);
     StartSourcePage(
-        order,
-        [path = std::string(m_strPath.GetString()), package = order.pPackage](const std::shared_ptr<CsXsltStop>& stop,
-                                                                              const std::string& copyTemplate)
-        {
-            // Through the package's own reading, and only while the path still names the file it read: the ZIP
-            // helper hands the main document out only with the bytes that reading's load pinned.
-            const CsPackageReadings::Lookup lookup = CsPackageReadings::Shared().Find(CString(path), package.get());
-            if (stop->IsRequested() || lookup.eFound != CsPackageReadings::fdFound || !lookup.Covers(package.get()))
-            {
-                return CString();
-            }
-            LONG length = 0;
-            const std::unique_ptr<BYTE[]> bytes =
-                CsZipHelper::UnzipEntryByNameToMemory(CString(path), package->GetMainEntry(), length);
-            if (!bytes)
-            {
-                return CString();
-            }
-            return SourcePageOf(
-                std::make_shared<const CString>(reinterpret_cast<const char*>(bytes.get()), static_cast<int>(length)),
-                stop, copyTemplate);
-        });
+        order, [text](const std::shared_ptr<CsXsltStop>& stop) { return SourcePageOfText(*text, *stop); },
+        CsFreedMemory::Kept, std::make_shared<CsXmlDocPtr>(source));
     return order;
 }
 
 CString CsLectorix::BuildSourcePage() const
 {
-    if (!IsLoaded())
+    CsIsDocInvoiceFactory* factory = IsLoaded() ? CsIsDocInvoiceFactory::FromFactory(m_pFactory) : nullptr;
+    if (factory == nullptr || !factory->GetCurrentSource().Ptr())
     {
         return CString();
     }
-    CString xml = Transform(CsReaderSettings::CopyXslPath(), 1);
-    if (xml.IsEmpty())
-    {
-        if (CsIsDocInvoiceFactory* factory = CsIsDocInvoiceFactory::FromFactory(m_pFactory))
-        {
-            factory->GetCurrentSource()->SaveToString(xml);
-        }
-    }
-    return CsSourcePage::Build(xml);
+    CString page;
+    CsXmlDocText(*factory->GetCurrentSource()).Write([&](std::string_view xml) { page = CsSourcePage::Build(xml); });
+    CsOpenTrace::Mark("source page made");
+    return page;
 }
 
 CsCertInfo CsLectorix::GetSignatureCertInfo() const

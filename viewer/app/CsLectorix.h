@@ -88,11 +88,12 @@ struct CsPageOrder
     CsStopOnDrop stop;
 };
 
-// The XML source page of the open document made ahead on a worker thread from the bytes of its open, or of a package's
-// main document as the package's reading gives them again (the invoice pane starts it once its report page has
-// loaded). Held like a page order: dropping it does not wait, and stops it.
+// The XML source page of the open document made ahead on a worker thread from the tree its reading checked, or from
+// bytes read again (the invoice pane starts it once its report page has loaded). Held like a page order: dropping it
+// does not wait, and stops it.
 struct CsSourceOrder
 {
+    // The bytes of the plain document it shows, or null.
     CsDocumentBytes pBytes;
     // The reading of the package whose main document it shows; null for a plain document.
     std::shared_ptr<const CsPackageFile> pPackage;
@@ -202,15 +203,14 @@ public:
     // The same with the templates given; done, when given, is called on the worker once the page can be taken.
     static CsPageOrder PreparePage(const CString& path, const CsDocumentBytes& bytes, const CsPageTemplates& templates,
                                    std::function<void()> done = nullptr);
-    // The page that shows the document's XML text, escaped and highlighted by this program; empty when nothing is
-    // loaded.
+    // The page that shows the document's XML text (its tree written indented), escaped and highlighted by this
+    // program; empty when nothing is loaded.
     CString BuildSourcePage() const;
     // Starts making on a worker thread the page BuildSourcePage gives for the bytes of a plain XML document (not a
-    // package); no worker for null bytes.
+    // package), read on the worker; no worker for null bytes.
     static CsSourceOrder PrepareSourcePage(const CString& path, const CsDocumentBytes& bytes);
-    // The same for the loaded document: a plain one's from the bytes it was read from, a package's from its main
-    // document read again through the package's reading, which must give the bytes its load checked (otherwise the
-    // worker gives an empty page). No worker when nothing is loaded.
+    // The same for the loaded document, plain or a package's, from the tree its reading checked, which the worker reads
+    // beside the window thread (never reading it again). No worker when nothing is loaded.
     CsSourceOrder PrepareDocumentSourcePage() const;
     // The bytes the loaded document was read from; null for a package or when nothing is loaded.
     const CsDocumentBytes& GetDocumentBytes() const { return m_pBytes; }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -36,6 +38,20 @@ std::function<void(const char*)>& Observer()
 {
     static std::function<void(const char*)> observer;
     return observer;
+}
+
+// The workers' observer, shared under a lock with the one who sets it: a worker calls its own copy, outside the lock,
+// so that one held in it holds no other worker and no one who clears it.
+struct CsWorkerObserver
+{
+    std::mutex lock;
+    std::shared_ptr<const std::function<void(const char*)>> pObserver;
+};
+
+CsWorkerObserver& WorkerObserver()
+{
+    static auto* observer = new CsWorkerObserver();
+    return *observer;
 }
 
 // The step's line, and the stall a test asked for at it.
@@ -88,7 +104,25 @@ void CsOpenTrace::Mark(const char* step)
     WriteStep(step);
 }
 
+void CsOpenTrace::SetWorkerObserver(std::function<void(const char* step)> observer)
+{
+    CsWorkerObserver& shared = WorkerObserver();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    shared.pObserver =
+        observer ? std::make_shared<const std::function<void(const char*)>>(std::move(observer)) : nullptr;
+}
+
 void CsOpenTrace::MarkFromWorker(const char* step)
 {
+    std::shared_ptr<const std::function<void(const char*)>> observer;
+    {
+        CsWorkerObserver& shared = WorkerObserver();
+        std::lock_guard<std::mutex> guard(shared.lock);
+        observer = shared.pObserver;
+    }
+    if (observer)
+    {
+        (*observer)(step);
+    }
     WriteStep(step);
 }

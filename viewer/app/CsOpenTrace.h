@@ -22,10 +22,13 @@ public:
     static void ReadEnvironment();
     static bool IsOn();
     static void Mark(const char* step);
-    // A step of a worker thread: written and stalled on as Mark's, but no observer is called, as observers are set
-    // and cleared on the window thread while workers run.
+    // A step of a worker thread: written and stalled on as Mark's, but the window thread's observer is not called, as
+    // it is set and cleared on the window thread while workers run; the workers' observer is.
     static void MarkFromWorker(const char* step);
     // For tests that look at the program at a step: called with every step marked, on the marking thread, whether
     // the trace is on or not; an empty function stops it. Set while no step is marked.
     static void SetObserver(std::function<void(const char* step)> observer);
+    // For tests that hold a worker at a step: called with every step a worker marks, on that worker, whether the trace
+    // is on or not; an empty function stops it. It may be set and cleared while workers mark steps.
+    static void SetWorkerObserver(std::function<void(const char* step)> observer);
 };

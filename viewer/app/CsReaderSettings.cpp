@@ -186,8 +186,3 @@ CString CsReaderSettings::ReportXslPathLtf(int language)
     folder.Format("%s/ltf", XslFolderName(language).GetString());
     return CsFileUtils::CombinePath(CsFileUtils::CombinePath(ProgramFolder(), folder), "QvnReport.xsl");
 }
-
-CString CsReaderSettings::CopyXslPath()
-{
-    return CsFileUtils::CombinePath(CsFileUtils::CombinePath(ProgramFolder(), "Xsl"), "copy.xsl");
-}

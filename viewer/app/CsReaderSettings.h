@@ -54,8 +54,6 @@ public:
     static CString XslFolderName(int language);
     static CString ReportXslPath(int language);
     static CString ReportXslPathLtf(int language);
-    // The template that renders a document's XML source.
-    static CString CopyXslPath();
 
 private:
     CString m_strDocumentStorage;

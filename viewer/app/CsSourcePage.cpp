@@ -311,6 +311,11 @@ CString CsSourcePage::Highlight(const CString& xmlText)
 
 CString CsSourcePage::Build(const CString& xmlText)
 {
+    return Build(std::string_view(xmlText.Str()));
+}
+
+CString CsSourcePage::Build(std::string_view xmlText)
+{
     // The text is in blocks of lines; a block off the screen is neither laid out nor painted (its height is guessed
     // from its lines until it first shows), so the first screen of a long document shows at once and scrolling stays
     // light.
@@ -333,8 +338,8 @@ CString CsSourcePage::Build(const CString& xmlText)
         "</head>\n"
         "<body>\n"
         "<div id=\"quine\">";
-    page.reserve(page.size() + xmlText.Str().size() * 2);
-    AppendHighlighted(page, xmlText.Str());
+    page.reserve(page.size() + xmlText.size() * 2);
+    AppendHighlighted(page, xmlText);
     page += "</div>\n</body>\n</html>\n";
     return CString(std::move(page));
 }

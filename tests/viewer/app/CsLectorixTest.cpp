@@ -6,6 +6,7 @@
 #include "isdoc/io/CsZipHelper.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "tests/xml/XsltHold.h"
+#include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderLanguage.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsRefusalTexts.h"
@@ -244,9 +245,9 @@ TEST_F(CsLectorixTest, AnOpensPageIsMadeOnWorkersForAPackageToo)
     }
 }
 
-// The source page made ahead from a reading of its own is, byte for byte, the page the reader makes from the document
-// it read: every sample, a document in another encoding with a declaration of its own, comments and CDATA, and no page
-// from a package or a broken file.
+// The source page made ahead, from a reading of its own or from the reader's document on a worker, is, byte for byte,
+// the page the reader makes from the document it read: every sample, a document in another encoding with a declaration
+// of its own, comments and CDATA, and no page from a package or a broken file.
 TEST_F(CsLectorixTest, SourcePagePreparedOnAWorkerIsTheReadersOwnPage)
 {
     AppTest::ScratchFolder folder;
@@ -284,6 +285,7 @@ TEST_F(CsLectorixTest, SourcePagePreparedOnAWorkerIsTheReadersOwnPage)
         ++compared;
         ASSERT_FALSE(prepared.IsEmpty());
         EXPECT_EQ(reader.BuildSourcePage().Str(), prepared.Str());
+        EXPECT_EQ(prepared.Str(), reader.PrepareDocumentSourcePage().page.get().Str());
     }
     EXPECT_GE(compared, samples - 1);
     for (const std::string& file : {AppTest::SamplePath("node-isdoc-pdf_test000.isdocx"),
@@ -296,9 +298,9 @@ TEST_F(CsLectorixTest, SourcePagePreparedOnAWorkerIsTheReadersOwnPage)
     }
 }
 
-// A package's source page made ahead is, byte for byte, the page the reader makes of the document it read. Made
-// after the package was replaced at its path, or written into, it never shows the new bytes: the page is empty (the
-// window then makes it of the document it holds) or the checked one.
+// A package's source page made ahead is, byte for byte, the page the reader makes of the document it read: made from
+// that document's tree, it shows the checked document also after the package was replaced at its path, or written
+// into.
 TEST_F(CsLectorixTest, APackagesSourcePageMadeAheadShowsOnlyTheCheckedDocument)
 {
     AppTest::ScratchFolder folder;
@@ -350,12 +352,7 @@ TEST_F(CsLectorixTest, APackagesSourcePageMadeAheadShowsOnlyTheCheckedDocument)
         CsSourceOrder order = reader.PrepareDocumentSourcePage();
         ASSERT_TRUE(order.page.valid());
         EXPECT_EQ(reader.GetPackageFile(), order.pPackage);
-        const CString page = order.page.get();
-        if (std::string(change.name) == "unchanged")
-        {
-            EXPECT_EQ(own.Str(), page.Str());
-        }
-        EXPECT_TRUE(page.IsEmpty() || page.Str() == own.Str());
+        EXPECT_EQ(own.Str(), order.page.get().Str());
         EXPECT_TRUE(showsChecked(reader.BuildSourcePage()));
     }
 }
@@ -378,7 +375,7 @@ TEST_F(CsLectorixTest, PagesShowTheBytesThatWereCheckedWhenTheFileIsReplaced)
         CsLectorix reader(m_pSettings);
         ASSERT_TRUE(reader.Open(path).IsOk());
         replace();
-        CsSourceOrder source = CsLectorix::PrepareSourcePage(path, reader.GetDocumentBytes());
+        CsSourceOrder source = reader.PrepareDocumentSourcePage();
         ASSERT_TRUE(source.page.valid());
         EXPECT_TRUE(showsChecked(source.page.get()));
         EXPECT_TRUE(showsChecked(reader.BuildSourcePage()));
@@ -396,7 +393,7 @@ TEST_F(CsLectorixTest, PagesShowTheBytesThatWereCheckedWhenTheFileIsReplaced)
         EXPECT_EQ(bytes, reader.GetDocumentBytes());
         EXPECT_TRUE(showsChecked(reader.RenderHtml()));
         EXPECT_TRUE(showsChecked(page.page.get().strHtml));
-        EXPECT_TRUE(showsChecked(CsLectorix::PrepareSourcePage(path, reader.GetDocumentBytes()).page.get()));
+        EXPECT_TRUE(showsChecked(reader.PrepareDocumentSourcePage().page.get()));
     }
 }
 
@@ -424,10 +421,10 @@ TEST_F(CsLectorixTest, DroppingAPageBeingMadeDoesNotWaitForIt)
     EXPECT_GE(CsLibXml2Layer::GetInitializationCount(), 2);
 }
 
-// A page no longer wanted gives way at once. While the report and source pages of a 10,000-line invoice stand held in
-// their transformations, a small invoice's page is made, ahead on a worker and by the reader on this thread. Then the
-// long pages' orders are dropped: their stops are asked for, and once let go their transformations end without a
-// page, where a page not dropped is made whole.
+// A page no longer wanted gives way at once. While the report and source pages of a 10,000-line invoice stand held
+// (the report in its transformation, the source page where its worker begins it), a small invoice's page is made,
+// ahead on a worker and by the reader on this thread. Then the long pages' orders are dropped: their stops are asked
+// for, and once let go they end without a page, where a page not dropped is made whole.
 TEST_F(CsLectorixTest, ADroppedPageGivesWayToTheNextOne)
 {
     AppTest::ScratchFolder folder;
@@ -441,7 +438,7 @@ TEST_F(CsLectorixTest, ADroppedPageGivesWayToTheNextOne)
     euro.SelectReportTemplate(1, CsReaderLanguage::Czech);
     CsReaderSettings other(*m_pSettings);
     other.SelectReportTemplate(0, CsReaderLanguage::Czech);
-    for (const CString& path : {euro.GetReportTemplate(), other.GetReportTemplate(), CsReaderSettings::CopyXslPath()})
+    for (const CString& path : {euro.GetReportTemplate(), other.GetReportTemplate()})
     {
         std::filesystem::create_directories(std::filesystem::path(path.GetString()).parent_path());
         std::ofstream(path.GetString()) << R"x(<?xml version="1.0"?>
@@ -464,6 +461,18 @@ TEST_F(CsLectorixTest, ADroppedPageGivesWayToTheNextOne)
                 gate.Pass();
             }
         });
+    CsOpenTrace::SetWorkerObserver(
+        [&](const char* step)
+        {
+            if (holding && std::string(step) == "source page begun")
+            {
+                gate.Pass();
+            }
+        });
+    struct ObserverEnd
+    {
+        ~ObserverEnd() { CsOpenTrace::SetWorkerObserver(nullptr); }
+    } observerEnd;
     const CsDocumentBytes longBytes = CsLectorix::ReadDocumentBytes(longPath);
     // Not dropped and not held, the long invoice's page is made whole.
     EXPECT_NE(-1, CsLectorix::PreparePage(longPath, longBytes, *m_pSettings, CsReaderLanguage::Czech)

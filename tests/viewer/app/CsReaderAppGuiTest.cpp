@@ -760,33 +760,42 @@ TEST_F(GuiReaderApp, PagesShowTheCheckedBytesOfAFileReplacedAfterTheOpen)
 }
 
 // A package's source page is made ahead as a plain file's is: once its report page has come, on a worker, while the
-// window goes on (the copy template, wrapped for this test, holds the worker at its first instruction); the click
-// then shows it without making it again.
+// window goes on (held for this test where the worker begins it); the click then shows it without making it again.
 TEST_F(GuiReaderApp, APackagesSourcePageIsMadeAheadOffTheWindowThread)
 {
-    // The sample the program started on has its pages, the source page made ahead among them, before the template is
-    // wrapped.
+    // The sample the program started on has its pages, the source page made ahead among them, before the hold.
     CsISDOCView* started = Child().GetISDOCPane();
     ASSERT_NE(nullptr, started);
     ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*started, started->GetRenderedPage(), "FV-1/2021"); }));
     ASSERT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }));
-    AppTest::ScratchFolder program;
-    AppTest::WrapProgramTemplate(program, "copy", "1");
-    CsReaderSettings::SetProgramFolder(CString(program.Path()));
     XsltHold::Gate gate;
     std::atomic<int> onWorkers(0);
-    std::atomic<int> onWindowThread(0);
-    XsltHold::Scope hook(
-        [&](int)
+    int onWindowThread = 0;
+    CsOpenTrace::SetWorkerObserver(
+        [&](const char* step)
         {
-            if (wxThread::IsMain())
+            if (std::string(step) == "source page begun")
+            {
+                ++onWorkers;
+                gate.Pass();
+            }
+        });
+    CsOpenTrace::SetObserver(
+        [&](const char* step)
+        {
+            if (std::string(step) == "source page made")
             {
                 ++onWindowThread;
-                return;
             }
-            ++onWorkers;
-            gate.Pass();
         });
+    struct ObserversEnd
+    {
+        ~ObserversEnd()
+        {
+            CsOpenTrace::SetWorkerObserver(nullptr);
+            CsOpenTrace::SetObserver(nullptr);
+        }
+    } observersEnd;
 
     g_pApp->OpenFile(CString(AppTest::SamplePath("node-isdoc-pdf_test000.isdocx")));
     CsISDOCView* pane = Child().GetISDOCPane();
@@ -799,9 +808,8 @@ TEST_F(GuiReaderApp, APackagesSourcePageIsMadeAheadOffTheWindowThread)
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "FV-1/2021"); }));
     EXPECT_NE(std::string::npos, AppTest::ReadFile(pane->GetSourcePage().GetString()).find("class=\"tag\""));
     EXPECT_EQ(1, onWorkers.load());
-    EXPECT_EQ(0, onWindowThread.load());
+    EXPECT_EQ(0, onWindowThread);
     ClickSourceButton(*pane);
-    CsReaderSettings::SetProgramFolder(VELMORA_VIEWER_DATA_DIR);
 }
 
 // The source page of a long document shows its first screen at once and leaves the rest unlaid until it comes near
