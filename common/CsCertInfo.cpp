@@ -187,6 +187,13 @@ bool ContainsNoCase(const CString& text, const CString& part)
     return strcasestr(text.GetString(), part.GetString()) != nullptr;
 }
 
+bool IsIssuerMissing(int verifyError)
+{
+    return verifyError == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT ||
+           verifyError == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ||
+           verifyError == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE;
+}
+
 // A self-signed certificate in the chain that is on the list of trusted root thumbprints is a trust anchor
 // even when the system's store does not hold it.
 int AcceptListedRoots(int ok, X509_STORE_CTX* ctx)
@@ -603,9 +610,20 @@ bool CsCertInfo::CheckChainDetailed(X509* cert, CStringArray& names, STACK_OF_X5
             sk_X509_push(untrusted.get(), sk_X509_value(extra, i));
         }
         X509_STORE_set_verify_cb(trust.get(), AcceptListedRoots);
-        if (X509_STORE_CTX_init(ctx.get(), trust.get(), cert, untrusted.get()) == 1)
+        bool initialised = X509_STORE_CTX_init(ctx.get(), trust.get(), cert, untrusted.get()) == 1;
+        result = initialised && X509_verify_cert(ctx.get()) == 1;
+        if (initialised && !result && IsIssuerMissing(X509_STORE_CTX_get_error(ctx.get())))
         {
-            result = X509_verify_cert(ctx.get()) == 1;
+            // No certificate of the issuer's name signed this one. The chain OpenSSL builds by the name alone says
+            // what is wrong with the issuer named (a certificate changed after it was signed, say) rather than
+            // that there is none.
+            X509_STORE_CTX_cleanup(ctx.get());
+            X509_STORE_set_check_issued(trust.get(), nullptr);
+            initialised = X509_STORE_CTX_init(ctx.get(), trust.get(), cert, untrusted.get()) == 1;
+            result = initialised && X509_verify_cert(ctx.get()) == 1;
+        }
+        if (initialised)
+        {
             if (!result && error != nullptr)
             {
                 *error = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));

@@ -136,6 +136,46 @@ TEST_F(CsCertInfoTest, ChainIsCheckedAgainstTheTrustedRoots)
     EXPECT_FALSE(record.GetChainError().IsEmpty());
 }
 
+// Authorities of one name with keys of their own (an authority renewed with a new key, or two named alike), in the
+// "Root" folder or among the intermediates: a certificate is trusted through the one whose key signed it, whichever
+// of them is read first; one that none of them signed keeps the fault of its named issuer's signature.
+TEST_F(CsCertInfoTest, TheIssuerIsTheCertificateOfItsNameWhoseKeySigned)
+{
+    const TC::Pair first = TC::MakeCert("Velmora Test CA", nullptr, -60, 86400, true, "", 0, TC::MakeEcKey("P-256"));
+    const TC::Pair second = TC::MakeCert("Velmora Test CA", nullptr, -60, 86400, true, "", 0, TC::MakeEcKey("P-256"));
+    const TC::Pair stranger = TC::MakeCert("Velmora Test CA", nullptr, -60, 86400, true, "", 0, TC::MakeEcKey("P-256"));
+    const TC::Pair root = TC::MakeCert("Velmora Root", nullptr, -60, 86400, true, "", 0, TC::MakeEcKey("P-256"));
+    const TC::Pair firstBelow = TC::MakeCert("Velmora Sub CA", &root, -60, 86400, true, "", 0, TC::MakeEcKey("P-256"));
+    const TC::Pair secondBelow = TC::MakeCert("Velmora Sub CA", &root, -60, 86400, true, "", 0, TC::MakeEcKey("P-256"));
+    TC::WriteText(StoreFile(CsCertStore::storeRoot, "a.pem"), TC::Pem(first.Cert()));
+    TC::WriteText(StoreFile(CsCertStore::storeRoot, "b.pem"), TC::Pem(second.Cert()));
+    TC::WriteText(StoreFile(CsCertStore::storeRoot, "root.pem"), TC::Pem(root.Cert()));
+    TC::WriteText(StoreFile(CsCertStore::storeCA, "a.pem"), TC::Pem(firstBelow.Cert()));
+    TC::WriteText(StoreFile(CsCertStore::storeCA, "b.pem"), TC::Pem(secondBelow.Cert()));
+    const struct
+    {
+        const char* name;
+        const TC::Pair& issuer;
+        bool trusted;
+        CsCertInfo::ChainFault fault;
+    } cases[] = {
+        {"signed by the root read first", first, true, CsCertInfo::ChainFaultNone},
+        {"signed by the root read second", second, true, CsCertInfo::ChainFaultNone},
+        {"signed by the intermediate read first", firstBelow, true, CsCertInfo::ChainFaultNone},
+        {"signed by the intermediate read second", secondBelow, true, CsCertInfo::ChainFaultNone},
+        {"signed by a key no root of the name holds", stranger, false, CsCertInfo::ChainFaultBadSignature},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const TC::Pair signer = TC::MakeCert("Velmora Dodavatel", &test.issuer, -60, 86400, false);
+        CsCertInfo record(signer.Cert());
+        record.CheckTrust(signer.Cert(), nullptr);
+        EXPECT_EQ(test.trusted, record.IsChainTrusted()) << record.GetChainError().GetString();
+        EXPECT_EQ(test.fault, record.GetChainFault()) << record.GetChainError().GetString();
+    }
+}
+
 TEST_F(CsCertInfoTest, StoresAreFoldersAndCertificatesAreFoundExactly)
 {
     EXPECT_TRUE(StoreName(0).IsEmpty());

@@ -81,10 +81,18 @@ SignedDocuments::SignedDocuments(const ScratchFolder& folder) : m_folder(folder)
         keys.signers[signer] =
             TC::MakeCert(SignerName(), &keys.authority, -3600, 365L * 86400, false, "Velmora Dodavatel", 0, key);
     }
-    const std::string root = std::string(CsCertStore::GetFolder(CsCertStore::storeRoot).GetString()) +
-                             "/velmora-test-authority-" + std::to_string(getpid()) + ".pem";
+    const std::string trusted = CsCertStore::GetFolder(CsCertStore::storeRoot).GetString();
+    const std::string root = trusted + "/velmora-test-authority-" + std::to_string(getpid()) + ".pem";
     TC::WriteText(root, TC::Pem(keys.authority.Cert()));
     m_lstStoreFiles.push_back(root);
+    // Beside it an authority of the same name with a key of its own, as one renewed with a new key: a signer is
+    // trusted through the one whose key signed it, whichever of the two the check meets first.
+    const std::string renewed = trusted + "/velmora-test-authority-0-" + std::to_string(getpid()) + ".pem";
+    TC::WriteText(
+        renewed,
+        TC::Pem(
+            TC::MakeCert(AuthorityName(), nullptr, -3600, 3650L * 86400, true, "", 0, TC::MakeEcKey("P-256")).Cert()));
+    m_lstStoreFiles.push_back(renewed);
 }
 
 SignedDocuments::~SignedDocuments()
