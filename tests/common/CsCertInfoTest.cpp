@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace TC = TestCertificates;
 
@@ -86,6 +88,61 @@ TEST_F(CsCertInfoTest, RecordDescribesTheCertificate)
     EXPECT_FALSE(CsCertInfo(nullptr).IsLoaded());
     EXPECT_TRUE(CsCertInfo(nullptr).Describe().IsEmpty());
     EXPECT_FALSE(CsCertInfo(nullptr).IsValidNow());
+}
+
+// The names of the subject and the issuer show each value as the certificate holds it, never with the escapes of the
+// name's string form; a value that would read as more of the name (a comma, a "+", an "=") stands in quotes.
+TEST(CsCertInfoNames, ValuesShowAsTheCertificateHoldsThem)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> entries; // as encoded, the most general first
+        int multiValued;                                          // the entry that joins the one before, or -1
+        const char* shown;
+    } cases[] = {
+        {"plain",
+         {{"C", "CZ"}, {"O", "Velmora s.r.o."}, {"CN", "Jan Novák"}},
+         -1,
+         "CN=Jan Novák, O=Velmora s.r.o., C=CZ"},
+        {"a comma in the organisation",
+         {{"C", "CZ"}, {"O", "Pěšina a synové, a.s."}, {"CN", "Pavel Pěšina"}},
+         -1,
+         "CN=Pavel Pěšina, O=\"Pěšina a synové, a.s.\", C=CZ"},
+        {"an ampersand and a backslash", {{"O", "Novák & syn\\Brno"}}, -1, "O=Novák & syn\\Brno"},
+        {"what would read as another part",
+         {{"O", "Firma"}, {"CN", "Jan, O=Ministerstvo"}},
+         -1,
+         "CN=\"Jan, O=Ministerstvo\", O=Firma"},
+        {"quotes, a plus, spaces at the ends",
+         {{"CN", "\"Jan\""}, {"OU", "A+B"}, {"L", " Praha "}},
+         -1,
+         "L=\" Praha \", OU=\"A+B\", CN=\"\"\"Jan\"\"\""},
+        {"one part of two values",
+         {{"C", "CZ"}, {"CN", "Jan Novák"}, {"serialNumber", "ICA-1"}},
+         2,
+         "CN=Jan Novák + serialNumber=ICA-1, C=CZ"},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+        X509_NAME* name = X509_NAME_new();
+        for (std::size_t i = 0; i < test.entries.size(); ++i)
+        {
+            const auto& [field, value] = test.entries[i];
+            X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8,
+                                       reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1,
+                                       static_cast<int>(i) == test.multiValued ? -1 : 0);
+        }
+        X509_set_subject_name(cert.get(), name);
+        X509_set_issuer_name(cert.get(), name);
+        X509_NAME_free(name);
+        CsCertInfo info;
+        info.LoadFromContext(cert.get());
+        EXPECT_STREQ(test.shown, info.GetIssuedFor().GetString());
+        EXPECT_STREQ(test.shown, info.GetIssuer().GetString());
+    }
 }
 
 TEST_F(CsCertInfoTest, ValidityPeriod)
