@@ -5,6 +5,7 @@
 #include "common/CsBase64.h"
 #include "common/CsCertStore.h"
 #include "common/CsDateTime.h"
+#include "common/CsTextMarks.h"
 #include "common/CsTrustedRoots.h"
 #include "platform/CArchive.h"
 
@@ -90,7 +91,10 @@ CString SimpleDisplayName(const X509_NAME* name)
 // A value of a name as the certificate holds it, in double quotes (a quote in it doubled) where it holds a character
 // that would read as part of the name's form or has spaces at its ends, as the system's certificate functions write
 // it: unquoted, a subject "Jan Novák, O=Ministerstvo" would read as a name and an organisation of its own. A value
-// that is no text shows as "#" and the hex digits of its bytes.
+// that is no text shows as "#" and the hex digits of its bytes. A character that draws nothing shows as the mark
+// (CsTextMarks, as an identifier's), the controls a text may hold (TAB, CR, LF) too: a line break in a name would
+// start a line of its own in the certificate dialog ("Důvěryhodnost: ..."), a NUL end what is shown of it, and an
+// invisible character make one name look like another.
 CString ValueText(const X509_NAME_ENTRY* entry)
 {
     const ASN1_STRING* data = X509_NAME_ENTRY_get_data(entry);
@@ -102,10 +106,16 @@ CString ValueText(const X509_NAME_ENTRY* entry)
         return data != nullptr ? "#" + HexText(ASN1_STRING_get0_data(data), ASN1_STRING_length(data), 0, "")
                                : CString();
     }
-    std::string value(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(length));
+    std::string value;
+    for (int i = 0; i < length; ++i)
+    {
+        const char c = static_cast<char>(utf8[i]);
+        value += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? std::string(CsTextMarks::Mark) : std::string(1, c);
+    }
     OPENSSL_free(utf8);
+    value = CsTextMarks::Shown(value, CsTextMarks::kIdentifier);
     const bool quoted = value.empty() || value.front() == ' ' || value.back() == ' ' ||
-                        value.find_first_of(",+=\";<>#\r\n") != std::string::npos;
+                        value.find_first_of(",+=\";<>#") != std::string::npos;
     if (!quoted)
     {
         return CString(std::move(value));

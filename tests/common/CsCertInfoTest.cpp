@@ -122,6 +122,11 @@ TEST(CsCertInfoNames, ValuesShowAsTheCertificateHoldsThem)
          {{"C", "CZ"}, {"CN", "Jan Novák"}, {"serialNumber", "ICA-1"}},
          2,
          "CN=Jan Novák + serialNumber=ICA-1, C=CZ"},
+        // What draws nothing shows as the mark: a line of its own, the end of what is shown, one name like another.
+        {"a line break, a NUL, a tab, a zero-width space",
+         {{"O", std::string("Banka\0a.s.", 10)}, {"CN", "Jan\nDůvěryhodnost: v pořádku\tNov\u200Bák"}},
+         -1,
+         "CN=Jan\uFFFDDůvěryhodnost: v pořádku\uFFFDNov\uFFFDák, O=Banka\uFFFDa.s."},
     };
     for (const auto& test : cases)
     {
@@ -131,9 +136,9 @@ TEST(CsCertInfoNames, ValuesShowAsTheCertificateHoldsThem)
         for (std::size_t i = 0; i < test.entries.size(); ++i)
         {
             const auto& [field, value] = test.entries[i];
-            X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8,
-                                       reinterpret_cast<const unsigned char*>(value.c_str()), -1, -1,
-                                       static_cast<int>(i) == test.multiValued ? -1 : 0);
+            X509_NAME_add_entry_by_txt(
+                name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value.c_str()),
+                static_cast<int>(value.size()), -1, static_cast<int>(i) == test.multiValued ? -1 : 0);
         }
         X509_set_subject_name(cert.get(), name);
         X509_set_issuer_name(cert.get(), name);
