@@ -5,6 +5,7 @@
 #include "common/CsBase64.h"
 #include "common/CsCertStore.h"
 #include "common/CsDateTime.h"
+#include "common/CsTextMarks.h"
 #include "common/CsTrustedRoots.h"
 #include "platform/CArchive.h"
 
@@ -19,6 +20,7 @@
 
 #include <ctime>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -86,27 +88,76 @@ CString SimpleDisplayName(const X509_NAME* name)
     return CString();
 }
 
-// The X.500 text of a name, most specific part first, parts separated by ", " ("CN=Jan, O=Firma, C=CZ").
+// A value of a name as the certificate holds it, in double quotes (a quote in it doubled) where it holds a character
+// that would read as part of the name's form or has spaces at its ends, as the system's certificate functions write
+// it: unquoted, a subject "Jan Novák, O=Ministerstvo" would read as a name and an organisation of its own. A value
+// that is no text shows as "#" and the hex digits of its bytes. A character that draws nothing shows as the mark
+// (CsTextMarks, as an identifier's), the controls a text may hold (TAB, CR, LF) too: a line break in a name would
+// start a line of its own in the certificate dialog ("Důvěryhodnost: ..."), a NUL end what is shown of it, and an
+// invisible character make one name look like another.
+CString ValueText(const X509_NAME_ENTRY* entry)
+{
+    const ASN1_STRING* data = X509_NAME_ENTRY_get_data(entry);
+    unsigned char* utf8 = nullptr;
+    const int length = data != nullptr ? ASN1_STRING_to_UTF8(&utf8, data) : -1;
+    if (length < 0)
+    {
+        ERR_clear_error();
+        return data != nullptr ? "#" + HexText(ASN1_STRING_get0_data(data), ASN1_STRING_length(data), 0, "")
+                               : CString();
+    }
+    std::string value;
+    for (int i = 0; i < length; ++i)
+    {
+        const char c = static_cast<char>(utf8[i]);
+        value += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? std::string(CsTextMarks::Mark) : std::string(1, c);
+    }
+    OPENSSL_free(utf8);
+    value = CsTextMarks::Shown(value, CsTextMarks::kIdentifier);
+    const bool quoted = value.empty() || value.front() == ' ' || value.back() == ' ' ||
+                        value.find_first_of(",+=\";<>#") != std::string::npos;
+    if (!quoted)
+    {
+        return CString(std::move(value));
+    }
+    std::string text = "\"";
+    for (const char c : value)
+    {
+        text += c == '"' ? "\"\"" : std::string(1, c);
+    }
+    return CString(text + "\"");
+}
+
+// The X.500 text of a name, most specific part first, parts separated by ", " and the values of one part by " + "
+// ("CN=Jan, O=Firma, C=CZ"), each value as the certificate holds it (ValueText): no escapes of the name's string
+// form (RFC 4514, 2.4), which a reader would take for part of the value.
 CString X500Text(const X509_NAME* name)
 {
     if (name == nullptr)
     {
         return CString();
     }
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
-    if (!bio)
+    CString text;
+    int part = -1;
+    for (int i = X509_NAME_entry_count(name) - 1; i >= 0; --i)
     {
-        return CString();
+        const X509_NAME_ENTRY* entry = X509_NAME_get_entry(name, i);
+        const ASN1_OBJECT* object = X509_NAME_ENTRY_get_object(entry);
+        const int nid = OBJ_obj2nid(object);
+        CString field = nid != NID_undef ? CString(OBJ_nid2sn(nid)) : CString();
+        if (field.IsEmpty())
+        {
+            char oid[128];
+            field = OBJ_obj2txt(oid, sizeof oid, object, 1) > 0 ? CString(oid) : CString("?");
+        }
+        if (part >= 0)
+        {
+            text += X509_NAME_ENTRY_set(entry) == part ? " + " : ", ";
+        }
+        part = X509_NAME_ENTRY_set(entry);
+        text += field + "=" + ValueText(entry);
     }
-    const unsigned long flags =
-        (ASN1_STRFLGS_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) | XN_FLAG_SEP_CPLUS_SPC | XN_FLAG_DN_REV | XN_FLAG_FN_SN;
-    if (X509_NAME_print_ex(bio.get(), name, 0, flags) < 0)
-    {
-        return CString();
-    }
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(bio.get(), &data);
-    return CString(data, static_cast<int>(length));
+    return text;
 }
 
 // The certificate's UTC time in seconds since 1970; false when it cannot be read.
@@ -185,6 +236,13 @@ bool EqualsNoCase(const CString& a, const CString& b)
 bool ContainsNoCase(const CString& text, const CString& part)
 {
     return strcasestr(text.GetString(), part.GetString()) != nullptr;
+}
+
+bool IsIssuerMissing(int verifyError)
+{
+    return verifyError == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT ||
+           verifyError == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ||
+           verifyError == X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE;
 }
 
 // A self-signed certificate in the chain that is on the list of trusted root thumbprints is a trust anchor
@@ -603,9 +661,20 @@ bool CsCertInfo::CheckChainDetailed(X509* cert, CStringArray& names, STACK_OF_X5
             sk_X509_push(untrusted.get(), sk_X509_value(extra, i));
         }
         X509_STORE_set_verify_cb(trust.get(), AcceptListedRoots);
-        if (X509_STORE_CTX_init(ctx.get(), trust.get(), cert, untrusted.get()) == 1)
+        bool initialised = X509_STORE_CTX_init(ctx.get(), trust.get(), cert, untrusted.get()) == 1;
+        result = initialised && X509_verify_cert(ctx.get()) == 1;
+        if (initialised && !result && IsIssuerMissing(X509_STORE_CTX_get_error(ctx.get())))
         {
-            result = X509_verify_cert(ctx.get()) == 1;
+            // No certificate of the issuer's name signed this one. The chain OpenSSL builds by the name alone says
+            // what is wrong with the issuer named (a certificate changed after it was signed, say) rather than
+            // that there is none.
+            X509_STORE_CTX_cleanup(ctx.get());
+            X509_STORE_set_check_issued(trust.get(), nullptr);
+            initialised = X509_STORE_CTX_init(ctx.get(), trust.get(), cert, untrusted.get()) == 1;
+            result = initialised && X509_verify_cert(ctx.get()) == 1;
+        }
+        if (initialised)
+        {
             if (!result && error != nullptr)
             {
                 *error = X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));

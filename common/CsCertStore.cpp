@@ -7,6 +7,7 @@
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -249,6 +250,24 @@ void CsCertStore::AttachPrivateKey(X509* cert, EVP_PKEY* key)
     EVP_PKEY_free(previous);
 }
 
+namespace
+{
+// OpenSSL takes the first certificate of the issuer's name (and key identifier, where both carry one) without
+// checking that its key signed: beside another of the same name, the chain would end at whichever was read first,
+// and a certificate the user trusts would not count. The signature is checked again when the chain is verified.
+int IssuedAndSignedBy(X509_STORE_CTX*, X509* cert, X509* issuer)
+{
+    if (X509_check_issued(issuer, cert) != X509_V_OK)
+    {
+        return 0;
+    }
+    EVP_PKEY* key = X509_get0_pubkey(issuer);
+    const bool signedBy = key != nullptr && X509_verify(cert, key) == 1;
+    ERR_clear_error();
+    return signedBy ? 1 : 0;
+}
+} // namespace
+
 X509_STORE* CsCertStore::CreateTrustStore()
 {
     X509_STORE* store = X509_STORE_new();
@@ -256,6 +275,7 @@ X509_STORE* CsCertStore::CreateTrustStore()
     {
         return nullptr;
     }
+    X509_STORE_set_check_issued(store, IssuedAndSignedBy);
     // The system's roots are looked up by subject hash in its certificate folder, read on demand.
     X509_STORE_set_default_paths(store);
     std::unique_ptr<CsCertStore> own(new CsCertStore(storeRoot));

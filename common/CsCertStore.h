@@ -60,7 +60,9 @@ public:
     static void AttachPrivateKey(X509* cert, EVP_PKEY* key);
 
     // The trust anchors of the chain check: the system's trusted certificates and those of the user's
-    // "Root" folder. The caller frees the result with X509_STORE_free; null when it cannot be made.
+    // "Root" folder. The caller frees the result with X509_STORE_free; null when it cannot be made. Of several
+    // certificates of one name (an authority renewed with a new key, two authorities named alike), a chain takes
+    // as issuer the one whose key signed the certificate.
     static X509_STORE* CreateTrustStore();
 
 private:

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Runs one GUI test command on a virtual X display of its own, with the XDG folders (WebKit's caches and data
-# included) in the given folder of the build tree.
+# included) in the given folder of the build tree, emptied first.
 # Usage: run-gui-test.sh <home-folder> <command> [arguments...]
 set -eu
 # The tests end themselves through their own watchdog; this guards against a hang outside them (the X server). The
@@ -13,6 +13,9 @@ fi
 unset VELMORA_GUI_TEST_LIMITED
 home=$1
 shift
+# Each run starts on an empty profile: a run cut short by its timeout leaves behind what it put there (an authority in
+# the trusted store, changed settings), and the next run's verdicts must not depend on it.
+rm -rf "$home"
 mkdir -p "$home/cache" "$home/data" "$home/config"
 export XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config"
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 GDK_BACKEND=x11 NO_AT_BRIDGE=1

@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace TC = TestCertificates;
 
@@ -88,6 +90,66 @@ TEST_F(CsCertInfoTest, RecordDescribesTheCertificate)
     EXPECT_FALSE(CsCertInfo(nullptr).IsValidNow());
 }
 
+// The names of the subject and the issuer show each value as the certificate holds it, never with the escapes of the
+// name's string form; a value that would read as more of the name (a comma, a "+", an "=") stands in quotes.
+TEST(CsCertInfoNames, ValuesShowAsTheCertificateHoldsThem)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> entries; // as encoded, the most general first
+        int multiValued;                                          // the entry that joins the one before, or -1
+        const char* shown;
+    } cases[] = {
+        {"plain",
+         {{"C", "CZ"}, {"O", "Velmora s.r.o."}, {"CN", "Jan Novák"}},
+         -1,
+         "CN=Jan Novák, O=Velmora s.r.o., C=CZ"},
+        {"a comma in the organisation",
+         {{"C", "CZ"}, {"O", "Pěšina a synové, a.s."}, {"CN", "Pavel Pěšina"}},
+         -1,
+         "CN=Pavel Pěšina, O=\"Pěšina a synové, a.s.\", C=CZ"},
+        {"an ampersand and a backslash", {{"O", "Novák & syn\\Brno"}}, -1, "O=Novák & syn\\Brno"},
+        {"what would read as another part",
+         {{"O", "Firma"}, {"CN", "Jan, O=Ministerstvo"}},
+         -1,
+         "CN=\"Jan, O=Ministerstvo\", O=Firma"},
+        {"quotes, a plus, spaces at the ends",
+         {{"CN", "\"Jan\""}, {"OU", "A+B"}, {"L", " Praha "}},
+         -1,
+         "L=\" Praha \", OU=\"A+B\", CN=\"\"\"Jan\"\"\""},
+        {"one part of two values",
+         {{"C", "CZ"}, {"CN", "Jan Novák"}, {"serialNumber", "ICA-1"}},
+         2,
+         "CN=Jan Novák + serialNumber=ICA-1, C=CZ"},
+        // What draws nothing shows as the mark: a line of its own, the end of what is shown, one name like another.
+        {"a line break, a NUL, a tab, a zero-width space",
+         {{"O", std::string("Banka\0a.s.", 10)}, {"CN", "Jan\nDůvěryhodnost: v pořádku\tNov\u200Bák"}},
+         -1,
+         "CN=Jan\uFFFDDůvěryhodnost: v pořádku\uFFFDNov\uFFFDák, O=Banka\uFFFDa.s."},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), X509_free);
+        X509_NAME* name = X509_NAME_new();
+        for (std::size_t i = 0; i < test.entries.size(); ++i)
+        {
+            const auto& [field, value] = test.entries[i];
+            X509_NAME_add_entry_by_txt(
+                name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value.c_str()),
+                static_cast<int>(value.size()), -1, static_cast<int>(i) == test.multiValued ? -1 : 0);
+        }
+        X509_set_subject_name(cert.get(), name);
+        X509_set_issuer_name(cert.get(), name);
+        X509_NAME_free(name);
+        CsCertInfo info;
+        info.LoadFromContext(cert.get());
+        EXPECT_STREQ(test.shown, info.GetIssuedFor().GetString());
+        EXPECT_STREQ(test.shown, info.GetIssuer().GetString());
+    }
+}
+
 TEST_F(CsCertInfoTest, ValidityPeriod)
 {
     struct Case
@@ -134,6 +196,46 @@ TEST_F(CsCertInfoTest, ChainIsCheckedAgainstTheTrustedRoots)
     record.CheckTrust(expired.Cert(), nullptr);
     EXPECT_FALSE(record.IsChainTrusted());
     EXPECT_FALSE(record.GetChainError().IsEmpty());
+}
+
+// Authorities of one name with keys of their own (an authority renewed with a new key, or two named alike), in the
+// "Root" folder or among the intermediates: a certificate is trusted through the one whose key signed it, whichever
+// of them is read first; one that none of them signed keeps the fault of its named issuer's signature.
+TEST_F(CsCertInfoTest, TheIssuerIsTheCertificateOfItsNameWhoseKeySigned)
+{
+    const TC::Pair first = TC::MakeCert("Velmora Test CA", nullptr, -60, 86400, true, "", 0, TC::MakeEcKey("P-256"));
+    const TC::Pair second = TC::MakeCert("Velmora Test CA", nullptr, -60, 86400, true, "", 0, TC::MakeEcKey("P-256"));
+    const TC::Pair stranger = TC::MakeCert("Velmora Test CA", nullptr, -60, 86400, true, "", 0, TC::MakeEcKey("P-256"));
+    const TC::Pair root = TC::MakeCert("Velmora Root", nullptr, -60, 86400, true, "", 0, TC::MakeEcKey("P-256"));
+    const TC::Pair firstBelow = TC::MakeCert("Velmora Sub CA", &root, -60, 86400, true, "", 0, TC::MakeEcKey("P-256"));
+    const TC::Pair secondBelow = TC::MakeCert("Velmora Sub CA", &root, -60, 86400, true, "", 0, TC::MakeEcKey("P-256"));
+    TC::WriteText(StoreFile(CsCertStore::storeRoot, "a.pem"), TC::Pem(first.Cert()));
+    TC::WriteText(StoreFile(CsCertStore::storeRoot, "b.pem"), TC::Pem(second.Cert()));
+    TC::WriteText(StoreFile(CsCertStore::storeRoot, "root.pem"), TC::Pem(root.Cert()));
+    TC::WriteText(StoreFile(CsCertStore::storeCA, "a.pem"), TC::Pem(firstBelow.Cert()));
+    TC::WriteText(StoreFile(CsCertStore::storeCA, "b.pem"), TC::Pem(secondBelow.Cert()));
+    const struct
+    {
+        const char* name;
+        const TC::Pair& issuer;
+        bool trusted;
+        CsCertInfo::ChainFault fault;
+    } cases[] = {
+        {"signed by the root read first", first, true, CsCertInfo::ChainFaultNone},
+        {"signed by the root read second", second, true, CsCertInfo::ChainFaultNone},
+        {"signed by the intermediate read first", firstBelow, true, CsCertInfo::ChainFaultNone},
+        {"signed by the intermediate read second", secondBelow, true, CsCertInfo::ChainFaultNone},
+        {"signed by a key no root of the name holds", stranger, false, CsCertInfo::ChainFaultBadSignature},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const TC::Pair signer = TC::MakeCert("Velmora Dodavatel", &test.issuer, -60, 86400, false);
+        CsCertInfo record(signer.Cert());
+        record.CheckTrust(signer.Cert(), nullptr);
+        EXPECT_EQ(test.trusted, record.IsChainTrusted()) << record.GetChainError().GetString();
+        EXPECT_EQ(test.fault, record.GetChainFault()) << record.GetChainError().GetString();
+    }
 }
 
 TEST_F(CsCertInfoTest, StoresAreFoldersAndCertificatesAreFoundExactly)

@@ -125,6 +125,12 @@ void CsImageView::PlaceMessage()
                         width, best.y);
 }
 
+void CsImageView::OnBandResized()
+{
+    PlaceMessage();
+    Refresh();
+}
+
 void CsImageView::SetBackground(const wxColour& colour, BOOL fill)
 {
     m_background = colour;

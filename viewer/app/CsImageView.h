@@ -44,6 +44,7 @@ public:
 
 protected:
     void OnPaintPane(wxPaintEvent& event) override;
+    void OnBandResized() override;
     // The picture (or whatever stands for it) in the content rectangle.
     void DrawImage(wxDC& dc, const wxRect& content);
 

@@ -257,6 +257,15 @@ void CsListBar::FillDocumentTree(const CsDocumentTreeNode& root)
     m_pDocumentTree->DeleteAllItems();
     const wxTreeItemId hidden = m_pDocumentTree->AddRoot(wxString());
     InsertNode(hidden, root);
+    // wx's tree selects the root it is given, hidden as it is: the keyboard would start there, and its first Down only
+    // reach the document's row. The row of the document the pane shows is the one selected and focused.
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId document = m_pDocumentTree->GetFirstChild(hidden, cookie);
+    if (document.IsOk())
+    {
+        m_pDocumentTree->SelectItem(document);
+        m_pDocumentTree->SetFocusedItem(document);
+    }
     m_pDocumentTree->Thaw();
     m_pDocumentTree->Refresh();
     m_bFilling = false;

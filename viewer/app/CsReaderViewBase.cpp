@@ -5,6 +5,7 @@
 #include "viewer/app/CsSignaturePresentation.h"
 #include "viewer/app/CsVisibleText.h"
 #include "viewer/app/ReaderResources.h"
+#include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDPI.h"
 
 #include <gtk/gtk.h>
@@ -18,6 +19,12 @@ const CsLectorix* g_pHeaderReader = nullptr;
 wxString FromCString(const CString& text)
 {
     return wxString::FromUTF8(text.GetString());
+}
+
+// The band's margin left and right of its texts.
+int BandLeft()
+{
+    return CsDPI::ScaleX(2);
 }
 
 } // namespace
@@ -55,15 +62,64 @@ const CsLectorix* CsReaderViewBase::GetHeaderReader()
     return g_pHeaderReader;
 }
 
+CsReaderViewBase::BandRows CsReaderViewBase::GetBandRows(int paneWidth) const
+{
+    const int width = paneWidth - 2 * BandLeft();
+    const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    const auto rows = [&](const CString& text)
+    {
+        std::vector<wxString> lines;
+        const wxString wrapped =
+            width > 0 ? CQvnMsgBox::WrapText(this, FromCString(text), width, font, nullptr) : FromCString(text);
+        for (const wxString& line : wxSplit(wrapped, '\n', '\0'))
+        {
+            lines.push_back(line);
+        }
+        if (lines.empty())
+        {
+            lines.emplace_back();
+        }
+        return lines;
+    };
+    return BandRows{rows(GetValidationText()), rows(GetSignatureText())};
+}
+
 int CsReaderViewBase::GetHeaderHeight() const
 {
-    // Margins 1 above and below and a line of 19, twice: 42 at 96 DPI.
-    return 2 * (CsDPI::ScaleY(1) + CsDPI::ScaleY(1) + CsDPI::ScaleY(19));
+    // Each text in a block of its rows of 19 with margins of 1 above and below: 42 at 96 DPI for a row each.
+    const BandRows rows = GetBandRows(GetClientSize().x);
+    const int count = static_cast<int>(rows.lstValidation.size() + rows.lstSignature.size());
+    return count * CsDPI::ScaleY(19) + 4 * CsDPI::ScaleY(1);
 }
 
 void CsReaderViewBase::RefreshBand()
 {
-    RefreshRect(wxRect(0, 0, GetClientSize().x, GetHeaderHeight()), false);
+    const int band = GetHeaderHeight();
+    if (band != m_iPlacedBandHeight)
+    {
+        FollowBandHeight();
+    }
+    RefreshRect(wxRect(0, 0, GetClientSize().x, band), false);
+}
+
+void CsReaderViewBase::FollowBandHeight()
+{
+    if (m_bBandFollowPending)
+    {
+        return;
+    }
+    m_bBandFollowPending = true;
+    CallAfter(
+        [this]()
+        {
+            m_bBandFollowPending = false;
+            const int band = GetHeaderHeight();
+            if (band != m_iPlacedBandHeight)
+            {
+                m_iPlacedBandHeight = band;
+                OnBandResized();
+            }
+        });
 }
 
 wxRect CsReaderViewBase::GetContentRect() const
@@ -160,14 +216,21 @@ void CsReaderViewBase::DrawHeader(wxDC& dc)
     dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     dc.SetTextForeground(*wxBLACK);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    const int left = CsDPI::ScaleX(2);
+    const int left = BandLeft();
     const int line = CsDPI::ScaleY(19);
     const int top = CsDPI::ScaleY(1);
     const int width = std::max(0, size.x - 2 * left);
-    dc.DrawLabel(FromCString(GetValidationText()), wxRect(left, top, width, line + 2 * top),
-                 wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
-    dc.DrawLabel(FromCString(GetSignatureText()), wxRect(left, 3 * top + line, width, line + 2 * top),
-                 wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+    const BandRows rows = GetBandRows(size.x);
+    int y = top;
+    for (const std::vector<wxString>* block : {&rows.lstValidation, &rows.lstSignature})
+    {
+        for (const wxString& row : *block)
+        {
+            dc.DrawLabel(row, wxRect(left, y, width, line), wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+            y += line;
+        }
+        y += 2 * top;
+    }
 }
 
 void CsReaderViewBase::OnPaintPane(wxPaintEvent&)
@@ -178,6 +241,11 @@ void CsReaderViewBase::OnPaintPane(wxPaintEvent&)
     if (HasHeader())
     {
         DrawHeader(dc);
+        // Whatever changed the band's texts or the pane's width, the content follows the band's height.
+        if (GetHeaderHeight() != m_iPlacedBandHeight)
+        {
+            FollowBandHeight();
+        }
     }
     // The window inside covers the frame's inner part; its edge stays.
     const wxRect frame = GetFocusFrameRect();

@@ -36,10 +36,19 @@ public:
     virtual void ShowFile(const CString& path);
     const CString& GetCurrentPath() const { return m_strCurrentPath; }
 
-    // The band's height for the window's resolution (42 pixels at 96 DPI).
+    // The band's rows at a width of the pane: the validation text's, then the signature text's, each broken between
+    // words where it is wider than the band (a word wider than the band stands alone), and at least one row each.
+    struct BandRows
+    {
+        std::vector<wxString> lstValidation;
+        std::vector<wxString> lstSignature;
+    };
+    BandRows GetBandRows(int paneWidth) const;
+    // The band's height at the pane's width: its rows and their margins for the window's resolution (42 pixels at
+    // 96 DPI for one row each).
     int GetHeaderHeight() const;
     // Draws the band again, and nothing below it: a window inside the pane (a browser's long page) is not drawn
-    // again with it.
+    // again with it. A band whose rows changed in number lays the pane out anew.
     void RefreshBand();
     // The application's reader: the band of a pane that reads no document of its own shows its state.
     static void SetHeaderReader(const CsLectorix* reader);
@@ -67,6 +76,8 @@ public:
 
 protected:
     virtual void OnPaintPane(wxPaintEvent& event);
+    // The band's height changed (its texts, or the pane's width): the content below it is placed anew.
+    virtual void OnBandResized() { Refresh(); }
     // The rectangle whose edge the pane draws in the selection's colour while it holds the focus, so that the focus
     // can be seen where the window inside shows none (a browser's page); empty for a pane that draws none.
     virtual wxRect GetFocusFrameRect() const { return wxRect(); }
@@ -79,6 +90,12 @@ protected:
     void RepaintOnFocusChange(wxWindow* window);
 
 private:
+    // Lays the pane out again, once the events that changed the band have run, when its height is not the one the
+    // content was placed for.
+    void FollowBandHeight();
+
     CString m_strCurrentPath;
     BOOL m_bFocusDrawn = FALSE;
+    int m_iPlacedBandHeight = 0;
+    bool m_bBandFollowPending = false;
 };

@@ -2,15 +2,16 @@
 #include "viewer/app/CsSupplementFiles.h"
 
 #include "common/CsFileUtils.h"
+#include "common/CsText.h"
 #include "viewer/app/CsVisibleText.h"
 #include "viewer/app/ReaderCommandIds.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstring>
-#include <strings.h>
 
 namespace
 {
@@ -159,8 +160,10 @@ CString SupplementFileName(const CString& documentName)
 {
     // A name with bidirectional formatting characters would read otherwise in the save dialog and in every file
     // manager ("faktura" U+202E "fdp.exe" as "fakturaexe.pdf"), and one with a zero-width character like another
-    // name; the tree's U+FFFD in their place would make the file managers list the name as broken.
-    return CsVisibleText::NameForFile(UsableLeaf(documentName));
+    // name; the tree's U+FFFD in their place would make the file managers list the name as broken. A name written on
+    // macOS comes decomposed: composed, it is the name most systems write and the desktop's dialogs type, one that
+    // saving it again finds, whether it is saved alone or with all the others.
+    return CsVisibleText::NameForFile(CsText::ToNfc(UsableLeaf(documentName)));
 }
 
 std::string QuietHtml(std::string_view html)

@@ -19,7 +19,7 @@ int ViewKindForFile(const CString& path);
 CString SupplementLeafName(const CString& documentName);
 // The name an attachment is offered and saved under: the same last component, empty where SupplementLeafName is,
 // with every character that draws nothing written as "_" (CsVisibleText::NameForFile), as the attachments folder's
-// names are.
+// names are, and its characters composed (NFC).
 CString SupplementFileName(const CString& documentName);
 
 // An HTML attachment as the embedded browser shows it: a Content-Security-Policy line in front of the content (after

@@ -59,6 +59,7 @@ protected:
     wxRect GetFocusFrameRect() const override;
     // Places the browser (and, in subclasses, the pane's own controls).
     virtual void LayoutBrowser();
+    void OnBandResized() override { LayoutBrowser(); }
     // The address the browser is sent to for a file: the file itself here.
     virtual CString AddressOf(const CString& path) const { return path; }
     // Called when the browser has loaded a page, with the file of the page (empty for a page that is no file).

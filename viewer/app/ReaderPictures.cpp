@@ -9,8 +9,10 @@
 
 namespace
 {
-// An invoice sheet with a signature seal over the program's light blue.
-const char WallpaperSvg[] = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="520" height="360" viewBox="0 0 520 360">
+// A blank invoice sheet over the program's light blue. It stands beside a refused file's records too, so it carries no
+// mark that would read as a verdict (a tick, a seal).
+const char WallpaperSvg[] =
+    R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="520" height="360" viewBox="0 0 520 360">
 <defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#ffffff"/>
 <stop offset="1" stop-color="#eef3fb"/></linearGradient></defs>
 <g transform="translate(150,28)">
@@ -27,9 +29,6 @@ const char WallpaperSvg[] = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width=
 <rect x="22" y="166" width="80" height="6" rx="3"/><rect x="150" y="166" width="36" height="6" rx="3"/></g>
 <rect x="22" y="190" width="164" height="1.5" fill="#7d95bd"/>
 <rect x="112" y="202" width="74" height="12" rx="3" fill="#4f6fa3"/>
-<circle cx="156" cy="270" r="30" fill="#3f9a5a" opacity="0.9"/>
-<path d="M141 270 l10 10 l20 -22" fill="none" stroke="#ffffff" stroke-width="7" stroke-linecap="round"
- stroke-linejoin="round"/>
 </g></svg>)svg";
 
 const char* const TreeSvgs[] = {

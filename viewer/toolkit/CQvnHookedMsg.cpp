@@ -146,7 +146,8 @@ CQvnHookedMsg::CsCheckbox::CsCheckbox(const CString& caption, int state) : m_str
 BOOL CQvnHookedMsg::CsCheckbox::Create(CQvnMsgBox* box)
 {
     m_pBox = box;
-    m_pCheck = new wxCheckBox(box, wxID_ANY, wxString::FromUTF8(m_strCaption.GetString()));
+    m_pCheck = new wxCheckBox(box, wxID_ANY, wxString());
+    m_pCheck->SetLabelText(wxString::FromUTF8(m_strCaption.GetString()));
     m_pCheck->SetValue(m_iState != 0);
     m_pCheck->Bind(wxEVT_CHECKBOX, &CsCheckbox::OnToggle, this);
     return TRUE;
@@ -168,7 +169,7 @@ SIZE* CQvnHookedMsg::CsCheckbox::Measure(SIZE* out, int width)
         [&](int textWidth)
         {
             SIZE size{0, 0};
-            m_pCheck->SetLabel(CQvnMsgBox::WrapText(m_pCheck, caption, textWidth, m_pCheck->GetFont(), &size));
+            m_pCheck->SetLabelText(CQvnMsgBox::WrapText(m_pCheck, caption, textWidth, m_pCheck->GetFont(), &size));
             return size;
         },
         width, markWidth, markHeight);

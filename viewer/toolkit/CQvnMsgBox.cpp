@@ -316,7 +316,9 @@ int CQvnMsgBox::ShowBox(const CString& text, UINT type, UINT helpId)
     auto measureText = [&](int width)
     {
         SIZE size{0, 0};
-        m_pText->SetLabel(WrapText(this, message, FromDIP(width), font, &size));
+        // The message is shown as written: a GTK label would take its "&" for a mnemonic and drop it, and a
+        // refusal's reason quotes the "&" the file holds.
+        m_pText->SetLabelText(WrapText(this, message, FromDIP(width), font, &size));
         return size;
     };
 

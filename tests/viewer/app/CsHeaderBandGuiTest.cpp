@@ -31,6 +31,7 @@
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <wx/modalhook.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 #include <wx/thread.h>
 
@@ -663,4 +664,82 @@ TEST_F(GuiHeaderBand, TheBandTellsNoVerdictBeforeItIsKnown)
         EXPECT_EQ(kValid, band.strFirst);
         EXPECT_EQ(kUnsigned, band.strSecond);
     }
+}
+
+// In a window of 640 x 480 the band's lines are wider than the pane: each is broken between words onto rows of the
+// band's width, every word kept, the band as high as its rows, and the page below it; the display paints the band's
+// colour down to its last row.
+TEST_F(GuiHeaderBand, TheBandsLinesWrapInASmallWindow)
+{
+    wxFrame* frame = g_pApp->GetMainFrame();
+    frame->Maximize(false);
+    frame->SetSize(wxRect(0, 0, 640, 480));
+    ASSERT_TRUE(PumpUntil([&] { return frame->GetSize() == wxSize(640, 480); }));
+    g_pApp->OpenFile(CString(AppTest::SamplePath("isdoc-pdf_test001.isdoc").c_str()));
+    CsISDOCView* pane = SettledInvoicePane();
+    ASSERT_NE(nullptr, pane);
+    ASSERT_TRUE(PumpUntil([&] { return pane->IsVerdictShown() != FALSE; }));
+    const wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    const int width = pane->GetClientSize().x - 2 * CsDPI::ScaleX(2);
+    const auto extent = [&](const wxString& text)
+    {
+        int x = 0;
+        int y = 0;
+        pane->GetTextExtent(text, &x, &y, nullptr, nullptr, &font);
+        return x;
+    };
+    ASSERT_GT(extent(wxString::FromUTF8(kUnsigned)), width) << "the pane is wide enough for the whole line";
+    const CsReaderViewBase::BandRows rows = pane->GetBandRows(pane->GetClientSize().x);
+    const struct
+    {
+        const char* name;
+        const std::vector<wxString>& rows;
+        std::string text;
+    } lines[] = {{"validation", rows.lstValidation, kValid}, {"signature", rows.lstSignature, kUnsigned}};
+    for (const auto& line : lines)
+    {
+        SCOPED_TRACE(line.name);
+        wxString joined;
+        for (const wxString& row : line.rows)
+        {
+            EXPECT_LE(extent(row), width) << row.utf8_str();
+            joined += (joined.empty() ? wxString() : wxString(wxS(" "))) + row;
+        }
+        EXPECT_EQ(line.text, std::string(joined.utf8_str()));
+    }
+    EXPECT_GT(rows.lstSignature.size(), 1u);
+    const int rowCount = static_cast<int>(rows.lstValidation.size() + rows.lstSignature.size());
+    const int band = pane->GetHeaderHeight();
+    EXPECT_GE(band, rowCount * CsDPI::ScaleY(19));
+    EXPECT_EQ(band, pane->GetContentRect().y);
+    EXPECT_TRUE(PumpUntil([&] { return pane->GetBrowser()->GetRect().y >= band; })) << "the page covers the band";
+    // The last row as the display shows it: the band's colour at its start, and the row's text drawn in it.
+    const wxRect last(0, band - CsDPI::ScaleY(19) - 2 * CsDPI::ScaleY(1), pane->GetClientSize().x, CsDPI::ScaleY(19));
+    const auto lastRowDrawn = [&]
+    {
+        const wxPoint at = pane->ClientToScreen(last.GetPosition());
+        GdkPixbuf* pixbuf =
+            gdk_pixbuf_get_from_window(gdk_get_default_root_window(), at.x, at.y, last.width, last.height);
+        if (pixbuf == nullptr)
+        {
+            return false;
+        }
+        const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+        const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+        const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+        const bool banded = Near(wxColour(pixels[0], pixels[1], pixels[2]), kOrange);
+        int dark = 0;
+        for (int y = 0; y < last.height; ++y)
+        {
+            for (int x = 0; x < last.width; ++x)
+            {
+                const guchar* p = pixels + y * stride + x * channels;
+                dark += p[0] < 100 && p[1] < 100 && p[2] < 100 ? 1 : 0;
+            }
+        }
+        g_object_unref(pixbuf);
+        return banded && dark > 20;
+    };
+    EXPECT_TRUE(PumpUntil(lastRowDrawn)) << "the band's last row is not on the screen";
+    frame->Maximize(true);
 }

@@ -491,12 +491,22 @@ TEST_F(GuiListBar, TheCommonProducersPackagesOpenAndOneThatLeadsAReaderElsewhere
     digest.SetFullDiskPath(CString(fixtures.Write("delivery.pdf", pdf).c_str()));
     digest.SetDigestMethod(HashAlgorithm::UriSHA256);
     digest.CalculateDigestValue();
-    std::string invoice = Entry(AppTest::SamplePath("node-isdoc-pdf_test000.isdocx"), "FV-1_2021.isdoc");
-    const std::size_t end = invoice.rfind("</PaymentMeans>");
-    ASSERT_NE(std::string::npos, end);
-    invoice.insert(end + std::string("</PaymentMeans>").size(),
-                   "<SupplementsList>" + SupplementXml(delivery.c_str(), digest.GetDigestValue()) +
-                       "</SupplementsList>");
+    const std::string decomposed = "Dodaci\xCC\x81 list c\xCC\x8C. 12.pdf";
+    // The invoice listing the attachment under the name.
+    const auto listing = [&](const std::string& name)
+    {
+        std::string xml = Entry(AppTest::SamplePath("node-isdoc-pdf_test000.isdocx"), "FV-1_2021.isdoc");
+        const std::size_t end = xml.rfind("</PaymentMeans>");
+        if (end != std::string::npos)
+        {
+            xml.insert(end + std::string("</PaymentMeans>").size(),
+                       "<SupplementsList>" + SupplementXml(name.c_str(), digest.GetDigestValue()) +
+                           "</SupplementsList>");
+        }
+        return xml;
+    };
+    const std::string invoice = listing(delivery);
+    ASSERT_NE(std::string::npos, invoice.find("<SupplementsList>"));
     // How each writes an entry (ZIP application note 4.3.7, 4.3.12): made by, flags, attributes, name.
     const auto written = [](const std::string& name, const std::string& content, unsigned madeBy, unsigned flags,
                             std::uint32_t external, bool descriptor)
@@ -518,37 +528,60 @@ TEST_F(GuiListBar, TheCommonProducersPackagesOpenAndOneThatLeadsAReaderElsewhere
         unsigned flags;
         std::uint32_t external;
         bool descriptor;
+        // The name the invoice lists it under.
+        std::string listed = std::string();
     } producers[] = {
         // MS-DOS, the UTF-8 flag, a data descriptor: Info-ZIP unzip spells it in its DOS table.
         {"Java's ZipOutputStream", delivery, 20, ZipBuild::FlagUtf8, 0, true},
         // Unix, decomposed, no flag.
-        {"macOS Archive Utility", "Dodaci\xCC\x81 list c\xCC\x8C. 12.pdf", (3u << 8) | 21, 0,
-         static_cast<std::uint32_t>(S_IFREG | 0644) << 16, true},
+        {"macOS Archive Utility", decomposed, (3u << 8) | 21, 0, static_cast<std::uint32_t>(S_IFREG | 0644) << 16, true},
+        // An invoice made on macOS too, which took the name from a file of the Mac's disk: decomposed there as well.
+        {"macOS Archive Utility, the invoice's name decomposed", decomposed, (3u << 8) | 21, 0,
+         static_cast<std::uint32_t>(S_IFREG | 0644) << 16, true, decomposed},
         // MS-DOS, code page 852, no flag: the name as Windows reads it.
         {"Windows Explorer in Czech", "Dodac\xA1 list \x9F. 12.pdf", 20, 0, 0x20, false},
     };
     for (const auto& producer : producers)
     {
         SCOPED_TRACE(producer.name);
-        const std::string package =
-            fixtures.Write(std::string(producer.name) + ".isdocx",
-                           ZipBuild::Build({written("faktura.isdoc", invoice, producer.madeBy, producer.flags,
-                                                    producer.external, producer.descriptor),
-                                            written(producer.attachment, pdf, producer.madeBy, producer.flags,
-                                                    producer.external, producer.descriptor)})
-                               .bytes);
+        const std::string package = fixtures.Write(
+            std::string(producer.name) + ".isdocx",
+            ZipBuild::Build({written("faktura.isdoc", producer.listed.empty() ? invoice : listing(producer.listed),
+                                     producer.madeBy, producer.flags, producer.external, producer.descriptor),
+                             written(producer.attachment, pdf, producer.madeBy, producer.flags, producer.external,
+                                     producer.descriptor)})
+                .bytes);
         g_messages.clear();
         g_pApp->OpenFile(CString(package.c_str()));
         ASSERT_TRUE(g_pApp->GetReader()->IsPackage()) << (g_messages.empty() ? "" : g_messages[0]);
         EXPECT_EQ(CsViewKind::Invoice, PaneKind());
         EXPECT_EQ(CsIDSupplement::csDigestValid, g_pApp->GetReader()->GetSupplementCheckState(0));
         const std::vector<std::string> items = TreeItems();
-        EXPECT_NE(items.end(), std::find(items.begin(), items.end(), delivery + "[0]"));
-        AppTest::ScratchFolder target;
-        g_picker.m_lstAnswers.push_back(target.Path());
+        const std::string shown = producer.listed.empty() ? delivery : producer.listed;
+        EXPECT_NE(items.end(), std::find(items.begin(), items.end(), shown + "[0]"));
+        // Saved all, and saved as the name offered: a file of the name composed, as most systems write names and as
+        // the desktop's dialogs type them, both times.
+        AppTest::ScratchFolder all;
+        g_picker.m_lstAnswers.push_back(all.Path());
         wxCommandEvent saveAll(wxEVT_MENU, ReaderCommand::SaveAllSupplements);
         g_pApp->ProcessEvent(saveAll);
-        EXPECT_EQ(pdf, AppTest::ReadFile(target.Path() + "/" + delivery));
+        AppTest::ScratchFolder one;
+        g_pApp->SaveSupplementAs(0);
+        ASSERT_FALSE(g_picker.m_lstRequests.empty());
+        const std::string offered = g_picker.m_lstRequests.back().strFileName.GetString();
+        EXPECT_EQ(delivery, offered);
+        g_picker.m_lstAnswers.push_back(one.Path() + "/" + offered);
+        g_pApp->SaveSupplementAs(0);
+        for (const AppTest::ScratchFolder* folder : {&all, &one})
+        {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(folder->Path()))
+            {
+                names.push_back(entry.path().filename().string());
+            }
+            EXPECT_EQ(std::vector<std::string>{delivery}, names);
+            EXPECT_EQ(pdf, AppTest::ReadFile(folder->Path() + "/" + delivery));
+        }
         EXPECT_TRUE(g_messages.empty());
         g_pApp->CloseDocument(TRUE);
     }

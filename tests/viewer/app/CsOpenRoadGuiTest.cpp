@@ -15,6 +15,7 @@
 #include "isdoc/model/CsIDSupplement.h"
 #include "tests/xml/XsltHold.h"
 #include "viewer/app/CsChildFrame.h"
+#include "viewer/app/CsDocumentTreeFiller.h"
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsListBar.h"
@@ -740,6 +741,36 @@ TEST_F(GuiOpenRoad, TheKeyboardOpensAnAttachmentsContextMenu)
         EXPECT_EQ(1, GetListBar()->GetItemData(tree->GetSelection())) << "the menu is not the attachment's";
     }
     EXPECT_TRUE(g_messages.empty());
+    g_pApp->CloseDocument(TRUE);
+    std::filesystem::remove(package);
+}
+
+// F6 from the folder tree into the document tree, then Down: the focus moves from the document's row to its first
+// attachment, which is shown; the next Down to the second.
+TEST_F(GuiOpenRoad, DownAfterF6IntoTheDocumentTreeMovesOn)
+{
+    const std::string package = g_pFolder->Path() + "/prilohy-klavesnice.isdocx";
+    ASSERT_TRUE(WritePackage(package, {{"prvni.txt", "jedna"}, {"druha.txt", "dva"}}));
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_EQ(2, g_pApp->GetReader()->GetSupplementCount());
+    wxTreeCtrl* tree = GetDocumentTree();
+    wxUIActionSimulator input;
+    Focus(&Tree());
+    input.Char(WXK_F6);
+    ASSERT_TRUE(PumpUntil([&] { return CsReaderViewBase::HasFocusWithin(tree) != FALSE; })) << "F6 did not reach it";
+    const auto on = [&](int data)
+    {
+        const wxTreeItemId focused = tree->GetFocusedItem();
+        return focused.IsOk() && tree->IsSelected(focused) && GetListBar()->GetItemData(focused) == data &&
+               g_pApp->GetReader()->GetSelectedSupplement() == data;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return on(CsDocumentTreeData::Root); })) << "the document's row is not the one on";
+    for (const int data : {0, 1})
+    {
+        SCOPED_TRACE(data);
+        input.Char(WXK_DOWN);
+        EXPECT_TRUE(PumpUntil([&] { return on(data); })) << "on " << GetListBar()->GetItemData(tree->GetFocusedItem());
+    }
     g_pApp->CloseDocument(TRUE);
     std::filesystem::remove(package);
 }

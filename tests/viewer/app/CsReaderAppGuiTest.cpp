@@ -1455,6 +1455,40 @@ TEST_F(GuiReaderApp, FileThatIsNoRegularFileIsRefusedAtOnceWithItsReason)
     }
 }
 
+namespace
+{
+// The pixels of the pane on the display in the colour of a document in order (green): -1 until its picture is drawn
+// there (the edge of its sheet).
+int GreenOnScreen(wxWindow& pane)
+{
+    const wxSize size = pane.GetClientSize();
+    const wxPoint origin = pane.ClientToScreen(wxPoint(0, 0));
+    GdkPixbuf* pixbuf = size.x > 0 && size.y > 0 ? gdk_pixbuf_get_from_window(gdk_get_default_root_window(), origin.x,
+                                                                              origin.y, size.x, size.y)
+                                                 : nullptr;
+    if (pixbuf == nullptr)
+    {
+        return -1;
+    }
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    int green = 0;
+    bool sheet = false;
+    for (int y = 0; y < size.y; ++y)
+    {
+        for (int x = 0; x < size.x; ++x)
+        {
+            const guchar* p = pixels + y * stride + x * channels;
+            green += p[1] > p[0] + 40 && p[1] > p[2] + 20 ? 1 : 0;
+            sheet = sheet || (std::abs(p[0] - 0x7D) < 6 && std::abs(p[1] - 0x95) < 6 && std::abs(p[2] - 0xBD) < 6);
+        }
+    }
+    g_object_unref(pixbuf);
+    return sheet ? green : -1;
+}
+} // namespace
+
 TEST_F(GuiReaderApp, BrokenFileShowsTheStatusViewWithItsRecords)
 {
     const std::string broken = g_pFolder->Write("broken.isdoc", "<Invoice><DocumentType>1</Invoice>");
@@ -1478,6 +1512,13 @@ TEST_F(GuiReaderApp, BrokenFileShowsTheStatusViewWithItsRecords)
     EXPECT_EQ(0u, reason.find("Soubor není správně utvořený dokument XML: chyba na řádku 1,")) << reason;
     EXPECT_NE(std::string::npos, reason.find("\xE2\x80\x9E")) << reason;
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*status, status->GetPagePath(), "broken.isdoc"); }));
+    // Beside the records of a file that was not opened the pane tells no verdict: no band, and no mark in the colour
+    // of a document in order in the picture it shows.
+    CsReaderViewBase* empty = Child().GetDocumentPane();
+    EXPECT_FALSE(empty->HasHeader());
+    int green = -1;
+    EXPECT_TRUE(PumpUntil([&] { return (green = GreenOnScreen(*empty)) >= 0; })) << "the pane's picture is not drawn";
+    EXPECT_EQ(0, green);
 
     // Opening a good file afterwards, here a package, brings an invoice back.
     g_pApp->OpenFile(CString(AppTest::SamplePath("node-isdoc-pdf_test000.isdocx")));

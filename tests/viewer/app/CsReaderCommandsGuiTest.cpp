@@ -657,7 +657,7 @@ TEST_F(GuiReaderCommands, WhoSignedIsShownInTheBandTheStatusAndTheTree)
         "Podpis dokumentu je neporušený, ale certifikát podepisujícího nevede k důvěryhodné certifikační autoritě.";
     const char* const untrustedRecord = "Elektronický podpis je neporušený, ale certifikátu podepisujícího nelze "
                                         "důvěřovat. Certifikát podpisu nevede k důvěryhodné certifikační autoritě. "
-                                        "Podepsal: \xE2\x81\xA8O=Velmora Dodavatel, CN=Velmora Dodavatel "
+                                        "Podepsal: \xE2\x81\xA8O=\"Velmora Dodavatel, a.s.\", CN=Velmora Dodavatel "
                                         "s.r.o.\xE2\x81\xA9; vydavatel certifikátu: ";
     const Case cases[] = {
         {AppTest::Signer::Trusted, "trusted.isdoc", green, lightGreen, "Podpis dokumentu je v pořádku.", 1,
@@ -720,6 +720,9 @@ TEST_F(GuiReaderCommands, WhoSignedIsShownInTheBandTheStatusAndTheTree)
                              "bylo možné důvěřovat.\nKlíč certifikátu podpisu (RSA, 1024 bitů) je příliš slabý"))
         << shown;
     EXPECT_EQ(std::string::npos, shown.find("Elektronický podpis je platný")) << shown;
+    // The signer's names as the certificate holds them, without the escapes of their string form.
+    EXPECT_NE(std::string::npos, shown.find("O=\"Velmora Dodavatel, a.s.\", CN=Velmora Dodavatel s.r.o.")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find('\\')) << shown;
 
     // A weak algorithm keeps the verdict and adds a warning line below the signature's.
     OpenSample(documents.Sign(AppTest::Signer::Trusted, "sha1.isdoc", HashAlgorithm::haSHA1));

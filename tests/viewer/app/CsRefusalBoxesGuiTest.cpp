@@ -20,8 +20,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/modalhook.h>
+#include <wx/stattext.h>
 
 #include <cerrno>
 #include <cstring>
@@ -109,6 +112,48 @@ std::string RefusingFolder(const AppTest::ScratchFolder& scratch, int& error)
         return folder;
     }
     return std::string();
+}
+
+// The program's boxes shown for real: each one's text as GTK draws it, read once the box is on the screen, then OK.
+class DrawnBoxes : public wxModalDialogHook
+{
+public:
+    std::vector<std::string> m_lstTexts;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<CQvnMsgBox*>(dialog);
+        if (box == nullptr)
+        {
+            return wxID_NONE;
+        }
+        box->CallAfter(
+            [this, box]()
+            {
+                PumpUntil([box] { return box->IsShownOnScreen(); });
+                GtkWidget* label = box->GetTextControl()->GetHandle();
+                m_lstTexts.emplace_back(GTK_IS_LABEL(label) ? gtk_label_get_text(GTK_LABEL(label)) : "no label");
+                box->EndModal(IDOK);
+            });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// The text with every run of white space as one space: a box breaks its lines where a space stood.
+std::string OneLine(const std::string& text)
+{
+    std::string line;
+    for (const char c : text)
+    {
+        const bool space = c == ' ' || c == '\n';
+        if (!space || (!line.empty() && line.back() != ' '))
+        {
+            line += space ? ' ' : c;
+        }
+    }
+    return line;
 }
 
 class GuiRefusalBoxes : public AppGuiTest::AppGuiFixture
@@ -282,4 +327,77 @@ TEST_F(GuiRefusalBoxes, EachRefusalsFirstBoxSaysWhyInEitherLanguage)
         }
     }
     chmod((scratch.Path() + "/jen-ke-cteni").c_str(), 0755);
+}
+
+// A file whose text holds what XML does not allow there, the commonest fault of a hand-written invoice among them (a
+// company "Novák & syn"), is refused in a box that shows the finding as the records say it, every "&" of its sentence
+// ("„&“", "„&amp;“", "„&lt;“") as written, in either language, as GTK draws the box.
+TEST_F(GuiRefusalBoxes, AFindingsCharactersShowInTheBoxAsInTheRecords)
+{
+    const AppTest::ScratchFolder scratch;
+    const std::string sample = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    const struct
+    {
+        const char* name;
+        const char* note;
+        const char* quoted; // what the sentence quotes with its "&"
+    } faults[] = {
+        {"an ampersand not escaped", "<Note>Novák & syn</Note>", "„&amp;“"},
+        {"a \"<\" in an attribute's value", "<Note languageID=\"a<b\">x</Note>", "„&lt;“"},
+        {"a \"<\" in the text", "<Note>a < b</Note>", "„&lt;“"},
+        {"an entity of HTML", "<Note>a&nbsp;b</Note>", "„&apos;“"},
+        {"a character reference of no character", "<Note>a&#xZZ;b</Note>", "„&#…;“"},
+    };
+    struct Refused
+    {
+        std::string strName;
+        std::string strFile;
+        const char* quoted;
+    };
+    std::vector<Refused> files;
+    for (const auto& fault : faults)
+    {
+        std::string xml = sample;
+        xml.replace(xml.find("</ID>"), 5, std::string("</ID>") + fault.note);
+        files.push_back(Refused{fault.name, scratch.Write(std::to_string(files.size()) + ".isdoc", xml), fault.quoted});
+    }
+    DrawnBoxes boxes;
+    boxes.Register();
+    AnswerBoxes(false);
+    for (const int language : {CsReaderLanguage::Czech, CsReaderLanguage::Slovak})
+    {
+        SCOPED_TRACE(language == CsReaderLanguage::Czech ? "Czech" : "Slovak");
+        g_pApp->SetLanguage(language);
+        const std::string statement = CsISDOCResMgr::LoadStringA(1511).GetString();
+        const std::string finding = language == CsReaderLanguage::Czech ? "Soubor není správně utvořený dokument XML"
+                                                                        : "Súbor nie je správne vytvorený dokument XML";
+        for (const Refused& refused : files)
+        {
+            SCOPED_TRACE(refused.strName);
+            boxes.m_lstTexts.clear();
+            g_pApp->OpenFile(CString(refused.strFile.c_str()));
+            ASSERT_TRUE(PumpUntil([&] { return boxes.m_lstTexts.size() == 2; })) << "the boxes did not come";
+            // The records' reason, and the first box: the statement with that reason below it.
+            std::string reason;
+            ASSERT_TRUE(PumpUntil(
+                [&]
+                {
+                    const CsStatusRecords& records = Child().GetStatusPane()->GetRecords();
+                    for (int i = 0; i < records.GetCount(); ++i)
+                    {
+                        if (records.GetAt(i).GetText().Str().rfind(finding, 0) == 0)
+                        {
+                            reason = records.GetAt(i).GetText().GetString();
+                            return true;
+                        }
+                    }
+                    return false;
+                }))
+                << "the records lack the finding";
+            EXPECT_NE(std::string::npos, reason.find(refused.quoted)) << reason;
+            EXPECT_EQ(OneLine(statement + "\n\n" + reason), OneLine(boxes.m_lstTexts[0]));
+        }
+    }
+    AnswerBoxes(true);
+    boxes.Unregister();
 }

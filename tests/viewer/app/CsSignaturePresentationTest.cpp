@@ -165,11 +165,13 @@ TEST_F(CsSignaturePresentationTest, SignedDocumentsAreShownByWhoSigned)
         {
             // The warning names the signer and who issued its certificate, each isolated from the sentence.
             const std::string text = record.GetText().GetString();
-            EXPECT_NE(std::string::npos,
-                      text.find("Podepsal: \xE2\x81\xA8O=Velmora Dodavatel, CN=Velmora Dodavatel s.r.o.\xE2\x81\xA9;"))
+            EXPECT_NE(
+                std::string::npos,
+                text.find(
+                    "Podepsal: \xE2\x81\xA8O=\"Velmora Dodavatel, a.s.\", CN=Velmora Dodavatel s.r.o.\xE2\x81\xA9;"))
                 << text;
             const std::string issuer = c.signer == AppTest::Signer::Impostor
-                                           ? "O=Velmora Dodavatel, CN=Velmora Dodavatel s.r.o."
+                                           ? "O=\"Velmora Dodavatel, a.s.\", CN=Velmora Dodavatel s.r.o."
                                            : "CN=Velmora Foreign CA";
             const std::string isolatedIssuer = "\xE2\x81\xA8" + issuer + "\xE2\x81\xA9";
             EXPECT_EQ(text.size(), text.find("vydavatel certifikátu: " + isolatedIssuer) +
@@ -276,7 +278,7 @@ TEST_F(CsSignaturePresentationTest, WeakKeyIsShownLikeAnUntrustedSigner)
         {
             EXPECT_EQ(c.record.size(), records.GetAt(0).GetText().Str().find(c.key)) << all;
             EXPECT_NE(std::string::npos,
-                      records.GetAt(0).GetText().Str().find("Podepsal: \xE2\x81\xA8O=Velmora Dodavatel"))
+                      records.GetAt(0).GetText().Str().find("Podepsal: \xE2\x81\xA8O=\"Velmora Dodavatel, a.s.\", CN="))
                 << all;
         }
         // The certificate dialog opens with the band's line and the key, and does not send the user to the folder

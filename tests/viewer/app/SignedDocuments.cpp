@@ -62,16 +62,16 @@ SignedDocuments::SignedDocuments(const ScratchFolder& folder) : m_folder(folder)
     keys.authority = TC::MakeCert(AuthorityName(), nullptr, -3600, 3650L * 86400, true);
     keys.foreignAuthority = TC::MakeCert("Velmora Foreign CA", nullptr, -3600, 3650L * 86400, true);
     keys.signers[Signer::Trusted] =
-        TC::MakeCert(SignerName(), &keys.authority, -3600, 365L * 86400, false, "Velmora Dodavatel");
+        TC::MakeCert(SignerName(), &keys.authority, -3600, 365L * 86400, false, SignerOrganisation());
     keys.signers[Signer::Impostor] =
-        TC::MakeCert(SignerName(), nullptr, -3600, 365L * 86400, false, "Velmora Dodavatel");
+        TC::MakeCert(SignerName(), nullptr, -3600, 365L * 86400, false, SignerOrganisation());
     keys.signers[Signer::UntrustedIssuer] =
-        TC::MakeCert(SignerName(), &keys.foreignAuthority, -3600, 365L * 86400, false, "Velmora Dodavatel");
+        TC::MakeCert(SignerName(), &keys.foreignAuthority, -3600, 365L * 86400, false, SignerOrganisation());
     keys.signers[Signer::Expired] =
-        TC::MakeCert(SignerName(), &keys.authority, -400L * 86400, -30L * 86400, false, "Velmora Dodavatel");
+        TC::MakeCert(SignerName(), &keys.authority, -400L * 86400, -30L * 86400, false, SignerOrganisation());
     keys.signers[Signer::LongSubject] = MakeLongSubjectCert(keys.authority);
     keys.signers[Signer::ShortKey] = TC::MakeCert(SignerName(), &keys.authority, -3600, 365L * 86400, false,
-                                                  "Velmora Dodavatel", 0, TC::MakeKey(1024));
+                                                  SignerOrganisation(), 0, TC::MakeKey(1024));
     const std::pair<Signer, std::shared_ptr<EVP_PKEY>> others[] = {{Signer::Rsa512, TC::MakeKey(512)},
                                                                    {Signer::EcP256, TC::MakeEcKey("P-256")},
                                                                    {Signer::EcP192, TC::MakeEcKey("P-192")},
@@ -79,12 +79,20 @@ SignedDocuments::SignedDocuments(const ScratchFolder& folder) : m_folder(folder)
     for (const auto& [signer, key] : others)
     {
         keys.signers[signer] =
-            TC::MakeCert(SignerName(), &keys.authority, -3600, 365L * 86400, false, "Velmora Dodavatel", 0, key);
+            TC::MakeCert(SignerName(), &keys.authority, -3600, 365L * 86400, false, SignerOrganisation(), 0, key);
     }
-    const std::string root = std::string(CsCertStore::GetFolder(CsCertStore::storeRoot).GetString()) +
-                             "/velmora-test-authority-" + std::to_string(getpid()) + ".pem";
+    const std::string trusted = CsCertStore::GetFolder(CsCertStore::storeRoot).GetString();
+    const std::string root = trusted + "/velmora-test-authority-" + std::to_string(getpid()) + ".pem";
     TC::WriteText(root, TC::Pem(keys.authority.Cert()));
     m_lstStoreFiles.push_back(root);
+    // Beside it an authority of the same name with a key of its own, as one renewed with a new key: a signer is
+    // trusted through the one whose key signed it, whichever of the two the check meets first.
+    const std::string renewed = trusted + "/velmora-test-authority-0-" + std::to_string(getpid()) + ".pem";
+    TC::WriteText(
+        renewed,
+        TC::Pem(
+            TC::MakeCert(AuthorityName(), nullptr, -3600, 3650L * 86400, true, "", 0, TC::MakeEcKey("P-256")).Cert()));
+    m_lstStoreFiles.push_back(renewed);
 }
 
 SignedDocuments::~SignedDocuments()

@@ -46,6 +46,8 @@ public:
                   HashAlgorithm::HashAlgorithmEnum algorithm = HashAlgorithm::haSHA256) const;
     // The common name every signer but the long one carries.
     static const char* SignerName() { return "Velmora Dodavatel s.r.o."; }
+    // Their organisation: a comma in it, which the string form of a name escapes.
+    static const char* SignerOrganisation() { return "Velmora Dodavatel, a.s."; }
     static const char* AuthorityName() { return "Velmora Test CA"; }
 
 private:

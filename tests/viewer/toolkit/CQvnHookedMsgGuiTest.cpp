@@ -6,6 +6,7 @@
 #include "viewer/toolkit/CsLauncher.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/display.h>
@@ -13,6 +14,7 @@
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +61,24 @@ template <typename T> T* FindChild(wxWindow* parent)
         }
     }
     return nullptr;
+}
+
+// The text GTK draws in the window: its label's, or that of the label inside it (a check box's).
+std::string DrawnText(wxWindow* window)
+{
+    GtkWidget* widget = window != nullptr ? window->GetHandle() : nullptr;
+    while (widget != nullptr && !GTK_IS_LABEL(widget) && GTK_IS_BIN(widget))
+    {
+        widget = gtk_bin_get_child(GTK_BIN(widget));
+    }
+    return widget != nullptr && GTK_IS_LABEL(widget) ? gtk_label_get_text(GTK_LABEL(widget)) : "no label";
+}
+
+// The text with its line breaks as spaces: the box wraps its lines where a space stood.
+std::string Unwrapped(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
 }
 
 class RecordingLauncher : public ICsLauncher
@@ -116,6 +136,28 @@ TEST_F(GuiMsgBox, CancelIsRelabelledOnlyBesideOtherButtons)
     EXPECT_EQ(wxString::FromUTF8("Storno"), cancelLabel);
     EXPECT_GT(bandTop, 0);
     EXPECT_LT(bandTop, okBottom);
+}
+
+// The message and a check box's caption show every character as written, as GTK draws them: none is taken for the
+// mark of a mnemonic ("&" in wx, "_" in GTK), whether alone, doubled or at the end.
+TEST_F(GuiMsgBox, TextsShowEveryCharacterAsWritten)
+{
+    const std::string message = "Znak „&“ nezačíná platný odkaz na znak ani entitu; v textu musí být zapsán jako "
+                                "„&amp;“. Firma Novák & syn, A && B, faktura_fdp.exe, __init__ &";
+    const std::string caption = "Příště se neptat na Novák & syn_a &&";
+    std::string drawnText;
+    std::string drawnCaption;
+    BoxDriver driver(
+        [&](wxDialog* dialog)
+        {
+            drawnText = DrawnText(dialog->FindWindow(CQvnMsgBox::kTextId));
+            drawnCaption = DrawnText(FindChild<wxCheckBox>(dialog));
+            Click(dialog->FindWindow(IDNO));
+        });
+    int state = 0;
+    EXPECT_EQ(IDNO, CQvnHookedMsg::MessageBoxWithCheck(message.c_str(), caption.c_str(), &state, MB_YESNO, 0));
+    EXPECT_EQ(message, Unwrapped(drawnText));
+    EXPECT_EQ(caption, Unwrapped(drawnCaption));
 }
 
 // A box is centred on its owner, but never put off the owner's display: an owner reaching past the screen's edges,
