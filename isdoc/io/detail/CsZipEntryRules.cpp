@@ -22,10 +22,10 @@ constexpr unsigned FieldInfoZipAttributes = 0x6c78;
 constexpr std::uint32_t AttributeVolumeLabel = 0x08;
 constexpr std::uint32_t AttributeFolder = 0x10;
 // 4.4.2.2: the systems in "version made by" whose volume-label attribute unzip honours.
-constexpr unsigned HostMsDos = 0;
-constexpr unsigned HostAtari = 5;
-constexpr unsigned HostOs2 = 6;
-constexpr unsigned HostNtfs = 11;
+using CsZipFormat::HostAtari;
+using CsZipFormat::HostMsDos;
+using CsZipFormat::HostNtfs;
+using CsZipFormat::HostOs2;
 constexpr std::uint32_t AttributeReparsePoint = 0x400;
 
 // Linux's file systems take a name of at most 255 bytes; a path of at most 1024 bytes leaves room for the folder

@@ -17,6 +17,12 @@ constexpr unsigned FlagUtf8 = 1u << 11;
 // 4.4.5: the compression methods.
 constexpr unsigned MethodStored = 0;
 constexpr unsigned MethodDeflated = 8;
+// 4.4.2.2: the systems in "version made by" that readers tell apart.
+constexpr unsigned HostMsDos = 0;
+constexpr unsigned HostUnix = 3;
+constexpr unsigned HostAtari = 5;
+constexpr unsigned HostOs2 = 6;
+constexpr unsigned HostNtfs = 11;
 // 4.4.3: zip64 (4.5) needs version 4.5; later versions add methods and encryption this reader does not know.
 constexpr unsigned NewestVersionNeeded = 45;
 

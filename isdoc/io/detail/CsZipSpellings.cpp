@@ -10,11 +10,10 @@
 
 namespace
 {
-// 4.4.2.2: the systems in "version made by".
-constexpr unsigned HostMsDos = 0;
-constexpr unsigned HostUnix = 3;
-constexpr unsigned HostOs2 = 6;
-constexpr unsigned HostNtfs = 11;
+using CsZipFormat::HostMsDos;
+using CsZipFormat::HostNtfs;
+using CsZipFormat::HostOs2;
+using CsZipFormat::HostUnix;
 
 // Info-ZIP unzip's table from the DOS code page (850) to ISO 8859-1, for the bytes 0x80 to 0xFF: it writes the
 // result as it stands, and box drawing becomes "+", "-" and "|"-like bytes, so that names of different letters meet.
