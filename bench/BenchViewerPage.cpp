@@ -65,6 +65,22 @@ const std::string& LargeInvoice()
     return path;
 }
 
+// An invoice of the lines given, written once: the large invoice for its number of lines.
+std::string InvoiceOfLines(int lines)
+{
+    if (lines == Lines)
+    {
+        return LargeInvoice();
+    }
+    const std::string file = BenchTools::ScratchFolder() + "/viewer-" + std::to_string(lines) + ".isdoc";
+    std::ifstream written(file);
+    if (!written)
+    {
+        BenchTools::WriteFile(file, InvoiceGenerator::Make602(lines));
+    }
+    return file;
+}
+
 std::string ReportTemplate()
 {
     return std::string(VELMORA_PROGRAM_DIR) + "/Xsl/QvnReport.xsl";
@@ -635,10 +651,10 @@ void WaitUntilResting(pid_t pid, int timeoutMs)
     }
 }
 
-// The memory of a fresh `velmora FILE` process on the large invoice, from its start until it rests with the report
-// page shown and the source page made ahead (which the pane orders once the report page has loaded): the program's
-// own peak resident size (peak_mb) and the largest peak of its page processes (page_peak_mb), medians. Iteration time:
-// from the start to the loaded page.
+// The memory of a fresh `velmora FILE` process on an invoice of the lines given (the large invoice, and one near the
+// longest the program opens), from its start until it rests with the report page shown and the source page made ahead
+// (which the pane orders once the report page has loaded): the program's own peak resident size (peak_mb) and the
+// largest peak of its page processes (page_peak_mb), medians. Iteration time: from the start to the loaded page.
 void BM_ViewerProcessPeakMemory(benchmark::State& state)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -658,7 +674,8 @@ void BM_ViewerProcessPeakMemory(benchmark::State& state)
     {
         double peak = 0;
         double pagePeak = 0;
-        const ProgramRun run = RunProgram(program, LargeInvoice(), home, 60000, {}, nullptr,
+        const ProgramRun run = RunProgram(program, InvoiceOfLines(static_cast<int>(state.range(0))), home, 120000, {},
+                                          nullptr,
                                           [&](pid_t pid)
                                           {
                                               WaitUntilResting(pid, 60000);
@@ -683,7 +700,12 @@ void BM_ViewerProcessPeakMemory(benchmark::State& state)
         state.counters["page_peak_mb"] = BenchTools::Median(pagePeaks);
     }
 }
-BENCHMARK(BM_ViewerProcessPeakMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_ViewerProcessPeakMemory)
+    ->Arg(Lines)
+    ->Arg(46000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 void Click(wxButton* button)
 {

@@ -50,54 +50,60 @@ bool IsPlainPart(const std::string& part)
 
 bool CsZipEntryRules::IsValidUtf8(const std::string& text)
 {
-    std::size_t i = 0;
-    while (i < text.size())
+    for (std::size_t i = 0; i < text.size();)
     {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        // The lead byte gives the length and the range the second byte must fall in (Unicode 15, table 3-7).
-        std::size_t extra = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF)
-        {
-            extra = 1;
-        }
-        else if (c >= 0xE0 && c <= 0xEF)
-        {
-            extra = 2;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        }
-        else if (c >= 0xF0 && c <= 0xF4)
-        {
-            extra = 3;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        }
-        else
+        const Utf8Step step = Utf8StepAt(text, i);
+        if (!step.bWellFormed)
         {
             return false;
         }
-        if (text.size() - i <= extra)
-        {
-            return false;
-        }
-        for (std::size_t k = 1; k <= extra; ++k)
-        {
-            const unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
-            {
-                return false;
-            }
-        }
-        i += extra + 1;
+        i += step.nLength;
     }
     return true;
+}
+
+CsZipEntryRules::Utf8Step CsZipEntryRules::Utf8StepAt(const std::string& text, std::size_t i)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80)
+    {
+        return {1, true};
+    }
+    // The lead byte gives the length and the range the second byte must fall in (Unicode 15, table 3-7).
+    std::size_t extra = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF)
+    {
+        extra = 1;
+    }
+    else if (c >= 0xE0 && c <= 0xEF)
+    {
+        extra = 2;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    }
+    else if (c >= 0xF0 && c <= 0xF4)
+    {
+        extra = 3;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    }
+    else
+    {
+        return {1, false};
+    }
+    std::size_t taken = 1;
+    while (taken <= extra && i + taken < text.size())
+    {
+        const unsigned char next = static_cast<unsigned char>(text[i + taken]);
+        if (next < (taken == 1 ? low : 0x80) || next > (taken == 1 ? high : 0xBF))
+        {
+            break;
+        }
+        ++taken;
+    }
+    return {taken, taken == extra + 1};
 }
 
 CsZipDamage::Reason CsZipEntryRules::CheckName(const std::string& raw, unsigned flags)

@@ -44,4 +44,13 @@ public:
                                                 bool& unicodePath);
     // Strict UTF-8: shortest forms only, no surrogates, nothing past U+10FFFF.
     static bool IsValidUtf8(const std::string& text);
+    // The UTF-8 sequence that starts at offset i of text: its length and whether it is well formed (strictly, as
+    // IsValidUtf8 holds it). Of an ill-formed one, the length of its maximal subpart, at least one byte: what a decoder
+    // that replaces what is no UTF-8 takes for one U+FFFD (the Unicode standard's practice, 3.9).
+    struct Utf8Step
+    {
+        std::size_t nLength;
+        bool bWellFormed;
+    };
+    static Utf8Step Utf8StepAt(const std::string& text, std::size_t i);
 };

@@ -137,53 +137,18 @@ std::string Utf8WithReplacement(const std::string& raw)
 {
     std::string text;
     text.reserve(raw.size() + 8);
-    std::size_t i = 0;
-    while (i < raw.size())
+    for (std::size_t i = 0; i < raw.size();)
     {
-        const unsigned char c = static_cast<unsigned char>(raw[i]);
-        std::size_t extra = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (c < 0x80)
+        const CsZipEntryRules::Utf8Step step = CsZipEntryRules::Utf8StepAt(raw, i);
+        if (step.bWellFormed)
         {
-            text.push_back(raw[i++]);
-            continue;
-        }
-        if (c >= 0xC2 && c <= 0xDF)
-        {
-            extra = 1;
-        }
-        else if (c >= 0xE0 && c <= 0xEF)
-        {
-            extra = 2;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        }
-        else if (c >= 0xF0 && c <= 0xF4)
-        {
-            extra = 3;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        }
-        std::size_t taken = 1;
-        while (extra > 0 && taken <= extra && i + taken < raw.size())
-        {
-            const unsigned char next = static_cast<unsigned char>(raw[i + taken]);
-            if (next < (taken == 1 ? low : 0x80) || next > (taken == 1 ? high : 0xBF))
-            {
-                break;
-            }
-            ++taken;
-        }
-        if (extra > 0 && taken == extra + 1)
-        {
-            text.append(raw, i, taken);
+            text.append(raw, i, step.nLength);
         }
         else
         {
             text += "\xEF\xBF\xBD";
         }
-        i += taken;
+        i += step.nLength;
     }
     return text;
 }

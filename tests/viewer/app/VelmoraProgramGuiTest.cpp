@@ -21,8 +21,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -241,6 +241,12 @@ std::vector<std::string> PrivateFolders(const std::string& folder)
         }
     }
     return found;
+}
+
+// The ending signal's name as a test's name ends with it.
+std::string SignalName(int endSignal)
+{
+    return endSignal == SIGTERM ? "TERM" : endSignal == SIGINT ? "INT" : "HUP";
 }
 } // namespace
 
@@ -1077,13 +1083,9 @@ TEST_P(GuiProgramSignals, EndTheProgramFromAnyDialogMenuOrLongStep)
 INSTANTIATE_TEST_SUITE_P(Gui, GuiProgramSignals,
                          ::testing::Combine(::testing::Range<std::size_t>(0, SignalCases().size()),
                                             ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
-                         [](const ::testing::TestParamInfo<GuiProgramSignals::ParamType>& info)
-                         {
-                             const int endSignal = std::get<1>(info.param);
-                             const char* signalName = endSignal == SIGTERM  ? "TERM"
-                                                      : endSignal == SIGINT ? "INT"
-                                                                            : "HUP";
-                             return std::string(SignalCases().at(std::get<0>(info.param)).name) + "_" + signalName;
+                         [](const ::testing::TestParamInfo<GuiProgramSignals::ParamType>& info) {
+                             return std::string(SignalCases().at(std::get<0>(info.param)).name) + "_" +
+                                    SignalName(std::get<1>(info.param));
                          });
 
 namespace
@@ -1182,11 +1184,7 @@ TEST_P(GuiProgramStartSignals, EndTheProgramFromAnyMomentOfItsStart)
 INSTANTIATE_TEST_SUITE_P(Gui, GuiProgramStartSignals,
                          ::testing::Combine(::testing::Range<std::size_t>(0, StartMoments().size()),
                                             ::testing::Values(SIGTERM, SIGINT, SIGHUP)),
-                         [](const ::testing::TestParamInfo<GuiProgramStartSignals::ParamType>& info)
-                         {
-                             const int endSignal = std::get<1>(info.param);
-                             const char* signalName = endSignal == SIGTERM  ? "TERM"
-                                                      : endSignal == SIGINT ? "INT"
-                                                                            : "HUP";
-                             return std::string(StartMoments().at(std::get<0>(info.param)).name) + "_" + signalName;
+                         [](const ::testing::TestParamInfo<GuiProgramStartSignals::ParamType>& info) {
+                             return std::string(StartMoments().at(std::get<0>(info.param)).name) + "_" +
+                                    SignalName(std::get<1>(info.param));
                          });
