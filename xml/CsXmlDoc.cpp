@@ -560,12 +560,9 @@ _xmlDoc* CsXmlDoc::PrepareDocumentForSave(_xmlDoc* tree, int indent)
 // otherwise copy whole (with two nodes of blanks for each element) only to write it.
 int CsXmlDoc::SaveToFileInternal(_xmlDoc* tree, CString path, int indent, int canonical)
 {
-    if (tree && canonical && indent)
-    {
-        DocHolder indented(IndentDocument(tree));
-        return WritePreparedToFile(indented.get(), path, indent, canonical);
-    }
-    return WritePreparedToFile(tree, path, indent, canonical);
+    const bool copied = tree && canonical && indent;
+    DocHolder indented(copied ? IndentDocument(tree) : nullptr);
+    return WritePreparedToFile(copied ? indented.get() : tree, path, indent, canonical);
 }
 
 int CsXmlDoc::SaveOwnedTreeToFile(_xmlDoc* owned, CString path, int indent, int canonical, bool underStop)
@@ -626,12 +623,9 @@ int CsXmlDoc::WritePreparedToFile(_xmlDoc* prepared, CString path, int indent, i
 int CsXmlDoc::SaveToStringInternal(_xmlDoc* tree, CString& out, int indent, int canonical, int convertOutput)
 {
     out.Empty();
-    if (tree && canonical && indent)
-    {
-        DocHolder indented(IndentDocument(tree));
-        return WritePreparedToString(indented.get(), out, indent, canonical, convertOutput);
-    }
-    return WritePreparedToString(tree, out, indent, canonical, convertOutput);
+    const bool copied = tree && canonical && indent;
+    DocHolder indented(copied ? IndentDocument(tree) : nullptr);
+    return WritePreparedToString(copied ? indented.get() : tree, out, indent, canonical, convertOutput);
 }
 
 int CsXmlDoc::SaveOwnedTreeToString(_xmlDoc* owned, CString& out, int indent, int canonical, int convertOutput,

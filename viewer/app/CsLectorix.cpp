@@ -287,6 +287,12 @@ std::string LocalCurrencyCode(_xmlDoc* doc)
     }
     return std::string();
 }
+
+// The report template a page of the document is made with: the euro one for an invoice in euros.
+CString TemplateOf(_xmlDoc* doc, const std::string& euroTemplate, const std::string& otherTemplate)
+{
+    return CString(LocalCurrencyCode(doc) == "EUR" ? euroTemplate : otherTemplate);
+}
 } // namespace
 
 CsLectorix::CsLectorix(std::shared_ptr<CsReaderSettings> settings) : m_pSettings(std::move(settings)) {}
@@ -560,6 +566,12 @@ CString CsLectorix::GetLocalCurrencyCode() const
     return IsLoaded() ? m_pInvoice->GetLocalCurrencyCode() : CString();
 }
 
+CsXmlDocPtr CsLectorix::LoadedSource() const
+{
+    CsIsDocInvoiceFactory* factory = IsLoaded() ? CsIsDocInvoiceFactory::FromFactory(m_pFactory) : nullptr;
+    return factory != nullptr ? factory->GetCurrentSource() : CsXmlDocPtr(static_cast<CsXmlDoc*>(nullptr));
+}
+
 CString CsLectorix::Transform(const CString& stylesheet, int indent) const
 {
     CsIsDocInvoiceFactory* factory = IsLoaded() ? CsIsDocInvoiceFactory::FromFactory(m_pFactory) : nullptr;
@@ -622,8 +634,7 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
                 WithOwnReading(bytes, stop,
                                [&](CsXmlDoc& doc)
                                {
-                                   const bool euroCurrency = LocalCurrencyCode(doc.GetUnderlyingDoc()) == "EUR";
-                                   page.strStylesheet = CString(euroCurrency ? euroTemplate : otherTemplate);
+                                   page.strStylesheet = TemplateOf(doc.GetUnderlyingDoc(), euroTemplate, otherTemplate);
                                    doc.SetConvertCodePage(0);
                                    doc.SetIndent(0);
                                    page.strHtml = doc.XsltTransform(page.strStylesheet);
@@ -685,8 +696,7 @@ CsOpenOrder CsLectorix::PrepareOpen(const CString& path, const CsDocumentBytes& 
                     const CsXmlDocPtr source = factory->GetCurrentSource();
                     try
                     {
-                        const bool euroCurrency = LocalCurrencyCode(source->GetUnderlyingDoc()) == "EUR";
-                        made.strStylesheet = CString(euroCurrency ? euroTemplate : otherTemplate);
+                        made.strStylesheet = TemplateOf(source->GetUnderlyingDoc(), euroTemplate, otherTemplate);
                         made.pPackage = package.m_pPackageFile;
                         source->SetXsltStop(stop);
                         made.strHtml = factory->TransformDocument(made.strStylesheet, 0);
@@ -754,8 +764,8 @@ CsSourceOrder CsLectorix::PrepareSourcePage(const CString& path, const CsDocumen
 
 CsSourceOrder CsLectorix::PrepareDocumentSourcePage() const
 {
-    CsIsDocInvoiceFactory* factory = IsLoaded() ? CsIsDocInvoiceFactory::FromFactory(m_pFactory) : nullptr;
-    if (factory == nullptr || !factory->GetCurrentSource().Ptr())
+    const CsXmlDocPtr source = LoadedSource();
+    if (!source.Ptr())
     {
         return CsSourceOrder();
     }
@@ -766,7 +776,6 @@ CsSourceOrder CsLectorix::PrepareDocumentSourcePage() const
     // The tree the reading checked is the one shown, with no second reading of the same text (nor, for a package, of
     // its entry again). The worker reads it beside this thread (CsXmlDocText says how they keep apart), and this
     // thread's own handle keeps it until the worker has been joined.
-    const CsXmlDocPtr source = factory->GetCurrentSource();
     auto text = std::make_shared<const CsXmlDocText>(*source);
     StartSourcePage(
         order, [text](const std::shared_ptr<CsXsltStop>& stop) { return SourcePageOfText(*text, *stop); },
@@ -776,13 +785,13 @@ CsSourceOrder CsLectorix::PrepareDocumentSourcePage() const
 
 CString CsLectorix::BuildSourcePage() const
 {
-    CsIsDocInvoiceFactory* factory = IsLoaded() ? CsIsDocInvoiceFactory::FromFactory(m_pFactory) : nullptr;
-    if (factory == nullptr || !factory->GetCurrentSource().Ptr())
+    const CsXmlDocPtr source = LoadedSource();
+    if (!source.Ptr())
     {
         return CString();
     }
     CString page;
-    CsXmlDocText(*factory->GetCurrentSource()).Write([&](std::string_view xml) { page = CsSourcePage::Build(xml); });
+    CsXmlDocText(*source).Write([&](std::string_view xml) { page = CsSourcePage::Build(xml); });
     CsOpenTrace::Mark("source page made");
     return page;
 }

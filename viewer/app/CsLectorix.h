@@ -270,6 +270,8 @@ public:
 
 private:
     void ClearDocument();
+    // The tree of the loaded document, as its reading checked it; a null handle when nothing is loaded.
+    CsXmlDocPtr LoadedSource() const;
     // The loaded document transformed by the stylesheet file; empty when nothing is loaded.
     CString Transform(const CString& stylesheet, int indent) const;
 
