@@ -64,6 +64,9 @@ public:
     // The copy takes the source's code as well, even where it is not SCHEMA_VALIDATION_FAILED.
     CsXmlSchemaValidationException(const CsXmlSchemaValidationException& other);
     CsXmlSchemaValidationException& operator=(const CsXmlSchemaValidationException& other);
+    // A list that grows moves its records instead of copying each one's texts and names again.
+    CsXmlSchemaValidationException(CsXmlSchemaValidationException&& other);
+    CsXmlSchemaValidationException& operator=(CsXmlSchemaValidationException&& other);
 
     int GetLineNumber() const { return m_iLineNumber; }
     int GetColumnNumber() const { return m_iColumnNumber; }
@@ -168,4 +171,7 @@ public:
 protected:
     using CsGenericXmlException::Copy;
     virtual void Copy(const CsXmlSchemaValidationException& other);
+
+private:
+    void TakeFields(CsXmlSchemaValidationException& other) noexcept;
 };
