@@ -157,7 +157,10 @@ public:
         ppDoubleHyphenInComment = 22,
         // One attribute twice in one start tag under two prefixes of one namespace (m_strParseName: its local name),
         // which Namespaces in XML does not allow.
-        ppAttributeRepeatedInNamespace = 23
+        ppAttributeRepeatedInNamespace = 23,
+        // A start tag longer than the parser looks ahead for its ">" (10,000,000 bytes: a name, an attribute or
+        // white space beyond any measure); libxml2 says it with its internal-error code.
+        ppStartTagTooLong = 24
     };
     int m_iParseProblem = ppNone;
     // libxml2's own code of the parser's error (xmlParserErrors); 0 for every other record.
