@@ -151,7 +151,8 @@ CString CsSchemaErrorTexts::Summary(const CsList<CsXmlSchemaValidationException>
     }
     CString summary;
     summary.Format(Text(SummaryText).GetString(), version.ToString().GetString(),
-                   static_cast<int>(errors.GetCount()) + std::max(further, 0));
+                   CsRefusalTexts::Grouped(static_cast<std::uint64_t>(errors.GetCount() + std::max(further, 0)))
+                       .GetString());
     const CsXmlSchemaValidationException& first = errors.GetAt(0);
     CString line;
     if (first.GetLineNumber() > 0)
