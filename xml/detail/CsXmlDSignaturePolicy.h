@@ -33,10 +33,10 @@ enum XPathFilter
 constexpr int MAX_REFERENCES = 30;
 // libxml2's inclusive canonicalisation looks, at every element, at every namespace declaration in scope and for each
 // one searches the declarations again (in-scope stack and ancestors): its time grows with the square of their
-// number, at every element. ISDOC documents declare three to eight; 250 unused declarations on the root make a
-// 1,000-line invoice take half a minute. At 32 the work per element stays within about ten times that of a
-// document as written, so an inclusive canonicalisation is refused past it (exclusive canonicalisation, which
-// renders only the namespaces used, is not bounded here).
+// number, at every element. ISDOC documents declare one to six in all; 250 unused declarations on the root make a
+// 1,000-line invoice take half a minute. At 32 its verification costs some two to three times that of the same
+// invoice with none, so an inclusive canonicalisation is refused past it (exclusive canonicalisation, which renders
+// only the namespaces used, is not bounded here).
 constexpr int MAX_INCLUSIVE_NAMESPACES = 32;
 
 // The first ds:Signature element in document order (one pass, no recursion); null when there is none.
