@@ -30,6 +30,26 @@ const std::string& LargeInvoice()
     return path;
 }
 
+// The generated one-line invoice with 50,000 empty InvoiceLine elements (0.7 MB): two schema errors each, 100,000 in
+// all. Its check keeps the first errors, counts on to its bound and stops; once it ran to the end and kept every one.
+const std::string& BrokenInvoice()
+{
+    static const std::string path = []
+    {
+        std::string text = InvoiceGenerator::Make602(1);
+        std::string empty;
+        for (int i = 0; i < 50000; ++i)
+        {
+            empty += "<InvoiceLine/>\n";
+        }
+        text.insert(text.find("</InvoiceLines>"), empty);
+        const std::string file = BenchTools::ScratchFolder() + "/load-50000-empty-lines.isdoc";
+        BenchTools::WriteFile(file, text);
+        return file;
+    }();
+    return path;
+}
+
 std::string Schema()
 {
     return std::string(VELMORA_SHARED_DIR) + "/isdoc/schemas/6.0.2/isdoc-invoice-6.0.2.xsd";
@@ -110,6 +130,47 @@ void BM_LoadISDOCDocumentComplete(benchmark::State& state)
         static_cast<double>(figures.nOurPeakKiB) / static_cast<double>(figures.nToolPeakKiB);
 }
 
+// The broken invoice through the complete load, refused with its first errors; beside the valid 10,000-line invoice's
+// row, which it should not exceed.
+void BM_LoadISDOCDocumentComplete_50000EmptyLines(benchmark::State& state)
+{
+    const std::string& file = BrokenInvoice();
+    CsLibXml2Layer::InitializeLibrary();
+    int kept = 0;
+    int further = 0;
+    for (auto _ : state)
+    {
+        const ISDOCRecognizedPackage package = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(file));
+        if (package.m_bComplete || package.m_SchemaErrors.GetCount() == 0)
+        {
+            state.SkipWithError("the broken invoice was not refused by its schema");
+            break;
+        }
+        kept = static_cast<int>(package.m_SchemaErrors.GetCount());
+        further = package.m_iFurtherSchemaErrors;
+    }
+    CsLibXml2Layer::UninitializeLibrary();
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
+    state.counters["errors_kept"] = kept;
+    state.counters["errors_further"] = further;
+}
+
+// xmllint on the broken invoice: it reports every one of its 100,000 errors (exit code 3, which is its verdict here).
+void BM_XmllintSchemaValidate_50000EmptyLines(benchmark::State& state)
+{
+    const std::string& file = BrokenInvoice();
+    for (auto _ : state)
+    {
+        const BenchTools::ToolRun run = BenchTools::RunTool({"xmllint", "--noout", "--schema", Schema(), file});
+        if (run.iExitCode != 3)
+        {
+            state.SkipWithError("xmllint did not refuse the broken invoice");
+            break;
+        }
+        state.SetIterationTime(run.dSeconds);
+    }
+}
+
 // xmllint alone, each iteration one run of the command, for a row beside ours.
 void BM_XmllintSchemaValidate(benchmark::State& state)
 {
@@ -129,3 +190,6 @@ void BM_XmllintSchemaValidate(benchmark::State& state)
 
 BENCHMARK(BM_LoadISDOCDocumentComplete)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_XmllintSchemaValidate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_LoadISDOCDocumentComplete_50000EmptyLines)->Unit(benchmark::kMillisecond)->Iterations(5);
+// xmllint takes some ten seconds on it: one run.
+BENCHMARK(BM_XmllintSchemaValidate_50000EmptyLines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

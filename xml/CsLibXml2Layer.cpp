@@ -838,7 +838,9 @@ void CsLibXml2Layer::DumpMemory()
 
 int CsLibXml2Layer::GetParseOptions()
 {
-    return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+    // XML_PARSE_BIG_LINES: an element node holds its line in 16 bits; past line 65,535 the parser keeps the real
+    // line beside it, so that every line the library reports (schema errors included) is the file's.
+    return XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT | XML_PARSE_BIG_LINES;
 }
 
 void CsLibXml2Layer::AddStylesheetRoot(const CString& folder)

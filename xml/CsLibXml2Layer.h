@@ -81,7 +81,7 @@ public:
     static void DumpMemory();
 
     // The options of every parse of untrusted XML: XML_PARSE_NONET, XML_PARSE_NOERROR and
-    // XML_PARSE_NOWARNING (the library never prints), and never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or
+    // XML_PARSE_NOWARNING (the library never prints), XML_PARSE_BIG_LINES (lines past 65,535 kept), and never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or
     // XML_PARSE_DTDATTR. Callers may add formatting options such as XML_PARSE_NOBLANKS.
     static int GetParseOptions();
     // Parses bytes with GetParseOptions() plus extraOptions (XML_PARSE_HUGE and the DTD options are

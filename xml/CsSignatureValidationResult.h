@@ -58,6 +58,12 @@ public:
         ReasonSignedNotVerified = 11,
         // With the verdict Valid, which stays: the signer's key is so short that it can be broken and the signature
         // forged (CsSignatureReport::WarningShortKey), so the signer is not to be trusted, whatever its chain.
-        ReasonWeakKey = 12
+        ReasonWeakKey = 12,
+        // More Reference elements than CsXmlDSignaturePolicy::MAX_REFERENCES, or more than one reference to XAdES
+        // signed properties: refused before any is followed.
+        ReasonTooManyReferences = 13,
+        // An inclusive canonicalisation over a document with more namespace declarations in scope at one element than
+        // CsXmlDSignaturePolicy::MAX_INCLUSIVE_NAMESPACES: its cost would grow with their square at every element.
+        ReasonTooManyNamespaces = 14
     };
 };

@@ -27,10 +27,17 @@
 #include <xmlsec/xmltree.h>
 // clang-format on
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
 
 int CsXmlDSignatureOpenSSLExecutor::m_iOpenSSLEngineInitCount = 0;
+
+namespace
+{
+std::atomic<long> s_EngineVerifications{0};
+}
 
 namespace
 {
@@ -164,6 +171,96 @@ xmlNodePtr FindTemplate(xmlDocPtr doc)
         }
     }
     return found;
+}
+
+struct TransformCtx
+{
+    TransformCtx() { ok = xmlSecTransformCtxInitialize(&ctx) >= 0; }
+    ~TransformCtx()
+    {
+        if (ok)
+        {
+            xmlSecTransformCtxFinalize(&ctx);
+        }
+    }
+    TransformCtx(const TransformCtx&) = delete;
+    TransformCtx& operator=(const TransformCtx&) = delete;
+    xmlSecTransformCtx ctx;
+    bool ok = false;
+};
+
+// The bytes SignatureValue signs: SignedInfo canonicalised by its CanonicalizationMethod (which the policy has
+// accepted), computed once for every certificate that is tried.
+bool CanonicalSignedInfo(xmlNodePtr signature, std::string& out)
+{
+    xmlNodePtr signedInfo = xmlSecFindChild(signature, xmlSecNodeSignedInfo, xmlSecDSigNs);
+    xmlNodePtr method =
+        signedInfo != nullptr ? xmlSecFindChild(signedInfo, xmlSecNodeCanonicalizationMethod, xmlSecDSigNs) : nullptr;
+    TransformCtx holder;
+    if (method == nullptr || !holder.ok ||
+        xmlSecTransformCtxNodeRead(&holder.ctx, method, xmlSecTransformUsageC14NMethod) == nullptr)
+    {
+        return false;
+    }
+    xmlSecNodeSetPtr nodes = xmlSecNodeSetGetChildren(signature->doc, signedInfo, 1, 0);
+    if (nodes == nullptr)
+    {
+        return false;
+    }
+    const bool done = xmlSecTransformCtxXmlExecute(&holder.ctx, nodes) >= 0 && holder.ctx.result != nullptr;
+    xmlSecNodeSetDestroy(nodes);
+    if (done)
+    {
+        out.assign(reinterpret_cast<const char*>(xmlSecBufferGetData(holder.ctx.result)),
+                   xmlSecBufferGetSize(holder.ctx.result));
+    }
+    ERR_clear_error();
+    return done;
+}
+
+// True when the key verifies SignatureValue over the canonical SignedInfo under SignatureMethod: the test of
+// which certificate is the signer's, at the cost of one public-key operation over a few hundred bytes.
+bool SignatureValueMatches(xmlNodePtr signature, const std::string& signedInfo, xmlSecKeyPtr key)
+{
+    xmlNodePtr info = xmlSecFindChild(signature, xmlSecNodeSignedInfo, xmlSecDSigNs);
+    xmlNodePtr method = info != nullptr ? xmlSecFindChild(info, xmlSecNodeSignatureMethod, xmlSecDSigNs) : nullptr;
+    xmlNodePtr value = xmlSecFindChild(signature, xmlSecNodeSignatureValue, xmlSecDSigNs);
+    TransformCtx holder;
+    if (method == nullptr || value == nullptr || !holder.ok)
+    {
+        return false;
+    }
+    xmlSecTransformPtr transform = xmlSecTransformCtxNodeRead(&holder.ctx, method, xmlSecTransformUsageSignatureMethod);
+    if (transform == nullptr)
+    {
+        return false;
+    }
+    transform->operation = xmlSecTransformOperationVerify;
+    xmlSecKeyReq requirement;
+    if (xmlSecKeyReqInitialize(&requirement) < 0)
+    {
+        return false;
+    }
+    bool matches = xmlSecTransformSetKeyReq(transform, &requirement) >= 0 &&
+                   xmlSecKeyMatch(key, nullptr, &requirement) == 1 && xmlSecTransformSetKey(transform, key) >= 0 &&
+                   xmlSecTransformCtxBinaryExecute(&holder.ctx, reinterpret_cast<const xmlSecByte*>(signedInfo.data()),
+                                                   static_cast<xmlSecSize>(signedInfo.size())) >= 0 &&
+                   xmlSecTransformVerifyNodeContent(transform, value, &holder.ctx) >= 0 &&
+                   transform->status == xmlSecTransformStatusOk;
+    xmlSecKeyReqFinalize(&requirement);
+    ERR_clear_error();
+    return matches;
+}
+
+KeyHolder CertificateKey(const CString& base64)
+{
+    const CsList<unsigned char> der(base64);
+    KeyHolder key(der.GetSize() > 0
+                      ? xmlSecOpenSSLAppKeyLoadMemory(der.GetData(), static_cast<xmlSecSize>(der.GetSize()),
+                                                      xmlSecKeyDataFormatCertDer, nullptr, nullptr, nullptr)
+                      : nullptr);
+    ERR_clear_error();
+    return key;
 }
 
 // The name of a key's type that CsSignatureReport::GetSignerKeyMinimum knows; RSA-PSS keys are RSA keys.
@@ -553,24 +650,21 @@ CsSignatureValidationResult::ValidationResult CsXmlDSignatureOpenSSLExecutor::Ve
     return report.GetState();
 }
 
-int CsXmlDSignatureOpenSSLExecutor::TryKey(_xmlNode* signature, const CString& base64)
+long CsXmlDSignatureOpenSSLExecutor::GetEngineVerificationCount()
 {
-    const CsList<unsigned char> der(base64);
-    KeyHolder key(der.GetSize() > 0
-                      ? xmlSecOpenSSLAppKeyLoadMemory(der.GetData(), static_cast<xmlSecSize>(der.GetSize()),
-                                                      xmlSecKeyDataFormatCertDer, nullptr, nullptr, nullptr)
-                      : nullptr);
-    ERR_clear_error();
-    if (!key)
-    {
-        return 3;
-    }
+    return s_EngineVerifications.load();
+}
+
+int CsXmlDSignatureOpenSSLExecutor::RunVerification(_xmlNode* signature, _xmlSecKey* key)
+{
+    KeyHolder owned(key);
     DSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
-    if (!ctx || !EnableTransforms(ctx.get()))
+    if (!owned || !ctx || !EnableTransforms(ctx.get()))
     {
         return -1;
     }
-    ctx->signKey = key.release();
+    ctx->signKey = owned.release();
+    ++s_EngineVerifications;
     const int ran = xmlSecDSigCtxVerify(ctx.get(), signature);
     ERR_clear_error();
     if (ran < 0)
@@ -583,7 +677,9 @@ int CsXmlDSignatureOpenSSLExecutor::TryKey(_xmlNode* signature, const CString& b
 void CsXmlDSignatureOpenSSLExecutor::VerifyAccepted(_xmlNode* signature, CsSignatureReport& report)
 {
     // XML Signature implies no order among the certificates of KeyInfo: the signer is the one whose key
-    // verifies SignatureValue, wherever it stands.
+    // verifies SignatureValue, wherever it stands. That test needs only the canonical SignedInfo; the engine's
+    // verification, which digests every reference (the whole document), then runs once, with the signer's key,
+    // or with the first certificate's key when none is the signer's, for the engine's own verdict.
     const std::vector<xmlNodePtr> certs = CsXmlDSignaturePolicy::FindCertificates(signature);
     if (certs.empty())
     {
@@ -591,40 +687,47 @@ void CsXmlDSignatureOpenSSLExecutor::VerifyAccepted(_xmlNode* signature, CsSigna
         report.m_eReason = CsSignatureValidationResult::ReasonNoKey;
         return;
     }
-    int loaded = 0;
-    bool ran = false;
+    std::string signedInfo;
+    const bool canonical = CanonicalSignedInfo(signature, signedInfo);
+    KeyHolder chosen;
+    CString chosenText;
     for (xmlNodePtr node : certs)
     {
         const CString text = CsXmlDSignaturePolicy::CertificateText(node);
-        const int result = TryKey(signature, text);
-        if (result == 3)
+        KeyHolder key = CertificateKey(text);
+        if (!key)
         {
             continue;
         }
-        ++loaded;
-        if (result < 0)
+        if (canonical && SignatureValueMatches(signature, signedInfo, key.get()))
         {
-            continue;
+            chosen = std::move(key);
+            chosenText = text;
+            break;
         }
-        ran = true;
-        if (result == 1)
+        if (!chosen)
         {
-            if (X509* certificate = CertContextFromBase64(text))
-            {
-                report.m_Signer.LoadFromContext(certificate);
-                X509_free(certificate);
-            }
-            report.m_eState = report.m_Signer.IsValidNow() ? CsSignatureValidationResult::Valid
-                                                           : CsSignatureValidationResult::ValidCertificateExpired;
-            return;
+            chosen = std::move(key);
+            chosenText = text;
         }
     }
-    if (loaded == 0)
+    if (!chosen)
     {
         report.m_eState = CsSignatureValidationResult::BadCertificate;
+        return;
     }
-    else
+    const int result = RunVerification(signature, chosen.release());
+    // A key the engine verified with is the signer's, found first or not.
+    if (result == 1)
     {
-        report.m_eState = ran ? CsSignatureValidationResult::Invalid : CsSignatureValidationResult::Error;
+        if (X509* certificate = CertContextFromBase64(chosenText))
+        {
+            report.m_Signer.LoadFromContext(certificate);
+            X509_free(certificate);
+        }
+        report.m_eState = report.m_Signer.IsValidNow() ? CsSignatureValidationResult::Valid
+                                                       : CsSignatureValidationResult::ValidCertificateExpired;
+        return;
     }
+    report.m_eState = result < 0 ? CsSignatureValidationResult::Error : CsSignatureValidationResult::Invalid;
 }

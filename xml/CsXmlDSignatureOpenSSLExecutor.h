@@ -36,9 +36,14 @@ public:
     CsSignatureValidationResult::ValidationResult VerifyX509ElementSignature(_xmlDoc* doc, _xmlNode* signature,
                                                                              _xmlNode* element);
     // The whole report on the given whole-document signature (the document's first one when null): the policy,
-    // then each certificate of KeyInfo tried as the key until one verifies; that one is the signer. The engine
-    // is started and ended around it.
+    // then the signer found among the certificates of KeyInfo (the one whose key verifies SignatureValue over the
+    // canonical SignedInfo, which is computed once and is small), then one verification by the engine with that key:
+    // the document's digest is computed once, however many certificates KeyInfo holds. The engine is started and
+    // ended around it.
     CsSignatureReport VerifyX509SignatureReport(_xmlDoc* doc, _xmlNode* signature = nullptr);
+
+    // How many verifications by the engine (each with its references' digests) this process has run.
+    static long GetEngineVerificationCount();
 
 protected:
     int SignInternal(_xmlDoc* doc, CsCertInfo cert, HashAlgorithm::HashAlgorithmEnum algorithm) override;
@@ -50,9 +55,9 @@ protected:
 private:
     // The verification of a signature whose form is already accepted; fills state and signer.
     void VerifyAccepted(_xmlNode* signature, CsSignatureReport& report);
-    // Runs the engine's verification with the certificate's key: -1 when it could not run, 0 when it does not
-    // verify, 1 when it does; 3 when the certificate does not load as a key.
-    int TryKey(_xmlNode* signature, const CString& base64);
+    // Runs the engine's verification with the key (taken over): -1 when it could not run, 0 when it does not
+    // verify, 1 when it does.
+    int RunVerification(_xmlNode* signature, _xmlSecKey* key);
     _xmlSecKey* FindKey(x509_st* cert, _xmlSecKeyReq* requirement, const CString& name);
 
     // Start-ups this instance holds, so that its destruction releases exactly those.

@@ -106,6 +106,10 @@ public:
     int Validate(int throwFirst);
     // The records of the last validation or load that failed (see Load); empty after a success.
     CsList<CsXmlSchemaValidationException> GetLastValidationExceptions();
+    // A validation keeps its first errors only (CsSchemaErrors::MAX_KEPT_ERRORS): how many more the last one
+    // found, and whether it stopped counting them (then there were at least that many).
+    int GetLastValidationFurtherCount() const { return m_iLastValidationFurther; }
+    bool WasLastValidationStopped() const { return m_bLastValidationStopped; }
 
     // The document transformed by an XSL template (EXSLT registered, no file or network access for the
     // template); an empty text or 0 when anything fails.
@@ -220,6 +224,8 @@ protected:
     CsCPConverter::CodePage m_eTargetCodePage = CsCPConverter::cpAnsi;
     CsCPConverter::CodePage m_eSourceCodePage = CsCPConverter::cpUtf8;
     CsList<CsXmlSchemaValidationException> m_lstLastValidationExceptions;
+    int m_iLastValidationFurther = 0;
+    bool m_bLastValidationStopped = false;
     std::shared_ptr<CsXsltStop> m_pXsltStop;
 
 private:

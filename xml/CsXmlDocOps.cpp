@@ -76,6 +76,8 @@ int CsXmlDoc::Validate()
 int CsXmlDoc::Validate(int throwFirst)
 {
     m_lstLastValidationExceptions.Clear();
+    m_iLastValidationFurther = 0;
+    m_bLastValidationStopped = false;
     if (m_pDoc == nullptr || GetSchemaCount() == 0)
     {
         return 1;
@@ -113,6 +115,8 @@ int CsXmlDoc::Validate(int throwFirst)
             CsSchemaErrors::ThrowFirstIfAny();
         }
         m_lstLastValidationExceptions = CsSchemaErrors::CopyList();
+        m_iLastValidationFurther = CsSchemaErrors::GetFurtherCount();
+        m_bLastValidationStopped = CsSchemaErrors::WasStopped();
     }
     CsSchemaErrors::FreeList();
     return result == 0 ? 1 : 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "xml/CsXmlSchemaValidationException.h"
 
+#include <utility>
+
 IMPLEMENT_DYNAMIC(CsXmlSchemaValidationException, CsGenericXmlException)
 
 CsXmlSchemaValidationException::CsXmlSchemaValidationException()
@@ -32,6 +34,41 @@ CsXmlSchemaValidationException& CsXmlSchemaValidationException::operator=(const 
         Copy(other);
     }
     return *this;
+}
+
+CsXmlSchemaValidationException::CsXmlSchemaValidationException(CsXmlSchemaValidationException&& other)
+    : CsGenericXmlException(other), m_iLineNumber(other.m_iLineNumber)
+{
+    TakeFields(other);
+}
+
+CsXmlSchemaValidationException& CsXmlSchemaValidationException::operator=(
+    CsXmlSchemaValidationException&& other)
+{
+    if (this != &other)
+    {
+        CsGenericXmlException::Copy(other);
+        TakeFields(other);
+    }
+    return *this;
+}
+
+void CsXmlSchemaValidationException::TakeFields(CsXmlSchemaValidationException& other) noexcept
+{
+    m_iLineNumber = other.m_iLineNumber;
+    m_iColumnNumber = other.m_iColumnNumber;
+    m_iReason = other.m_iReason;
+    m_iSchemaProblem = other.m_iSchemaProblem;
+    m_strSchemaElement = std::move(other.m_strSchemaElement);
+    m_strSchemaAttribute = std::move(other.m_strSchemaAttribute);
+    m_strSchemaValue = std::move(other.m_strSchemaValue);
+    m_lstSchemaExpected = std::move(other.m_lstSchemaExpected);
+    m_iSystemError = other.m_iSystemError;
+    m_iParseProblem = other.m_iParseProblem;
+    m_iParserCode = other.m_iParserCode;
+    m_strParseElement = std::move(other.m_strParseElement);
+    m_strParseName = std::move(other.m_strParseName);
+    m_iParseElementLine = other.m_iParseElementLine;
 }
 
 void CsXmlSchemaValidationException::Copy(const CsXmlSchemaValidationException& other)

@@ -64,6 +64,9 @@ public:
     // The copy takes the source's code as well, even where it is not SCHEMA_VALIDATION_FAILED.
     CsXmlSchemaValidationException(const CsXmlSchemaValidationException& other);
     CsXmlSchemaValidationException& operator=(const CsXmlSchemaValidationException& other);
+    // A list that grows moves its records instead of copying each one's texts and names again.
+    CsXmlSchemaValidationException(CsXmlSchemaValidationException&& other);
+    CsXmlSchemaValidationException& operator=(CsXmlSchemaValidationException&& other);
 
     int GetLineNumber() const { return m_iLineNumber; }
     int GetColumnNumber() const { return m_iColumnNumber; }
@@ -154,7 +157,10 @@ public:
         ppDoubleHyphenInComment = 22,
         // One attribute twice in one start tag under two prefixes of one namespace (m_strParseName: its local name),
         // which Namespaces in XML does not allow.
-        ppAttributeRepeatedInNamespace = 23
+        ppAttributeRepeatedInNamespace = 23,
+        // A start tag longer than the parser looks ahead for its ">" (10,000,000 bytes: a name, an attribute or
+        // white space beyond any measure); libxml2 says it with its internal-error code.
+        ppStartTagTooLong = 24
     };
     int m_iParseProblem = ppNone;
     // libxml2's own code of the parser's error (xmlParserErrors); 0 for every other record.
@@ -168,4 +174,7 @@ public:
 protected:
     using CsGenericXmlException::Copy;
     virtual void Copy(const CsXmlSchemaValidationException& other);
+
+private:
+    void TakeFields(CsXmlSchemaValidationException& other) noexcept;
 };

@@ -65,6 +65,8 @@ CsIsDocDocumentPtr CsIsDocInvoiceFactory::GetDocument(ISDOCRecognizedPackage& pa
     if (m_lstSchemaErrors.GetCount() != 0)
     {
         package.m_SchemaErrors = m_lstSchemaErrors;
+        package.m_iFurtherSchemaErrors = m_iFurtherSchemaErrors;
+        package.m_bSchemaErrorsStopped = m_bSchemaErrorsStopped;
         return CsIsDocDocumentPtr();
     }
     if (!document.Ptr())
@@ -153,6 +155,8 @@ void CsIsDocInvoiceFactory::DoPostLoadSteps(int throwOnError)
 int CsIsDocInvoiceFactory::PrepareValidation()
 {
     m_lstSchemaErrors.RemoveAll();
+    m_iFurtherSchemaErrors = 0;
+    m_bSchemaErrorsStopped = false;
     if (!m_pCurrentSource.Ptr())
     {
         return FALSE;
@@ -179,6 +183,8 @@ CsList<CsXmlSchemaValidationException> CsIsDocInvoiceFactory::RunValidation()
 {
     const int valid = m_pCurrentSource->Validate();
     CsList<CsXmlSchemaValidationException> errors = m_pCurrentSource->GetLastValidationExceptions();
+    m_iFurtherSchemaErrors = m_pCurrentSource->GetLastValidationFurtherCount();
+    m_bSchemaErrorsStopped = m_pCurrentSource->WasLastValidationStopped();
     if (!valid && errors.GetCount() == 0)
     {
         CsXmlSchemaValidationException record(-1, "The schema of ISDOC version " + GetDocumentVersion().ToString() +

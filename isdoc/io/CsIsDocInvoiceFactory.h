@@ -211,4 +211,7 @@ private:
 
     CsXmlDocPtr m_pCurrentSource;
     CsList<CsXmlSchemaValidationException> m_lstSchemaErrors;
+    // Beyond m_lstSchemaErrors, as CsXmlDoc counts them; written by the check (on its worker), read after it ends.
+    int m_iFurtherSchemaErrors = 0;
+    bool m_bSchemaErrorsStopped = false;
 };

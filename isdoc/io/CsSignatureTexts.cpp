@@ -40,6 +40,10 @@ unsigned int ReasonId(CsSignatureValidationResult::Reason reason)
         return 1610;
     case CsSignatureValidationResult::ReasonSignedNotVerified:
         return 1616;
+    case CsSignatureValidationResult::ReasonTooManyReferences:
+        return 1617;
+    case CsSignatureValidationResult::ReasonTooManyNamespaces:
+        return 1618;
     default:
         return 0;
     }

@@ -39,6 +39,8 @@ void ISDOCRecognizedPackage::Init()
     m_pFactory = CsIsDocFillFactoryPtr();
     m_sSourcePath.Empty();
     m_SchemaErrors.RemoveAll();
+    m_iFurtherSchemaErrors = 0;
+    m_bSchemaErrorsStopped = false;
     m_pPackageFile.reset();
 }
 
@@ -51,5 +53,7 @@ void ISDOCRecognizedPackage::Copy(const ISDOCRecognizedPackage& other)
     m_pFactory = other.m_pFactory;
     m_sSourcePath = other.m_sSourcePath;
     m_SchemaErrors = other.m_SchemaErrors;
+    m_iFurtherSchemaErrors = other.m_iFurtherSchemaErrors;
+    m_bSchemaErrorsStopped = other.m_bSchemaErrorsStopped;
     m_pPackageFile = other.m_pPackageFile;
 }

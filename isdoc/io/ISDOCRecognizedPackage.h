@@ -33,6 +33,10 @@ struct FAKTURON_API ISDOCRecognizedPackage
     int m_bComplete;
     CString m_sSourcePath;
     CsList<CsXmlSchemaValidationException> m_SchemaErrors;
+    // The schema check keeps its first errors only: how many more it found beyond m_SchemaErrors, and whether it
+    // stopped counting (then at least that many).
+    int m_iFurtherSchemaErrors;
+    bool m_bSchemaErrorsStopped;
     // Null for a plain document.
     std::shared_ptr<CsPackageFile> m_pPackageFile;
 

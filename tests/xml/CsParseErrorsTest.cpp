@@ -83,6 +83,12 @@ TEST(CsParseErrorsTest, TheParsersFindingIsDataAndItsMessageQuotesNothing)
          3, "Note", 3, ""},
         {"an xml:id given twice, then a cut", "<Invoice xml:id=\"a\">\n<Line xml:id=\"a\">\n<Note>Zbo",
          Record::ppEndsInElement, 3, "Note", 3, ""},
+        // A start tag the parser looks ahead in for its ">" past 10,000,000 bytes: libxml2's internal error.
+        {"an element name of 11 MB", "<Invoice>\n<" + std::string(11 * 1024 * 1024, 'a') + "/></Invoice>",
+         Record::ppStartTagTooLong, 2, "", -1, ""},
+        {"11 MB of white space in a start tag",
+         "<Invoice>\n<Note" + std::string(11 * 1024 * 1024, ' ') + "a=\"1\"/></Invoice>", Record::ppStartTagTooLong, 2,
+         "", -1, ""},
         // Something without a sentence of its own: no problem named, the position kept.
         {"']]>' in text", "<Invoice>]]></Invoice>", Record::ppNone, 1, "", -1, ""},
     };

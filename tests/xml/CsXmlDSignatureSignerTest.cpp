@@ -3,6 +3,7 @@
 // with its verdict, the signer chosen by its key, the chain's trust and its reason, warnings; compared with
 // the xmlsec1 command where it has a verdict of its own.
 #include "xml/CsXmlDSignature.h"
+#include "xml/CsXmlDSignatureOpenSSLExecutor.h"
 
 #include "../common/TestCertificates.h"
 #include "IsdocSamples.h"
@@ -388,4 +389,85 @@ TEST_F(CsXmlDSignatureSignerTest, CertificateAlgorithmsAreNamed)
     EXPECT_EQ(CString("EcdsaSHA384"), SignatureAlgorithmName("1.2.840.10045.4.3.3"));
     EXPECT_EQ(CString("RsaSHA256"), CsCertInfo(s_Signer.Cert()).GetSignatureAlgorithmName());
     EXPECT_EQ(256, CsCertInfo(s_Ec.Cert()).GetPublicKeyLength());
+}
+
+// The check costs one verification by the engine (one digest of the document) whatever KeyInfo holds, and a signature
+// whose checking would cost more than its document's size says (references by the thousand, an inclusive
+// canonicalisation over hundreds of namespace declarations) is refused before the engine runs.
+TEST_F(CsXmlDSignatureSignerTest, TheCheckRunsTheEngineOnceAndRefusesCostlyShapesBeforeIt)
+{
+    const auto withNamespaces = [](std::string xml, int count)
+    {
+        std::string declarations;
+        for (int i = 0; i < count; ++i)
+        {
+            declarations += " xmlns:n" + std::to_string(i) + "=\"urn:unused:" + std::to_string(i) + "\"";
+        }
+        return xml.insert(xml.find(" version="), declarations);
+    };
+    const auto withReferences = [](std::string xml, int count, const std::string& reference)
+    {
+        std::string references;
+        for (int i = 0; i < count; ++i)
+        {
+            references += reference;
+        }
+        return xml.insert(xml.find("</SignedInfo>"), references);
+    };
+    std::string others;
+    // Certificates of keys of their own (some test certificates share the signer's key).
+    const TC::Pair* const pairs[] = {&s_Ca, &s_Impostor, &s_Expired, &s_Weak, &s_Ec};
+    for (int i = 0; i < 15; ++i)
+    {
+        others += CertElement(*pairs[i % 5]);
+    }
+    const std::string signerData = "<X509Data>" + CertElement(s_Signer) + "</X509Data>";
+    const std::string plain = Signed(s_Signer, signerData);
+    const std::string xadesReference = "<Reference URI=\"#props\" Type=\"http://uri.etsi.org/01903#SignedProperties\">"
+                                       "<DigestMethod Algorithm=\"" + std::string(kSha256) +
+                                       "\"/><DigestValue>AA==</DigestValue></Reference>";
+    const std::string wholeReference = "<Reference URI=\"\"><DigestMethod Algorithm=\"" + std::string(kSha256) +
+                                       "\"/><DigestValue>AA==</DigestValue></Reference>";
+    // Signed properties of the signature's own, for the references to point at.
+    std::string withProperties = plain;
+    withProperties.insert(withProperties.find("</Signature>"), "<Object><SignedProperties Id=\"props\"/></Object>");
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        VR::ValidationResult state;
+        VR::Reason reason;
+        long engineRuns;
+    };
+    const Case cases[] = {
+        {"16 certificates, the signer's last",
+         Signed(s_Signer, "<X509Data>" + others + CertElement(s_Signer) + "</X509Data>"), VR::Valid, VR::ReasonNone, 1},
+        {"16 certificates, none the signer's", Signed(s_Signer, "<X509Data>" + others + CertElement(s_Ca) + "</X509Data>"),
+         VR::Invalid, VR::ReasonNone, 1},
+        {"inclusive C14N, 32 declarations in scope at the signature (the bound)",
+         SignWithKey(s_Signer, withNamespaces(Template(kRsaSha256, kSha256, " URI=\"\"", kC14N), 30), signerData),
+         VR::Valid, VR::ReasonNone, 1},
+        {"inclusive C14N, 250 unused declarations on the root",
+         SignWithKey(s_Signer, withNamespaces(Template(kRsaSha256, kSha256, " URI=\"\"", kC14N), 250), signerData),
+         VR::Error, VR::ReasonTooManyNamespaces, 0},
+        {"exclusive C14N and a reference without one (canonicalised inclusively), 250 declarations",
+         SignWithKey(s_Signer, withNamespaces(Template(kRsaSha256, kSha256, " URI=\"\""), 250), signerData), VR::Error,
+         VR::ReasonTooManyNamespaces, 0},
+        {"two references to signed properties", withReferences(withProperties, 2, xadesReference), VR::Error,
+         VR::ReasonTooManyReferences, 0},
+        {"16,000 references to signed properties", withReferences(withProperties, 16000, xadesReference), VR::Error,
+         VR::ReasonTooManyReferences, 0},
+        {"31 references to the whole document", withReferences(plain, 30, wholeReference), VR::Error,
+         VR::ReasonTooManyReferences, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.xml.empty());
+        const long before = CsXmlDSignatureOpenSSLExecutor::GetEngineVerificationCount();
+        const SR report = CsXmlDSignature::VerifyXmlMemoryX509SignatureReport(CString(c.xml.c_str()));
+        EXPECT_EQ(c.engineRuns, CsXmlDSignatureOpenSSLExecutor::GetEngineVerificationCount() - before);
+        EXPECT_EQ(c.state, report.GetState());
+        EXPECT_EQ(c.reason, report.GetReason());
+    }
 }

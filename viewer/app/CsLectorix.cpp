@@ -435,7 +435,14 @@ CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const C
             result.AddRecord(CsStatusRecord::Error, CsSchemaErrorTexts::Describe(error));
             result.AddRecord(CsStatusRecord::Error, CsISDOCResMgr::LoadStringA(1514));
         }
-        result.SetReason(CsSchemaErrorTexts::Summary(package.m_SchemaErrors, package.m_Detail.m_Version));
+        // The check keeps its first errors only; the rest are counted.
+        const CString further = CsSchemaErrorTexts::Further(package.m_iFurtherSchemaErrors, package.m_bSchemaErrorsStopped);
+        if (!further.IsEmpty())
+        {
+            result.AddRecord(CsStatusRecord::Error, further);
+        }
+        result.SetReason(CsSchemaErrorTexts::Summary(package.m_SchemaErrors, package.m_Detail.m_Version,
+                                                     package.m_iFurtherSchemaErrors, package.m_bSchemaErrorsStopped));
         return result;
     }
 

@@ -40,6 +40,7 @@ constexpr unsigned InstructionNotClosed = 1842;
 constexpr unsigned DoubleHyphenInComment = 1843;
 constexpr unsigned InStartTagOf = 1844;
 constexpr unsigned AttributeRepeatedInNamespace = 1845;
+constexpr unsigned StartTagTooLong = 1846;
 
 CString Text(unsigned id)
 {
@@ -115,6 +116,8 @@ CString Finding(const Record& error)
         return Text(InvalidCharacterReference);
     case Record::ppNotUtf8:
         return Text(NotUtf8);
+    case Record::ppStartTagTooLong:
+        return Text(StartTagTooLong);
     case Record::ppContentAfterRoot:
         return Text(ContentAfterRoot);
     case Record::ppDeclarationNotFirst:

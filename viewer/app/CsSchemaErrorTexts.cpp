@@ -2,7 +2,12 @@
 #include "viewer/app/CsSchemaErrorTexts.h"
 
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "viewer/app/CsRefusalTexts.h"
 #include "viewer/app/CsVisibleText.h"
+#include "xml/detail/CsSchemaErrors.h"
+
+#include <algorithm>
+#include <cstdint>
 #include "xml/CsXmlSchemaValidationException.h"
 
 namespace
@@ -28,6 +33,8 @@ constexpr unsigned RootNotDeclared = 1806;
 constexpr unsigned SchemaUnusable = 1807;
 constexpr unsigned ElementRefused = 1808;
 constexpr unsigned DocumentRefused = 1809;
+constexpr unsigned FurtherErrors = 1847;
+constexpr unsigned FurtherErrorsStopped = 1848;
 
 // The names a sentence lists before it stops with an ellipsis.
 constexpr int MaxExpectedNames = 6;
@@ -116,14 +123,36 @@ CString CsSchemaErrorTexts::Describe(const CsXmlSchemaValidationException& error
     return named ? Format(ElementRefused, element) : Text(DocumentRefused);
 }
 
-CString CsSchemaErrorTexts::Summary(const CsList<CsXmlSchemaValidationException>& errors, const CsISDOCVersion& version)
+CString CsSchemaErrorTexts::Further(int further, bool stopped)
+{
+    if (further <= 0)
+    {
+        return CString();
+    }
+    CString text;
+    if (stopped)
+    {
+        text.Format(Text(FurtherErrorsStopped).GetString(), CsRefusalTexts::Grouped(static_cast<std::uint64_t>(further)).GetString(),
+                    CsRefusalTexts::Grouped(static_cast<std::uint64_t>(CsSchemaErrors::MAX_COUNTED_ERRORS)).GetString());
+    }
+    else
+    {
+        text.Format(Text(FurtherErrors).GetString(), CsRefusalTexts::Grouped(static_cast<std::uint64_t>(further)).GetString());
+    }
+    return text;
+}
+
+CString CsSchemaErrorTexts::Summary(const CsList<CsXmlSchemaValidationException>& errors, const CsISDOCVersion& version,
+                                    int further, bool stopped)
 {
     if (errors.GetCount() == 0)
     {
         return CString();
     }
     CString summary;
-    summary.Format(Text(SummaryText).GetString(), version.ToString().GetString(), static_cast<int>(errors.GetCount()));
+    summary.Format(Text(SummaryText).GetString(), version.ToString().GetString(),
+                   CsRefusalTexts::Grouped(static_cast<std::uint64_t>(errors.GetCount() + std::max(further, 0)))
+                       .GetString());
     const CsXmlSchemaValidationException& first = errors.GetAt(0);
     CString line;
     if (first.GetLineNumber() > 0)
@@ -134,5 +163,6 @@ CString CsSchemaErrorTexts::Summary(const CsList<CsXmlSchemaValidationException>
     {
         line.Format(Text(First).GetString(), Describe(first).GetString());
     }
-    return summary + "\n" + line;
+    const CString more = Further(further, stopped);
+    return summary + "\n" + line + (more.IsEmpty() ? CString() : "\n" + more);
 }

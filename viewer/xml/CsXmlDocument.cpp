@@ -503,6 +503,11 @@ void RecordValidationError(void* userData, xmlErrorPtr error)
     record->reason = CString(error->message != nullptr ? error->message : "");
     record->reason.TrimRight();
     record->line = error->line;
+    // An element's own line field stops at 65,535; the big-lines parse keeps the real line beside it.
+    if (error->node != nullptr && error->line >= 65535)
+    {
+        record->line = xmlGetLineNo(static_cast<xmlNodePtr>(error->node));
+    }
     record->linepos = error->int2;
 }
 

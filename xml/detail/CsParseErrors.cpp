@@ -24,6 +24,8 @@ int ProblemOf(const _xmlError& error, std::string_view message)
 {
     switch (error.code)
     {
+    case XML_ERR_INTERNAL_ERROR:
+        return Has(message, "Huge input lookup") ? Record::ppStartTagTooLong : Record::ppNone;
     case XML_ERR_TAG_NOT_FINISHED:
         return Record::ppEndsInElement;
     case XML_ERR_TAG_NAME_MISMATCH:
@@ -155,6 +157,8 @@ const char* Finding(int problem)
         return "a character reference that is wrong or names a character XML does not allow";
     case Record::ppNotUtf8:
         return "bytes that are not UTF-8";
+    case Record::ppStartTagTooLong:
+        return "a start tag longer than the parser looks ahead (10,000,000 bytes)";
     case Record::ppContentAfterRoot:
         return "content after the root element";
     case Record::ppDeclarationNotFirst:

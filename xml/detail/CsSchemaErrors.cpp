@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace CsSchemaErrors
 {
@@ -18,6 +19,9 @@ namespace
 // Each thread validates with a list of its own: a document may be checked on a worker while another thread checks
 // its own.
 thread_local std::unique_ptr<CsList<CsXmlSchemaValidationException>> s_pValidationErrorList;
+// The errors of the running (or last) validation on this thread: all counted, and whether the walk was stopped.
+thread_local int s_iCounted = 0;
+thread_local bool s_bStopped = false;
 
 struct SchemaDeleter
 {
@@ -179,6 +183,164 @@ void ReadProblem(const _xmlError& error, CsXmlSchemaValidationException& record)
         break;
     }
 }
+
+struct SaxPlugDeleter
+{
+    void operator()(xmlSchemaSAXPlugStruct* plug) const { xmlSchemaSAXUnplug(plug); }
+};
+
+// The line the validator reports an error at: the element being started or ended, as its tree walk would say.
+int LocateLine(void* line, const char** file, unsigned long* out)
+{
+    *file = nullptr;
+    *out = *static_cast<unsigned long*>(line);
+    return 0;
+}
+
+// The element's start tag as the parser hands it to a SAX handler: its own namespace declarations (prefix,
+// URI) and its attributes (local name, prefix, URI, value, end of value).
+class StartTag
+{
+public:
+    void Read(const xmlNode* element)
+    {
+        m_Namespaces.clear();
+        m_Attributes.clear();
+        m_Values.clear();
+        for (const xmlNs* ns = element->nsDef; ns != nullptr; ns = ns->next)
+        {
+            m_Namespaces.push_back(ns->prefix);
+            m_Namespaces.push_back(ns->href != nullptr ? ns->href : BAD_CAST "");
+        }
+        for (const xmlAttr* attr = element->properties; attr != nullptr; attr = attr->next)
+        {
+            const xmlNode* only = attr->children;
+            const xmlChar* value = nullptr;
+            if (only == nullptr)
+            {
+                value = BAD_CAST "";
+            }
+            else if (only->next == nullptr && only->type == XML_TEXT_NODE && only->content != nullptr)
+            {
+                value = only->content;
+            }
+            else
+            {
+                xmlChar* joined = xmlNodeListGetString(element->doc, only, 1);
+                m_Values.emplace_back(joined != nullptr ? reinterpret_cast<const char*>(joined) : "");
+                xmlFree(joined);
+                // The pointers are taken once every value is in place (the vector may move them).
+                value = nullptr;
+            }
+            m_Attributes.push_back(attr->name);
+            m_Attributes.push_back(attr->ns != nullptr ? attr->ns->prefix : nullptr);
+            m_Attributes.push_back(attr->ns != nullptr ? attr->ns->href : nullptr);
+            m_Attributes.push_back(value);
+            m_Attributes.push_back(value != nullptr ? value + xmlStrlen(value) : nullptr);
+        }
+        std::size_t joined = 0;
+        for (std::size_t i = 3; i < m_Attributes.size(); i += 5)
+        {
+            if (m_Attributes[i] == nullptr)
+            {
+                const std::string& text = m_Values[joined++];
+                m_Attributes[i] = BAD_CAST text.c_str();
+                m_Attributes[i + 1] = m_Attributes[i] + text.size();
+            }
+        }
+    }
+    int NamespaceCount() const { return static_cast<int>(m_Namespaces.size() / 2); }
+    const xmlChar** Namespaces() { return m_Namespaces.empty() ? nullptr : m_Namespaces.data(); }
+    int AttributeCount() const { return static_cast<int>(m_Attributes.size() / 5); }
+    const xmlChar** Attributes() { return m_Attributes.empty() ? nullptr : m_Attributes.data(); }
+
+private:
+    std::vector<const xmlChar*> m_Namespaces;
+    std::vector<const xmlChar*> m_Attributes;
+    std::vector<std::string> m_Values;
+};
+
+// Validates the tree by handing it, node by node, to libxml2's streaming validator: the same checks as
+// xmlSchemaValidateDoc (elements, attributes, text, identity constraints), but the walk is ours and ends once
+// MAX_COUNTED_ERRORS are counted. Comments and processing instructions play no part, as in libxml2's walk.
+int WalkTree(xmlSchemaValidCtxt* context, xmlDoc* doc)
+{
+    xmlNode* root = xmlDocGetRootElement(doc);
+    if (root == nullptr)
+    {
+        return -1;
+    }
+    xmlSAXHandler* sax = nullptr;
+    void* validator = nullptr;
+    std::unique_ptr<xmlSchemaSAXPlugStruct, SaxPlugDeleter> plug(xmlSchemaSAXPlug(context, &sax, &validator));
+    if (!plug || sax == nullptr)
+    {
+        return -1;
+    }
+    unsigned long line = 0;
+    xmlSchemaValidateSetLocator(context, LocateLine, &line);
+    StartTag tag;
+    const auto nsOf = [](const xmlNode* element, bool uri) -> const xmlChar*
+    {
+        if (element->ns == nullptr)
+        {
+            return nullptr;
+        }
+        return uri ? element->ns->href : element->ns->prefix;
+    };
+    const auto end = [&](const xmlNode* element)
+    {
+        line = static_cast<unsigned long>(xmlGetLineNo(element));
+        sax->endElementNs(validator, element->name, nsOf(element, false), nsOf(element, true));
+    };
+    xmlNode* node = root;
+    while (node != nullptr && s_iCounted < MAX_COUNTED_ERRORS)
+    {
+        bool descend = false;
+        if (node->type == XML_ELEMENT_NODE)
+        {
+            line = static_cast<unsigned long>(xmlGetLineNo(node));
+            tag.Read(node);
+            sax->startElementNs(validator, node->name, nsOf(node, false), nsOf(node, true), tag.NamespaceCount(),
+                                tag.Namespaces(), tag.AttributeCount(), 0, tag.Attributes());
+            descend = true;
+        }
+        else if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) && node->content != nullptr)
+        {
+            const int length = xmlStrlen(node->content);
+            if (node->type == XML_TEXT_NODE)
+            {
+                sax->characters(validator, node->content, length);
+            }
+            else
+            {
+                sax->cdataBlock(validator, node->content, length);
+            }
+        }
+        if (descend && node->children != nullptr)
+        {
+            node = node->children;
+            continue;
+        }
+        if (node->type == XML_ELEMENT_NODE)
+        {
+            end(node);
+        }
+        while (node != root && node->next == nullptr)
+        {
+            node = node->parent;
+            end(node);
+        }
+        node = node == root ? nullptr : node->next;
+    }
+    if (node != nullptr)
+    {
+        s_bStopped = true;
+        return 1;
+    }
+    const int valid = xmlSchemaIsValid(context);
+    return valid == 1 ? 0 : (valid == 0 ? 1 : -1);
+}
 } // namespace
 
 CsList<CsXmlSchemaValidationException>& GetList()
@@ -217,16 +379,40 @@ void RecordError(void* /*userData*/, _xmlError* error)
     {
         return;
     }
-    CsXmlSchemaValidationException record(XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, error->line, error->int2,
+    ++s_iCounted;
+    if (s_iCounted > MAX_KEPT_ERRORS)
+    {
+        return;
+    }
+    int line = error->line;
+    // libxml2 writes an element's line into 16 bits; past 65,535 the big-lines parse keeps the real one beside it.
+    const auto* node = static_cast<const xmlNode*>(error->node);
+    if (node != nullptr && line >= 65535)
+    {
+        line = static_cast<int>(xmlGetLineNo(node));
+    }
+    CsXmlSchemaValidationException record(XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, line, error->int2,
                                           CString(error->message != nullptr ? error->message : ""));
     ReadProblem(*error, record);
-    GetList().Add(record);
+    GetList().Add(std::move(record));
+}
+
+int GetFurtherCount()
+{
+    return s_iCounted > MAX_KEPT_ERRORS ? s_iCounted - MAX_KEPT_ERRORS : 0;
+}
+
+bool WasStopped()
+{
+    return s_bStopped;
 }
 
 void DropMessage(void* /*userData*/, const char* /*format*/, ...) {}
 
 int ValidateWithSchema(_xmlSchemaParserCtxt* parser, _xmlDoc* doc)
 {
+    s_iCounted = 0;
+    s_bStopped = false;
     if (doc == nullptr)
     {
         return -1;
@@ -253,6 +439,6 @@ int ValidateWithSchema(_xmlSchemaParserCtxt* parser, _xmlDoc* doc)
     // No XML_SCHEMA_VAL_VC_I_CREATE: validation must not write the schema's defaults into the tree.
     xmlSchemaSetValidOptions(context.get(), 0);
     xmlSchemaSetValidStructuredErrors(context.get(), RecordError, nullptr);
-    return xmlSchemaValidateDoc(context.get(), doc);
+    return WalkTree(context.get(), doc);
 }
 } // namespace CsSchemaErrors

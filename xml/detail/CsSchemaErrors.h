@@ -14,6 +14,20 @@ struct _xmlSchemaParserCtxt;
 // returns, so the list is empty whenever no validation runs on that thread.
 namespace CsSchemaErrors
 {
+// What one validation keeps: the first MAX_KEPT_ERRORS errors as records, then only a count of the further ones,
+// and the validation stops once MAX_COUNTED_ERRORS errors are counted. A person reads the first errors of a refused
+// document, never thousands (200 are the errors of some hundred broken invoice lines, a few screens of the viewer's
+// records); every further error still costs libxml2 a formatted message, and a document of a few MB can hold
+// hundreds of thousands of them. Counting on up to 10,000 keeps the number shown exact for any document a person
+// made by mistake, at about the cost of validating a valid 10,000-line invoice.
+constexpr int MAX_KEPT_ERRORS = 200;
+constexpr int MAX_COUNTED_ERRORS = 10000;
+
+// The errors the last validation on this thread found beyond the kept records (0 when it kept all), and whether it
+// stopped at MAX_COUNTED_ERRORS, so that the count is a lower bound.
+int GetFurtherCount();
+bool WasStopped();
+
 // The list, created on first use.
 CsList<CsXmlSchemaValidationException>& GetList();
 // A copy of the list, in the order libxml2 reported the errors.
@@ -24,7 +38,8 @@ void FreeList();
 // frees the list before it throws.
 void ThrowFirstIfAny();
 
-// Structured error callback of validation contexts: one record (line, message) per error.
+// Structured error callback of validation contexts: one record (line, message) per error while fewer than
+// MAX_KEPT_ERRORS are kept, a count for the further ones.
 void RecordError(void* userData, _xmlError* error);
 // Error and warning callback of schema parser contexts: builds nothing and drops the message, so
 // that schema parsing neither prints nor records.
@@ -32,7 +47,9 @@ void DropMessage(void* userData, const char* format, ...);
 
 // Parses the schema of the parser context and validates doc against it, never changing doc: no
 // default or fixed attribute values are added, so the tree that is later saved or verified is the
-// one that was read. Errors go to the list. Returns 0 when valid, -1 when the schema does not parse
+// one that was read. Errors go to the list, bounded as above: the tree is walked here and handed to libxml2's
+// streaming validator event by event, so the walk stops once MAX_COUNTED_ERRORS are counted (libxml2's own tree
+// walk cannot be stopped, and its cost per error grows with the document). Returns 0 when valid, -1 when the schema does not parse
 // (one XSD_SCHEMA_NOT_PARSED record then), otherwise libxml2's positive error code (or -1 for an
 // internal error).
 int ValidateWithSchema(_xmlSchemaParserCtxt* parser, _xmlDoc* doc);

@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -195,6 +196,26 @@ bool CheckDigest(xmlNode* reference, Reason& code, CString& detail)
 }
 
 // The reference to the whole document: URI="" or no URI at all.
+bool IsExclusive(const std::string& algorithm)
+{
+    return algorithm.rfind("http://www.w3.org/2001/10/xml-exc-c14n#", 0) == 0;
+}
+
+// True when the last transform of the list is an exclusive canonicalisation; a reference whose transforms end
+// otherwise (or that has none) is canonicalised inclusively by the engine.
+bool EndsExclusive(xmlNode* transforms)
+{
+    std::string last;
+    for (xmlNode* t = transforms != nullptr ? transforms->children : nullptr; t != nullptr; t = t->next)
+    {
+        if (t->type == XML_ELEMENT_NODE)
+        {
+            last = Algorithm(t);
+        }
+    }
+    return IsExclusive(last);
+}
+
 bool IsWholeDocument(xmlNode* reference)
 {
     bool hasUri = false;
@@ -336,11 +357,19 @@ bool IsAcceptedForm(_xmlNode* signature, Reason& code, CString& detail)
                       method);
     }
     int wholeDocument = 0;
+    int references = 0;
+    int signedProperties = 0;
+    // Every canonicalisation the engine would run: SignedInfo's, and each reference's (inclusive when it names none).
+    bool inclusive = !IsExclusive(canonicalization);
     for (xmlNode* reference = signedInfo->children; reference != nullptr; reference = reference->next)
     {
         if (reference->type != XML_ELEMENT_NODE || !IsDsig(reference, "Reference"))
         {
             continue;
+        }
+        if (++references > MAX_REFERENCES)
+        {
+            return Refuse(code, detail, CsSignatureValidationResult::ReasonTooManyReferences);
         }
         bool hasUri = false;
         bool hasType = false;
@@ -351,6 +380,7 @@ bool IsAcceptedForm(_xmlNode* signature, Reason& code, CString& detail)
             return false;
         }
         xmlNode* transforms = FirstDsigChild(reference, "Transforms");
+        inclusive = inclusive || !EndsExclusive(transforms);
         if (IsWholeDocument(reference))
         {
             ++wholeDocument;
@@ -387,6 +417,11 @@ bool IsAcceptedForm(_xmlNode* signature, Reason& code, CString& detail)
         }
         // XAdES: the signed properties are an element of this signature, canonicalised and nothing else.
         if (hasUri && hasType && type == XADES_SIGNED_PROPERTIES && uri.size() > 1 && uri[0] == '#' &&
+            ++signedProperties > 1)
+        {
+            return Refuse(code, detail, CsSignatureValidationResult::ReasonTooManyReferences);
+        }
+        if (hasUri && hasType && type == XADES_SIGNED_PROPERTIES && uri.size() > 1 && uri[0] == '#' &&
             HasIdWithin(signature, uri.substr(1)))
         {
             for (xmlNode* t = transforms != nullptr ? transforms->children : nullptr; t != nullptr; t = t->next)
@@ -404,7 +439,67 @@ bool IsAcceptedForm(_xmlNode* signature, Reason& code, CString& detail)
     {
         return Refuse(code, detail, CsSignatureValidationResult::ReasonReferenceCount);
     }
+    if (inclusive && MostNamespacesInScope(signature->doc) > MAX_INCLUSIVE_NAMESPACES)
+    {
+        return Refuse(code, detail, CsSignatureValidationResult::ReasonTooManyNamespaces);
+    }
     return true;
+}
+
+int MostNamespacesInScope(_xmlDoc* doc)
+{
+    xmlNode* root = doc != nullptr ? xmlDocGetRootElement(doc) : nullptr;
+    if (root == nullptr)
+    {
+        return 0;
+    }
+    // The count in scope at each open element; the walk goes down and up the tree without recursion.
+    std::vector<int> inScope;
+    int most = 0;
+    xmlNode* node = root;
+    while (node != nullptr)
+    {
+        int own = 0;
+        for (const xmlNs* ns = node->nsDef; ns != nullptr; ns = ns->next)
+        {
+            ++own;
+        }
+        const int here = (inScope.empty() ? 0 : inScope.back()) + own;
+        most = std::max(most, here);
+        xmlNode* child = node->children;
+        while (child != nullptr && child->type != XML_ELEMENT_NODE)
+        {
+            child = child->next;
+        }
+        if (child != nullptr)
+        {
+            inScope.push_back(here);
+            node = child;
+            continue;
+        }
+        // The next element: a following sibling of this node or of the nearest ancestor that has one.
+        while (node != nullptr)
+        {
+            xmlNode* next = node == root ? nullptr : node->next;
+            while (next != nullptr && next->type != XML_ELEMENT_NODE)
+            {
+                next = next->next;
+            }
+            if (next != nullptr)
+            {
+                node = next;
+                break;
+            }
+            if (node == root || inScope.empty())
+            {
+                node = nullptr;
+                break;
+            }
+            inScope.pop_back();
+            node = node->parent;
+        }
+    }
+    return most;
 }
 
 bool ToleratesFurtherSignatures(_xmlNode* signature)

@@ -27,6 +27,18 @@ enum XPathFilter
     FilterThisSignature = 2
 };
 
+// A signature this system accepts holds one reference to the whole document and at most one to its XAdES signed
+// properties (XAdES asks for exactly one). Apache Santuario's secure validation stops at 30 references; so do we,
+// before a reference is followed, so that a signature with thousands is refused after reading its first 31.
+constexpr int MAX_REFERENCES = 30;
+// libxml2's inclusive canonicalisation looks, at every element, at every namespace declaration in scope and for each
+// one searches the declarations again (in-scope stack and ancestors): its time grows with the square of their
+// number, at every element. ISDOC documents declare one to six in all; 250 unused declarations on the root make a
+// 1,000-line invoice take half a minute. At 32 its verification costs some two to three times that of the same
+// invoice with none, so an inclusive canonicalisation is refused past it (exclusive canonicalisation, which renders
+// only the namespaces used, is not bounded here).
+constexpr int MAX_INCLUSIVE_NAMESPACES = 32;
+
 // The first ds:Signature element in document order (one pass, no recursion); null when there is none.
 _xmlNode* FindFirstSignature(_xmlDoc* doc);
 // Every ds:Signature element of the document, in document order.
@@ -37,10 +49,16 @@ std::vector<_xmlNode*> FindCertificates(_xmlNode* signature);
 // The filter an XPath transform element (ds:Transform) holds; the namespace prefix of the expression must be
 // bound to the XML-DSig namespace at its ds:XPath element. Whitespace in the expression plays no part.
 XPathFilter RecognizeXPathFilter(_xmlNode* transform);
+// The most namespace declarations in scope at any one element of the document (those an inner declaration
+// overrides counted as well, as the canonicalisation walks them): one pass over the tree.
+int MostNamespacesInScope(_xmlDoc* doc);
 // True when the signature is a child of the root element, has one Reference to the whole document (URI="" or
 // no URI attribute at all, which XML Signature leaves to the application and which means the same here;
 // besides XAdES signed-properties references to its own elements), uses only the accepted transforms, digests
-// and signature methods (never MD5). code and detail tell why not (detail: the refused URI, bounded).
+// and signature methods (never MD5), has at most MAX_REFERENCES references, and where any canonicalisation of
+// it is inclusive (the default of a reference without one included), no element of the document has more than
+// MAX_INCLUSIVE_NAMESPACES namespace declarations in scope. code and detail tell why not (detail: the refused URI,
+// bounded).
 bool IsAcceptedForm(_xmlNode* signature, CsSignatureValidationResult::Reason& code, CString& detail);
 // True when the signature's transforms leave every other signature out of its digest (the ISDOC XPath
 // filters), so that a further signature of the document does not change what it signed.

@@ -14,10 +14,13 @@
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
 #include "xml/XmlExceptionCodes.h"
+#include "xml/detail/CsSchemaErrors.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -458,5 +461,81 @@ TEST(CsIsDocDocumentRecognitierTest, LongInvoicesWithLargeExtensionsLoadAndShape
         ASSERT_EQ(1, package.m_SchemaErrors.GetCount());
         EXPECT_EQ(XmlExceptionCodes::XML_FILE_PARSE_FAILED, package.m_SchemaErrors[0].m_iErrorCode);
         EXPECT_EQ(c.reason, package.m_SchemaErrors[0].m_iReason);
+    }
+}
+
+namespace
+{
+// The 1-based line of the byte at offset.
+int LineAt(const std::string& text, std::size_t offset)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+// The generated one-line invoice with count empty InvoiceLine elements after its line: two schema errors each (no
+// ID, and the key on the lines' IDs has no field).
+std::string WithEmptyLines(int count)
+{
+    std::string text = InvoiceGenerator::Make602(1);
+    std::string empty;
+    for (int i = 0; i < count; ++i)
+    {
+        empty += "<InvoiceLine/>\n";
+    }
+    return text.insert(text.find("</InvoiceLines>"), empty);
+}
+} // namespace
+
+// A refused invoice keeps its first errors and how many more there were; a document of a few MB with hundreds of
+// thousands of errors is checked until the count's bound and no further. Every line said is the file's, also past
+// line 65,535 (where libxml2's element nodes stop counting), for a schema error and a parse error alike.
+TEST(CsIsDocDocumentRecognitierTest, SchemaErrorsAreKeptBoundedAndSaidAtTheirRealLines)
+{
+    IoTest::ScratchFolder folder;
+    // A UnitPrice past line 65,535 of a 6,000-line invoice.
+    const std::string longInvoice = InvoiceGenerator::Make602(6000);
+    std::size_t at = 0;
+    while ((at = longInvoice.find("<UnitPrice>", at + 1)) != std::string::npos && LineAt(longInvoice, at) <= 66000)
+    {
+    }
+    ASSERT_NE(std::string::npos, at);
+    const int line = LineAt(longInvoice, at);
+    const std::size_t value = at + std::strlen("<UnitPrice>");
+    std::string badValue = longInvoice;
+    badValue.replace(value, longInvoice.find('<', value) - value, "12,5 Kč");
+    std::string notWellFormed = longInvoice;
+    notWellFormed.replace(value, 0, "<");
+
+    const int first = LineAt(WithEmptyLines(1), WithEmptyLines(1).find("<InvoiceLine/>"));
+    const struct
+    {
+        const char* name;
+        std::string text;
+        int code;
+        int kept;
+        int further;
+        bool stopped;
+        int firstLine;
+    } cases[] = {
+        {"an invalid UnitPrice past line 65,535", badValue, XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, 1, 0, false,
+         line},
+        {"a parse error at the same place", notWellFormed, XmlExceptionCodes::XML_FILE_PARSE_FAILED, 1, 0, false, line},
+        {"150 empty lines: 300 errors", WithEmptyLines(150), XmlExceptionCodes::SCHEMA_VALIDATION_FAILED,
+         CsSchemaErrors::MAX_KEPT_ERRORS, 300 - CsSchemaErrors::MAX_KEPT_ERRORS, false, first},
+        {"50,000 empty lines: the count stops at its bound", WithEmptyLines(50000),
+         XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, CsSchemaErrors::MAX_KEPT_ERRORS, CsSchemaErrors::MAX_COUNTED_ERRORS - CsSchemaErrors::MAX_KEPT_ERRORS,
+         true, first},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ISDOCRecognizedPackage package =
+            CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(folder.Write("shape.isdoc", c.text)));
+        EXPECT_EQ(0, package.m_bComplete);
+        ASSERT_EQ(c.kept, package.m_SchemaErrors.GetCount());
+        EXPECT_EQ(c.code, package.m_SchemaErrors[0].m_iErrorCode);
+        EXPECT_EQ(c.firstLine, package.m_SchemaErrors[0].GetLineNumber());
+        EXPECT_EQ(c.further, package.m_iFurtherSchemaErrors);
+        EXPECT_EQ(c.stopped, package.m_bSchemaErrorsStopped);
     }
 }

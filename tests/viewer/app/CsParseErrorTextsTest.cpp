@@ -66,6 +66,12 @@ TEST_F(CsParseErrorTextsTest, EachFindingIsSaidInEitherLanguage)
              "jiného prvku, " + Q("Lines") + ".",
          slovakAt + "3, v stĺpci 9. Prvok " + Q("Line") + ", začatý na riadku 2, je ukončený koncovou značkou " +
              "iného prvku, " + Q("Lines") + "."},
+        // libxml2 says this with its internal-error code only.
+        {"a start tag of more than 10 MB", "<Invoice>\n<" + std::string(11 * 1024 * 1024, 'a') + "/></Invoice>",
+         czechAt + "2, ve sloupci 10003753. Počáteční značka prvku je delší než 10 MB, víc, než parser přečte: jméno " +
+             "prvku, některý atribut nebo mezery v ní jsou nepřiměřeně dlouhé.",
+         slovakAt + "2, v stĺpci 10003753. Počiatočná značka prvku je dlhšia ako 10 MB, viac, ako parser prečíta: názov " +
+             "prvku, niektorý atribút alebo medzery v nej sú neprimerane dlhé."},
         {"a start tag cut short", "<Invoice>\n<LineExtensio",
          czechAt + "2, ve sloupci 14. Počáteční značka prvku " + Q("LineExtensio") +
              " na řádku 2 není ukončena znakem „>“.",

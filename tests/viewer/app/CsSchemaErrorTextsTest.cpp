@@ -151,6 +151,18 @@ TEST_F(CsSchemaErrorTextsTest, TheSummaryCountsTheErrorsAndGivesTheFirst)
     EXPECT_EQ("Doklad nezodpovedá schéme ISDOC verzie 6.0.1 (počet chýb: 2).\nPrvá chyba, riadok 12: Hodnota " +
                   Q("9") + " prvku " + Q("DocumentType") + " nie je žiadnou z hodnôt, ktoré schéma pripúšťa.",
               CsSchemaErrorTexts::Summary(errors, CsISDOCVersion(6, 0, 1)).GetString());
+    // The check keeps its first errors and counts the rest, up to its bound: how many more there were, grouped.
+    ASSERT_TRUE(CsISDOCResMgr::InitManager(CsISDOCResMgr::Czech));
+    EXPECT_TRUE(CsSchemaErrorTexts::Further(0, false).IsEmpty());
+    EXPECT_STREQ("… a další chyby, zde neuvedené (počet: 1\u00a0250).", CsSchemaErrorTexts::Further(1250, false).GetString());
+    EXPECT_EQ("Doklad neodpovídá schématu ISDOC verze 6.0.1 (počet chyb: 9\u00a0802).\nPrvní chyba, řádek 12: Hodnota " +
+                  Q("9") + " prvku " + Q("DocumentType") + " není žádnou z hodnot, které schéma připouští.\n… a další " +
+                  "chyby, zde neuvedené (počet: nejméně 9\u00a0800; kontrola schématu se po 10\u00a0000 chybách zastavila).",
+              CsSchemaErrorTexts::Summary(errors, CsISDOCVersion(6, 0, 1), 9800, true).GetString());
+    ASSERT_TRUE(CsISDOCResMgr::InitManager(CsISDOCResMgr::Slovak));
+    EXPECT_STREQ("… a ďalšie chyby, tu neuvedené (počet: najmenej 9\u00a0800; kontrola schémy sa po 10\u00a0000 chybách "
+                 "zastavila).",
+                 CsSchemaErrorTexts::Further(9800, true).GetString());
     // An error without a line (no schema for the version) is given without one.
     CsList<Record> unusable;
     unusable.Add(Problem(Record::spSchemaUnusable, ""));

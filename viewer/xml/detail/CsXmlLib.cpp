@@ -46,7 +46,8 @@ CString TakeXml(xmlChar* text)
 
 int SafeParseOptions(bool keepBlanks)
 {
-    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    // XML_PARSE_BIG_LINES: lines past 65,535 are kept, so that every line reported is the file's.
+    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
     if (!keepBlanks)
     {
         options |= XML_PARSE_NOBLANKS;
