@@ -12,6 +12,12 @@ class MARKORA_API CsXmlSchemaValidationException : public CsGenericXmlException
 {
     DECLARE_DYNAMIC(CsXmlSchemaValidationException)
 public:
+    // What one validation keeps: the first MAX_KEPT_PER_VALIDATION errors as records, then only a count of the
+    // further ones; it stops once MAX_COUNTED_PER_VALIDATION errors are counted, so that a count past it is a lower
+    // bound.
+    static constexpr int MAX_KEPT_PER_VALIDATION = 200;
+    static constexpr int MAX_COUNTED_PER_VALIDATION = 10000;
+
     // Why a document did not load (records of code XML_FILE_PARSE_FAILED or LOAD_FAILED), so that a caller
     // can say it in its own words; lrNone for every other record.
     enum LoadReason

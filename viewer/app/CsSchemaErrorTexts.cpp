@@ -4,7 +4,6 @@
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "viewer/app/CsRefusalTexts.h"
 #include "viewer/app/CsVisibleText.h"
-#include "xml/detail/CsSchemaErrors.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -133,7 +132,7 @@ CString CsSchemaErrorTexts::Further(int further, bool stopped)
     if (stopped)
     {
         text.Format(Text(FurtherErrorsStopped).GetString(), CsRefusalTexts::Grouped(static_cast<std::uint64_t>(further)).GetString(),
-                    CsRefusalTexts::Grouped(static_cast<std::uint64_t>(CsSchemaErrors::MAX_COUNTED_ERRORS)).GetString());
+                    CsRefusalTexts::Grouped(static_cast<std::uint64_t>(CsXmlSchemaValidationException::MAX_COUNTED_PER_VALIDATION)).GetString());
     }
     else
     {

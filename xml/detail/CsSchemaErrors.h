@@ -20,8 +20,8 @@ namespace CsSchemaErrors
 // records); every further error still costs libxml2 a formatted message, and a document of a few MB can hold
 // hundreds of thousands of them. Counting on up to 10,000 keeps the number shown exact for any document a person
 // made by mistake, at about the cost of validating a valid 10,000-line invoice.
-constexpr int MAX_KEPT_ERRORS = 200;
-constexpr int MAX_COUNTED_ERRORS = 10000;
+constexpr int MAX_KEPT_ERRORS = CsXmlSchemaValidationException::MAX_KEPT_PER_VALIDATION;
+constexpr int MAX_COUNTED_ERRORS = CsXmlSchemaValidationException::MAX_COUNTED_PER_VALIDATION;
 
 // The errors the last validation on this thread found beyond the kept records (0 when it kept all), and whether it
 // stopped at MAX_COUNTED_ERRORS, so that the count is a lower bound.

@@ -14,7 +14,6 @@
 #include "xml/CsLibXml2Layer.h"
 #include "xml/CsXmlDoc.h"
 #include "xml/XmlExceptionCodes.h"
-#include "xml/detail/CsSchemaErrors.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -521,9 +520,9 @@ TEST(CsIsDocDocumentRecognitierTest, SchemaErrorsAreKeptBoundedAndSaidAtTheirRea
          line},
         {"a parse error at the same place", notWellFormed, XmlExceptionCodes::XML_FILE_PARSE_FAILED, 1, 0, false, line},
         {"150 empty lines: 300 errors", WithEmptyLines(150), XmlExceptionCodes::SCHEMA_VALIDATION_FAILED,
-         CsSchemaErrors::MAX_KEPT_ERRORS, 300 - CsSchemaErrors::MAX_KEPT_ERRORS, false, first},
+         CsXmlSchemaValidationException::MAX_KEPT_PER_VALIDATION, 300 - CsXmlSchemaValidationException::MAX_KEPT_PER_VALIDATION, false, first},
         {"50,000 empty lines: the count stops at its bound", WithEmptyLines(50000),
-         XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, CsSchemaErrors::MAX_KEPT_ERRORS, CsSchemaErrors::MAX_COUNTED_ERRORS - CsSchemaErrors::MAX_KEPT_ERRORS,
+         XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, CsXmlSchemaValidationException::MAX_KEPT_PER_VALIDATION, CsXmlSchemaValidationException::MAX_COUNTED_PER_VALIDATION - CsXmlSchemaValidationException::MAX_KEPT_PER_VALIDATION,
          true, first},
     };
     for (const auto& c : cases)
