@@ -78,12 +78,12 @@ TEST(CsCPConverterTest, UnchangedOrEmptyResults)
 
 TEST(CsCPConverterTest, SupportedCodePagesAreTheTableOnly)
 {
-    for (int cp : {0, 437, 850, 852, 1250, 28591, 28592, 65001})
+    for (int cp : {0, 437, 850, 852, 1250, 1252, 28591, 28592, 65001})
     {
         SCOPED_TRACE(cp);
         EXPECT_TRUE(CsCPConverter::IsSupportedCodePage(cp));
     }
-    for (int cp : {-1, 1, 1252, 65000, 28593})
+    for (int cp : {-1, 1, 1251, 65000, 28593})
     {
         SCOPED_TRACE(cp);
         EXPECT_FALSE(CsCPConverter::IsSupportedCodePage(cp));

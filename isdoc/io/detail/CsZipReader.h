@@ -114,8 +114,9 @@ public:
     // The name the entry FindEntry finds under name is written under: its own (Entry::strName), or, when found under
     // a reader's spelling, that spelling; "" when FindEntry finds none.
     CString GetNameFoundAs(const CString& name) const;
-    // The key FindEntry looks a name up by ("\" as "/", composed (NFC), case ignored): names with one key answer to
-    // one entry, and the digests kept of entries and the names written into a new archive are told apart by it too.
+    // The key FindEntry looks a name up by ("\" as "/", case folded as NTFS and as APFS and HFS+ fold it, composed):
+    // two names that any case-insensitive file system takes for one have one key, and names with one key answer to
+    // one entry; the digests kept of entries and the names written into a new archive are told apart by it too.
     static std::string KeyOf(const CString& name);
     // The entry that reader finds under name, as FindEntry but with the names as that reader spells them: -1 also for
     // an entry the library finds under name that the reader spells otherwise.

@@ -42,8 +42,17 @@ public:
         // each as "_", and "_" before a device's name.
         srSevenZipWindows,
         // .NET's ZipArchive (ZipFile.ExtractToDirectory) on Windows: every name as UTF-8, each run of bytes that is no
-        // UTF-8 as U+FFFD, then Windows' path rules.
+        // UTF-8 as U+FFFD, the characters Windows forbids and the colon as "_", then Windows' path rules.
         srDotNetWindows,
+        // Any other program on a Czech or Slovak system that reads a name without the flag in one code page of those
+        // it may use, and writes it through Windows' path rules: the ANSI code page 1250 (.NET Framework's ZipArchive,
+        // and with it Windows PowerShell's Expand-Archive), the Western ones (850, 1252) of a program or system set
+        // up so, and ISO 8859-1 and 8859-2. Code page 437 is Python's reading, 852 Windows' own, UTF-8 .NET's.
+        srAnsi1250,
+        srOem850,
+        srAnsi1252,
+        srIso8859_1,
+        srIso8859_2,
         srCount
     };
 
@@ -87,11 +96,7 @@ public:
     // The same for one reader.
     static bool Changes(Reader reader, const Header& header);
     // True for a reader that writes through Windows' file system.
-    static bool OnWindows(Reader reader)
-    {
-        return reader == srWindowsCzech || reader == srPythonWindows || reader == srSevenZipWindows ||
-               reader == srDotNetWindows;
-    }
+    static bool OnWindows(Reader reader) { return reader != srInfoZip && reader != srPython; }
     // True when what the reader makes of a name (its spelling) is no plain file or folder in the target folder: a
     // file's name with no last part, or, on Windows, a colon (a stream of the file its left side names) or a part
     // that names a device (CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 with any extension).
