@@ -70,8 +70,11 @@ TEST(CsCPConverterTest, UnchangedOrEmptyResults)
 {
     EXPECT_EQ(CsCPConverter::Convert(1250, "", 65001), CString(""));
     EXPECT_EQ(CsCPConverter::Convert(1250, "\xE8", 1250), CString("\xE8"));
-    EXPECT_EQ(CsCPConverter::Convert(1252, "\xE8", 1250), CString("\xE8"));
-    EXPECT_EQ(CsCPConverter::Convert(65001, "\xE8", 1252), CString("\xE8"));
+    EXPECT_EQ(CsCPConverter::Convert(1251, "\xE8", 1250), CString("\xE8"));
+    EXPECT_EQ(CsCPConverter::Convert(65001, "\xE8", 1251), CString("\xE8"));
+    // Western Windows' ANSI code page, beside the Central European one: the same byte, another letter.
+    EXPECT_EQ(CsCPConverter::Convert(65001, "\x8A\xE8", 1252), CString("\xC5\xA0\xC3\xA8"));
+    EXPECT_EQ(CsCPConverter::Convert(65001, "\x8A\xE8", 1250), CString("\xC5\xA0\xC4\x8D"));
     // A character the target lacks becomes its replacement character rather than failing.
     EXPECT_EQ(CsCPConverter::Convert(28591, "Ž€", 65001).GetLength(), 2);
 }
