@@ -6,7 +6,9 @@
 // measured in a fresh process of this program, beside one that opens nothing. The same with Czech names of some 70
 // parts, UTF-8 and flagged: made on Unix, which every reader the library models spells as the library does, and made
 // on MS-DOS, as Java and .NET write them, which unzip spells otherwise, each name to be checked against the others
-// and the folders they make in that spelling too.
+// and the folders they make in that spelling too; and in code page 852 without the flag, as Windows Explorer in Czech
+// writes them, which every reader of a code page of a Czech or Slovak system spells in its own way, each spelling
+// checked likewise.
 #include "BenchTools.h"
 #include "isdoc/io/CsZipHelper.h"
 
@@ -84,6 +86,15 @@ const std::string& CzechPackageFromDos()
     return path;
 }
 
+// The same part in code page 852.
+constexpr const char* CzechPart852 = "\xA7lu\x9Cou\x9Fk\xEC";
+
+const std::string& CzechPackageIn852()
+{
+    static const std::string path = MakeDeepPackage("czech-852.isdocx", CzechPart852, Names::Plain);
+    return path;
+}
+
 bool OpensWhole(const std::string& path)
 {
     return CsZipHelper::CountZipEntries(CString(path.c_str()), TRUE) == DeepEntries;
@@ -144,8 +155,14 @@ void BM_OpenPackageOfCzechNamesFromDos(benchmark::State& state)
 {
     OpenPackage(state, CzechPackageFromDos());
 }
+
+void BM_OpenPackageOfCzechNamesIn852(benchmark::State& state)
+{
+    OpenPackage(state, CzechPackageIn852());
+}
 } // namespace
 
 BENCHMARK(BM_OpenPackageOfDeepNames)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenPackageOfCzechNames)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenPackageOfCzechNamesFromDos)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenPackageOfCzechNamesIn852)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -45,8 +45,8 @@ std::string FoldedAsFileSystems(const std::string& name)
         g_free(text);
         return result;
     };
-    const std::string decomposed = owned(g_utf8_normalize(name.data(), static_cast<gssize>(name.size()),
-                                                          G_NORMALIZE_NFD));
+    const std::string decomposed =
+        owned(g_utf8_normalize(name.data(), static_cast<gssize>(name.size()), G_NORMALIZE_NFD));
     std::string upper;
     upper.reserve(decomposed.size());
     for (const gchar* at = decomposed.c_str(); *at != '\0'; at = g_utf8_next_char(at))
@@ -1297,8 +1297,7 @@ std::string CsZipReader::KeyOf(const CString& name)
 {
     std::string key = name.Str();
     std::replace(key.begin(), key.end(), '\\', '/');
-    const bool ascii =
-        std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii && g_utf8_validate(key.data(), static_cast<gssize>(key.size()), nullptr))
     {
         return FoldedAsFileSystems(key);

@@ -179,20 +179,21 @@ public:
                                                 "prilohy/faktura.isdoc", "faktura-\xD0\x96.isdoc"};
         // Names in the scripts case-insensitive file systems fold: Cyrillic, Greek with a final sigma, Armenian,
         // fullwidth, Latin Extended-B (a titlecase digraph), Roman numerals and circled letters.
-        const std::vector<std::string> attachments = {"doklad.pdf",
-                                                      "Dodac\xC3\xAD list \xC4\x8D. 12.pdf",
-                                                      "p\xC5\x99\xC3\xADloha.pdf",
-                                                      "prilohy/doklad.pdf",
-                                                      "Obr\xC3\xA1zek.png",
-                                                      "\xC3\xB3.pdf",
-                                                      "\xD0\xA1\xD1\x87\xD1\x91\xD1\x82.pdf",
-                                                      "\xD0\xA1\xD1\x87\xD0\xB5\xD1\x82\xD0\xB0/doklad.pdf",
-                                                      "\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xB1\xCF\x83\xCE\xBC\xCF\x8C\xCF\x82.pdf",
-                                                      "\xD5\x80\xD5\xA1\xD5\xB7\xD5\xAB\xD5\xBE.pdf",
-                                                      "\xEF\xBD\x86\xEF\xBD\x81\xEF\xBD\x8B\xEF\xBD\x94.pdf",
-                                                      "\xC7\x85ungla.pdf",
-                                                      "p\xC5\x99\xC3\xADloha \xE2\x85\xA3.pdf",
-                                                      "\xE2\x93\x90.pdf"};
+        const std::vector<std::string> attachments = {
+            "doklad.pdf",
+            "Dodac\xC3\xAD list \xC4\x8D. 12.pdf",
+            "p\xC5\x99\xC3\xADloha.pdf",
+            "prilohy/doklad.pdf",
+            "Obr\xC3\xA1zek.png",
+            "\xC3\xB3.pdf",
+            "\xD0\xA1\xD1\x87\xD1\x91\xD1\x82.pdf",
+            "\xD0\xA1\xD1\x87\xD0\xB5\xD1\x82\xD0\xB0/doklad.pdf",
+            "\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xB1\xCF\x83\xCE\xBC\xCF\x8C\xCF\x82.pdf",
+            "\xD5\x80\xD5\xA1\xD5\xB7\xD5\xAB\xD5\xBE.pdf",
+            "\xEF\xBD\x86\xEF\xBD\x81\xEF\xBD\x8B\xEF\xBD\x94.pdf",
+            "\xC7\x85ungla.pdf",
+            "p\xC5\x99\xC3\xADloha \xE2\x85\xA3.pdf",
+            "\xE2\x93\x90.pdf"};
         const std::string main = Pick(mains);
         Add(package, Role::Main, main, "");
         if (Chance(50))
@@ -374,8 +375,9 @@ private:
             // Letters that one file system folds alike and the other not, or neither maps by upper or lower case:
             // sigma and final sigma, a digraph's three cases, sharp s and "ss", long s, a Roman numeral's cases.
             const std::vector<std::pair<std::string, std::string>> alike = {
-                {"\xCF\x82", "\xCF\x83"}, {"\xC7\x85", "\xC7\x86"}, {"\xC7\x85", "\xC7\x84"}, {"ss", "\xC3\x9F"},
-                {"s", "\xC5\xBF"},         {"\xE2\x85\xA3", "\xE2\x85\xB3"}, {"\xD0\xB5", "\xD0\x95"}};
+                {"\xCF\x82", "\xCF\x83"}, {"\xC7\x85", "\xC7\x86"}, {"\xC7\x85", "\xC7\x84"},
+                {"ss", "\xC3\x9F"},       {"s", "\xC5\xBF"},        {"\xE2\x85\xA3", "\xE2\x85\xB3"},
+                {"\xD0\xB5", "\xD0\x95"}};
             const auto& [from, to] = Pick(alike);
             std::string changed = name;
             const std::size_t at = changed.find(from);

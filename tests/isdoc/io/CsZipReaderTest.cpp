@@ -1034,7 +1034,12 @@ std::vector<Case> Cases()
         Bytes("a Czech name in capitals", {main, Item(nfc, "one"), Item("P\xC5\x98\xC3\x8DLOHA.PDF", "two")},
               DuplicateName),
         Bytes("a sharp s beside ss, one name on macOS",
-              {main, Item("Stra\xC3\x9F" "e.pdf", "one"), Item("STRASSE.pdf", "two")}, DuplicateName),
+              {main,
+               Item("Stra\xC3\x9F"
+                    "e.pdf",
+                    "one"),
+               Item("STRASSE.pdf", "two")},
+              DuplicateName),
         Bytes("letters of these scripts that no file system takes for one",
               {main, Item("\xD0\xA1\xD1\x87\xD1\x91\xD1\x82.pdf", "one"),
                Item("\xD0\xA1\xD1\x87\xD0\xB5\xD1\x82.pdf", "two"), Item("\xEF\xBC\xA6.pdf", "three"),
@@ -1274,19 +1279,29 @@ std::vector<Case> Cases()
                   {main, Item("P\xC5\x98\xC3\x8DLOHA.PDF", "one"), Entry("P\xF8\xEDloha.pdf", "two", unflagged)},
                   NameOfAnother),
             Bytes("a name in ISO 8859-2 beside the same name in UTF-8",
-                  {main, Item("\xC5\xBD\xC3\xA1" "dost.pdf", "one"), Entry("\xAE\xE1" "dost.pdf", "two", unflagged)},
+                  {main,
+                   Item("\xC5\xBD\xC3\xA1"
+                        "dost.pdf",
+                        "one"),
+                   Entry("\xAE\xE1"
+                         "dost.pdf",
+                         "two", unflagged)},
                   NameOfAnother),
             Bytes("a name in code page 1252 beside the same name in UTF-8",
-                  {main, Item("\xC5\xBD\xC3\xA1" "dost.pdf", "one"), Entry("\x8E\xE1" "dost.pdf", "two", unflagged)},
+                  {main,
+                   Item("\xC5\xBD\xC3\xA1"
+                        "dost.pdf",
+                        "one"),
+                   Entry("\x8E\xE1"
+                         "dost.pdf",
+                         "two", unflagged)},
                   NameOfAnother),
             Bytes("a name in code page 850 beside the same name in UTF-8",
-                  {main, Item("\xC3\x98re.pdf", "one"), Entry("\x9Dre.pdf", "two", unflagged)},
-                  NameOfAnother),
+                  {main, Item("\xC3\x98re.pdf", "one"), Entry("\x9Dre.pdf", "two", unflagged)}, NameOfAnother),
             Bytes("names without the flag that code page 1250 reads as one",
                   {main, Entry("\x8A.pdf", "one", unflagged), Entry("\x9A.pdf", "two", unflagged)}, NamesMeet),
             Bytes("a name in code page 1250 that names the main document",
-                  {Entry("faktura-\xE8.isdoc", Main, unflagged), Item("faktura-\xC4\x8D.isdoc", Other)},
-                  NameOfAnother),
+                  {Entry("faktura-\xE8.isdoc", Main, unflagged), Item("faktura-\xC4\x8D.isdoc", Other)}, NameOfAnother),
         });
 
     // unzip's rules for every name, ASCII ones too: it drops a VMS version from the last part of a file's name, skips
