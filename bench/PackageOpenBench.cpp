@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <minizip/zip.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,8 +36,8 @@ enum class Names
     Utf8FromDos
 };
 
-// DeepEntries entries, each name of part repeated up to 1,024 bytes.
-std::string MakeDeepPackage(const std::string& file, const std::string& part, Names names)
+// DeepEntries entries, each name of part repeated up to limit bytes.
+std::string MakeDeepPackage(const std::string& file, const std::string& part, Names names, std::size_t limit = 1024)
 {
     const std::string made = BenchTools::ScratchFolder() + "/" + file;
     zipFile zip = zipOpen64(made.c_str(), APPEND_STATUS_CREATE);
@@ -50,7 +51,7 @@ std::string MakeDeepPackage(const std::string& file, const std::string& part, Na
         char first[16];
         std::snprintf(first, sizeof first, "x%06d", i);
         std::string name = first;
-        while (name.size() + 1 + part.size() <= 1024)
+        while (name.size() + 1 + part.size() <= limit)
         {
             name += "/" + part;
         }
@@ -86,12 +87,13 @@ const std::string& CzechPackageFromDos()
     return path;
 }
 
-// The same part in code page 852.
+// The same part in code page 852: the library's reading of it (code page 437) takes 14 bytes of UTF-8 for its 9, and
+// the names some 60 parts, within the 1,024 bytes the library takes of a name as it reads it.
 constexpr const char* CzechPart852 = "\xA7lu\x9Cou\x9Fk\xEC";
 
 const std::string& CzechPackageIn852()
 {
-    static const std::string path = MakeDeepPackage("czech-852.isdocx", CzechPart852, Names::Plain);
+    static const std::string path = MakeDeepPackage("czech-852.isdocx", CzechPart852, Names::Plain, 640);
     return path;
 }
 

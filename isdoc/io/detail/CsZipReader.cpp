@@ -62,6 +62,77 @@ std::string FoldedAsFileSystems(const std::string& name)
     return owned(g_utf8_normalize(folded.data(), static_cast<gssize>(folded.size()), G_NORMALIZE_NFC));
 }
 
+// Most characters of names, by block: Latin, Greek, Cyrillic and Armenian (to U+05FF), punctuation, letterlike
+// symbols, Roman numerals, arrows, mathematical signs, box drawing and circled letters (U+2000 to U+25FF, code page
+// 437's graphics among them), fullwidth forms (U+FF00 to U+FFEF). A character of them that is in NFC, no combining
+// mark, and folds to a key beginning with none composes with no neighbour (none of them is the second of a canonical
+// composition), so a name of such characters is in NFC already and its key is the keys of its characters one after
+// another: those are made once, and such a name costs no pass through the normalisation's tables, which take most of
+// the time an open of thousands of long names spends on its keys.
+struct CharacterKeys
+{
+    static constexpr gunichar Blocks[][2] = {{0x0001, 0x0600}, {0x2000, 0x2600}, {0xFF00, 0xFFF0}};
+    // By block, by character: its key, or "" for one keyed only with its neighbours.
+    std::vector<std::vector<std::string>> lstKeys;
+
+    CharacterKeys()
+    {
+        for (const auto& [first, end] : Blocks)
+        {
+            std::vector<std::string>& keys = lstKeys.emplace_back(end - first);
+            for (gunichar c = first; c < end; ++c)
+            {
+                gchar bytes[8];
+                const std::string text(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
+                gchar* composed = g_utf8_normalize(text.data(), static_cast<gssize>(text.size()), G_NORMALIZE_NFC);
+                const bool stable = composed != nullptr && text == composed;
+                g_free(composed);
+                if (!stable || g_unichar_combining_class(c) != 0)
+                {
+                    continue;
+                }
+                std::string key = FoldedAsFileSystems(text);
+                if (!key.empty() && g_unichar_combining_class(g_utf8_get_char(key.c_str())) == 0)
+                {
+                    keys[c - first] = std::move(key);
+                }
+            }
+        }
+    }
+
+    // The character's key alone; null when it has none.
+    const std::string* Of(gunichar c) const
+    {
+        for (std::size_t block = 0; block < std::size(Blocks); ++block)
+        {
+            if (c >= Blocks[block][0] && c < Blocks[block][1])
+            {
+                const std::string& key = lstKeys[block][c - Blocks[block][0]];
+                return key.empty() ? nullptr : &key;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// The key of valid UTF-8 by CharacterKeys, or false when a character has no key alone.
+bool KeyedByCharacters(const std::string& name, std::string& key)
+{
+    static const CharacterKeys keys;
+    key.clear();
+    key.reserve(name.size());
+    for (const gchar* at = name.c_str(); *at != '\0'; at = g_utf8_next_char(at))
+    {
+        const std::string* alone = keys.Of(g_utf8_get_char(at));
+        if (alone == nullptr)
+        {
+            return false;
+        }
+        key += *alone;
+    }
+    return true;
+}
+
 constexpr unsigned FlagEncrypted = CsZipFormat::FlagEncrypted;
 constexpr unsigned FlagDescriptor = CsZipFormat::FlagDescriptor;
 constexpr unsigned MethodStored = CsZipFormat::MethodStored;
@@ -1300,7 +1371,8 @@ std::string CsZipReader::KeyOf(const CString& name)
     const bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii && g_utf8_validate(key.data(), static_cast<gssize>(key.size()), nullptr))
     {
-        return FoldedAsFileSystems(key);
+        std::string byCharacters;
+        return KeyedByCharacters(key, byCharacters) ? byCharacters : FoldedAsFileSystems(key);
     }
     // ASCII folds alike everywhere; bytes that are no UTF-8 (a caller's, never a listed name) meet only the same
     // bytes, whatever the case of an ASCII letter.

@@ -6,6 +6,8 @@
 #include "isdoc/io/detail/CsZipFormat.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <string_view>
 
 namespace
@@ -49,9 +51,40 @@ bool InfoZipConverts(const CsZipSpellings::Header& header)
            host == HostOs2 || (host == HostNtfs && version == 50);
 }
 
+// Each byte of every code page a reader reads names in, as UTF-8: made once by the converter, so that a name is
+// converted by lookups alone (a package of thousands of long names is read in each of them).
+const std::array<std::string, 256>& CharactersOf(int codePage)
+{
+    static const std::map<int, std::array<std::string, 256>> tables = []
+    {
+        std::map<int, std::array<std::string, 256>> made;
+        for (const int page : {CsCPConverter::cpOem437, CsCPConverter::cpOem850, CsCPConverter::cpOem852,
+                               CsCPConverter::cpWindows1250, CsCPConverter::cpWindows1252, CsCPConverter::cpIso8859_1,
+                               CsCPConverter::cpIso8859_2})
+        {
+            std::array<std::string, 256>& table = made[page];
+            for (int byte = 1; byte < 256; ++byte)
+            {
+                table[static_cast<std::size_t>(byte)] =
+                    CsCPConverter::Convert(CsCPConverter::cpUtf8, CString(std::string(1, static_cast<char>(byte))), page)
+                        .Str();
+            }
+        }
+        return made;
+    }();
+    return tables.at(codePage);
+}
+
 std::string FromCodePage(const std::string& raw, int codePage)
 {
-    return CsCPConverter::Convert(CsCPConverter::cpUtf8, CString(raw), codePage).Str();
+    const std::array<std::string, 256>& characters = CharactersOf(codePage);
+    std::string text;
+    text.reserve(raw.size() * 2);
+    for (const char c : raw)
+    {
+        text += characters[static_cast<unsigned char>(c)];
+    }
+    return text;
 }
 
 bool IsAscii(const std::string& text)
