@@ -58,16 +58,16 @@ const std::array<std::string, 256>& CharactersOf(int codePage)
     static const std::map<int, std::array<std::string, 256>> tables = []
     {
         std::map<int, std::array<std::string, 256>> made;
-        for (const int page : {CsCPConverter::cpOem437, CsCPConverter::cpOem850, CsCPConverter::cpOem852,
-                               CsCPConverter::cpWindows1250, CsCPConverter::cpWindows1252, CsCPConverter::cpIso8859_1,
-                               CsCPConverter::cpIso8859_2})
+        for (const int page :
+             {CsCPConverter::cpOem437, CsCPConverter::cpOem850, CsCPConverter::cpOem852, CsCPConverter::cpWindows1250,
+              CsCPConverter::cpWindows1252, CsCPConverter::cpIso8859_1, CsCPConverter::cpIso8859_2})
         {
             std::array<std::string, 256>& table = made[page];
             for (int byte = 1; byte < 256; ++byte)
             {
+                const CString character(std::string(1, static_cast<char>(byte)));
                 table[static_cast<std::size_t>(byte)] =
-                    CsCPConverter::Convert(CsCPConverter::cpUtf8, CString(std::string(1, static_cast<char>(byte))), page)
-                        .Str();
+                    CsCPConverter::Convert(CsCPConverter::cpUtf8, character, page).Str();
             }
         }
         return made;
