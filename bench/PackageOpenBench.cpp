@@ -6,13 +6,16 @@
 // measured in a fresh process of this program, beside one that opens nothing. The same with Czech names of some 70
 // parts, UTF-8 and flagged: made on Unix, which every reader the library models spells as the library does, and made
 // on MS-DOS, as Java and .NET write them, which unzip spells otherwise, each name to be checked against the others
-// and the folders they make in that spelling too.
+// and the folders they make in that spelling too; and in code page 852 without the flag, as Windows Explorer in Czech
+// writes them, which every reader of a code page of a Czech or Slovak system spells in its own way, each spelling
+// checked likewise.
 #include "BenchTools.h"
 #include "isdoc/io/CsZipHelper.h"
 
 #include <benchmark/benchmark.h>
 #include <minizip/zip.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -33,8 +36,8 @@ enum class Names
     Utf8FromDos
 };
 
-// DeepEntries entries, each name of part repeated up to 1,024 bytes.
-std::string MakeDeepPackage(const std::string& file, const std::string& part, Names names)
+// DeepEntries entries, each name of part repeated up to limit bytes.
+std::string MakeDeepPackage(const std::string& file, const std::string& part, Names names, std::size_t limit = 1024)
 {
     const std::string made = BenchTools::ScratchFolder() + "/" + file;
     zipFile zip = zipOpen64(made.c_str(), APPEND_STATUS_CREATE);
@@ -48,7 +51,7 @@ std::string MakeDeepPackage(const std::string& file, const std::string& part, Na
         char first[16];
         std::snprintf(first, sizeof first, "x%06d", i);
         std::string name = first;
-        while (name.size() + 1 + part.size() <= 1024)
+        while (name.size() + 1 + part.size() <= limit)
         {
             name += "/" + part;
         }
@@ -81,6 +84,16 @@ const std::string& CzechPackage()
 const std::string& CzechPackageFromDos()
 {
     static const std::string path = MakeDeepPackage("czech-dos.isdocx", CzechPart, Names::Utf8FromDos);
+    return path;
+}
+
+// The same part in code page 852: the library's reading of it (code page 437) takes 14 bytes of UTF-8 for its 9, and
+// the names some 60 parts, within the 1,024 bytes the library takes of a name as it reads it.
+constexpr const char* CzechPart852 = "\xA7lu\x9Cou\x9Fk\xEC";
+
+const std::string& CzechPackageIn852()
+{
+    static const std::string path = MakeDeepPackage("czech-852.isdocx", CzechPart852, Names::Plain, 640);
     return path;
 }
 
@@ -144,8 +157,14 @@ void BM_OpenPackageOfCzechNamesFromDos(benchmark::State& state)
 {
     OpenPackage(state, CzechPackageFromDos());
 }
+
+void BM_OpenPackageOfCzechNamesIn852(benchmark::State& state)
+{
+    OpenPackage(state, CzechPackageIn852());
+}
 } // namespace
 
 BENCHMARK(BM_OpenPackageOfDeepNames)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenPackageOfCzechNames)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenPackageOfCzechNamesFromDos)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenPackageOfCzechNamesIn852)->Unit(benchmark::kMillisecond)->Iterations(5);

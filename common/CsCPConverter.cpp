@@ -56,6 +56,7 @@ BOOL CsCPConverter::IsSupportedCodePage(int codePage)
     case cpOem850:
     case cpOem852:
     case cpWindows1250:
+    case cpWindows1252:
     case cpIso8859_1:
     case cpIso8859_2:
     case cpUtf8:

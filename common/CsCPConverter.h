@@ -6,7 +6,7 @@
 #include "platform/WinTypes.h"
 
 // Converts narrow texts between the Windows code pages the system accepts, through UTF-16. The ANSI code page (0)
-// is UTF-8 on this platform; 437, 850, 852, 1250, 28591 and 28592 are real single-byte code pages.
+// is UTF-8 on this platform; 437, 850, 852, 1250, 1252, 28591 and 28592 are real single-byte code pages.
 class COMMON_API CsCPConverter
 {
 public:
@@ -18,6 +18,7 @@ public:
         cpOem850 = 850,
         cpOem852 = 852,
         cpWindows1250 = 1250,
+        cpWindows1252 = 1252,
         cpIso8859_1 = 28591,
         cpIso8859_2 = 28592,
         cpUtf8 = 65001

@@ -42,6 +42,8 @@ const char* IconvName(UINT codePage)
         return "CP852";
     case 1250:
         return "CP1250";
+    case 1252:
+        return "CP1252";
     case 28591:
         return "ISO-8859-1";
     case 28592:

@@ -3,7 +3,8 @@
 # The generated packages' check of the ZIP layer (CsZipGeneratedPackagesTest) for longer than the test command runs
 # it: packages generated from a seed over every field the common ZIP readers look at, each the library accepts
 # extracted by Info-ZIP unzip, bsdtar (from the file and from a pipe), 7-Zip and Python's zipfile, and on an emulated
-# Windows by Python's zipfile, Windows in Czech, 7-Zip and .NET's ZipArchive, and held to what the library lists.
+# Windows by Python's zipfile, Windows in Czech, 7-Zip, .NET's ZipArchive and .NET Framework's, and held to what the
+# library lists.
 # The release build's test program must be built
 # (cmake --build build/release --target fakturon_tests). Fails on any package a reader reads otherwise than the
 # library; each such package is kept in the folder given, with its seed and number in its name.

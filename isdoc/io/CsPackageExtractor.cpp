@@ -11,6 +11,7 @@
 #include "isdoc/model/CsQvnISDOCConstants.h"
 
 #include <optional>
+#include <string>
 
 namespace
 {
@@ -24,6 +25,15 @@ bool IsPackagePath(const CString& path)
 {
     return CsFileUtils::FileExists(path) &&
            CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION);
+}
+
+// Whether the name has the extension isdoc as names are compared (CsZipReader::KeyOf): one that a file system takes
+// for it ("ISDOC", or "iſdoc", which upcases to "ISDOC") marks a document for whoever opens the written file by it.
+bool HasIsdocExtension(const CString& name)
+{
+    static const std::string key = CsZipReader::KeyOf(CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION);
+    const CString extension = CsFileUtils::GetExtension(name);
+    return !extension.IsEmpty() && CsZipReader::KeyOf(extension) == key;
 }
 
 // The main document as the library (no reader) or one reader finds it by the names as it spells them: the entry named
@@ -41,8 +51,7 @@ int FindMainDocument(const CsZipReader& reader, const CString& preferred, std::o
     for (int i = 0; i < reader.GetCount(); ++i)
     {
         const CsZipReader::Entry* entry = reader.GetEntry(i);
-        if (!entry->bFolder && CsFileUtils::HasExtension(as ? CString(reader.GetSpelling(*as, i)) : entry->strName,
-                                                         CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION))
+        if (!entry->bFolder && HasIsdocExtension(as ? CString(reader.GetSpelling(*as, i)) : entry->strName))
         {
             return i;
         }
@@ -179,5 +188,5 @@ CString CsPackageExtractor::GetPreferredIsdocFileNameFromManifest(CsZipReader& r
         return CString();
     }
     const CString name = data.GetMainDocumentFileName();
-    return CsFileUtils::HasExtension(name, CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION) ? name : CString();
+    return HasIsdocExtension(name) ? name : CString();
 }

@@ -70,20 +70,23 @@ TEST(CsCPConverterTest, UnchangedOrEmptyResults)
 {
     EXPECT_EQ(CsCPConverter::Convert(1250, "", 65001), CString(""));
     EXPECT_EQ(CsCPConverter::Convert(1250, "\xE8", 1250), CString("\xE8"));
-    EXPECT_EQ(CsCPConverter::Convert(1252, "\xE8", 1250), CString("\xE8"));
-    EXPECT_EQ(CsCPConverter::Convert(65001, "\xE8", 1252), CString("\xE8"));
+    EXPECT_EQ(CsCPConverter::Convert(1251, "\xE8", 1250), CString("\xE8"));
+    EXPECT_EQ(CsCPConverter::Convert(65001, "\xE8", 1251), CString("\xE8"));
+    // Western Windows' ANSI code page, beside the Central European one: the same byte, another letter.
+    EXPECT_EQ(CsCPConverter::Convert(65001, "\x8A\xE8", 1252), CString("\xC5\xA0\xC3\xA8"));
+    EXPECT_EQ(CsCPConverter::Convert(65001, "\x8A\xE8", 1250), CString("\xC5\xA0\xC4\x8D"));
     // A character the target lacks becomes its replacement character rather than failing.
     EXPECT_EQ(CsCPConverter::Convert(28591, "Ž€", 65001).GetLength(), 2);
 }
 
 TEST(CsCPConverterTest, SupportedCodePagesAreTheTableOnly)
 {
-    for (int cp : {0, 437, 850, 852, 1250, 28591, 28592, 65001})
+    for (int cp : {0, 437, 850, 852, 1250, 1252, 28591, 28592, 65001})
     {
         SCOPED_TRACE(cp);
         EXPECT_TRUE(CsCPConverter::IsSupportedCodePage(cp));
     }
-    for (int cp : {-1, 1, 1252, 65000, 28593})
+    for (int cp : {-1, 1, 1251, 65000, 28593})
     {
         SCOPED_TRACE(cp);
         EXPECT_FALSE(CsCPConverter::IsSupportedCodePage(cp));

@@ -84,14 +84,14 @@ TEST(CodePageTest, TerminatorBufferSizeAndErrors)
     EXPECT_EQ(std::u16string(wide), u"abč");
     EXPECT_EQ(MultiByteToWideChar(1250, 0, "abcdef", -1, wide, 4), 0);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
-    EXPECT_EQ(MultiByteToWideChar(1252, 0, "a", -1, wide, 8), 0);
+    EXPECT_EQ(MultiByteToWideChar(1251, 0, "a", -1, wide, 8), 0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xff", 1, wide, 8), 0);
     EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
     char bytes[8] = {};
     EXPECT_EQ(WideCharToMultiByte(852, 0, u"ř", -1, bytes, 8, nullptr, nullptr), 2);
     EXPECT_STREQ(bytes, "\xfd");
-    EXPECT_FALSE(IsValidCodePage(1252));
+    EXPECT_FALSE(IsValidCodePage(1251));
     CPINFO info{};
     EXPECT_TRUE(GetCPInfo(CP_UTF8, &info));
     EXPECT_EQ(info.MaxCharSize, 4u);

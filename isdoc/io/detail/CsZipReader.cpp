@@ -9,8 +9,8 @@
 #include "isdoc/io/detail/CsZipSpellings.h"
 
 #include "common/CsFileUtils.h"
-#include "common/CsText.h"
 
+#include <glib.h>
 #include <zlib.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +31,108 @@ using CsZipFormat::U64;
 
 namespace
 {
+// The key under which every case-insensitive file system a package may be extracted onto finds one file: NTFS
+// compares names by upcasing each UTF-16 unit through its table (no full folding, no normalisation: "ß" stays, "ς"
+// and "σ" both become "Σ"), APFS and HFS+ by Unicode's full case folding of the decomposed name ("ß" is "ss"). The
+// key is the full folding of the NTFS upper case, composed again: full folding is unchanged by a simple upper case
+// (dotless "ı" aside, which upcases to "I" and so meets "i"), so two names that either file system takes for one
+// get one key, and a pair that meets on either is refused. Each name's key is made once, at the open.
+std::string FoldedAsFileSystems(const std::string& name)
+{
+    const auto owned = [](gchar* text)
+    {
+        std::string result = text != nullptr ? std::string(text) : std::string();
+        g_free(text);
+        return result;
+    };
+    const std::string decomposed =
+        owned(g_utf8_normalize(name.data(), static_cast<gssize>(name.size()), G_NORMALIZE_NFD));
+    std::string upper;
+    upper.reserve(decomposed.size());
+    for (const gchar* at = decomposed.c_str(); *at != '\0'; at = g_utf8_next_char(at))
+    {
+        gunichar c = g_utf8_get_char(at);
+        // NTFS's table holds one UTF-16 unit for one: a character past the BMP, or one whose upper case is, stays.
+        const gunichar up = c < 0x10000 ? g_unichar_toupper(c) : c;
+        c = up < 0x10000 ? up : c;
+        gchar bytes[8];
+        upper.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
+    }
+    const std::string folded = owned(g_utf8_casefold(upper.data(), static_cast<gssize>(upper.size())));
+    return owned(g_utf8_normalize(folded.data(), static_cast<gssize>(folded.size()), G_NORMALIZE_NFC));
+}
+
+// Most characters of names, by block: Latin, Greek, Cyrillic and Armenian (to U+05FF), punctuation, letterlike
+// symbols, Roman numerals, arrows, mathematical signs, box drawing and circled letters (U+2000 to U+25FF, code page
+// 437's graphics among them), fullwidth forms (U+FF00 to U+FFEF). A character of them that is in NFC, no combining
+// mark, and folds to a key beginning with none composes with no neighbour (none of them is the second of a canonical
+// composition), so a name of such characters is in NFC already and its key is the keys of its characters one after
+// another: those are made once, and such a name costs no pass through the normalisation's tables, which take most of
+// the time an open of thousands of long names spends on its keys.
+struct CharacterKeys
+{
+    static constexpr gunichar Blocks[][2] = {{0x0001, 0x0600}, {0x2000, 0x2600}, {0xFF00, 0xFFF0}};
+    // By block, by character: its key, or "" for one keyed only with its neighbours.
+    std::vector<std::vector<std::string>> lstKeys;
+
+    CharacterKeys()
+    {
+        for (const auto& [first, end] : Blocks)
+        {
+            std::vector<std::string>& keys = lstKeys.emplace_back(end - first);
+            for (gunichar c = first; c < end; ++c)
+            {
+                gchar bytes[8];
+                const std::string text(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
+                gchar* composed = g_utf8_normalize(text.data(), static_cast<gssize>(text.size()), G_NORMALIZE_NFC);
+                const bool stable = composed != nullptr && text == composed;
+                g_free(composed);
+                if (!stable || g_unichar_combining_class(c) != 0)
+                {
+                    continue;
+                }
+                std::string key = FoldedAsFileSystems(text);
+                if (!key.empty() && g_unichar_combining_class(g_utf8_get_char(key.c_str())) == 0)
+                {
+                    keys[c - first] = std::move(key);
+                }
+            }
+        }
+    }
+
+    // The character's key alone; null when it has none.
+    const std::string* Of(gunichar c) const
+    {
+        for (std::size_t block = 0; block < std::size(Blocks); ++block)
+        {
+            if (c >= Blocks[block][0] && c < Blocks[block][1])
+            {
+                const std::string& key = lstKeys[block][c - Blocks[block][0]];
+                return key.empty() ? nullptr : &key;
+            }
+        }
+        return nullptr;
+    }
+};
+
+// The key of valid UTF-8 by CharacterKeys, or false when a character has no key alone.
+bool KeyedByCharacters(const std::string& name, std::string& key)
+{
+    static const CharacterKeys keys;
+    key.clear();
+    key.reserve(name.size());
+    for (const gchar* at = name.c_str(); *at != '\0'; at = g_utf8_next_char(at))
+    {
+        const std::string* alone = keys.Of(g_utf8_get_char(at));
+        if (alone == nullptr)
+        {
+            return false;
+        }
+        key += *alone;
+    }
+    return true;
+}
+
 constexpr unsigned FlagEncrypted = CsZipFormat::FlagEncrypted;
 constexpr unsigned FlagDescriptor = CsZipFormat::FlagDescriptor;
 constexpr unsigned MethodStored = CsZipFormat::MethodStored;
@@ -1264,9 +1366,19 @@ const CsZipReader::Entry* CsZipReader::GetEntry(int index) const
 
 std::string CsZipReader::KeyOf(const CString& name)
 {
-    CString key = name;
-    key.Replace('\\', '/');
-    return CsText::ToLower(CsText::ToNfc(key)).Str();
+    std::string key = name.Str();
+    std::replace(key.begin(), key.end(), '\\', '/');
+    const bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii && g_utf8_validate(key.data(), static_cast<gssize>(key.size()), nullptr))
+    {
+        std::string byCharacters;
+        return KeyedByCharacters(key, byCharacters) ? byCharacters : FoldedAsFileSystems(key);
+    }
+    // ASCII folds alike everywhere; bytes that are no UTF-8 (a caller's, never a listed name) meet only the same
+    // bytes, whatever the case of an ASCII letter.
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return key;
 }
 
 int CsZipReader::FindEntry(const CString& name) const

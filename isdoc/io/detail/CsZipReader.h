@@ -28,14 +28,14 @@
 // flags, attributes and extra fields as CsZipEntryRules allows them; stored or deflated data, stored data whose sizes
 // follow them only behind a descriptor's signature that the data do not hold; every entry's data ending exactly where
 // the entry does, with the declared size and CRC-32 (an encrypted entry's are read only with its password, when it is
-// extracted); no name twice (compared ignoring case and the composition of characters, "\" taken as "/"), nor a file
-// where another entry's name needs a folder, neither as this reader spells the names (CsZipSpellings::LibraryName) nor
-// as any other common reader does, and no reader's spelling of an entry that is another entry's name or no plain path.
-// Anything else is damaged (GetOpenReason says how), so a lookup by name can never verify one copy and extract
-// another, and no other reader finds an entry, a name, a link or bytes this one missed; a reader that spells an entry
-// otherwise writes the same bytes under another name. Extraction refuses encrypted entries without their password,
-// bounds every entry by a caller's limit before anything is inflated, never inflates past the declared size, and
-// requires the real size and CRC-32 to match the declared ones.
+// extracted); no name twice (compared by KeyOf: case folded as every case-insensitive file system folds it, characters
+// composed, "\" taken as "/"), nor a file where another entry's name needs a folder, neither as this reader spells the
+// names (CsZipSpellings::LibraryName) nor as any other common reader does, and no reader's spelling of an entry that is
+// another entry's name or no plain path. Anything else is damaged (GetOpenReason says how), so a lookup by name can
+// never verify one copy and extract another, and no other reader finds an entry, a name, a link or bytes this one
+// missed; a reader that spells an entry otherwise writes the same bytes under another name. Extraction refuses
+// encrypted entries without their password, bounds every entry by a caller's limit before anything is inflated, never
+// inflates past the declared size, and requires the real size and CRC-32 to match the declared ones.
 class CsZipReader
 {
 public:
@@ -104,8 +104,8 @@ public:
     int GetCount() const { return static_cast<int>(m_lstEntries.size()); }
     // Null for an index outside the list.
     const Entry* GetEntry(int index) const;
-    // "\" in the name counts as "/"; the comparison ignores case and the composition of characters. An entry no name
-    // of which the library reads as name is found where every common reader that writes a file of that name writes
+    // Names are compared by KeyOf: "\" as "/", case folded as file systems fold it, characters composed. An entry no
+    // name of which the library reads as name is found where every common reader that writes a file of that name writes
     // the same entry there (a Czech name that Windows reads in code page 852, say): no reader is then led to other
     // bytes by it. -1 when there is no such entry, or when readers write different entries under the name.
     int FindEntry(const CString& name) const;
@@ -114,8 +114,9 @@ public:
     // The name the entry FindEntry finds under name is written under: its own (Entry::strName), or, when found under
     // a reader's spelling, that spelling; "" when FindEntry finds none.
     CString GetNameFoundAs(const CString& name) const;
-    // The key FindEntry looks a name up by ("\" as "/", composed (NFC), case ignored): names with one key answer to
-    // one entry, and the digests kept of entries and the names written into a new archive are told apart by it too.
+    // The key FindEntry looks a name up by ("\" as "/", case folded as NTFS and as APFS and HFS+ fold it, composed):
+    // two names that any case-insensitive file system takes for one have one key, and names with one key answer to
+    // one entry; the digests kept of entries and the names written into a new archive are told apart by it too.
     static std::string KeyOf(const CString& name);
     // The entry that reader finds under name, as FindEntry but with the names as that reader spells them: -1 also for
     // an entry the library finds under name that the reader spells otherwise.

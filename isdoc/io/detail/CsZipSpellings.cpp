@@ -6,6 +6,8 @@
 #include "isdoc/io/detail/CsZipFormat.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <string_view>
 
 namespace
@@ -49,9 +51,40 @@ bool InfoZipConverts(const CsZipSpellings::Header& header)
            host == HostOs2 || (host == HostNtfs && version == 50);
 }
 
+// Each byte of every code page a reader reads names in, as UTF-8: made once by the converter, so that a name is
+// converted by lookups alone (a package of thousands of long names is read in each of them).
+const std::array<std::string, 256>& CharactersOf(int codePage)
+{
+    static const std::map<int, std::array<std::string, 256>> tables = []
+    {
+        std::map<int, std::array<std::string, 256>> made;
+        for (const int page :
+             {CsCPConverter::cpOem437, CsCPConverter::cpOem850, CsCPConverter::cpOem852, CsCPConverter::cpWindows1250,
+              CsCPConverter::cpWindows1252, CsCPConverter::cpIso8859_1, CsCPConverter::cpIso8859_2})
+        {
+            std::array<std::string, 256>& table = made[page];
+            for (int byte = 1; byte < 256; ++byte)
+            {
+                const CString character(std::string(1, static_cast<char>(byte)));
+                table[static_cast<std::size_t>(byte)] =
+                    CsCPConverter::Convert(CsCPConverter::cpUtf8, character, page).Str();
+            }
+        }
+        return made;
+    }();
+    return tables.at(codePage);
+}
+
 std::string FromCodePage(const std::string& raw, int codePage)
 {
-    return CsCPConverter::Convert(CsCPConverter::cpUtf8, CString(raw), codePage).Str();
+    const std::array<std::string, 256>& characters = CharactersOf(codePage);
+    std::string text;
+    text.reserve(raw.size() * 2);
+    for (const char c : raw)
+    {
+        text += characters[static_cast<unsigned char>(c)];
+    }
+    return text;
 }
 
 bool IsAscii(const std::string& text)
@@ -94,8 +127,37 @@ void WriteLastPartAsUnzip(std::string& name)
     }
 }
 
-// The characters Windows forbids in a name but for the colon, which names a stream: Python's zipfile (with the colon)
-// and 7-Zip write each as "_", the others fail to write the file.
+// The code page a reader of one reads a name without the flag in.
+int CodePageOf(CsZipSpellings::Reader reader)
+{
+    switch (reader)
+    {
+    case CsZipSpellings::srOem850:
+        return CsCPConverter::cpOem850;
+    case CsZipSpellings::srAnsi1252:
+        return CsCPConverter::cpWindows1252;
+    case CsZipSpellings::srIso8859_1:
+        return CsCPConverter::cpIso8859_1;
+    case CsZipSpellings::srIso8859_2:
+        return CsCPConverter::cpIso8859_2;
+    default:
+        return CsCPConverter::cpWindows1250;
+    }
+}
+
+// Python's zipfile on Windows drops what ntpath.splitdrive takes for a drive: any first character before a colon.
+std::string WithoutDrive(const std::string& name)
+{
+    if (name.empty())
+    {
+        return name;
+    }
+    const std::size_t first = static_cast<std::size_t>(CsZipEntryRules::Utf8StepAt(name, 0).nLength);
+    return name.size() > first && name[first] == ':' ? name.substr(first + 1) : name;
+}
+
+// The characters Windows forbids in a name but for the colon, which names a stream: Python's zipfile and .NET (with
+// the colon) and 7-Zip write each as "_", the others fail to write the file.
 bool IsForbiddenOnWindows(char c)
 {
     return c == '<' || c == '>' || c == '|' || c == '"' || c == '?' || c == '*';
@@ -103,8 +165,8 @@ bool IsForbiddenOnWindows(char c)
 
 // Windows' path rules on a name read as UTF-8: the forbidden characters as above, then each part without its trailing
 // dots and spaces, which Windows drops from a path's parts as it opens them (Python's zipfile drops the dots itself).
-// A folder's name keeps its final "/".
-std::string WindowsPath(const std::string& name, bool python)
+// A folder's name keeps its final "/". colon: the reader writes a colon as "_" too (Python, .NET).
+std::string WindowsPath(const std::string& name, bool colon)
 {
     std::string written;
     written.reserve(name.size());
@@ -120,7 +182,7 @@ std::string WindowsPath(const std::string& name, bool python)
         for (std::string::size_type i = start; i < end; ++i)
         {
             const char c = name[i];
-            written.push_back(IsForbiddenOnWindows(c) || (python && c == ':') ? '_' : c);
+            written.push_back(IsForbiddenOnWindows(c) || (colon && c == ':') ? '_' : c);
         }
         if (slash < name.size())
         {
@@ -306,6 +368,12 @@ bool CsZipSpellings::Changes(Reader reader, const Header& header)
         return (!flagged && traits.bPastAscii) || traits.bWindows;
     case srDotNetWindows:
         return (!flagged && traits.bPastAscii && !CsZipEntryRules::IsValidUtf8(raw)) || traits.bWindows;
+    case srAnsi1250:
+    case srOem850:
+    case srAnsi1252:
+    case srIso8859_1:
+    case srIso8859_2:
+        return (!flagged && traits.bPastAscii) || traits.bWindows;
     case srCount:
         break;
     }
@@ -351,11 +419,18 @@ std::string CsZipSpellings::Spelling(Reader reader, const Header& header)
     case srWindowsCzech:
         return WindowsPath(flagged || IsAscii(raw) ? raw : FromCodePage(raw, CsCPConverter::cpOem852), false);
     case srPythonWindows:
-        return WindowsPath(flagged || IsAscii(raw) ? raw : FromCodePage(raw, CsCPConverter::cpOem437), true);
+        return WindowsPath(WithoutDrive(flagged || IsAscii(raw) ? raw : FromCodePage(raw, CsCPConverter::cpOem437)),
+                           true);
     case srSevenZipWindows:
         return SevenZipPath(flagged || IsAscii(raw) ? raw : SevenZipName(header));
     case srDotNetWindows:
-        return WindowsPath(flagged || IsAscii(raw) ? raw : Utf8WithReplacement(raw), false);
+        return WindowsPath(flagged || IsAscii(raw) ? raw : Utf8WithReplacement(raw), true);
+    case srAnsi1250:
+    case srOem850:
+    case srAnsi1252:
+    case srIso8859_1:
+    case srIso8859_2:
+        return WindowsPath(flagged || IsAscii(raw) ? raw : FromCodePage(raw, CodePageOf(reader)), false);
     case srCount:
         break;
     }

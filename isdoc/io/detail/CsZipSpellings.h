@@ -5,21 +5,22 @@
 #include <string>
 #include <string_view>
 
-// How an entry's name is spelled from the bytes its central directory record holds: by this library, and by each
-// common reader that may write it otherwise on disk. The library reads a name as the readers that spell it right do:
-// UTF-8 under the UTF-8 flag (4.4.4 bit 11) whatever system made it, UTF-8 without the flag when the bytes are valid
-// UTF-8 (as Info-ZIP unzip, libarchive and 7-Zip take them), and code page 437 otherwise (appendix D). Readers change a
-// name by more than its code page, ASCII names too: unzip drops a VMS version (";1") from a file's name, and whatever
-// extracts on Windows writes through Windows' path rules, which drop a trailing dot or space of each part (7-Zip
-// writes each as "_"), and there Python and 7-Zip map the characters Windows forbids to "_". The spellings are what
-// each reader was measured or is documented to write in a UTF-8 locale (Debian 12: unzip 6.0-28, Python 3.11; Python's
-// zipfile, 7-Zip and .NET's ZipArchive on Windows, and Windows itself, in Czech and Slovak). libarchive (bsdtar) and
-// 7-Zip on Linux need no model here: libarchive only composes a flagged name, which keeps its key (names are compared
-// after NFC), and 7-Zip there writes the bytes as they are, which are the library's name or no UTF-8 that any name
-// could be. A reader that spells the same bytes otherwise does no harm, and neither does one that fails to write a
-// file (a name too long for it); the reader (CsZipReader) refuses an archive only where a spelling leads elsewhere: two
-// entries written to one file, an entry written where another's name is expected, or a path that is no plain file or
-// folder inside the target folder.
+// How an entry's name is spelled from the bytes its central directory record holds: by this library, and by each common
+// reader that may write it otherwise on disk. The library reads a name as the readers that spell it right do: UTF-8
+// under the UTF-8 flag (4.4.4 bit 11) whatever system made it, UTF-8 without the flag when the bytes are valid UTF-8
+// (as Info-ZIP unzip, libarchive and 7-Zip take them), and code page 437 otherwise (appendix D). Readers change a name
+// by more than its code page, ASCII names too: unzip drops a VMS version (";1") from a file's name, and whatever
+// extracts on Windows writes through Windows' path rules, which drop a trailing dot or space of each part (7-Zip writes
+// each as "_"), and there Python, 7-Zip and .NET map the characters Windows forbids to "_". The spellings are what each
+// reader was measured or is documented to write in a UTF-8 locale (Debian 12: unzip 6.0-28, Python 3.11; Python's
+// zipfile, 7-Zip, .NET's and .NET Framework's ZipArchive on Windows, and Windows itself, in Czech and Slovak), and,
+// rather than one program at a time, what any program on a Czech or Slovak system writes that reads a name without the
+// flag in one of the code pages it may use. libarchive (bsdtar) and 7-Zip on Linux need no model here: libarchive only
+// composes a flagged name, which keeps its key (names are compared after NFC), and 7-Zip there writes the bytes as they
+// are, which are the library's name or no UTF-8 that any name could be. A reader that spells the same bytes otherwise
+// does no harm, and neither does one that fails to write a file (a name too long for it); the reader (CsZipReader)
+// refuses an archive only where a spelling leads elsewhere: two entries written to one file, an entry written where
+// another's name is expected, or a path that is no plain file or folder inside the target folder.
 class CsZipSpellings
 {
 public:
@@ -42,8 +43,17 @@ public:
         // each as "_", and "_" before a device's name.
         srSevenZipWindows,
         // .NET's ZipArchive (ZipFile.ExtractToDirectory) on Windows: every name as UTF-8, each run of bytes that is no
-        // UTF-8 as U+FFFD, then Windows' path rules.
+        // UTF-8 as U+FFFD, the characters Windows forbids and the colon as "_", then Windows' path rules.
         srDotNetWindows,
+        // Any other program on a Czech or Slovak system that reads a name without the flag in one code page of those
+        // it may use, and writes it through Windows' path rules: the ANSI code page 1250 (.NET Framework's ZipArchive,
+        // and with it Windows PowerShell's Expand-Archive), the Western ones (850, 1252) of a program or system set
+        // up so, and ISO 8859-1 and 8859-2. Code page 437 is Python's reading, 852 Windows' own, UTF-8 .NET's.
+        srAnsi1250,
+        srOem850,
+        srAnsi1252,
+        srIso8859_1,
+        srIso8859_2,
         srCount
     };
 
@@ -87,11 +97,7 @@ public:
     // The same for one reader.
     static bool Changes(Reader reader, const Header& header);
     // True for a reader that writes through Windows' file system.
-    static bool OnWindows(Reader reader)
-    {
-        return reader == srWindowsCzech || reader == srPythonWindows || reader == srSevenZipWindows ||
-               reader == srDotNetWindows;
-    }
+    static bool OnWindows(Reader reader) { return reader != srInfoZip && reader != srPython; }
     // True when what the reader makes of a name (its spelling) is no plain file or folder in the target folder: a
     // file's name with no last part, or, on Windows, a colon (a stream of the file its left side names) or a part
     // that names a device (CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 with any extension).

@@ -1,20 +1,21 @@
 // SPDX-License-Identifier: MIT
 // Packages generated from a seed over every field the common ZIP readers look at (the system and version that made an
 // entry, the version needed, the UTF-8 flag, the external attributes, Unicode Path fields sound and damaged, names in
-// UTF-8, code page 852 or 437, with VMS versions, trailing dots and spaces, the characters Windows forbids, devices'
-// names, short aliases, decomposed characters, other letter case, a byte 0xFF, in either order, as the main document,
-// the manifest and an attachment), and every package the library accepts checked against the readers themselves:
-// Info-ZIP unzip, bsdtar from the file and from a pipe, 7-Zip and Python's zipfile on Linux; and, emulated on Windows
-// (python-readers.py: its path rules, which drop a part's trailing dots and spaces, onto a volume that compares names
-// ignoring case and gives long names short aliases), Python's zipfile by its own rules there, Windows in Czech (code
-// page 852), 7-Zip on Czech Windows and .NET's ZipArchive. Each reader must write one file per entry the library lists,
+// UTF-8, code page 852, 437 or 1250, in Cyrillic, Greek, Armenian, fullwidth, Latin Extended-B, Roman numerals and
+// circled letters, with VMS versions, trailing dots and spaces, the characters Windows forbids, devices' names, short
+// aliases, decomposed characters, other letter case or letters one file system folds alike, a byte 0xFF, a folder
+// and a file of one fold, in either order, as the main document, the manifest and an attachment), and every package
+// the library accepts checked against the readers themselves: Info-ZIP unzip, bsdtar from the file and from a pipe,
+// 7-Zip and Python's zipfile on Linux; and, emulated on Windows (python-readers.py: its path rules, which drop a
+// part's trailing dots and spaces, onto a volume that compares names by NTFS's upper case and gives long names short
+// aliases), Python's zipfile by its own rules there, Windows in Czech (code page 852), 7-Zip on Czech Windows, .NET's
+// ZipArchive and .NET Framework's (code page 1250). Each reader must write one file per entry the library lists,
 // with the bytes the library reads of it, no file where the library finds another entry under the file's name, and
 // find the main document and the manifest the library finds. The seed and the number of packages are fixed here;
 // tools/check-zip-readers.sh runs as many as asked from any seed.
 #include "IoTestSupport.h"
 #include "ZipBuilder.h"
 #include "ZipReaderRuns.h"
-#include "common/CsText.h"
 #include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsZipHelper.h"
@@ -137,17 +138,10 @@ bool IsUtf8(const std::string& text)
     return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) != 0;
 }
 
-// A name as the library compares names: composed, lower case; bytes no UTF-8 as they are, ASCII letters lowered.
+// A name as the file systems compare names; bytes no UTF-8 as they are, ASCII letters lowered.
 std::string Folded(const std::string& name)
 {
-    if (IsUtf8(name))
-    {
-        return CsText::ToLower(CsText::ToNfc(CString(name))).Str();
-    }
-    std::string folded = name;
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return folded;
+    return ZipRuns::FoldedAsFileSystems(name);
 }
 
 bool HasIsdocExtension(const std::string& path)
@@ -182,13 +176,24 @@ public:
         m_iSerial = 0;
         NewStyle();
         const std::vector<std::string> mains = {"faktura.isdoc", "FV-1_2021.isdoc", "Faktura \xC4\x8D. 1.isdoc",
-                                                "prilohy/faktura.isdoc"};
-        const std::vector<std::string> attachments = {"doklad.pdf",
-                                                      "Dodac\xC3\xAD list \xC4\x8D. 12.pdf",
-                                                      "p\xC5\x99\xC3\xADloha.pdf",
-                                                      "prilohy/doklad.pdf",
-                                                      "Obr\xC3\xA1zek.png",
-                                                      "\xC3\xB3.pdf"};
+                                                "prilohy/faktura.isdoc", "faktura-\xD0\x96.isdoc"};
+        // Names in the scripts case-insensitive file systems fold: Cyrillic, Greek with a final sigma, Armenian,
+        // fullwidth, Latin Extended-B (a titlecase digraph), Roman numerals and circled letters.
+        const std::vector<std::string> attachments = {
+            "doklad.pdf",
+            "Dodac\xC3\xAD list \xC4\x8D. 12.pdf",
+            "p\xC5\x99\xC3\xADloha.pdf",
+            "prilohy/doklad.pdf",
+            "Obr\xC3\xA1zek.png",
+            "\xC3\xB3.pdf",
+            "\xD0\xA1\xD1\x87\xD1\x91\xD1\x82.pdf",
+            "\xD0\xA1\xD1\x87\xD0\xB5\xD1\x82\xD0\xB0/doklad.pdf",
+            "\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xB1\xCF\x83\xCE\xBC\xCF\x8C\xCF\x82.pdf",
+            "\xD5\x80\xD5\xA1\xD5\xB7\xD5\xAB\xD5\xBE.pdf",
+            "\xEF\xBD\x86\xEF\xBD\x81\xEF\xBD\x8B\xEF\xBD\x94.pdf",
+            "\xC7\x85ungla.pdf",
+            "p\xC5\x99\xC3\xADloha \xE2\x85\xA3.pdf",
+            "\xE2\x93\x90.pdf"};
         const std::string main = Pick(mains);
         Add(package, Role::Main, main, "");
         if (Chance(50))
@@ -266,7 +271,7 @@ private:
         const std::string prefix = name.substr(0, start);
         const std::string end = folder ? "/" : "";
         // The same name and its spellings by composition and case are duplicates to every reader: seldom.
-        static const std::vector<int> weights = {2, 12, 12, 12, 8, 12, 4, 4, 8, 6, 10, 4, 6};
+        static const std::vector<int> weights = {2, 12, 12, 12, 8, 12, 4, 8, 8, 6, 10, 4, 6, 8, 6};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_random))
         {
         case 0:
@@ -332,6 +337,12 @@ private:
         }
         case 9:
         {
+            if (prefix.empty() && Chance(50))
+            {
+                // A folder whose name one file system or another takes for the file's.
+                how = "in a folder of its name in other case";
+                return Glib(g_utf8_strup(last.data(), static_cast<gssize>(last.size()))) + "/" + last + end;
+            }
             how = prefix.empty() ? "in a folder of its name" : "without its folder";
             return prefix.empty() ? last + "/" + last + end : last + end;
         }
@@ -359,6 +370,34 @@ private:
             // 7-Zip on Windows writes a trailing dot or space as "_".
             how = "a trailing \"_\"";
             return prefix + last + "_" + end;
+        case 13:
+        {
+            // Letters that one file system folds alike and the other not, or neither maps by upper or lower case:
+            // sigma and final sigma, a digraph's three cases, sharp s and "ss", long s, a Roman numeral's cases.
+            const std::vector<std::pair<std::string, std::string>> alike = {
+                {"\xCF\x82", "\xCF\x83"}, {"\xC7\x85", "\xC7\x86"}, {"\xC7\x85", "\xC7\x84"},
+                {"ss", "\xC3\x9F"},       {"s", "\xC5\xBF"},        {"\xE2\x85\xA3", "\xE2\x85\xB3"},
+                {"\xD0\xB5", "\xD0\x95"}};
+            const auto& [from, to] = Pick(alike);
+            std::string changed = name;
+            const std::size_t at = changed.find(from);
+            how = "letter \"" + Hex(from) + "\" folded as \"" + Hex(to) + "\"";
+            if (at != std::string::npos)
+            {
+                changed.replace(at, from.size(), to);
+            }
+            else
+            {
+                changed = Glib(g_utf8_strup(name.data(), static_cast<gssize>(name.size())));
+                how = "other case";
+            }
+            return changed;
+        }
+        case 14:
+            // The same name, the twin in the ANSI code page of Czech Windows without the flag (Make).
+            how = "the same name in code page 1250";
+            m_bAnsiTwin = true;
+            return name;
         default:
             how = "a part \".\" or \"...\"";
             return prefix + Pick(std::vector<std::string>{"./", ".../", "a/../"}) + last + end;
@@ -484,7 +523,15 @@ private:
         Generated entry{Item(name, folder ? std::string() : content), folder ? Role::Folder : role, named, name + "\n"};
         Item& item = entry.item;
         // A twin is written its own way half the time, any other entry now and then.
-        const Style style = m_bRandomStyle || Chance(twin ? 35 : 5) ? RandomStyle() : m_style;
+        Style style = m_bRandomStyle || Chance(twin ? 35 : 5) ? RandomStyle() : m_style;
+        if (twin && m_bAnsiTwin)
+        {
+            // As an MS-DOS or Windows tool writes it in the ANSI code page.
+            style.nMadeBy = Pick(std::vector<unsigned>{20, (11u << 8) | 20, 63});
+            style.nExternal = 0x20;
+            style.iEncoding = 8;
+        }
+        m_bAnsiTwin = false;
         item.versionMadeBy = style.nMadeBy;
         item.versionNeeded = style.nNeeded;
         item.external = folder ? style.nFolderExternal : style.nExternal;
@@ -505,7 +552,8 @@ private:
     }
 
     // The name's bytes and flag by kind: 0 UTF-8 with the flag, 1 without it, 2 code page 852 without it, 3 code page
-    // 437 or 1250 without it, 4 a Unicode Path field repeating it, 5 to 7 one that fails its check or names another.
+    // 437 or 1250 without it, 4 a Unicode Path field repeating it, 5 to 7 one that fails its check or names another,
+    // 8 code page 1250 without it.
     void Encode(Generated& entry, int kind)
     {
         Item& item = entry.item;
@@ -523,8 +571,9 @@ private:
             break;
         case 2:
         case 3:
+        case 8:
         {
-            const char* codePage = kind == 2 ? "CP852" : Chance(50) ? "CP437" : "CP1250";
+            const char* codePage = kind == 2 ? "CP852" : kind == 8 || Chance(50) ? "CP1250" : "CP437";
             const std::string recoded = Recode(name, codePage);
             item.flags = recoded.empty() ? FlagUtf8 : 0;
             item.name = recoded.empty() ? name : recoded;
@@ -571,6 +620,8 @@ private:
 
     Style m_style;
     bool m_bRandomStyle = false;
+    // The next twin is written in code page 1250 without the flag.
+    bool m_bAnsiTwin = false;
     std::mt19937 m_random;
     int m_iSerial = 0;
 };
@@ -879,7 +930,8 @@ std::vector<ReaderOutput> OutputsOf(const std::string& number, const IoTest::Scr
         outputs.push_back({reader, ZipRuns::TreeOf(scratch.PathOf(std::string("out/") + reader + "/" + number)), {}});
     }
     const std::string python = scratch.PathOf("out/python/" + number);
-    for (const char* reader : {"python", "python-windows", "windows-czech", "7zip-windows", "dotnet-windows"})
+    for (const char* reader :
+         {"python", "python-windows", "windows-czech", "7zip-windows", "dotnet-windows", "dotnet-framework-windows"})
     {
         outputs.push_back({reader, ZipRuns::TreeOf(python + "/" + reader), EventsOf(python + "/events.txt", reader)});
     }
@@ -972,7 +1024,7 @@ TEST(CsZipGeneratedPackagesTest, EveryReaderWritesWhatTheLibraryListsOfEveryPack
     EXPECT_EQ(0u, failures);
     std::cout << "Generated " << total << " packages from seed " << seed << ": the library accepted " << accepted
               << " (" << withMain << " with a main document), refused " << total - accepted << "; reader runs checked "
-              << checked << " (9 readers a package), " << failures << " leading elsewhere.\n";
+              << checked << " (10 readers a package), " << failures << " leading elsewhere.\n";
     for (const auto& [reason, count] : refusals)
     {
         std::cout << "  refused " << count << ": " << reason << "\n";

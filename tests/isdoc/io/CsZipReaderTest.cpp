@@ -10,7 +10,6 @@
 #include "ZipBuilder.h"
 #include "ZipReaderRuns.h"
 #include "common/CsCryptoHash.h"
-#include "common/CsText.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "isdoc/io/CsIsDocDocumentRecognitier.h"
@@ -445,10 +444,10 @@ bool HasPartOver255Bytes(const std::string& name)
     return false;
 }
 
-// A name as it is compared across systems: composed, lower case.
+// A name as it is compared across systems.
 std::string Folded(const std::string& name)
 {
-    return CsText::ToLower(CsText::ToNfc(CString(name))).Str();
+    return ZipRuns::FoldedAsFileSystems(name);
 }
 
 // A case: how its package is made in the scratch folder (bytes written there, or a tool's output), and what the
@@ -990,6 +989,63 @@ std::vector<Case> Cases()
         Bytes("composed and decomposed spellings of one name", {main, Item(nfc, "one"), Item(nfd, "two")},
               DuplicateName),
         Bytes("two spellings of one name by case", {main, Item("A.txt", "one"), Item("a.txt", "two")}, DuplicateName),
+        // Every script a case-insensitive file system folds: NTFS by its upper case, APFS and HFS+ by the full
+        // folding, either of which joins the two names.
+        Bytes("Cyrillic twins of the main document",
+              {Item("faktura-\xD0\x96.isdoc", Main), Item("faktura-\xD0\xB6.isdoc", Other)}, DuplicateName),
+        Bytes("Cyrillic twins of an attachment",
+              {main, Item("\xD0\xA1\xD1\x87\xD1\x91\xD1\x82.pdf", "one"),
+               Item("\xD0\xA1\xD0\xA7\xD0\x81\xD0\xA2.pdf", "two")},
+              DuplicateName),
+        Bytes("Cyrillic twins of a folder",
+              {main, Item("\xD0\xA1\xD1\x87\xD0\xB5\xD1\x82\xD0\xB0/a.pdf", "one"),
+               Item("\xD0\xA1\xD0\xA7\xD0\x95\xD0\xA2\xD0\x90/b.pdf", "two"),
+               Item("\xD0\xA1\xD0\xA7\xD0\x95\xD0\xA2\xD0\x90/a.pdf", "three")},
+              DuplicateName),
+        Bytes("a file and a folder of one fold",
+              {main, Item("\xD0\xA1\xD1\x87\xD0\xB5\xD1\x82\xD0\xB0", "one"),
+               Item("\xD0\xA1\xD0\xA7\xD0\x95\xD0\xA2\xD0\x90/a.pdf", "two")},
+              FolderAndFile),
+        Bytes("Greek final sigma and sigma",
+              {main, Item("\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xBF\xCF\x82.pdf", "one"),
+               Item("\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xBF\xCF\x83.pdf", "two")},
+              DuplicateName),
+        Bytes("Greek final sigma and capital sigma",
+              {main, Item("\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xBF\xCF\x82.pdf", "one"),
+               Item("\xCE\x9B\xCE\x9F\xCE\x93\xCE\x9F\xCE\xA3.pdf", "two")},
+              DuplicateName),
+        Bytes("Armenian twins",
+              {main, Item("\xD5\x80\xD5\xA1\xD5\xB7\xD5\xAB\xD5\xBE.pdf", "one"),
+               Item("\xD5\x80\xD4\xB1\xD5\x87\xD4\xBB\xD5\x8E.pdf", "two")},
+              DuplicateName),
+        Bytes("fullwidth twins",
+              {main, Item("\xEF\xBD\x86\xEF\xBD\x81.pdf", "one"), Item("\xEF\xBC\xA6\xEF\xBC\xA1.pdf", "two")},
+              DuplicateName),
+        Bytes("Latin Extended-B twins", {main, Item("\xC7\x86ungla.pdf", "one"), Item("\xC7\x84ungla.pdf", "two")},
+              DuplicateName),
+        Bytes("a titlecase digraph beside its capital",
+              {main, Item("\xC7\x85ungla.pdf", "one"), Item("\xC7\x84ungla.pdf", "two")}, DuplicateName),
+        Bytes("Roman numeral twins",
+              {main, Item("p\xC5\x99\xC3\xADloha \xE2\x85\xB0.pdf", "one"),
+               Item("p\xC5\x99\xC3\xADloha \xE2\x85\xA0.pdf", "two")},
+              DuplicateName),
+        Bytes("circled letter twins", {main, Item("\xE2\x93\x90.pdf", "one"), Item("\xE2\x92\xB6.pdf", "two")},
+              DuplicateName),
+        Bytes("a Czech name in capitals", {main, Item(nfc, "one"), Item("P\xC5\x98\xC3\x8DLOHA.PDF", "two")},
+              DuplicateName),
+        Bytes("a sharp s beside ss, one name on macOS",
+              {main,
+               Item("Stra\xC3\x9F"
+                    "e.pdf",
+                    "one"),
+               Item("STRASSE.pdf", "two")},
+              DuplicateName),
+        Bytes("letters of these scripts that no file system takes for one",
+              {main, Item("\xD0\xA1\xD1\x87\xD1\x91\xD1\x82.pdf", "one"),
+               Item("\xD0\xA1\xD1\x87\xD0\xB5\xD1\x82.pdf", "two"), Item("\xEF\xBC\xA6.pdf", "three"),
+               Item("F.pdf", "four"), Item("\xE2\x85\xB0.pdf", "five"), Item("i.pdf", "six"),
+               Item("\xCF\x82/a.pdf", "seven")},
+              Accepted),
         Bytes("a name part of 256 bytes", {main, Item(std::string(252, 'a') + ".pdf", "x")}, NameTooLong),
         Bytes("a name of 1025 bytes in short parts", {main, Item(longPath + std::string(16, 'f') + ".pdf", "x")},
               NameTooLong),
@@ -1215,6 +1271,37 @@ std::vector<Case> Cases()
             // Czech and Slovak Windows read a name without the flag in code page 852: not shown by the readers here.
             Bytes("a name in the Czech OEM code page beside the same name in UTF-8",
                   {main, Entry(Oem852(Delivery), "one", unflagged), Item(Delivery, "two")}, NameOfAnother),
+            // .NET Framework's ZipArchive (Windows PowerShell's Expand-Archive) reads it in the ANSI code page, 1250
+            // there; other programs in the other code pages of Czech and Slovak systems.
+            Bytes("a name in code page 1250 from MS-DOS beside the same name in UTF-8",
+                  {main, Item(nfc, "one"), Entry("P\xF8\xEDloha.pdf", "two", madeBy(0, 20, 0x20, 0))}, NameOfAnother),
+            Bytes("a name in code page 1250 beside the same name in capitals",
+                  {main, Item("P\xC5\x98\xC3\x8DLOHA.PDF", "one"), Entry("P\xF8\xEDloha.pdf", "two", unflagged)},
+                  NameOfAnother),
+            Bytes("a name in ISO 8859-2 beside the same name in UTF-8",
+                  {main,
+                   Item("\xC5\xBD\xC3\xA1"
+                        "dost.pdf",
+                        "one"),
+                   Entry("\xAE\xE1"
+                         "dost.pdf",
+                         "two", unflagged)},
+                  NameOfAnother),
+            Bytes("a name in code page 1252 beside the same name in UTF-8",
+                  {main,
+                   Item("\xC5\xBD\xC3\xA1"
+                        "dost.pdf",
+                        "one"),
+                   Entry("\x8E\xE1"
+                         "dost.pdf",
+                         "two", unflagged)},
+                  NameOfAnother),
+            Bytes("a name in code page 850 beside the same name in UTF-8",
+                  {main, Item("\xC3\x98re.pdf", "one"), Entry("\x9Dre.pdf", "two", unflagged)}, NameOfAnother),
+            Bytes("names without the flag that code page 1250 reads as one",
+                  {main, Entry("\x8A.pdf", "one", unflagged), Entry("\x9A.pdf", "two", unflagged)}, NamesMeet),
+            Bytes("a name in code page 1250 that names the main document",
+                  {Entry("faktura-\xE8.isdoc", Main, unflagged), Item("faktura-\xC4\x8D.isdoc", Other)}, NameOfAnother),
         });
 
     // unzip's rules for every name, ASCII ones too: it drops a VMS version from the last part of a file's name, skips

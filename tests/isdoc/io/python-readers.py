@@ -13,8 +13,12 @@ output folder (the package's file name without its extension):
   Path field gives it, or as UTF-8 from Unix where it is, else in code page 852 from MS-DOS, NTFS and Unix and 1250
   from other systems; the forbidden characters, the colon and each part's trailing dots and spaces as "_", and "_"
   before a device's name;
-- "dotnet-windows": .NET's ZipArchive on Windows, every name read as UTF-8 with what is none replaced by U+FFFD,
-  through Windows' path rules (a forbidden character, on which .NET fails, as "_").
+- "dotnet-windows": .NET's ZipArchive on Windows, every name read as UTF-8 with what is none replaced by U+FFFD; its
+  extraction (ArchivingUtils.SanitizeEntryFilePath) writes the forbidden characters and the colon as "_", then
+  Windows' path rules;
+- "dotnet-framework-windows": .NET Framework's ZipArchive (Windows PowerShell 5.1's Expand-Archive) on Czech or
+  Slovak Windows: a name without the flag in the ANSI code page 1250 (its undefined bytes as the C1 controls of their
+  value, as Windows' table has them), through Windows' path rules (a forbidden character, on which it fails, as "_").
 
 What a member did not end in as a plain file or folder of its own is listed in events.txt beside them, one line each:
 the reader, what happened, the member's name.
@@ -36,8 +40,12 @@ FORBIDDEN = '<>|"?*'
 
 
 def upcase(text):
-    """NTFS compares names by their characters' upper case, one character for one."""
-    return ''.join(c.upper() if len(c.upper()) == 1 else c for c in text)
+    """NTFS compares names by upcasing each UTF-16 unit through its table, one for one: a character past the BMP,
+    or one whose upper case is several or past the BMP, stays."""
+    def unit(c):
+        upper = c.upper()
+        return upper if ord(c) < 0x10000 and len(upper) == 1 and ord(upper) < 0x10000 else c
+    return ''.join(unit(c) for c in text)
 
 
 def is_short_name(name):
@@ -201,6 +209,21 @@ def seven_zip_windows(member):
 
 def dotnet_windows(member):
     name = raw_name(member).decode('utf-8', 'replace')
+    name = ''.join('_' if c in FORBIDDEN + ':' else c for c in name)
+    return '\\'.join(x for x in name.split('/') if x not in ('', '.', '..'))
+
+
+def ansi_1250(raw):
+    def character(byte):
+        try:
+            return bytes([byte]).decode('cp1250')
+        except UnicodeDecodeError:
+            return chr(byte)
+    return ''.join(character(byte) for byte in raw)
+
+
+def dotnet_framework_windows(member):
+    name = member.filename if member.flag_bits & 0x800 else ansi_1250(raw_name(member))
     name = ''.join('_' if c in FORBIDDEN else c for c in name)
     return '\\'.join(x for x in name.split('/') if x not in ('', '.', '..'))
 
@@ -217,7 +240,8 @@ def extract(package, output):
                 events.append(('python', 'too long' if error.errno == errno.ENAMETOOLONG else str(error),
                                member.filename))
         for reader, path_of in (('python-windows', python_on_windows), ('windows-czech', windows_czech),
-                                ('7zip-windows', seven_zip_windows), ('dotnet-windows', dotnet_windows)):
+                                ('7zip-windows', seven_zip_windows), ('dotnet-windows', dotnet_windows),
+                                ('dotnet-framework-windows', dotnet_framework_windows)):
             volume = Folder()
             for member in archive.infolist():
                 path = path_of(member)
