@@ -650,8 +650,13 @@ int CsLibXml2Layer::InitializeLibrary()
         xmlSchemaInitTypes();
         // No global DTD or entity defaults (see the class comment): every parse names its options.
         xmlSetExternalEntityLoader(SafeEntityLoader);
+        // libxml2 keeps its error handlers per thread, and a thread that never set one prints on standard error: the
+        // workers' too are silent from their first call (a page's writing that a stop ends fails its write, which
+        // libxml2 reports as an I/O error).
         xmlSetGenericErrorFunc(nullptr, SilentGenericError);
         xmlSetStructuredErrorFunc(nullptr, SilentStructuredError);
+        xmlThrDefSetGenericErrorFunc(nullptr, SilentGenericError);
+        xmlThrDefSetStructuredErrorFunc(nullptr, SilentStructuredError);
         xmlIndentTreeOutput = 1;
     }
     ++m_iInitializationCount;

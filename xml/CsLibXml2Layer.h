@@ -119,8 +119,9 @@ public:
     // growing at 16,384 buckets: with the 50,000 entries these bounds allow, a look-up costs some four times what it
     // costs among an invoice's 1,100. A node takes 120 bytes or more, and the program holds two trees of the file it
     // shows while it opens it (its reading and the page's, made side by side), the reading's alone after: its peak is
-    // about 1.1 GB at this bound, an invoice of some 46,000 lines. An invoice makes 53 nodes a line (a 10,000-line one
-    // 530,000), 1,100 names (most of them short numbers) and no IDs.
+    // about 1.1 GB at this bound, an invoice of some 46,000 lines written an element a line. Such an invoice makes 53
+    // nodes a line (a 10,000-line one 530,000), 1,100 names (most of them short numbers) and no IDs; one without the
+    // blanks between its elements makes fewer nodes a line.
     static constexpr int MAX_DISTINCT_NAMES = 30000;
     static constexpr int MAX_ID_ATTRIBUTES = 20000;
     static constexpr int MAX_DOCUMENT_NODES = 2450000;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "../common/StderrCapture.h"
 #include "IsdocSamples.h"
 #include "XsltHold.h"
 #include "xml/CsGenericXmlException.h"
@@ -299,16 +300,40 @@ TEST(CsXmlDocValidationTest, SchemaOrderAndFailures)
         {"no schema", {}, {}, "<root><n>50</n></root>", 1, 0, 0, nullptr},
         {"valid against both", {smallPath}, {kDefaultsSchema}, "<root><n>5</n></root>", 1, 0, 0, nullptr},
         // The file applies first and ends the validation: the text's own error never shows.
-        {"file before text", {smallPath}, {kDefaultsSchema}, "<root><n>50</n><n>x</n></root>", 0, 2,
-         XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, "'50'"},
+        {"file before text",
+         {smallPath},
+         {kDefaultsSchema},
+         "<root><n>50</n><n>x</n></root>",
+         0,
+         2,
+         XmlExceptionCodes::SCHEMA_VALIDATION_FAILED,
+         "'50'"},
         // The first failing text stops: the second is not applied.
-        {"first text fails", {}, {kSmallSchema, kDefaultsSchema}, "<root><n>50</n><n>x</n></root>", 0, 2,
-         XmlExceptionCodes::SCHEMA_VALIDATION_FAILED, "'50'"},
+        {"first text fails",
+         {},
+         {kSmallSchema, kDefaultsSchema},
+         "<root><n>50</n><n>x</n></root>",
+         0,
+         2,
+         XmlExceptionCodes::SCHEMA_VALIDATION_FAILED,
+         "'50'"},
         // A schema that cannot be used is an error of its own, not an empty list that reads as "no errors".
-        {"broken schema text", {}, {"<xs:schema"}, "<root/>", 0, 1,
-         XmlExceptionCodes::XSD_SCHEMA_NOT_PARSED, "cannot be parsed"},
-        {"missing schema file", {scratch.PathOf("missing.xsd")}, {}, "<root/>", 0, 1,
-         XmlExceptionCodes::XSD_SCHEMA_NOT_PARSED, "cannot be parsed"},
+        {"broken schema text",
+         {},
+         {"<xs:schema"},
+         "<root/>",
+         0,
+         1,
+         XmlExceptionCodes::XSD_SCHEMA_NOT_PARSED,
+         "cannot be parsed"},
+        {"missing schema file",
+         {scratch.PathOf("missing.xsd")},
+         {},
+         "<root/>",
+         0,
+         1,
+         XmlExceptionCodes::XSD_SCHEMA_NOT_PARSED,
+         "cannot be parsed"},
     };
     for (const Case& c : cases)
     {
@@ -670,8 +695,9 @@ TEST(CsXmlDocXsltTest, StopEndsTheTransformationWithoutAResult)
 }
 
 // A stop asked for while the result is being written ends the writing: no text, and no file, neither a partial one
-// nor a temporary one beside it, and a file already at the output path stays as it was. The stop comes with the
-// result's second block, once the first has been written.
+// nor a temporary one beside it, and a file already at the output path stays as it was, and nothing is printed. The
+// stop comes with the result's second block, once the first has been written, on a thread of its own as the program
+// writes a page made ahead (libxml2 prints the failed write of a thread that set no error handler of its own).
 TEST(CsXmlDocXsltTest, StopWhileTheResultIsWrittenLeavesNoResult)
 {
     ScratchFolder scratch;
@@ -702,6 +728,7 @@ TEST(CsXmlDocXsltTest, StopWhileTheResultIsWrittenLeavesNoResult)
         auto stop = std::make_shared<CsXsltStop>();
         doc->SetXsltStop(stop);
         int lastBlock = 0;
+        std::string printed;
         {
             OutputBlocks blocks(
                 [&](int block)
@@ -712,16 +739,24 @@ TEST(CsXmlDocXsltTest, StopWhileTheResultIsWrittenLeavesNoResult)
                         stop->Request();
                     }
                 });
-            if (c.toFile)
-            {
-                EXPECT_EQ(0, doc->XsltTransform(rows, CString(out)));
-            }
-            else
-            {
-                EXPECT_TRUE(doc->XsltTransform(rows).IsEmpty());
-            }
+            TestSupport::StderrCapture capture;
+            std::thread writer(
+                [&]()
+                {
+                    if (c.toFile)
+                    {
+                        EXPECT_EQ(0, doc->XsltTransform(rows, CString(out)));
+                    }
+                    else
+                    {
+                        EXPECT_TRUE(doc->XsltTransform(rows).IsEmpty());
+                    }
+                });
+            writer.join();
+            printed = capture.Text();
         }
         EXPECT_LE(2, lastBlock) << "the writing never reached its second block";
+        EXPECT_EQ("", printed);
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
         {

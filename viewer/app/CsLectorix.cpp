@@ -163,10 +163,15 @@ template <class Use> void WithOwnReading(const CsDocumentBytes& bytes, const std
     }
 }
 
-// What becomes of the memory a worker's work freed once its result is handed over: kept for the process by the
-// thread's own arena, or given back to the system. A page's worker frees a tree of its own, hundreds of megabytes for
-// a long invoice, which the next worker and the window thread, each taking memory from an arena of its own, would
-// take new memory beside rather than reuse. The reading frees little, and keeps its tree.
+// What becomes of the memory a worker's work freed: kept for the process by the thread's own arena, or given back to
+// the system before the result is handed over. A page's worker frees a tree of its own, hundreds of megabytes for a
+// long invoice, which the next worker and the window thread, each taking memory from an arena of its own, would take
+// new memory beside rather than reuse. The trim goes through every arena, the window thread's too, holding each while
+// it does, and returns the free top of the window thread's heap: it is done while the window thread still waits for
+// the page, not beside its work with the page (writing it, filling the document tree), and it leaves the heap's growth
+// step at that top. Done after the handing over, with nothing left at the top, it held the window thread up a tenth of
+// a second of a long invoice, waiting for the arena and faulting the heap's pages in again. The reading frees little,
+// and keeps its tree.
 enum class CsFreedMemory
 {
     Kept,
@@ -197,7 +202,12 @@ std::future<Result> StartDetached(Work work, CsFreedMemory freed = CsFreedMemory
             {
                 try
                 {
-                    promise.set_value(work());
+                    Result made = work();
+                    if (freed == CsFreedMemory::GivenBack)
+                    {
+                        malloc_trim(CsLectorix::HeapGrowthStep);
+                    }
+                    promise.set_value(std::move(made));
                 }
                 catch (...)
                 {
@@ -206,10 +216,6 @@ std::future<Result> StartDetached(Work work, CsFreedMemory freed = CsFreedMemory
                 if (done)
                 {
                     done();
-                }
-                if (freed == CsFreedMemory::GivenBack)
-                {
-                    malloc_trim(0);
                 }
                 ended->store(true);
             });

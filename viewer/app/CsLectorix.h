@@ -218,6 +218,11 @@ public:
     const std::shared_ptr<CsPackageFile>& GetPackageFile() const { return m_pPackageFile; }
     // Page workers still running; the program does not wait for them at its exit.
     static int GetRunningWorkers();
+    // How far the heap grows at a time (main sets it as the heap's top pad). Reading a long invoice builds two trees
+    // of many small nodes on workers; in small steps every few pages of growth cost a system call that also holds up
+    // the other threads' page faults. Pages that are never touched cost no memory. A page's worker that gives its
+    // memory back leaves as much at the heap's top, where the window thread goes on taking memory.
+    static constexpr int HeapGrowthStep = 64 << 20;
 
     // The certificate embedded in the signature of the signed document itself (the main document of a package,
     // not the package file), with its chain check done; a cleared record when nothing is loaded or there is none.

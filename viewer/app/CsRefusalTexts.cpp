@@ -48,9 +48,10 @@ CString WithLimit(unsigned id, std::uint64_t limit)
     return text;
 }
 
-// The nodes one line of an invoice makes: the line's element and its sixteen descendants (number, quantity with its
-// unit, amounts and unit prices, tax category, note and item), their texts and the line break before each; 53 in the
-// invoices the benchmark generates, whose lines are written as producers write them.
+// The nodes one line of an invoice makes when each of its elements stands on a line of its own: the line's element and
+// its sixteen descendants (number, quantity with its unit, amounts and unit prices, tax category, note and item), their
+// texts and the line break before each; 53 in the invoices the benchmark generates. An invoice written without the
+// line breaks, or with fewer elements a line, makes fewer, and more of its lines open.
 constexpr int NodesPerInvoiceLine = 53;
 
 // A record's message is English, for developers: the parser's finding is said from its code alone.
@@ -82,8 +83,15 @@ CString XmlRefusal(const CsXmlSchemaValidationException& record)
     case Reason::lrTooManyIds:
         return WithLimit(1708, CsLibXml2Layer::MAX_ID_ATTRIBUTES);
     case Reason::lrTooManyNodes:
-        // Said as the lines of an invoice: how long an invoice the program shows.
-        return WithLimit(1709, static_cast<std::uint64_t>(CsRefusalTexts::GetLineLimit()));
+    {
+        // Said as what is counted, and as an invoice of about as many: how many lines the bound allows depends on how
+        // the invoice is written (blanks between its elements are nodes too).
+        CString text;
+        text.Format(Text(1709).GetString(),
+                    CsRefusalTexts::Grouped(static_cast<std::uint64_t>(CsLibXml2Layer::MAX_DOCUMENT_NODES)).GetString(),
+                    CsRefusalTexts::Grouped(static_cast<std::uint64_t>(CsRefusalTexts::GetLineLimit())).GetString());
+        return text;
+    }
     case Reason::lrTooDeep:
         return Text(1571);
     case Reason::lrHugeText:

@@ -31,7 +31,8 @@ public:
     // A whole number as the program's languages write it in these texts: its digits grouped by three from the right,
     // the groups parted by no-break spaces, as the invoice page writes amounts ("1 250 000").
     static CString Grouped(std::uint64_t number);
-    // About how many lines an invoice may have for the program to open it: the XML layer's bound on nodes over the
-    // nodes one line of an invoice makes, rounded down to a thousand (to a hundred below ten thousand).
+    // About how many lines an invoice written with each element on a line of its own (as the benchmark's) may have
+    // for the program to open it: the XML layer's bound on nodes over the nodes one such line makes, rounded down to a
+    // thousand (to a hundred below ten thousand). The refusal names it beside the bound, as an example.
     static int GetLineLimit();
 };

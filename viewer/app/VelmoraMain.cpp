@@ -36,11 +36,6 @@ __attribute__((section(".preinit_array"), used)) void (*g_pPauseLeakCheck)() = P
 
 namespace
 {
-// How far the heap grows at a time. Reading a long invoice builds two trees of many small nodes on workers; in
-// small steps every few pages of growth cost a system call that also holds up the other threads' page faults.
-// Pages that are never touched cost no memory.
-constexpr int HeapGrowthStep = 64 << 20;
-
 // The program's pages are still documents: WebKit draws them on the CPU. That spares each page process the start of
 // a GL pipeline (shader builds, slow where GL is done in software) and shows the first screen of a long invoice
 // sooner. A value the user set is kept.
@@ -78,7 +73,7 @@ int main(int argc, char** argv)
         CsEndSignals::ExitBegun();
         return 0;
     }
-    mallopt(M_TOP_PAD, HeapGrowthStep);
+    mallopt(M_TOP_PAD, CsLectorix::HeapGrowthStep);
     wxDISABLE_DEBUG_SUPPORT();
     // The file named on the command line starts being read while the toolkit starts.
     CsReaderApp::StartEarly(argc, argv);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 
 namespace
 {
@@ -131,6 +132,19 @@ wxRect OwnerPlace(wxWindow* owner)
     return wxRect(area.x, area.y, area.width, area.height);
 }
 
+// The work area of the display where a box centred on place stands: the display of place's centre, or the first.
+wxRect WorkAreaOf(const wxRect& place)
+{
+    const int display = place.IsEmpty()
+                            ? wxNOT_FOUND
+                            : wxDisplay::GetFromPoint(wxPoint(place.x + place.width / 2, place.y + place.height / 2));
+    return wxDisplay(display != wxNOT_FOUND ? static_cast<unsigned>(display) : 0u).GetClientArea();
+}
+
+// What a window manager's frame may add to a box, in pixels at 96 dpi: the title bar and the borders. The box is laid
+// out before the frame exists, so the frame's size is not known yet.
+const wxSize kFrameReserve(16, 48);
+
 wxRect ToWx(const RECT& rect)
 {
     return wxRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
@@ -213,11 +227,9 @@ int CQvnMsgBox::ShowAppMessageBox(const CString& text, UINT type, UINT helpId)
     return box.ShowBox(text, type, helpId);
 }
 
-wxString CQvnMsgBox::WrapText(const wxWindow* window, const wxString& text, int width, const wxFont& font, SIZE* size)
+wxString CQvnMsgBox::WrapText(const wxWindow* window, const wxString& text, int width, const wxFont& font, SIZE* size,
+                              int maxHeight)
 {
-    wxString wrapped;
-    int widest = 0;
-    int lines = 0;
     int lineHeight = 0;
     auto measure = [&](const wxString& piece)
     {
@@ -227,18 +239,62 @@ wxString CQvnMsgBox::WrapText(const wxWindow* window, const wxString& text, int 
         lineHeight = std::max(lineHeight, h);
         return piece.empty() ? 0 : w;
     };
+    // A piece of more characters than the width has pixels is taken as too wide without being measured: a quoted
+    // value may be a word of millions of characters, which would be laid out whole only to be cut.
+    auto fits = [&](const wxString& piece)
+    { return width <= 0 || (piece.length() <= static_cast<std::size_t>(width) && measure(piece) <= width); };
+    // The longest start of the word, at least one character, that fits the width, looked for among its first width
+    // characters only, which keeps each measurement short: a word of characters that draw nothing merely breaks
+    // sooner.
+    auto fittingStart = [&](const wxString& word)
+    {
+        std::size_t low = 1;
+        std::size_t high = std::min(word.length(), static_cast<std::size_t>(width));
+        while (low < high)
+        {
+            const std::size_t middle = (low + high + 1) / 2;
+            if (measure(word.Left(middle)) <= width)
+            {
+                low = middle;
+            }
+            else
+            {
+                high = middle - 1;
+            }
+        }
+        return low;
+    };
+    measure(wxString());
+    const int maxLines = maxHeight > 0 && lineHeight > 0 ? std::max(1, maxHeight / lineHeight) : INT_MAX;
+    std::vector<wxString> lines;
+    bool cut = false;
+    // False once no more lines may be added: the rest of the text is cut.
     auto addLine = [&](const wxString& line)
     {
-        if (lines > 0)
+        if (static_cast<int>(lines.size()) >= maxLines)
         {
-            wrapped += '\n';
+            cut = true;
+            return false;
         }
-        wrapped += line;
-        widest = std::max(widest, measure(line));
-        ++lines;
+        lines.push_back(line);
+        return true;
+    };
+    // A word wider than the width is broken between its characters, so that no line is wider than the width.
+    auto addWord = [&](wxString& line)
+    {
+        while (!fits(line))
+        {
+            const std::size_t count = fittingStart(line);
+            if (!addLine(line.Left(count)))
+            {
+                return false;
+            }
+            line = line.Mid(count);
+        }
+        return true;
     };
     wxStringTokenizer paragraphs(text, wxS("\n"), wxTOKEN_RET_EMPTY_ALL);
-    while (paragraphs.HasMoreTokens())
+    while (!cut && paragraphs.HasMoreTokens())
     {
         const wxString paragraph = paragraphs.GetNextToken();
         if (width <= 0)
@@ -252,28 +308,54 @@ wxString CQvnMsgBox::WrapText(const wxWindow* window, const wxString& text, int 
         {
             addLine(wxString());
         }
-        while (words.HasMoreTokens())
+        while (!cut && words.HasMoreTokens())
         {
-            const wxString word = words.GetNextToken();
-            const wxString candidate = line.empty() ? word : line + wxS(" ") + word;
-            if (!line.empty() && measure(candidate) > width)
+            wxString word = words.GetNextToken();
+            if (!line.empty() && fits(line + wxS(" ") + word))
             {
-                addLine(line);
-                line = word;
+                line += wxS(" ") + word;
+                continue;
             }
-            else
+            if (!line.empty() && !addLine(line))
             {
-                line = candidate;
+                break;
+            }
+            line = word;
+            if (!addWord(line))
+            {
+                line.clear();
             }
         }
-        if (!line.empty())
+        if (!cut && !line.empty())
         {
             addLine(line);
         }
     }
+    if (cut && !lines.empty())
+    {
+        // The last line shown says that the text goes on.
+        wxString& last = lines.back();
+        const wxString ellipsis = wxString::FromUTF8("\xE2\x80\xA6");
+        while (!last.empty() && !fits(last + ellipsis))
+        {
+            last.RemoveLast();
+        }
+        last += ellipsis;
+    }
+    wxString wrapped;
+    int widest = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        if (i > 0)
+        {
+            wrapped += '\n';
+        }
+        wrapped += lines[i];
+        widest = std::max(widest, measure(lines[i]));
+    }
     if (size != nullptr)
     {
-        *size = SIZE{widest, lines * lineHeight};
+        *size = SIZE{widest, static_cast<LONG>(lines.size()) * lineHeight};
     }
     return wrapped;
 }
@@ -293,7 +375,7 @@ int CQvnMsgBox::ShowBox(const CString& text, UINT type, UINT helpId)
     // Read again: the events run while waiting.
     wxWindow* parent = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
     const CString& caption = CsDialogTexts::Get().strCaption;
-    const wxString title = !caption.IsEmpty()       ? wxString::FromUTF8(caption.GetString())
+    const wxString title = !caption.IsEmpty()    ? wxString::FromUTF8(caption.GetString())
                            : wxTheApp != nullptr ? wxTheApp->GetAppDisplayName()
                                                  : wxString();
     Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, style);
@@ -313,12 +395,14 @@ int CQvnMsgBox::ShowBox(const CString& text, UINT type, UINT helpId)
     m_pText = new wxStaticText(this, kTextId, wxString());
     const wxString message = wxString::FromUTF8(text.GetString());
     const wxFont font = GetFont();
+    // Nothing may leave the box: the text fits between the other parts (measured once the buttons are known).
+    int textHeightLimit = 0;
     auto measureText = [&](int width)
     {
         SIZE size{0, 0};
         // The message is shown as written: a GTK label would take its "&" for a mnemonic and drop it, and a
         // refusal's reason quotes the "&" the file holds.
-        m_pText->SetLabelText(WrapText(this, message, FromDIP(width), font, &size));
+        m_pText->SetLabelText(WrapText(this, message, FromDIP(width), font, &size, textHeightLimit));
         return size;
     };
 
@@ -339,7 +423,17 @@ int CQvnMsgBox::ShowBox(const CString& text, UINT type, UINT helpId)
         m_lstButtons[defaultIndex]->SetFocus();
     }
 
-    m_geometry = CsMsgBoxLayout::Base(measureText, iconSize, static_cast<int>(ids.size()), buttonSize);
+    // The box, its frame included, never takes more than the work area of the display it goes on, whatever the
+    // text: the text wraps narrower than usual on a small screen, and keeps only the lines that fit.
+    const wxRect place = OwnerPlace(parent);
+    const wxRect area = WorkAreaOf(place);
+    const wxSize frame(FromDIP(kFrameReserve.x), FromDIP(kFrameReserve.y));
+    const int margin = FromDIP(CsMsgBoxLayout::kMargin);
+    const int textLeft = margin + (iconSize.cx > 0 ? iconSize.cx + FromDIP(CsMsgBoxLayout::kIconGap) : 0);
+    const int textWidthLimit =
+        std::max(1, std::min(CsMsgBoxLayout::kTextWidthLimit, ToDIP(area.width - frame.x - textLeft - margin)));
+    textHeightLimit = std::max<int>(1, area.height - frame.y - 4 * margin - buttonSize.cy);
+    m_geometry = CsMsgBoxLayout::Base(measureText, iconSize, static_cast<int>(ids.size()), buttonSize, textWidthLimit);
     ApplyGeometry();
     Bind(wxEVT_PAINT, &CQvnMsgBox::OnPaint, this);
     Bind(wxEVT_CLOSE_WINDOW, &CQvnMsgBox::OnClose, this);
@@ -349,7 +443,6 @@ int CQvnMsgBox::ShowBox(const CString& text, UINT type, UINT helpId)
         m_iInitPending = 0;
         OnInitMsgBox();
     }
-    const wxRect place = OwnerPlace(parent);
     if (place.IsEmpty())
     {
         Centre();
@@ -359,9 +452,6 @@ int CQvnMsgBox::ShowBox(const CString& text, UINT type, UINT helpId)
         // Centred on its owner, and kept on the owner's display as wx's centring keeps it: an owner partly off the
         // screen, or smaller than the box, must not put the box's title or buttons out of reach.
         const wxSize size = GetSize();
-        const wxPoint centre(place.x + place.width / 2, place.y + place.height / 2);
-        const int display = wxDisplay::GetFromPoint(centre);
-        const wxRect area = wxDisplay(display != wxNOT_FOUND ? static_cast<unsigned>(display) : 0u).GetClientArea();
         const int x = std::max(area.x, std::min(place.x + (place.width - size.x) / 2, area.GetRight() + 1 - size.x));
         const int y = std::max(area.y, std::min(place.y + (place.height - size.y) / 2, area.GetBottom() + 1 - size.y));
         Move(x, y);

@@ -103,9 +103,11 @@ public:
     void ApplyGeometry();
     wxStaticText* GetTextControl() const { return m_pText; }
 
-    // The text word-wrapped at width (0: no wrapping) in the font, and the size it takes. A word longer than the
-    // width stands alone on its line.
-    static wxString WrapText(const wxWindow* window, const wxString& text, int width, const wxFont& font, SIZE* size);
+    // The text word-wrapped at width (0: no wrapping) in the font, and the size it takes. A word wider than the width
+    // is broken between its characters. With maxHeight above 0, only the lines that fit in it are kept (one at the
+    // least), the last of them ending in "…" where the text went on.
+    static wxString WrapText(const wxWindow* window, const wxString& text, int width, const wxFont& font, SIZE* size,
+                             int maxHeight = 0);
 
 protected:
     // Runs once the controls exist, before the box is shown: fits the extra control (in the subclass), then

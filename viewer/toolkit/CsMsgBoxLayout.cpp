@@ -15,10 +15,10 @@ void Offset(RECT& rect, int dx, int dy)
 } // namespace
 
 CsMsgBoxGeometry CsMsgBoxLayout::Base(const MeasureText& measureText, const SIZE& iconSize, int buttonCount,
-                                      const SIZE& buttonSize)
+                                      const SIZE& buttonSize, int textWidthLimit)
 {
     CsMsgBoxGeometry geometry;
-    const SIZE text = measureText(kTextWidthLimit);
+    const SIZE text = measureText(textWidthLimit);
     const int textLeft = kMargin + (iconSize.cx > 0 ? iconSize.cx + kIconGap : 0);
     geometry.icon = RECT{kMargin, kMargin, kMargin + iconSize.cx, kMargin + iconSize.cy};
     geometry.text = RECT{textLeft, kMargin, textLeft + text.cx, kMargin + text.cy};

@@ -35,11 +35,11 @@ public:
     static constexpr int kMinButtonWidth = 88;
     static constexpr int kTextWidthLimit = 420;
 
-    // The plain box: text measured with MeasureText at the width limit, the icon (0 x 0 for none) left of
-    // it, the buttons of equal size in a row at the right under both; the band starts one margin above the
-    // buttons, as far as they keep from the bottom.
+    // The plain box: text measured with MeasureText at textWidthLimit (kTextWidthLimit, or less where the screen
+    // has less room), the icon (0 x 0 for none) left of it, the buttons of equal size in a row at the right under
+    // both; the band starts one margin above the buttons, as far as they keep from the bottom.
     static CsMsgBoxGeometry Base(const MeasureText& measureText, const SIZE& iconSize, int buttonCount,
-                                 const SIZE& buttonSize);
+                                 const SIZE& buttonSize, int textWidthLimit = kTextWidthLimit);
     // Band top = first button's top - (box bottom - first button's bottom).
     static int MeasureBand(const CsMsgBoxGeometry& geometry);
 

@@ -59,7 +59,7 @@ TEST(CsISDOCResMgrTest, LoadsBothLanguagesFromBesideTheLibrary)
     const std::map<unsigned, std::string> arguments = {
         {1560, "%s%d"}, {1561, "%s"},   {1562, "%s%s"}, {1563, "%s%s%s"}, {1564, "%s"},   {1565, "%s"}, {1566, "%s"},
         {1567, "%s"},   {1574, "%d%d"}, {1586, "%s"},   {1587, "%s%s"},   {1589, "%s%s"}, {1590, "%s"}, {1700, "%s"},
-        {1701, "%s"},   {1705, "%s"},   {1707, "%s"},   {1708, "%s"},     {1709, "%s"}};
+        {1701, "%s"},   {1705, "%s"},   {1707, "%s"},   {1708, "%s"},     {1709, "%s%s"}};
     auto specifiers = [](const CString& text)
     {
         std::string found;

@@ -721,9 +721,15 @@ TEST_F(CsLectorixTest, RefusalsOfTheProgramsOwnLimitsSayWhichLimit)
          "<?xml version=\"1.0\" encoding=\"windows-1250\"?>" + root + "><Note>\x98</Note></Invoice>", Text(1706)},
         {"more distinct names than the bound", names + "</Invoice>", limit(1707, "30\u00A0000")},
         {"more ID attributes than the bound", ids + "</Invoice>", limit(1708, "20\u00A0000")},
-        // Said as how long an invoice the program shows.
+        // Said as what is counted, beside an invoice of about as many.
         {"more nodes than the bound", nodes + "</Invoice>",
-         limit(1709, CsRefusalTexts::Grouped(CsRefusalTexts::GetLineLimit()).GetString())},
+         [&]
+         {
+             CString text;
+             text.Format(Text(1709).c_str(), "2\u00A0450\u00A0000",
+                         CsRefusalTexts::Grouped(CsRefusalTexts::GetLineLimit()).GetString());
+             return std::string(text.GetString());
+         }()},
     };
     for (const auto& c : cases)
     {

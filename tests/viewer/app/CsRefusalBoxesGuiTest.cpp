@@ -23,9 +23,12 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wx/button.h>
+#include <wx/display.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -397,6 +400,121 @@ TEST_F(GuiRefusalBoxes, AFindingsCharactersShowInTheBoxAsInTheRecords)
             EXPECT_NE(std::string::npos, reason.find(refused.quoted)) << reason;
             EXPECT_EQ(OneLine(statement + "\n\n" + reason), OneLine(boxes.m_lstTexts[0]));
         }
+    }
+    AnswerBoxes(true);
+    boxes.Unregister();
+}
+
+namespace
+{
+// Where the program's boxes stood once on the screen: each one's text as GTK draws it, its frame, its buttons and the
+// work area of its display, all in screen coordinates; then OK.
+class PlacedBoxes : public wxModalDialogHook
+{
+public:
+    struct Place
+    {
+        std::string strText;
+        wxRect box;
+        std::vector<wxRect> buttons;
+        wxRect area;
+    };
+    std::vector<Place> m_lstPlaces;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<CQvnMsgBox*>(dialog);
+        if (box == nullptr)
+        {
+            return wxID_NONE;
+        }
+        box->CallAfter(
+            [this, box]()
+            {
+                PumpUntil([box] { return box->IsShownOnScreen(); });
+                Place place;
+                GtkWidget* label = box->GetTextControl()->GetHandle();
+                place.strText = GTK_IS_LABEL(label) ? gtk_label_get_text(GTK_LABEL(label)) : "no label";
+                place.box = box->GetScreenRect();
+                for (wxWindow* child : box->GetChildren())
+                {
+                    if (dynamic_cast<wxButton*>(child) != nullptr)
+                    {
+                        place.buttons.push_back(child->GetScreenRect());
+                    }
+                }
+                const int display = wxDisplay::GetFromWindow(box);
+                place.area = wxDisplay(display != wxNOT_FOUND ? static_cast<unsigned>(display) : 0u).GetClientArea();
+                m_lstPlaces.push_back(place);
+                box->EndModal(IDOK);
+            });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// The bytes of the text's longest run of one character.
+std::size_t LongestRun(const std::string& text, char c)
+{
+    std::size_t longest = 0;
+    std::size_t run = 0;
+    for (const char each : text)
+    {
+        run = each == c ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+} // namespace
+
+// Every box fits the screen, whatever the file gives it to quote: a schema's finding on an amount of two million
+// digits, and a root element whose name and namespace are words of 3,000 letters, each quoted cut with "…". Each box,
+// with all its buttons, lies within the work area of its display, the long words broken across its lines; on a screen
+// smaller than the usual box too (a ctest entry of its own), where the text keeps the lines that fit.
+TEST_F(GuiRefusalBoxes, EveryBoxFitsTheScreenWhateverItQuotes)
+{
+    const AppTest::ScratchFolder scratch;
+    std::string xml = AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc"));
+    const std::size_t amount = xml.find("<LineExtensionAmount>") + std::string("<LineExtensionAmount>").size();
+    xml.replace(amount, xml.find('<', amount) - amount, std::string(2000000, '9'));
+    const struct
+    {
+        const char* name;
+        std::string strFile;
+        char cRun; // the character of the long word quoted
+    } cases[] = {
+        {"an amount of two million digits", scratch.Write("dlouha-castka.isdoc", xml), '9'},
+        {"a root element of a long name",
+         scratch.Write("dlouhy-koren.isdoc",
+                       "<" + std::string(3000, 'x') + " xmlns=\"urn:" + std::string(3000, 'y') + "\"/>"),
+         'x'},
+    };
+    PlacedBoxes boxes;
+    boxes.Register();
+    AnswerBoxes(false);
+    g_pApp->SetLanguage(CsReaderLanguage::Czech);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        boxes.m_lstPlaces.clear();
+        g_pApp->OpenFile(CString(c.strFile.c_str()));
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.m_lstPlaces.empty(); })) << "no box";
+        const PlacedBoxes::Place& place = boxes.m_lstPlaces.front();
+        SCOPED_TRACE(place.strText);
+        EXPECT_TRUE(place.area.Contains(place.box))
+            << "box " << place.box.x << "," << place.box.y << " " << place.box.width << "x" << place.box.height
+            << " on " << place.area.width << "x" << place.area.height;
+        ASSERT_FALSE(place.buttons.empty());
+        for (const wxRect& button : place.buttons)
+        {
+            EXPECT_TRUE(place.box.Contains(button) && place.area.Contains(button))
+                << "button at " << button.x << "," << button.y;
+        }
+        // The quoted word is there, broken into lines, and no more of it than a quote takes.
+        EXPECT_NE(std::string::npos, place.strText.find(std::string(8, c.cRun)));
+        EXPECT_GT(100u, LongestRun(place.strText, c.cRun));
+        EXPECT_NE(std::string::npos, place.strText.find("\xE2\x80\xA6")) << "the value is not cut";
     }
     AnswerBoxes(true);
     boxes.Unregister();
