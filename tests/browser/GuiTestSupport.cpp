@@ -35,14 +35,14 @@ void EnsureStarted()
 }
 
 // The browser's tests leave the toolkit's queued events to its idle handler.
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs, const char* file, int line)
 {
-    return GuiPump::PumpUntil(condition, timeoutMs, false);
+    return GuiPump::PumpUntil(condition, timeoutMs, false, file, line);
 }
 
-void Pump(int ms)
+void Pump(int ms, const char* file, int line)
 {
-    GuiPump::Pump(ms, false);
+    GuiPump::Pump(ms, false, file, line);
 }
 
 wxFrame* MakeFrame()
