@@ -22,21 +22,7 @@ constexpr int WaitLimitMs = static_cast<int>(GuiWatchdog::WaitSeconds * 1000);
 inline bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = WaitLimitMs, bool toolkitQueue = true,
                       const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    // A wait inside another's condition (a script's answer) names itself, then the outer one again.
-    struct Place
-    {
-        Place(const char* file, int line)
-            : m_strBefore(GuiWatchdog::detail::g_szWaiting, GuiWatchdog::detail::g_nWaiting)
-        {
-            GuiWatchdog::Waiting(file, line);
-        }
-        ~Place()
-        {
-            const std::size_t n = m_strBefore.copy(GuiWatchdog::detail::g_szWaiting, m_strBefore.size());
-            GuiWatchdog::detail::g_nWaiting = n;
-        }
-        std::string m_strBefore;
-    } place(file, line);
+    const GuiWatchdog::WaitingAt place(file, line);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition())
     {

@@ -32,7 +32,8 @@ wxFrame* MakeFrame();
 // The browser's page window (its first child), or null.
 wxWebView* GetPageWindow(CsWebBrowser& browser);
 // The result of a script run in the page, as text; a script that fails fails the test (and gives an empty text).
-std::string RunScript(CsWebBrowser& browser, const std::string& script);
+std::string RunScript(CsWebBrowser& browser, const std::string& script, const char* file = __builtin_FILE(),
+                      int line = __builtin_LINE());
 
 // A page with Czech text and title "Faktura č. 1" that echoes every web message back as {"echo": data}; the
 // message "bad" makes it post a function (which has no JSON form) and then "after", the message "ask" makes it

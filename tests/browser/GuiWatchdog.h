@@ -102,6 +102,23 @@ inline void Waiting(const char* file, int line)
     detail::g_nWaiting = n < 0 ? 0 : std::min(sizeof detail::g_szWaiting - 1, static_cast<std::size_t>(n));
 }
 
+// Names the place of a wait while it lives, then the one it was inside again (a script's answer awaited in another
+// wait's condition).
+class WaitingAt
+{
+public:
+    WaitingAt(const char* file, int line) : m_strBefore(detail::g_szWaiting, detail::g_nWaiting)
+    {
+        Waiting(file, line);
+    }
+    ~WaitingAt() { detail::g_nWaiting = m_strBefore.copy(detail::g_szWaiting, m_strBefore.size()); }
+    WaitingAt(const WaitingAt&) = delete;
+    WaitingAt& operator=(const WaitingAt&) = delete;
+
+private:
+    std::string m_strBefore;
+};
+
 // Starts the watchdog once per process, from a GUI test's (or its suite's) set-up; later calls do nothing. The
 // program's name starts its message.
 inline void Start(const char* program)
