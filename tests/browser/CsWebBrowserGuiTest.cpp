@@ -424,9 +424,12 @@ TEST_F(GuiBrowserMessages, BadMessagesAreDropped)
     browser->SendJsonWebMessage(CString("{not json"));
     browser->SendStringWebMessage("bad");
     ASSERT_TRUE(WaitForMessages(2));
-    Pump(300);
-    EXPECT_EQ(m_nMessages, 2);
     EXPECT_STREQ(browser->GetWebMessage().GetString(), "\"after\"");
+    // Nothing else of them comes later: the answer to a message sent now is the next one, however slow the page.
+    browser->SendStringWebMessage("last");
+    ASSERT_TRUE(WaitForMessages(3));
+    EXPECT_EQ(m_nMessages, 3);
+    EXPECT_STREQ(browser->GetWebMessage().GetString(), R"({"echo":"last"})");
 }
 
 TEST_F(GuiBrowserMessages, DisabledPopupsAnswerAtOnce)
