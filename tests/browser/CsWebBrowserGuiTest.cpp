@@ -424,9 +424,12 @@ TEST_F(GuiBrowserMessages, BadMessagesAreDropped)
     browser->SendJsonWebMessage(CString("{not json"));
     browser->SendStringWebMessage("bad");
     ASSERT_TRUE(WaitForMessages(2));
-    Pump(300);
-    EXPECT_EQ(m_nMessages, 2);
     EXPECT_STREQ(browser->GetWebMessage().GetString(), "\"after\"");
+    // Nothing else of them comes later: the answer to a message sent now is the next one, however slow the page.
+    browser->SendStringWebMessage("last");
+    ASSERT_TRUE(WaitForMessages(3));
+    EXPECT_EQ(m_nMessages, 3);
+    EXPECT_STREQ(browser->GetWebMessage().GetString(), R"({"echo":"last"})");
 }
 
 TEST_F(GuiBrowserMessages, DisabledPopupsAnswerAtOnce)
@@ -804,10 +807,10 @@ std::string AccentedPage()
     return page + "<p>čer<i>ve</i>ná kůň</p></body></html>";
 }
 
-// Runs scripts in the find bar's world until its time runs out.
+// Runs scripts in the find bar's world with the tests' limit of a wait, as long as the longest page needs.
 FindBarProbe::PumpUntil LongPump()
 {
-    return [](const std::function<bool()>& done) { return PumpUntil(done, 60000); };
+    return [](const std::function<bool()>& done) { return PumpUntil(done); };
 }
 } // namespace
 
@@ -844,7 +847,7 @@ TEST_F(GuiBrowserCommands, FindFoldsDiacriticsAndCaseForTheMatchAndTheCount)
     {
         SCOPED_TRACE(item.text);
         text->SetValue(wxString::FromUTF8(item.text));
-        ASSERT_TRUE(PumpUntil([&] { return count->GetLabel() == wxString::FromUTF8(item.counted); }, 60000))
+        ASSERT_TRUE(PumpUntil([&] { return count->GetLabel() == wxString::FromUTF8(item.counted); }))
             << count->GetLabel().utf8_str().data();
         if (*item.selected != '\0')
         {
@@ -945,25 +948,23 @@ TEST_F(GuiBrowserCommands, FindStopsTheCountOfAnEarlierTextAndOfAPageLeft)
     {
         HeldCount held(view, LongPump());
         text->SetValue(wxS("kava"));
-        ASSERT_TRUE(PumpUntil([&] { return held.Reached() && held.Marked(); }, 60000));
+        ASSERT_TRUE(PumpUntil([&] { return held.Reached() && held.Marked(); }));
         EXPECT_EQ(counting(), "1");
         EXPECT_EQ(count->GetLabel(), wxString::FromUTF8("1 / …")) << "no sign of the count running";
         // Nothing to count for the new text: the held count is the earlier text's alone, and goes while held.
         text->SetValue(wxS("kafe"));
-        EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == wxS("0"); }, 60000))
-            << count->GetLabel().utf8_str().data();
-        EXPECT_TRUE(PumpUntil([&] { return counting() == "0"; }, 60000)) << "the earlier count still runs";
+        EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == wxS("0"); })) << count->GetLabel().utf8_str().data();
+        EXPECT_TRUE(PumpUntil([&] { return counting() == "0"; })) << "the earlier count still runs";
         held.Release();
     }
 
     // A count held on a page left: the next page, searched again for the bar's text, shows its own count.
     HeldCount held(view, LongPump());
     text->SetValue(wxS("kun"));
-    ASSERT_TRUE(PumpUntil([&] { return held.Reached() && held.Marked(); }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return held.Reached() && held.Marked(); }));
     EXPECT_EQ(count->GetLabel(), wxString::FromUTF8("1 / …"));
     ASSERT_TRUE(NavigateAndWait(*browser, m_strPage.c_str()));
-    EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == wxS("1 / 3"); }, 60000))
-        << count->GetLabel().utf8_str().data();
+    EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == wxS("1 / 3"); })) << count->GetLabel().utf8_str().data();
 }
 
 // Closing the bar gives its strip back to the page without a frame of nothing (black) between the bar and the page:
@@ -983,7 +984,7 @@ TEST_F(GuiBrowserCommands, ClosingTheFindBarPaintsNoBlackStrip)
             dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), browser));
         ASSERT_TRUE(bar && text && count);
         text->SetValue(wxS("kava"));
-        ASSERT_TRUE(PumpUntil([&] { return count->GetLabel() == wxS("1 / 1000+"); }, 60000))
+        ASSERT_TRUE(PumpUntil([&] { return count->GetLabel() == wxS("1 / 1000+"); }))
             << count->GetLabel().utf8_str().data();
         const wxRect strip = bar->GetRect();
         // The bar's empty middle, and the page's white once the page lies there.
@@ -1002,7 +1003,7 @@ TEST_F(GuiBrowserCommands, ClosingTheFindBarPaintsNoBlackStrip)
         escape.m_keyCode = WXK_ESCAPE;
         bar->GetEventHandler()->ProcessEvent(escape);
         watch();
-        EXPECT_TRUE(PumpUntil([&] { return watch() == 0xffffff && !bar->IsShown(); }, 60000))
+        EXPECT_TRUE(PumpUntil([&] { return watch() == 0xffffff && !bar->IsShown(); }))
             << std::hex << FindBarProbe::ColourOnScreen(browser, spot);
         EXPECT_EQ(page->GetSize().GetHeight(), 600);
         EXPECT_EQ(black, 0) << "black in " << black << " of " << looks << " looks at the strip";

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "GuiWatchdog.h"
+
 #include <glib.h>
 #include <wx/app.h>
 
@@ -12,8 +14,15 @@
 // wait for the toolkit's idle handler, which GLib's loop runs.
 namespace GuiPump
 {
-inline bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000, bool toolkitQueue = true)
+// How long a test waits for an event (GuiWatchdog::WaitSeconds). Tests wait for the event with this limit; a shorter
+// one belongs only to a wait whose end is not asserted.
+constexpr int WaitLimitMs = static_cast<int>(GuiWatchdog::WaitSeconds * 1000);
+
+// The wait's place (file and line, the caller's by default) is what the watchdog names should the test hang in it.
+inline bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = WaitLimitMs, bool toolkitQueue = true,
+                      const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
+    const GuiWatchdog::WaitingAt place(file, line);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition())
     {
@@ -33,8 +42,10 @@ inline bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 20
     return true;
 }
 
-inline void Pump(int ms, bool toolkitQueue = true)
+// Runs the loop for a while: only where nothing is asserted of what it waited for (letting go of what a window
+// closed left queued, a move of the pointer given time to be seen).
+inline void Pump(int ms, bool toolkitQueue = true, const char* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    PumpUntil([] { return false; }, ms, toolkitQueue);
+    PumpUntil([] { return false; }, ms, toolkitQueue, file, line);
 }
 } // namespace GuiPump

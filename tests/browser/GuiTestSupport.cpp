@@ -35,14 +35,14 @@ void EnsureStarted()
 }
 
 // The browser's tests leave the toolkit's queued events to its idle handler.
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs)
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs, const char* file, int line)
 {
-    return GuiPump::PumpUntil(condition, timeoutMs, false);
+    return GuiPump::PumpUntil(condition, timeoutMs, false, file, line);
 }
 
-void Pump(int ms)
+void Pump(int ms, const char* file, int line)
 {
-    GuiPump::Pump(ms, false);
+    GuiPump::Pump(ms, false, file, line);
 }
 
 wxFrame* MakeFrame()
@@ -57,8 +57,10 @@ wxWebView* GetPageWindow(CsWebBrowser& browser)
     return browser.GetChildren().empty() ? nullptr : dynamic_cast<wxWebView*>(browser.GetChildren().front());
 }
 
-std::string RunScript(CsWebBrowser& browser, const std::string& script)
+std::string RunScript(CsWebBrowser& browser, const std::string& script, const char* file, int line)
 {
+    // wx waits for the answer in a loop of its own, without a limit: the watchdog names the wait.
+    const GuiWatchdog::WaitingAt place(file, line);
     wxWebView* page = GetPageWindow(browser);
     wxString output;
     if (!page || !page->RunScript(wxString::FromUTF8(script), &output))

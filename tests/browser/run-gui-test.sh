@@ -1,18 +1,22 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Runs one GUI test command on a virtual X display of its own, with the XDG folders (WebKit's caches and data
-# included) in the given folder of the build tree, emptied first.
-# Usage: run-gui-test.sh <home-folder> <command> [arguments...]
+# included) in the given folder of the build tree, emptied first, inside the CTest entry's limit in seconds.
+# Usage: run-gui-test.sh <seconds> <home-folder> <command> [arguments...]
 set -eu
-# The tests end themselves through their own watchdog; this guards against a hang outside them (the X server). The
-# timeout signals the whole process group: the server and the command go with this script.
+# The limits nest inside the entry's, so that the innermost one says what hung. This script's timeout, 15 s less than
+# the entry's, guards against a hang outside the tests (the X server) and signals the whole process group: the server
+# and the command go with this script, killed 10 s later if they stay. The test program's watchdog
+# (tests/browser/GuiWatchdog.h) ends the process 15 s before that, counted from now rather than from the program's
+# start, which a loaded machine may delay by as much.
 if [ "${VELMORA_GUI_TEST_LIMITED:-}" != 1 ]; then
     export VELMORA_GUI_TEST_LIMITED=1
-    exec timeout -k 10 110 "$0" "$@"
+    exec timeout -k 10 $(($1 - 15)) "$0" "$@"
 fi
 unset VELMORA_GUI_TEST_LIMITED
-home=$1
-shift
+export VELMORA_GUI_PROCESS_END=$(($(date +%s) + $1 - 30))
+home=$2
+shift 2
 # Each run starts on an empty profile: a run cut short by its timeout leaves behind what it put there (an authority in
 # the trusted store, changed settings), and the next run's verdicts must not depend on it.
 rm -rf "$home"

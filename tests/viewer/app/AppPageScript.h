@@ -28,7 +28,8 @@ inline wxWebView* PageWindow(CsWebView& pane)
 // eval(), which the invoice page's content security policy refuses. No answer within the time, or a script that
 // throws, fails the test and gives nothing. The answer's state belongs to WebKit's callback as much as to this call,
 // and the call is cancelled when the wait runs out: an answer that comes later writes into nothing that is gone.
-inline std::optional<std::string> RunPageScript(wxWebView& page, const std::string& script, int timeoutMs = 20000)
+inline std::optional<std::string> RunPageScript(wxWebView& page, const std::string& script,
+                                                int timeoutMs = GuiPump::WaitLimitMs)
 {
     struct Answer
     {

@@ -94,12 +94,14 @@ bool DragFileTo(const std::string& file, int targetX, int targetY)
         XFlush(display);
         done = PumpUntil([&] { return state.pressed; });
     }
+    // The pointer goes past GTK's threshold in steps, each given a moment to start the drag; the drag's start is then
+    // waited for with the tests' limit, however late a loaded machine sees the moves.
     for (int step = 1; done && state.context == nullptr && step <= 10; ++step)
     {
         moveTo(20 + 4 * step, 20 + 4 * step);
-        PumpUntil([&] { return state.context != nullptr; }, 500);
+        Pump(50);
     }
-    done = done && state.context != nullptr;
+    done = done && PumpUntil([&] { return state.context != nullptr; });
     if (done)
     {
         constexpr int steps = 10;

@@ -3,6 +3,8 @@
 // clash with X's macros.
 #include "AppTestWindows.h"
 
+#include "tests/browser/GuiLimits.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -106,7 +108,7 @@ WindowManager::WindowManager()
         m_iPid = 0;
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(GuiLimits::WaitSeconds);
     while (!(m_bRunning = HasWindowManager()) && std::chrono::steady_clock::now() < deadline)
     {
         int status = 0;

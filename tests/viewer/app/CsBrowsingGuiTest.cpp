@@ -1125,9 +1125,9 @@ private:
             }
         }
         g_list_free(windows);
-        // The wait for a size within the screen ends at a limit, which only guards against a hang: the dialog is
-        // measured then as it is.
-        const bool late = std::chrono::steady_clock::now() > m_shown + std::chrono::seconds(20);
+        // The wait for a size within the screen ends at the tests' limit of a wait, which only guards against a hang:
+        // the dialog is measured then as it is.
+        const bool late = std::chrono::steady_clock::now() > m_shown + std::chrono::seconds(GuiLimits::WaitSeconds);
         if (question != nullptr && (Fits(question) || late))
         {
             Note("replace question", question);

@@ -262,8 +262,7 @@ protected:
                 pane = Child().GetISDOCPane();
                 return !g_pApp->IsOpening() && pane != nullptr && pane == Child().GetDocumentPane() &&
                        !pane->IsPreparingPage() && pane->GetBrowser() != nullptr && !pane->GetBrowser()->IsNavigating();
-            },
-            60000);
+            });
         EXPECT_TRUE(settled) << "the invoice pane did not settle";
         return settled ? pane : nullptr;
     }
@@ -311,8 +310,7 @@ protected:
                 return !page.empty() && browser != nullptr && !browser->IsNavigating() &&
                        AppGuiTest::PageWindow(*status) != nullptr &&
                        std::string(browser->GetLocationURL().GetString()).find(page) != std::string::npos;
-            },
-            60000);
+            });
         EXPECT_TRUE(shown) << "the status pane does not show its records";
         if (!shown)
         {

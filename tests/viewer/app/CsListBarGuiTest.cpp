@@ -1168,8 +1168,7 @@ TEST_F(GuiListBar, PictureAttachmentsAreDrawnInThePane)
             {
                 shown = PixelsOnScreen(pane, rect);
                 return shown.IsOk() && Near(shown, 20, 40, red) && Near(shown, 100, 40, blue);
-            },
-            5000);
+            });
         ASSERT_TRUE(shown.IsOk());
         EXPECT_TRUE(Near(shown, 20, 40, red))
             << int(shown.GetRed(20, 40)) << "," << int(shown.GetGreen(20, 40)) << "," << int(shown.GetBlue(20, 40));
@@ -1252,8 +1251,7 @@ TEST_F(GuiListBar, APictureOverTheLimitSaysWhyInThePane)
                 }
             }
             return dark;
-        },
-        5000);
+        });
     EXPECT_TRUE(dark) << "the text was not drawn";
     EXPECT_TRUE(pane->GetClientRect().Contains(label->GetRect()));
     wxString text = label->GetLabel();

@@ -980,7 +980,7 @@ TEST_F(GuiOpenRoad, QuickClicksInTheFolderTreeShowTheLastFileEverywhere)
             // At a user's pace the next click comes while this file is being read: its page is under way.
             if (!queued && i + 1 < points.size())
             {
-                EXPECT_TRUE(PumpUntil([&] { return held.Held() == static_cast<int>(i) + 1; }, 30000))
+                EXPECT_TRUE(PumpUntil([&] { return held.Held() == static_cast<int>(i) + 1; }))
                     << files[i] << " is not being read";
             }
         }
@@ -1010,13 +1010,13 @@ TEST_F(GuiOpenRoad, QuickClicksInTheFolderTreeShowTheLastFileEverywhere)
                 EXPECT_EQ(std::string::npos, text.find("b-tisic")) << text;
             }
         };
-        EXPECT_TRUE(PumpUntil(lastEverywhere, 30000)) << "the package is not what the window shows";
+        EXPECT_TRUE(PumpUntil(lastEverywhere)) << "the package is not what the window shows";
         checkLast();
         const std::vector<std::string> records = recordTexts();
 
         // The invoices' pages go on, and their readings end: nothing changes.
         held.Open();
-        EXPECT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }, 30000));
+        EXPECT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }));
         Pump(300);
         EXPECT_TRUE(lastEverywhere());
         checkLast();
@@ -1144,7 +1144,7 @@ TEST_F(GuiOpenRoad, TheWindowAnswersWhileF5ReadsALongFile)
         g_pApp->OpenFile(CString(file.file->c_str()));
         ASSERT_TRUE(g_pApp->GetReader()->IsLoaded());
         const std::string id = file.id;
-        ASSERT_TRUE(PumpUntil([&id] { return PageReads(id); }, 40000));
+        ASSERT_TRUE(PumpUntil([&id] { return PageReads(id); }));
         const HeldReportCore core;
         XsltHold::Gate gate;
         std::atomic<int> onWindowThread(0);
@@ -1166,7 +1166,7 @@ TEST_F(GuiOpenRoad, TheWindowAnswersWhileF5ReadsALongFile)
         wxUIActionSimulator input;
         Focus(PageOf(Child().GetISDOCPane()));
         input.Char(WXK_F5);
-        ASSERT_TRUE(PumpUntil([&] { return gate.Held() == 1; }, 40000)) << "F5 made no page on a worker";
+        ASSERT_TRUE(PumpUntil([&] { return gate.Held() == 1; })) << "F5 made no page on a worker";
         bool answered = false;
         g_pApp->CallAfter([&answered] { answered = true; });
         EXPECT_TRUE(PumpUntil([&] { return answered; })) << "the window does not answer";
@@ -1178,11 +1178,10 @@ TEST_F(GuiOpenRoad, TheWindowAnswersWhileF5ReadsALongFile)
             {
                 CsISDOCView* pane = Child().GetISDOCPane();
                 return !g_pApp->IsOpening() && pane != nullptr && pane->GetRenderedPage() != before && PageReads(id);
-            },
-            40000));
+            }));
         EXPECT_EQ(0, onWindowThread.load());
         EXPECT_TRUE(g_messages.empty());
-        EXPECT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }, 40000));
+        EXPECT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }));
     }
     g_pApp->CloseDocument(TRUE);
     std::filesystem::remove(package);

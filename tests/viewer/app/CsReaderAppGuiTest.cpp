@@ -258,11 +258,11 @@ std::pair<wxTextCtrl*, wxStaticText*> OpenFindBar(CsISDOCView& pane)
 void CheckFindMarksItsMatchAsTyped(CsISDOCView& pane, bool source)
 {
     SCOPED_TRACE(source ? "source page" : "report page");
-    const auto pump = [](const std::function<bool()>& done) { return PumpUntil(done, 60000); };
+    const auto pump = [](const std::function<bool()>& done) { return PumpUntil(done); };
     if (source)
     {
         ClickSourceButton(pane);
-        ASSERT_TRUE(PumpUntil([&] { return ShowsFile(pane, pane.GetSourcePage(), "InvoicedQuantity"); }, 60000));
+        ASSERT_TRUE(PumpUntil([&] { return ShowsFile(pane, pane.GetSourcePage(), "InvoicedQuantity"); }));
     }
     wxWebView* page = PageWindow(pane);
     ASSERT_NE(nullptr, page);
@@ -273,8 +273,7 @@ void CheckFindMarksItsMatchAsTyped(CsISDOCView& pane, bool source)
             return FindBarProbe::RunInFindWorld(static_cast<WebKitWebView*>(page->GetNativeBackend()),
                                                 "document.readyState", pump) == "complete" &&
                    !pane.GetBrowser()->IsNavigating();
-        },
-        60000));
+        }));
     // Named variables rather than a structured binding, which clang 14 does not let a lambda capture.
     const std::pair<wxTextCtrl*, wxStaticText*> findBar = OpenFindBar(pane);
     wxTextCtrl* const text = findBar.first;
@@ -284,26 +283,25 @@ void CheckFindMarksItsMatchAsTyped(CsISDOCView& pane, bool source)
     text->Clear();
     auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend());
     FindBarProbe::RunInFindWorld(view, "window.getSelection().removeAllRanges(), 'none'", pump);
-    ASSERT_TRUE(PumpUntil([&] { return FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour) < 40; }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour) < 40; }));
     FindBarProbe::HeldCount held(view, pump);
     const long before = FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour);
     text->AppendText(wxS("k"));
     text->AppendText(wxS("s"));
-    ASSERT_TRUE(PumpUntil([&] { return held.Reached() && held.Marked(); }, 60000))
+    ASSERT_TRUE(PumpUntil([&] { return held.Reached() && held.Marked(); }))
         << "the count did not wait for the painted mark; the bar says " << count->GetLabel().utf8_str();
     EXPECT_TRUE(PumpUntil([&] { return FindBarProbe::PixelsOnScreen(page, FindBarProbe::MatchColour) > before + 40; }))
         << "no match is marked on the screen";
     EXPECT_EQ(wxString::FromUTF8("1 / …"), count->GetLabel()) << "the count came while held";
     held.Release();
-    EXPECT_TRUE(PumpUntil([&] { return count->GetLabel().StartsWith(wxS("1 / ")); }, 60000))
-        << count->GetLabel().utf8_str();
+    EXPECT_TRUE(PumpUntil([&] { return count->GetLabel().StartsWith(wxS("1 / ")); })) << count->GetLabel().utf8_str();
     // The next page is searched from a closed bar: an open one searches a new page again for its text by itself, and
     // that mark could stand on the screen before the typed one.
     wxWindow* bar = text->GetParent();
     wxCommandEvent close(wxEVT_BUTTON, wxID_CLOSE);
     close.SetEventObject(bar);
     bar->GetEventHandler()->ProcessEvent(close);
-    EXPECT_TRUE(PumpUntil([bar] { return !bar->IsShown(); }, 60000));
+    EXPECT_TRUE(PumpUntil([bar] { return !bar->IsShown(); }));
 }
 
 // Opens an invoice of the given number of lines and shows its report page.
@@ -312,7 +310,7 @@ CsISDOCView* OpenGeneratedInvoice(const char* name, int lines)
     const std::string file = g_pFolder->Write(name, InvoiceGenerator::Make602(lines));
     g_pApp->OpenFile(CString(file));
     CsISDOCView* pane = g_pApp->GetActiveChildFrame()->GetISDOCPane();
-    if (pane == nullptr || !PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000))
+    if (pane == nullptr || !PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }))
     {
         return nullptr;
     }
@@ -336,7 +334,7 @@ TEST_F(GuiReaderApp, FindMarksItsMatchAsTypedOnALongSourcePage)
     ASSERT_NE(nullptr, pane);
     CheckFindMarksItsMatchAsTyped(*pane, true);
     ClickSourceButton(*pane);
-    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }));
 }
 
 // On both pages of an invoice a word typed without its diacritics, or in capitals, finds and counts what the accented
@@ -357,7 +355,7 @@ TEST_F(GuiReaderApp, FindIgnoresDiacriticsOnBothPages)
         if (source)
         {
             ClickSourceButton(*pane);
-            ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "InvoicedQuantity"); }, 60000));
+            ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "InvoicedQuantity"); }));
         }
         wxString counted;
         for (const char* word : {"Šroubovák", "sroubovak", "SROUBOVAK", "šróubovak"})
@@ -369,8 +367,7 @@ TEST_F(GuiReaderApp, FindIgnoresDiacriticsOnBothPages)
                 {
                     return count->GetLabel().StartsWith(wxS("1 / ")) &&
                            !count->GetLabel().Contains(wxString::FromUTF8("…"));
-                },
-                60000))
+                }))
                 << count->GetLabel().utf8_str();
             if (counted.empty())
             {
@@ -379,7 +376,7 @@ TEST_F(GuiReaderApp, FindIgnoresDiacriticsOnBothPages)
             EXPECT_EQ(counted, count->GetLabel());
         }
         text->SetValue(wxS("xylofon"));
-        EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == notFound; }, 60000)) << count->GetLabel().utf8_str();
+        EXPECT_TRUE(PumpUntil([&] { return count->GetLabel() == notFound; })) << count->GetLabel().utf8_str();
     }
 }
 
@@ -390,7 +387,7 @@ TEST_F(GuiReaderApp, FindMarksItsMatchAsTypedOnEveryPageOfASmallInvoice)
     CheckFindMarksItsMatchAsTyped(*pane, false);
     CheckFindMarksItsMatchAsTyped(*pane, true);
     ClickSourceButton(*pane);
-    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }, 60000));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "Šroubovák"); }));
 }
 
 // The find bar speaks of the page shown: after a switch to the source page, back, or to another document it searches
@@ -476,8 +473,7 @@ TEST_F(GuiReaderApp, PreparingAPageShowsThatTheProgramIsAtWork)
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
     // Shown, and the pane no longer busy with it (the open's page ends the busy state as it arrives).
-    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "") && !pane->IsPreparingPage(); },
-                          60000));
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "") && !pane->IsPreparingPage(); }));
     wxFrame* frame = g_pApp->GetMainFrame();
     ASSERT_NE(nullptr, frame->GetStatusBar());
     const auto statusLine = [frame] { return std::string(frame->GetStatusBar()->GetStatusText().utf8_str()); };
@@ -495,7 +491,7 @@ TEST_F(GuiReaderApp, PreparingAPageShowsThatTheProgramIsAtWork)
         EXPECT_EQ("Připravuje se stránka…", statusLine());
         const CString target = toSource ? pane->GetSourcePage() : pane->GetRenderedPage();
         const std::string name = std::string(target.GetString()).substr(CsTempFolder::GetPath().GetLength());
-        ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); }, 60000)) << "still busy";
+        ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); })) << "still busy";
         // Ended by the page itself.
         EXPECT_NE(std::string::npos, PageUrl(*pane).find(name)) << PageUrl(*pane);
         EXPECT_FALSE(wxIsBusy());
@@ -505,12 +501,12 @@ TEST_F(GuiReaderApp, PreparingAPageShowsThatTheProgramIsAtWork)
     pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
     pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
     EXPECT_TRUE(wxIsBusy());
-    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); }, 60000)) << "still busy";
+    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); })) << "still busy";
     EXPECT_FALSE(pane->GetBrowser()->IsNavigating()) << "no longer busy while the page still loads";
     EXPECT_FALSE(pane->IsSourceMode());
     EXPECT_FALSE(wxIsBusy());
     EXPECT_EQ("", statusLine());
-    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), ""); }, 60000));
+    EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), ""); }));
     EXPECT_FALSE(pane->IsPreparingPage());
 }
 
@@ -561,7 +557,7 @@ TEST_F(GuiReaderApp, AnOpenShowsThatTheProgramIsAtWorkUntilItsPageHasCome)
     EXPECT_TRUE(wxIsBusy());
     EXPECT_EQ("Otevírá se soubor…", statusLine());
     // The statement that the file is no ISDOC document comes from its reading; the failed open's message after it.
-    ASSERT_TRUE(PumpUntil([&] { return watcher.linesAtBoxes.size() == 2 && !g_pApp->IsOpening(); }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return watcher.linesAtBoxes.size() == 2 && !g_pApp->IsOpening(); }));
     EXPECT_EQ("Otevírá se soubor…", watcher.linesAtBoxes[0]);
     EXPECT_TRUE(watcher.busyAtBoxes[0]);
     EXPECT_EQ("", statusLine());
@@ -589,7 +585,7 @@ TEST_F(GuiReaderApp, AnOpenShowsThatTheProgramIsAtWorkUntilItsPageHasCome)
     watcher.file = g_pFolder->Write("otevreny.isdoc", InvoiceGenerator::Make602(2000));
     open();
     EXPECT_TRUE(wxIsBusy());
-    ASSERT_TRUE(PumpUntil([&] { return !g_pApp->IsOpening(); }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return !g_pApp->IsOpening(); }));
     CsOpenTrace::SetObserver(nullptr);
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
@@ -598,7 +594,7 @@ TEST_F(GuiReaderApp, AnOpenShowsThatTheProgramIsAtWorkUntilItsPageHasCome)
     EXPECT_TRUE(atOpened[0].bPreparing);
     EXPECT_TRUE(atOpened[0].bBusy);
     EXPECT_EQ("Připravuje se stránka…", atOpened[0].strLine);
-    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); }, 60000)) << "still busy";
+    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); })) << "still busy";
     EXPECT_TRUE(ShowsFile(*pane, pane->GetRenderedPage(), ""));
     EXPECT_FALSE(wxIsBusy());
     EXPECT_EQ("", statusLine());
@@ -612,8 +608,7 @@ TEST_F(GuiReaderApp, PrintingShowsThatTheProgramIsAtWorkUntilThePageIsPrinted)
     g_pApp->OpenFile(CString(g_pFolder->Write("tisk.isdoc", InvoiceGenerator::Make602(200))));
     CsISDOCView* pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
-    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "") && !pane->IsPreparingPage(); },
-                          60000));
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "") && !pane->IsPreparingPage(); }));
     wxFrame* frame = g_pApp->GetMainFrame();
     const auto statusLine = [frame] { return std::string(frame->GetStatusBar()->GetStatusText().utf8_str()); };
     const std::string pdf = g_pFolder->Path() + "/tisk.pdf";
@@ -635,11 +630,11 @@ TEST_F(GuiReaderApp, PrintingShowsThatTheProgramIsAtWorkUntilThePageIsPrinted)
     wxCommandEvent command(wxEVT_MENU, ReaderCommand::WxId(ReaderCommand::Print));
     frame->GetEventHandler()->ProcessEvent(command);
     // The page asks for its printing once its script has run.
-    ASSERT_TRUE(PumpUntil([&] { return pane->IsPrinting(); }, 60000)) << "the page did not ask to be printed";
+    ASSERT_TRUE(PumpUntil([&] { return pane->IsPrinting(); })) << "the page did not ask to be printed";
     EXPECT_EQ("", lineAtOk);
     EXPECT_TRUE(wxIsBusy());
     EXPECT_EQ("Tiskne se…", statusLine());
-    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPrinting(); }, 60000)) << "still printing";
+    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPrinting(); })) << "still printing";
     CsWebView::SetPrintDialogAnswerer(nullptr);
     EXPECT_FALSE(wxIsBusy());
     EXPECT_EQ("", statusLine());
@@ -685,7 +680,7 @@ TEST_F(GuiReaderApp, AReportPageThatCannotBeWrittenLeavesNothingBusy)
     const std::string path =
         g_pFolder->Write("unwritten.isdoc", AppTest::ReadFile(AppTest::SamplePath("isdoc-pdf_test001.isdoc")));
     // The page of the document shown before, on its way, keeps the pane busy until it has come.
-    ASSERT_TRUE(PumpUntil([] { return !wxIsBusy(); }, 60000));
+    ASSERT_TRUE(PumpUntil([] { return !wxIsBusy(); }));
     {
         NoFileGrows full;
         g_pApp->OpenFile(CString(path));
@@ -707,7 +702,7 @@ TEST_F(GuiReaderApp, AReportPageThatCannotBeWrittenLeavesNothingBusy)
     click.SetEventObject(pane->GetSourceButton());
     pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
     ASSERT_TRUE(pane->IsSourceMode());
-    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); }, 60000)) << "still busy";
+    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); })) << "still busy";
     EXPECT_FALSE(wxIsBusy());
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "class=\"tag\""); }));
 
@@ -727,7 +722,7 @@ TEST_F(GuiReaderApp, AReportPageThatCannotBeWrittenLeavesNothingBusy)
     EXPECT_FALSE(pane->IsSourceMode());
     ASSERT_FALSE(pane->GetRenderedPage().IsEmpty());
     EXPECT_TRUE(wxIsBusy());
-    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); }, 60000)) << "still busy";
+    ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); })) << "still busy";
     EXPECT_FALSE(wxIsBusy());
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
     EXPECT_EQ(1, toldNotWritten());
@@ -1619,8 +1614,7 @@ TEST_F(GuiReaderApp, HelpShowsTheBookOfTheLanguageWithItsPages)
             {
                 return std::string(controller->GetHelpWindow()->GetHtmlWindow()->ToText().utf8_str())
                            .find(book.pageText) != std::string::npos;
-            },
-            5000));
+            }));
         std::vector<std::string> tabs;
         std::function<void(wxWindow*)> findTabs = [&](wxWindow* window)
         {
@@ -1995,7 +1989,7 @@ const char* const SheetScript = R"JS(
 
 // The answer of a script run in the page. A script that fails or gives no answer within the time has failed the
 // test already (AppGuiTest::RunPageScript); its answer is then "<no answer>", which no check takes for the page's.
-std::string ScriptAnswer(wxWebView& page, const std::string& script, int timeoutMs = 60000)
+std::string ScriptAnswer(wxWebView& page, const std::string& script, int timeoutMs = GuiPump::WaitLimitMs)
 {
     return AppGuiTest::RunPageScript(page, script, timeoutMs).value_or("<no answer>");
 }
@@ -2036,7 +2030,7 @@ std::string PrintedText(wxWebView& page, const std::string& pdf)
         new Held(job), +[](gpointer data, GClosure*) { delete static_cast<Held*>(data); }, GConnectFlags(0));
     webkit_print_operation_print(operation);
     g_object_unref(operation);
-    if (!PumpUntil([&] { return job->done; }, 60000) || job->failed)
+    if (!PumpUntil([&] { return job->done; }) || job->failed)
     {
         return std::string();
     }
@@ -2114,7 +2108,7 @@ CString ShowThroughTemplate(CsISDOCView& pane, wxWebView& page, const std::strin
     const std::string name = std::string(file.GetString()).substr(CsTempFolder::GetPath().GetLength());
     const std::string loaded =
         "String(location.href.indexOf('" + name + "') >= 0 && document.readyState === 'complete')";
-    if (!PumpUntil([&] { return ScriptAnswer(page, loaded) == "true"; }, 60000))
+    if (!PumpUntil([&] { return ScriptAnswer(page, loaded) == "true"; }))
     {
         CsTempFolder::DeleteFile(file);
         return CString();
@@ -2203,7 +2197,7 @@ TEST_P(GuiPageWidth, WideInvoicesStandWholeOnTheSheet)
         SCOPED_TRACE(width);
         browser->SetSize(browser->GetPosition().x, browser->GetPosition().y, width, browser->GetSize().y);
         const std::string resized = "String(innerWidth === " + std::to_string(width) + ")";
-        ASSERT_TRUE(PumpUntil([&] { return ScriptAnswer(*shown.page, resized) == "true"; }, 20000))
+        ASSERT_TRUE(PumpUntil([&] { return ScriptAnswer(*shown.page, resized) == "true"; }))
             << "the page never got the width";
         const std::string sheet = ScriptAnswer(*shown.page, SheetScript);
         EXPECT_NE(std::string::npos, sheet.find("\"boxes\":[]")) << sheet;

@@ -548,8 +548,7 @@ TEST_F(GuiReaderCommands, ImportHandsTheDocumentOverOnlyToARunningAccountingSyst
         {
             Command(ReaderCommand::ImportToAccounting);
             return !g_launcher.m_lstOpened.empty();
-        },
-        5000));
+        }));
     std::string encodedFolder;
     for (char c : g_pFolder->Path())
     {

@@ -6,6 +6,7 @@
 #include "bench/InvoiceGenerator.h"
 #include "common/HashAlgorithm.h"
 #include "isdoc/io/CsZipHelper.h"
+#include "tests/browser/GuiWatchdog.h"
 #include "viewer/app/CsOpenTrace.h"
 
 #include <fcntl.h>
@@ -34,9 +35,11 @@ extern char** environ;
 
 namespace
 {
-// Each test runs the program once, or a few times in a row: a limit that a busy machine stays far within, struck
-// before the wrapper's and ctest's, names the test that hung and ends the program it runs.
-constexpr unsigned TestLimitSeconds = 90;
+// Each test runs the program once, or a few times in a row: the GUI tests' limit of a test, struck before the
+// wrapper's and ctest's, names the test that hung and ends the program it runs.
+constexpr unsigned TestLimitSeconds = GuiWatchdog::TestSeconds;
+// A wait for what the program writes, shows or does: the GUI tests' limit of a wait.
+constexpr std::chrono::seconds WaitLimit(GuiWatchdog::WaitSeconds);
 volatile sig_atomic_t g_iProgram = 0;
 char g_testName[256] = {};
 
@@ -209,17 +212,17 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         return run;
     }
     // A program that closed its standard error is ending by itself.
-    if (ReadUntil(fd, run.output, until, std::chrono::seconds(60)))
+    if (ReadUntil(fd, run.output, until, WaitLimit))
     {
         kill(pid, endSignal);
     }
     // Read to its end: the marks of its exit are written to the pipe too.
     int status = 0;
-    if (!WaitForEnd(pid, fd, run.output, status, std::chrono::seconds(60)))
+    if (!WaitForEnd(pid, fd, run.output, status, WaitLimit))
     {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
-        run.output += "\n(still running a minute after the signal)";
+        run.output += "\n(still running " + std::to_string(WaitLimit.count()) + " s after the signal)";
     }
     g_iProgram = 0;
     close(fd);
@@ -437,7 +440,7 @@ struct BoxPlace
 BoxPlace PlaceOfNextBox(unsigned long before)
 {
     BoxPlace place;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
     while (std::chrono::steady_clock::now() < deadline)
     {
         const std::vector<AppTest::ClientWindow> clients = AppTest::StackedClients();
@@ -480,7 +483,7 @@ TEST_F(GuiProgram, MessageBoxesStandAboveTheWindowUnderAWindowManager)
         SCOPED_TRACE(route);
         if (std::string(route) == "drop")
         {
-            ReadUntil(fd, output, "start-up done", std::chrono::seconds(60));
+            ReadUntil(fd, output, "start-up done", WaitLimit);
             ASSERT_NE(std::string::npos, output.find("start-up done")) << output;
             ASSERT_TRUE(AppTest::DragFileTo(refused, 640, 400));
         }
@@ -489,7 +492,7 @@ TEST_F(GuiProgram, MessageBoxesStandAboveTheWindowUnderAWindowManager)
         {
             SCOPED_TRACE(message);
             const std::size_t shown = Occurrences(output, "modal dialog shown");
-            ReadUntil(fd, output, "modal dialog shown", std::chrono::seconds(60), shown + 1);
+            ReadUntil(fd, output, "modal dialog shown", WaitLimit, shown + 1);
             ASSERT_LT(shown, Occurrences(output, "modal dialog shown")) << output;
             const BoxPlace place = PlaceOfNextBox(box);
             ASSERT_NE(0u, place.iBox) << "no message box came";
@@ -501,7 +504,7 @@ TEST_F(GuiProgram, MessageBoxesStandAboveTheWindowUnderAWindowManager)
     }
     kill(pid, SIGTERM);
     int status = 0;
-    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60))) << output;
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, WaitLimit)) << output;
 }
 
 namespace
@@ -510,7 +513,7 @@ namespace
 // none came within the limit, which only guards against a hang.
 AppTest::ClientWindow NextClient(const std::vector<unsigned long>& known)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
     while (std::chrono::steady_clock::now() < deadline)
     {
         for (const AppTest::ClientWindow& client : AppTest::StackedClients())
@@ -530,7 +533,7 @@ AppTest::ClientWindow NextClient(const std::vector<unsigned long>& known)
 // the limit, which only guards against a hang.
 bool BecomesActive(unsigned long window)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
     while (AppTest::ActiveClient() != window)
     {
         if (std::chrono::steady_clock::now() >= deadline)
@@ -546,7 +549,7 @@ bool BecomesActive(unsigned long window)
 // which only guards against a hang.
 bool Gone(unsigned long window)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
     while (std::chrono::steady_clock::now() < deadline)
     {
         const std::vector<AppTest::ClientWindow> clients = AppTest::StackedClients();
@@ -585,13 +588,13 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     std::string output;
     for (const char* mark : {"start-up done", "main window active"})
     {
-        ReadUntil(fd, output, mark, std::chrono::seconds(60));
+        ReadUntil(fd, output, mark, WaitLimit);
         ASSERT_NE(std::string::npos, output.find(mark)) << output;
     }
     const AppTest::ClientWindow window = NextClient({});
     ASSERT_NE(0u, window.iId) << "the main window is not managed";
     ASSERT_TRUE(AppTest::PressKeys({"Control_L", "o"}));
-    ReadUntil(fd, output, "modal dialog shown", std::chrono::seconds(60));
+    ReadUntil(fd, output, "modal dialog shown", WaitLimit);
     ASSERT_NE(std::string::npos, output.find("modal dialog shown")) << output;
     // The dialog on the screen, with its folder listed.
     const unsigned long dialog = PlaceOfNextBox(0).iBox;
@@ -600,7 +603,7 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     ASSERT_TRUE(BecomesActive(dialog)) << "the open dialog does not take the keys";
     ASSERT_TRUE(AppTest::PressKeys({"Escape"}));
     // Keys reach the main window once it is active again.
-    ReadUntil(fd, output, "main window active", std::chrono::seconds(60), 2);
+    ReadUntil(fd, output, "main window active", WaitLimit, 2);
     ASSERT_EQ(2u, Occurrences(output, "main window active")) << output;
 
     // GTK's own warnings; dconf's say only that this display has no session bus to keep the dialog's settings.
@@ -613,19 +616,19 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     {
         const std::size_t shown = Occurrences(output, "menu shown");
         ASSERT_TRUE(AppTest::PressKeys({key}));
-        ReadUntil(fd, output, "menu shown", std::chrono::seconds(60), shown + 1);
+        ReadUntil(fd, output, "menu shown", WaitLimit, shown + 1);
         ASSERT_LT(shown, Occurrences(output, "menu shown")) << output;
     }
     ASSERT_TRUE(AppTest::PressKeys({"Up"}));
     ASSERT_TRUE(AppTest::PressKeys({"Return"}));
-    ReadUntil(fd, output, "modal dialog shown", std::chrono::seconds(60), dialogs + 1);
+    ReadUntil(fd, output, "modal dialog shown", WaitLimit, dialogs + 1);
     ASSERT_LT(dialogs, Occurrences(output, "modal dialog shown")) << output;
     const AppTest::ClientWindow about = NextClient({window.iId});
     ASSERT_NE(0u, about.iId) << "the About box did not come";
     EXPECT_LE(OffCentre(about, window), 40) << about.iX << "," << about.iY;
     ASSERT_TRUE(BecomesActive(about.iId)) << "the About box does not take the keys";
     ASSERT_TRUE(AppTest::PressKeys({"Escape"}));
-    ReadUntil(fd, output, "main window active", std::chrono::seconds(60), 3);
+    ReadUntil(fd, output, "main window active", WaitLimit, 3);
     ASSERT_EQ(3u, Occurrences(output, "main window active")) << output;
 
     // The help window, closed by each of its keys, then left open for the end. A program that fell over on the way
@@ -657,7 +660,7 @@ TEST_F(GuiProgram, AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)
     ReadUntil(fd, output, "", std::chrono::seconds(2));
     kill(pid, SIGTERM);
     int status = 0;
-    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60))) << output;
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, WaitLimit)) << output;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
                               : "signal " + std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0))
@@ -682,18 +685,18 @@ TEST_F(GuiProgram, ALongInvoiceItsSourcePageAndTheExitReportNoFault)
     std::string output;
     for (const char* mark : {"main window active", "pane 4 loaded"})
     {
-        ReadUntil(fd, output, mark, std::chrono::seconds(80));
+        ReadUntil(fd, output, mark, WaitLimit);
         ASSERT_NE(std::string::npos, output.find(mark)) << output;
     }
     // Without a window manager the window stands at the screen's top left corner, its page right of the list bar.
     ASSERT_TRUE(AppTest::ClickAt(700, 300));
     ASSERT_TRUE(AppTest::PressKeys({"Tab"}));
     ASSERT_TRUE(AppTest::PressKeys({"space"}));
-    ReadUntil(fd, output, "pane 4 loaded", std::chrono::seconds(80), 2);
+    ReadUntil(fd, output, "pane 4 loaded", WaitLimit, 2);
     ASSERT_EQ(2u, Occurrences(output, "pane 4 loaded")) << output;
     ASSERT_TRUE(AppTest::PressKeys({"Alt_L", "F4"}));
     int status = 0;
-    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(80))) << output;
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, WaitLimit)) << output;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     EXPECT_NE(std::string::npos, output.find("normal exit")) << output;
     EXPECT_EQ(std::vector<std::string>{}, FaultsIn(output)) << output;
@@ -718,12 +721,12 @@ TEST_F(GuiProgram, TheRefusalBoxesAtStartUpStandCentredOnTheMaximisedWindow)
     for (int message = 0; message < 2; ++message)
     {
         SCOPED_TRACE(message);
-        ReadUntil(fd, output, "modal dialog shown", std::chrono::seconds(60), message + 1);
+        ReadUntil(fd, output, "modal dialog shown", WaitLimit, message + 1);
         ASSERT_EQ(static_cast<std::size_t>(message + 1), Occurrences(output, "modal dialog shown")) << output;
         // The box on the screen and the window maximised over the screen's width.
         AppTest::ClientWindow window;
         AppTest::ClientWindow box;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + WaitLimit;
         while (std::chrono::steady_clock::now() < deadline && (box.iId == 0 || window.iWidth < 1300))
         {
             window = AppTest::ClientWindow();
@@ -750,7 +753,7 @@ TEST_F(GuiProgram, TheRefusalBoxesAtStartUpStandCentredOnTheMaximisedWindow)
     }
     kill(pid, SIGTERM);
     int status = 0;
-    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60))) << output;
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, WaitLimit)) << output;
 }
 
 namespace
@@ -1020,14 +1023,14 @@ TEST_P(GuiProgramSignals, EndTheProgramFromAnyDialogMenuOrLongStep)
     {
         if (mark != nullptr)
         {
-            ReadUntil(fd, output, mark, std::chrono::seconds(60));
+            ReadUntil(fd, output, mark, WaitLimit);
             ASSERT_NE(std::string::npos, output.find(mark)) << output;
         }
     }
     if (!run.steps.empty())
     {
         // Keys and clicks reach the window once it is active; before it is on the screen they are lost.
-        ReadUntil(fd, output, "main window active", std::chrono::seconds(60));
+        ReadUntil(fd, output, "main window active", WaitLimit);
         ASSERT_NE(std::string::npos, output.find("main window active")) << output;
     }
     for (const Step& step : run.steps)
@@ -1037,19 +1040,19 @@ TEST_P(GuiProgramSignals, EndTheProgramFromAnyDialogMenuOrLongStep)
         ASSERT_TRUE(TakeStep(step));
         if (step.shown != nullptr)
         {
-            ReadUntil(fd, output, step.shown, std::chrono::seconds(30), before + 1);
+            ReadUntil(fd, output, step.shown, WaitLimit, before + 1);
             ASSERT_LT(before, Occurrences(output, step.shown)) << output;
         }
     }
     kill(pid, endSignal);
     if (run.repeat == Repeat::WhenEnding)
     {
-        ReadUntil(fd, output, "ending on a signal", std::chrono::seconds(30));
+        ReadUntil(fd, output, "ending on a signal", WaitLimit);
     }
     kill(pid, endSignal);
     int status = 0;
-    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60)))
-        << "still running a minute after the signal\n"
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, WaitLimit))
+        << "still running " << WaitLimit.count() << " s after the signal\n"
         << output;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
                                    << output;
@@ -1160,18 +1163,18 @@ TEST_P(GuiProgramStartSignals, EndTheProgramFromAnyMomentOfItsStart)
     std::string output;
     if (run.moment == Moment::ViewerLoading)
     {
-        ASSERT_TRUE(WaitForExec(pid, std::filesystem::canonical(viewer).string(), std::chrono::seconds(60)));
+        ASSERT_TRUE(WaitForExec(pid, std::filesystem::canonical(viewer).string(), WaitLimit));
     }
     else
     {
         const char* mark = run.moment == Moment::ToolkitStarting ? "toolkit starting" : "reading the file";
-        ReadUntil(fd, output, mark, std::chrono::seconds(60));
+        ReadUntil(fd, output, mark, WaitLimit);
         ASSERT_NE(std::string::npos, output.find(mark)) << output;
     }
     kill(pid, endSignal);
     int status = 0;
-    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, std::chrono::seconds(60)))
-        << "still running a minute after the signal\n"
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, WaitLimit))
+        << "still running " << WaitLimit.count() << " s after the signal\n"
         << output;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << "\n"
                                    << output;
