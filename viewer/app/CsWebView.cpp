@@ -131,6 +131,7 @@ void CsWebView::MarkedPageEnded(int mark, bool loaded)
         m_bCovered = FALSE;
         m_pBrowser->Show();
         LayoutBrowser();
+        m_pBrowser->PageShown();
     }
     if (loaded)
     {

@@ -454,7 +454,8 @@ TEST_F(GuiReaderApp, FindSpeaksOfThePageShownInTheBarsOwnColours)
     g_pApp->OpenFile(CString(g_pFolder->Write("find-other.isdoc", InvoiceGenerator::Make602(20))));
     pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
-    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), ""); }));
+    // On the screen: the page is hidden until it has come.
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "") && !pane->IsPageCovered(); }));
     auto* shown = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), pane));
     if (shown != nullptr && shown->IsShownOnScreen())
     {
