@@ -937,11 +937,11 @@ const std::vector<SignalCase>& SignalCases()
          "document bytes being read",
          "open given up for the end",
          "report page made ahead"},
-        // F5 on the long invoice once its page is shown: the signal comes as its new reading starts, and the page
-        // made ahead for it is given up, never finished after the end.
+        // F5 on the long invoice once it is open: the signal comes as its new reading starts, and the page made ahead
+        // for it is given up, never finished after the end.
         {"F5OnALongInvoice",
          Document::LongInvoice,
-         "pane 4 loaded",
+         "start-up done",
          {{"F5", "document bytes being read"}},
          {},
          Repeat::WhenEnding,
