@@ -1207,12 +1207,15 @@ private:
         const bool onScreen =
             answered && pane != nullptr && pane == child->GetDocumentPane() && page != nullptr && page->IsShownOnScreen();
         const std::string shown = onScreen ? IdIn(title) : std::string();
-        const std::string tree = GetFolderTree() != nullptr ? GetFolderTree()->GetSelectedItem().m_strPath.GetString() : "";
+        // The tree's mark, while the tree is not filling anew (when it has none for a moment).
+        CsDirTreeCtrl* folders = GetFolderTree();
+        const std::string tree =
+            folders != nullptr && !folders->IsBusy() ? folders->GetSelectedItem().m_strPath.GetString() : "";
         if (!shown.empty())
         {
             ++m_iChecked;
             ++m_checkedIds[shown];
-            if (shown != IdOf(tree))
+            if (!tree.empty() && shown != IdOf(tree))
             {
                 Fault("the page shows " + shown + " while the folder tree marks " + tree);
             }
