@@ -2115,7 +2115,8 @@ CString ShowThroughTemplate(CsISDOCView& pane, wxWebView& page, const std::strin
     const std::string name = std::string(file.GetString()).substr(CsTempFolder::GetPath().GetLength());
     const std::string loaded =
         "String(location.href.indexOf('" + name + "') >= 0 && document.readyState === 'complete')";
-    if (!PumpUntil([&] { return ScriptAnswer(page, loaded) == "true"; }, 60000))
+    // On the screen too: the pane shows a page once the page has said that it is the one sent.
+    if (!PumpUntil([&] { return ScriptAnswer(page, loaded) == "true" && !pane.IsPageCovered(); }, 60000))
     {
         CsTempFolder::DeleteFile(file);
         return CString();
