@@ -123,11 +123,10 @@ CsWorkerThreads& WorkerThreads()
     return *threads;
 }
 
-// The stops of the pages being made on workers, which the end requests all at once (GiveUpWork), and whether it has.
+// The stops of the pages being made on workers, which the end requests all at once (GiveUpWork).
 struct CsGivenUpWork
 {
     std::mutex mutex;
-    bool bGivenUp = false;
     std::vector<std::weak_ptr<CsXsltStop>> stops;
 };
 
@@ -137,7 +136,7 @@ CsGivenUpWork& GivenUpWork()
     return *work;
 }
 
-// The stop of a page's worker, requested at once when the end has given up the work.
+// The stop of a page's worker, which the end can request (GiveUpWork).
 std::shared_ptr<CsXsltStop> NewWorkerStop()
 {
     auto stop = std::make_shared<CsXsltStop>();
@@ -145,10 +144,6 @@ std::shared_ptr<CsXsltStop> NewWorkerStop()
     std::lock_guard<std::mutex> lock(work.mutex);
     std::erase_if(work.stops, [](const std::weak_ptr<CsXsltStop>& held) { return held.expired(); });
     work.stops.push_back(stop);
-    if (work.bGivenUp)
-    {
-        stop->Request();
-    }
     return stop;
 }
 
@@ -777,7 +772,6 @@ void CsLectorix::GiveUpWork()
         [&]
         {
             std::lock_guard<std::mutex> lock(work.mutex);
-            work.bGivenUp = true;
             for (const std::weak_ptr<CsXsltStop>& held : work.stops)
             {
                 if (auto stop = held.lock())

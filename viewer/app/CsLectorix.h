@@ -177,8 +177,8 @@ public:
     static CsOpenOrder PrepareOpenOfFile(const CString& path, const CsPageTemplates& templates,
                                          std::function<void()> done = nullptr);
     static CsReadOrder PrepareReadOfFile(const CString& path, std::function<void()> done = nullptr);
-    // The end gives up every page still being made on a worker (their transformations stop, and a page given up is
-    // not told as made), and every one started after; the readings finish on their own.
+    // The end gives up every page still being made on a worker: their transformations stop, and a page given up is
+    // not told as made. The readings finish on their own.
     static void GiveUpWork();
     // TRUE when the reading gives a document the reader takes (Accept succeeds on it).
     static BOOL IsAccepted(const ISDOCRecognizedPackage& package);
