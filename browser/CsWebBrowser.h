@@ -87,6 +87,9 @@ public:
     void Paste();
     // Opens the find bar below the page and puts the focus into it.
     void Find();
+    // The owner tells that the page, loaded while the browser was hidden, is on the screen now: an open find bar
+    // searches it again.
+    void PageShown();
     // The find bars' text for a search that found nothing (UTF-8, in the program's language); "0" until it is given.
     static void SetFindNotFoundText(const CString& text);
     void GoBack();

@@ -122,6 +122,14 @@ void CsWebBrowser::Find()
     }
 }
 
+void CsWebBrowser::PageShown()
+{
+    if (IsWebViewCreated())
+    {
+        m_pInterfaces->webView->SearchShownPage();
+    }
+}
+
 void CsWebBrowser::SetFindNotFoundText(const CString& text)
 {
     CsFindBar::SetNotFoundText(text.GetString());

@@ -30,4 +30,13 @@ inline void Resume()
     __lsan_enable();
 #endif
 }
+
+// The check of the exit, made now, for a process about to leave without its exit: what threads still running hold is
+// found from their stacks and is no leak. A leak ends the process as at the exit.
+inline void CheckNow()
+{
+#ifdef VELMORA_LEAK_CHECKED
+    __lsan_do_leak_check();
+#endif
+}
 } // namespace CsLeakCheck

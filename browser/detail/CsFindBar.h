@@ -39,6 +39,9 @@ public:
     void Close();
     // Shown, and not closing: the page lies above the bar's strip.
     bool IsOpen() const { return IsShown() && !m_bClosing; }
+    // The page loaded while the browser was hidden is shown now: an open bar searches it again, as a page hidden from
+    // the screen answers no search.
+    void SearchShownPage() { OnPageLoaded(); }
     // Matches of the current text in the page, at most the cap + 1 (shown as "cap+"); 0 when nothing is found or no
     // count has come yet.
     int GetMatchCount() const { return m_nMatches; }

@@ -418,6 +418,14 @@ HRESULT CsWebView::OpenFindBar()
     return S_OK;
 }
 
+void CsWebView::SearchShownPage()
+{
+    if (m_pFindBar)
+    {
+        m_pFindBar->SearchShownPage();
+    }
+}
+
 void CsWebView::SetBounds(const CsBounds& bounds)
 {
     m_bounds = bounds;

@@ -57,6 +57,8 @@ public:
 
     // Opens the find bar in the host window and focuses its text.
     HRESULT OpenFindBar();
+    // An open find bar searches the page again (see CsWebBrowser::PageShown).
+    void SearchShownPage();
 
     // For the controller: the rectangle of the host window given to the browser, focus and closing.
     void SetBounds(const CsBounds& bounds);

@@ -36,6 +36,8 @@ CString Formatted(UINT id, const CString& value)
 CsISDOCView::CsISDOCView(wxWindow* parent) : CsWebView(parent)
 {
     CsPageScheme::Register();
+    // The band, the records and the status bar speak of a page only once the page itself has said it has come.
+    MarkPages();
     m_pSourceButton = new wxButton(this, 1032, wxString::FromUTF8(LoadResString(ReaderText::SourceButton).GetString()));
     m_pSourceButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnToggleSource(); });
 }
@@ -167,6 +169,11 @@ void CsISDOCView::ShowFile(const CString& path)
         BeginPreparing(rendered);
         m_bVerdictHeld = IsPreparingPage();
     }
+    // The page on the screen until the new one has come is another document's (a file read anew keeps its own).
+    if (GetCurrentPath() != document)
+    {
+        CoverPage();
+    }
     CsWebView::ShowFile(rendered);
     SetCurrentPath(document);
     RefreshBand();
@@ -197,6 +204,7 @@ void CsISDOCView::ShowRefusal(const CString& heading, const CString& reasons)
     }
     // The pane's current path stays the document it last showed: a refresh reads that again.
     m_strRenderedPage = page;
+    CoverPage();
     if (GetCreateStatus() == 0)
     {
         BeginPreparing(page);
@@ -222,6 +230,7 @@ void CsISDOCView::ShowNoDocument()
     SetSourceButtonText(FALSE);
     m_pSourceButton->Enable(false);
     SetCurrentPath(CString());
+    CoverPage();
     NavigateTo(CString());
     Refresh();
 }
@@ -297,15 +306,16 @@ CString CsISDOCView::ShowDocument(const CString& path)
     {
         // Read on a worker (the schema check and the fill of a long invoice take a while) and waited for only until a
         // signal ends the program, which shows no page any more.
-        const CsDocumentBytes bytes = CsLectorix::ReadDocumentBytes(path);
-        CsReadOrder reading = CsLectorix::PrepareRead(path, bytes);
+        // Its bytes too are read on the worker.
+        CsReadOrder reading = CsLectorix::PrepareReadOfFile(path);
         if (reading.package.valid() && !CsEndSignals::AwaitUnlessEnding(reading.package))
         {
             CsOpenTrace::Mark("reading given up for the end");
             return CString();
         }
-        const CsReaderResult opened =
-            reading.package.valid() ? reader->Accept(reading.package.get(), bytes) : reader->Open(path);
+        const CsReaderResult opened = reading.package.valid()
+                                          ? reader->Accept(reading.package.get(), reading.Bytes())
+                                          : reader->Open(path);
         // Named only once read: a read that throws leaves the pane, and its band, on the document shown before.
         m_strSupplementName = name;
         if (!opened.IsOk())
@@ -349,7 +359,8 @@ CString CsISDOCView::ShowDocument(const CString& path)
         const auto settings = GetReaderApp() != nullptr ? GetReaderApp()->GetSettings() : nullptr;
         // Made from the very bytes the reader checked, or from the document of the very reading of the package it
         // holds, with the template it selected.
-        const bool sameDocument = (prepared.pBytes && prepared.pBytes == m_pReader->GetDocumentBytes()) ||
+        const CsDocumentBytes madeFrom = page.pBytes ? page.pBytes : prepared.pBytes;
+        const bool sameDocument = (madeFrom && madeFrom == m_pReader->GetDocumentBytes()) ||
                                   (page.pPackage && page.pPackage == m_pReader->GetPackageFile());
         if (page.strPath == path && sameDocument && settings && page.strStylesheet == settings->GetReportTemplate())
         {

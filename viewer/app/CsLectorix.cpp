@@ -123,10 +123,46 @@ CsWorkerThreads& WorkerThreads()
     return *threads;
 }
 
+// The stops of the pages being made on workers, which the end requests all at once (GiveUpWork).
+struct CsGivenUpWork
+{
+    std::mutex mutex;
+    std::vector<std::weak_ptr<CsXsltStop>> stops;
+};
+
+CsGivenUpWork& GivenUpWork()
+{
+    static auto* work = new CsGivenUpWork();
+    return *work;
+}
+
+// The stop of a page's worker, which the end can request (GiveUpWork).
+std::shared_ptr<CsXsltStop> NewWorkerStop()
+{
+    auto stop = std::make_shared<CsXsltStop>();
+    CsGivenUpWork& work = GivenUpWork();
+    std::lock_guard<std::mutex> lock(work.mutex);
+    std::erase_if(work.stops, [](const std::weak_ptr<CsXsltStop>& held) { return held.expired(); });
+    work.stops.push_back(stop);
+    return stop;
+}
+
+// The end of a page made ahead, told as made only when it was and the end has not given it up: the end's own mark
+// comes after the give-up (the trace orders the two), so that no page is told as made after it.
+void MarkPageEnd(const CString& html, const CsXsltStop& stop)
+{
+    if (!CsOpenTrace::MarkFromWorkerIf("report page made ahead", [&] { return !html.IsEmpty() && !stop.IsRequested(); }))
+    {
+        CsOpenTrace::MarkFromWorker("report page given up");
+    }
+}
+
 // A process that ends through exit() (a test program, the benchmark) lets its page workers finish first: they use
-// libraries whose static objects exit() destroys. The viewer does not come here with workers running (see main).
+// libraries whose static objects exit() destroys. Pages nobody will see are given up first, so that only what is
+// left of the readings is waited for. The viewer does not come here with workers running (see main).
 void WaitForWorkers()
 {
+    CsLectorix::GiveUpWork();
     for (int waited = 0; WorkerThreads().Running() > 0 && waited < 3000; ++waited)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -264,7 +300,7 @@ CString SourcePageOf(const CsDocumentBytes& bytes, const std::shared_ptr<CsXsltS
 template <class Make>
 void StartSourcePage(CsSourceOrder& order, Make make, CsFreedMemory freed, std::shared_ptr<void> held = nullptr)
 {
-    auto stop = std::make_shared<CsXsltStop>();
+    auto stop = NewWorkerStop();
     try
     {
         order.page =
@@ -624,7 +660,7 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
     CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
     CsPageOrder order;
     order.pBytes = bytes;
-    auto stop = std::make_shared<CsXsltStop>();
+    auto stop = NewWorkerStop();
     if (!bytes)
     {
         // No plain document's bytes (a package, a file not read): no page is made ahead, and the order gives the path.
@@ -652,7 +688,7 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
                                    doc.SetIndent(0);
                                    page.strHtml = doc.XsltTransform(page.strStylesheet);
                                });
-                CsOpenTrace::MarkFromWorker("report page made ahead");
+                MarkPageEnd(page.strHtml, *stop);
                 return page;
             },
             CsFreedMemory::GivenBack, nullptr, std::move(done));
@@ -676,7 +712,7 @@ CsOpenOrder CsLectorix::PrepareOpen(const CString& path, const CsDocumentBytes& 
         return order;
     }
     CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
-    auto stop = std::make_shared<CsXsltStop>();
+    auto stop = NewWorkerStop();
     // Set by the reading's worker before its own result: whoever takes the reading finds its page there too.
     auto page = std::make_shared<std::promise<CsPreparedPage>>();
     std::future<CsPreparedPage> pageFuture = page->get_future();
@@ -713,7 +749,7 @@ CsOpenOrder CsLectorix::PrepareOpen(const CString& path, const CsDocumentBytes& 
                         made.pPackage = package.m_pPackageFile;
                         source->SetXsltStop(stop);
                         made.strHtml = factory->TransformDocument(made.strStylesheet, 0);
-                        CsOpenTrace::MarkFromWorker("report page made ahead");
+                        MarkPageEnd(made.strHtml, *stop);
                     }
                     catch (CException* e)
                     {
@@ -737,6 +773,118 @@ CsOpenOrder CsLectorix::PrepareOpen(const CString& path, const CsDocumentBytes& 
     catch (const std::system_error&)
     {
         // No thread: both are made on the window thread.
+    }
+    return order;
+}
+
+void CsLectorix::GiveUpWork()
+{
+    CsGivenUpWork& work = GivenUpWork();
+    std::vector<std::shared_ptr<CsXsltStop>> stops;
+    CsOpenTrace::InOrder(
+        [&]
+        {
+            std::lock_guard<std::mutex> lock(work.mutex);
+            for (const std::weak_ptr<CsXsltStop>& held : work.stops)
+            {
+                if (auto stop = held.lock())
+                {
+                    stop->Request();
+                    stops.push_back(std::move(stop));
+                }
+            }
+            work.stops.clear();
+        });
+}
+
+CsReadOrder CsLectorix::PrepareReadOfFile(const CString& path, std::function<void()> done)
+{
+    CsReadOrder order;
+    // A package's bytes are read by the document library on the worker; nothing is read here.
+    if (path.IsEmpty() || CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION))
+    {
+        return PrepareRead(path, nullptr, std::move(done));
+    }
+    auto bytesRead = std::make_shared<std::promise<CsDocumentBytes>>();
+    std::shared_future<CsDocumentBytes> bytes = bytesRead->get_future().share();
+    try
+    {
+        order.package = StartDetached<ISDOCRecognizedPackage>(
+            [file = std::string(path.GetString()), bytesRead]()
+            {
+                // A file on a slow or stalled share keeps this worker, never the window.
+                CsOpenTrace::MarkFromWorker("document bytes being read");
+                CsDocumentBytes read;
+                try
+                {
+                    read = ReadDocumentBytes(CString(file));
+                }
+                catch (...)
+                {
+                    read = nullptr;
+                }
+                bytesRead->set_value(read);
+                ISDOCRecognizedPackage package = Read(CString(file), read);
+                CsOpenTrace::MarkFromWorker("file read ahead");
+                return package;
+            },
+            CsFreedMemory::Kept, nullptr, std::move(done));
+        order.bytesRead = std::move(bytes);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: the future stays empty and the caller reads on its own thread.
+    }
+    return order;
+}
+
+CsOpenOrder CsLectorix::PrepareOpenOfFile(const CString& path, const CsPageTemplates& templates,
+                                          std::function<void()> done)
+{
+    if (path.IsEmpty() || CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION))
+    {
+        return PrepareOpen(path, nullptr, templates, std::move(done));
+    }
+    CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
+    CsOpenOrder order;
+    order.read = PrepareReadOfFile(path, done);
+    if (!order.read.bytesRead.valid())
+    {
+        return order;
+    }
+    // The page of the bytes the reading's worker reads, made beside the reading once they are read.
+    auto stop = NewWorkerStop();
+    try
+    {
+        order.page.page = StartDetached<CsPreparedPage>(
+            [file = std::string(path.GetString()), bytesRead = order.read.bytesRead, stop,
+             euroTemplate = std::string(templates.strEuro.GetString()),
+             otherTemplate = std::string(templates.strOther.GetString())]()
+            {
+                CsPreparedPage page;
+                page.strPath = CString(file);
+                page.pBytes = bytesRead.get();
+                if (!page.pBytes)
+                {
+                    return page;
+                }
+                WithOwnReading(page.pBytes, stop,
+                               [&](CsXmlDoc& doc)
+                               {
+                                   page.strStylesheet = TemplateOf(doc.GetUnderlyingDoc(), euroTemplate, otherTemplate);
+                                   doc.SetConvertCodePage(0);
+                                   doc.SetIndent(0);
+                                   page.strHtml = doc.XsltTransform(page.strStylesheet);
+                               });
+                MarkPageEnd(page.strHtml, *stop);
+                return page;
+            },
+            CsFreedMemory::GivenBack, nullptr, std::move(done));
+        order.page.stop = CsStopOnDrop(stop);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: the page is made on the window thread.
     }
     return order;
 }

@@ -14,6 +14,7 @@
 #include "xml/CsXmlDocPtr.h"
 #include "xml/CsXsltStop.h"
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -35,6 +36,8 @@ struct CsPreparedPage
     CString strHtml; // empty when the file is no plain XML document or the transformation gave nothing
     // The reading of the package whose document the page shows; null for a plain document.
     std::shared_ptr<const CsPackageFile> pPackage;
+    // The bytes the page was made from, where its worker read them; null otherwise.
+    CsDocumentBytes pBytes;
 };
 
 // The report templates a page made ahead is made with: the one for a document whose local currency is the euro and
@@ -109,6 +112,17 @@ struct CsReadOrder
 {
     CsDocumentBytes pBytes;
     std::future<ISDOCRecognizedPackage> package;
+    // The bytes of a plain document as its reading's worker read them (PrepareReadOfFile), set before the reading's
+    // result; not valid when the caller gave them.
+    std::shared_future<CsDocumentBytes> bytesRead;
+
+    // The bytes the reading was made from, once its result has come.
+    CsDocumentBytes Bytes() const
+    {
+        return pBytes || !bytesRead.valid() || bytesRead.wait_for(std::chrono::seconds(0)) != std::future_status::ready
+                   ? pBytes
+                   : bytesRead.get();
+    }
 };
 
 // The reading of a file and its report page, both on workers (PrepareOpen).
@@ -158,6 +172,14 @@ public:
     // the two can be taken. Futures left empty when no thread can be started.
     static CsOpenOrder PrepareOpen(const CString& path, const CsDocumentBytes& bytes, const CsPageTemplates& templates,
                                    std::function<void()> done = nullptr);
+    // The same for the file alone: its bytes are read by the reading's worker (ReadDocumentBytes), never by the
+    // calling thread, and the page's worker makes the page of those bytes. With PrepareReadOfFile, the reading alone.
+    static CsOpenOrder PrepareOpenOfFile(const CString& path, const CsPageTemplates& templates,
+                                         std::function<void()> done = nullptr);
+    static CsReadOrder PrepareReadOfFile(const CString& path, std::function<void()> done = nullptr);
+    // The end gives up every page still being made on a worker: their transformations stop, and a page given up is
+    // not told as made. The readings finish on their own.
+    static void GiveUpWork();
     // TRUE when the reading gives a document the reader takes (Accept succeeds on it).
     static BOOL IsAccepted(const ISDOCRecognizedPackage& package);
     // The second half of Open: takes the reading's document, or gives its records and message box. bytes are those

@@ -433,6 +433,10 @@ void CsListBar::OpenLater(const CString& path)
     // After the tree has finished with the selection, click or key. Files chosen one after another before that (keys
     // held, quick clicks) are one request: the last.
     m_strOpenLater = path;
+    if (GetReaderApp() != nullptr)
+    {
+        GetReaderApp()->AnnounceOpen(path);
+    }
     if (m_bOpenQueued)
     {
         return;

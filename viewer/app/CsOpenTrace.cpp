@@ -54,8 +54,24 @@ CsWorkerObserver& WorkerObserver()
     return *observer;
 }
 
+// Orders the changes of InOrder with the steps of MarkFromWorkerIf.
+std::mutex& OrderLock()
+{
+    static auto* lock = new std::mutex();
+    return *lock;
+}
+
+void StallAt(const char* step)
+{
+    const std::string& stall = Settings().strStall;
+    if (CsOpenTrace::IsOn() && !stall.empty() && stall == step)
+    {
+        std::this_thread::sleep_for(std::chrono::minutes(1));
+    }
+}
+
 // The step's line, and the stall a test asked for at it.
-void WriteStep(const char* step)
+void WriteStep(const char* step, bool stall = true)
 {
     if (!CsOpenTrace::IsOn())
     {
@@ -72,11 +88,17 @@ void WriteStep(const char* step)
         std::fwrite(line, 1, static_cast<std::size_t>(length) < sizeof line ? length : sizeof line - 1, stderr);
         std::fflush(stderr);
     }
-    const std::string& stall = Settings().strStall;
-    if (!stall.empty() && stall == step)
+    if (stall)
     {
-        std::this_thread::sleep_for(std::chrono::minutes(1));
+        StallAt(step);
     }
+}
+
+std::shared_ptr<const std::function<void(const char*)>> TakeWorkerObserver()
+{
+    CsWorkerObserver& shared = WorkerObserver();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    return shared.pObserver;
 }
 } // namespace
 
@@ -110,6 +132,31 @@ void CsOpenTrace::SetWorkerObserver(std::function<void(const char* step)> observ
     std::lock_guard<std::mutex> guard(shared.lock);
     shared.pObserver =
         observer ? std::make_shared<const std::function<void(const char*)>>(std::move(observer)) : nullptr;
+}
+
+void CsOpenTrace::InOrder(const std::function<void()>& change)
+{
+    std::lock_guard<std::mutex> guard(OrderLock());
+    change();
+}
+
+bool CsOpenTrace::MarkFromWorkerIf(const char* step, const std::function<bool()>& still)
+{
+    {
+        std::lock_guard<std::mutex> guard(OrderLock());
+        if (!still())
+        {
+            return false;
+        }
+        WriteStep(step, false);
+    }
+    // The observer may hold the worker, and the stall keeps it: neither under the lock.
+    if (const auto observer = TakeWorkerObserver())
+    {
+        (*observer)(step);
+    }
+    StallAt(step);
+    return true;
 }
 
 void CsOpenTrace::MarkFromWorker(const char* step)

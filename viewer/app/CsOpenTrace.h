@@ -25,6 +25,10 @@ public:
     // A step of a worker thread: written and stalled on as Mark's, but the window thread's observer is not called, as
     // it is set and cleared on the window thread while workers run; the workers' observer is.
     static void MarkFromWorker(const char* step);
+    // The same only while still() holds, and in one order with InOrder's changes: a change made there before a step
+    // is marked is seen by still(). FALSE when the step was not marked.
+    static bool MarkFromWorkerIf(const char* step, const std::function<bool()>& still);
+    static void InOrder(const std::function<void()>& change);
     // For tests that look at the program at a step: called with every step marked, on the marking thread, whether
     // the trace is on or not; an empty function stops it. Set while no step is marked.
     static void SetObserver(std::function<void(const char* step)> observer);

@@ -142,5 +142,11 @@ CString CsPageScheme::PathOfUrl(const CString& url)
     {
         return CString();
     }
-    return CsFileUtils::PathFromUrl(CString(FileScheme) + url.Mid(prefix.GetLength()));
+    // A page's query (the mark of the reading it belongs to) names no part of its file.
+    CString file = url.Mid(prefix.GetLength());
+    if (const int query = file.Find('?'); query >= 0)
+    {
+        file = file.Left(query);
+    }
+    return CsFileUtils::PathFromUrl(CString(FileScheme) + file);
 }

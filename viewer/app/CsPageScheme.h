@@ -20,7 +20,7 @@ constexpr unsigned PauseMilliseconds = 200;
 // Registers the scheme with the browser engine of this process; later calls do nothing.
 void Register();
 // The scheme's address of a file (empty for a relative path), and the file of such an address (empty for any other
-// address).
+// address), whatever query follows it.
 CString UrlOfPath(const CString& path);
 CString PathOfUrl(const CString& url);
 } // namespace CsPageScheme

@@ -155,10 +155,10 @@ struct CsStartOrder
         auto order = std::make_unique<CsStartOrder>();
         order->strPath = path;
         order->iLanguage = language;
-        // One reading of the file's bytes serves the check and the page.
-        const CsDocumentBytes bytes = CsLectorix::ReadDocumentBytes(path);
-        order->read = CsLectorix::PrepareRead(path, bytes);
-        order->page = CsLectorix::PreparePage(path, bytes, settings, language);
+        // One reading of the file's bytes, on the reading's worker, serves the check and the page.
+        CsOpenOrder open = CsLectorix::PrepareOpenOfFile(path, CsPageTemplates::Selected(settings, language));
+        order->read = std::move(open.read);
+        order->page = std::move(open.page);
         return order;
     }
 };
@@ -194,6 +194,7 @@ struct CsOpenRequest
         try
         {
             result = read.package.valid() ? read.package.get() : CsLectorix::Read(strPath, read.pBytes);
+            read.pBytes = read.Bytes();
         }
         catch (CException* e)
         {
@@ -346,8 +347,9 @@ void CsReaderApp::EndOnSignal()
 
 int CsReaderApp::OnExit()
 {
+    // Pages nobody will see stop now; an open still being read is not waited for: its workers finish on their own.
+    CsLectorix::GiveUpWork();
     CsOpenTrace::Mark("normal exit");
-    // An open still being read is not waited for: its workers finish on their own.
     m_pRequest.reset();
     CsEndSignals::SetReceiver(nullptr);
     m_pEndTimer.reset();
@@ -611,6 +613,23 @@ void CsReaderApp::ReportPageNotWritten()
     ShowMessage(reason.IsEmpty() ? message : message + "\n\n" + reason);
 }
 
+void CsReaderApp::AnnounceOpen(const CString& path)
+{
+    CsChildFrame* child = GetActiveChildFrame();
+    if (m_bFinishingOpen || child == nullptr || child->GetStatusPane() == nullptr || path == m_strDocumentPath)
+    {
+        return;
+    }
+    DropOpenRequest();
+    m_strDocumentPath = path;
+    CsStatusView* status = child->GetStatusPane();
+    status->ClearRecords();
+    CString opening;
+    opening.Format(LoadResString(ReaderText::OpeningFile).GetString(), CsVisibleText::Shown(path).GetString());
+    status->AddMessage(CsStatusRecord::Trace, opening, FALSE);
+    LetGoOfShownDocument();
+}
+
 void CsReaderApp::OpenInvoiceFile(CString path, BOOL moveFolderTree)
 {
     // The folder tree follows the file after every open, a failed one too, so the flag no longer decides it.
@@ -655,7 +674,9 @@ void CsReaderApp::RequestOpen(const CString& path, bool rereading)
     }
     DropOpenRequest();
     auto request = std::make_unique<CsOpenRequest>();
-    request->iId = ++m_iLastRequest;
+    // The reading's number is the mark its page carries (CsWebView::NewPageMark).
+    m_iLastRequest = CsWebView::NewPageMark();
+    request->iId = m_iLastRequest;
     request->strPath = path;
     request->bRereading = rereading;
     m_strDocumentPath = path;
@@ -677,8 +698,8 @@ void CsReaderApp::RequestOpen(const CString& path, bool rereading)
     // The folder tree goes to the file first: a refused file's boxes come up with the tree showing the file they
     // speak of, and the tree stays on it (CloseDocument keeps the selection of the file being opened).
     SelectPathInFolderTree(path);
-    // The file's bytes are read once: the report page is made from them on a worker thread while another worker
-    // checks and fills the same bytes (for the file named at start-up, the workers main started); the page is used
+    // The file's bytes are read once, on a worker: the report page is made from them on a worker thread while another
+    // worker checks and fills the same bytes (for the file named at start-up, the workers main started); the page is used
     // only when the reader accepts them. A package's page is made by its reading's worker.
     if (m_pStart && m_pStart->strPath == path)
     {
@@ -692,7 +713,6 @@ void CsReaderApp::RequestOpen(const CString& path, bool rereading)
         const bool picked = rereading && m_pSettings->GetReportTemplate() != m_strChosenTemplate;
         const CsPageTemplates templates = picked ? CsPageTemplates::Only(m_pSettings->GetReportTemplate())
                                                  : CsPageTemplates::Selected(*m_pSettings, m_iLanguage);
-        const CsDocumentBytes bytes = CsLectorix::ReadDocumentBytes(path);
         // Each worker tells the window thread when it is done; the application may be gone by then.
         const auto notice = [id = request->iId]()
         {
@@ -702,9 +722,9 @@ void CsReaderApp::RequestOpen(const CString& path, bool rereading)
                 g_pNoticeApp->CallAfter(&CsReaderApp::OnOpenWorkDone, id);
             }
         };
-        CsOpenOrder order = CsLectorix::PrepareOpen(path, bytes, templates, notice);
+        // The file's bytes are read on the reading's worker: a file on a stalled share holds no window.
+        CsOpenOrder order = CsLectorix::PrepareOpenOfFile(path, templates, notice);
         request->read = std::move(order.read);
-        request->read.pBytes = bytes;
         request->page = std::move(order.page);
     }
     m_pStart.reset();
@@ -865,6 +885,7 @@ void CsReaderApp::FinishOpen(CsOpenRequest& request)
             if (child->GetISDOCPane() != nullptr && child->GetDocumentPane() == child->GetISDOCPane())
             {
                 child->GetISDOCPane()->UsePreparedPage(std::move(request.page));
+                child->GetISDOCPane()->SetNextPageMark(request.iId);
             }
             child->GetDocumentPane()->ShowFile(m_pReader->GetDisplayPath());
         }
@@ -893,7 +914,25 @@ void CsReaderApp::FinishOpen(CsOpenRequest& request)
         ShowMessage(result.GetReason().IsEmpty() ? message : message + "\n\n" + result.GetReason());
     }
     RebuildMenus();
-    status->SetRecords(result.GetRecords());
+    // The records of a document shown say that it was opened once its page is on the screen, and only while no other
+    // reading was asked for since; a refusal's at once.
+    CsISDOCView* invoice = child->GetISDOCPane();
+    if (result.IsOk() && invoice != nullptr && invoice == child->GetDocumentPane())
+    {
+        const wxWeakRef<CsStatusView> records(status);
+        invoice->CallWhenPageShown(
+            [this, records, lines = result.GetRecords(), reading = request.iId]()
+            {
+                if (records && reading == m_iLastRequest)
+                {
+                    records->SetRecords(lines);
+                }
+            });
+    }
+    else
+    {
+        status->SetRecords(result.GetRecords());
+    }
     m_strOpeningPath.Empty();
     CsOpenTrace::Mark("file opened");
     // The folder tree follows the file after every open, a failed one too; for an open that came from the tree, or

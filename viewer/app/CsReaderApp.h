@@ -80,6 +80,9 @@ public:
     // it is read and its page made on workers while the window goes on, and shown once read. The last request wins:
     // a later open, a re-read or a close drops this one, and its reading, when it ends, shows nothing.
     void OpenInvoiceFile(CString path, BOOL moveFolderTree);
+    // A file just chosen, whose open follows once the chooser is done with the choice: from now on the window shows
+    // nothing of another file (the document, its page, band and records go, the records say the file is being opened).
+    void AnnounceOpen(const CString& path);
     // The same, the window thread waiting for the reading (a signal that ends the program gives it up): for the file
     // named at the start, whose reading began before the windows were made, and for callers that need the file shown
     // on return.

@@ -16,10 +16,138 @@
 #include <wx/weakref.h>
 #include <wx/webview.h>
 
+#include <atomic>
+#include <cstring>
+#include <memory>
+
 namespace
 {
 CsWebView::PrintDialogAnswerer g_printDialogAnswerer;
+std::atomic<int> g_lastPageMark(0);
+
+// The query that carries a page's mark in its address.
+constexpr const char* MarkQuery = "?reading=";
 } // namespace
+
+int CsWebView::NewPageMark()
+{
+    return ++g_lastPageMark;
+}
+
+int CsWebView::MarkOfAddress(const CString& url)
+{
+    const int at = url.Find(MarkQuery);
+    if (at < 0)
+    {
+        return 0;
+    }
+    const CString digits = url.Mid(at + static_cast<int>(std::strlen(MarkQuery)));
+    int mark = 0;
+    for (int i = 0; i < digits.GetLength() && digits[i] >= '0' && digits[i] <= '9' && mark < 100000000; ++i)
+    {
+        mark = mark * 10 + (digits[i] - '0');
+    }
+    return mark;
+}
+
+void CsWebView::CoverPage()
+{
+    if (!m_bMarkPages || m_bCovered)
+    {
+        return;
+    }
+    m_bCovered = TRUE;
+    if (m_bBrowserStarted)
+    {
+        m_pBrowser->Hide();
+    }
+}
+
+void CsWebView::CallWhenPageShown(std::function<void()> done)
+{
+    if (!m_bMarkPages || m_iPageMark == 0 || !m_bBrowserStarted || GetCreateStatus() != 0)
+    {
+        if (done)
+        {
+            done();
+        }
+        return;
+    }
+    m_onPageShown = std::move(done);
+    m_iPageShownMark = m_iPageMark;
+}
+
+void CsWebView::AskPageMark(bool loaded)
+{
+    wxWebView* page = nullptr;
+    for (wxWindow* child : m_pBrowser->GetChildren())
+    {
+        page = page != nullptr ? page : dynamic_cast<wxWebView*>(child);
+    }
+    auto* view = page != nullptr ? static_cast<WebKitWebView*>(page->GetNativeBackend()) : nullptr;
+    if (view == nullptr)
+    {
+        return;
+    }
+    // The page's own address, as the page holds it: the view's address may already name a page sent after it.
+    struct Ask
+    {
+        wxWeakRef<CsWebView> pane;
+        bool loaded;
+    };
+    static const char script[] = "String(document.location.href)";
+    webkit_web_view_evaluate_javascript(
+        view, script, static_cast<gssize>(sizeof script - 1), nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data)
+        {
+            const std::unique_ptr<Ask> ask(static_cast<Ask*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            g_clear_error(&error);
+            CString address;
+            if (value != nullptr)
+            {
+                char* text = jsc_value_to_string(value);
+                address = text != nullptr ? text : "";
+                g_free(text);
+                g_object_unref(value);
+            }
+            if (CsWebView* pane = ask->pane.get(); pane != nullptr && !pane->IsBeingDeleted())
+            {
+                pane->MarkedPageEnded(MarkOfAddress(address), ask->loaded);
+            }
+        },
+        new Ask{wxWeakRef<CsWebView>(this), loaded});
+}
+
+void CsWebView::MarkedPageEnded(int mark, bool loaded)
+{
+    if (mark == 0 || mark != m_iPageMark)
+    {
+        return;
+    }
+    if (loaded && m_bCovered)
+    {
+        m_bCovered = FALSE;
+        m_pBrowser->Show();
+        LayoutBrowser();
+        m_pBrowser->PageShown();
+    }
+    if (loaded)
+    {
+        OnPageLoaded(m_strNavigated);
+    }
+    else
+    {
+        OnPageFailed(m_strNavigated);
+    }
+    if (m_onPageShown && m_iPageShownMark == mark)
+    {
+        const std::function<void()> done = std::move(m_onPageShown);
+        m_onPageShown = nullptr;
+        done();
+    }
+}
 
 CsWebView::CsWebView(wxWindow* parent, BOOL startBrowser) : CsReaderViewBase(parent)
 {
@@ -54,13 +182,17 @@ void CsWebView::StartBrowser()
     }
     m_bBrowserStarted = TRUE;
     m_pBrowser->CreateAsync(wxBORDER_NONE, GetBrowserRect(), this, 1, [this]() { OnBrowserCreated(); });
+    if (m_bCovered)
+    {
+        m_pBrowser->Hide();
+    }
     if (GetCreateStatus() != 0)
     {
         FirstPageReached();
     }
     if (!m_strNavigated.IsEmpty())
     {
-        NavigateTo(m_strNavigated);
+        SendToBrowser();
     }
 }
 
@@ -122,6 +254,13 @@ void CsWebView::OnBrowserCreated()
                        [this](wxWebViewEvent& event)
                        {
                            event.Skip();
+                           // The event names the view's address, which may be that of a page sent after the one
+                           // whose load ended: a pane that marks its pages asks the page itself.
+                           if (m_bMarkPages)
+                           {
+                               AskPageMark(true);
+                               return;
+                           }
                            OnPageLoaded(PathOfPage(event));
                        });
             page->Bind(wxEVT_WEBVIEW_ERROR, pageEnded);
@@ -129,6 +268,12 @@ void CsWebView::OnBrowserCreated()
                        [this](wxWebViewEvent& event)
                        {
                            event.Skip();
+                           // A failed load's event names the address that failed.
+                           if (m_bMarkPages)
+                           {
+                               MarkedPageEnded(MarkOfAddress(CString(event.GetURL().utf8_str().data())), false);
+                               return;
+                           }
                            OnPageFailed(PathOfPage(event));
                        });
             // The frame around the page shows whether it has the focus.
@@ -199,6 +344,26 @@ void CsWebView::ShowFile(const CString& path)
 void CsWebView::NavigateTo(const CString& path)
 {
     m_strNavigated = path;
+    // Each page of the pane's own files gets its mark; what waited for the page sent before does not wait for this one.
+    const int mark = m_iNextMark != 0 ? m_iNextMark : NewPageMark();
+    m_iNextMark = 0;
+    m_iPageMark = m_bMarkPages && !path.IsEmpty() && AddressOf(path) != path ? mark : 0;
+    m_onPageShown = nullptr;
+    if (m_iPageMark == 0 && m_bCovered && !path.IsEmpty())
+    {
+        // A page without a mark is never reported: it is shown at once.
+        m_bCovered = FALSE;
+        if (m_bBrowserStarted)
+        {
+            m_pBrowser->Show();
+        }
+    }
+    SendToBrowser();
+}
+
+void CsWebView::SendToBrowser()
+{
+    const CString path = m_strNavigated;
     if (!m_bBrowserStarted)
     {
         return;
@@ -214,7 +379,14 @@ void CsWebView::NavigateTo(const CString& path)
             CsOpenTrace::Mark(step.GetString());
         };
     }
-    m_pBrowser->Navigate(path.IsEmpty() ? CString("about:blank") : AddressOf(path), onLoaded);
+    CString address = path.IsEmpty() ? CString("about:blank") : AddressOf(path);
+    if (m_iPageMark != 0)
+    {
+        CString query;
+        query.Format("%s%d", MarkQuery, m_iPageMark);
+        address += query;
+    }
+    m_pBrowser->Navigate(address, onLoaded);
 }
 
 std::vector<wxWindow*> CsWebView::GetTabStops()

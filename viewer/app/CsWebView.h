@@ -44,6 +44,26 @@ public:
     void CallOnFirstPage(std::function<void()> done);
     // The address the browser was last sent to.
     const CString& GetNavigatedPath() const { return m_strNavigated; }
+
+    // Marked pages: a pane that marks its pages sends each page of its own files with a mark of its own in the page's
+    // address (the reading it belongs to, or a new one), and takes a page as loaded only when the page the browser
+    // holds, asked once its load has ended, answers with the mark of the page last sent. An earlier page whose load
+    // ends later is never taken for it.
+    // A mark no page has had before, for the process's readings and pages alike.
+    static int NewPageMark();
+    // The mark the next page sent is given (0: a new one).
+    void SetNextPageMark(int mark) { m_iNextMark = mark; }
+    // The mark of the page last sent; 0 for a blank page or a pane that does not mark its pages.
+    int GetPageMark() const { return m_iPageMark; }
+    // The browser is hidden until the page last sent has loaded: the page it shows now is not the one the pane is
+    // about. Only for a pane that marks its pages.
+    void CoverPage();
+    BOOL IsPageCovered() const { return m_bCovered; }
+    // Calls done once the page last sent has loaded or failed (at once without a marked page or a browser); never
+    // when another page is sent before.
+    void CallWhenPageShown(std::function<void()> done);
+    // The mark of a page's address; 0 for none.
+    static int MarkOfAddress(const CString& url);
     // TRUE when the browser may load the address: the program's own pages and blank pages.
     static BOOL IsAllowedAddress(const CString& url);
     // TRUE from the print dialog's OK until the page has been printed (or printing failed).
@@ -68,8 +88,15 @@ protected:
     // file as for OnPageLoaded.
     virtual void OnPageFailed(const CString& path) { (void)path; }
     void OnSize(wxSizeEvent& event);
+    // For panes that mark their pages (see NewPageMark).
+    void MarkPages() { m_bMarkPages = TRUE; }
 
 private:
+    // Asks the page the browser holds for its mark; a page whose answer is the mark of the page last sent has come
+    // (loaded: its load has ended, else it failed).
+    void AskPageMark(bool loaded);
+    void MarkedPageEnded(int mark, bool loaded);
+    void SendToBrowser();
     void OnBrowserCreated();
     void OnNavigating(wxWebViewEvent& event);
     // The file of the page an event is about, empty for a page that is no file.
@@ -84,4 +111,10 @@ private:
     CString m_strNavigated;
     std::function<void()> m_onFirstPage;
     int m_iPrinting = 0;
+    BOOL m_bMarkPages = FALSE;
+    int m_iNextMark = 0;
+    int m_iPageMark = 0;
+    BOOL m_bCovered = FALSE;
+    std::function<void()> m_onPageShown;
+    int m_iPageShownMark = 0;
 };

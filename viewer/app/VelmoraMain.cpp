@@ -89,9 +89,11 @@ int main(int argc, char** argv)
     CsLibraryTempFolders::CloseForTheEnd();
     if (CsLectorix::GetRunningWorkers() > 0)
     {
-        // A page still being made for a window that is gone is not waited for; its worker would outlive the
-        // libraries it uses once the process's static objects go. The private folder went with the application.
+        // A reading still under way for a window that is gone is not waited for (the pages were given up at the
+        // exit); its worker would outlive the libraries it uses once the process's static objects go. The private
+        // folder went with the application. The leak check of the exit is made here, as the exit is not.
         std::fflush(nullptr);
+        CsLeakCheck::CheckNow();
         _exit(code);
     }
     return code;

@@ -669,6 +669,20 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     {
         GTEST_SKIP() << "this reader does not read packages";
     }
+    // The records of the open come once its page is on the screen.
+    const auto openRecorded = []
+    {
+        const CsStatusRecords& now = Child().GetStatusPane()->GetRecords();
+        for (INT_PTR i = 0; i < now.GetCount(); ++i)
+        {
+            if (now.GetAt(i).GetText() == LoadResString(ReaderText::OpenSucceeded))
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(openRecorded));
     // The name stands isolated in the sentence.
     auto text = [](unsigned id, const char* name)
     {
@@ -765,6 +779,7 @@ TEST_F(GuiListBar, AttachmentsThatDidNotCheckSayWhyAndAreNotWrittenUnasked)
     const std::uint64_t packageLimit = CsPackageLimits::GetMaxPackageSize();
     CsPackageLimits::SetMaxPackageSize(64 * 1024);
     g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(PumpUntil(openRecorded));
     const std::string overPackage = g_pApp->GetReader()->GetSupplementProblem(2).GetString();
     EXPECT_EQ(0u, overPackage.find("Příloha \xE2\x81\xA8" "docs/notes.txt\xE2\x81\xA9 nebyla ověřena: přílohy balíčku "
                                    "dohromady překračují povolený limit 65\u00A0536 bajtů"))

@@ -19,6 +19,7 @@
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsListBar.h"
+#include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderSettings.h"
@@ -26,6 +27,7 @@
 #include "viewer/app/CsSettingsDlg.h"
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/ReaderCommandIds.h"
+#include "viewer/app/ReaderResources.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDirTreeCtrl.h"
 #include "viewer/toolkit/CsFileDialogBase.h"
@@ -37,16 +39,21 @@
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/thread.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -1026,6 +1033,386 @@ TEST_F(GuiOpenRoad, QuickClicksInTheFolderTreeShowTheLastFileEverywhere)
     }
     Tree().Unbind(wxEVT_TREE_SEL_CHANGED, onSelection);
     g_pApp->CloseDocument(TRUE);
+}
+
+namespace
+{
+// What the window shows, sampled while the open road works: the document ID in the title of the page the invoice pane
+// holds (read from the page by a script, which WebKit answers later) held against the band, the records and the
+// folder tree as they stand when the answer comes. An answer is taken only when no page was committed since its
+// script was sent, so that it speaks of the page on the screen then.
+class ShownPageWatch
+{
+public:
+    // ids: each file's document ID.
+    explicit ShownPageWatch(std::map<std::string, std::string> ids) : m_ids(std::move(ids))
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Sample(); });
+        m_timer.Start(15);
+        wxTheApp->Bind(wxEVT_IDLE, &ShownPageWatch::OnIdle, this);
+    }
+    ~ShownPageWatch()
+    {
+        m_timer.Stop();
+        wxTheApp->Unbind(wxEVT_IDLE, &ShownPageWatch::OnIdle, this);
+        Disconnect();
+        // An answer still on its way writes into the shared state only.
+        m_pState->bGone = true;
+        if (m_pState->pCancel != nullptr)
+        {
+            g_cancellable_cancel(m_pState->pCancel);
+        }
+    }
+    ShownPageWatch(const ShownPageWatch&) = delete;
+    ShownPageWatch& operator=(const ShownPageWatch&) = delete;
+
+    // Samples checked with a document's page on the screen, and the faults found, each once.
+    int Checked() const { return m_iChecked; }
+    int CheckedWith(const std::string& id) const
+    {
+        const auto at = m_checkedIds.find(id);
+        return at != m_checkedIds.end() ? at->second : 0;
+    }
+    const std::vector<std::string>& Faults() const { return m_faults; }
+
+private:
+    struct State
+    {
+        bool bGone = false;
+        bool bAsked = false;
+        GCancellable* pCancel = nullptr;
+        // Pages committed in the view's life, counted as WebKit tells the window.
+        int iCommits = 0;
+    };
+
+    void OnIdle(wxIdleEvent& event)
+    {
+        event.Skip();
+        Sample();
+    }
+
+    void Disconnect()
+    {
+        if (m_pView != nullptr && m_iHandler != 0)
+        {
+            g_signal_handler_disconnect(m_pView, m_iHandler);
+        }
+        m_pView = nullptr;
+        m_iHandler = 0;
+    }
+
+    void Sample()
+    {
+        if (m_pState->bAsked)
+        {
+            return;
+        }
+        CsISDOCView* pane = g_pApp->GetActiveChildFrame() != nullptr ? g_pApp->GetActiveChildFrame()->GetISDOCPane()
+                                                                     : nullptr;
+        wxWebView* page = pane != nullptr ? AppGuiTest::PageWindow(*pane) : nullptr;
+        auto* view = page != nullptr ? static_cast<WebKitWebView*>(page->GetNativeBackend()) : nullptr;
+        if (view == nullptr)
+        {
+            CheckState(std::string(), false);
+            return;
+        }
+        if (view != m_pView)
+        {
+            Disconnect();
+            m_pView = view;
+            m_iHandler = g_signal_connect(
+                view, "load-changed",
+                G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer state)
+                           {
+                               if (event == WEBKIT_LOAD_COMMITTED)
+                               {
+                                   ++static_cast<State*>(state)->iCommits;
+                               }
+                           }),
+                m_pState.get());
+        }
+        m_pState->bAsked = true;
+        m_pState->pCancel = g_cancellable_new();
+        const int commits = m_pState->iCommits;
+        const std::string script = "String(document.title)";
+        struct Call
+        {
+            std::shared_ptr<State> state;
+            ShownPageWatch* watch;
+            int commits;
+        };
+        webkit_web_view_evaluate_javascript(
+            view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, m_pState->pCancel,
+            [](GObject* source, GAsyncResult* async, gpointer data)
+            {
+                const std::unique_ptr<Call> call(static_cast<Call*>(data));
+                GError* error = nullptr;
+                JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error);
+                std::string title;
+                if (value != nullptr)
+                {
+                    char* text = jsc_value_to_string(value);
+                    title = text != nullptr ? text : "";
+                    g_free(text);
+                    g_object_unref(value);
+                }
+                g_clear_error(&error);
+                State& state = *call->state;
+                g_clear_object(&state.pCancel);
+                state.bAsked = false;
+                // A page committed meanwhile: the answer may speak of the page before it.
+                if (!state.bGone && value != nullptr && state.iCommits == call->commits)
+                {
+                    call->watch->CheckState(title, true);
+                }
+            },
+            new Call{m_pState, this, commits});
+    }
+
+    // The document whose ID the text holds, empty for none.
+    std::string IdIn(const std::string& text) const
+    {
+        for (const auto& [path, id] : m_ids)
+        {
+            if (text.find(id) != std::string::npos)
+            {
+                return id;
+            }
+        }
+        return std::string();
+    }
+    std::string IdOf(const std::string& path) const
+    {
+        const auto at = m_ids.find(path);
+        return at != m_ids.end() ? at->second : "(" + path + ")";
+    }
+    void Fault(const std::string& text)
+    {
+        if (std::find(m_faults.begin(), m_faults.end(), text) == m_faults.end())
+        {
+            m_faults.push_back(text);
+        }
+    }
+
+    // title: the page's title as the page answered, when answered.
+    void CheckState(const std::string& title, bool answered)
+    {
+        CsChildFrame* child = g_pApp->GetActiveChildFrame();
+        if (child == nullptr)
+        {
+            return;
+        }
+        CsISDOCView* pane = child->GetISDOCPane();
+        wxWebView* page = pane != nullptr ? AppGuiTest::PageWindow(*pane) : nullptr;
+        const bool onScreen =
+            answered && pane != nullptr && pane == child->GetDocumentPane() && page != nullptr && page->IsShownOnScreen();
+        const std::string shown = onScreen ? IdIn(title) : std::string();
+        // The tree's mark, while the tree is not filling anew (when it has none for a moment).
+        CsDirTreeCtrl* folders = GetFolderTree();
+        const std::string tree =
+            folders != nullptr && !folders->IsBusy() ? folders->GetSelectedItem().m_strPath.GetString() : "";
+        if (!shown.empty())
+        {
+            ++m_iChecked;
+            ++m_checkedIds[shown];
+            if (!tree.empty() && shown != IdOf(tree))
+            {
+                Fault("the page shows " + shown + " while the folder tree marks " + tree);
+            }
+        }
+        if (pane != nullptr && pane == child->GetDocumentPane() && pane->IsVerdictShown() &&
+            pane->GetBandReader() != nullptr)
+        {
+            const std::string band = IdOf(pane->GetBandReader()->GetDisplayPath().GetString());
+            if (answered && band != shown)
+            {
+                Fault("the band tells the verdict of " + band + " beside the page of " +
+                      (shown.empty() ? std::string("no document") : shown));
+            }
+        }
+        const CsStatusRecords& records = child->GetStatusPane()->GetRecords();
+        bool opened = false;
+        for (int i = 0; i < records.GetCount(); ++i)
+        {
+            opened = opened || records.GetAt(i).GetText() == LoadResString(ReaderText::OpenSucceeded);
+        }
+        if (opened && answered)
+        {
+            std::string file;
+            for (const auto& [path, id] : m_ids)
+            {
+                if (records.GetAt(0).GetText().Find(CsFileUtils::GetFileName(CString(path.c_str())).GetString()) >= 0)
+                {
+                    file = id;
+                }
+            }
+            if (file != shown)
+            {
+                Fault("the records say that " + file + " was opened beside the page of " +
+                      (shown.empty() ? std::string("no document") : shown));
+            }
+        }
+    }
+
+    std::map<std::string, std::string> m_ids;
+    std::shared_ptr<State> m_pState = std::make_shared<State>();
+    wxTimer m_timer;
+    WebKitWebView* m_pView = nullptr;
+    gulong m_iHandler = 0;
+    int m_iChecked = 0;
+    std::map<std::string, int> m_checkedIds;
+    std::vector<std::string> m_faults;
+};
+} // namespace
+
+// The heavy file first: with a 1,000-line invoice open, the 10,000-line invoice, another 1,000-line one and a signed
+// package clicked in the folder tree one after another, each click while the file before is being read or its page
+// is on its way. At every step until all is shown, the page on the screen (its document ID, read from the page) is the
+// page of the file the folder tree marks, and the band's verdict and the records' "opened" stand only beside the page
+// of the document they speak of: an earlier page's load that ends later is never taken for the later one's.
+TEST_F(GuiOpenRoad, ThePageOnTheScreenIsAlwaysTheReadingTheWindowSpeaksOf)
+{
+    const AppTest::ScratchFolder folder;
+    const std::string start = folder.Write("faktura-0k.isdoc", WithId(AppTest::LongInvoice(1000), "FV-2026-000009"));
+    const std::string heavy = folder.Write("faktura-10k.isdoc", WithId(AppTest::LongInvoice(10000), "FV-2026-000010"));
+    const std::string middle = folder.Write("faktura-1k.isdoc", WithId(AppTest::LongInvoice(1000), "FV-2026-000011"));
+    const std::string signedPackage = AppTest::WriteSignedPackage(folder);
+    ASSERT_FALSE(signedPackage.empty());
+    const std::string last = folder.Path() + "/podepsany.isdocx";
+    std::filesystem::rename(signedPackage, last);
+    const std::string lastId = "FV-111999/2011";
+    const std::vector<std::string> files = {heavy, middle, last};
+
+    g_pApp->OpenFile(CString(start.c_str()));
+    ASSERT_TRUE(PumpUntil([] { return PageReads("FV-2026-000009"); }));
+    ASSERT_TRUE(PumpUntil([&] { return !Tree().IsBusy() && TreeIsOn(start); }));
+    Tree().EnsureVisible(ShownItem(last));
+    Tree().EnsureVisible(ShownItem(start));
+    std::vector<wxPoint> points;
+    for (const std::string& file : files)
+    {
+        points.push_back(ItemPoint(Tree(), ShownItem(file)));
+    }
+    const auto click = [](const wxPoint& point)
+    {
+        for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+        {
+            wxMouseEvent event(type);
+            event.SetPosition(point);
+            event.m_leftDown = type == wxEVT_LEFT_DOWN;
+            event.SetEventObject(&Tree());
+            Tree().GetEventHandler()->ProcessEvent(event);
+        }
+    };
+
+    const ShownPageWatch watch({{start, "FV-2026-000009"},
+                                {heavy, "FV-2026-000010"},
+                                {middle, "FV-2026-000011"},
+                                {last, lastId}});
+    for (std::size_t i = 0; i < files.size(); ++i)
+    {
+        click(points[i]);
+        if (i + 1 < files.size())
+        {
+            // The next click comes while this file is read or its page is on its way, at a quick user's pace.
+            EXPECT_TRUE(PumpUntil([&] { return TreeIsOn(files[i]) && g_pApp->IsOpening(); })) << files[i];
+            Pump(350);
+        }
+    }
+    const auto allShown = [&]
+    {
+        CsISDOCView* pane = Child().GetISDOCPane();
+        return TreeIsOn(last) && !g_pApp->IsOpening() && g_pApp->GetCurrentPath() == last.c_str() &&
+               pane != nullptr && pane == Child().GetDocumentPane() && !pane->IsPreparingPage() &&
+               pane->IsVerdictShown() && StatusHas(LoadResString(ReaderText::OpenSucceeded)) &&
+               watch.CheckedWith(lastId) > 0;
+    };
+    EXPECT_TRUE(PumpUntil(allShown)) << "the package is not what the window shows";
+    // The earlier readings' work ends meanwhile, and the window stays on the package.
+    EXPECT_TRUE(PumpUntil([] { return CsLectorix::GetRunningWorkers() == 0; }));
+    const int checked = watch.Checked();
+    EXPECT_TRUE(PumpUntil([&] { return watch.Checked() > checked + 3; }));
+    EXPECT_TRUE(allShown());
+    for (const std::string& fault : watch.Faults())
+    {
+        ADD_FAILURE() << fault;
+    }
+    EXPECT_TRUE(g_messages.empty());
+    g_pApp->CloseDocument(TRUE);
+}
+
+// A plain file's bytes are read by its reading's worker, never by the window: with that read held (as on a stalled
+// share), a click in the folder tree and F5 each leave the window answering, and once the read goes on the file is
+// shown.
+TEST_F(GuiOpenRoad, TheWindowAnswersWhileAFilesBytesAreRead)
+{
+    const std::string file = g_pFolder->Write("g-drzena.isdoc", WithId(Invoice("6655"), "FV-DRZENA-1"));
+    struct Held
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool open = false;
+        int held = 0;
+        int onWindowThread = 0;
+    };
+    const auto held = std::make_shared<Held>();
+    CsOpenTrace::SetWorkerObserver(
+        [held](const char* step)
+        {
+            if (std::string(step) != "document bytes being read")
+            {
+                return;
+            }
+            std::unique_lock<std::mutex> lock(held->lock);
+            if (wxThread::IsMain())
+            {
+                ++held->onWindowThread;
+                return;
+            }
+            ++held->held;
+            held->changed.notify_all();
+            held->changed.wait(lock, [&] { return held->open; });
+        });
+    const auto heldNow = [held]
+    {
+        std::lock_guard<std::mutex> lock(held->lock);
+        return held->held;
+    };
+    const auto release = [held]
+    {
+        std::lock_guard<std::mutex> lock(held->lock);
+        held->open = true;
+        held->changed.notify_all();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> ask;
+    } roads[] = {{"a click in the folder tree", [&] { g_pApp->OpenInvoiceFile(CString(file.c_str()), FALSE); }},
+                 {"F5", [] { Command(ReaderCommand::RefreshView); }}};
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        {
+            std::lock_guard<std::mutex> lock(held->lock);
+            held->open = false;
+            held->held = 0;
+        }
+        road.ask();
+        ASSERT_TRUE(PumpUntil([&] { return heldNow() == 1; })) << "the bytes are not read on a worker";
+        bool answered = false;
+        g_pApp->CallAfter([&answered] { answered = true; });
+        EXPECT_TRUE(PumpUntil([&] { return answered; })) << "the window does not answer";
+        EXPECT_TRUE(g_pApp->IsOpening());
+        release();
+        EXPECT_TRUE(PumpUntil([&] { return !g_pApp->IsOpening() && PageReads("FV-DRZENA-1"); }));
+    }
+    CsOpenTrace::SetWorkerObserver(nullptr);
+    release();
+    EXPECT_EQ(0, held->onWindowThread);
+    EXPECT_TRUE(g_messages.empty());
+    g_pApp->CloseDocument(TRUE);
+    std::filesystem::remove(file);
 }
 
 // F5 after a refused reading (the open file emptied, F5, both boxes closed) reads the file again at every press, as it

@@ -451,7 +451,8 @@ TEST_F(GuiReaderApp, FindSpeaksOfThePageShownInTheBarsOwnColours)
     g_pApp->OpenFile(CString(g_pFolder->Write("find-other.isdoc", InvoiceGenerator::Make602(20))));
     pane = Child().GetISDOCPane();
     ASSERT_NE(nullptr, pane);
-    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), ""); }));
+    // On the screen: the page is hidden until it has come.
+    ASSERT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "") && !pane->IsPageCovered(); }));
     auto* shown = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(wxASCII_STR("GlassbayFindCount"), pane));
     if (shown != nullptr && shown->IsShownOnScreen())
     {
@@ -2108,7 +2109,8 @@ CString ShowThroughTemplate(CsISDOCView& pane, wxWebView& page, const std::strin
     const std::string name = std::string(file.GetString()).substr(CsTempFolder::GetPath().GetLength());
     const std::string loaded =
         "String(location.href.indexOf('" + name + "') >= 0 && document.readyState === 'complete')";
-    if (!PumpUntil([&] { return ScriptAnswer(page, loaded) == "true"; }))
+    // On the screen too: the pane shows a page once the page has said that it is the one sent.
+    if (!PumpUntil([&] { return ScriptAnswer(page, loaded) == "true" && !pane.IsPageCovered(); }))
     {
         CsTempFolder::DeleteFile(file);
         return CString();

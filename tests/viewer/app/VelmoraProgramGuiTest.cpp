@@ -827,6 +827,8 @@ struct SignalCase
     // the window thread's mark of the wait for that worker given up.
     const char* held = nullptr;
     const char* givenUp = nullptr;
+    // A worker's step that the trace never shows after the normal exit: work the end gave up.
+    const char* notAfterExit = nullptr;
 };
 
 const std::vector<SignalCase>& SignalCases()
@@ -925,6 +927,32 @@ const std::vector<SignalCase>& SignalCases()
          {},
          "library file made",
          "open given up for the end"},
+        // The start-up's reading of the file's bytes, held on its worker (a file on a stalled share), while the window
+        // thread waits for it.
+        {"StartUpBytesReading",
+         Document::LongInvoice,
+         "reading the file",
+         {},
+         {std::string(CsOpenTrace::StallVariable) + "=document bytes being read"},
+         Repeat::AtOnce,
+         false,
+         {},
+         "document bytes being read",
+         "open given up for the end",
+         "report page made ahead"},
+        // F5 on the long invoice once it is open: the signal comes as its new reading starts, and the page made ahead
+        // for it is given up, never finished after the end.
+        {"F5OnALongInvoice",
+         Document::LongInvoice,
+         "start-up done",
+         {{"F5", "document bytes being read"}},
+         {},
+         Repeat::WhenEnding,
+         false,
+         {},
+         nullptr,
+         nullptr,
+         "report page made ahead"},
         // The window thread, in its main loop, stays a minute in the handler of its window's activation. (One that
         // has not entered its loop yet is still starting, and only the watchdog's limit would end it.)
         {"LongStep",
@@ -1065,6 +1093,9 @@ TEST_P(GuiProgramSignals, EndTheProgramFromAnyDialogMenuOrLongStep)
     EXPECT_TRUE(run.stuck || (ending != std::string::npos && ending < normalExit)) << output;
     // The held worker is not waited for: its work is given up.
     EXPECT_TRUE(run.givenUp == nullptr || output.find(run.givenUp) < normalExit) << output;
+    EXPECT_TRUE(run.notAfterExit == nullptr || normalExit == std::string::npos ||
+                output.find(run.notAfterExit, normalExit) == std::string::npos)
+        << output;
     // A dialog that GTK runs in a loop of its own has returned before the window and its panes go: its caller, a
     // pane, goes on after the loop.
     if (output.find("GTK dialog shown") != std::string::npos)
