@@ -335,6 +335,22 @@ CString TemplateOf(_xmlDoc* doc, const std::string& euroTemplate, const std::str
 {
     return CString(LocalCurrencyCode(doc) == "EUR" ? euroTemplate : otherTemplate);
 }
+
+// A report page made on a worker from its own reading of the bytes, through the template the document's currency
+// selects; a stopped transform leaves no page.
+void MakeReportPage(CsPreparedPage& page, const CsDocumentBytes& bytes, const std::shared_ptr<CsXsltStop>& stop,
+                    const std::string& euroTemplate, const std::string& otherTemplate)
+{
+    WithOwnReading(bytes, stop,
+                   [&](CsXmlDoc& doc)
+                   {
+                       page.strStylesheet = TemplateOf(doc.GetUnderlyingDoc(), euroTemplate, otherTemplate);
+                       doc.SetConvertCodePage(0);
+                       doc.SetIndent(0);
+                       page.strHtml = doc.XsltTransform(page.strStylesheet);
+                   });
+    MarkPageEnd(page.strHtml, *stop);
+}
 } // namespace
 
 CsLectorix::CsLectorix(std::shared_ptr<CsReaderSettings> settings) : m_pSettings(std::move(settings)) {}
@@ -680,15 +696,7 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
             {
                 CsPreparedPage page;
                 page.strPath = CString(file);
-                WithOwnReading(bytes, stop,
-                               [&](CsXmlDoc& doc)
-                               {
-                                   page.strStylesheet = TemplateOf(doc.GetUnderlyingDoc(), euroTemplate, otherTemplate);
-                                   doc.SetConvertCodePage(0);
-                                   doc.SetIndent(0);
-                                   page.strHtml = doc.XsltTransform(page.strStylesheet);
-                               });
-                MarkPageEnd(page.strHtml, *stop);
+                MakeReportPage(page, bytes, stop, euroTemplate, otherTemplate);
                 return page;
             },
             CsFreedMemory::GivenBack, nullptr, std::move(done));
@@ -868,15 +876,7 @@ CsOpenOrder CsLectorix::PrepareOpenOfFile(const CString& path, const CsPageTempl
                 {
                     return page;
                 }
-                WithOwnReading(page.pBytes, stop,
-                               [&](CsXmlDoc& doc)
-                               {
-                                   page.strStylesheet = TemplateOf(doc.GetUnderlyingDoc(), euroTemplate, otherTemplate);
-                                   doc.SetConvertCodePage(0);
-                                   doc.SetIndent(0);
-                                   page.strHtml = doc.XsltTransform(page.strStylesheet);
-                               });
-                MarkPageEnd(page.strHtml, *stop);
+                MakeReportPage(page, page.pBytes, stop, euroTemplate, otherTemplate);
                 return page;
             },
             CsFreedMemory::GivenBack, nullptr, std::move(done));
