@@ -77,7 +77,7 @@ void CsWebView::CallWhenPageShown(std::function<void()> done)
     m_iPageShownMark = m_iPageMark;
 }
 
-void CsWebView::AskPageMark(bool loaded)
+void CsWebView::AskPageMark(PageStep step)
 {
     wxWebView* page = nullptr;
     for (wxWindow* child : m_pBrowser->GetChildren())
@@ -93,7 +93,7 @@ void CsWebView::AskPageMark(bool loaded)
     struct Ask
     {
         wxWeakRef<CsWebView> pane;
-        bool loaded;
+        PageStep step;
     };
     static const char script[] = "String(document.location.href)";
     webkit_web_view_evaluate_javascript(
@@ -114,10 +114,17 @@ void CsWebView::AskPageMark(bool loaded)
             }
             if (CsWebView* pane = ask->pane.get(); pane != nullptr && !pane->IsBeingDeleted())
             {
-                pane->MarkedPageEnded(MarkOfAddress(address), ask->loaded);
+                if (ask->step == PageStep::Committed)
+                {
+                    pane->MarkedPageCommitted(MarkOfAddress(address));
+                }
+                else
+                {
+                    pane->MarkedPageEnded(MarkOfAddress(address), ask->step == PageStep::Loaded);
+                }
             }
         },
-        new Ask{wxWeakRef<CsWebView>(this), loaded});
+        new Ask{wxWeakRef<CsWebView>(this), step});
 }
 
 void CsWebView::MarkedPageEnded(int mark, bool loaded)
@@ -126,13 +133,12 @@ void CsWebView::MarkedPageEnded(int mark, bool loaded)
     {
         return;
     }
-    if (loaded && m_bCovered)
+    if (loaded && (m_bCovered || m_iUncoveredMark == mark))
     {
-        m_bCovered = FALSE;
-        m_pBrowser->Show();
-        LayoutBrowser();
+        UncoverPage();
         m_pBrowser->PageShown();
     }
+    m_iUncoveredMark = 0;
     if (loaded)
     {
         OnPageLoaded(m_strNavigated);
@@ -147,6 +153,27 @@ void CsWebView::MarkedPageEnded(int mark, bool loaded)
         m_onPageShown = nullptr;
         done();
     }
+}
+
+void CsWebView::MarkedPageCommitted(int mark)
+{
+    if (mark == 0 || mark != m_iPageMark || !m_bCovered)
+    {
+        return;
+    }
+    UncoverPage();
+    m_iUncoveredMark = mark;
+}
+
+void CsWebView::UncoverPage()
+{
+    if (!m_bCovered)
+    {
+        return;
+    }
+    m_bCovered = FALSE;
+    m_pBrowser->Show();
+    LayoutBrowser();
 }
 
 CsWebView::CsWebView(wxWindow* parent, BOOL startBrowser) : CsReaderViewBase(parent)
@@ -258,7 +285,7 @@ void CsWebView::OnBrowserCreated()
                            // whose load ended: a pane that marks its pages asks the page itself.
                            if (m_bMarkPages)
                            {
-                               AskPageMark(true);
+                               AskPageMark(PageStep::Loaded);
                                return;
                            }
                            OnPageLoaded(PathOfPage(event));
@@ -289,17 +316,21 @@ void CsWebView::OnBrowserCreated()
                                             }),
                                  this);
             }
-            if (CsOpenTrace::IsOn())
-            {
-                page->Bind(wxEVT_WEBVIEW_NAVIGATED,
-                           [this](wxWebViewEvent& event)
+            page->Bind(wxEVT_WEBVIEW_NAVIGATED,
+                       [this](wxWebViewEvent& event)
+                       {
+                           event.Skip();
+                           if (CsOpenTrace::IsOn())
                            {
-                               event.Skip();
                                CString step;
                                step.Format("pane %d committed", GetViewKind());
                                CsOpenTrace::Mark(step.GetString());
-                           });
-            }
+                           }
+                           if (m_bMarkPages && m_bCovered)
+                           {
+                               AskPageMark(PageStep::Committed);
+                           }
+                       });
             break;
         }
     }

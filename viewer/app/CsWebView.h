@@ -92,10 +92,22 @@ protected:
     void MarkPages() { m_bMarkPages = TRUE; }
 
 private:
-    // Asks the page the browser holds for its mark; a page whose answer is the mark of the page last sent has come
-    // (loaded: its load has ended, else it failed).
-    void AskPageMark(bool loaded);
+    // How far the page the browser holds has come: its document committed (the page's own from then on), its load
+    // ended, or failed.
+    enum class PageStep
+    {
+        Committed,
+        Loaded,
+        Failed
+    };
+    // Asks the page the browser holds for its mark; a page whose answer is the mark of the page last sent has reached
+    // that step.
+    void AskPageMark(PageStep step);
     void MarkedPageEnded(int mark, bool loaded);
+    // A covered pane shows the page of the mark last sent once its document is committed: from then on the view
+    // draws that document, laid out as it arrives, and nothing of the page before it.
+    void MarkedPageCommitted(int mark);
+    void UncoverPage();
     void SendToBrowser();
     void OnBrowserCreated();
     void OnNavigating(wxWebViewEvent& event);
@@ -117,4 +129,6 @@ private:
     BOOL m_bCovered = FALSE;
     std::function<void()> m_onPageShown;
     int m_iPageShownMark = 0;
+    // The page uncovered at its commit, which an open find bar searches again once it has loaded.
+    int m_iUncoveredMark = 0;
 };
