@@ -687,8 +687,10 @@ void CsXmlDSignatureOpenSSLExecutor::VerifyAccepted(_xmlNode* signature, CsSigna
         report.m_eReason = CsSignatureValidationResult::ReasonNoKey;
         return;
     }
+    // Canonicalising SignedInfo through the engine visits every node of the document once, so a lone certificate,
+    // the signer's or no one's, goes to the verification without it.
     std::string signedInfo;
-    const bool canonical = CanonicalSignedInfo(signature, signedInfo);
+    const bool canonical = certs.size() > 1 && CanonicalSignedInfo(signature, signedInfo);
     KeyHolder chosen;
     CString chosenText;
     for (xmlNodePtr node : certs)
