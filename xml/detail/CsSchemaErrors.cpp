@@ -335,6 +335,18 @@ int WalkTree(xmlSchemaValidCtxt* context, xmlDoc* doc)
     }
     if (node != nullptr)
     {
+        // The elements still open are ended, so that the validator lets go of what it holds for each; what their
+        // ends report of a content cut short is no finding of the document's.
+        const int counted = s_iCounted;
+        for (xmlNode* open = node->parent; open != nullptr && open->type == XML_ELEMENT_NODE; open = open->parent)
+        {
+            end(open);
+            if (open == root)
+            {
+                break;
+            }
+        }
+        s_iCounted = counted;
         s_bStopped = true;
         return 1;
     }
