@@ -149,19 +149,14 @@ echo "test.sh: sanitizer tests took $(since "$t")"
 # opened by F1), and ended by SIGTERM while WebKit's print dialog, or the question GTK asks inside it before it
 # replaces a file, is open. Any sanitizer report fails a run. The caches the desktop libraries keep until the exit are
 # no leak of the program's (tools/lsan-program.supp). The program's page processes are WebKit's own, without the
-# sanitizers. The long invoice allocates too much for whole stacks, and runs under the fast unwinder; the dialogs'
-# runs unwind whole stacks, whose frames name the caches of JavaScriptCore that their page scripts fill.
+# sanitizers. Every run unwinds whole stacks (16 frames), whose frames name the caches of JavaScriptCore that the
+# scripts fill: the dialogs' pages run scripts, and the window asks each page it loads for its mark by a script.
 t=$SECONDS
-ASAN_OPTIONS=$asan_options \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    LSAN_OPTIONS=suppressions=$PWD/tools/lsan-program.supp:print_suppressions=0 \
-    ctest_counted build/asan --test-dir build/asan --no-tests=error \
-    -R '^velmora_app\.GuiProgram\.ALongInvoiceItsSourcePageAndTheExitReportNoFault$'
 ASAN_OPTIONS=$asan_options:fast_unwind_on_malloc=0:malloc_context_size=16 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     LSAN_OPTIONS=suppressions=$PWD/tools/lsan-program.supp:print_suppressions=0 \
     ctest_counted build/asan --test-dir build/asan --no-tests=error \
-    -R '^velmora_app\.(GuiProgram\.AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing|GuiProgramSignals\.PrintDialog(ReplaceQuestion)?_TERM)$'
+    -R '^velmora_app\.(GuiProgram\.(ALongInvoiceItsSourcePageAndTheExitReportNoFault|AStartItsDialogsAndHelpUnderAWindowManagerWarnOfNothing)|GuiProgramSignals\.PrintDialog(ReplaceQuestion)?_TERM)$'
 echo "test.sh: the sanitizer build's program runs took $(since "$t")"
 
 join_stage "$bench_pid" build/bench-build.log "the benchmark build"
