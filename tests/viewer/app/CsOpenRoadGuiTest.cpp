@@ -1047,6 +1047,7 @@ public:
     // ids: each file's document ID.
     explicit ShownPageWatch(std::map<std::string, std::string> ids) : m_ids(std::move(ids))
     {
+        g_weak_ref_init(&m_view, nullptr);
         m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Sample(); });
         m_timer.Start(15);
         wxTheApp->Bind(wxEVT_IDLE, &ShownPageWatch::OnIdle, this);
@@ -1056,6 +1057,7 @@ public:
         m_timer.Stop();
         wxTheApp->Unbind(wxEVT_IDLE, &ShownPageWatch::OnIdle, this);
         Disconnect();
+        g_weak_ref_clear(&m_view);
         // An answer still on its way writes into the shared state only.
         m_pState->bGone = true;
         if (m_pState->pCancel != nullptr)
@@ -1091,13 +1093,26 @@ private:
         Sample();
     }
 
+    // The view watched, while it lives: closing a document destroys its pane's view, and a later view may be made at
+    // the same address.
+    WebKitWebView* WatchedView()
+    {
+        auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&m_view));
+        if (view != nullptr)
+        {
+            g_object_unref(view);
+        }
+        return view;
+    }
+
     void Disconnect()
     {
-        if (m_pView != nullptr && m_iHandler != 0)
+        WebKitWebView* view = WatchedView();
+        if (view != nullptr && m_iHandler != 0)
         {
-            g_signal_handler_disconnect(m_pView, m_iHandler);
+            g_signal_handler_disconnect(view, m_iHandler);
         }
-        m_pView = nullptr;
+        g_weak_ref_set(&m_view, nullptr);
         m_iHandler = 0;
     }
 
@@ -1116,10 +1131,10 @@ private:
             CheckState(std::string(), false);
             return;
         }
-        if (view != m_pView)
+        if (view != WatchedView())
         {
             Disconnect();
-            m_pView = view;
+            g_weak_ref_set(&m_view, view);
             m_iHandler = g_signal_connect(
                 view, "load-changed",
                 G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer state)
@@ -1257,7 +1272,7 @@ private:
     std::map<std::string, std::string> m_ids;
     std::shared_ptr<State> m_pState = std::make_shared<State>();
     wxTimer m_timer;
-    WebKitWebView* m_pView = nullptr;
+    GWeakRef m_view;
     gulong m_iHandler = 0;
     int m_iChecked = 0;
     std::map<std::string, int> m_checkedIds;
