@@ -23,6 +23,10 @@ rm -rf "$home"
 mkdir -p "$home/cache" "$home/data" "$home/config"
 export XDG_CACHE_HOME="$home/cache" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config"
 export WEBKIT_DISABLE_COMPOSITING_MODE=1 GDK_BACKEND=x11 NO_AT_BRIDGE=1
+# A GLib or GTK critical ends the program where it is raised: a call on a widget or object already destroyed reports
+# one while its memory is still intact, and crashes only later, when something else has reused it (as on a loaded
+# machine).
+export G_DEBUG="${G_DEBUG:-fatal-criticals}"
 
 # The server picks a free display itself and tells its number once it takes connections (-displayfd). xvfb-run -a
 # guesses a number instead: with many GUI tests starting at once its guesses collide, and after ten it runs the
