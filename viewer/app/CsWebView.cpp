@@ -79,11 +79,7 @@ void CsWebView::CallWhenPageShown(std::function<void()> done)
 
 void CsWebView::AskPageMark(PageStep step)
 {
-    wxWebView* page = nullptr;
-    for (wxWindow* child : m_pBrowser->GetChildren())
-    {
-        page = page != nullptr ? page : dynamic_cast<wxWebView*>(child);
-    }
+    wxWebView* page = PageWindow();
     auto* view = page != nullptr ? static_cast<WebKitWebView*>(page->GetNativeBackend()) : nullptr;
     if (view == nullptr)
     {
@@ -261,78 +257,86 @@ BOOL CsWebView::IsAllowedAddress(const CString& url)
     return CsTempFolder::Holds(path);
 }
 
-void CsWebView::OnBrowserCreated()
+wxWebView* CsWebView::PageWindow() const
 {
-    // The browser's page window is its first child. Handlers bound later run first, so this one sees every
-    // navigation before the browser's own and can stop it there.
     for (wxWindow* child : m_pBrowser->GetChildren())
     {
         if (auto* page = dynamic_cast<wxWebView*>(child))
         {
-            page->Bind(wxEVT_WEBVIEW_NAVIGATING, &CsWebView::OnNavigating, this);
-            page->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
-            const auto pageEnded = [this](wxWebViewEvent& event)
-            {
-                event.Skip();
-                FirstPageReached();
-            };
-            page->Bind(wxEVT_WEBVIEW_LOADED, pageEnded);
-            page->Bind(wxEVT_WEBVIEW_LOADED,
-                       [this](wxWebViewEvent& event)
-                       {
-                           event.Skip();
-                           // The event names the view's address, which may be that of a page sent after the one
-                           // whose load ended: a pane that marks its pages asks the page itself.
-                           if (m_bMarkPages)
-                           {
-                               AskPageMark(PageStep::Loaded);
-                               return;
-                           }
-                           OnPageLoaded(PathOfPage(event));
-                       });
-            page->Bind(wxEVT_WEBVIEW_ERROR, pageEnded);
-            page->Bind(wxEVT_WEBVIEW_ERROR,
-                       [this](wxWebViewEvent& event)
-                       {
-                           event.Skip();
-                           // A failed load's event names the address that failed.
-                           if (m_bMarkPages)
-                           {
-                               MarkedPageEnded(MarkOfAddress(CString(event.GetURL().utf8_str().data())), false);
-                               return;
-                           }
-                           OnPageFailed(PathOfPage(event));
-                       });
-            // The frame around the page shows whether it has the focus.
-            RepaintOnFocusChange(page);
-            // Printing is WebKit's own, from its print dialog on; the pane only learns when it ends.
-            if (auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend()))
-            {
-                g_signal_connect(view, "print",
-                                 G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation, gpointer pane)
-                                            {
-                                                static_cast<CsWebView*>(pane)->OnPrintRequested(operation);
-                                                return TRUE;
-                                            }),
-                                 this);
-            }
-            page->Bind(wxEVT_WEBVIEW_NAVIGATED,
-                       [this](wxWebViewEvent& event)
-                       {
-                           event.Skip();
-                           if (CsOpenTrace::IsOn())
-                           {
-                               CString step;
-                               step.Format("pane %d committed", GetViewKind());
-                               CsOpenTrace::Mark(step.GetString());
-                           }
-                           if (m_bMarkPages && m_bCovered)
-                           {
-                               AskPageMark(PageStep::Committed);
-                           }
-                       });
-            break;
+            return page;
         }
+    }
+    return nullptr;
+}
+
+void CsWebView::OnBrowserCreated()
+{
+    // Handlers bound later run first, so this one sees every navigation before the browser's own and can stop it
+    // there.
+    if (wxWebView* page = PageWindow())
+    {
+        page->Bind(wxEVT_WEBVIEW_NAVIGATING, &CsWebView::OnNavigating, this);
+        page->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
+        const auto pageEnded = [this](wxWebViewEvent& event)
+        {
+            event.Skip();
+            FirstPageReached();
+        };
+        page->Bind(wxEVT_WEBVIEW_LOADED, pageEnded);
+        page->Bind(wxEVT_WEBVIEW_LOADED,
+                   [this](wxWebViewEvent& event)
+                   {
+                       event.Skip();
+                       // The event names the view's address, which may be that of a page sent after the one
+                       // whose load ended: a pane that marks its pages asks the page itself.
+                       if (m_bMarkPages)
+                       {
+                           AskPageMark(PageStep::Loaded);
+                           return;
+                       }
+                       OnPageLoaded(PathOfPage(event));
+                   });
+        page->Bind(wxEVT_WEBVIEW_ERROR, pageEnded);
+        page->Bind(wxEVT_WEBVIEW_ERROR,
+                   [this](wxWebViewEvent& event)
+                   {
+                       event.Skip();
+                       // A failed load's event names the address that failed.
+                       if (m_bMarkPages)
+                       {
+                           MarkedPageEnded(MarkOfAddress(CString(event.GetURL().utf8_str().data())), false);
+                           return;
+                       }
+                       OnPageFailed(PathOfPage(event));
+                   });
+        // The frame around the page shows whether it has the focus.
+        RepaintOnFocusChange(page);
+        // Printing is WebKit's own, from its print dialog on; the pane only learns when it ends.
+        if (auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend()))
+        {
+            g_signal_connect(view, "print",
+                             G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation, gpointer pane)
+                                        {
+                                            static_cast<CsWebView*>(pane)->OnPrintRequested(operation);
+                                            return TRUE;
+                                        }),
+                             this);
+        }
+        page->Bind(wxEVT_WEBVIEW_NAVIGATED,
+                   [this](wxWebViewEvent& event)
+                   {
+                       event.Skip();
+                       if (CsOpenTrace::IsOn())
+                       {
+                           CString step;
+                           step.Format("pane %d committed", GetViewKind());
+                           CsOpenTrace::Mark(step.GetString());
+                       }
+                       if (m_bMarkPages && m_bCovered)
+                       {
+                           AskPageMark(PageStep::Committed);
+                       }
+                   });
     }
     m_pBrowser->DisablePopups();
     m_pBrowser->EnableDefaultContextMenu(FALSE);
@@ -422,19 +426,7 @@ void CsWebView::SendToBrowser()
 
 std::vector<wxWindow*> CsWebView::GetTabStops()
 {
-    CsWebBrowser* browser = GetBrowser();
-    wxWindow* page = nullptr;
-    if (browser != nullptr)
-    {
-        for (wxWindow* child : browser->GetChildren())
-        {
-            if (dynamic_cast<wxWebView*>(child) != nullptr)
-            {
-                page = child;
-                break;
-            }
-        }
-    }
+    wxWindow* page = m_bBrowserStarted ? PageWindow() : nullptr;
     if (page == nullptr)
     {
         return CsReaderViewBase::GetTabStops();
@@ -458,7 +450,7 @@ std::vector<wxWindow*> CsWebView::GetTabStops()
             }
         }
     };
-    add(browser);
+    add(m_pBrowser);
     return stops;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CsWebBrowser;
+class wxWebView;
 class wxWebViewEvent;
 
 // A pane that shows one of the program's own files (a page it wrote, an attachment copy) in the embedded browser.
@@ -109,6 +110,8 @@ private:
     void MarkedPageCommitted(int mark);
     void UncoverPage();
     void SendToBrowser();
+    // The browser's page window, its first child once it is created; null before.
+    wxWebView* PageWindow() const;
     void OnBrowserCreated();
     void OnNavigating(wxWebViewEvent& event);
     // The file of the page an event is about, empty for a page that is no file.
