@@ -151,7 +151,8 @@ std::shared_ptr<CsXsltStop> NewWorkerStop()
 // comes after the give-up (the trace orders the two), so that no page is told as made after it.
 void MarkPageEnd(const CString& html, const CsXsltStop& stop)
 {
-    if (!CsOpenTrace::MarkFromWorkerIf("report page made ahead", [&] { return !html.IsEmpty() && !stop.IsRequested(); }))
+    if (!CsOpenTrace::MarkFromWorkerIf("report page made ahead",
+                                       [&] { return !html.IsEmpty() && !stop.IsRequested(); }))
     {
         CsOpenTrace::MarkFromWorker("report page given up");
     }
@@ -494,7 +495,8 @@ CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const C
             result.AddRecord(CsStatusRecord::Error, CsISDOCResMgr::LoadStringA(1514));
         }
         // The check keeps its first errors only; the rest are counted.
-        const CString further = CsSchemaErrorTexts::Further(package.m_iFurtherSchemaErrors, package.m_bSchemaErrorsStopped);
+        const CString further =
+            CsSchemaErrorTexts::Further(package.m_iFurtherSchemaErrors, package.m_bSchemaErrorsStopped);
         if (!further.IsEmpty())
         {
             result.AddRecord(CsStatusRecord::Error, further);
@@ -788,17 +790,15 @@ CsOpenOrder CsLectorix::PrepareOpen(const CString& path, const CsDocumentBytes& 
 void CsLectorix::GiveUpWork()
 {
     CsGivenUpWork& work = GivenUpWork();
-    std::vector<std::shared_ptr<CsXsltStop>> stops;
     CsOpenTrace::InOrder(
         [&]
         {
             std::lock_guard<std::mutex> lock(work.mutex);
             for (const std::weak_ptr<CsXsltStop>& held : work.stops)
             {
-                if (auto stop = held.lock())
+                if (const auto stop = held.lock())
                 {
                     stop->Request();
-                    stops.push_back(std::move(stop));
                 }
             }
             work.stops.clear();

@@ -161,13 +161,7 @@ bool CsOpenTrace::MarkFromWorkerIf(const char* step, const std::function<bool()>
 
 void CsOpenTrace::MarkFromWorker(const char* step)
 {
-    std::shared_ptr<const std::function<void(const char*)>> observer;
-    {
-        CsWorkerObserver& shared = WorkerObserver();
-        std::lock_guard<std::mutex> guard(shared.lock);
-        observer = shared.pObserver;
-    }
-    if (observer)
+    if (const auto observer = TakeWorkerObserver())
     {
         (*observer)(step);
     }
