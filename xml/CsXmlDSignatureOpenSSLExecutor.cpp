@@ -37,10 +37,7 @@ int CsXmlDSignatureOpenSSLExecutor::m_iOpenSSLEngineInitCount = 0;
 namespace
 {
 std::atomic<long> s_EngineVerifications{0};
-}
 
-namespace
-{
 struct DSigCtxFree
 {
     void operator()(xmlSecDSigCtxPtr ctx) const { xmlSecDSigCtxDestroy(ctx); }

@@ -188,14 +188,14 @@ bool CheckDigest(xmlNode* reference, Reason& code, CString& detail)
     const std::string digest = Algorithm(FirstDsigChild(reference, "DigestMethod"));
     if (!OneOf(digest, DIGESTS))
     {
-        return Refuse(code, detail, IsMd5(digest) ? CsSignatureValidationResult::ReasonMd5
-                                                  : CsSignatureValidationResult::ReasonAlgorithm,
+        return Refuse(code, detail,
+                      IsMd5(digest) ? CsSignatureValidationResult::ReasonMd5
+                                    : CsSignatureValidationResult::ReasonAlgorithm,
                       digest);
     }
     return true;
 }
 
-// The reference to the whole document: URI="" or no URI at all.
 bool IsExclusive(const std::string& algorithm)
 {
     return algorithm.rfind("http://www.w3.org/2001/10/xml-exc-c14n#", 0) == 0;
@@ -216,6 +216,7 @@ bool EndsExclusive(xmlNode* transforms)
     return IsExclusive(last);
 }
 
+// The reference to the whole document: URI="" or no URI at all.
 bool IsWholeDocument(xmlNode* reference)
 {
     bool hasUri = false;
@@ -416,13 +417,13 @@ bool IsAcceptedForm(_xmlNode* signature, Reason& code, CString& detail)
             continue;
         }
         // XAdES: the signed properties are an element of this signature, canonicalised and nothing else.
-        if (hasUri && hasType && type == XADES_SIGNED_PROPERTIES && uri.size() > 1 && uri[0] == '#' &&
-            ++signedProperties > 1)
+        const bool signedPropertiesForm =
+            hasUri && hasType && type == XADES_SIGNED_PROPERTIES && uri.size() > 1 && uri[0] == '#';
+        if (signedPropertiesForm && ++signedProperties > 1)
         {
             return Refuse(code, detail, CsSignatureValidationResult::ReasonTooManyReferences);
         }
-        if (hasUri && hasType && type == XADES_SIGNED_PROPERTIES && uri.size() > 1 && uri[0] == '#' &&
-            HasIdWithin(signature, uri.substr(1)))
+        if (signedPropertiesForm && HasIdWithin(signature, uri.substr(1)))
         {
             for (xmlNode* t = transforms != nullptr ? transforms->children : nullptr; t != nullptr; t = t->next)
             {
