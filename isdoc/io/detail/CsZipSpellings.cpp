@@ -365,15 +365,14 @@ bool CsZipSpellings::Changes(Reader reader, const Header& header)
     case srWindowsCzech:
     case srPythonWindows:
     case srSevenZipWindows:
-        return (!flagged && traits.bPastAscii) || traits.bWindows;
-    case srDotNetWindows:
-        return (!flagged && traits.bPastAscii && !CsZipEntryRules::IsValidUtf8(raw)) || traits.bWindows;
     case srAnsi1250:
     case srOem850:
     case srAnsi1252:
     case srIso8859_1:
     case srIso8859_2:
         return (!flagged && traits.bPastAscii) || traits.bWindows;
+    case srDotNetWindows:
+        return (!flagged && traits.bPastAscii && !CsZipEntryRules::IsValidUtf8(raw)) || traits.bWindows;
     case srCount:
         break;
     }
