@@ -131,7 +131,8 @@ std::string SignWithXmlsec1(const Signer& signer, const std::string& xml, const 
     }
     std::string text = ReadFile(out);
     const std::string close = "</ds:SignatureValue>";
-    text.insert(text.find(close) + close.size(), "<ds:KeyInfo><ds:X509Data>" + certificates + "</ds:X509Data></ds:KeyInfo>");
+    text.insert(text.find(close) + close.size(),
+                "<ds:KeyInfo><ds:X509Data>" + certificates + "</ds:X509Data></ds:KeyInfo>");
     return text;
 }
 
@@ -235,8 +236,9 @@ void Xmlsec1(benchmark::State& state, const std::string& path)
 {
     for (auto _ : state)
     {
-        const BenchTools::ToolRun run = BenchTools::RunTool(
-            {"xmlsec1", "--verify", "--pubkey-cert-pem", Files().strSignerPem, "--enabled-reference-uris", "empty", path});
+        const BenchTools::ToolRun run =
+            BenchTools::RunTool({"xmlsec1", "--verify", "--pubkey-cert-pem", Files().strSignerPem,
+                                 "--enabled-reference-uris", "empty", path});
         if (run.iExitCode != 0)
         {
             state.SkipWithError("xmlsec1 did not verify the signature");

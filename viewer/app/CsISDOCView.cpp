@@ -313,9 +313,8 @@ CString CsISDOCView::ShowDocument(const CString& path)
             CsOpenTrace::Mark("reading given up for the end");
             return CString();
         }
-        const CsReaderResult opened = reading.package.valid()
-                                          ? reader->Accept(reading.package.get(), reading.Bytes())
-                                          : reader->Open(path);
+        const CsReaderResult opened =
+            reading.package.valid() ? reader->Accept(reading.package.get(), reading.Bytes()) : reader->Open(path);
         // Named only once read: a read that throws leaves the pane, and its band, on the document shown before.
         m_strSupplementName = name;
         if (!opened.IsOk())

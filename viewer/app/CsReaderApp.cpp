@@ -699,8 +699,8 @@ void CsReaderApp::RequestOpen(const CString& path, bool rereading)
     // speak of, and the tree stays on it (CloseDocument keeps the selection of the file being opened).
     SelectPathInFolderTree(path);
     // The file's bytes are read once, on a worker: the report page is made from them on a worker thread while another
-    // worker checks and fills the same bytes (for the file named at start-up, the workers main started); the page is used
-    // only when the reader accepts them. A package's page is made by its reading's worker.
+    // worker checks and fills the same bytes (for the file named at start-up, the workers main started); the page is
+    // used only when the reader accepts them. A package's page is made by its reading's worker.
     if (m_pStart && m_pStart->strPath == path)
     {
         request->read = std::move(m_pStart->read);

@@ -4,10 +4,10 @@
 #include "isdoc/io/CsISDOCResMgr.h"
 #include "viewer/app/CsRefusalTexts.h"
 #include "viewer/app/CsVisibleText.h"
+#include "xml/CsXmlSchemaValidationException.h"
 
 #include <algorithm>
 #include <cstdint>
-#include "xml/CsXmlSchemaValidationException.h"
 
 namespace
 {
@@ -131,12 +131,16 @@ CString CsSchemaErrorTexts::Further(int further, bool stopped)
     CString text;
     if (stopped)
     {
-        text.Format(Text(FurtherErrorsStopped).GetString(), CsRefusalTexts::Grouped(static_cast<std::uint64_t>(further)).GetString(),
-                    CsRefusalTexts::Grouped(static_cast<std::uint64_t>(CsXmlSchemaValidationException::MAX_COUNTED_PER_VALIDATION)).GetString());
+        text.Format(Text(FurtherErrorsStopped).GetString(),
+                    CsRefusalTexts::Grouped(static_cast<std::uint64_t>(further)).GetString(),
+                    CsRefusalTexts::Grouped(
+                        static_cast<std::uint64_t>(CsXmlSchemaValidationException::MAX_COUNTED_PER_VALIDATION))
+                        .GetString());
     }
     else
     {
-        text.Format(Text(FurtherErrors).GetString(), CsRefusalTexts::Grouped(static_cast<std::uint64_t>(further)).GetString());
+        text.Format(Text(FurtherErrors).GetString(),
+                    CsRefusalTexts::Grouped(static_cast<std::uint64_t>(further)).GetString());
     }
     return text;
 }
@@ -149,9 +153,9 @@ CString CsSchemaErrorTexts::Summary(const CsList<CsXmlSchemaValidationException>
         return CString();
     }
     CString summary;
-    summary.Format(Text(SummaryText).GetString(), version.ToString().GetString(),
-                   CsRefusalTexts::Grouped(static_cast<std::uint64_t>(errors.GetCount() + std::max(further, 0)))
-                       .GetString());
+    summary.Format(
+        Text(SummaryText).GetString(), version.ToString().GetString(),
+        CsRefusalTexts::Grouped(static_cast<std::uint64_t>(errors.GetCount() + std::max(further, 0))).GetString());
     const CsXmlSchemaValidationException& first = errors.GetAt(0);
     CString line;
     if (first.GetLineNumber() > 0)

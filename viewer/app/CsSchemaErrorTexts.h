@@ -19,8 +19,8 @@ public:
     static CString Describe(const CsXmlSchemaValidationException& error);
     // What the first box of a refused file says below its statement: the version's schema and how many errors it
     // found, then the first of them with its line. Empty for an empty list.
-    // further: the errors the check found beyond the listed ones (it keeps its first only); stopped: it stopped counting
-    // them, so there were at least that many.
+    // further: the errors the check found beyond the listed ones (it keeps its first only); stopped: it stopped
+    // counting them, so there were at least that many.
     static CString Summary(const CsList<CsXmlSchemaValidationException>& errors, const CsISDOCVersion& version,
                            int further = 0, bool stopped = false);
     // The line after the listed errors that says how many more there were; empty when there were none.
