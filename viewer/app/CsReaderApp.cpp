@@ -873,6 +873,13 @@ void CsReaderApp::OnOpenWorkDone(int request)
     {
         return;
     }
+    // Nothing more is shown once a signal ends the program: the reading and its page are given up.
+    if (CsEndSignals::IsEnding())
+    {
+        DropOpenRequest();
+        CsOpenTrace::Mark("open given up for the end");
+        return;
+    }
     ShowOpenStage();
     if (!m_pRequest->TakeReading())
     {
