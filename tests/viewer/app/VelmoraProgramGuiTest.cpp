@@ -314,8 +314,10 @@ TEST_F(GuiProgram, TheFirstOfSeveralFilesIsOpened)
             line += " " + argument;
         }
         SCOPED_TRACE(line);
-        const ProgramRun result = RunProgram(program, run.arguments, folder.Path(), "start-up done");
-        ASSERT_NE(std::string::npos, result.output.find("start-up done")) << result.output;
+        // The open of the file named at the start ends after the start-up, in the window's loop.
+        const char* end = run.opened ? "file opened" : "start-up done";
+        const ProgramRun result = RunProgram(program, run.arguments, folder.Path(), end);
+        ASSERT_NE(std::string::npos, result.output.find(end)) << result.output;
         EXPECT_EQ(run.opened, result.output.find("file opened") != std::string::npos) << result.output;
         EXPECT_EQ(run.opened, result.output.find("start-up reading taken over") != std::string::npos) << result.output;
         // A failed open would say so in a message box.
@@ -849,7 +851,7 @@ const std::vector<SignalCase>& SignalCases()
         // File > Zobrazit přílohu > the one attachment, whose digest is wrong: the question whether to open it.
         {"ChangedAttachmentQuestion",
          Document::ChangedAttachment,
-         "start-up done",
+         "file opened",
          {{"F10", "menu shown"},
           {"Down"},
           {"Down"},
@@ -863,7 +865,7 @@ const std::vector<SignalCase>& SignalCases()
         // tree (the lower left of the window) gives it the keys, its root's first child is the attachment.
         {"AttachmentContextMenu",
          Document::ChangedAttachment,
-         "start-up done",
+         "file opened",
          {{"click 130,720"}, {"Home"}, {"Right"}, {"Menu", "menu shown"}},
          {},
          Repeat::WhenEnding,
@@ -871,7 +873,7 @@ const std::vector<SignalCase>& SignalCases()
         // The File menu dropped down from the menu bar, with one of its submenus open.
         {"DropdownMenu",
          Document::ChangedAttachment,
-         "start-up done",
+         "file opened",
          {{"F10", "menu shown"}, {"Down"}, {"Down"}, {"Down"}, {"Right", "menu shown"}},
          {},
          Repeat::WhenEnding,
