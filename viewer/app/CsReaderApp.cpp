@@ -817,9 +817,14 @@ void CsReaderApp::ShowOpenStage()
         }
         return;
     }
-    // The reading's own stage while it reads; once it has read, the page its worker may still be making.
-    UINT text = ReaderText::PreparingPage;
-    if (!m_pRequest->IsReadingDone())
+    // The reading's own stage while it reads; once it has read a document, the page its worker may still be making; a
+    // refusal's boxes speak while the line still says that the file is read.
+    UINT text = ReaderText::ReadingFile;
+    if (m_pRequest->TakeReading())
+    {
+        text = CsLectorix::IsAccepted(m_pRequest->result.package) ? ReaderText::PreparingPage : ReaderText::ReadingFile;
+    }
+    else
     {
         switch (m_pRequest->read.GetStage())
         {
