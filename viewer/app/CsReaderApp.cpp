@@ -394,10 +394,11 @@ int CsReaderApp::OnExit()
     CsLectorix::KeepDocumentsToTheEnd();
     CsOpenTrace::Mark("normal exit");
     m_pWorkTimer.reset();
-    if (m_pRequest && m_pRequest->TakeReading())
+    if (m_pRequest && m_pRequest->read.reading.valid() && m_pRequest->IsReadingDone() && m_pRequest->TakeReading())
     {
-        // A reading that came as the end did: its document goes with the reader's, unfreed.
+        // A reading that came as the end did: its document goes with the reader's, unfreed, and says nothing.
         CsLectorix kept(m_pSettings);
+        kept.SetQuiet(TRUE);
         kept.Accept(m_pRequest->result);
     }
     m_pRequest.reset();
