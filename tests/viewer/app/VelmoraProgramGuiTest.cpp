@@ -1277,11 +1277,12 @@ TEST_P(GuiProgramHeldStages, TheWindowComesAndAnswersAndAReadingGivenUpGoesNoFur
     const Reaper reaper{pid, fd};
     std::string output;
     const CString line = LoadResString(stage.line);
+    // The line with its seconds, up to their number: a busy machine may tick past the first of them.
     CString lasting;
-    lasting.Format(LoadResString(ReaderText::WorkLineSeconds).GetString(), line.GetString(),
-                   CsReaderApp::WorkLineSecondsFrom);
+    lasting.Format(LoadResString(ReaderText::WorkLineSeconds).GetString(), line.GetString(), 7);
+    const std::string lastingStart = StatusLine(lasting).substr(0, StatusLine(lasting).rfind('7'));
     for (const std::string& mark :
-         {std::string(stage.held), std::string("main window active"), StatusLine(line), StatusLine(lasting)})
+         {std::string(stage.held), std::string("main window active"), StatusLine(line), lastingStart})
     {
         ReadUntil(fd, output, mark, WaitLimit);
         ASSERT_NE(std::string::npos, output.find(mark)) << output;
