@@ -2,6 +2,7 @@
 #include "xml/CsLibXml2Layer.h"
 
 #include "common/CsFileUtils.h"
+#include "xml/CsReadingStop.h"
 #include "xml/CsXmlAttribute.h"
 #include "xml/CsXmlDSignature.h"
 #include "xml/CsXmlElement.h"
@@ -415,6 +416,11 @@ int ReadSource(void* context, char* buffer, int length)
         return -1;
     }
     if (source->pBounds != nullptr && !source->pBounds->Check(source->scan.GetNodeCount()))
+    {
+        return -1;
+    }
+    // A reading given up ends its parse here, a piece of input after the stop was asked for.
+    if (CsReadingStop::IsCurrentRequested())
     {
         return -1;
     }

@@ -30,6 +30,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 int CsXmlDSignatureOpenSSLExecutor::m_iOpenSSLEngineInitCount = 0;
@@ -37,6 +38,9 @@ int CsXmlDSignatureOpenSSLExecutor::m_iOpenSSLEngineInitCount = 0;
 namespace
 {
 std::atomic<long> s_EngineVerifications{0};
+// Readings on several worker threads verify at once: the start-up count, and the engine's start and end with it, are
+// changed under one lock.
+std::mutex s_EngineLock;
 
 struct DSigCtxFree
 {
@@ -315,6 +319,7 @@ int CsXmlDSignatureOpenSSLExecutor::GetInitializeCounter()
 
 int CsXmlDSignatureOpenSSLExecutor::InitializeCryptoEngine()
 {
+    const std::lock_guard<std::mutex> lock(s_EngineLock);
     IncrementInitializeCounter();
     if (GetInitializeCounter() > 1)
     {
@@ -361,6 +366,7 @@ int CsXmlDSignatureOpenSSLExecutor::InitializeCryptoEngine()
 
 int CsXmlDSignatureOpenSSLExecutor::UninitializeCryptoEngine()
 {
+    const std::lock_guard<std::mutex> lock(s_EngineLock);
     if (m_iHeldStartUps <= 0)
     {
         return 1;

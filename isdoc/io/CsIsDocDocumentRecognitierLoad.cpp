@@ -19,6 +19,7 @@
 #include "isdoc/model/CsIsDocDocumentBase.h"
 #include "isdoc/model/CsQvnISDOCConstants.h"
 #include "platform/CException.h"
+#include "xml/CsReadingStop.h"
 #include "xml/CsXmlDoc.h"
 #include "xml/XmlExceptionCodes.h"
 
@@ -245,6 +246,12 @@ void CsIsDocDocumentRecognitier::RecognizeDocument(const CString& path, IsDocDoc
                 failure.m_iSystemError = failure.m_iReason == Reason::lrUnreadable ? error : 0;
                 reasons->Add(failure);
             }
+            detail.Init();
+            return;
+        }
+        // A reading given up before its parse reads nothing more.
+        if (!CsReadingStop::Begin(CsReadingStop::stParse))
+        {
             detail.Init();
             return;
         }

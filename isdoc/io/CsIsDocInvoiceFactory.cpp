@@ -14,6 +14,7 @@
 #include "isdoc/model/CsIsDocInvoiceBase.h"
 #include "isdoc/model/CsQvnISDOCConstants.h"
 #include "platform/CException.h"
+#include "xml/CsReadingStop.h"
 #include "xml/CsXmlDoc.h"
 
 #include <exception>
@@ -210,12 +211,22 @@ CsIsDocDocumentPtr CsIsDocInvoiceFactory::ValidateAndFill(IsDocDocumentDetail& d
     // check the source's schema list and error records, the fill the model and its node objects (no handle is
     // shared with the check). So the check runs on a worker while this thread fills. A document that fails the
     // check still gets no model: whatever the fill made, or threw, is dropped.
+    if (!CsReadingStop::Begin(CsReadingStop::stSchema))
+    {
+        return CsIsDocDocumentPtr();
+    }
     std::future<CsList<CsXmlSchemaValidationException>> check;
     if (PrepareValidation())
     {
         try
         {
-            check = std::async(std::launch::async, [this] { return RunValidation(); });
+            // The check's thread works for the same reading, and stops with it.
+            check = std::async(std::launch::async,
+                               [this, stop = CsReadingStop::Current()]
+                               {
+                                   const CsReadingStop::Scope scope(stop);
+                                   return RunValidation();
+                               });
         }
         catch (const std::system_error&)
         {

@@ -260,7 +260,10 @@ BOOL CsISDOCView::IsVerdictShown() const
 
 void CsISDOCView::CheckOwnDocument()
 {
-    m_pReader->VerifySignature();
+    if (!m_pReader->IsSignatureChecked())
+    {
+        m_pReader->VerifySignature();
+    }
     const CsReaderResult rules = m_pReader->ValidateBusinessRules();
     if (m_strSupplementName.IsEmpty())
     {
@@ -307,14 +310,15 @@ CString CsISDOCView::ShowDocument(const CString& path)
         // Read on a worker (the schema check and the fill of a long invoice take a while) and waited for only until a
         // signal ends the program, which shows no page any more.
         // Its bytes too are read on the worker.
-        CsReadOrder reading = CsLectorix::PrepareReadOfFile(path);
-        if (reading.package.valid() && !CsEndSignals::AwaitUnlessEnding(reading.package))
+        // None starts once a signal ends the program.
+        CsReadOrder reading = CsEndSignals::IsEnding() ? CsReadOrder() : CsLectorix::PrepareReadOfFile(path);
+        if (CsEndSignals::IsEnding() || (reading.reading.valid() && !CsEndSignals::AwaitUnlessEnding(reading.reading)))
         {
             CsOpenTrace::Mark("reading given up for the end");
             return CString();
         }
         const CsReaderResult opened =
-            reading.package.valid() ? reader->Accept(reading.package.get(), reading.Bytes()) : reader->Open(path);
+            reading.reading.valid() ? reader->Accept(reading.reading.get(), reading.Bytes()) : reader->Open(path);
         // Named only once read: a read that throws leaves the pane, and its band, on the document shown before.
         m_strSupplementName = name;
         if (!opened.IsOk())

@@ -123,7 +123,7 @@ CsWorkerThreads& WorkerThreads()
     return *threads;
 }
 
-// The stops of the pages being made on workers, which the end requests all at once (GiveUpWork).
+// The stops of the readings and pages under way on workers, which the end requests all at once (GiveUpWork).
 struct CsGivenUpWork
 {
     std::mutex mutex;
@@ -136,15 +136,76 @@ CsGivenUpWork& GivenUpWork()
     return *work;
 }
 
-// The stop of a page's worker, which the end can request (GiveUpWork).
-std::shared_ptr<CsXsltStop> NewWorkerStop()
+// The trace's mark of a stage of a reading or a page as it begins.
+const char* StageMark(CsReadingStop::Stage stage)
 {
-    auto stop = std::make_shared<CsXsltStop>();
+    switch (stage)
+    {
+    case CsReadingStop::stRead:
+        return "document bytes being read";
+    case CsReadingStop::stParse:
+        return "document being parsed";
+    case CsReadingStop::stSchema:
+        return "schema being checked";
+    case CsReadingStop::stRules:
+        return "rules being checked";
+    case CsReadingStop::stSignature:
+        return "signature being verified";
+    case CsReadingStop::stPage:
+        return "report page being made";
+    }
+    return "";
+}
+
+// The stop of a worker's reading or page, which the end can request (GiveUpWork). Each stage it begins is marked in
+// the trace, after told, when given, has been called: a test that holds the worker at the mark sees the stage told.
+std::shared_ptr<CsReadingStop> NewWorkerStop(std::function<void()> told = nullptr)
+{
+    auto stop = std::make_shared<CsReadingStop>(
+        [told = std::move(told)](CsReadingStop::Stage stage)
+        {
+            if (told)
+            {
+                told();
+            }
+            CsOpenTrace::MarkFromWorker(StageMark(stage));
+        });
     CsGivenUpWork& work = GivenUpWork();
     std::lock_guard<std::mutex> lock(work.mutex);
     std::erase_if(work.stops, [](const std::weak_ptr<CsXsltStop>& held) { return held.expired(); });
     work.stops.push_back(stop);
     return stop;
+}
+
+// What a reading given up gives: nothing, traced as given up.
+CsReading GivenUpReading()
+{
+    CsOpenTrace::MarkFromWorker("reading given up");
+    CsReading reading;
+    reading.bGivenUp = true;
+    return reading;
+}
+
+// The documents readers let go of once the program ends (KeepDocumentsToTheEnd); the window thread's alone, as the
+// handles are. Never destroyed: the process's end frees them.
+struct CsKeptDocument
+{
+    CsIsDocInvoicePtr pInvoice;
+    CsIsDocFillFactoryPtr pFactory;
+    std::shared_ptr<CsPackageFile> pPackageFile;
+    CsDocumentBytes pBytes;
+};
+
+struct CsKeptToTheEnd
+{
+    bool bKeeping = false;
+    std::vector<CsKeptDocument> documents;
+};
+
+CsKeptToTheEnd& KeptToTheEnd()
+{
+    static auto* kept = new CsKeptToTheEnd();
+    return *kept;
 }
 
 // The end of a page made ahead, told as made only when it was and the end has not given it up: the end's own mark
@@ -304,8 +365,13 @@ void StartSourcePage(CsSourceOrder& order, Make make, CsFreedMemory freed, std::
     auto stop = NewWorkerStop();
     try
     {
-        order.page =
-            StartDetached<CString>([make = std::move(make), stop]() { return make(stop); }, freed, std::move(held));
+        order.page = StartDetached<CString>(
+            [make = std::move(make), stop]()
+            {
+                const CsReadingStop::Scope scope(stop);
+                return make(stop);
+            },
+            freed, std::move(held));
         order.stop = CsStopOnDrop(stop);
     }
     catch (const std::system_error&)
@@ -338,18 +404,22 @@ CString TemplateOf(_xmlDoc* doc, const std::string& euroTemplate, const std::str
 }
 
 // A report page made on a worker from its own reading of the bytes, through the template the document's currency
-// selects; a stopped transform leaves no page.
-void MakeReportPage(CsPreparedPage& page, const CsDocumentBytes& bytes, const std::shared_ptr<CsXsltStop>& stop,
+// selects; a page given up (its parse or its transform stopped) leaves no page.
+void MakeReportPage(CsPreparedPage& page, const CsDocumentBytes& bytes, const std::shared_ptr<CsReadingStop>& stop,
                     const std::string& euroTemplate, const std::string& otherTemplate)
 {
-    WithOwnReading(bytes, stop,
-                   [&](CsXmlDoc& doc)
-                   {
-                       page.strStylesheet = TemplateOf(doc.GetUnderlyingDoc(), euroTemplate, otherTemplate);
-                       doc.SetConvertCodePage(0);
-                       doc.SetIndent(0);
-                       page.strHtml = doc.XsltTransform(page.strStylesheet);
-                   });
+    const CsReadingStop::Scope scope(stop);
+    if (CsReadingStop::Begin(CsReadingStop::stPage))
+    {
+        WithOwnReading(bytes, stop,
+                       [&](CsXmlDoc& doc)
+                       {
+                           page.strStylesheet = TemplateOf(doc.GetUnderlyingDoc(), euroTemplate, otherTemplate);
+                           doc.SetConvertCodePage(0);
+                           doc.SetIndent(0);
+                           page.strHtml = doc.XsltTransform(page.strStylesheet);
+                       });
+    }
     MarkPageEnd(page.strHtml, *stop);
 }
 } // namespace
@@ -363,6 +433,11 @@ CsLectorix::~CsLectorix()
 
 void CsLectorix::Reset()
 {
+    if (KeptToTheEnd().bKeeping && IsLoaded())
+    {
+        KeptToTheEnd().documents.push_back(CsKeptDocument{m_pInvoice, m_pFactory, m_pPackageFile, m_pBytes});
+    }
+    m_readingRules.reset();
     m_pBytes = nullptr;
     m_Verdict = CsSignatureVerdict();
     m_bSignatureChecked = FALSE;
@@ -383,6 +458,11 @@ void CsLectorix::Reset()
 
 void CsLectorix::ClearDocument()
 {
+    if (KeptToTheEnd().bKeeping && IsLoaded())
+    {
+        KeptToTheEnd().documents.push_back(CsKeptDocument{m_pInvoice, m_pFactory, m_pPackageFile, m_pBytes});
+    }
+    m_readingRules.reset();
     m_pBytes = nullptr;
     m_pInvoice = nullptr;
     m_pFactory = nullptr;
@@ -433,20 +513,61 @@ ISDOCRecognizedPackage CsLectorix::Read(const CString& path, const CsDocumentByt
                  : CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(path);
 }
 
-CsReadOrder CsLectorix::PrepareRead(const CString& path, const CsDocumentBytes& bytes, std::function<void()> done)
+CsReading CsLectorix::ReadAndCheck(const CString& path, const CsDocumentBytes& bytes)
+{
+    CsReading reading;
+    reading.package = Read(path, bytes);
+    // A stop that came at any stage of the library's reading may have left it short: it is never taken.
+    if (CsReadingStop::IsCurrentRequested())
+    {
+        return GivenUpReading();
+    }
+    CsIsDocInvoiceFactory* factory =
+        IsAccepted(reading.package) ? CsIsDocInvoiceFactory::FromFactory(reading.package.m_pFactory) : nullptr;
+    if (factory == nullptr)
+    {
+        return reading;
+    }
+    if (!CsReadingStop::Begin(CsReadingStop::stRules))
+    {
+        return GivenUpReading();
+    }
+    reading.bRulesValid = CsIsDocInvoicePtr(reading.package.m_pDocument)->Validate(&reading.rules);
+    // The signature check runs in the XML library and cannot be stopped inside; its policy bounds it by what it
+    // allows, and a reading given up meanwhile still gives nothing.
+    if (!CsReadingStop::Begin(CsReadingStop::stSignature))
+    {
+        return GivenUpReading();
+    }
+    reading.signature = factory->GetSignatureReport();
+    reading.bChecked = true;
+    return CsReadingStop::IsCurrentRequested() ? GivenUpReading() : reading;
+}
+
+CsReadOrder CsLectorix::PrepareRead(const CString& path, const CsDocumentBytes& bytes, std::function<void()> told)
 {
     CsReadOrder order;
     order.pBytes = bytes;
+    auto stop = NewWorkerStop(told);
     try
     {
-        order.package = StartDetached<ISDOCRecognizedPackage>(
-            [file = std::string(path.GetString()), bytes]()
+        order.reading = StartDetached<CsReading>(
+            [file = std::string(path.GetString()), bytes, stop]()
             {
-                ISDOCRecognizedPackage package = Read(CString(file), bytes);
-                CsOpenTrace::MarkFromWorker("file read ahead");
-                return package;
+                const CsReadingStop::Scope scope(stop);
+                // A package's bytes are read by the document library.
+                CsReading reading = bytes || CsReadingStop::Begin(CsReadingStop::stRead)
+                                        ? ReadAndCheck(CString(file), bytes)
+                                        : GivenUpReading();
+                if (!reading.bGivenUp)
+                {
+                    CsOpenTrace::MarkFromWorker("file read ahead");
+                }
+                return reading;
             },
-            CsFreedMemory::Kept, nullptr, std::move(done));
+            CsFreedMemory::Kept, nullptr, std::move(told));
+        order.pProgress = stop;
+        order.stop = CsStopOnDrop(stop);
     }
     catch (const std::system_error&)
     {
@@ -461,6 +582,23 @@ BOOL CsLectorix::IsAccepted(const ISDOCRecognizedPackage& package)
                    CsIsDocInvoicePtr(package.m_pDocument).Ptr() != nullptr
                ? TRUE
                : FALSE;
+}
+
+CsReaderResult CsLectorix::Accept(const CsReading& reading, const CsDocumentBytes& bytes)
+{
+    if (reading.bGivenUp)
+    {
+        Reset();
+        return CsReaderResult(0);
+    }
+    CsReaderResult result = Accept(reading.package, bytes);
+    if (IsLoaded() && reading.bChecked)
+    {
+        m_Verdict = CsSignatureVerdict::FromReport(reading.signature);
+        m_bSignatureChecked = TRUE;
+        m_readingRules = std::make_pair(reading.bRulesValid, reading.rules);
+    }
+    return result;
 }
 
 CsReaderResult CsLectorix::Accept(const ISDOCRecognizedPackage& package, const CsDocumentBytes& bytes)
@@ -564,6 +702,7 @@ BOOL CsLectorix::ShareDocument(const CsLectorix& other)
     m_iValid = other.m_iValid;
     m_bSignatureChecked = other.m_bSignatureChecked;
     m_bRulesChecked = other.m_bRulesChecked;
+    m_readingRules = other.m_readingRules;
     return TRUE;
 }
 
@@ -593,7 +732,12 @@ CsReaderResult CsLectorix::ValidateBusinessRules()
     m_bRulesChecked = TRUE;
     const BOOL foreignCurrency = m_pInvoice->GetForeignCurrencyCode().IsEmpty() ? FALSE : TRUE;
     CsIsDocValidationErrors errors;
-    if (m_pInvoice->Validate(&errors))
+    const int valid = m_readingRules ? m_readingRules->first : m_pInvoice->Validate(&errors);
+    if (m_readingRules)
+    {
+        errors = m_readingRules->second;
+    }
+    if (valid)
     {
         return CsReaderResult(1);
     }
@@ -712,51 +856,64 @@ CsPageOrder CsLectorix::PreparePage(const CString& path, const CsDocumentBytes& 
 }
 
 CsOpenOrder CsLectorix::PrepareOpen(const CString& path, const CsDocumentBytes& bytes, const CsPageTemplates& templates,
-                                    std::function<void()> done)
+                                    std::function<void()> told)
 {
     CsOpenOrder order;
     if (bytes)
     {
-        order.read = PrepareRead(path, bytes, done);
-        order.page = PreparePage(path, bytes, templates, done);
+        order.read = PrepareRead(path, bytes, told);
+        order.page = PreparePage(path, bytes, templates, told);
         return order;
     }
     CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
-    auto stop = NewWorkerStop();
+    // One stop for the reading and the page its worker makes: either given up gives up both.
+    auto stop = NewWorkerStop(told);
     // Set by the reading's worker before its own result: whoever takes the reading finds its page there too.
     auto page = std::make_shared<std::promise<CsPreparedPage>>();
     std::future<CsPreparedPage> pageFuture = page->get_future();
     try
     {
-        order.read.package = StartDetached<ISDOCRecognizedPackage>(
+        order.read.reading = StartDetached<CsReading>(
             [file = std::string(path.GetString()), stop, page,
              euroTemplate = std::string(templates.strEuro.GetString()),
              otherTemplate = std::string(templates.strOther.GetString())]()
             {
+                const CsReadingStop::Scope scope(stop);
                 CsPreparedPage made;
                 made.strPath = CString(file);
-                ISDOCRecognizedPackage package;
+                CsReading reading;
                 try
                 {
-                    package = Read(made.strPath, nullptr);
+                    reading = CsReadingStop::Begin(CsReadingStop::stRead) ? ReadAndCheck(made.strPath, nullptr)
+                                                                          : GivenUpReading();
                 }
                 catch (...)
                 {
                     page->set_value(made);
                     throw;
                 }
+                if (reading.bGivenUp)
+                {
+                    page->set_value(made);
+                    return reading;
+                }
                 CsOpenTrace::MarkFromWorker("file read ahead");
                 // The page of the document just parsed, on this thread, which hands the document over only after it:
                 // no other thread touches it meanwhile. What throws leaves the page to the window thread.
                 CsIsDocInvoiceFactory* factory =
-                    IsAccepted(package) ? CsIsDocInvoiceFactory::FromFactory(package.m_pFactory) : nullptr;
-                if (factory != nullptr && !stop->IsRequested())
+                    reading.bChecked ? CsIsDocInvoiceFactory::FromFactory(reading.package.m_pFactory) : nullptr;
+                if (factory != nullptr && !CsReadingStop::Begin(CsReadingStop::stPage))
+                {
+                    page->set_value(made);
+                    return GivenUpReading();
+                }
+                if (factory != nullptr)
                 {
                     const CsXmlDocPtr source = factory->GetCurrentSource();
                     try
                     {
                         made.strStylesheet = TemplateOf(source->GetUnderlyingDoc(), euroTemplate, otherTemplate);
-                        made.pPackage = package.m_pPackageFile;
+                        made.pPackage = reading.package.m_pPackageFile;
                         source->SetXsltStop(stop);
                         made.strHtml = factory->TransformDocument(made.strStylesheet, 0);
                         MarkPageEnd(made.strHtml, *stop);
@@ -774,9 +931,11 @@ CsOpenOrder CsLectorix::PrepareOpen(const CString& path, const CsDocumentBytes& 
                     source->SetXsltStop(nullptr);
                 }
                 page->set_value(made);
-                return package;
+                return reading;
             },
-            CsFreedMemory::Kept, nullptr, std::move(done));
+            CsFreedMemory::Kept, nullptr, std::move(told));
+        order.read.pProgress = stop;
+        order.read.stop = CsStopOnDrop(stop);
         order.page.page = std::move(pageFuture);
         order.page.stop = CsStopOnDrop(stop);
     }
@@ -805,39 +964,58 @@ void CsLectorix::GiveUpWork()
         });
 }
 
-CsReadOrder CsLectorix::PrepareReadOfFile(const CString& path, std::function<void()> done)
+void CsLectorix::KeepDocumentsToTheEnd()
+{
+    KeptToTheEnd().bKeeping = true;
+}
+
+CsReadOrder CsLectorix::PrepareReadOfFile(const CString& path, std::function<void()> told)
 {
     CsReadOrder order;
     // A package's bytes are read by the document library on the worker; nothing is read here.
     if (path.IsEmpty() || CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION))
     {
-        return PrepareRead(path, nullptr, std::move(done));
+        return PrepareRead(path, nullptr, std::move(told));
     }
     auto bytesRead = std::make_shared<std::promise<CsDocumentBytes>>();
     std::shared_future<CsDocumentBytes> bytes = bytesRead->get_future().share();
+    auto stop = NewWorkerStop(told);
     try
     {
-        order.package = StartDetached<ISDOCRecognizedPackage>(
-            [file = std::string(path.GetString()), bytesRead]()
+        order.reading = StartDetached<CsReading>(
+            [file = std::string(path.GetString()), bytesRead, stop]()
             {
+                const CsReadingStop::Scope scope(stop);
                 // A file on a slow or stalled share keeps this worker, never the window.
-                CsOpenTrace::MarkFromWorker("document bytes being read");
                 CsDocumentBytes read;
-                try
+                if (CsReadingStop::Begin(CsReadingStop::stRead))
                 {
-                    read = ReadDocumentBytes(CString(file));
+                    try
+                    {
+                        read = ReadDocumentBytes(CString(file));
+                    }
+                    catch (...)
+                    {
+                        read = nullptr;
+                    }
                 }
-                catch (...)
-                {
-                    read = nullptr;
-                }
+                // Set on every way, as the page's worker waits for them.
                 bytesRead->set_value(read);
-                ISDOCRecognizedPackage package = Read(CString(file), read);
-                CsOpenTrace::MarkFromWorker("file read ahead");
-                return package;
+                if (CsReadingStop::IsCurrentRequested())
+                {
+                    return GivenUpReading();
+                }
+                CsReading reading = ReadAndCheck(CString(file), read);
+                if (!reading.bGivenUp)
+                {
+                    CsOpenTrace::MarkFromWorker("file read ahead");
+                }
+                return reading;
             },
-            CsFreedMemory::Kept, nullptr, std::move(done));
+            CsFreedMemory::Kept, nullptr, std::move(told));
         order.bytesRead = std::move(bytes);
+        order.pProgress = stop;
+        order.stop = CsStopOnDrop(stop);
     }
     catch (const std::system_error&)
     {
@@ -847,15 +1025,15 @@ CsReadOrder CsLectorix::PrepareReadOfFile(const CString& path, std::function<voi
 }
 
 CsOpenOrder CsLectorix::PrepareOpenOfFile(const CString& path, const CsPageTemplates& templates,
-                                          std::function<void()> done)
+                                          std::function<void()> told)
 {
     if (path.IsEmpty() || CsFileUtils::HasExtension(path, CsQvnISDOCConstants::ISDOC_PACKAGE_EXTENSION))
     {
-        return PrepareOpen(path, nullptr, templates, std::move(done));
+        return PrepareOpen(path, nullptr, templates, std::move(told));
     }
     CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
     CsOpenOrder order;
-    order.read = PrepareReadOfFile(path, done);
+    order.read = PrepareReadOfFile(path, told);
     if (!order.read.bytesRead.valid())
     {
         return order;
@@ -879,7 +1057,7 @@ CsOpenOrder CsLectorix::PrepareOpenOfFile(const CString& path, const CsPageTempl
                 MakeReportPage(page, page.pBytes, stop, euroTemplate, otherTemplate);
                 return page;
             },
-            CsFreedMemory::GivenBack, nullptr, std::move(done));
+            CsFreedMemory::GivenBack, nullptr, std::move(told));
         order.page.stop = CsStopOnDrop(stop);
     }
     catch (const std::system_error&)

@@ -4,6 +4,7 @@
 #include "common/CsCertInfo.h"
 #include "isdoc/io/ISDOCRecognizedPackage.h"
 #include "isdoc/model/CsIDSupplement.h"
+#include "isdoc/model/CsIsDocBusinessValidationException.h"
 #include "isdoc/model/CsIsDocHandles.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
@@ -11,6 +12,8 @@
 #include "viewer/app/CsStatusRecord.h"
 #include "viewer/app/CsSupplementPlaceholders.h"
 #include "viewer/app/CsSupplementSaver.h"
+#include "xml/CsReadingStop.h"
+#include "xml/CsSignatureReport.h"
 #include "xml/CsXmlDocPtr.h"
 #include "xml/CsXsltStop.h"
 
@@ -18,7 +21,9 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <set>
+#include <utility>
 
 class CsReaderSettings;
 
@@ -105,16 +110,37 @@ struct CsSourceOrder
     CsStopOnDrop stop;
 };
 
-// The reading of a file (recognition, schema check and fill by the document library) started ahead on a worker
-// thread; the reader accepts its result on the window thread. Dropping it does not wait: the worker holds what it
-// needs, finishes on its own and its result is dropped.
+// What a reading of a file on a worker found: the document library's reading (recognition, schema check, fill), and
+// for a document the reader takes its business rules' failures and its signature's report, checked by the worker too,
+// so that no stage of a reading keeps the window thread. Texts are made of them on the window thread (Accept).
+struct CsReading
+{
+    ISDOCRecognizedPackage package;
+    // The reading was given up before its end: it holds nothing and is shown nowhere.
+    bool bGivenUp = false;
+    // Set when the rules and the signature were checked (a document the reader takes).
+    bool bChecked = false;
+    int bRulesValid = 0;
+    CsIsDocValidationErrors rules;
+    CsSignatureReport signature;
+};
+
+// The reading of a file started ahead on a worker thread; the reader accepts its result on the window thread.
+// Dropping it does not wait: the reading is given up (its stop is requested), ends at its stage's next look at the stop
+// and gives no result.
 struct CsReadOrder
 {
     CsDocumentBytes pBytes;
-    std::future<ISDOCRecognizedPackage> package;
+    std::future<CsReading> reading;
     // The bytes of a plain document as its reading's worker read them (PrepareReadOfFile), set before the reading's
     // result; not valid when the caller gave them.
     std::shared_future<CsDocumentBytes> bytesRead;
+    // Where the reading is; null when no worker reads.
+    std::shared_ptr<const CsReadingStop> pProgress;
+    CsStopOnDrop stop;
+
+    // The stage the reading has begun last.
+    CsReadingStop::Stage GetStage() const { return pProgress ? pProgress->GetStage() : CsReadingStop::stRead; }
 
     // The bytes the reading was made from, once its result has come.
     CsDocumentBytes Bytes() const
@@ -161,37 +187,52 @@ public:
     // The document library's reading of the bytes of the file (of the file itself when they are null), as Open makes
     // it; touches no reader and may run on any thread.
     static ISDOCRecognizedPackage Read(const CString& path, const CsDocumentBytes& bytes);
-    // Starts Read on a worker thread; done, when given, is called on the worker once the result can be taken. The
-    // order's future is left empty when no thread can be started.
+    // Read, then for a document the reader takes its business rules and its signature; touches no reader and may run
+    // on any thread. Each stage begins through the calling thread's reading stop (CsReadingStop::Begin): a reading
+    // given up there gives nothing but bGivenUp.
+    static CsReading ReadAndCheck(const CString& path, const CsDocumentBytes& bytes);
+    // Starts ReadAndCheck on a worker thread; told, when given, is called on the worker each time the reading begins
+    // a stage and once its result can be taken. The order's future is left empty when no thread can be started.
     static CsReadOrder PrepareRead(const CString& path, const CsDocumentBytes& bytes,
-                                   std::function<void()> done = nullptr);
+                                   std::function<void()> told = nullptr);
     // The reading and the report page of the file, both made on workers, so that nothing of an open keeps the window
     // thread: a plain document's page is made from its bytes beside the reading (PreparePage); a package's, or a
     // file's whose bytes were not read, by the reading's worker from the document the reading parsed, once the
-    // reading has accepted it (an empty page otherwise). done, when given, is called on a worker each time one of
-    // the two can be taken. Futures left empty when no thread can be started.
+    // reading has accepted and checked it (an empty page otherwise). told, when given, is called on a worker each time
+    // the reading begins a stage and each time one of the two can be taken. Futures left empty when no thread can be
+    // started.
     static CsOpenOrder PrepareOpen(const CString& path, const CsDocumentBytes& bytes, const CsPageTemplates& templates,
-                                   std::function<void()> done = nullptr);
+                                   std::function<void()> told = nullptr);
     // The same for the file alone: its bytes are read by the reading's worker (ReadDocumentBytes), never by the
     // calling thread, and the page's worker makes the page of those bytes. With PrepareReadOfFile, the reading alone.
     static CsOpenOrder PrepareOpenOfFile(const CString& path, const CsPageTemplates& templates,
-                                         std::function<void()> done = nullptr);
-    static CsReadOrder PrepareReadOfFile(const CString& path, std::function<void()> done = nullptr);
-    // The end gives up every page still being made on a worker: their transformations stop, and a page given up is
-    // not told as made. The readings finish on their own.
+                                         std::function<void()> told = nullptr);
+    static CsReadOrder PrepareReadOfFile(const CString& path, std::function<void()> told = nullptr);
+    // The end gives up every reading and page still under way on a worker: each ends at its next look at its stop,
+    // and a page given up is not told as made.
     static void GiveUpWork();
+    // From now on (the program's end) a reader that lets go of its document keeps it for the rest of the process
+    // instead of freeing it: the process's end frees it at once, where freeing a long invoice's trees node by node
+    // takes long (seconds under the sanitizers, which record every free). What is kept stays reachable.
+    static void KeepDocumentsToTheEnd();
     // TRUE when the reading gives a document the reader takes (Accept succeeds on it).
     static BOOL IsAccepted(const ISDOCRecognizedPackage& package);
     // The second half of Open: takes the reading's document, or gives its records and message box. bytes are those
     // the reading was made from, kept for the pages of the document.
     CsReaderResult Accept(const ISDOCRecognizedPackage& package, const CsDocumentBytes& bytes = nullptr);
+    // The same for a reading made on a worker; the rules and the signature it checked are taken as they are, with no
+    // check of them on this thread. A reading given up is accepted as no document, with no records.
+    CsReaderResult Accept(const CsReading& reading, const CsDocumentBytes& bytes = nullptr);
     // Shares the document another reader has loaded, without reading the file again; FALSE when that reader holds
     // nothing.
     BOOL ShareDocument(const CsLectorix& other);
     // The signature state (values of CsSignatureValidationResult), -1 when nothing is loaded; stored as well, with
     // the signer's record, its chain check and the texts of the check (GetSignatureVerdict).
     int VerifySignature();
-    // The invoice's business rules; one error record per failed rule, with the text of its kind in front.
+    // TRUE once the loaded document's signature has been checked (by VerifySignature or by its reading).
+    BOOL IsSignatureChecked() const { return IsLoaded() && m_bSignatureChecked ? TRUE : FALSE; }
+    // The invoice's business rules (as its reading checked them, when it did); one error record per failed rule, with
+    // the text of its kind in front.
     CsReaderResult ValidateBusinessRules();
 
     BOOL IsLoaded() const;
@@ -315,6 +356,8 @@ private:
     int m_iValid = 0;
     BOOL m_bSignatureChecked = FALSE;
     BOOL m_bRulesChecked = FALSE;
+    // The rules' failures as the document's reading checked them; none when it did not.
+    std::optional<std::pair<int, CsIsDocValidationErrors>> m_readingRules;
     BOOL m_bQuiet = FALSE;
     std::shared_ptr<CsReaderSettings> m_pSettings;
 };

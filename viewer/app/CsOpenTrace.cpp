@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsOpenTrace.h"
 
+#include "viewer/app/CsEndSignals.h"
+#include "xml/CsReadingStop.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +19,9 @@ namespace
 struct CsTraceSettings
 {
     bool bOn = false;
-    // The step a test stalls at; empty for none.
+    // The step a test stalls at, and the one it holds at until the end; empty for none.
     std::string strStall;
+    std::string strHold;
 };
 
 const CsTraceSettings& Settings()
@@ -29,6 +33,8 @@ const CsTraceSettings& Settings()
         read.bOn = on != nullptr && *on != '\0';
         const char* stall = std::getenv(CsOpenTrace::StallVariable);
         read.strStall = stall != nullptr ? stall : "";
+        const char* hold = std::getenv(CsOpenTrace::HoldVariable);
+        read.strHold = hold != nullptr ? hold : "";
         return read;
     }();
     return settings;
@@ -63,10 +69,21 @@ std::mutex& OrderLock()
 
 void StallAt(const char* step)
 {
-    const std::string& stall = Settings().strStall;
-    if (CsOpenTrace::IsOn() && !stall.empty() && stall == step)
+    if (!CsOpenTrace::IsOn())
     {
-        std::this_thread::sleep_for(std::chrono::minutes(1));
+        return;
+    }
+    const bool stall = Settings().strStall == step;
+    const bool hold = Settings().strHold == step;
+    if (!stall && !hold)
+    {
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < until && !CsReadingStop::IsCurrentRequested() &&
+           !(hold && CsEndSignals::IsEnding()))
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

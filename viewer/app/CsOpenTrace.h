@@ -13,10 +13,14 @@ public:
     static constexpr const char* Variable = "VELMORA_OPEN_TRACE";
     static constexpr const char* Prefix = "velmora-open: ";
     // For tests of a program stuck in a long step: while the trace is on, the thread that marks the step this
-    // variable names stays there for a minute after the mark.
+    // variable names stays there for a minute after the mark; a worker whose reading is given up meanwhile (its
+    // CsReadingStop requested) goes on at once, to its reading's next look at the stop.
     static constexpr const char* StallVariable = "VELMORA_OPEN_TRACE_STALL";
+    // The same, but the thread goes on as soon as a signal ends the program: for tests of what a window thread kept
+    // busy until the signal does with the events queued meanwhile.
+    static constexpr const char* HoldVariable = "VELMORA_OPEN_TRACE_HOLD";
 
-    // Reads both variables once; called by main while the process has one thread, as getenv is not safe beside a
+    // Reads the variables once; called by main while the process has one thread, as getenv is not safe beside a
     // setenv of another thread (GTK changes the environment as it starts, while workers mark steps). Later calls, and
     // the other members without it, use what the first read.
     static void ReadEnvironment();

@@ -52,6 +52,7 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -141,14 +142,35 @@ protected:
 };
 } // namespace
 
+namespace
+{
+// The application the workers of an open tell that they are done, null once it goes; held while one tells it.
+std::mutex g_noticeLock;
+CsReaderApp* g_pNoticeApp = nullptr;
+
+// Tells the application, on the window thread, that the workers of its open with this number have news: a stage begun,
+// a result that can be taken. Any thread.
+void NoticeOpen(int request)
+{
+    const std::lock_guard<std::mutex> lock(g_noticeLock);
+    if (g_pNoticeApp != nullptr)
+    {
+        g_pNoticeApp->CallAfter(&CsReaderApp::OnOpenWorkDone, request);
+    }
+}
+} // namespace
+
 // The reading and the report page of the file named on the command line, started on workers before the windows are
-// made (by main, before the toolkit starts, or by the application); the open of that file takes them.
+// made (by main, before the toolkit starts, or by the application); the open of that file takes them, and from then
+// on their news reach it as any open's.
 struct CsStartOrder
 {
     CString strPath;
     int iLanguage = 0;
     CsReadOrder read;
     CsPageOrder page;
+    // The number of the open that took the order; 0 before, when the workers' news go to nobody.
+    std::shared_ptr<std::atomic<int>> pTakenBy = std::make_shared<std::atomic<int>>(0);
 
     static std::unique_ptr<CsStartOrder> Start(const CString& path, const CsReaderSettings& settings, int language)
     {
@@ -156,7 +178,14 @@ struct CsStartOrder
         order->strPath = path;
         order->iLanguage = language;
         // One reading of the file's bytes, on the reading's worker, serves the check and the page.
-        CsOpenOrder open = CsLectorix::PrepareOpenOfFile(path, CsPageTemplates::Selected(settings, language));
+        CsOpenOrder open = CsLectorix::PrepareOpenOfFile(path, CsPageTemplates::Selected(settings, language),
+                                                         [takenBy = order->pTakenBy]
+                                                         {
+                                                             if (const int request = takenBy->load())
+                                                             {
+                                                                 NoticeOpen(request);
+                                                             }
+                                                         });
         order->read = std::move(open.read);
         order->page = std::move(open.page);
         return order;
@@ -173,11 +202,19 @@ struct CsOpenRequest
     CsReadOrder read;
     CsPageOrder page;
     std::unique_ptr<wxBusyCursor> pBusy;
+    // When it was asked for: the status bar says how long its work takes once that is a while.
+    std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
     // The reading once taken, and why it failed where it threw.
     bool bTaken = false;
-    ISDOCRecognizedPackage result;
+    CsReading result;
     CString strReason;
 
+    // Whether the reading's result has come (or no worker reads).
+    bool IsReadingDone() const
+    {
+        return bTaken || !read.reading.valid() ||
+               read.reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
     // Takes the reading's result once it has come, or reads the file here when no worker was started for it; FALSE
     // while the worker is still reading.
     bool TakeReading()
@@ -186,14 +223,21 @@ struct CsOpenRequest
         {
             return true;
         }
-        if (read.package.valid() && read.package.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (!IsReadingDone())
         {
             return false;
         }
         bTaken = true;
         try
         {
-            result = read.package.valid() ? read.package.get() : CsLectorix::Read(strPath, read.pBytes);
+            if (read.reading.valid())
+            {
+                result = read.reading.get();
+            }
+            else
+            {
+                result.package = CsLectorix::Read(strPath, read.pBytes);
+            }
             read.pBytes = read.Bytes();
         }
         catch (CException* e)
@@ -211,9 +255,6 @@ struct CsOpenRequest
 
 namespace
 {
-// The application the workers of an open tell that they are done, null once it goes; held while one tells it.
-std::mutex g_noticeLock;
-CsReaderApp* g_pNoticeApp = nullptr;
 // Started by main; the application takes it over.
 std::unique_ptr<CsStartOrder> g_pEarlyStart;
 // The program's arguments (after its name) as main received them.
@@ -347,9 +388,19 @@ void CsReaderApp::EndOnSignal()
 
 int CsReaderApp::OnExit()
 {
-    // Pages nobody will see stop now; an open still being read is not waited for: its workers finish on their own.
+    // Readings and pages nobody will see stop now, and nothing waits for their workers. What the readers hold stays
+    // for the process's end to free.
     CsLectorix::GiveUpWork();
+    CsLectorix::KeepDocumentsToTheEnd();
     CsOpenTrace::Mark("normal exit");
+    m_pWorkTimer.reset();
+    if (m_pRequest && m_pRequest->read.reading.valid() && m_pRequest->IsReadingDone() && m_pRequest->TakeReading())
+    {
+        // A reading that came as the end did: its document goes with the reader's, unfreed, and says nothing.
+        CsLectorix kept(m_pSettings);
+        kept.SetQuiet(TRUE);
+        kept.Accept(m_pRequest->result);
+    }
     m_pRequest.reset();
     CsEndSignals::SetReceiver(nullptr);
     m_pEndTimer.reset();
@@ -440,11 +491,13 @@ BOOL CsReaderApp::InitInstance(const CString& file)
     m_pMainFrame->Show();
     m_pMainFrame->SetTitle(ToWx(LoadResString(ReaderText::AppTitle)));
     CsOpenTrace::Mark("windows made");
+    // The file named at the start opens as a click in the folder tree opens one: its workers (started by main) read it
+    // while the window goes on.
     if (!path.IsEmpty())
     {
-        OpenFile(path);
+        RequestOpen(path, false);
     }
-    // Whatever the open did not take is dropped here: its workers finish on their own.
+    // Whatever the open did not take is given up here.
     m_pStart.reset();
     StartStatusBrowser();
     if (CsChildFrame* child = GetActiveChildFrame())
@@ -505,7 +558,15 @@ void CsReaderApp::StartStatusBrowser()
     }
     // Two browsers starting at once each start later, and a browser starting slows another's page: an invoice page
     // on its way goes first, the status row's browser follows once that page has loaded (or a few seconds from now,
-    // not from the row's making, which a long reading may have used up).
+    // not from the row's making, which a long reading may have used up). While a file is read its page's browser is
+    // still to come: the row waits for the open's end (FinishOpen).
+    if (m_pRequest)
+    {
+        child->GetStatusPane()->PostponeStart();
+        m_bStatusBrowserAfterOpen = true;
+        return;
+    }
+    m_bStatusBrowserAfterOpen = false;
     CsISDOCView* invoice = child->GetISDOCPane();
     if (invoice != nullptr && invoice == child->GetDocumentPane() && invoice->IsBrowserStarted())
     {
@@ -645,11 +706,11 @@ void CsReaderApp::OpenFile(const CString& path)
         return;
     }
     // The window is drawn with the line before this thread waits: a dialog closed just before is off the screen.
-    ShowWorkLine(ReaderText::ReadingFile, TRUE);
+    ShowStatusLine(m_strOpenLine, TRUE);
     CsOpenTrace::Mark("reading the file");
     // A reading made ahead is waited for only until a signal ends the program: the open is then given up, and the
     // reading dropped with it.
-    if (m_pRequest->read.package.valid() && !CsEndSignals::AwaitUnlessEnding(m_pRequest->read.package))
+    if (m_pRequest->read.reading.valid() && !CsEndSignals::AwaitUnlessEnding(m_pRequest->read.reading))
     {
         DropOpenRequest();
         CsOpenTrace::Mark("open given up for the end");
@@ -665,6 +726,13 @@ void CsReaderApp::RequestOpen(const CString& path, bool rereading)
     CsChildFrame* child = GetActiveChildFrame();
     if (child == nullptr || child->GetStatusPane() == nullptr)
     {
+        return;
+    }
+    // A request queued before a signal ended the program (a key, a click, a re-read after a box) starts no reading:
+    // the end is under way, and nothing would show it.
+    if (CsEndSignals::IsEnding())
+    {
+        CsOpenTrace::Mark("open refused for the end");
         return;
     }
     if (m_bFinishingOpen)
@@ -694,17 +762,20 @@ void CsReaderApp::RequestOpen(const CString& path, bool rereading)
     {
         LetGoOfShownDocument();
     }
-    ShowWorkLine(ReaderText::ReadingFile, FALSE);
     // The folder tree goes to the file first: a refused file's boxes come up with the tree showing the file they
     // speak of, and the tree stays on it (CloseDocument keeps the selection of the file being opened).
     SelectPathInFolderTree(path);
     // The file's bytes are read once, on a worker: the report page is made from them on a worker thread while another
     // worker checks and fills the same bytes (for the file named at start-up, the workers main started); the page is
     // used only when the reader accepts them. A package's page is made by its reading's worker.
+    const int id = request->iId;
     if (m_pStart && m_pStart->strPath == path)
     {
         request->read = std::move(m_pStart->read);
         request->page = std::move(m_pStart->page);
+        // The workers tell this open from now on; what they told before is looked at once this request is set.
+        m_pStart->pTakenBy->store(id);
+        CallAfter(&CsReaderApp::OnOpenWorkDone, id);
     }
     else
     {
@@ -713,24 +784,23 @@ void CsReaderApp::RequestOpen(const CString& path, bool rereading)
         const bool picked = rereading && m_pSettings->GetReportTemplate() != m_strChosenTemplate;
         const CsPageTemplates templates = picked ? CsPageTemplates::Only(m_pSettings->GetReportTemplate())
                                                  : CsPageTemplates::Selected(*m_pSettings, m_iLanguage);
-        // Each worker tells the window thread when it is done; the application may be gone by then.
-        const auto notice = [id = request->iId]()
-        {
-            const std::lock_guard<std::mutex> lock(g_noticeLock);
-            if (g_pNoticeApp != nullptr)
-            {
-                g_pNoticeApp->CallAfter(&CsReaderApp::OnOpenWorkDone, id);
-            }
-        };
-        // The file's bytes are read on the reading's worker: a file on a stalled share holds no window.
-        CsOpenOrder order = CsLectorix::PrepareOpenOfFile(path, templates, notice);
+        // The file's bytes are read on the reading's worker: a file on a stalled share holds no window. Each worker
+        // tells the window thread of each stage and of its end; the application may be gone by then.
+        CsOpenOrder order = CsLectorix::PrepareOpenOfFile(path, templates, [id] { NoticeOpen(id); });
         request->read = std::move(order.read);
         request->page = std::move(order.page);
     }
     m_pStart.reset();
-    const int id = request->iId;
-    const bool started = request->read.package.valid();
+    const bool started = request->read.reading.valid();
     m_pRequest = std::move(request);
+    // The line says how long the work has taken once that is a while.
+    if (!m_pWorkTimer)
+    {
+        m_pWorkTimer = std::make_unique<wxTimer>();
+        m_pWorkTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowOpenStage(); });
+    }
+    m_pWorkTimer->Start(WorkLineTickMs);
+    ShowOpenStage();
     if (!started)
     {
         // No worker could be started: the file is read on this thread, once the events of this request have run.
@@ -738,15 +808,97 @@ void CsReaderApp::RequestOpen(const CString& path, bool rereading)
     }
 }
 
+void CsReaderApp::ShowOpenStage()
+{
+    if (!m_pRequest)
+    {
+        if (m_pWorkTimer)
+        {
+            m_pWorkTimer->Stop();
+        }
+        return;
+    }
+    // The reading's own stage while it reads; once it has read a document, the page its worker may still be making; a
+    // refusal's boxes speak while the line still says that the file is read.
+    UINT text = ReaderText::ReadingFile;
+    if (m_pRequest->TakeReading())
+    {
+        text = CsLectorix::IsAccepted(m_pRequest->result.package) ? ReaderText::PreparingPage : ReaderText::ReadingFile;
+    }
+    else
+    {
+        switch (m_pRequest->read.GetStage())
+        {
+        case CsReadingStop::stRead:
+        case CsReadingStop::stParse:
+            text = ReaderText::ReadingFile;
+            break;
+        case CsReadingStop::stSchema:
+            text = ReaderText::CheckingSchema;
+            break;
+        case CsReadingStop::stRules:
+            text = ReaderText::CheckingRules;
+            break;
+        case CsReadingStop::stSignature:
+            text = ReaderText::VerifyingSignature;
+            break;
+        case CsReadingStop::stPage:
+            text = ReaderText::PreparingPage;
+            break;
+        }
+    }
+    const auto seconds = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_pRequest->begun).count());
+    CString line = LoadResString(text);
+    if (seconds >= WorkLineSecondsFrom)
+    {
+        line.Format(LoadResString(ReaderText::WorkLineSeconds).GetString(), LoadResString(text).GetString(), seconds);
+    }
+    ShowStatusLine(line, FALSE);
+    m_strOpenLine = line;
+}
+
+void CsReaderApp::EndOpenLine()
+{
+    if (m_pWorkTimer)
+    {
+        m_pWorkTimer->Stop();
+    }
+    // Only while the line is still the open's: the invoice pane may have put its own there since.
+    if (!m_strOpenLine.IsEmpty() && m_pMainFrame != nullptr && !m_pMainFrame->IsBeingDeleted() &&
+        m_pMainFrame->GetStatusBar() != nullptr && m_pMainFrame->GetStatusBar()->GetStatusText() == ToWx(m_strOpenLine))
+    {
+        ShowStatusLine(CString(), FALSE);
+    }
+    m_strOpenLine.Empty();
+}
+
 void CsReaderApp::OnOpenWorkDone(int request)
 {
-    if (!m_pRequest || m_pRequest->iId != request || m_pMainFrame == nullptr || m_pMainFrame->IsBeingDeleted() ||
-        !m_pRequest->TakeReading())
+    if (!m_pRequest || m_pRequest->iId != request || m_pMainFrame == nullptr || m_pMainFrame->IsBeingDeleted())
     {
         return;
     }
+    // Nothing more is shown once a signal ends the program: the reading and its page are given up.
+    if (CsEndSignals::IsEnding())
+    {
+        DropOpenRequest();
+        CsOpenTrace::Mark("open given up for the end");
+        return;
+    }
+    ShowOpenStage();
+    if (!m_pRequest->TakeReading())
+    {
+        return;
+    }
+    // Given up only by the end, which shows nothing more.
+    if (m_pRequest->result.bGivenUp)
+    {
+        DropOpenRequest();
+        return;
+    }
     // A document the reader takes is shown with its page, which a worker may still be making; a refusal needs none.
-    if (CsLectorix::IsAccepted(m_pRequest->result) && m_pRequest->page.page.valid() &&
+    if (CsLectorix::IsAccepted(m_pRequest->result.package) && m_pRequest->page.page.valid() &&
         m_pRequest->page.page.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
     {
         return;
@@ -761,8 +913,9 @@ void CsReaderApp::DropOpenRequest()
 {
     if (m_pRequest)
     {
+        // Its reading and page are given up: their workers stop at their next look.
         m_pRequest.reset();
-        EndWorkLine(ReaderText::ReadingFile);
+        EndOpenLine();
     }
 }
 
@@ -799,7 +952,7 @@ void CsReaderApp::FinishOpen(CsOpenRequest& request)
     CsChildFrame* child = GetActiveChildFrame();
     if (child == nullptr || child->GetStatusPane() == nullptr)
     {
-        EndWorkLine(ReaderText::ReadingFile);
+        EndOpenLine();
         return;
     }
     const CString path = request.strPath;
@@ -812,7 +965,12 @@ void CsReaderApp::FinishOpen(CsOpenRequest& request)
         ~FinishEnd()
         {
             app.m_bFinishingOpen = false;
-            app.EndWorkLine(ReaderText::ReadingFile);
+            app.EndOpenLine();
+            // The status row's browser, put behind the open, starts now or behind the open's page.
+            if (app.m_bStatusBrowserAfterOpen)
+            {
+                app.StartStatusBrowser();
+            }
             if (app.m_pDeferredRequest)
             {
                 const std::pair<CString, bool> deferred = *app.m_pDeferredRequest;
@@ -871,7 +1029,9 @@ void CsReaderApp::FinishOpen(CsOpenRequest& request)
             m_pSettings->SelectReportTemplate(m_pReader->IsLocalCurrencyEur() ? 1 : 0, m_iLanguage);
             m_strChosenTemplate = m_pSettings->GetReportTemplate();
         }
-        AddSignatureStatusLine(m_pReader->VerifySignature());
+        // Checked by the reading's worker; here only where no worker could be started.
+        AddSignatureStatusLine(m_pReader->IsSignatureChecked() ? m_pReader->GetSignatureState()
+                                                               : m_pReader->VerifySignature());
         child->SwitchView(CsViewKind::Invoice);
         if (!IsMainLoopRunning())
         {
@@ -942,13 +1102,25 @@ void CsReaderApp::FinishOpen(CsOpenRequest& request)
 
 void CsReaderApp::ShowWorkLine(UINT text, BOOL repaintWindow)
 {
+    // Any other work's line takes the open's place.
+    m_strOpenLine.Empty();
+    ShowStatusLine(text != 0 ? LoadResString(text) : CString(), repaintWindow);
+}
+
+void CsReaderApp::ShowStatusLine(const CString& text, BOOL repaintWindow)
+{
     wxStatusBar* line = m_pMainFrame != nullptr && !m_pMainFrame->IsBeingDeleted() ? m_pMainFrame->GetStatusBar()
                                                                                    : nullptr;
     if (line == nullptr)
     {
         return;
     }
-    m_pMainFrame->SetStatusText(text != 0 ? ToWx(LoadResString(text)) : wxString());
+    if (CsOpenTrace::IsOn() && line->GetStatusText() != ToWx(text))
+    {
+        // Tests of a program that is not theirs read the line here.
+        CsOpenTrace::Mark(CString("status bar: " + text).GetString());
+    }
+    m_pMainFrame->SetStatusText(ToWx(text));
     if (!m_pMainFrame->IsShownOnScreen())
     {
         return;

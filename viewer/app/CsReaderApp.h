@@ -83,10 +83,13 @@ public:
     // A file just chosen, whose open follows once the chooser is done with the choice: from now on the window shows
     // nothing of another file (the document, its page, band and records go, the records say the file is being opened).
     void AnnounceOpen(const CString& path);
-    // The same, the window thread waiting for the reading (a signal that ends the program gives it up): for the file
-    // named at the start, whose reading began before the windows were made, and for callers that need the file shown
-    // on return.
+    // The same, the window thread waiting for the reading (a signal that ends the program gives it up): for callers
+    // that need the file shown on return (tests). The program itself never waits for a reading.
     void OpenFile(const CString& path);
+    // A worker of the open with this number has news (a stage begun, a result that can be taken): the status bar says
+    // what the open is doing, and the open is shown once its reading, and its page where the reading is taken, can be
+    // taken; an open no longer asked for shows nothing. On the window thread.
+    void OnOpenWorkDone(int request);
     // Drops the document and any open still being read; the folder tree keeps only the selection of a file an open
     // is refusing.
     void CloseDocument(BOOL clearStatus);
@@ -156,6 +159,10 @@ public:
     void ShowWorkLine(UINT text, BOOL repaintWindow);
     void EndWorkLine(UINT text);
 
+    // The open's line tells its seconds from this many on, looked at every WorkLineTickMs.
+    static constexpr int WorkLineSecondsFrom = 3;
+    static constexpr int WorkLineTickMs = 1000;
+
 private:
     void BindCommands();
     // Starts the status row's browser now, or once the invoice pane's page has arrived when one is on its way.
@@ -180,9 +187,13 @@ private:
     // Starts the open of the file (see OpenInvoiceFile); rereading keeps a template the user picked. A request made
     // while a reading is being shown (its message boxes up) follows once it is shown.
     void RequestOpen(const CString& path, bool rereading);
-    // A worker of the open with this number has ended: the open is shown once its reading, and its page where the
-    // reading is taken, can be taken; an open no longer asked for shows nothing.
-    void OnOpenWorkDone(int request);
+    // The status bar's line of the open under way: what its reading is doing (reading the file, checking its schema,
+    // its rules, its signature) or that its page is being made, with the seconds since it was asked for once they are
+    // WorkLineSecondsFrom or more.
+    void ShowOpenStage();
+    // Clears the open's line while the status bar still shows it.
+    void EndOpenLine();
+    void ShowStatusLine(const CString& text, BOOL repaintWindow);
     // Shows the reading of the request: the document with its page, tree and records, or its refusal.
     void FinishOpen(CsOpenRequest& request);
     // The open under way, if any, is given up: its page stops, its reading shows nothing.
@@ -235,6 +246,12 @@ private:
     std::unique_ptr<CsModalEnder> m_pModalEnder;
     // Looks again, while the program ends on a signal, whether the nested loops have unwound.
     std::unique_ptr<wxTimer> m_pEndTimer;
+    // Ticks while an open is under way, for its line's seconds; the line it showed last (empty once another work's
+    // line took its place).
+    std::unique_ptr<wxTimer> m_pWorkTimer;
+    CString m_strOpenLine;
+    // The status row's browser waits for the open under way as it started (the file named at the start).
+    bool m_bStatusBrowserAfterOpen = false;
     bool m_bEndingOnSignal = false;
     // Set once the frame is closed and the main loop asked to end.
     bool m_bExitBegun = false;

@@ -127,6 +127,10 @@ const StringTableEntry CzechTable[] = {
     {ReaderText::PreparingPage, "Připravuje se stránka…"},
     {ReaderText::ReadingFile, "Otevírá se soubor…"},
     {ReaderText::PrintingPage, "Tiskne se…"},
+    {ReaderText::CheckingSchema, "Kontroluje se schéma dokladu…"},
+    {ReaderText::CheckingRules, "Kontrolují se pravidla dokladu…"},
+    {ReaderText::VerifyingSignature, "Ověřuje se podpis…"},
+    {ReaderText::WorkLineSeconds, "%s (%d s)"},
 };
 
 const StringTableRegistrar CzechTableRegistrar(CzechTable, std::size(CzechTable));

@@ -108,6 +108,12 @@ constexpr UINT PreparingPage = 3601;
 // The status bar's line while a file is read on its way to the window, and while a page is printed.
 constexpr UINT ReadingFile = 3610;
 constexpr UINT PrintingPage = 3611;
+// The line while the reading of a file checks it (its schema, its business rules, its signature), and the form of a
+// line of work that has gone on for a while: the line and the seconds since it began.
+constexpr UINT CheckingSchema = 3612;
+constexpr UINT CheckingRules = 3613;
+constexpr UINT VerifyingSignature = 3614;
+constexpr UINT WorkLineSeconds = 3615;
 } // namespace ReaderText
 
 // The text of an identifier from the current language table, else from the program's own table; empty when neither

@@ -32,6 +32,15 @@ void PauseLeakCheckUntilMain()
 }
 __attribute__((section(".preinit_array"), used)) void (*g_pPauseLeakCheck)() = PauseLeakCheckUntilMain;
 } // namespace
+
+// The leak check's suppressions (tools/lsan-program.supp) name what JavaScriptCore's collected heap alone holds by the
+// function that makes it. Under the sanitizer's default fast unwinder the stack of every object WebKit makes ends in
+// its allocator, which no suppression could name without passing over every WebKit object the program leaks: the
+// program unwinds whole stacks unless the run asks otherwise.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0:malloc_context_size=16";
+}
 #endif
 
 namespace

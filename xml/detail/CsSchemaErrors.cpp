@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "xml/detail/CsSchemaErrors.h"
 
+#include "xml/CsReadingStop.h"
 #include "xml/XmlExceptionCodes.h"
 
 #include <libxml/tree.h>
@@ -294,7 +295,8 @@ int WalkTree(xmlSchemaValidCtxt* context, xmlDoc* doc)
         sax->endElementNs(validator, element->name, nsOf(element, false), nsOf(element, true));
     };
     xmlNode* node = root;
-    while (node != nullptr && s_iCounted < MAX_COUNTED_ERRORS)
+    // A reading given up ends the walk too, at the next node.
+    while (node != nullptr && s_iCounted < MAX_COUNTED_ERRORS && !CsReadingStop::IsCurrentRequested())
     {
         bool descend = false;
         if (node->type == XML_ELEMENT_NODE)

@@ -3,6 +3,7 @@
 
 #include "isdoc/io/CsIsDocXmlFillerBase.h"
 #include "isdoc/model/CsIsDocInvoiceBase.h"
+#include "xml/CsReadingStop.h"
 #include "xml/CsXmlNode.h"
 
 // Reading and writing the lists of the invoice element, for the invoice fillers of every version.
@@ -28,7 +29,8 @@ void FillList(CsIsDocXmlFillerBase* self, CsXmlNodePtr& node, CsIsDocInvoiceBase
     {
         return;
     }
-    for (int i = 0; i < nodes.GetCount(); ++i)
+    // A reading given up stops at the next item: the fill of a long invoice goes by its lines.
+    for (int i = 0; i < nodes.GetCount() && !CsReadingStop::IsCurrentRequested(); ++i)
     {
         ItemPtr item;
         list->Add(item);

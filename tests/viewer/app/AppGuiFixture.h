@@ -155,6 +155,8 @@ protected:
         AnswerBoxes(true);
         CsFileDialogBase::SetAnswerer(&g_picker);
         ASSERT_TRUE(g_pApp->InitInstance(CString(file.c_str())));
+        // The file's open goes on in the window's loop, as a click's does; the suites start from its end.
+        ASSERT_TRUE(PumpUntil([] { return !g_pApp->IsOpening(); })) << "the start-up open did not end";
     }
 
     // The program's application object made and the toolkit started on the display, as the program's main does up to

@@ -213,10 +213,12 @@ TEST_F(CsLectorixTest, AnOpensPageIsMadeOnWorkersForAPackageToo)
         std::atomic<int> told(0);
         CsOpenOrder order =
             CsLectorix::PrepareOpen(path, bytes, CsPageTemplates::Selected(*m_pSettings, 0), [&told] { ++told; });
-        ASSERT_TRUE(order.read.package.valid());
+        ASSERT_TRUE(order.read.reading.valid());
         ASSERT_TRUE(order.page.page.valid());
-        const ISDOCRecognizedPackage reading = order.read.package.get();
-        ASSERT_EQ(test.accepted, CsLectorix::IsAccepted(reading) != FALSE);
+        const CsReading reading = order.read.reading.get();
+        ASSERT_EQ(test.accepted, CsLectorix::IsAccepted(reading.package) != FALSE);
+        // An accepted document's rules and signature were checked by the reading's worker too.
+        EXPECT_EQ(test.accepted, reading.bChecked);
         if (!bytes)
         {
             EXPECT_EQ(std::future_status::ready, order.page.page.wait_for(std::chrono::seconds(0)));
@@ -226,7 +228,8 @@ TEST_F(CsLectorixTest, AnOpensPageIsMadeOnWorkersForAPackageToo)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        EXPECT_EQ(test.workers, told.load());
+        // Told by each worker as its part can be taken, and by the reading's as it begins each stage.
+        EXPECT_LE(test.workers, told.load());
         EXPECT_EQ(path, page.strPath);
         if (!test.accepted)
         {
@@ -389,7 +392,7 @@ TEST_F(CsLectorixTest, PagesShowTheBytesThatWereCheckedWhenTheFileIsReplaced)
         CsReadOrder read = CsLectorix::PrepareRead(path, bytes);
         CsPageOrder page = CsLectorix::PreparePage(path, bytes, *m_pSettings, CsReaderLanguage::Czech);
         CsLectorix reader(m_pSettings);
-        ASSERT_TRUE(reader.Accept(read.package.get(), read.pBytes).IsOk());
+        ASSERT_TRUE(reader.Accept(read.reading.get(), read.pBytes).IsOk());
         EXPECT_EQ(bytes, reader.GetDocumentBytes());
         EXPECT_TRUE(showsChecked(reader.RenderHtml()));
         EXPECT_TRUE(showsChecked(page.page.get().strHtml));
@@ -885,8 +888,8 @@ TEST_F(CsLectorixTest, ReadingOnAWorkerGivesWhatOpenGives)
         ASSERT_TRUE(accepted.Open(before).IsOk());
         m_boxes.m_texts.clear();
         CsReadOrder order = CsLectorix::PrepareRead(CString(path), CsLectorix::ReadDocumentBytes(CString(path)));
-        ASSERT_TRUE(order.package.valid());
-        const CsReaderResult byWorker = accepted.Accept(order.package.get(), order.pBytes);
+        ASSERT_TRUE(order.reading.valid());
+        const CsReaderResult byWorker = accepted.Accept(order.reading.get(), order.pBytes);
 
         EXPECT_EQ(byOpen.IsOk(), byWorker.IsOk());
         EXPECT_EQ(texts(byOpen), texts(byWorker));

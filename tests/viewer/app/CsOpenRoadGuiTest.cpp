@@ -19,8 +19,8 @@
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsListBar.h"
-#include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsMainFrame.h"
+#include "viewer/app/CsOpenTrace.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsReaderViewBase.h"
@@ -55,6 +55,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -1425,6 +1426,116 @@ TEST_F(GuiOpenRoad, TheWindowAnswersWhileAFilesBytesAreRead)
     CsOpenTrace::SetWorkerObserver(nullptr);
     release();
     EXPECT_EQ(0, held->onWindowThread);
+    EXPECT_TRUE(g_messages.empty());
+    g_pApp->CloseDocument(TRUE);
+    std::filesystem::remove(file);
+}
+
+// A file clicked in the folder tree whose reading is held at one of its stages (read, parse, schema, rules, signature,
+// the page beside it): the window answers, the status bar names the stage, and a click on another file gives the
+// held work up: let go, it ends at its next look at its stop (its thread marks that it was given up and begins no
+// other stage), and the other file is shown.
+TEST_F(GuiOpenRoad, AReadingHeldAtAnyStageStopsThereOnceAnotherFileIsClicked)
+{
+    const std::string file = g_pFolder->Write("g-faze.isdoc", WithId(Invoice("6655"), "FV-FAZE-1"));
+    struct Held
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        const char* step = nullptr;
+        bool taken = false;
+        bool open = false;
+        std::thread::id thread;
+        // What the held thread marks once let go, up to its mark of the work given up.
+        std::vector<std::string> after;
+        const char* givenUp = nullptr;
+        bool ended = false;
+    };
+    const auto held = std::make_shared<Held>();
+    CsOpenTrace::SetWorkerObserver(
+        [held](const char* step)
+        {
+            std::unique_lock<std::mutex> lock(held->lock);
+            if (held->taken && held->open && !held->ended && std::this_thread::get_id() == held->thread)
+            {
+                held->after.emplace_back(step);
+                held->ended = std::string(step) == held->givenUp;
+                held->changed.notify_all();
+                return;
+            }
+            if (held->taken || held->step == nullptr || std::string(step) != held->step)
+            {
+                return;
+            }
+            held->taken = true;
+            held->thread = std::this_thread::get_id();
+            held->changed.notify_all();
+            held->changed.wait(lock, [&] { return held->open; });
+        });
+    const auto state = [held](const std::function<bool(Held&)>& look)
+    {
+        std::lock_guard<std::mutex> lock(held->lock);
+        return look(*held);
+    };
+    const struct
+    {
+        const char* step;
+        UINT line;
+        const char* givenUp;
+    } stages[] = {
+        {"document bytes being read", ReaderText::ReadingFile, "reading given up"},
+        {"document being parsed", ReaderText::ReadingFile, "reading given up"},
+        {"schema being checked", ReaderText::CheckingSchema, "reading given up"},
+        {"rules being checked", ReaderText::CheckingRules, "reading given up"},
+        {"signature being verified", ReaderText::VerifyingSignature, "reading given up"},
+        {"report page being made", ReaderText::PreparingPage, "report page given up"},
+    };
+    for (const auto& stage : stages)
+    {
+        SCOPED_TRACE(stage.step);
+        state(
+            [&](Held& h)
+            {
+                h.step = stage.step;
+                h.givenUp = stage.givenUp;
+                h.taken = h.open = h.ended = false;
+                h.after.clear();
+                return true;
+            });
+        g_pApp->OpenInvoiceFile(CString(file.c_str()), FALSE);
+        ASSERT_TRUE(PumpUntil([&] { return state([](Held& h) { return h.taken; }); })) << "the stage never began";
+        bool answered = false;
+        g_pApp->CallAfter([&answered] { answered = true; });
+        EXPECT_TRUE(PumpUntil([&] { return answered; })) << "the window does not answer";
+        const wxString line = wxString::FromUTF8(LoadResString(stage.line).GetString());
+        EXPECT_TRUE(PumpUntil([&] { return g_pApp->GetMainFrame()->GetStatusBar()->GetStatusText() == line; }))
+            << g_pApp->GetMainFrame()->GetStatusBar()->GetStatusText().utf8_str().data();
+        EXPECT_TRUE(TreeIsOn(file));
+        g_pApp->OpenInvoiceFile(CString(g_strInvoice.c_str()), FALSE);
+        state(
+            [](Held& h)
+            {
+                h.open = true;
+                h.changed.notify_all();
+                return true;
+            });
+        EXPECT_TRUE(PumpUntil([&] { return state([](Held& h) { return h.ended; }); })) << "the held work went on";
+        const std::vector<std::string> after = [&]
+        {
+            std::lock_guard<std::mutex> lock(held->lock);
+            return held->after;
+        }();
+        EXPECT_EQ(std::vector<std::string>{stage.givenUp}, after);
+        EXPECT_TRUE(PumpUntil([] { return !g_pApp->IsOpening() && g_pApp->GetCurrentPath() == g_strInvoice.c_str(); }));
+    }
+    CsOpenTrace::SetWorkerObserver(nullptr);
+    state(
+        [](Held& h)
+        {
+            h.open = true;
+            h.changed.notify_all();
+            return true;
+        });
     EXPECT_TRUE(g_messages.empty());
     g_pApp->CloseDocument(TRUE);
     std::filesystem::remove(file);

@@ -141,6 +141,7 @@ protected:
         AnswerBoxes(true);
         ASSERT_TRUE(g_pApp->InitInstance(CString(sample)));
         EXPECT_FALSE(CsReaderApp::HasEarlyStart()) << "the start-up open took it over";
+        ASSERT_TRUE(PumpUntil([] { return !g_pApp->IsOpening(); })) << "the start-up open did not end";
     }
 
     static void TearDownTestSuite()

@@ -8,6 +8,8 @@
 #include "isdoc/io/CsZipHelper.h"
 #include "tests/browser/GuiWatchdog.h"
 #include "viewer/app/CsOpenTrace.h"
+#include "viewer/app/CsReaderApp.h"
+#include "viewer/app/ReaderResources.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -312,8 +314,10 @@ TEST_F(GuiProgram, TheFirstOfSeveralFilesIsOpened)
             line += " " + argument;
         }
         SCOPED_TRACE(line);
-        const ProgramRun result = RunProgram(program, run.arguments, folder.Path(), "start-up done");
-        ASSERT_NE(std::string::npos, result.output.find("start-up done")) << result.output;
+        // The open of the file named at the start ends after the start-up, in the window's loop.
+        const char* end = run.opened ? "file opened" : "start-up done";
+        const ProgramRun result = RunProgram(program, run.arguments, folder.Path(), end);
+        ASSERT_NE(std::string::npos, result.output.find(end)) << result.output;
         EXPECT_EQ(run.opened, result.output.find("file opened") != std::string::npos) << result.output;
         EXPECT_EQ(run.opened, result.output.find("start-up reading taken over") != std::string::npos) << result.output;
         // A failed open would say so in a message box.
@@ -847,7 +851,7 @@ const std::vector<SignalCase>& SignalCases()
         // File > Zobrazit přílohu > the one attachment, whose digest is wrong: the question whether to open it.
         {"ChangedAttachmentQuestion",
          Document::ChangedAttachment,
-         "start-up done",
+         "file opened",
          {{"F10", "menu shown"},
           {"Down"},
           {"Down"},
@@ -861,7 +865,7 @@ const std::vector<SignalCase>& SignalCases()
         // tree (the lower left of the window) gives it the keys, its root's first child is the attachment.
         {"AttachmentContextMenu",
          Document::ChangedAttachment,
-         "start-up done",
+         "file opened",
          {{"click 130,720"}, {"Home"}, {"Right"}, {"Menu", "menu shown"}},
          {},
          Repeat::WhenEnding,
@@ -869,7 +873,7 @@ const std::vector<SignalCase>& SignalCases()
         // The File menu dropped down from the menu bar, with one of its submenus open.
         {"DropdownMenu",
          Document::ChangedAttachment,
-         "start-up done",
+         "file opened",
          {{"F10", "menu shown"}, {"Down"}, {"Down"}, {"Down"}, {"Right", "menu shown"}},
          {},
          Repeat::WhenEnding,
@@ -893,52 +897,48 @@ const std::vector<SignalCase>& SignalCases()
          false,
          // The file's name in the program's language, and in GTK's own.
          {"výstup.pdf", "output.pdf"}},
-        // The window thread waits for the start-up's reading of the long invoice, held on its worker.
+        // The start-up's reading of the long invoice, held on its worker at its end while the window goes on.
         {"StartUpReading",
          Document::LongInvoice,
-         "reading the file",
+         "main window active",
          {},
          {std::string(CsOpenTrace::StallVariable) + "=file read ahead"},
          Repeat::AtOnce,
          false,
          {},
-         "file read ahead",
-         "open given up for the end"},
-        // The window thread waits for the start-up's report page of the long invoice, held on its worker.
+         "file read ahead"},
+        // The start-up's report page of the long invoice, held on its worker while the window goes on.
         {"StartUpReportPage",
          Document::LongInvoice,
-         "file read",
+         "main window active",
          {},
          {std::string(CsOpenTrace::StallVariable) + "=report page made ahead"},
          Repeat::WhenEnding,
          false,
          {},
-         "report page made ahead",
-         "page given up for the end"},
-        // The window thread waits for the start-up's reading of a package, held on its worker while the document
-        // library holds the package's main document in its private folder.
+         "report page made ahead"},
+        // The start-up's reading of a package, held on its worker while the document library holds the package's main
+        // document in its private folder.
         {"StartUpPackageReading",
          Document::ChangedAttachment,
-         "reading the file",
+         "main window active",
          {},
          {std::string(CsOpenTrace::StallVariable) + "=library file made"},
          Repeat::AtOnce,
          false,
          {},
-         "library file made",
-         "open given up for the end"},
-        // The start-up's reading of the file's bytes, held on its worker (a file on a stalled share), while the window
-        // thread waits for it.
+         "library file made"},
+        // The start-up's reading of the file's bytes, held on its worker (a file on a stalled share).
         {"StartUpBytesReading",
          Document::LongInvoice,
-         "reading the file",
+         "main window active",
          {},
          {std::string(CsOpenTrace::StallVariable) + "=document bytes being read"},
          Repeat::AtOnce,
          false,
          {},
          "document bytes being read",
-         "open given up for the end",
+         nullptr,
          "report page made ahead"},
         // F5 on the long invoice once it is open: the signal comes as its new reading starts, and the page made ahead
         // for it is given up, never finished after the end.
@@ -987,11 +987,11 @@ bool TakeStep(const Step& step)
 } // namespace
 
 // A logout, kill or Ctrl+C while a modal dialog or a menu is open (a dialog's or a popup menu's nested loop running,
-// a dropdown's grab held), while the window thread waits for the start-up's work on a worker, or while it is stuck in
-// a long step ends the program with its private folder gone, and the document library's with the copy a reading on a
-// worker holds: through its normal exit with status 0 from whatever was open or waited for, however long a busy
-// machine takes to close it or the worker to finish; with 128 + the signal, without the normal exit, from a stuck
-// thread. The same signal again changes nothing. One test per case and signal, each a ctest entry of its own.
+// a dropdown's grab held), while the start-up's work is held on a worker, or while the window thread is stuck in a long
+// step ends the program with its private folder gone, and the document library's with the copy a reading on a worker
+// holds: through its normal exit with status 0 from whatever was open or under way, however long a busy machine takes
+// to close it, never waiting for the worker; with 128 + the signal, without the normal exit, from a stuck thread. The
+// same signal again changes nothing. One test per case and signal, each a ctest entry of its own.
 class GuiProgramSignals : public ProgramTest, public ::testing::WithParamInterface<std::tuple<std::size_t, int>>
 {
 protected:
@@ -1132,7 +1132,7 @@ enum class Moment
     ViewerLoading,
     // The viewer has its handler and starts the toolkit.
     ToolkitStarting,
-    // The window thread waits for the start-up's reading of the long invoice on its worker.
+    // The window is up while the start-up's reading of the long invoice goes on on its worker.
     LongInvoiceReading,
 };
 
@@ -1198,7 +1198,7 @@ TEST_P(GuiProgramStartSignals, EndTheProgramFromAnyMomentOfItsStart)
     }
     else
     {
-        const char* mark = run.moment == Moment::ToolkitStarting ? "toolkit starting" : "reading the file";
+        const char* mark = run.moment == Moment::ToolkitStarting ? "toolkit starting" : "start-up done";
         ReadUntil(fd, output, mark, WaitLimit);
         ASSERT_NE(std::string::npos, output.find(mark)) << output;
     }
@@ -1222,3 +1222,124 @@ INSTANTIATE_TEST_SUITE_P(Gui, GuiProgramStartSignals,
                              return std::string(StartMoments().at(std::get<0>(info.param)).name) + "_" +
                                     SignalName(std::get<1>(info.param));
                          });
+
+namespace
+{
+// A stage of a reading, held by the trace's stall: the mark it begins with, the status bar's line while it is held, the
+// mark of the held work given up, and the mark of the stage after it, which work given up never reaches.
+struct HeldStage
+{
+    const char* name;
+    const char* held;
+    UINT line;
+    const char* givenUp;
+    const char* next;
+};
+
+const std::vector<HeldStage>& HeldStages()
+{
+    static const std::vector<HeldStage> stages = {
+        {"Read", "document bytes being read", ReaderText::ReadingFile, "reading given up", "document being parsed"},
+        {"Parse", "document being parsed", ReaderText::ReadingFile, "reading given up", "schema being checked"},
+        {"Schema", "schema being checked", ReaderText::CheckingSchema, "reading given up", "rules being checked"},
+        {"Rules", "rules being checked", ReaderText::CheckingRules, "reading given up", "signature being verified"},
+        {"Signature", "signature being verified", ReaderText::VerifyingSignature, "reading given up",
+         "file read ahead"},
+        // The page is made beside the reading, from the same bytes; the reading ends meanwhile.
+        {"Page", "report page being made", ReaderText::PreparingPage, "report page given up", "report page made ahead"},
+    };
+    return stages;
+}
+
+std::string StatusLine(const CString& text)
+{
+    return std::string("status bar: ") + text.GetString();
+}
+} // namespace
+
+// The program started on a file as a file manager starts it, with one stage of the file's reading held (a slow disk, a
+// check that takes long): the window comes at once and answers, the status bar says what the reading is doing and,
+// after a few seconds, for how long; F5 gives the held reading up, which goes no further (the stage after it never
+// begins) while the new reading is held at the same stage; SIGTERM ends the program with status 0 and leaves nothing.
+class GuiProgramHeldStages : public ProgramTest, public ::testing::WithParamInterface<std::size_t>
+{
+};
+
+TEST_P(GuiProgramHeldStages, TheWindowComesAndAnswersAndAReadingGivenUpGoesNoFurther)
+{
+    const HeldStage& stage = HeldStages().at(GetParam());
+    const AppTest::ScratchFolder config;
+    pid_t pid = 0;
+    const int fd =
+        StartProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {AppTest::SamplePath("isdoc-pdf_test001.isdoc")},
+                     config.Path(), pid, {std::string(CsOpenTrace::StallVariable) + "=" + stage.held});
+    ASSERT_GE(fd, 0);
+    const Reaper reaper{pid, fd};
+    std::string output;
+    const CString line = LoadResString(stage.line);
+    // The line with its seconds, up to their number: a busy machine may tick past the first of them.
+    CString lasting;
+    lasting.Format(LoadResString(ReaderText::WorkLineSeconds).GetString(), line.GetString(), 7);
+    const std::string lastingStart = StatusLine(lasting).substr(0, StatusLine(lasting).rfind('7'));
+    for (const std::string& mark :
+         {std::string(stage.held), std::string("main window active"), StatusLine(line), lastingStart})
+    {
+        ReadUntil(fd, output, mark, WaitLimit);
+        ASSERT_NE(std::string::npos, output.find(mark)) << output;
+    }
+    for (const Step& step : {Step{"F10", "menu shown"}, Step{"Escape"}})
+    {
+        const std::size_t before = step.shown != nullptr ? Occurrences(output, step.shown) : 0;
+        ASSERT_TRUE(TakeStep(step));
+        if (step.shown != nullptr)
+        {
+            ReadUntil(fd, output, step.shown, WaitLimit, before + 1);
+            ASSERT_LT(before, Occurrences(output, step.shown)) << output;
+        }
+    }
+    // F5 reads the file anew: the held reading is given up, and the new one is held at the same stage.
+    ASSERT_EQ(0u, Occurrences(output, stage.givenUp)) << output;
+    ASSERT_TRUE(AppTest::PressKeys({"F5"}));
+    ReadUntil(fd, output, stage.givenUp, WaitLimit);
+    ASSERT_NE(std::string::npos, output.find(stage.givenUp)) << output;
+    ReadUntil(fd, output, stage.held, WaitLimit, 2);
+    ASSERT_EQ(2u, Occurrences(output, stage.held)) << output;
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, WaitLimit)) << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(std::string::npos, output.find("normal exit")) << output;
+    EXPECT_EQ(0u, Occurrences(output, stage.next)) << output;
+    EXPECT_EQ(std::vector<std::string>{}, FaultsIn(output)) << output;
+    const std::vector<std::string> left = PrivateFolders(config.Path());
+    EXPECT_EQ(std::vector<std::string>{}, left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gui, GuiProgramHeldStages, ::testing::Range<std::size_t>(0, HeldStages().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info)
+                         { return std::string(HeldStages().at(info.param).name); });
+
+// F5 pressed while the window thread is kept busy (here held by the trace until the signal), then SIGTERM: the key is
+// handled after the signal, and starts no reading and no page; the program ends with status 0 and leaves nothing.
+TEST_F(GuiProgram, AnF5QueuedBeforeAnEndSignalStartsNoReading)
+{
+    const AppTest::ScratchFolder config;
+    pid_t pid = 0;
+    const int fd =
+        StartProgram(std::string(VELMORA_PROGRAM_DIR) + "/velmora", {AppTest::SamplePath("isdoc-pdf_test001.isdoc")},
+                     config.Path(), pid, {std::string(CsOpenTrace::HoldVariable) + "=main window active"});
+    ASSERT_GE(fd, 0);
+    const Reaper reaper{pid, fd};
+    std::string output;
+    ReadUntil(fd, output, "main window active", WaitLimit);
+    ASSERT_NE(std::string::npos, output.find("main window active")) << output;
+    ASSERT_TRUE(AppTest::PressKeys({"F5"}));
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(WaitForEnd(pid, fd, output, status, WaitLimit)) << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    // The start-up's reading and page alone.
+    EXPECT_EQ(1u, Occurrences(output, "document bytes being read")) << output;
+    EXPECT_EQ(1u, Occurrences(output, "report page being made")) << output;
+    EXPECT_EQ(std::vector<std::string>{}, PrivateFolders(config.Path()));
+}
