@@ -485,6 +485,12 @@ TEST(CsSchemaErrorsTest, TheCasesTheStreamingValidatorReadOtherwise)
         cases.push_back({"a digest method URI ending in the text &#38;", xml, SignatureSchema(signedSample), false});
     }
     {
+        // xmldsig's Id is an xs:ID of the schema the signature schema imports.
+        std::string xml = SampleText(signedSample);
+        Replace(xml, "<SignedInfo>", "<SignedInfo Id=\"Signature-1\">");
+        cases.push_back({"an xs:ID of an imported schema twice", xml, SignatureSchema(signedSample), false});
+    }
+    {
         std::string xml = SampleText(sample);
         Replace(xml, "<OrderReference id=\"Obj1\">", "<OrderReference id=\"Obj1&amp;#38;\">");
         Replace(xml, "<OrderReference id=\"Obj2\">", "<OrderReference id=\"Obj1&amp;\">");
@@ -502,6 +508,9 @@ TEST(CsSchemaErrorsTest, TheCasesTheStreamingValidatorReadOtherwise)
         cases.push_back({"two keyrefs to values no id has", xml, InvoiceSchema(sample), false});
     }
     const Schema idSchema{kIdSchema, ""};
+    cases.push_back({"one xs:ID twice", "<r><e id='a'/><e id='b'/><e id=' a '/></r>", idSchema, false});
+    cases.push_back({"xs:IDs once each", "<r><e id='a' to='b'/><e id='b'/></r>", idSchema, true});
+    cases.push_back({"an xs:ID beside an xml:id of its value", "<r><e id='a'/><e xml:id='a'/></r>", idSchema, false});
     cases.push_back({"a QName of the prefix xml", "<r><e q='xml:lang'/></r>", idSchema, true});
     cases.push_back({"a QName of an undeclared prefix", "<r><e q='p:lang'/></r>", idSchema, false});
     cases.push_back({"a QName of a declared prefix", "<r xmlns:p='urn:p'><e q='p:lang'/></r>", idSchema, true});

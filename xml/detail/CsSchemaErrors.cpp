@@ -2,6 +2,7 @@
 #include "xml/detail/CsSchemaErrors.h"
 
 #include "xml/XmlExceptionCodes.h"
+#include "xml/detail/CsSchemaIdTypes.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -446,6 +447,32 @@ int WalkTree(xmlSchemaValidCtxt* context, xmlDoc* doc)
     return run.iResult;
 }
 
+// libxml2's tree validation, for a schema that may type an attribute as xs:ID: only it keeps such a value unique, by
+// noting each in the document's ID table (as libxml2's own validation does, the table keeps them). It runs once the
+// walk has proved the document within the bound, so that it costs about what the walk cost: it finds the walk's errors
+// and at most one more per attribute. Its records replace the walk's.
+int ValidateAsTree(xmlSchema* schema, xmlDoc* doc)
+{
+    FreeList();
+    s_iCounted = 0;
+    std::unique_ptr<xmlSchemaValidCtxt, ValidCtxtDeleter> context(xmlSchemaNewValidCtxt(schema));
+    if (!context)
+    {
+        return -1;
+    }
+    xmlSchemaSetValidOptions(context.get(), 0);
+    xmlSchemaSetValidStructuredErrors(context.get(), RecordError, nullptr);
+    // Named, its errors are not traced back to the document's URL: libxml2 would look for an XInclude through every
+    // node before each erring one. RecordError reads the line from the node instead.
+    xmlSchemaValidateSetFilename(context.get(), "-");
+    const int result = xmlSchemaValidateDoc(context.get(), doc);
+    if (s_iCounted >= MAX_COUNTED_ERRORS)
+    {
+        s_iCounted = MAX_COUNTED_ERRORS;
+        s_bStopped = true;
+    }
+    return result;
+}
 } // namespace
 
 CsList<CsXmlSchemaValidationException>& GetList()
@@ -550,6 +577,11 @@ int ValidateWithSchema(_xmlSchemaParserCtxt* parser, _xmlDoc* doc)
     // No XML_SCHEMA_VAL_VC_I_CREATE: validation must not write the schema's defaults into the tree.
     xmlSchemaSetValidOptions(context.get(), 0);
     xmlSchemaSetValidStructuredErrors(context.get(), RecordError, nullptr);
-    return WalkTree(context.get(), doc);
+    const int walked = WalkTree(context.get(), doc);
+    if (walked < 0 || s_bStopped || !CsSchemaIdTypes::MayTypeAttributesAsId(schema.get()))
+    {
+        return walked;
+    }
+    return ValidateAsTree(schema.get(), doc);
 }
 } // namespace CsSchemaErrors
