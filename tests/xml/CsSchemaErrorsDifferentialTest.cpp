@@ -14,11 +14,16 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <random>
-#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -456,6 +461,7 @@ TEST(CsSchemaErrorsTest, TheCasesTheStreamingValidatorReadOtherwise)
 {
     const Sample& signedSample = SampleNamed("dsig-demo_priklad-podepsany.isdoc");
     const Sample& sample = SampleNamed("dsig-demo_priklad.isdoc");
+    const std::string folder = SharedPath("schemas/6.0.1/");
     const char* const kIdSchema = R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema">
   <xs:element name="r">
     <xs:complexType>
@@ -489,6 +495,9 @@ TEST(CsSchemaErrorsTest, TheCasesTheStreamingValidatorReadOtherwise)
         std::string xml = SampleText(signedSample);
         Replace(xml, "<SignedInfo>", "<SignedInfo Id=\"Signature-1\">");
         cases.push_back({"an xs:ID of an imported schema twice", xml, SignatureSchema(signedSample), false});
+        // The same schema as a text, its imports served from memory.
+        cases.push_back({"an xs:ID of a schema imported from memory twice", xml,
+                         Schema{ReadFile(folder + "isdoc-invoice-dsig-6.0.1.xsd"), ""}, false});
     }
     {
         std::string xml = SampleText(sample);
@@ -518,6 +527,10 @@ TEST(CsSchemaErrorsTest, TheCasesTheStreamingValidatorReadOtherwise)
                      "<r><e xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:type='xml:lang'/></r>", idSchema,
                      false});
 
+    for (const char* name : {"xmldsig-core-schema.xsd", "isdoc-invoice-6.0.1.xsd"})
+    {
+        CsLibXml2Layer::RegisterMemoryEntity(name, CString(ReadFile(folder + name)));
+    }
     Oracle oracle;
     for (const Case& c : cases)
     {
@@ -526,6 +539,10 @@ TEST(CsSchemaErrorsTest, TheCasesTheStreamingValidatorReadOtherwise)
         ASSERT_TRUE(BothVerdicts(c.xml, c.schema, oracle, ours, theirs));
         EXPECT_EQ(c.valid, theirs.valid) << "the case no longer shows what it names";
         ExpectSame(ours, theirs);
+    }
+    for (const char* name : {"xmldsig-core-schema.xsd", "isdoc-invoice-6.0.1.xsd"})
+    {
+        CsLibXml2Layer::UnregisterMemoryEntity(name);
     }
 }
 
