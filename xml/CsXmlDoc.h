@@ -95,7 +95,8 @@ public:
     CsXmlDocPtr Copy(int readOnly);
 
     // Schema validation. Empty paths or texts raise CsXmlValidationException (BAD_FILEPATH_FORMAT,
-    // BAD_XSD_SCHEMA_CONTENT). Validation never changes the document.
+    // BAD_XSD_SCHEMA_CONTENT). Validation never changes the document's content (a schema's xs:ID values are noted in
+    // its ID table, as libxml2's validation notes them).
     void AddXsdFilePath(CString path);
     void AddXsdSchema(CString schema);
     void ClearSchemas();

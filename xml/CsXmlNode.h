@@ -148,7 +148,9 @@ public:
     // CsXmlNodeTypes::ATTRIBUTE, ELEMENT or DOCUMENT.
     virtual int GetNodeType() = 0;
 
-    // 1 when the last child is a text node (CDATA, comments and elements give 0).
+    // 1 when a text or CDATA child holds text. As XML reads a value, it is the text of all those children together:
+    // comments and processing instructions between them are no part of it, and one made of them alone (or of an
+    // empty CDATA section) is empty, as an element without content is.
     virtual int HasValue();
     virtual int HasSchema();
     virtual int HasDefaultValue();

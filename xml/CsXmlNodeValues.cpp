@@ -80,7 +80,19 @@ bool ParseInt(const CString& text, int& value)
 int CsXmlNode::HasValue()
 {
     xmlNodePtr node = IsInitialized() ? GetUnderlyingNode() : nullptr;
-    return node && node->children && xmlNodeIsText(node->last);
+    if (!node)
+    {
+        return 0;
+    }
+    for (xmlNodePtr child = node->children; child; child = child->next)
+    {
+        if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content &&
+            child->content[0] != 0)
+        {
+            return 1;
+        }
+    }
+    return 0;
 }
 
 int CsXmlNode::IsNil()
@@ -139,7 +151,9 @@ CString CsXmlNode::GetValueTextOrDefault(int* fromDefault)
     {
         return CString();
     }
-    // A value is nearly always one text node: its text is read in place instead of through a copy.
+    // A value is nearly always one text node: its text is read in place instead of through a copy. Otherwise libxml2
+    // joins the text and CDATA sections (of the descendants too, for an element that has child elements) and leaves
+    // comments and processing instructions out.
     xmlNodePtr node = GetUnderlyingNode();
     xmlNodePtr only = node->children;
     CString text;

@@ -166,7 +166,10 @@ public:
         ppAttributeRepeatedInNamespace = 23,
         // A start tag longer than the parser looks ahead for its ">" (10,000,000 bytes: a name, an attribute or
         // white space beyond any measure); libxml2 says it with its internal-error code.
-        ppStartTagTooLong = 24
+        ppStartTagTooLong = 24,
+        // An attribute value longer than the parser reads (10,000,000 bytes); libxml2 says it with the code of a value
+        // without its closing quote.
+        ppAttributeValueTooLong = 25
     };
     int m_iParseProblem = ppNone;
     // libxml2's own code of the parser's error (xmlParserErrors); 0 for every other record.

@@ -89,6 +89,12 @@ TEST(CsParseErrorsTest, TheParsersFindingIsDataAndItsMessageQuotesNothing)
         {"11 MB of white space in a start tag",
          "<Invoice>\n<Note" + std::string(11 * 1024 * 1024, ' ') + "a=\"1\"/></Invoice>", Record::ppStartTagTooLong, 2,
          "", -1, ""},
+        // An attribute value the parser reads past 10,000,000 bytes: libxml2 gives the code of a missing quote.
+        {"an attribute value of 11 MB", "<Invoice>\n<Note a=\"" + std::string(11 * 1024 * 1024, 'a') + "\"/></Invoice>",
+         Record::ppAttributeValueTooLong, 2, "", -1, ""},
+        {"an attribute value of 11 MB with references",
+         "<Invoice>\n<Note a=\"&amp;" + std::string(11 * 1024 * 1024, 'a') + "&#38;\"/></Invoice>",
+         Record::ppAttributeValueTooLong, 2, "", -1, ""},
         // Something without a sentence of its own: no problem named, the position kept.
         {"']]>' in text", "<Invoice>]]></Invoice>", Record::ppNone, 1, "", -1, ""},
     };

@@ -183,7 +183,8 @@ const char* kValues = "<r xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>
                       "<true>True</true><one>1</one><yes>yes</yes><oneblank> 1</oneblank>"
                       "<nil xsi:nil='true'/><nil1 xsi:nil='1'/><nilUpper xsi:nil='TRUE'/><empty/>"
                       "<complex><x>1</x></complex><cdata><![CDATA[c]]></cdata><comment>7<!--c--></comment>"
-                      "</r>";
+                      "<split>1<!--x-->2<?pi?><![CDATA[3]]></split><commentOnly><!--7--></commentOnly>"
+                      "<emptyCdata><![CDATA[]]></emptyCdata></r>";
 
 std::string DecimalText(const Decimal& value)
 {
@@ -256,7 +257,9 @@ TEST(CsXmlNodeTest, TypedReadingReportsStatusAndNullFlagForEveryCase)
         {"int unusable", integer, "/r/text", {2, 0, "0"}},
         {"int nil", integer, "/r/nil", {0, 1, "0"}},
         {"int empty", integer, "/r/empty", {2, 1, "0"}},
-        {"int last child a comment", integer, "/r/comment", {2, 1, "0"}},
+        {"int before a comment", integer, "/r/comment", {0, 0, "7"}},
+        {"int split by a comment, an instruction and a CDATA section", integer, "/r/split", {0, 0, "123"}},
+        {"int of a comment alone", integer, "/r/commentOnly", {2, 1, "0"}},
         {"int missing", integer, "/r/missing", {3, 1, "0"}},
         {"double read", real, "/r/dec", {0, 0, "1234.500000"}},
         {"double unusable", real, "/r/text", {2, 0, "0.000000"}},
@@ -271,7 +274,8 @@ TEST(CsXmlNodeTest, TypedReadingReportsStatusAndNullFlagForEveryCase)
         {"text read", text, "/r/spaced", {0, 0, " 42 "}},
         {"text nil", text, "/r/nil", {3, 1, ""}},
         {"text empty", text, "/r/empty", {3, 1, ""}},
-        {"text cdata last", text, "/r/cdata", {3, 1, ""}},
+        {"text of a CDATA section", text, "/r/cdata", {0, 0, "c"}},
+        {"text of an empty CDATA section", text, "/r/emptyCdata", {3, 1, ""}},
         {"text missing", text, "/r/missing", {3, 1, ""}},
         {"date only", date, "/r/date", {0, 0, "2024-03-15 00:00:00"}},
         {"date and time", date, "/r/datetime", {0, 0, "2024-03-15 10:20:30"}},
@@ -347,8 +351,8 @@ TEST(CsXmlNodeTest, NilAndValueTests)
         int isNil;
         int hasValue;
     } cases[] = {
-        {"/r/nil", 1, 0},   {"/r/nil1", 1, 0},  {"/r/nilUpper", 0, 0}, {"/r/text", 0, 1},
-        {"/r/empty", 0, 0}, {"/r/cdata", 0, 0}, {"/r/comment", 0, 0},
+        {"/r/nil", 1, 0},   {"/r/nil1", 1, 0},    {"/r/nilUpper", 0, 0},    {"/r/text", 0, 1},       {"/r/empty", 0, 0},
+        {"/r/cdata", 0, 1}, {"/r/comment", 0, 1}, {"/r/commentOnly", 0, 0}, {"/r/emptyCdata", 0, 0},
     };
     for (const auto& c : cases)
     {

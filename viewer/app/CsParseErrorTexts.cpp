@@ -41,6 +41,7 @@ constexpr unsigned DoubleHyphenInComment = 1843;
 constexpr unsigned InStartTagOf = 1844;
 constexpr unsigned AttributeRepeatedInNamespace = 1845;
 constexpr unsigned StartTagTooLong = 1846;
+constexpr unsigned AttributeValueTooLong = 1849;
 
 CString Text(unsigned id)
 {
@@ -118,6 +119,8 @@ CString Finding(const Record& error)
         return Text(NotUtf8);
     case Record::ppStartTagTooLong:
         return Text(StartTagTooLong);
+    case Record::ppAttributeValueTooLong:
+        return Text(AttributeValueTooLong);
     case Record::ppContentAfterRoot:
         return Text(ContentAfterRoot);
     case Record::ppDeclarationNotFirst:

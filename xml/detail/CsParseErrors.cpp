@@ -35,8 +35,10 @@ int ProblemOf(const _xmlError& error, std::string_view message)
     case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
         return Record::ppAttributeWithoutValue;
     case XML_ERR_ATTRIBUTE_NOT_STARTED:
-    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
         return Record::ppAttributeNotQuoted;
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+        return Has(message, "AttValue length too long") ? Record::ppAttributeValueTooLong
+                                                        : Record::ppAttributeNotQuoted;
     case XML_ERR_LT_IN_ATTRIBUTE:
         return Record::ppLessThanInAttribute;
     case XML_ERR_ATTRIBUTE_REDEFINED:
@@ -159,6 +161,8 @@ const char* Finding(int problem)
         return "bytes that are not UTF-8";
     case Record::ppStartTagTooLong:
         return "a start tag longer than the parser looks ahead (10,000,000 bytes)";
+    case Record::ppAttributeValueTooLong:
+        return "an attribute value longer than the parser reads (10,000,000 bytes)";
     case Record::ppContentAfterRoot:
         return "content after the root element";
     case Record::ppDeclarationNotFirst:
@@ -253,6 +257,7 @@ bool AwaitsElement(const CsXmlSchemaValidationException& first)
     switch (first.m_iParseProblem)
     {
     case Record::ppAttributeNotQuoted:
+    case Record::ppAttributeValueTooLong:
     case Record::ppLessThanInAttribute:
     case Record::ppAttributesMalformed:
     case Record::ppInvalidAttributeName:

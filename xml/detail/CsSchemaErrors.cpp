@@ -3,8 +3,11 @@
 
 #include "xml/CsReadingStop.h"
 #include "xml/XmlExceptionCodes.h"
+#include "xml/detail/CsSchemaIdTypes.h"
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
@@ -185,29 +188,24 @@ void ReadProblem(const _xmlError& error, CsXmlSchemaValidationException& record)
     }
 }
 
-struct SaxPlugDeleter
-{
-    void operator()(xmlSchemaSAXPlugStruct* plug) const { xmlSchemaSAXUnplug(plug); }
-};
-
-// The line the validator reports an error at: the element being started or ended, as its tree walk would say.
-int LocateLine(void* line, const char** file, unsigned long* out)
-{
-    *file = nullptr;
-    *out = *static_cast<unsigned long*>(line);
-    return 0;
-}
-
-// The element's start tag as the parser hands it to a SAX handler: its own namespace declarations (prefix,
-// URI) and its attributes (local name, prefix, URI, value, end of value).
+// The element's start tag as libxml2's parser hands it to a SAX handler: its own namespace declarations (prefix, URI)
+// and its attributes (local name, prefix, URI, value, end of value). The root is handed the binding of the prefix "xml"
+// too, which no document declares (the parser drops a declaration of it) but every tree has: libxml2's tree
+// validation resolves a QName value (of xs:QName, xs:NOTATION, xsi:type) through xmlSearchNs, which knows the prefix,
+// and its streaming validator only through the declarations it was handed.
 class StartTag
 {
 public:
-    void Read(const xmlNode* element)
+    void Read(const xmlNode* element, bool root)
     {
         m_Namespaces.clear();
         m_Attributes.clear();
         m_Values.clear();
+        if (root)
+        {
+            m_Namespaces.push_back(BAD_CAST "xml");
+            m_Namespaces.push_back(XML_XML_NAMESPACE);
+        }
         for (const xmlNs* ns = element->nsDef; ns != nullptr; ns = ns->next)
         {
             m_Namespaces.push_back(ns->prefix);
@@ -221,15 +219,14 @@ public:
             {
                 value = BAD_CAST "";
             }
-            else if (only->next == nullptr && only->type == XML_TEXT_NODE && only->content != nullptr)
+            else if (only->next == nullptr && only->type == XML_TEXT_NODE && only->content != nullptr &&
+                     xmlStrchr(only->content, '&') == nullptr)
             {
                 value = only->content;
             }
             else
             {
-                xmlChar* joined = xmlNodeListGetString(element->doc, only, 1);
-                m_Values.emplace_back(joined != nullptr ? reinterpret_cast<const char*>(joined) : "");
-                xmlFree(joined);
+                m_Values.push_back(ParserValue(element->doc, only));
                 // The pointers are taken once every value is in place (the vector may move them).
                 value = nullptr;
             }
@@ -256,104 +253,227 @@ public:
     const xmlChar** Attributes() { return m_Attributes.empty() ? nullptr : m_Attributes.data(); }
 
 private:
+    // The value as the parser hands it over (the entities it keeps unexpanded are refused at load, so an attribute
+    // holds text only): each "&" written "&#38;", which the streaming validator turns back into "&". Handed the bare
+    // value, it would read "&#38;" in the value itself as a reference.
+    static std::string ParserValue(xmlDoc* doc, const xmlNode* children)
+    {
+        xmlChar* joined = xmlNodeListGetString(doc, children, 1);
+        std::string value;
+        for (const xmlChar* c = joined; c != nullptr && *c != 0; ++c)
+        {
+            if (*c == '&')
+            {
+                value += "&#38;";
+            }
+            else
+            {
+                value += static_cast<char>(*c);
+            }
+        }
+        xmlFree(joined);
+        return value;
+    }
+
     std::vector<const xmlChar*> m_Namespaces;
     std::vector<const xmlChar*> m_Attributes;
     std::vector<std::string> m_Values;
 };
 
-// Validates the tree by handing it, node by node, to libxml2's streaming validator: the same checks as
-// xmlSchemaValidateDoc (elements, attributes, text, identity constraints), but the walk is ours and ends once
-// MAX_COUNTED_ERRORS are counted. Comments and processing instructions play no part, as in libxml2's walk.
+// Hands the tree, node by node, to libxml2's streaming validator: the same checks as xmlSchemaValidateDoc (elements,
+// attributes, text, identity constraints), but the walk is ours and ends once MAX_COUNTED_ERRORS are counted.
+// Comments and processing instructions play no part, as in libxml2's walk. The events go through the parser context
+// the validator runs under, whose line is set to each element's own before its start and its end: the validator takes
+// the line of a record from it, and keeps it with each node an identity constraint selects.
+class TreeWalk
+{
+public:
+    TreeWalk(xmlParserCtxt* parser, xmlDoc* doc) : m_pParser(parser), m_pDoc(doc) {}
+
+    int Run()
+    {
+        xmlNode* root = xmlDocGetRootElement(m_pDoc);
+        if (root == nullptr || m_pParser == nullptr || m_pParser->sax == nullptr || m_pParser->input == nullptr)
+        {
+            return -1;
+        }
+        xmlNode* node = root;
+        // A reading given up ends the walk too, at the next node.
+        while (node != nullptr && s_iCounted < MAX_COUNTED_ERRORS && !Halted() && !CsReadingStop::IsCurrentRequested())
+        {
+            bool descend = false;
+            if (node->type == XML_ELEMENT_NODE)
+            {
+                Start(node, node == root);
+                descend = true;
+            }
+            else if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) && node->content != nullptr)
+            {
+                const int length = xmlStrlen(node->content);
+                if (node->type == XML_TEXT_NODE)
+                {
+                    m_pParser->sax->characters(m_pParser->userData, node->content, length);
+                }
+                else
+                {
+                    m_pParser->sax->cdataBlock(m_pParser->userData, node->content, length);
+                }
+            }
+            if (descend && node->children != nullptr)
+            {
+                node = node->children;
+                continue;
+            }
+            if (node->type == XML_ELEMENT_NODE)
+            {
+                End(node);
+            }
+            while (node != root && node->next == nullptr)
+            {
+                node = node->parent;
+                End(node);
+            }
+            node = node == root ? nullptr : node->next;
+        }
+        if (Halted())
+        {
+            // An internal error of the validator (out of memory): it stops its parser, as its tree walk stops.
+            return -1;
+        }
+        if (node != nullptr)
+        {
+            // The elements still open are ended, so that the validator lets go of what it holds for each; what their
+            // ends report of a content cut short is no finding of the document's.
+            const int counted = s_iCounted;
+            for (xmlNode* open = node->parent; open != nullptr && open->type == XML_ELEMENT_NODE; open = open->parent)
+            {
+                End(open);
+                if (open == root)
+                {
+                    break;
+                }
+            }
+            s_iCounted = counted;
+            s_bStopped = true;
+            return 1;
+        }
+        return 0;
+    }
+
+private:
+    static const xmlChar* Prefix(const xmlNode* element)
+    {
+        return element->ns != nullptr ? element->ns->prefix : nullptr;
+    }
+    static const xmlChar* Uri(const xmlNode* element) { return element->ns != nullptr ? element->ns->href : nullptr; }
+
+    bool Halted() const { return m_pParser->disableSAX != 0; }
+
+    // The line the validator reads for what it finds now: the element's own, past 65,535 too. No column, as in its
+    // tree walk.
+    void At(const xmlNode* element)
+    {
+        m_pParser->input->line = static_cast<int>(xmlGetLineNo(element));
+        m_pParser->input->col = 0;
+    }
+
+    void Start(const xmlNode* element, bool root)
+    {
+        At(element);
+        m_Tag.Read(element, root);
+        m_pParser->sax->startElementNs(m_pParser->userData, element->name, Prefix(element), Uri(element),
+                                       m_Tag.NamespaceCount(), m_Tag.Namespaces(), m_Tag.AttributeCount(), 0,
+                                       m_Tag.Attributes());
+    }
+
+    void End(const xmlNode* element)
+    {
+        At(element);
+        m_pParser->sax->endElementNs(m_pParser->userData, element->name, Prefix(element), Uri(element));
+    }
+
+    xmlParserCtxt* m_pParser;
+    xmlDoc* m_pDoc;
+    StartTag m_Tag;
+};
+
+// What the stand-in document's parse carries to its start: the validation and the document, and what the walk found.
+struct StreamRun
+{
+    xmlSchemaValidCtxt* pContext;
+    xmlDoc* pDoc;
+    int iResult;
+};
+
+// The start of the stand-in document: the whole walk runs here, then the parser is stopped before it reads the
+// stand-in's own elements.
+void WalkAtDocumentStart(void* userData)
+{
+    auto* run = static_cast<StreamRun*>(userData);
+    xmlParserCtxt* parser = xmlSchemaValidCtxtGetParserCtxt(run->pContext);
+    const int walked = TreeWalk(parser, run->pDoc).Run();
+    if (walked != 0)
+    {
+        run->iResult = walked;
+    }
+    else
+    {
+        const int valid = xmlSchemaIsValid(run->pContext);
+        run->iResult = valid == 1 ? 0 : (valid == 0 ? 1 : -1);
+    }
+    xmlStopParser(parser);
+}
+
+// Validates doc through xmlSchemaValidateStream, which parses a stand-in document of one empty element: that sets up
+// the parser context libxml2's streaming validator takes the elements' lines from, as when its parser drives it, and
+// the walk hands it the document from the stand-in's start on.
 int WalkTree(xmlSchemaValidCtxt* context, xmlDoc* doc)
 {
-    xmlNode* root = xmlDocGetRootElement(doc);
-    if (root == nullptr)
+    if (xmlDocGetRootElement(doc) == nullptr)
     {
         return -1;
     }
-    xmlSAXHandler* sax = nullptr;
-    void* validator = nullptr;
-    std::unique_ptr<xmlSchemaSAXPlugStruct, SaxPlugDeleter> plug(xmlSchemaSAXPlug(context, &sax, &validator));
-    if (!plug || sax == nullptr)
+    static const char standIn[] = "<x/>";
+    xmlParserInputBuffer* input =
+        xmlParserInputBufferCreateStatic(standIn, static_cast<int>(sizeof standIn - 1), XML_CHAR_ENCODING_UTF8);
+    if (input == nullptr)
     {
         return -1;
     }
-    unsigned long line = 0;
-    xmlSchemaValidateSetLocator(context, LocateLine, &line);
-    StartTag tag;
-    const auto nsOf = [](const xmlNode* element, bool uri) -> const xmlChar*
+    xmlSAXHandler handler{};
+    handler.initialized = XML_SAX2_MAGIC;
+    handler.startDocument = WalkAtDocumentStart;
+    StreamRun run{context, doc, -1};
+    // The input is the parser's from here on, and freed with it.
+    xmlSchemaValidateStream(context, input, XML_CHAR_ENCODING_UTF8, &handler, &run);
+    return run.iResult;
+}
+
+// libxml2's tree validation, for a schema that may type an attribute as xs:ID: only it keeps such a value unique, by
+// noting each in the document's ID table (as libxml2's own validation does, the table keeps them). It runs once the
+// walk has proved the document within the bound, so that it costs about what the walk cost: it finds the walk's errors
+// and at most one more per attribute. Its records replace the walk's.
+int ValidateAsTree(xmlSchema* schema, xmlDoc* doc)
+{
+    FreeList();
+    s_iCounted = 0;
+    std::unique_ptr<xmlSchemaValidCtxt, ValidCtxtDeleter> context(xmlSchemaNewValidCtxt(schema));
+    if (!context)
     {
-        if (element->ns == nullptr)
-        {
-            return nullptr;
-        }
-        return uri ? element->ns->href : element->ns->prefix;
-    };
-    const auto end = [&](const xmlNode* element)
-    {
-        line = static_cast<unsigned long>(xmlGetLineNo(element));
-        sax->endElementNs(validator, element->name, nsOf(element, false), nsOf(element, true));
-    };
-    xmlNode* node = root;
-    // A reading given up ends the walk too, at the next node.
-    while (node != nullptr && s_iCounted < MAX_COUNTED_ERRORS && !CsReadingStop::IsCurrentRequested())
-    {
-        bool descend = false;
-        if (node->type == XML_ELEMENT_NODE)
-        {
-            line = static_cast<unsigned long>(xmlGetLineNo(node));
-            tag.Read(node);
-            sax->startElementNs(validator, node->name, nsOf(node, false), nsOf(node, true), tag.NamespaceCount(),
-                                tag.Namespaces(), tag.AttributeCount(), 0, tag.Attributes());
-            descend = true;
-        }
-        else if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) && node->content != nullptr)
-        {
-            const int length = xmlStrlen(node->content);
-            if (node->type == XML_TEXT_NODE)
-            {
-                sax->characters(validator, node->content, length);
-            }
-            else
-            {
-                sax->cdataBlock(validator, node->content, length);
-            }
-        }
-        if (descend && node->children != nullptr)
-        {
-            node = node->children;
-            continue;
-        }
-        if (node->type == XML_ELEMENT_NODE)
-        {
-            end(node);
-        }
-        while (node != root && node->next == nullptr)
-        {
-            node = node->parent;
-            end(node);
-        }
-        node = node == root ? nullptr : node->next;
+        return -1;
     }
-    if (node != nullptr)
+    xmlSchemaSetValidOptions(context.get(), 0);
+    xmlSchemaSetValidStructuredErrors(context.get(), RecordError, nullptr);
+    // Named, its errors are not traced back to the document's URL: libxml2 would look for an XInclude through every
+    // node before each erring one. RecordError reads the line from the node instead.
+    xmlSchemaValidateSetFilename(context.get(), "-");
+    const int result = xmlSchemaValidateDoc(context.get(), doc);
+    if (s_iCounted >= MAX_COUNTED_ERRORS)
     {
-        // The elements still open are ended, so that the validator lets go of what it holds for each; what their
-        // ends report of a content cut short is no finding of the document's.
-        const int counted = s_iCounted;
-        for (xmlNode* open = node->parent; open != nullptr && open->type == XML_ELEMENT_NODE; open = open->parent)
-        {
-            end(open);
-            if (open == root)
-            {
-                break;
-            }
-        }
-        s_iCounted = counted;
+        s_iCounted = MAX_COUNTED_ERRORS;
         s_bStopped = true;
-        return 1;
     }
-    const int valid = xmlSchemaIsValid(context);
-    return valid == 1 ? 0 : (valid == 0 ? 1 : -1);
+    return result;
 }
 } // namespace
 
@@ -399,9 +519,15 @@ void RecordError(void* /*userData*/, _xmlError* error)
         return;
     }
     int line = error->line;
-    // libxml2 writes an element's line into 16 bits; past 65,535 the big-lines parse keeps the real one beside it.
+    // The line of the element the record is about, as libxml2 finds it from the node of a tree validation's record
+    // (an attribute's is its element's). libxml2 writes an element's line into 16 bits; past 65,535 the big-lines parse
+    // keeps the real one beside it.
     const auto* node = static_cast<const xmlNode*>(error->node);
-    if (node != nullptr && line >= 65535)
+    for (int up = 0; up < 10 && node != nullptr && node->type != XML_ELEMENT_NODE; ++up)
+    {
+        node = node->parent;
+    }
+    if (node != nullptr && node->type == XML_ELEMENT_NODE && (line == 0 || line >= 65535))
     {
         line = static_cast<int>(xmlGetLineNo(node));
     }
@@ -453,6 +579,11 @@ int ValidateWithSchema(_xmlSchemaParserCtxt* parser, _xmlDoc* doc)
     // No XML_SCHEMA_VAL_VC_I_CREATE: validation must not write the schema's defaults into the tree.
     xmlSchemaSetValidOptions(context.get(), 0);
     xmlSchemaSetValidStructuredErrors(context.get(), RecordError, nullptr);
-    return WalkTree(context.get(), doc);
+    const int walked = WalkTree(context.get(), doc);
+    if (walked < 0 || s_bStopped || !CsSchemaIdTypes::MayTypeAttributesAsId(schema.get()))
+    {
+        return walked;
+    }
+    return ValidateAsTree(schema.get(), doc);
 }
 } // namespace CsSchemaErrors

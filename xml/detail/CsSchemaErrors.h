@@ -48,9 +48,12 @@ void DropMessage(void* userData, const char* format, ...);
 // Parses the schema of the parser context and validates doc against it, never changing doc: no
 // default or fixed attribute values are added, so the tree that is later saved or verified is the
 // one that was read. Errors go to the list, bounded as above: the tree is walked here and handed to libxml2's
-// streaming validator event by event, so the walk stops once MAX_COUNTED_ERRORS are counted (libxml2's own tree
-// walk cannot be stopped, and its cost per error grows with the document). Returns 0 when valid, -1 when the schema does not parse
-// (one XSD_SCHEMA_NOT_PARSED record then), otherwise libxml2's positive error code (or -1 for an
-// internal error).
+// streaming validator event by event, as libxml2's parser would hand it, so the walk stops once MAX_COUNTED_ERRORS
+// are counted (libxml2's own tree walk cannot be stopped, and its cost per error grows with the document). The
+// verdict, the messages and their lines are those of libxml2's tree validation (xmlSchemaValidateDoc): a schema that
+// may type an attribute as xs:ID, whose values only that validation keeps unique, has it run after a walk that stayed
+// within the bound, and it notes those values in doc's ID table as it does for any caller. Returns 0 when valid, -1
+// when the schema does not parse (one XSD_SCHEMA_NOT_PARSED record then), otherwise libxml2's positive error code (or
+// -1 for an internal error).
 int ValidateWithSchema(_xmlSchemaParserCtxt* parser, _xmlDoc* doc);
 } // namespace CsSchemaErrors

@@ -113,6 +113,57 @@ TEST(CsIsDocDocumentRecognitierTest, RecognisesKindTypeVersionAndSupport)
     EXPECT_EQ(-1, CsIsDocDocumentRecognitier::GetDocumentInfo(CString(folder.Path().string())).m_iDocumentKind);
 }
 
+// The document type is the element's value as XML reads it: all its text and CDATA sections together, comments and
+// processing instructions left out, white space around a number collapsed. A document the schema takes is recognised
+// whichever way its producer wrote the value, and then loads whole.
+TEST(CsIsDocDocumentRecognitierTest, TheDocumentTypeIsTheWholeValueOfItsElement)
+{
+    IoTest::ScratchFolder folder;
+    const struct
+    {
+        const char* name;
+        const char* written;
+        int type;
+    } cases[] = {
+        {"plain text", "2", 2},
+        {"a CDATA section", "<![CDATA[2]]>", 2},
+        {"text then a comment", "2<!-- x -->", 2},
+        {"a comment then text", "<!-- x -->2", 2},
+        {"a processing instruction then text", "<?pi x?>2", 2},
+        {"text then a processing instruction", "2<?pi?>", 2},
+        {"an empty CDATA section beside the text", "<![CDATA[]]>2<![CDATA[]]>", 2},
+        {"a CDATA section within white space", "\n  <![CDATA[2]]>\n", 2},
+        {"two CDATA sections", "<![CDATA[]]><![CDATA[6]]>", 6},
+        // Parts of one value: "1" and "2" are 12, no document type.
+        {"digits split by a comment", "1<!-- x -->2", 12},
+        {"digits split by a CDATA section", "1<![CDATA[2]]>", 12},
+        // No value, as an element without content.
+        {"a comment alone", "<!-- 2 -->", 0},
+        {"an empty CDATA section alone", "<![CDATA[]]>", 0},
+    };
+    for (const auto& c : cases)
+    {
+        for (const char* version : {"5.3.1", "6.0.2"})
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + version);
+            std::string text = IoTest::MinimalInvoice(version, "", 7);
+            IoTest::ReplaceAll(text, "<DocumentType>7</DocumentType>",
+                               std::string("<DocumentType>") + c.written + "</DocumentType>");
+            const std::string path = folder.Write("doc.isdoc", text);
+            const IsDocDocumentDetail detail = CsIsDocDocumentRecognitier::GetDocumentInfo(CString(path));
+            EXPECT_EQ(c.type, detail.m_iDocumentType);
+            const int supported = c.type >= 1 && c.type <= 6 ? 1 : 0;
+            EXPECT_EQ(supported, detail.m_bSupported);
+            const ISDOCRecognizedPackage package = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(path));
+            EXPECT_EQ(supported, package.m_bComplete);
+            if (supported)
+            {
+                EXPECT_EQ(0, package.m_SchemaErrors.GetCount());
+            }
+        }
+    }
+}
+
 TEST(CsIsDocDocumentRecognitierTest, CreatesTheDocumentOfEachSupportedType)
 {
     for (int type = 0; type <= 7; ++type)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 
@@ -217,4 +218,116 @@ TEST(CsIsDocWholeDocumentTest, PaddedNumbersBooleansAndDatesReadAsTheSchemaReads
     CsIsDocInvoicePtr got(read.m_pDocument);
     EXPECT_EQ(1, got->IsVATApplicable());
     EXPECT_EQ("", model_compare::Differences(expected.Ptr(), got.Ptr()));
+}
+
+namespace
+{
+// The value's text as a CDATA section holds it: the predefined entities written as their characters. Empty for a value
+// with character references, which stays as it is.
+std::string CdataText(const std::string& value)
+{
+    if (value.find("&#") != std::string::npos)
+    {
+        return std::string();
+    }
+    std::string text = value;
+    IoTest::ReplaceAll(text, "&lt;", "<");
+    IoTest::ReplaceAll(text, "&gt;", ">");
+    IoTest::ReplaceAll(text, "&quot;", "\"");
+    IoTest::ReplaceAll(text, "&apos;", "'");
+    IoTest::ReplaceAll(text, "&amp;", "&");
+    return text;
+}
+
+// Where a value may be cut in two: the middle, moved before a character or a reference it would fall into.
+std::size_t Middle(const std::string& value)
+{
+    std::size_t at = value.size() / 2;
+    while (at > 0 && (static_cast<unsigned char>(value[at]) & 0xC0) == 0x80)
+    {
+        --at;
+    }
+    const std::size_t amp = value.rfind('&', at);
+    if (amp != std::string::npos && value.find(';', amp) >= at)
+    {
+        at = amp;
+    }
+    return at;
+}
+
+// Every leaf value of the text written in the form: write(value) gives the element's new content.
+std::string EveryValueWritten(const std::string& text, const std::function<std::string(const std::string&)>& write)
+{
+    static const std::regex leaf("<([A-Za-z]+)((?: [^>]*)?)>([^<]+)</\\1>");
+    std::string out;
+    std::sregex_iterator it(text.begin(), text.end(), leaf);
+    std::size_t copied = 0;
+    for (; it != std::sregex_iterator(); ++it)
+    {
+        const std::smatch& match = *it;
+        const std::size_t value = static_cast<std::size_t>(match.position(3));
+        out.append(text, copied, value - copied);
+        out += write(match.str(3));
+        copied = value + static_cast<std::size_t>(match.length(3));
+    }
+    out.append(text, copied, std::string::npos);
+    return out;
+}
+} // namespace
+
+// A value is the element's whole text as XML reads it: every value of real invoices written as a CDATA section, cut
+// by one, or with a comment or a processing instruction inside or beside it, leaves the document valid and loads the
+// model of the plain one, document type and version included.
+TEST(CsIsDocWholeDocumentTest, ValuesWrittenWithCdataCommentsOrInstructionsReadAsTheirText)
+{
+    using Write = std::function<std::string(const std::string&)>;
+    const struct
+    {
+        const char* name;
+        Write write;
+    } forms[] = {
+        {"a CDATA section",
+         [](const std::string& v) { return CdataText(v).empty() ? v : "<![CDATA[" + CdataText(v) + "]]>"; }},
+        {"text and a CDATA section",
+         [](const std::string& v)
+         {
+             const std::string tail = v.substr(Middle(v));
+             return CdataText(tail).empty() ? v : v.substr(0, Middle(v)) + "<![CDATA[" + CdataText(tail) + "]]>";
+         }},
+        {"a comment after it", [](const std::string& v) { return v + "<!-- poznámka -->"; }},
+        {"a comment inside it",
+         [](const std::string& v) { return v.substr(0, Middle(v)) + "<!---->" + v.substr(Middle(v)); }},
+        {"an instruction before it", [](const std::string& v) { return "<?erp x?>" + v; }},
+        {"an instruction inside it",
+         [](const std::string& v) { return v.substr(0, Middle(v)) + "<?erp?>" + v.substr(Middle(v)); }},
+    };
+    IoTest::ScratchFolder folder;
+    for (const char* sample : {"acts_as_isdoc_sample_invoice.isdoc", "czreg_invoice.isdoc", "dsig-demo_priklad.isdoc",
+                               "isdoc-pdf_ABRAGx_ISDOC_FV-1-2021.isdoc", "isdoc2ubl_example1.isdoc",
+                               "isdoc-pdf_test001.isdoc", "isdoc4j_minimal-invoice.isdoc"})
+    {
+        const std::string original = IoTest::ReadFile(IoTest::SamplePath(sample));
+        ISDOCRecognizedPackage plain =
+            CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(folder.Write("plain.isdoc", original)));
+        ASSERT_EQ(1, plain.m_bComplete) << sample;
+        CsIsDocInvoicePtr expected(plain.m_pDocument);
+        for (const auto& form : forms)
+        {
+            SCOPED_TRACE(std::string(sample) + ", every value as " + form.name);
+            const std::string written = EveryValueWritten(original, form.write);
+            ASSERT_NE(original, written);
+            ISDOCRecognizedPackage read =
+                CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(folder.Write("written.isdoc", written)));
+            for (int i = 0; i < read.m_SchemaErrors.GetCount(); ++i)
+            {
+                ADD_FAILURE() << "line " << read.m_SchemaErrors[i].GetLineNumber() << ": "
+                              << read.m_SchemaErrors[i].GetMessage().GetString();
+            }
+            ASSERT_EQ(1, read.m_bComplete);
+            EXPECT_EQ(plain.m_Detail.m_iDocumentType, read.m_Detail.m_iDocumentType);
+            EXPECT_EQ(plain.m_Detail.m_Version.ToString(), read.m_Detail.m_Version.ToString());
+            CsIsDocInvoicePtr got(read.m_pDocument);
+            EXPECT_EQ("", model_compare::Differences(expected.Ptr(), got.Ptr()));
+        }
+    }
 }

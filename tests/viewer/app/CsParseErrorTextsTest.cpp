@@ -72,6 +72,13 @@ TEST_F(CsParseErrorTextsTest, EachFindingIsSaidInEitherLanguage)
              "prvku, některý atribut nebo mezery v ní jsou nepřiměřeně dlouhé.",
          slovakAt + "2, v stĺpci 10003753. Počiatočná značka prvku je dlhšia ako 10 MB, viac, ako parser prečíta: názov " +
              "prvku, niektorý atribút alebo medzery v nej sú neprimerane dlhé."},
+        // libxml2 says this with the code of a value without its closing quote.
+        {"an attribute value of more than 10 MB",
+         "<Invoice>\n<Note a=\"" + std::string(11 * 1024 * 1024, 'a') + "\"/></Invoice>",
+         czechAt + "2, ve sloupci 10000011. Hodnota atributu je delší než 10 MB, víc, než parser přečte: je " +
+             "nepřiměřeně dlouhá.",
+         slovakAt + "2, v stĺpci 10000011. Hodnota atribútu je dlhšia ako 10 MB, viac, ako parser prečíta: je " +
+             "neprimerane dlhá."},
         {"a start tag cut short", "<Invoice>\n<LineExtensio",
          czechAt + "2, ve sloupci 14. Počáteční značka prvku " + Q("LineExtensio") +
              " na řádku 2 není ukončena znakem „>“.",
