@@ -816,6 +816,16 @@ std::vector<Case> Cases()
     {
         longPath += std::string(200, part) + "/";
     }
+    // A part of that many letters "ř", two bytes each.
+    const auto czechPart = [](int letters)
+    {
+        std::string part;
+        for (int i = 0; i < letters; ++i)
+        {
+            part += "\xC5\x99";
+        }
+        return part;
+    };
     std::string deepPath;
     for (int depth = 0; depth < 400; ++depth)
     {
@@ -1068,8 +1078,13 @@ std::vector<Case> Cases()
               DuplicateName),
         Bytes("a name in code page 437 and the same letters in UTF-8",
               {main, Entry("P\x9Aloha.pdf", "one", withFlags(0)), Item("P\xC3\x9Cloha.pdf", "two")}, DuplicateName),
-        Bytes("a name in code page 437 that is too long as UTF-8",
-              {main, Entry(std::string(100, '\xC5') + ".pdf", "pdf", withFlags(0))}, NameTooLong),
+        // Parts are as long as NTFS counts them, in UTF-16 units: Linux, which takes 255 bytes, fails to write a
+        // longer one and is led nowhere.
+        Bytes("a name in code page 437 of 104 characters, 304 bytes as UTF-8",
+              {main, Entry(std::string(100, '\xC5') + ".pdf", "pdf", withFlags(0))}, Accepted),
+        Bytes("a Czech name part of 204 characters, 404 bytes", {main, Item(czechPart(200) + ".pdf", "pdf")}, Accepted),
+        Bytes("a name part of 256 characters, one past the units NTFS takes",
+              {main, Item(czechPart(252) + ".pdf", "pdf")}, NameTooLong),
         Bytes("a Unicode Path field repeating a name in code page 437",
               {main, Entry("P\x9Aloha.pdf", "pdf",
                            [](Item& i)
