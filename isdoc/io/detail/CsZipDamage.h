@@ -70,7 +70,9 @@ public:
         zdStreamEndsEarly = 1756,
         zdStreamDamaged = 1757,
         zdSizeOrCrc = 1758,
-        zdTooMuchData = 1761
+        zdTooMuchData = 1761,
+        // More entries than a package may hold (CsPackageLimits::GetMaxEntryCount).
+        zdTooManyEntries = 1760
     };
 
     // The reason's sentence in the language CsISDOCResMgr has loaded; "" for zdNone.

@@ -1911,6 +1911,57 @@ TEST(CsZipNamesLoadTest, NoReaderIsLedToAnotherInvoiceThanTheLibraryShows)
 // together is bounded by what the package's checks may read (its attachments' limit and its main document's), so a
 // small file declaring gigabytes is refused before anything is inflated. Entries no reader can inflate without their
 // password count for nothing; the bound counts every other entry, listed or not, deflated or stored.
+// A package holds its invoice, the manifest and a few attachments: one of more entries than the bound is refused for
+// that before its directory is read, however its end records count them (zip64 lifts the count past 65,535). At the
+// bound, names of the short-alias form by the thousand in one folder, and unflagged Czech names of four parts, which
+// every reader spells in its own way, open.
+TEST(CsZipReaderBoundTest, APackageOfMoreEntriesThanTheBoundIsRefusedWithItsReason)
+{
+    const int bound = static_cast<int>(CsPackageLimits::GetMaxEntryCount());
+    ASSERT_EQ(10000, bound);
+    const auto package = [](int count, const std::function<std::string(int)>& nameOf, unsigned flags, bool zip64)
+    {
+        std::vector<Item> items{Item(MainName, Main)};
+        for (int i = 1; i < count; ++i)
+        {
+            Item item(nameOf(i), "");
+            item.flags = flags;
+            items.push_back(std::move(item));
+        }
+        return ZipBuild::Build(items, "", zip64).bytes;
+    };
+    const auto alias = [](int i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "prilohy/%06X~1", static_cast<unsigned>(i));
+        return std::string(name);
+    };
+    const auto fourParts = [](int i)
+    {
+        const std::string part = "\xA7lu\x9Cou\x9Fk\xEC\xA7lu\x9Cou\x9Fk\xEC";
+        return std::to_string(i) + part + "/" + part + "/" + part + "/" + part + ".pdf";
+    };
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        {"short-alias names at the bound", package(bound, alias, 0, false), true},
+        {"short-alias names one past the bound", package(bound + 1, alias, 0, false), false},
+        {"flagged names past the bound in a zip64 archive", package(bound + 1, alias, ZipBuild::FlagUtf8, true), false},
+        {"unflagged names of four parts at the bound", package(bound, fourParts, 0, false), true},
+        {"unflagged names of four parts past the bound", package(bound + 1, fourParts, 0, true), false},
+    };
+    IoTest::ScratchFolder scratch;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const CString reason = CsPackageFile::Open(CString(scratch.Write("p.isdocx", test.bytes)))->GetOpenReason();
+        EXPECT_EQ(test.accepted ? CString() : CsISDOCResMgr::LoadStringA(1760), reason) << reason.GetString();
+    }
+}
+
 TEST(CsZipReaderBoundTest, DataDeclaredPastWhatThePackagesChecksMayReadIsRefusedUnread)
 {
     const std::uint64_t packageLimit = CsPackageLimits::GetMaxPackageSize();
