@@ -29,7 +29,7 @@ bool IsPackagePath(const CString& path)
 }
 
 // Whether the name has the extension isdoc as names are compared (CsZipReader::KeyOf): one that a file system takes
-// for it ("ISDOC", or "iſdoc", which upcases to "ISDOC") marks a document for whoever opens the written file by it.
+// for it ("ISDOC", or "iſdoc", which APFS folds to "isdoc") marks a document for whoever opens the written file by it.
 bool HasIsdocExtension(const CString& name)
 {
     static const std::string key = CsZipReader::KeyOf(CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION);

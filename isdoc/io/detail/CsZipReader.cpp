@@ -3,6 +3,7 @@
 
 #include "common/CsFileUtils.h"
 #include "isdoc/io/CsPackageLimits.h"
+#include "isdoc/io/detail/CsHfsPlusFold.h"
 #include "isdoc/io/detail/CsWorkThreads.h"
 #include "isdoc/io/detail/CsZipCrypto.h"
 #include "isdoc/io/detail/CsZipEntryRules.h"
@@ -32,22 +33,23 @@ using CsZipFormat::U64;
 
 namespace
 {
-// The key under which every case-insensitive file system a package may be extracted onto finds one file: NTFS
-// compares names by upcasing each UTF-16 unit through its table (no full folding, no normalisation: "ß" stays, "ς"
-// and "σ" both become "Σ"), APFS and HFS+ by Unicode's full case folding of the decomposed name ("ß" is "ss"). The
-// key is the full folding of the NTFS upper case, composed again: full folding is unchanged by a simple upper case
-// (dotless "ı" aside, which upcases to "I" and so meets "i"), so two names that either file system takes for one
-// get one key, and a pair that meets on either is refused. Each name's key is made once, at the open.
-std::string FoldedAsFileSystems(const std::string& name)
+std::string Owned(gchar* text)
 {
-    const auto owned = [](gchar* text)
-    {
-        std::string result = text != nullptr ? std::string(text) : std::string();
-        g_free(text);
-        return result;
-    };
+    std::string result = text != nullptr ? std::string(text) : std::string();
+    g_free(text);
+    return result;
+}
+
+// NTFS compares names by upcasing each UTF-16 unit through its table (no full folding, no normalisation: "ß" stays),
+// APFS by Unicode's full case folding of the decomposed name ("ß" is "ss"). This is the full folding of the upper case
+// each unit of the BMP has (composed again): full folding is unchanged by a simple upper case, so two names either
+// file system takes for one meet here. The upper case of Unicode is a superset of any NTFS volume's table (which
+// leaves "ς", "ǅ", "ı" and "ſ" as they are), and one it holds more only joins more names: dotless "ı", whose upper
+// case is "I", meets "i" here, which no file system joins.
+std::string FoldedAsNtfsAndApfs(const std::string& name)
+{
     const std::string decomposed =
-        owned(g_utf8_normalize(name.data(), static_cast<gssize>(name.size()), G_NORMALIZE_NFD));
+        Owned(g_utf8_normalize(name.data(), static_cast<gssize>(name.size()), G_NORMALIZE_NFD));
     std::string upper;
     upper.reserve(decomposed.size());
     for (const gchar* at = decomposed.c_str(); *at != '\0'; at = g_utf8_next_char(at))
@@ -59,8 +61,88 @@ std::string FoldedAsFileSystems(const std::string& name)
         gchar bytes[8];
         upper.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
     }
-    const std::string folded = owned(g_utf8_casefold(upper.data(), static_cast<gssize>(upper.size())));
-    return owned(g_utf8_normalize(folded.data(), static_cast<gssize>(folded.size()), G_NORMALIZE_NFC));
+    const std::string folded = Owned(g_utf8_casefold(upper.data(), static_cast<gssize>(upper.size())));
+    return Owned(g_utf8_normalize(folded.data(), static_cast<gssize>(folded.size()), G_NORMALIZE_NFC));
+}
+
+// What HFS+ joins beyond NTFS and APFS (CsHfsPlusFold): the units it ignores, and the characters of those keys that
+// its table maps where Unicode's folding does not (the Georgian capitals to Mkhedruli, where Unicode folds them to
+// Nuskhuri), each to the key of the character HFS+ maps it to. Made once from HFS+'s own table.
+struct HfsPlusJoins
+{
+    std::vector<bool> lstIgnored = std::vector<bool>(0x10000, false);
+    std::unordered_map<gunichar, gunichar> mapKeyCharacters;
+
+    HfsPlusJoins()
+    {
+        std::size_t count = 0;
+        const CsHfsPlusFold::Change* changes = CsHfsPlusFold::Changes(count);
+        const auto text = [](gunichar c)
+        {
+            gchar bytes[8];
+            return std::string(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
+        };
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const gunichar unit = changes[i].nUnit;
+            if (changes[i].nFolded == 0)
+            {
+                lstIgnored[unit] = true;
+                continue;
+            }
+            if (unit >= 0xD800 && unit < 0xE000)
+            {
+                continue;
+            }
+            const std::string from = FoldedAsNtfsAndApfs(text(unit));
+            const std::string to = FoldedAsNtfsAndApfs(text(changes[i].nFolded));
+            // Each such key is one character in HFS+'s table; the test of the keys against HFS+ holds them to it.
+            if (from != to && g_utf8_strlen(from.c_str(), -1) == 1 && g_utf8_strlen(to.c_str(), -1) == 1)
+            {
+                mapKeyCharacters[g_utf8_get_char(from.c_str())] = g_utf8_get_char(to.c_str());
+            }
+        }
+    }
+};
+
+const HfsPlusJoins& HfsPlus()
+{
+    static const HfsPlusJoins joins;
+    return joins;
+}
+
+// The key under which every case-insensitive file system a package may be extracted onto finds one file: NTFS's and
+// APFS's (FoldedAsNtfsAndApfs) of the name without the units HFS+ ignores, with the characters HFS+ folds otherwise
+// taken to the key of what it folds them to. Two names any of the three takes for one get one key, and a pair that
+// meets on any is refused. Each name's key is made once, at the open.
+std::string FoldedAsFileSystems(const std::string& name)
+{
+    const HfsPlusJoins& hfs = HfsPlus();
+    std::string kept;
+    kept.reserve(name.size());
+    for (const gchar* at = name.c_str(); *at != '\0'; at = g_utf8_next_char(at))
+    {
+        const gunichar c = g_utf8_get_char(at);
+        if (c >= 0x10000 || !hfs.lstIgnored[c])
+        {
+            kept.append(at, static_cast<std::size_t>(g_utf8_next_char(at) - at));
+        }
+    }
+    const std::string folded = FoldedAsNtfsAndApfs(kept);
+    std::string key;
+    key.reserve(folded.size());
+    for (const gchar* at = folded.c_str(); *at != '\0'; at = g_utf8_next_char(at))
+    {
+        const auto mapped = hfs.mapKeyCharacters.find(g_utf8_get_char(at));
+        if (mapped == hfs.mapKeyCharacters.end())
+        {
+            key.append(at, static_cast<std::size_t>(g_utf8_next_char(at) - at));
+            continue;
+        }
+        gchar bytes[8];
+        key.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(mapped->second, bytes)));
+    }
+    return key;
 }
 
 // Most characters of names, by block: Latin, Greek, Cyrillic and Armenian (to U+05FF), punctuation, letterlike

@@ -15,6 +15,7 @@
 // tools/check-zip-readers.sh runs as many as asked from any seed.
 #include "IoTestSupport.h"
 #include "ZipBuilder.h"
+#include "ZipFileSystemNames.h"
 #include "ZipReaderRuns.h"
 #include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsPackageFile.h"
@@ -138,17 +139,17 @@ bool IsUtf8(const std::string& text)
     return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) != 0;
 }
 
-// A name as the file systems compare names; bytes no UTF-8 as they are, ASCII letters lowered.
-std::string Folded(const std::string& name)
+// True when some case-insensitive file system takes the names for one (ZipFileSystems, from sources of their own).
+bool OneName(const std::string& first, const std::string& second)
 {
-    return ZipRuns::FoldedAsFileSystems(name);
+    return ZipFileSystems::OneName(first, second);
 }
 
 bool HasIsdocExtension(const std::string& path)
 {
     const std::size_t dot = path.rfind('.');
     return dot != std::string::npos && (path.find('/', dot) == std::string::npos) &&
-           Folded(path.substr(dot + 1)) == "isdoc";
+           OneName(path.substr(dot + 1), "isdoc");
 }
 
 std::string ManifestOf(const std::string& main, int serial)
@@ -193,7 +194,8 @@ public:
             "\xEF\xBD\x86\xEF\xBD\x81\xEF\xBD\x8B\xEF\xBD\x94.pdf",
             "\xC7\x85ungla.pdf",
             "p\xC5\x99\xC3\xADloha \xE2\x85\xA3.pdf",
-            "\xE2\x93\x90.pdf"};
+            "\xE2\x93\x90.pdf",
+            "faktura-\xE1\x83\x90.pdf"};
         const std::string main = Pick(mains);
         Add(package, Role::Main, main, "");
         if (Chance(50))
@@ -238,6 +240,16 @@ public:
             twin.strHow += ", " + how + " of \"" + Hex(Logical(base)) + "\"";
             package.push_back(twin);
         }
+        // Now and then the manifest is encrypted (traditional encryption, only its flag: no reader here is given a
+        // password): it names its main document only for whoever has the password.
+        for (Generated& entry : package)
+        {
+            if (entry.eRole == Role::Manifest && Chance(8))
+            {
+                entry.item.flags |= 1;
+                entry.strHow += ", encrypted";
+            }
+        }
         std::shuffle(package.begin(), package.end(), m_random);
         return package;
     }
@@ -271,7 +283,7 @@ private:
         const std::string prefix = name.substr(0, start);
         const std::string end = folder ? "/" : "";
         // The same name and its spellings by composition and case are duplicates to every reader: seldom.
-        static const std::vector<int> weights = {2, 12, 12, 12, 8, 12, 4, 8, 8, 6, 10, 4, 6, 8, 6};
+        static const std::vector<int> weights = {2, 12, 12, 12, 8, 12, 4, 8, 8, 6, 10, 4, 6, 8, 6, 8};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_random))
         {
         case 0:
@@ -374,10 +386,15 @@ private:
         {
             // Letters that one file system folds alike and the other not, or neither maps by upper or lower case:
             // sigma and final sigma, a digraph's three cases, sharp s and "ss", long s, a Roman numeral's cases.
-            const std::vector<std::pair<std::string, std::string>> alike = {
-                {"\xCF\x82", "\xCF\x83"}, {"\xC7\x85", "\xC7\x86"}, {"\xC7\x85", "\xC7\x84"},
-                {"ss", "\xC3\x9F"},       {"s", "\xC5\xBF"},        {"\xE2\x85\xA3", "\xE2\x85\xB3"},
-                {"\xD0\xB5", "\xD0\x95"}};
+            const std::vector<std::pair<std::string, std::string>> alike = {{"\xCF\x82", "\xCF\x83"},
+                                                                            {"\xC7\x85", "\xC7\x86"},
+                                                                            {"\xC7\x85", "\xC7\x84"},
+                                                                            {"ss", "\xC3\x9F"},
+                                                                            {"s", "\xC5\xBF"},
+                                                                            {"\xE2\x85\xA3", "\xE2\x85\xB3"},
+                                                                            {"\xD0\xB5", "\xD0\x95"},
+                                                                            {"\xE1\x83\x90", "\xE1\x82\xA0"},
+                                                                            {"\xE1\x83\x90", "\xE2\xB4\x80"}};
             const auto& [from, to] = Pick(alike);
             std::string changed = name;
             const std::size_t at = changed.find(from);
@@ -398,6 +415,24 @@ private:
             how = "the same name in code page 1250";
             m_bAnsiTwin = true;
             return name;
+        case 15:
+        {
+            // A character HFS+ ignores in a name (Apple's table maps it to 0): joiners, directional marks, the BOM.
+            const std::string ignored = Pick(std::vector<std::string>{"\xE2\x80\x8C", "\xE2\x80\x8D", "\xE2\x80\x8E",
+                                                                      "\xE2\x80\x8F", "\xE2\x80\xAA", "\xE2\x80\xAE",
+                                                                      "\xE2\x81\xAA", "\xE2\x81\xAF", "\xEF\xBB\xBF"});
+            const std::size_t at = static_cast<std::size_t>(Number(0, static_cast<int>(stem.size())));
+            how = "the ignored \"" + Hex(ignored) + "\"";
+            std::string changed = stem;
+            // Between two characters, never inside one.
+            std::size_t place = std::min(at, changed.size());
+            while (place > 0 && place < changed.size() && (static_cast<unsigned char>(changed[place]) & 0xC0) == 0x80)
+            {
+                --place;
+            }
+            changed.insert(place, ignored);
+            return prefix + changed + extension + end;
+        }
         default:
             how = "a part \".\" or \"...\"";
             return prefix + Pick(std::vector<std::string>{"./", ".../", "a/../"}) + last + end;
@@ -640,6 +675,8 @@ struct LibraryView
     int iMain = -1;
     int iManifest = -1;
     bool bMainElsewhere = false;
+    // Why the main document's extraction refused the package.
+    CsPackageExtractor::Refusal eRefusal = CsPackageExtractor::prNone;
 
     // The entry the library finds under name (-1: none), as it finds an attachment.
     int Find(const std::string& name) const
@@ -682,6 +719,7 @@ LibraryView Library(const std::string& path, const std::string& target)
         }
     }
     view.bMainElsewhere = refusal == CsPackageExtractor::prDamaged;
+    view.eRefusal = refusal;
     return view;
 }
 
@@ -759,13 +797,31 @@ std::string Problems(const Package& package, const LibraryView& library, const R
             problems << "    \"" << Hex(package[i].item.name) << "\" written " << copies[i] << " times\n";
         }
     }
+    // Two paths the reader wrote that some case-insensitive file system takes for one: there one entry would be
+    // written over the other, or a file where a folder is (two folders of one name are one, which is no harm).
+    std::vector<std::pair<std::string, bool>> paths;
+    for (const auto& [written, node] : output.tree)
+    {
+        paths.emplace_back(written, node.cKind == 'd');
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i)
+    {
+        for (std::size_t j = i + 1; j < paths.size(); ++j)
+        {
+            if (!(paths[i].second && paths[j].second) && OneName(paths[i].first, paths[j].first))
+            {
+                problems << "    " << Hex(paths[i].first) << " and " << Hex(paths[j].first)
+                         << " are one name on some file system\n";
+            }
+        }
+    }
     // The manifest and the main document the reader finds among what it wrote, as the library finds them among the
     // names it reads: the manifest by its name, the main document by the manifest's name for it, else the first
     // entry with the extension isdoc.
     int manifest = -1;
     for (const auto& [entry, written] : fileOf)
     {
-        manifest = Folded(written) == "manifest.xml" ? entry : manifest;
+        manifest = OneName(written, "manifest.xml") ? entry : manifest;
     }
     if (manifest != library.iManifest)
     {
@@ -776,10 +832,10 @@ std::string Problems(const Package& package, const LibraryView& library, const R
         int main = -1;
         if (manifest >= 0 && HasIsdocExtension(package[static_cast<std::size_t>(manifest)].strNamed))
         {
-            const std::string named = Folded(package[static_cast<std::size_t>(manifest)].strNamed);
+            const std::string& named = package[static_cast<std::size_t>(manifest)].strNamed;
             for (const auto& [entry, written] : fileOf)
             {
-                main = main < 0 && Folded(written) == named ? entry : main;
+                main = main < 0 && OneName(written, named) ? entry : main;
             }
         }
         for (const auto& [entry, written] : fileOf)
@@ -966,6 +1022,22 @@ TEST(CsZipGeneratedPackagesTest, EveryReaderWritesWhatTheLibraryListsOfEveryPack
             const std::string path =
                 scratch.Write("in/" + std::to_string(number) + ".isdocx", ZipBuild::Build(items).bytes);
             LibraryView view = Library(path, scratch.PathOf("main.isdoc"));
+            // A package with an encrypted entry is held to the library's verdict alone: the readers here are given no
+            // password. The manifest the library finds, encrypted, refuses it.
+            const bool encrypted = std::any_of(package.begin(), package.end(),
+                                               [](const Generated& entry) { return (entry.item.flags & 1) != 0; });
+            if (encrypted && view.pFile && !view.bMainElsewhere && view.iManifest >= 0 &&
+                (package[static_cast<std::size_t>(view.iManifest)].item.flags & 1) != 0)
+            {
+                EXPECT_EQ(CsPackageExtractor::prEncrypted, view.eRefusal)
+                    << "package " << number << " of seed " << seed << " is opened past its encrypted manifest\n"
+                    << DescribePackage(package);
+            }
+            if (encrypted)
+            {
+                ++refusals["held to the library's verdict alone: an encrypted entry"];
+                continue;
+            }
             if (!view.pFile || view.bMainElsewhere)
             {
                 ++refusals[view.pFile ? std::string("another reader's main document or manifest") : view.strRefusal];

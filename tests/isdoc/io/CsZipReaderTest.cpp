@@ -8,6 +8,7 @@
 // test.
 #include "IoTestSupport.h"
 #include "ZipBuilder.h"
+#include "ZipFileSystemNames.h"
 #include "ZipReaderRuns.h"
 #include "common/CsCryptoHash.h"
 #include "common/HashAlgorithm.h"
@@ -442,12 +443,6 @@ bool HasPartOver255Bytes(const std::string& name)
         start = slash + 1;
     }
     return false;
-}
-
-// A name as it is compared across systems.
-std::string Folded(const std::string& name)
-{
-    return ZipRuns::FoldedAsFileSystems(name);
 }
 
 // A case: how its package is made in the scratch folder (bytes written there, or a tool's output), and what the
@@ -1587,7 +1582,7 @@ TEST_P(CsZipReaderTest, EveryReaderReadsAnAcceptedPackageAlike)
         {
             for (std::size_t j = 0; j < library.size(); ++j)
             {
-                EXPECT_TRUE(i == j || Folded(names[i]) != Folded(library[j].strName))
+                EXPECT_TRUE(i == j || !ZipFileSystems::OneName(names[i], library[j].strName))
                     << "entry " << i << " is written where the library lists entry " << j;
             }
         }
@@ -1911,6 +1906,86 @@ TEST(CsZipNamesLoadTest, NoReaderIsLedToAnotherInvoiceThanTheLibraryShows)
 // together is bounded by what the package's checks may read (its attachments' limit and its main document's), so a
 // small file declaring gigabytes is refused before anything is inflated. Entries no reader can inflate without their
 // password count for nothing; the bound counts every other entry, listed or not, deflated or stored.
+// Every character a case-insensitive file system takes for other characters, by that system's own table and not the
+// library's (ZipFileSystems: NTFS's upcase table as mkntfs writes it, HFS+'s as libhfsp compares by, which ignores
+// joiners and directional marks and folds the Georgian capitals to Mkhedruli, APFS's full folding as ICU makes it): an
+// attachment named with it is found by the name with what that system compares in its place, so the library takes
+// both names for one and never keeps both in one package.
+TEST(CsZipFoldTest, EveryNameAFileSystemTakesForAnotherHasOneKeyWithIt)
+{
+    struct Pair
+    {
+        std::string strFrom;
+        std::string strTo;
+        const char* system;
+    };
+    std::vector<Pair> pairs;
+    const auto utf8 = [](std::u16string units)
+    {
+        std::string text;
+        icu::UnicodeString(units.data(), static_cast<int32_t>(units.size())).toUTF8String(text);
+        return text;
+    };
+    for (char32_t c = 0x20; c < 0x10000; ++c)
+    {
+        if ((c >= 0xD800 && c < 0xE000) || c == '/' || c == '\\' || c == 0x7F)
+        {
+            continue;
+        }
+        const char16_t unit = static_cast<char16_t>(c);
+        const char16_t upper = ZipFileSystems::NtfsUpcaseOf(unit);
+        if (upper != unit)
+        {
+            pairs.push_back({utf8(std::u16string(1, unit)), utf8(std::u16string(1, upper)), "NTFS"});
+        }
+        const char16_t folded = ZipFileSystems::HfsFoldOf(unit);
+        if (folded != unit)
+        {
+            pairs.push_back(
+                {utf8(std::u16string(1, unit)), folded != 0 ? utf8(std::u16string(1, folded)) : "", "HFS+"});
+        }
+    }
+    for (UChar32 c = 0x80; c <= 0x10FFFF; ++c)
+    {
+        if ((c >= 0xD800 && c < 0xE000) || u_charType(c) == U_UNASSIGNED)
+        {
+            continue;
+        }
+        std::string text;
+        icu::UnicodeString(c).toUTF8String(text);
+        const std::string folded = ZipFileSystems::AsApfs(text);
+        std::string decomposed;
+        ZipFileSystems::Decomposed(icu::UnicodeString(c)).toUTF8String(decomposed);
+        if (folded != decomposed)
+        {
+            pairs.push_back({text, folded, "APFS"});
+        }
+    }
+    ASSERT_GT(pairs.size(), 2000u);
+    IoTest::ScratchFolder scratch;
+    const std::size_t batch = 1000;
+    for (std::size_t first = 0; first < pairs.size(); first += batch)
+    {
+        const std::size_t end = std::min(pairs.size(), first + batch);
+        std::vector<Item> items{Item(MainName, Main)};
+        const auto nameOf = [](std::size_t i, const std::string& character)
+        { return "x" + std::to_string(i) + "-" + character + ".pdf"; };
+        for (std::size_t i = first; i < end; ++i)
+        {
+            items.emplace_back(nameOf(i, pairs[i].strFrom), std::to_string(i));
+        }
+        const std::shared_ptr<CsPackageFile> file =
+            CsPackageFile::Open(CString(scratch.Write("p.isdocx", ZipBuild::Build(items).bytes)));
+        ASSERT_EQ(CsPackageExtractor::prNone, file->GetOpenRefusal()) << file->GetOpenReason().GetString();
+        for (std::size_t i = first; i < end; ++i)
+        {
+            EXPECT_EQ(CString(nameOf(i, pairs[i].strFrom)), file->GetEntryName(CString(nameOf(i, pairs[i].strTo))))
+                << pairs[i].system << " takes " << pairs[i].strFrom << " (" << i << ") for \"" << pairs[i].strTo
+                << "\"";
+        }
+    }
+}
+
 // A package holds its invoice, the manifest and a few attachments: one of more entries than the bound is refused for
 // that before its directory is read, however its end records count them (zip64 lifts the count past 65,535). At the
 // bound, names of the short-alias form by the thousand in one folder, and unflagged Czech names of four parts, which
