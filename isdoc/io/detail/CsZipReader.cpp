@@ -5,6 +5,7 @@
 #include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/detail/CsHfsPlusFold.h"
 #include "isdoc/io/detail/CsWorkThreads.h"
+#include "isdoc/io/detail/CsZipCodePages.h"
 #include "isdoc/io/detail/CsZipCrypto.h"
 #include "isdoc/io/detail/CsZipEntryRules.h"
 #include "isdoc/io/detail/CsZipFormat.h"
@@ -863,6 +864,19 @@ bool CsZipReader::ReadDirectory()
         return Damaged(CsZipDamage::zdFolderAndFile);
     }
     if (const CsZipDamage::Reason reason = CheckSpellings())
+    {
+        return Damaged(reason);
+    }
+    std::vector<CsZipCodePages::Name> names(m_lstRecords.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        const std::string& raw = m_lstRecords[i].strRawName;
+        names[i].strRaw = raw;
+        names[i].bCodePages = (m_lstRecords[i].nFlags & CsZipFormat::FlagUtf8) == 0 &&
+                              std::any_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) != 0; });
+        names[i].strKey = keys[i];
+    }
+    if (const CsZipDamage::Reason reason = CsZipCodePages::Check(names))
     {
         return Damaged(reason);
     }

@@ -1986,6 +1986,91 @@ TEST(CsZipFoldTest, EveryNameAFileSystemTakesForAnotherHasOneKeyWithIt)
     }
 }
 
+// UTF-8 text in a code page, by iconv ("" when the page cannot hold it).
+std::string ToCodePage(const std::string& text, const char* codePage)
+{
+    iconv_t converter = iconv_open(codePage, "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+    {
+        ADD_FAILURE() << "iconv lacks " << codePage;
+        return std::string();
+    }
+    std::string out(text.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* written = out.data();
+    std::size_t outLeft = out.size();
+    const bool converted = iconv(converter, &in, &inLeft, &written, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(converter);
+    out.resize(out.size() - outLeft);
+    return converted ? out : std::string();
+}
+
+// A name without the UTF-8 flag is read in whatever code page its reader chooses (The Unarchiver guesses one, Windows
+// takes its system's, bsdtar and Python read the one they are told): two entries that a reader in some page reads as
+// one name are refused, whatever the page; names no page reads as one open, the producers' Czech ones among them.
+TEST(CsZipCodePagesTest, NamesSomeCodePageReadsAsOneAreRefused)
+{
+    const std::string invoice = "\xD0\xA0\xD0\xB0\xD1\x85\xD1\x83\xD0\xBD\xD0\xBE\xD0\xBA.pdf";
+    const std::string upper = "\xD0\xA0\xD0\x90\xD0\xA5\xD0\xA3\xD0\x9D\xD0\x9E\xD0\x9A.pdf";
+    const std::string greek =
+        "\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xB1\xCF\x81\xCE\xB9\xCE\xB1\xCF\x83\xCE\xBC\xCF\x8C\xCF\x82.pdf";
+    const std::string japanese = "\xE8\xAB\x8B\xE6\xB1\x82\xE6\x9B\xB8.pdf";
+    const auto unflagged = [](const std::string& name, const std::string& content)
+    {
+        Item item(name, content);
+        item.flags = 0;
+        item.versionMadeBy = 20;
+        item.external = 0x20;
+        return item;
+    };
+    const Item main(MainName, Main);
+    const struct
+    {
+        const char* name;
+        std::vector<Item> items;
+        bool accepted;
+    } cases[] = {
+        {"a Ukrainian name flagged and in code page 866",
+         {main, Item(invoice, "one"), unflagged(ToCodePage(invoice, "CP866"), "two")},
+         false},
+        {"the same in windows-1251",
+         {main, Item(invoice, "one"), unflagged(ToCodePage(invoice, "CP1251"), "two")},
+         false},
+        {"the same in KOI8-U", {main, Item(invoice, "one"), unflagged(ToCodePage(invoice, "KOI8-U"), "two")}, false},
+        {"the same in capitals in code page 866",
+         {main, Item(upper, "one"), unflagged(ToCodePage(invoice, "CP866"), "two")},
+         false},
+        {"two unflagged names of one fold in code page 855",
+         {main, unflagged(ToCodePage(invoice, "CP855"), "one"), unflagged(ToCodePage(upper, "CP855"), "two")},
+         false},
+        {"a Greek name flagged and in ISO 8859-7",
+         {main, Item(greek, "one"), unflagged(ToCodePage(greek, "ISO-8859-7"), "two")},
+         false},
+        {"a Japanese name flagged and in Shift_JIS as Windows reads it",
+         {main, Item(japanese, "one"), unflagged(ToCodePage(japanese, "CP932"), "two")},
+         false},
+        {"the main document beside one with a mark HFS+ ignores in windows-1256",
+         {main, unflagged("FV-1_2021\x9D.isdoc", Other)},
+         false},
+        {"a Ukrainian name in code page 866 beside another flagged name",
+         {main, Item("\xD0\xA1\xD1\x87\xD1\x91\xD1\x82.pdf", "one"), unflagged(ToCodePage(invoice, "CP866"), "two")},
+         true},
+        {"Czech names in code page 852 beside ASCII names, as Explorer writes them",
+         {main, unflagged(ToCodePage("Dodac\xC3\xAD list \xC4\x8D. 12.pdf", "CP852"), "one"),
+          unflagged(ToCodePage("P\xC5\x99\xC3\xADloha.pdf", "CP852"), "two"), Item("faktura.pdf", "three")},
+         true},
+    };
+    IoTest::ScratchFolder scratch;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const CString reason =
+            CsPackageFile::Open(CString(scratch.Write("p.isdocx", ZipBuild::Build(test.items).bytes)))->GetOpenReason();
+        EXPECT_EQ(test.accepted ? CString() : CsISDOCResMgr::LoadStringA(1742), reason) << reason.GetString();
+    }
+}
+
 // A package holds its invoice, the manifest and a few attachments: one of more entries than the bound is refused for
 // that before its directory is read, however its end records count them (zip64 lifts the count past 65,535). At the
 // bound, names of the short-alias form by the thousand in one folder, and unflagged Czech names of four parts, which
