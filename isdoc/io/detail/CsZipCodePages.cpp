@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/detail/CsZipCodePages.h"
 
+#include "isdoc/io/detail/CsWorkThreads.h"
 #include "isdoc/io/detail/CsZipReader.h"
 
 #include <glib.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cerrno>
 #include <cstdint>
@@ -52,6 +54,10 @@ std::string Utf8(gunichar c)
 // The shape of text that is a key's (folded) characters: decomposed, ASCII as it is, each other character as Other.
 std::string ShapeOfKey(const std::string& key)
 {
+    if (std::all_of(key.begin(), key.end(), [](char c) { return (c & 0x80) == 0; }))
+    {
+        return key;
+    }
     gchar* decomposed = g_utf8_normalize(key.data(), static_cast<gssize>(key.size()), G_NORMALIZE_NFD);
     std::string shape;
     for (const gchar* at = decomposed != nullptr ? decomposed : ""; *at != '\0'; at = g_utf8_next_char(at))
@@ -91,8 +97,9 @@ struct CodePage
     std::bitset<256> setUndefined;
 };
 
-// Decodes bytes in the page through iconv, a byte that starts no character as U+FFFD (Replacement).
-std::vector<gunichar> Decode(iconv_t converter, std::string_view bytes)
+// Decodes bytes in the page through iconv, a byte that starts no character as U+FFFD (Replacement); with
+// stopAtFailure, only up to that byte.
+std::vector<gunichar> Decode(iconv_t converter, std::string_view bytes, bool stopAtFailure = false)
 {
     std::vector<gunichar> characters;
     iconv(converter, nullptr, nullptr, nullptr, nullptr);
@@ -118,6 +125,10 @@ std::vector<gunichar> Decode(iconv_t converter, std::string_view bytes)
         if (error != 0)
         {
             characters.push_back(Replacement);
+            if (stopAtFailure)
+            {
+                break;
+            }
             ++at;
             iconv(converter, nullptr, nullptr, nullptr, nullptr);
         }
@@ -190,8 +201,9 @@ struct Pages
         }
     }
 
-    // The name's characters as the page reads them.
-    std::vector<gunichar> Read(std::size_t page, std::string_view raw)
+    // The name's characters as the page reads them; with stopAtFailure, up to the first byte the page defines no
+    // character for (its U+FFFD last).
+    std::vector<gunichar> Read(std::size_t page, std::string_view raw, bool stopAtFailure = false)
     {
         const CodePage& codePage = lstPages[page];
         if (codePage.bSingleByte)
@@ -206,7 +218,7 @@ struct Pages
             return characters;
         }
         const std::lock_guard<std::mutex> lock(mutex);
-        return Decode(lstConverters[page], raw);
+        return Decode(lstConverters[page], raw, stopAtFailure);
     }
 };
 
@@ -224,26 +236,30 @@ class ShapeHash
 public:
     void Add(std::string_view piece)
     {
-        for (char c : piece)
+        for (const char c : piece)
         {
-            if (c == Other && m_bOther)
-            {
-                continue;
-            }
-            m_bOther = c == Other;
-            if (c == '.' || c == ' ')
-            {
-                m_strPending.push_back(c);
-                continue;
-            }
-            if (c != '/')
-            {
-                Flush();
-            }
-            m_strPending.clear();
-            c = c == '<' || c == '>' || c == '|' || c == '"' || c == '?' || c == '*' || c == ':' ? '_' : c;
-            Feed(c);
+            Add(c);
         }
+    }
+    void Add(char c)
+    {
+        if (c == Other && m_bOther)
+        {
+            return;
+        }
+        m_bOther = c == Other;
+        if (c == '.' || c == ' ')
+        {
+            m_strPending.push_back(c);
+            return;
+        }
+        if (c != '/')
+        {
+            Flush();
+        }
+        m_strPending.clear();
+        c = c == '<' || c == '>' || c == '|' || c == '"' || c == '?' || c == '*' || c == ':' ? '_' : c;
+        Feed(c);
     }
     std::uint64_t Get() const { return m_nHash; }
 
@@ -334,76 +350,143 @@ CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
     // the pages, by the hash of their shapes.
     std::unordered_map<std::uint64_t, std::vector<Reading>> shapes;
     std::size_t budget = 64 * 1024;
+    // The readings of the names in the pages, by the hashes of their shapes: a few names at a time on work threads,
+    // each with converters and shapes of characters of its own.
+    std::vector<std::unordered_map<std::uint64_t, PageSet>> perName(names.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&]()
+    {
+        std::vector<iconv_t> converters(count, reinterpret_cast<iconv_t>(-1));
+        for (std::size_t page = 0; page < count; ++page)
+        {
+            if (!pages.lstPages[page].bSingleByte)
+            {
+                converters[page] = iconv_open("UTF-8", pages.lstPages[page].strName.c_str());
+            }
+        }
+        std::unordered_map<gunichar, std::string> pieces;
+        const auto pieceOf = [&pieces](gunichar c) -> const std::string&
+        {
+            auto found = pieces.find(c);
+            if (found == pieces.end())
+            {
+                found =
+                    pieces
+                        .emplace(c, c < 0x80 ? std::string(1, static_cast<char>(g_ascii_tolower(static_cast<gchar>(c))))
+                                             : PieceOf(c))
+                        .first;
+            }
+            return found->second;
+        };
+        for (std::size_t n = next++; n < names.size(); n = next++)
+        {
+            if (!names[n].bCodePages)
+            {
+                continue;
+            }
+            std::unordered_map<std::uint64_t, PageSet>& readings = perName[n];
+            const std::string_view raw = names[n].strRaw;
+            std::bitset<256> bytes;
+            for (const char c : raw)
+            {
+                bytes.set(static_cast<unsigned char>(c));
+            }
+            std::uint64_t plainShape = 0;
+            bool plainMade = false;
+            // Single-byte pages that give the name's bytes past ASCII the same shapes give it one shape: made once.
+            std::vector<unsigned char> high;
+            for (unsigned byte = 0x80; byte < 0x100; ++byte)
+            {
+                if (bytes.test(byte))
+                {
+                    high.push_back(static_cast<unsigned char>(byte));
+                }
+            }
+            std::unordered_map<std::string, std::uint64_t> byPieces;
+            for (std::size_t page = 0; page < count; ++page)
+            {
+                const CodePage& codePage = pages.lstPages[page];
+                ShapeHash shape;
+                // A page that defines no character for a byte of the name reads no name of it: Python, unar and unzip
+                // fail on it, bsdtar writes a mark of its own for the byte.
+                if (codePage.bSingleByte && (codePage.setUndefined & bytes).any())
+                {
+                    continue;
+                }
+                if (codePage.bSingleByte && (codePage.setPlain & bytes).none())
+                {
+                    // Every byte past ASCII of the name is a character past ASCII in this page, alone in its shape.
+                    if (!plainMade)
+                    {
+                        for (const char c : raw)
+                        {
+                            shape.Add((c & 0x80) == 0 ? static_cast<char>(g_ascii_tolower(c)) : Other);
+                        }
+                        plainShape = shape.Get();
+                        plainMade = true;
+                    }
+                    readings[plainShape].set(page);
+                    continue;
+                }
+                if (codePage.bSingleByte)
+                {
+                    std::string assignment;
+                    for (const unsigned char byte : high)
+                    {
+                        assignment += codePage.lstPieces[byte];
+                        assignment.push_back('\0');
+                    }
+                    const auto made = byPieces.find(assignment);
+                    if (made != byPieces.end())
+                    {
+                        readings[made->second].set(page);
+                        continue;
+                    }
+                    for (const char c : raw)
+                    {
+                        const unsigned char byte = static_cast<unsigned char>(c);
+                        if (byte < 0x80)
+                        {
+                            shape.Add(static_cast<char>(g_ascii_tolower(c)));
+                        }
+                        else
+                        {
+                            shape.Add(std::string_view(codePage.lstPieces[byte]));
+                        }
+                    }
+                    byPieces.emplace(std::move(assignment), shape.Get());
+                }
+                else
+                {
+                    const std::vector<gunichar> characters = Decode(converters[page], raw, true);
+                    if (std::find(characters.begin(), characters.end(), Replacement) != characters.end())
+                    {
+                        continue;
+                    }
+                    for (const gunichar c : characters)
+                    {
+                        shape.Add(pieceOf(c));
+                    }
+                }
+                readings[shape.Get()].set(page);
+            }
+        }
+        for (const iconv_t converter : converters)
+        {
+            if (converter != reinterpret_cast<iconv_t>(-1))
+            {
+                iconv_close(converter);
+            }
+        }
+    };
+    detail::RunOnWorkThreads(names.size(), work);
     for (std::size_t n = 0; n < names.size(); ++n)
     {
         ShapeHash key;
         key.Add(ShapeOfKey(std::string(names[n].strKey)));
         shapes[key.Get()].push_back({n, every});
-        if (!names[n].bCodePages)
-        {
-            continue;
-        }
-        const std::string_view raw = names[n].strRaw;
-        budget += 16 * raw.size();
-        std::bitset<256> bytes;
-        for (const char c : raw)
-        {
-            bytes.set(static_cast<unsigned char>(c));
-        }
-        std::unordered_map<std::uint64_t, PageSet> readings;
-        std::uint64_t plainShape = 0;
-        bool plainMade = false;
-        for (std::size_t page = 0; page < count; ++page)
-        {
-            const CodePage& codePage = pages.lstPages[page];
-            ShapeHash shape;
-            // A page that defines no character for a byte of the name reads no name of it: Python, unar and unzip fail
-            // on it, bsdtar writes a mark of its own for the byte.
-            if (codePage.bSingleByte && (codePage.setUndefined & bytes).any())
-            {
-                continue;
-            }
-            if (codePage.bSingleByte && (codePage.setPlain & bytes).none())
-            {
-                // Every byte past ASCII of the name is a character past ASCII in this page, alone in its shape.
-                if (!plainMade)
-                {
-                    for (const char c : raw)
-                    {
-                        const unsigned char byte = static_cast<unsigned char>(c);
-                        const char piece[2] = {byte < 0x80 ? static_cast<char>(g_ascii_tolower(c)) : Other, '\0'};
-                        shape.Add(piece);
-                    }
-                    plainShape = shape.Get();
-                    plainMade = true;
-                }
-                readings[plainShape].set(page);
-                continue;
-            }
-            if (codePage.bSingleByte)
-            {
-                for (const char c : raw)
-                {
-                    const unsigned char byte = static_cast<unsigned char>(c);
-                    const char lower[2] = {static_cast<char>(g_ascii_tolower(c)), '\0'};
-                    shape.Add(byte < 0x80 ? std::string_view(lower) : std::string_view(codePage.lstPieces[byte]));
-                }
-            }
-            else
-            {
-                const std::vector<gunichar> characters = pages.Read(page, raw);
-                if (std::find(characters.begin(), characters.end(), Replacement) != characters.end())
-                {
-                    continue;
-                }
-                for (const gunichar c : characters)
-                {
-                    shape.Add(PieceOf(c));
-                }
-            }
-            readings[shape.Get()].set(page);
-        }
-        for (const auto& [hash, inPages] : readings)
+        budget += names[n].bCodePages ? 16 * names[n].strRaw.size() : 0;
+        for (const auto& [hash, inPages] : perName[n])
         {
             shapes[hash].push_back({n, inPages});
         }
