@@ -67,6 +67,8 @@ struct Generated
     std::string strNamed;
     // How the entry was made, for the report of a failure.
     std::string strHow;
+    // The code page its name is written in without the UTF-8 flag, when one of CodePages().
+    std::string strCodePage;
 };
 
 using Package = std::vector<Generated>;
@@ -109,9 +111,9 @@ std::string DescribePackage(const Package& package)
     return text.str();
 }
 
-std::string Recode(const std::string& text, const char* to)
+std::string Recode(const std::string& text, const char* to, const char* from = "UTF-8")
 {
-    iconv_t converter = iconv_open(to, "UTF-8");
+    iconv_t converter = iconv_open(to, from);
     if (converter == reinterpret_cast<iconv_t>(-1))
     {
         return std::string();
@@ -162,6 +164,47 @@ std::string ManifestOf(const std::string& main, int serial)
     return "<?xml version=\"1.0\"?><manifest xmlns=\"http://isdoc.cz/namespace/2013/manifest\"><maindocument "
            "filename=\"" +
            escaped + "\"/><!-- " + std::to_string(serial) + " --></manifest>";
+}
+
+// Every code page iconv knows (iconv -l) that reads ASCII as ASCII, the pages a reader may read a name in.
+const std::vector<std::string>& CodePages()
+{
+    static const std::vector<std::string> pages = []
+    {
+        std::vector<std::string> found;
+        FILE* list = ::popen("iconv -l", "r");
+        std::string text;
+        char buffer[4096];
+        for (std::size_t got = 0; list != nullptr && (got = std::fread(buffer, 1, sizeof buffer, list)) > 0;)
+        {
+            text.append(buffer, got);
+        }
+        if (list != nullptr)
+        {
+            ::pclose(list);
+        }
+        std::string printable;
+        for (char c = 0x20; c < 0x7F; ++c)
+        {
+            printable.push_back(c);
+        }
+        std::istringstream names(text);
+        for (std::string name; names >> name;)
+        {
+            while (!name.empty() && (name.back() == ',' || name.back() == '/'))
+            {
+                name.pop_back();
+            }
+            if (!name.empty() && Recode(printable, name.c_str(), "UTF-8") == printable &&
+                name.find("UTF") == std::string::npos && name.find("UCS") == std::string::npos)
+            {
+                found.push_back(name);
+            }
+        }
+        EXPECT_GT(found.size(), 100u) << "iconv -l lists too few code pages";
+        return found;
+    }();
+    return pages;
 }
 
 // The generator: each package a main document, often a manifest and attachments, and one or two entries whose names
@@ -555,7 +598,8 @@ private:
             break;
         }
         const bool folder = role == Role::Folder || (!name.empty() && name.back() == '/');
-        Generated entry{Item(name, folder ? std::string() : content), folder ? Role::Folder : role, named, name + "\n"};
+        Generated entry{Item(name, folder ? std::string() : content), folder ? Role::Folder : role, named, name + "\n",
+                        std::string()};
         Item& item = entry.item;
         // A twin is written its own way half the time, any other entry now and then.
         Style style = m_bRandomStyle || Chance(twin ? 35 : 5) ? RandomStyle() : m_style;
@@ -567,6 +611,11 @@ private:
             style.iEncoding = 8;
         }
         m_bAnsiTwin = false;
+        if (twin && Chance(25))
+        {
+            // In a code page of any system, as a reader there writes it.
+            style.iEncoding = 9;
+        }
         item.versionMadeBy = style.nMadeBy;
         item.versionNeeded = style.nNeeded;
         item.external = folder ? style.nFolderExternal : style.nExternal;
@@ -588,7 +637,7 @@ private:
 
     // The name's bytes and flag by kind: 0 UTF-8 with the flag, 1 without it, 2 code page 852 without it, 3 code page
     // 437 or 1250 without it, 4 a Unicode Path field repeating it, 5 to 7 one that fails its check or names another,
-    // 8 code page 1250 without it.
+    // 8 code page 1250 without it, 9 a code page of CodePages() without it.
     void Encode(Generated& entry, int kind)
     {
         Item& item = entry.item;
@@ -604,6 +653,17 @@ private:
             item.flags = 0;
             how += "UTF-8 without the flag";
             break;
+        case 9:
+        {
+            const std::string page = Pick(CodePages());
+            const std::string recoded = Recode(name, page.c_str());
+            const bool pastAscii = std::any_of(recoded.begin(), recoded.end(), [](char c) { return (c & 0x80) != 0; });
+            item.flags = recoded.empty() ? FlagUtf8 : 0;
+            item.name = recoded.empty() ? name : recoded;
+            entry.strCodePage = recoded.empty() || !pastAscii ? std::string() : page;
+            how += recoded.empty() ? "UTF-8 with the flag" : page + " without the flag";
+            break;
+        }
         case 2:
         case 3:
         case 8:
@@ -1042,6 +1102,28 @@ TEST(CsZipGeneratedPackagesTest, EveryReaderWritesWhatTheLibraryListsOfEveryPack
             {
                 ++refusals[view.pFile ? std::string("another reader's main document or manifest") : view.strRefusal];
                 continue;
+            }
+            // A reader in the code page a name was written in reads it as the name it was: no other entry, read so or
+            // as the library reads it, may be that name on any file system.
+            for (std::size_t i = 0; i < package.size(); ++i)
+            {
+                const std::string& page = package[i].strCodePage;
+                if (page.empty())
+                {
+                    continue;
+                }
+                const std::string read = Recode(package[i].item.name, "UTF-8", page.c_str());
+                for (std::size_t j = 0; j < package.size() && !read.empty(); ++j)
+                {
+                    const std::string other = (package[j].item.flags & FlagUtf8) == 0
+                                                  ? Recode(package[j].item.name, "UTF-8", page.c_str())
+                                                  : package[j].item.name;
+                    EXPECT_TRUE(i == j || other.empty() || !OneName(read, other) || package[i].eRole == Role::Folder ||
+                                package[j].eRole == Role::Folder)
+                        << "package " << number << " of seed " << seed << ": a reader in " << page << " reads entries "
+                        << i << " and " << j << " as one name\n"
+                        << DescribePackage(package);
+                }
             }
             ++accepted;
             withMain += view.iMain >= 0 ? 1 : 0;
