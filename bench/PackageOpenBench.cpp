@@ -27,8 +27,10 @@
 
 #include <benchmark/benchmark.h>
 #include <minizip/zip.h>
+#include <zlib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -195,7 +197,8 @@ void BM_OpenPackageOfCzechNamesIn852(benchmark::State& state)
     OpenPackage(state, CzechPackageIn852());
 }
 // A package of a valid one-line invoice, its manifest and count more entries, stored and empty, named by nameOf; the
-// names flagged UTF-8 or not (made on MS-DOS), the archive zip64 when asked.
+// names flagged UTF-8 or not (made on MS-DOS), with zip64 end records when asked (ZIP application note 4.3.14 to
+// 4.3.16: minizip does not write them for many entries). Written here byte by byte.
 std::string MakeShapePackage(const std::string& file, int count, const std::function<std::string(int)>& nameOf,
                              bool flagged, bool zip64)
 {
@@ -204,29 +207,88 @@ std::string MakeShapePackage(const std::string& file, int count, const std::func
     {
         return made;
     }
-    zipFile zip = zipOpen64(made.c_str(), APPEND_STATUS_CREATE);
-    if (zip == nullptr)
+    const auto le = [](std::string& out, std::uint64_t value, int bytes)
     {
-        return std::string();
-    }
+        for (int i = 0; i < bytes; ++i)
+        {
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        }
+    };
+    std::string body;
+    std::string directory;
+    std::uint64_t entries = 0;
     const auto add = [&](const std::string& name, const std::string& content)
     {
-        zip_fileinfo info{};
-        return zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, -MAX_WBITS,
-                                       8, Z_DEFAULT_STRATEGY, nullptr, 0, 20, flagged ? 1u << 11 : 0,
-                                       zip64 ? 1 : 0) == ZIP_OK &&
-               (content.empty() ||
-                zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())) == ZIP_OK) &&
-               zipCloseFileInZip(zip) == ZIP_OK;
+        const std::uint32_t crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+        const std::uint64_t offset = body.size();
+        const unsigned flags = flagged ? 1u << 11 : 0;
+        le(body, 0x04034b50, 4);
+        le(body, 20, 2);
+        le(body, flags, 2);
+        le(body, 0, 2);
+        le(body, 0, 4);
+        le(body, crc, 4);
+        le(body, content.size(), 4);
+        le(body, content.size(), 4);
+        le(body, name.size(), 2);
+        le(body, 0, 2);
+        body += name + content;
+        le(directory, 0x02014b50, 4);
+        le(directory, 20, 2);
+        le(directory, 20, 2);
+        le(directory, flags, 2);
+        le(directory, 0, 2);
+        le(directory, 0, 4);
+        le(directory, crc, 4);
+        le(directory, content.size(), 4);
+        le(directory, content.size(), 4);
+        le(directory, name.size(), 2);
+        le(directory, 0, 2);
+        le(directory, 0, 2);
+        le(directory, 0, 2);
+        le(directory, 0, 2);
+        le(directory, 0x20, 4);
+        le(directory, offset, 4);
+        directory += name;
+        ++entries;
     };
-    bool ok = add("faktura.isdoc", InvoiceGenerator::Make602(1)) &&
-              add("manifest.xml", "<?xml version=\"1.0\"?><manifest xmlns=\"http://isdoc.cz/namespace/2013/manifest\">"
-                                  "<maindocument filename=\"faktura.isdoc\"/></manifest>");
-    for (int i = 0; ok && i < count; ++i)
+    add("faktura.isdoc", InvoiceGenerator::Make602(1));
+    add("manifest.xml", "<?xml version=\"1.0\"?><manifest xmlns=\"http://isdoc.cz/namespace/2013/manifest\">"
+                        "<maindocument filename=\"faktura.isdoc\"/></manifest>");
+    for (int i = 0; i < count; ++i)
     {
-        ok = add(nameOf(i), "");
+        add(nameOf(i), "");
     }
-    return zipClose(zip, nullptr) == ZIP_OK && ok ? made : std::string();
+    std::string end;
+    const std::uint64_t directoryOffset = body.size();
+    if (zip64)
+    {
+        le(end, 0x06064b50, 4);
+        le(end, 44, 8);
+        le(end, 45, 2);
+        le(end, 45, 2);
+        le(end, 0, 4);
+        le(end, 0, 4);
+        le(end, entries, 8);
+        le(end, entries, 8);
+        le(end, directory.size(), 8);
+        le(end, directoryOffset, 8);
+        le(end, 0x07064b50, 4);
+        le(end, 0, 4);
+        le(end, directoryOffset + directory.size(), 8);
+        le(end, 1, 4);
+    }
+    le(end, 0x06054b50, 4);
+    le(end, 0, 2);
+    le(end, 0, 2);
+    le(end, zip64 ? 0xFFFF : entries, 2);
+    le(end, zip64 ? 0xFFFF : entries, 2);
+    le(end, directory.size(), 4);
+    le(end, directoryOffset, 4);
+    le(end, 0, 2);
+    BenchTools::WriteFile(made, body + directory + end);
+    return made;
 }
 
 // The short-alias form, eight characters (six hexadecimal digits, "~1"), in a folder of their own: beside the invoice,
