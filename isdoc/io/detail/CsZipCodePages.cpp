@@ -92,6 +92,8 @@ struct CodePage
     // A single-byte page's characters by byte (U+FFFD for one it does not define), and the shapes of those past ASCII.
     std::array<gunichar, 256> lstCharacters{};
     std::array<std::string, 256> lstPieces;
+    // The same shapes by a number each: pages that give a byte one shape give it one number.
+    std::array<std::uint32_t, 256> lstPieceIds{};
     // The bytes past ASCII whose shape is not a single Other, and those the page does not define.
     std::bitset<256> setPlain;
     std::bitset<256> setUndefined;
@@ -143,6 +145,7 @@ struct Pages
     // the lock.
     std::vector<iconv_t> lstConverters;
     std::mutex mutex;
+    std::unordered_map<std::string, std::uint32_t> mapPieceIds;
 
     Pages()
     {
@@ -181,6 +184,9 @@ struct Pages
                 page.lstCharacters[byte] = read.size() == 1 ? read[0] : Replacement;
                 page.setUndefined[byte] = read.size() != 1 || read[0] == Replacement;
                 page.lstPieces[byte] = PieceOf(page.lstCharacters[byte]);
+                page.lstPieceIds[byte] =
+                    mapPieceIds.emplace(page.lstPieces[byte], static_cast<std::uint32_t>(mapPieceIds.size()))
+                        .first->second;
                 page.setPlain[byte] = page.lstPieces[byte] != std::string(1, Other);
             }
             if (!ascii)
@@ -348,7 +354,7 @@ CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
     }
     // Every name's key (as every reader that reads it so has it, in every page), then the readings of the names in
     // the pages, by the hash of their shapes.
-    std::unordered_map<std::uint64_t, std::vector<Reading>> shapes;
+    std::vector<std::pair<std::uint64_t, Reading>> shapes;
     std::size_t budget = 64 * 1024;
     // The readings of the names in the pages, by the hashes of their shapes: a few names at a time on work threads,
     // each with converters and shapes of characters of its own.
@@ -402,7 +408,7 @@ CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
                     high.push_back(static_cast<unsigned char>(byte));
                 }
             }
-            std::unordered_map<std::string, std::uint64_t> byPieces;
+            std::unordered_map<std::uint64_t, std::uint64_t> byPieces;
             for (std::size_t page = 0; page < count; ++page)
             {
                 const CodePage& codePage = pages.lstPages[page];
@@ -430,11 +436,10 @@ CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
                 }
                 if (codePage.bSingleByte)
                 {
-                    std::string assignment;
+                    std::uint64_t assignment = 14695981039346656037ull;
                     for (const unsigned char byte : high)
                     {
-                        assignment += codePage.lstPieces[byte];
-                        assignment.push_back('\0');
+                        assignment = (assignment ^ codePage.lstPieceIds[byte]) * 1099511628211ull;
                     }
                     const auto made = byPieces.find(assignment);
                     if (made != byPieces.end())
@@ -454,7 +459,7 @@ CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
                             shape.Add(std::string_view(codePage.lstPieces[byte]));
                         }
                     }
-                    byPieces.emplace(std::move(assignment), shape.Get());
+                    byPieces.emplace(assignment, shape.Get());
                 }
                 else
                 {
@@ -484,17 +489,35 @@ CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
     {
         ShapeHash key;
         key.Add(ShapeOfKey(std::string(names[n].strKey)));
-        shapes[key.Get()].push_back({n, every});
+        shapes.push_back({key.Get(), {n, every}});
         budget += names[n].bCodePages ? 16 * names[n].strRaw.size() : 0;
         for (const auto& [hash, inPages] : perName[n])
         {
-            shapes[hash].push_back({n, inPages});
+            shapes.push_back({hash, {n, inPages}});
         }
     }
+    std::stable_sort(shapes.begin(), shapes.end(),
+                     [](const auto& first, const auto& second) { return first.first < second.first; });
     // Names of one shape in a page are compared by their keys in that page, the library's key of a name standing for
     // its reading in every page.
-    for (const auto& [hash, readings] : shapes)
+    for (std::size_t first = 0, last = 0; first < shapes.size(); first = last)
     {
+        while (last < shapes.size() && shapes[last].first == shapes[first].first)
+        {
+            ++last;
+        }
+        std::vector<Reading> readings;
+        if (last - first > 1)
+        {
+            for (std::size_t at = first; at < last; ++at)
+            {
+                readings.push_back(shapes[at].second);
+            }
+        }
+        if (readings.empty())
+        {
+            continue;
+        }
         // A name's readings meet only each other.
         if (std::all_of(readings.begin(), readings.end(),
                         [&](const Reading& reading) { return reading.nName == readings[0].nName; }))
