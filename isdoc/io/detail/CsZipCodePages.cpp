@@ -135,6 +135,16 @@ std::vector<gunichar> Decode(iconv_t converter, std::string_view bytes, bool sto
             iconv(converter, nullptr, nullptr, nullptr, nullptr);
         }
     }
+    // A page that composes a letter with the marks after it (windows-1258, TCVN) holds the last one back until told
+    // that the input ended.
+    char out[64];
+    char* written = out;
+    std::size_t outLeft = sizeof out;
+    iconv(converter, nullptr, nullptr, &written, &outLeft);
+    for (const gchar* c = out; c < written; c = g_utf8_next_char(c))
+    {
+        characters.push_back(g_utf8_get_char(c));
+    }
     return characters;
 }
 

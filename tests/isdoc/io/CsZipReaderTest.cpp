@@ -2047,6 +2047,16 @@ TEST(CsZipCodePagesTest, NamesSomeCodePageReadsAsOneAreRefused)
         {"a Greek name flagged and in ISO 8859-7",
          {main, Item(greek, "one"), unflagged(ToCodePage(greek, "ISO-8859-7"), "two")},
          false},
+        {"a Vietnamese name flagged and in windows-1258, whose marks compose",
+         {main,
+          Item("H\xC3\xB3"
+               "a \xC4\x91\xC6\xA1n.pdf",
+               "one"),
+          unflagged(ToCodePage("H\xC3\xB3"
+                               "a \xC4\x91\xC6\xA1n.pdf",
+                               "CP1258"),
+                    "two")},
+         false},
         {"a Japanese name flagged and in Shift_JIS as Windows reads it",
          {main, Item(japanese, "one"), unflagged(ToCodePage(japanese, "CP932"), "two")},
          false},
