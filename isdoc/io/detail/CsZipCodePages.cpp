@@ -217,6 +217,19 @@ struct Pages
         }
     }
 
+    ~Pages()
+    {
+        for (const iconv_t converter : lstConverters)
+        {
+            if (converter != nullptr)
+            {
+                iconv_close(converter);
+            }
+        }
+    }
+    Pages(const Pages&) = delete;
+    Pages& operator=(const Pages&) = delete;
+
     // The name's characters as the page reads them; with stopAtFailure, up to the first byte the page defines no
     // character for (its U+FFFD last).
     std::vector<gunichar> Read(std::size_t page, std::string_view raw, bool stopAtFailure = false)
