@@ -9,15 +9,33 @@
 // and the folders they make in that spelling too; and in code page 852 without the flag, as Windows Explorer in Czech
 // writes them, which every reader of a code page of a Czech or Slovak system spells in its own way, each spelling
 // checked likewise.
+//
+// Then the shapes that once made the open quadratic or its memory grow with every reader's spelling of every name:
+// names of the short-alias form ("0001A3~1") by the thousand in one folder, without the UTF-8 flag and flagged in a
+// zip64 archive, and names of four parts in code page 852, each as many as the old reports had (past the entry bound
+// now) and at the bound. Each package holds a valid one-line invoice and its manifest, so that its complete load
+// follows the open. Every package is loaded by velmora_bench_load as a fresh process for its time and peak memory,
+// beside `unzip -l` listing it; with VELMORA_BENCH_BASE naming another tree's build folder (the tree before a change,
+// built the same way), that tree's velmora_bench_load loads the same file in turn, VELMORA_BENCH_OPEN_PAIRS times (3
+// by default). The yardstick is the valid 10,000-line invoice's complete load (--benchmark_filter=LoadISDOC): no
+// package may cost more per 10 MB of its size (ours_s_per_10MB, ours_peak_MiB_per_10MB).
 #include "BenchTools.h"
+#include "InvoiceGenerator.h"
+#include "isdoc/io/CsPackageFile.h"
+#include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsZipHelper.h"
 
 #include <benchmark/benchmark.h>
 #include <minizip/zip.h>
+#include <zlib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,11 +120,27 @@ bool OpensWhole(const std::string& path)
     return CsZipHelper::CountZipEntries(CString(path.c_str()), TRUE) == DeepEntries;
 }
 
+constexpr const char* PeakOfAnyOperation = "peak-of-any-exit";
+
 const bool g_bRegistered = []
 {
     BenchTools::RegisterChildOperation(OpenOperation, [](const std::vector<std::string>& args)
                                        { return args.size() == 1 && OpensWhole(args[0]) ? 0 : 1; });
     BenchTools::RegisterChildOperation(NoOperation, [](const std::vector<std::string>&) { return 0; });
+    // The peak of a command that may refuse the package (exit status 1): written to the file named first.
+    BenchTools::RegisterChildOperation(PeakOfAnyOperation,
+                                       [](const std::vector<std::string>& args)
+                                       {
+                                           if (args.size() < 2)
+                                           {
+                                               return 2;
+                                           }
+                                           const BenchTools::ToolRun run = BenchTools::RunTool(
+                                               std::vector<std::string>(args.begin() + 1, args.end()));
+                                           std::ofstream out(args[0], std::ios::trunc);
+                                           out << (run.iExitCode >= 0 ? run.nMaxRssKiB : -1) << "\n";
+                                           return out ? 0 : 2;
+                                       });
     return true;
 }();
 
@@ -162,8 +196,241 @@ void BM_OpenPackageOfCzechNamesIn852(benchmark::State& state)
 {
     OpenPackage(state, CzechPackageIn852());
 }
+// A package of a valid one-line invoice, its manifest and count more entries, stored and empty, named by nameOf; the
+// names flagged UTF-8 or not (made on MS-DOS), with zip64 end records when asked (ZIP application note 4.3.14 to
+// 4.3.16: minizip does not write them for many entries). Written here byte by byte.
+std::string MakeShapePackage(const std::string& file, int count, const std::function<std::string(int)>& nameOf,
+                             bool flagged, bool zip64)
+{
+    const std::string made = BenchTools::ScratchFolder() + "/" + file;
+    if (std::filesystem::exists(made))
+    {
+        return made;
+    }
+    const auto le = [](std::string& out, std::uint64_t value, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+        {
+            out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        }
+    };
+    std::string body;
+    std::string directory;
+    std::uint64_t entries = 0;
+    const auto add = [&](const std::string& name, const std::string& content)
+    {
+        const std::uint32_t crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+        const std::uint64_t offset = body.size();
+        const unsigned flags = flagged ? 1u << 11 : 0;
+        le(body, 0x04034b50, 4);
+        le(body, 20, 2);
+        le(body, flags, 2);
+        le(body, 0, 2);
+        le(body, 0, 4);
+        le(body, crc, 4);
+        le(body, content.size(), 4);
+        le(body, content.size(), 4);
+        le(body, name.size(), 2);
+        le(body, 0, 2);
+        body += name + content;
+        le(directory, 0x02014b50, 4);
+        le(directory, 20, 2);
+        le(directory, 20, 2);
+        le(directory, flags, 2);
+        le(directory, 0, 2);
+        le(directory, 0, 4);
+        le(directory, crc, 4);
+        le(directory, content.size(), 4);
+        le(directory, content.size(), 4);
+        le(directory, name.size(), 2);
+        le(directory, 0, 2);
+        le(directory, 0, 2);
+        le(directory, 0, 2);
+        le(directory, 0, 2);
+        le(directory, 0x20, 4);
+        le(directory, offset, 4);
+        directory += name;
+        ++entries;
+    };
+    add("faktura.isdoc", InvoiceGenerator::Make602(1));
+    add("manifest.xml", "<?xml version=\"1.0\"?><manifest xmlns=\"http://isdoc.cz/namespace/2013/manifest\">"
+                        "<maindocument filename=\"faktura.isdoc\"/></manifest>");
+    for (int i = 0; i < count; ++i)
+    {
+        add(nameOf(i), "");
+    }
+    std::string end;
+    const std::uint64_t directoryOffset = body.size();
+    if (zip64)
+    {
+        le(end, 0x06064b50, 4);
+        le(end, 44, 8);
+        le(end, 45, 2);
+        le(end, 45, 2);
+        le(end, 0, 4);
+        le(end, 0, 4);
+        le(end, entries, 8);
+        le(end, entries, 8);
+        le(end, directory.size(), 8);
+        le(end, directoryOffset, 8);
+        le(end, 0x07064b50, 4);
+        le(end, 0, 4);
+        le(end, directoryOffset + directory.size(), 8);
+        le(end, 1, 4);
+    }
+    le(end, 0x06054b50, 4);
+    le(end, 0, 2);
+    le(end, 0, 2);
+    le(end, zip64 ? 0xFFFF : entries, 2);
+    le(end, zip64 ? 0xFFFF : entries, 2);
+    le(end, directory.size(), 4);
+    le(end, directoryOffset, 4);
+    le(end, 0, 2);
+    BenchTools::WriteFile(made, body + directory + end);
+    return made;
+}
+
+// The short-alias form, eight characters (six hexadecimal digits, "~1"), in a folder of their own: beside the invoice,
+// whose name gets an alias, one of them might be that alias, and the package is refused.
+std::string AliasName(int i)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "prilohy/%06X~1", static_cast<unsigned>(i));
+    return name;
+}
+
+// Four parts of some 80 bytes of Czech in code page 852, the first numbered: some 700 bytes as the library reads them
+// (code page 437).
+std::string FourPartName(int i)
+{
+    std::string part;
+    while (part.size() < 80)
+    {
+        part += CzechPart852;
+    }
+    char first[16];
+    std::snprintf(first, sizeof first, "%06d", i);
+    return first + part + "/" + part + "/" + part + "/" + part + ".pdf";
+}
+
+// Entries as many as the bound allows, beside the package's invoice and manifest.
+int AtBound()
+{
+    return static_cast<int>(CsPackageLimits::GetMaxEntryCount()) - 2;
+}
+
+struct ProcessFigures
+{
+    std::vector<double> lstSeconds;
+    long nPeakKiB = -1;
+};
+
+long PeakOfAny(const std::vector<std::string>& argv)
+{
+    const std::string report = BenchTools::ScratchFolder() + "/peak-of-any.txt";
+    std::vector<std::string> args{report};
+    args.insert(args.end(), argv.begin(), argv.end());
+    if (BenchTools::RunSelf(PeakOfAnyOperation, args).iExitCode != 0)
+    {
+        return -1;
+    }
+    std::ifstream in(report);
+    long peak = -1;
+    in >> peak;
+    return peak;
+}
+
+// The package loaded by this tree's velmora_bench_load and, with VELMORA_BENCH_BASE set, by that build's, in turn, as
+// fresh processes, beside unzip -l; its open in this process says whether it is accepted.
+void LoadShape(benchmark::State& state, const std::string& path)
+{
+    if (path.empty())
+    {
+        state.SkipWithError("the package could not be made");
+        return;
+    }
+    const char* base = std::getenv("VELMORA_BENCH_BASE");
+    const std::string baseLoader =
+        base != nullptr && *base != '\0' ? std::string(base) + "/bench/velmora_bench_load" : std::string();
+    const char* pairsText = std::getenv("VELMORA_BENCH_OPEN_PAIRS");
+    const int pairs = pairsText != nullptr && std::atoi(pairsText) > 0 ? std::atoi(pairsText) : 3;
+    bool accepted = false;
+    for (auto _ : state)
+    {
+        const std::shared_ptr<CsPackageFile> file = CsPackageFile::Open(CString(path.c_str()));
+        accepted = file->GetOpenRefusal() == CsPackageExtractor::prNone;
+        if (!accepted)
+        {
+            state.SetLabel(std::string("refused: ") + file->GetOpenReason().GetString());
+        }
+    }
+    ProcessFigures ours, theirs;
+    std::vector<double> unzip;
+    for (int i = 0; i < pairs; ++i)
+    {
+        ours.lstSeconds.push_back(BenchTools::RunTool({VELMORA_BENCH_LOAD, path}).dSeconds);
+        if (!baseLoader.empty())
+        {
+            theirs.lstSeconds.push_back(BenchTools::RunTool({baseLoader, path}).dSeconds);
+        }
+        unzip.push_back(BenchTools::RunTool({"unzip", "-l", path}).dSeconds);
+    }
+    ours.nPeakKiB = PeakOfAny({VELMORA_BENCH_LOAD, path});
+    const double bytes = static_cast<double>(std::filesystem::file_size(path));
+    const double per10MB = 10.0 * 1024 * 1024 / bytes;
+    state.counters["package_MiB"] = bytes / 1024 / 1024;
+    state.counters["accepted"] = accepted ? 1 : 0;
+    state.counters["ours_load_s"] = BenchTools::Median(ours.lstSeconds);
+    state.counters["ours_peak_MiB"] = static_cast<double>(ours.nPeakKiB) / 1024;
+    state.counters["ours_s_per_10MB"] = BenchTools::Median(ours.lstSeconds) * per10MB;
+    state.counters["ours_peak_MiB_per_10MB"] = static_cast<double>(ours.nPeakKiB) / 1024 * per10MB;
+    state.counters["unzip_l_s"] = BenchTools::Median(unzip);
+    if (!baseLoader.empty())
+    {
+        theirs.nPeakKiB = PeakOfAny({baseLoader, path});
+        state.counters["base_load_s"] = BenchTools::Median(theirs.lstSeconds);
+        state.counters["base_peak_MiB"] = static_cast<double>(theirs.nPeakKiB) / 1024;
+    }
+}
+
+void BM_LoadPackageOfAliasNames_16000(benchmark::State& state)
+{
+    LoadShape(state, MakeShapePackage("alias-16000.isdocx", 16000, AliasName, false, false));
+}
+
+void BM_LoadPackageOfAliasNames_32000(benchmark::State& state)
+{
+    LoadShape(state, MakeShapePackage("alias-32000.isdocx", 32000, AliasName, false, false));
+}
+
+void BM_LoadPackageOfAliasNames_131072Zip64Flagged(benchmark::State& state)
+{
+    LoadShape(state, MakeShapePackage("alias-131072.isdocx", 131072, AliasName, true, true));
+}
+
+void BM_LoadPackageOfAliasNames_AtBound(benchmark::State& state)
+{
+    LoadShape(state, MakeShapePackage("alias-bound.isdocx", AtBound(), AliasName, false, false));
+}
+
+void BM_LoadPackageOfFourPartNames_65534(benchmark::State& state)
+{
+    LoadShape(state, MakeShapePackage("four-parts-65534.isdocx", 65534, FourPartName, false, true));
+}
+
+void BM_LoadPackageOfFourPartNames_AtBound(benchmark::State& state)
+{
+    LoadShape(state, MakeShapePackage("four-parts-bound.isdocx", AtBound(), FourPartName, false, false));
+}
 } // namespace
 
+BENCHMARK(BM_LoadPackageOfAliasNames_16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPackageOfAliasNames_32000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPackageOfAliasNames_131072Zip64Flagged)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPackageOfAliasNames_AtBound)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPackageOfFourPartNames_65534)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPackageOfFourPartNames_AtBound)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenPackageOfDeepNames)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenPackageOfCzechNames)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenPackageOfCzechNamesFromDos)->Unit(benchmark::kMillisecond)->Iterations(5);

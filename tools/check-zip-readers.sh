@@ -4,7 +4,8 @@
 # it: packages generated from a seed over every field the common ZIP readers look at, each the library accepts
 # extracted by Info-ZIP unzip, bsdtar (from the file and from a pipe), 7-Zip and Python's zipfile, and on an emulated
 # Windows by Python's zipfile, Windows in Czech, 7-Zip, .NET's ZipArchive and .NET Framework's, and held to what the
-# library lists.
+# library lists, to how NTFS, HFS+ and APFS compare names (ntfs-3g's upcase table, libhfsp, ICU) and to a reader in the
+# code page a name without the UTF-8 flag was written in.
 # The release build's test program must be built
 # (cmake --build build/release --target fakturon_tests). Fails on any package a reader reads otherwise than the
 # library; each such package is kept in the folder given, with its seed and number in its name.

@@ -13,9 +13,11 @@ build_pkgs=(
     wx3.2-i18n
 )
 # unzip, libarchive-tools (bsdtar), p7zip-full (7z) and Debian's python3 (zipfile) are the readers whose reading of a
-# package the ZIP tests compare with the library's.
+# package the ZIP tests compare with the library's. ntfs-3g (mkntfs formats an NTFS volume in a file, ntfscat reads its
+# upcase table), libhfsp-dev (HFS+'s comparison of names) and libicu-dev (APFS's folding) tell the ZIP tests how the
+# case-insensitive file systems compare names.
 test_pkgs=(xvfb xauth openbox xmlsec1 libxml2-utils zip openssl ca-certificates ccache fonts-dejavu-core locales clang xsltproc poppler-utils
-    unzip libarchive-tools p7zip-full python3)
+    unzip libarchive-tools p7zip-full python3 ntfs-3g libhfsp-dev libicu-dev)
 
 missing=()
 for p in "${build_pkgs[@]}" "${test_pkgs[@]}"; do

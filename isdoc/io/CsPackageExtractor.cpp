@@ -20,6 +20,7 @@ constexpr unsigned TextEncrypted = 1773;
 constexpr unsigned TextTooLarge = 1774;
 constexpr unsigned TextNoMainDocument = 1775;
 constexpr unsigned TextUnreadable = 1776;
+constexpr unsigned TextManifestEncrypted = 1777;
 
 bool IsPackagePath(const CString& path)
 {
@@ -28,7 +29,7 @@ bool IsPackagePath(const CString& path)
 }
 
 // Whether the name has the extension isdoc as names are compared (CsZipReader::KeyOf): one that a file system takes
-// for it ("ISDOC", or "iſdoc", which upcases to "ISDOC") marks a document for whoever opens the written file by it.
+// for it ("ISDOC", or "iſdoc", which APFS folds to "isdoc") marks a document for whoever opens the written file by it.
 bool HasIsdocExtension(const CString& name)
 {
     static const std::string key = CsZipReader::KeyOf(CsQvnISDOCConstants::ISDOC_STANDALONE_EXTENSION);
@@ -114,8 +115,9 @@ int CsPackageExtractor::Extract(const CsPackageFile& package, const CString& pat
     // again, is no pinned entry and might now name another one.
     const CString main = package.GetMainEntry();
     bool elsewhere = false;
+    bool manifestEncrypted = false;
     const int index = !IsPackagePath(path) ? -1
-                      : main.IsEmpty()     ? GetIsDocDocumentZipIndex(reader, elsewhere)
+                      : main.IsEmpty()     ? GetIsDocDocumentZipIndex(reader, elsewhere, manifestEncrypted)
                                            : reader.FindEntry(main);
     const CsZipReader::Entry* entry = reader.GetEntry(index);
     const auto refuse = [&](Refusal why, const CString& text)
@@ -127,6 +129,12 @@ int CsPackageExtractor::Extract(const CsPackageFile& package, const CString& pat
     if (elsewhere)
     {
         return refuse(prDamaged, CsZipDamage::Text(CsZipDamage::zdMainElsewhere));
+    }
+    // The manifest names the main document: without it the first document found may be another one than whoever
+    // has the password reads.
+    if (manifestEncrypted)
+    {
+        return refuse(prEncrypted, CsISDOCResMgr::LoadStringA(TextManifestEncrypted));
     }
     if (entry == nullptr)
     {
@@ -151,9 +159,11 @@ int CsPackageExtractor::Extract(const CsPackageFile& package, const CString& pat
     return TRUE;
 }
 
-int CsPackageExtractor::GetIsDocDocumentZipIndex(CsZipReader& reader, bool& elsewhere)
+int CsPackageExtractor::GetIsDocDocumentZipIndex(CsZipReader& reader, bool& elsewhere, bool& manifestEncrypted)
 {
     const int manifest = reader.FindEntry(CsQvnISDOCConstants::ISDOC_MANIFEST_FILE_NAME);
+    const CsZipReader::Entry* manifestEntry = reader.GetEntry(manifest);
+    manifestEncrypted = manifestEntry != nullptr && !manifestEntry->bFolder && manifestEntry->bEncrypted;
     const CString preferred = GetPreferredIsdocFileNameFromManifest(reader, manifest);
     const int main = FindMainDocument(reader, preferred, std::nullopt);
     // A reader that spells names otherwise may find no manifest, or one the library does not see, or by the same

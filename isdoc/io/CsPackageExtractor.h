@@ -30,7 +30,7 @@ public:
         prDamaged = 302,
         // Two entries of one name (ignoring case, "\" as "/").
         prDuplicateName = 303,
-        // The main document is encrypted.
+        // The main document is encrypted, or the manifest that names it.
         prEncrypted = 304,
         // The main document declares more than CsPackageLimits::GetMaxDocumentSize.
         prTooLarge = 305,
@@ -68,7 +68,8 @@ private:
     static int Extract(const CsPackageFile& package, const CString& path, const CString& target, Refusal& refusal,
                        CString& reason, const std::vector<std::shared_ptr<const CsPackageFile>>& guards, bool pin);
     // Both read the package the caller opened, so that one extraction reads the archive's directory once. elsewhere
-    // tells that another reader finds another manifest or main document.
-    static int GetIsDocDocumentZipIndex(CsZipReader& reader, bool& elsewhere);
+    // tells that another reader finds another manifest or main document, manifestEncrypted that the manifest is
+    // encrypted (its main document is then unknown).
+    static int GetIsDocDocumentZipIndex(CsZipReader& reader, bool& elsewhere, bool& manifestEncrypted);
     static CString GetPreferredIsdocFileNameFromManifest(CsZipReader& reader, int manifest);
 };

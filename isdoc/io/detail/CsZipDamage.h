@@ -46,6 +46,10 @@ public:
         // Names as another reader spells them (CsZipSpellings): two entries (or a file and a folder another entry
         // needs) under one name, an entry under another's name, a spelling that is no plain path.
         zdNamesMeet = 1762,
+        // Names without the UTF-8 flag that a reader in some code page reads as one name, and names too alike to be
+        // compared in every code page (CsZipCodePages).
+        zdNamesMeetInCodePage = 1742,
+        zdNamesTooAlike = 1744,
         zdNameOfAnother = 1763,
         zdNameElsewhere = 1764,
         // Some reader finds another main document or manifest than the library (the package reading tells).
@@ -70,7 +74,9 @@ public:
         zdStreamEndsEarly = 1756,
         zdStreamDamaged = 1757,
         zdSizeOrCrc = 1758,
-        zdTooMuchData = 1761
+        zdTooMuchData = 1761,
+        // More entries than a package may hold (CsPackageLimits::GetMaxEntryCount).
+        zdTooManyEntries = 1760
     };
 
     // The reason's sentence in the language CsISDOCResMgr has loaded; "" for zdNone.

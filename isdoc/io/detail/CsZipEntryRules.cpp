@@ -28,10 +28,26 @@ using CsZipFormat::HostNtfs;
 using CsZipFormat::HostOs2;
 constexpr std::uint32_t AttributeReparsePoint = 0x400;
 
-// Linux's file systems take a name of at most 255 bytes; a path of at most 1024 bytes leaves room for the folder
-// it is extracted into within PATH_MAX.
+// NTFS and exFAT take a name of at most 255 UTF-16 units, and none of the other file systems a package is extracted
+// onto takes a longer one by that count: HFS+ holds 255 units of the name decomposed, Linux's file systems 255 bytes
+// (a reader there fails to write a longer one, which leads it nowhere). A path of at most 1024 bytes leaves room for
+// the folder it is extracted into within PATH_MAX.
 constexpr std::size_t MaxPartLength = 255;
 constexpr std::size_t MaxNameLength = 1024;
+
+// The part's length in UTF-16 units, as NTFS counts it; bytes that are no UTF-8 (a reader's spelling in a code page)
+// one unit each.
+std::size_t Utf16Length(const std::string& name, std::size_t start, std::size_t end)
+{
+    std::size_t units = 0;
+    for (std::size_t i = start; i < end;)
+    {
+        const CsZipEntryRules::Utf8Step step = CsZipEntryRules::Utf8StepAt(name, i);
+        units += step.bWellFormed && step.nLength == 4 ? 2 : 1;
+        i += step.bWellFormed ? step.nLength : 1;
+    }
+    return units;
+}
 
 // The only version of the Unicode Path field (Info-ZIP's appnote, 4.6.9).
 constexpr unsigned UnicodePathVersion = 1;
@@ -140,7 +156,7 @@ CsZipDamage::Reason CsZipEntryRules::CheckPath(const std::string& name)
         {
             return CsZipDamage::zdNotPlainPath;
         }
-        tooLong = tooLong || slash - start > MaxPartLength;
+        tooLong = tooLong || (slash - start > MaxPartLength && Utf16Length(name, start, slash) > MaxPartLength);
         start = slash + 1;
     }
     return tooLong ? CsZipDamage::zdNameTooLong : CsZipDamage::zdNone;

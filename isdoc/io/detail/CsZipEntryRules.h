@@ -19,8 +19,9 @@ public:
     // CsZipSpellings'; each spelling is then held to CheckPath.
     static CsZipDamage::Reason CheckName(const std::string& raw, unsigned flags);
     // One spelling of a name: readers strip "/", "." and ".." parts and take "\" and a drive letter as separators, so
-    // only a plain relative path is written where it says (zdNotPlainPath); Linux takes a part of at most 255 bytes
-    // and a path of at most 1024 leaves room for the folder it goes into (zdNameTooLong).
+    // only a plain relative path is written where it says (zdNotPlainPath); a part longer than 255 UTF-16 units is
+    // more than NTFS, exFAT or any other common file system takes, and a path of at most 1024 bytes leaves room for
+    // the folder it goes into (zdNameTooLong).
     static CsZipDamage::Reason CheckPath(const std::string& name);
     // A header's general purpose flags: only encryption (4.4.4 bit 0), the compressor's options, the data
     // descriptor and UTF-8 names are known to every reader alike.

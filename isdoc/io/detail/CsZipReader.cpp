@@ -1,26 +1,29 @@
 // SPDX-License-Identifier: MIT
 #include "isdoc/io/detail/CsZipReader.h"
 
+#include "common/CsFileUtils.h"
 #include "isdoc/io/CsPackageLimits.h"
+#include "isdoc/io/detail/CsHfsPlusFold.h"
 #include "isdoc/io/detail/CsWorkThreads.h"
+#include "isdoc/io/detail/CsZipCodePages.h"
 #include "isdoc/io/detail/CsZipCrypto.h"
 #include "isdoc/io/detail/CsZipEntryRules.h"
 #include "isdoc/io/detail/CsZipFormat.h"
 #include "isdoc/io/detail/CsZipSpellings.h"
 
-#include "common/CsFileUtils.h"
-
-#include <glib.h>
-#include <zlib.h>
 #include <fcntl.h>
+#include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,22 +34,23 @@ using CsZipFormat::U64;
 
 namespace
 {
-// The key under which every case-insensitive file system a package may be extracted onto finds one file: NTFS
-// compares names by upcasing each UTF-16 unit through its table (no full folding, no normalisation: "ß" stays, "ς"
-// and "σ" both become "Σ"), APFS and HFS+ by Unicode's full case folding of the decomposed name ("ß" is "ss"). The
-// key is the full folding of the NTFS upper case, composed again: full folding is unchanged by a simple upper case
-// (dotless "ı" aside, which upcases to "I" and so meets "i"), so two names that either file system takes for one
-// get one key, and a pair that meets on either is refused. Each name's key is made once, at the open.
-std::string FoldedAsFileSystems(const std::string& name)
+std::string Owned(gchar* text)
 {
-    const auto owned = [](gchar* text)
-    {
-        std::string result = text != nullptr ? std::string(text) : std::string();
-        g_free(text);
-        return result;
-    };
+    std::string result = text != nullptr ? std::string(text) : std::string();
+    g_free(text);
+    return result;
+}
+
+// NTFS compares names by upcasing each UTF-16 unit through its table (no full folding, no normalisation: "ß" stays),
+// APFS by Unicode's full case folding of the decomposed name ("ß" is "ss"). This is the full folding of the upper case
+// each unit of the BMP has (composed again): full folding is unchanged by a simple upper case, so two names either
+// file system takes for one meet here. The upper case of Unicode is a superset of any NTFS volume's table (which
+// leaves "ς", "ǅ", "ı" and "ſ" as they are), and one it holds more only joins more names: dotless "ı", whose upper
+// case is "I", meets "i" here, which no file system joins.
+std::string FoldedAsNtfsAndApfs(const std::string& name)
+{
     const std::string decomposed =
-        owned(g_utf8_normalize(name.data(), static_cast<gssize>(name.size()), G_NORMALIZE_NFD));
+        Owned(g_utf8_normalize(name.data(), static_cast<gssize>(name.size()), G_NORMALIZE_NFD));
     std::string upper;
     upper.reserve(decomposed.size());
     for (const gchar* at = decomposed.c_str(); *at != '\0'; at = g_utf8_next_char(at))
@@ -58,8 +62,88 @@ std::string FoldedAsFileSystems(const std::string& name)
         gchar bytes[8];
         upper.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
     }
-    const std::string folded = owned(g_utf8_casefold(upper.data(), static_cast<gssize>(upper.size())));
-    return owned(g_utf8_normalize(folded.data(), static_cast<gssize>(folded.size()), G_NORMALIZE_NFC));
+    const std::string folded = Owned(g_utf8_casefold(upper.data(), static_cast<gssize>(upper.size())));
+    return Owned(g_utf8_normalize(folded.data(), static_cast<gssize>(folded.size()), G_NORMALIZE_NFC));
+}
+
+// What HFS+ joins beyond NTFS and APFS (CsHfsPlusFold): the units it ignores, and the characters of those keys that
+// its table maps where Unicode's folding does not (the Georgian capitals to Mkhedruli, where Unicode folds them to
+// Nuskhuri), each to the key of the character HFS+ maps it to. Made once from HFS+'s own table.
+struct HfsPlusJoins
+{
+    std::vector<bool> lstIgnored = std::vector<bool>(0x10000, false);
+    std::unordered_map<gunichar, gunichar> mapKeyCharacters;
+
+    HfsPlusJoins()
+    {
+        std::size_t count = 0;
+        const CsHfsPlusFold::Change* changes = CsHfsPlusFold::Changes(count);
+        const auto text = [](gunichar c)
+        {
+            gchar bytes[8];
+            return std::string(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
+        };
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const gunichar unit = changes[i].nUnit;
+            if (changes[i].nFolded == 0)
+            {
+                lstIgnored[unit] = true;
+                continue;
+            }
+            if (unit >= 0xD800 && unit < 0xE000)
+            {
+                continue;
+            }
+            const std::string from = FoldedAsNtfsAndApfs(text(unit));
+            const std::string to = FoldedAsNtfsAndApfs(text(changes[i].nFolded));
+            // Each such key is one character in HFS+'s table; the test of the keys against HFS+ holds them to it.
+            if (from != to && g_utf8_strlen(from.c_str(), -1) == 1 && g_utf8_strlen(to.c_str(), -1) == 1)
+            {
+                mapKeyCharacters[g_utf8_get_char(from.c_str())] = g_utf8_get_char(to.c_str());
+            }
+        }
+    }
+};
+
+const HfsPlusJoins& HfsPlus()
+{
+    static const HfsPlusJoins joins;
+    return joins;
+}
+
+// The key under which every case-insensitive file system a package may be extracted onto finds one file: NTFS's and
+// APFS's (FoldedAsNtfsAndApfs) of the name without the units HFS+ ignores, with the characters HFS+ folds otherwise
+// taken to the key of what it folds them to. Two names any of the three takes for one get one key, and a pair that
+// meets on any is refused. Each name's key is made once, at the open.
+std::string FoldedAsFileSystems(const std::string& name)
+{
+    const HfsPlusJoins& hfs = HfsPlus();
+    std::string kept;
+    kept.reserve(name.size());
+    for (const gchar* at = name.c_str(); *at != '\0'; at = g_utf8_next_char(at))
+    {
+        const gunichar c = g_utf8_get_char(at);
+        if (c >= 0x10000 || !hfs.lstIgnored[c])
+        {
+            kept.append(at, static_cast<std::size_t>(g_utf8_next_char(at) - at));
+        }
+    }
+    const std::string folded = FoldedAsNtfsAndApfs(kept);
+    std::string key;
+    key.reserve(folded.size());
+    for (const gchar* at = folded.c_str(); *at != '\0'; at = g_utf8_next_char(at))
+    {
+        const auto mapped = hfs.mapKeyCharacters.find(g_utf8_get_char(at));
+        if (mapped == hfs.mapKeyCharacters.end())
+        {
+            key.append(at, static_cast<std::size_t>(g_utf8_next_char(at) - at));
+            continue;
+        }
+        gchar bytes[8];
+        key.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(mapped->second, bytes)));
+    }
+    return key;
 }
 
 // Most characters of names, by block: Latin, Greek, Cyrillic and Armenian (to U+05FF), punctuation, letterlike
@@ -703,6 +787,12 @@ bool CsZipReader::ReadDirectory()
     {
         return Damaged(CsZipDamage::zdFewerRecords);
     }
+    // Every name is kept, in each reader's spelling too: a directory of more entries than a package holds is refused
+    // before any of it is read.
+    if (count > CsPackageLimits::GetMaxEntryCount())
+    {
+        return Damaged(CsZipDamage::zdTooManyEntries);
+    }
 
     // The walk takes exactly the records counted and ends exactly where the end records begin.
     ReadAhead directory(calls, fd, size, 64 * 1024);
@@ -762,13 +852,31 @@ bool CsZipReader::ReadDirectory()
     {
         return Damaged(CsZipDamage::zdMoreRecords);
     }
-    if (HasFileAtFolder(-1))
+    Keys keys(m_lstEntries.size());
+    for (const auto& [key, index] : m_mapIndex)
+    {
+        keys[static_cast<std::size_t>(index)] = key;
+    }
+    if (HasFileAtFolder(keys))
     {
         // Every reader fails to write one of the two, or writes the file in place of the folder.
         m_eOpenError = oeDuplicateName;
         return Damaged(CsZipDamage::zdFolderAndFile);
     }
     if (const CsZipDamage::Reason reason = CheckSpellings())
+    {
+        return Damaged(reason);
+    }
+    std::vector<CsZipCodePages::Name> names(m_lstRecords.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
+        const std::string& raw = m_lstRecords[i].strRawName;
+        names[i].strRaw = raw;
+        names[i].bCodePages = (m_lstRecords[i].nFlags & CsZipFormat::FlagUtf8) == 0 &&
+                              std::any_of(raw.begin(), raw.end(), [](char c) { return (c & 0x80) != 0; });
+        names[i].strKey = keys[i];
+    }
+    if (const CsZipDamage::Reason reason = CsZipCodePages::Check(names))
     {
         return Damaged(reason);
     }
@@ -941,52 +1049,59 @@ CsZipDamage::Reason CsZipReader::CheckEntry(const Record& record)
     return CsZipEntryRules::CheckAttributes(record.nExternal, record.nVersionMadeBy, folder);
 }
 
-std::vector<std::pair<std::string_view, int>> CsZipReader::KeysAs(int reader) const
+std::uint64_t CsZipReader::HashOf(std::string_view key)
 {
-    const Spellings* spellings = reader >= 0 ? m_pSpellings.get() : nullptr;
-    std::vector<std::pair<std::string_view, int>> keys;
-    keys.reserve(m_mapIndex.size());
-    for (const auto& [key, index] : m_mapIndex)
+    // FNV-1a (64 bits) from a seed drawn once a process. Its state after a key's first bytes is the hash of that
+    // prefix, which HasFileAtFolder takes at each "/".
+    static const std::uint64_t seed = []
     {
-        if (spellings == nullptr || spellings->mapSpelling[static_cast<std::size_t>(reader)].count(index) == 0)
-        {
-            keys.emplace_back(key, index);
-        }
-    }
-    if (spellings != nullptr)
+        std::random_device device;
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ 14695981039346656037ull;
+    }();
+    std::uint64_t hash = seed;
+    for (const char c : key)
     {
-        for (const auto& [key, index] : spellings->mapIndex[static_cast<std::size_t>(reader)])
-        {
-            keys.emplace_back(key, index);
-        }
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
-    return keys;
+    return hash;
 }
 
-bool CsZipReader::HasFileAtFolder(int reader) const
+bool CsZipReader::HasFileAtFolder(const Keys& keys) const
 {
     // The key of everything inside a folder begins with the folder's key and a "/" (the keys keep every "/" of the
-    // names where it stands); sorted, such keys follow that prefix at once. No key of a part of a name is made: a
-    // name of hundreds of parts would make hundreds of long ones. A reader's keys are the library's but for the
-    // entries it spells otherwise.
-    std::vector<std::pair<std::string_view, bool>> keys;
-    for (const auto& [key, index] : KeysAs(reader))
+    // names where it stands): each key's prefix before a "/" is looked up among the files' keys, by the hash of the
+    // prefix, which grows with one pass over the key. No key of a part of a name is made: a name of hundreds of
+    // parts would make hundreds of long ones.
+    std::unordered_multimap<std::uint64_t, std::size_t> files;
+    for (std::size_t i = 0; i < keys.size(); ++i)
     {
-        keys.emplace_back(key, m_lstEntries[static_cast<std::size_t>(index)].bFolder);
-    }
-    std::sort(keys.begin(), keys.end());
-    std::string inside;
-    for (const auto& [key, folder] : keys)
-    {
-        if (folder)
+        if (!m_lstEntries[i].bFolder)
         {
-            continue;
+            files.emplace(HashOf(keys[i]), i);
         }
-        inside.assign(key).push_back('/');
-        const auto next = std::lower_bound(keys.begin(), keys.end(), std::pair<std::string_view, bool>(inside, false));
-        if (next != keys.end() && next->first.substr(0, inside.size()) == inside)
+    }
+    if (files.empty())
+    {
+        return false;
+    }
+    const std::uint64_t empty = HashOf(std::string_view());
+    for (const std::string_view key : keys)
+    {
+        std::uint64_t hash = empty;
+        for (std::size_t at = 0; at < key.size(); ++at)
         {
-            return true;
+            if (key[at] == '/' && at > 0)
+            {
+                const auto [first, last] = files.equal_range(hash);
+                for (auto file = first; file != last; ++file)
+                {
+                    if (keys[file->second] == key.substr(0, at))
+                    {
+                        return true;
+                    }
+                }
+            }
+            hash = (hash ^ static_cast<unsigned char>(key[at])) * 1099511628211ull;
         }
     }
     return false;
@@ -1005,104 +1120,153 @@ std::string CsZipReader::SpellingKeyOf(const std::string& spelling)
     return key;
 }
 
+std::string CsZipReader::SpellingOf(std::size_t reader, std::size_t index) const
+{
+    const Record& record = m_lstRecords[index];
+    const CsZipSpellings::Header header{record.strRawName,
+                                        record.nFlags,
+                                        record.nVersionMadeBy,
+                                        record.nExternal,
+                                        record.bUnicodePath,
+                                        record.bExtraFields,
+                                        CsZipSpellings::TraitsOf(record.strRawName)};
+    const auto as = static_cast<CsZipSpellings::Reader>(reader);
+    return CsZipSpellings::Changes(as, header) ? CsZipSpellings::Spelling(as, header) : record.strRawName;
+}
+
 CsZipDamage::Reason CsZipReader::CheckSpellings()
 {
     // A spelling leads a reader elsewhere when it is no plain path (or on Windows reaches a device or a stream), when
     // it is the name of another entry as the library reads it, or when it is the name the reader gives another entry.
-    // One the reader cannot write (a part too long for it) leads it nowhere: it writes no file there.
-    auto spellings = std::make_shared<Spellings>();
-    bool any = false;
+    // One the reader cannot write (a part too long for it) leads it nowhere: it writes no file there. One reader at a
+    // time (several on work threads): its keys of the names it spells otherwise are made, held to the others' and the
+    // library's, and let go. The damage told is the first reader's that finds one, whichever thread finds it first.
+    const std::size_t count = m_lstRecords.size();
+    Keys library(count);
+    for (const auto& [key, index] : m_mapIndex)
+    {
+        library[static_cast<std::size_t>(index)] = key;
+    }
+    std::vector<CsZipSpellings::Traits> traits(count);
+    std::vector<std::size_t> candidates;
     bool tilde = false;
-    for (std::size_t i = 0; i < m_lstRecords.size(); ++i)
+    for (std::size_t i = 0; i < count; ++i)
     {
         const Record& record = m_lstRecords[i];
-        const Entry& entry = m_lstEntries[i];
-        const std::string& name = entry.strName.Str();
-        const bool readAsItIs = name == record.strRawName;
+        traits[i] = CsZipSpellings::TraitsOf(record.strRawName);
         tilde = tilde || record.strRawName.find('~') != std::string::npos;
-        std::string own;
-        const CsZipSpellings::Header header{record.strRawName,
-                                            record.nFlags,
-                                            record.nVersionMadeBy,
-                                            record.nExternal,
-                                            record.bUnicodePath,
-                                            record.bExtraFields,
-                                            CsZipSpellings::TraitsOf(record.strRawName)};
-        if (readAsItIs && !CsZipSpellings::MaySpellOtherwise(header))
+        const bool readAsItIs = m_lstEntries[i].strName.Str() == record.strRawName;
+        if (!readAsItIs || traits[i].bPastAscii || traits[i].bSemicolon || traits[i].bWindows)
         {
-            continue;
+            candidates.push_back(i);
         }
-        for (int reader = 0; reader < CsZipSpellings::srCount; ++reader)
+    }
+    auto spellings = std::make_shared<Spellings>();
+    std::array<CsZipDamage::Reason, CsZipSpellings::srCount> found{};
+    std::atomic<std::size_t> next{0};
+    const auto work = [&]()
+    {
+        for (std::size_t r = next++; r < CsZipSpellings::srCount; r = next++)
         {
-            const auto as = static_cast<CsZipSpellings::Reader>(reader);
-            const bool changes = CsZipSpellings::Changes(as, header);
-            if (!changes && readAsItIs)
-            {
-                continue;
-            }
-            std::string spelling = changes ? CsZipSpellings::Spelling(as, header) : record.strRawName;
-            if (CsZipSpellings::ReachesNoPlainFile(as, spelling, entry.bFolder))
-            {
-                return CsZipDamage::zdNameElsewhere;
-            }
-            if (spelling == name)
-            {
-                continue;
-            }
-            if (own.empty())
-            {
-                own = KeyOf(entry.strName);
-            }
-            if (CsZipEntryRules::CheckPath(spelling) == CsZipDamage::zdNotPlainPath)
-            {
-                return CsZipDamage::zdNameElsewhere;
-            }
-            const std::size_t r = static_cast<std::size_t>(reader);
-            const int index = static_cast<int>(i);
-            std::string key = SpellingKeyOf(spelling);
-            if (key != own && m_mapIndex.count(key) > 0)
-            {
-                return CsZipDamage::zdNameOfAnother;
-            }
-            if (!spellings->mapIndex[r].emplace(std::move(key), index).second)
-            {
-                return CsZipDamage::zdNamesMeet;
-            }
-            spellings->mapSpelling[r].emplace(index, std::move(spelling));
-            any = true;
+            found[r] = CheckReader(r, library, traits, candidates, tilde, *spellings);
         }
+    };
+    detail::RunOnWorkThreads(candidates.empty() ? 0 : CsZipSpellings::srCount, work);
+    bool any = false;
+    bool libraryAliases = false;
+    for (std::size_t r = 0; r < CsZipSpellings::srCount; ++r)
+    {
+        if (found[r] != CsZipDamage::zdNone)
+        {
+            return found[r];
+        }
+        const bool own = !spellings->lstOwn[r].empty();
+        any = any || own;
+        libraryAliases = libraryAliases || (!own && CsZipSpellings::OnWindows(static_cast<CsZipSpellings::Reader>(r)));
+    }
+    // The readers on Windows that spell no name otherwise than the library have its keys, looked through once.
+    if (tilde && libraryAliases && ReachesShortAlias(library))
+    {
+        return CsZipDamage::zdNameOfAnother;
     }
     if (any)
     {
         m_pSpellings = std::move(spellings);
-        for (int reader = 0; reader < CsZipSpellings::srCount; ++reader)
-        {
-            if (!m_pSpellings->mapIndex[static_cast<std::size_t>(reader)].empty() && HasFileAtFolder(reader))
-            {
-                return CsZipDamage::zdNamesMeet;
-            }
-        }
-    }
-    // Only a name with a "~" can have the form of a short alias. The readers on Windows that spell no name otherwise
-    // than the library have its keys, which are looked through once.
-    bool libraryKeys = false;
-    for (int reader = 0; tilde && reader < CsZipSpellings::srCount; ++reader)
-    {
-        if (!CsZipSpellings::OnWindows(static_cast<CsZipSpellings::Reader>(reader)))
-        {
-            continue;
-        }
-        const bool own = m_pSpellings && !m_pSpellings->mapSpelling[static_cast<std::size_t>(reader)].empty();
-        if ((own || !libraryKeys) && ReachesShortAlias(reader))
-        {
-            return CsZipDamage::zdNameOfAnother;
-        }
-        libraryKeys = libraryKeys || !own;
     }
     return CsZipDamage::zdNone;
 }
 
-bool CsZipReader::ReachesShortAlias(int reader) const
+CsZipDamage::Reason CsZipReader::CheckReader(std::size_t r, const Keys& library,
+                                             const std::vector<CsZipSpellings::Traits>& traits,
+                                             const std::vector<std::size_t>& candidates, bool tilde,
+                                             Spellings& spellings) const
+{
+    const auto as = static_cast<CsZipSpellings::Reader>(r);
+    const std::size_t count = m_lstRecords.size();
+    std::deque<std::string> owned;
+    Keys keys = library;
+    std::vector<bool>& own = spellings.lstOwn[r];
+    std::unordered_multimap<std::uint64_t, int>& index = spellings.mapIndex[r];
+    for (const std::size_t i : candidates)
+    {
+        const Record& record = m_lstRecords[i];
+        const Entry& entry = m_lstEntries[i];
+        const std::string& name = entry.strName.Str();
+        const CsZipSpellings::Header header{record.strRawName, record.nFlags,       record.nVersionMadeBy,
+                                            record.nExternal,  record.bUnicodePath, record.bExtraFields,
+                                            traits[i]};
+        const bool changes = CsZipSpellings::Changes(as, header);
+        if (!changes && name == record.strRawName)
+        {
+            continue;
+        }
+        std::string spelling = changes ? CsZipSpellings::Spelling(as, header) : record.strRawName;
+        if (CsZipSpellings::ReachesNoPlainFile(as, spelling, entry.bFolder))
+        {
+            return CsZipDamage::zdNameElsewhere;
+        }
+        if (spelling == name)
+        {
+            continue;
+        }
+        if (CsZipEntryRules::CheckPath(spelling) == CsZipDamage::zdNotPlainPath)
+        {
+            return CsZipDamage::zdNameElsewhere;
+        }
+        std::string key = SpellingKeyOf(spelling);
+        if (key != library[i] && m_mapIndex.count(key) > 0)
+        {
+            return CsZipDamage::zdNameOfAnother;
+        }
+        const std::uint64_t hash = HashOf(key);
+        const auto [first, last] = index.equal_range(hash);
+        for (auto other = first; other != last; ++other)
+        {
+            if (keys[static_cast<std::size_t>(other->second)] == key)
+            {
+                return CsZipDamage::zdNamesMeet;
+            }
+        }
+        owned.push_back(std::move(key));
+        keys[i] = owned.back();
+        index.emplace(hash, static_cast<int>(i));
+        own.resize(count, false);
+        own[i] = true;
+    }
+    if (owned.empty())
+    {
+        return CsZipDamage::zdNone;
+    }
+    if (HasFileAtFolder(keys))
+    {
+        return CsZipDamage::zdNamesMeet;
+    }
+    // Only a name with a "~" can have the form of a short alias.
+    return tilde && CsZipSpellings::OnWindows(as) && ReachesShortAlias(keys) ? CsZipDamage::zdNameOfAnother
+                                                                             : CsZipDamage::zdNone;
+}
+
+bool CsZipReader::ReachesShortAlias(const Keys& keys)
 {
     // Windows gives every name of a folder that is no 8.3 name a short alias, the first six characters or fewer, "~"
     // and a number: a part of that form beside another name of the same folder that gets one may be its alias, and
@@ -1111,15 +1275,17 @@ bool CsZipReader::ReachesShortAlias(int reader) const
     // that hold a part of that form, then every part that gets an alias, in one pass over each key: its folder, the
     // key's prefix before it, is told by a hash that grows with the pass and by its length, so that a name of
     // hundreds of parts never makes a key of each.
-    const std::vector<std::pair<std::string_view, int>> keys = KeysAs(reader);
     constexpr std::uint64_t Offset = 14695981039346656037ull;
     constexpr std::uint64_t Prime = 1099511628211ull;
     const auto folderKey = [](std::uint64_t hash, std::size_t length)
     { return hash ^ (length * 0x9E3779B97F4A7C15ull); };
+    // Of the short forms of a folder's parts, the first and whether there is another one: a part that gets an alias
+    // reaches a short form other than itself.
     struct Folder
     {
         std::string_view strPath;
-        std::vector<std::string_view> lstShortForms;
+        std::string_view strShortForm;
+        bool bOtherShortForms = false;
     };
     std::vector<Folder> folders;
     std::unordered_multimap<std::uint64_t, std::size_t> folderAt;
@@ -1165,7 +1331,7 @@ bool CsZipReader::ReachesShortAlias(int reader) const
         }
         return false;
     };
-    for (const auto& [key, index] : keys)
+    for (const std::string_view key : keys)
     {
         if (key.find('~') == std::string_view::npos)
         {
@@ -1184,14 +1350,10 @@ bool CsZipReader::ReachesShortAlias(int reader) const
                      folderLengths.resize(std::max(folderLengths.size(), path.size() + 1), false);
                      folderLengths[path.size()] = true;
                      folderAt.emplace(folderKey(hash, path.size()), folders.size());
-                     folders.push_back({path, {}});
+                     folders.push_back({path, part, false});
                      folder = &folders.back();
                  }
-                 if (std::find(folder->lstShortForms.begin(), folder->lstShortForms.end(), part) ==
-                     folder->lstShortForms.end())
-                 {
-                     folder->lstShortForms.push_back(part);
-                 }
+                 folder->bOtherShortForms = folder->bOtherShortForms || folder->strShortForm != part;
                  return false;
              });
     }
@@ -1199,14 +1361,14 @@ bool CsZipReader::ReachesShortAlias(int reader) const
     {
         return false;
     }
-    for (const auto& [key, index] : keys)
+    for (const std::string_view key : keys)
     {
         const bool reached =
             walk(key,
                  [&](std::string_view path, std::uint64_t hash, std::string_view part)
                  {
                      const Folder* folder = CsZipSpellings::GetsShortAlias(part) ? find(path, hash) : nullptr;
-                     return folder != nullptr && (folder->lstShortForms.size() > 1 || folder->lstShortForms[0] != part);
+                     return folder != nullptr && (folder->bOtherShortForms || folder->strShortForm != part);
                  });
         if (reached)
         {
@@ -1425,23 +1587,28 @@ int CsZipReader::FindSpelled(const std::string& key, bool& differ, std::string& 
         return -1;
     }
     int index = -1;
+    const std::uint64_t hash = HashOf(key);
     for (std::size_t r = 0; r < CsZipSpellings::srCount; ++r)
     {
-        const auto spelled = m_pSpellings->mapIndex[r].find(key);
-        if (spelled == m_pSpellings->mapIndex[r].end())
+        const auto [first, last] = m_pSpellings->mapIndex[r].equal_range(hash);
+        for (auto spelled = first; spelled != last; ++spelled)
         {
-            continue;
-        }
-        if (index >= 0 && spelled->second != index)
-        {
-            differ = true;
-            spelling.clear();
-            return -1;
-        }
-        if (index < 0)
-        {
-            index = spelled->second;
-            spelling = m_pSpellings->mapSpelling[r].at(index);
+            std::string made = SpellingOf(r, static_cast<std::size_t>(spelled->second));
+            if (SpellingKeyOf(made) != key)
+            {
+                continue;
+            }
+            if (index >= 0 && spelled->second != index)
+            {
+                differ = true;
+                spelling.clear();
+                return -1;
+            }
+            if (index < 0)
+            {
+                index = spelled->second;
+                spelling = std::move(made);
+            }
         }
     }
     return index;
@@ -1453,14 +1620,17 @@ int CsZipReader::FindEntryAs(CsZipSpellings::Reader reader, const CString& name)
     const std::string key = KeyOf(name);
     if (m_pSpellings)
     {
-        const auto spelled = m_pSpellings->mapIndex[r].find(key);
-        if (spelled != m_pSpellings->mapIndex[r].end())
+        const auto [first, last] = m_pSpellings->mapIndex[r].equal_range(HashOf(key));
+        for (auto spelled = first; spelled != last; ++spelled)
         {
-            return spelled->second;
+            if (SpellingKeyOf(SpellingOf(r, static_cast<std::size_t>(spelled->second))) == key)
+            {
+                return spelled->second;
+            }
         }
     }
     const auto found = m_mapIndex.find(key);
-    if (found == m_mapIndex.end() || (m_pSpellings && m_pSpellings->mapSpelling[r].count(found->second) > 0))
+    if (found == m_mapIndex.end() || SpellsOtherwise(r, found->second))
     {
         return -1;
     }
@@ -1474,16 +1644,8 @@ std::string CsZipReader::GetSpelling(CsZipSpellings::Reader reader, int index) c
     {
         return std::string();
     }
-    if (m_pSpellings)
-    {
-        const auto& spellings = m_pSpellings->mapSpelling[static_cast<std::size_t>(reader)];
-        const auto spelled = spellings.find(index);
-        if (spelled != spellings.end())
-        {
-            return spelled->second;
-        }
-    }
-    return entry->strName.Str();
+    const std::size_t r = static_cast<std::size_t>(reader);
+    return SpellsOtherwise(r, index) ? SpellingOf(r, static_cast<std::size_t>(index)) : entry->strName.Str();
 }
 
 bool CsZipReader::IsReadable(int index) const

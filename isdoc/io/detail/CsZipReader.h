@@ -243,17 +243,34 @@ private:
     StreamRead ScanForDescriptor(const Record& record) const;
     // The rules of CsZipEntryRules and the method, descriptor and folder rules for one record: zdNone or the damage.
     static CsZipDamage::Reason CheckEntry(const Record& record);
-    // The keys of the names as the library reads them (reader -1) or as that reader spells them, with their entries.
-    std::vector<std::pair<std::string_view, int>> KeysAs(int reader) const;
+    // The keys of the names (as the library reads them or as one reader spells them), by entry.
+    using Keys = std::vector<std::string_view>;
     // True when an entry that is a file has the name of a folder another entry's name needs (a folder entry's or a
-    // parent's), by KeyOf: of the names as the library reads them (reader -1) or as that reader spells them.
-    bool HasFileAtFolder(int reader) const;
+    // parent's), by their keys.
+    bool HasFileAtFolder(const Keys& keys) const;
     // Every reader's spelling of every name against the others' and the library's: zdNone, or how one leads
-    // elsewhere. Keeps the spellings that differ (m_pSpellings).
+    // elsewhere. Keeps which entries each reader spells otherwise, and the hashes of their keys (m_pSpellings).
     CsZipDamage::Reason CheckSpellings();
-    // True when a name's part as that reader (one on Windows) spells it has the form of a short alias, and another
-    // name of the same folder gets one.
-    bool ReachesShortAlias(int reader) const;
+    struct Spellings;
+    // One reader's spellings of the candidates (the names some reader may spell otherwise) against the library's keys
+    // and each other: zdNone, or how one leads elsewhere. Records in spellings which entries it spells otherwise.
+    CsZipDamage::Reason CheckReader(std::size_t reader, const Keys& library,
+                                    const std::vector<CsZipSpellings::Traits>& traits,
+                                    const std::vector<std::size_t>& candidates, bool tilde, Spellings& spellings) const;
+    // True when a name's part as a reader on Windows spells it (keys) has the form of a short alias, and another name
+    // of the same folder gets one.
+    static bool ReachesShortAlias(const Keys& keys);
+    // The entry's name as the reader writes it, made again from its record.
+    std::string SpellingOf(std::size_t reader, std::size_t index) const;
+    // True when the reader spells the entry's name otherwise than the library.
+    bool SpellsOtherwise(std::size_t reader, int index) const
+    {
+        return m_pSpellings && static_cast<std::size_t>(index) < m_pSpellings->lstOwn[reader].size() &&
+               m_pSpellings->lstOwn[reader][static_cast<std::size_t>(index)];
+    }
+    // The hash of a key the spellings are kept by (seeded once a process, so that no package can be made of keys that
+    // meet in it).
+    static std::uint64_t HashOf(std::string_view key);
     // The entry the readers that spell some entry's name as key find under it: -1 with differ false when none does,
     // -1 with differ true when they find different entries; spelling is the first such reader's.
     int FindSpelled(const std::string& key, bool& differ, std::string& spelling) const;
@@ -316,13 +333,15 @@ private:
     std::uint64_t m_nEndRecordsOffset = 0;
     // Normalised name to index: a package may list thousands of attachments against thousands of entries.
     std::unordered_map<std::string, int> m_mapIndex;
-    // The names some reader spells otherwise than the library, by reader (CsZipSpellings::Reader): by entry, the
-    // bytes it writes, and by their key (SpellingKeyOf), the entry. Null when every reader spells every name as the
-    // library does; shared by the readers made from this one.
+    // The names some reader spells otherwise than the library, by reader (CsZipSpellings::Reader): by entry, whether
+    // it does, and by the hash of their keys (SpellingKeyOf), the entries (a look-up makes the spelling again and
+    // compares its key). Neither spellings nor their keys are kept: a package of thousands of long names would keep
+    // each of them once per reader. Null when every reader spells every name as the library does; shared by the
+    // readers made from this one.
     struct Spellings
     {
-        std::array<std::unordered_map<int, std::string>, CsZipSpellings::srCount> mapSpelling;
-        std::array<std::unordered_map<std::string, int>, CsZipSpellings::srCount> mapIndex;
+        std::array<std::vector<bool>, CsZipSpellings::srCount> lstOwn;
+        std::array<std::unordered_multimap<std::uint64_t, int>, CsZipSpellings::srCount> mapIndex;
     };
     std::shared_ptr<const Spellings> m_pSpellings;
 };

@@ -3,6 +3,8 @@
 
 #include "IoTestSupport.h"
 #include "ZipTestSupport.h"
+#include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsPackageLimits.h"
 
 #include <gtest/gtest.h>
@@ -77,4 +79,56 @@ TEST(CsPackageExtractorTest, MainDocumentIsBoundedByTheDocumentLimit)
     EXPECT_EQ("", MainDocumentOf(folder, {{"a.isdoc", std::string(5000, ' ')}}));
     CsPackageLimits::SetMaxDocumentSize(limit);
     EXPECT_EQ(std::string(5000, ' '), MainDocumentOf(folder, {{"a.isdoc", std::string(5000, ' ')}}));
+}
+
+// An encrypted manifest names a main document only for whoever has the password (bsdtar reads one of the empty
+// password): the first document found instead may be another one, so the package is refused, as it is for an
+// encrypted main document, with the reason in the library's words.
+TEST(CsPackageExtractorTest, AnEncryptedManifestOrMainDocumentIsRefusedWithItsReason)
+{
+    IoTest::ScratchFolder folder;
+    const ZipTest::Entry first{"faktura.isdoc", "F"};
+    const ZipTest::Entry named{"jina.isdoc", "J"};
+    ZipTest::Entry emptyPassword{"manifest.xml", Manifest("jina.isdoc")};
+    emptyPassword.emptyPassword = true;
+    const struct
+    {
+        const char* name;
+        std::vector<ZipTest::Entry> entries;
+        CsPackageExtractor::Refusal refusal;
+        unsigned reason;
+    } cases[] = {
+        {"manifest under the empty password", {first, named, emptyPassword}, CsPackageExtractor::prEncrypted, 1777},
+        {"manifest under 1234",
+         {first, named, {"manifest.xml", Manifest("jina.isdoc"), false, "1234"}},
+         CsPackageExtractor::prEncrypted,
+         1777},
+        {"main document the manifest names under 1234",
+         {first, {"jina.isdoc", "J", false, "1234"}, {"manifest.xml", Manifest("jina.isdoc")}},
+         CsPackageExtractor::prEncrypted,
+         1773},
+        {"the manifest in the clear",
+         {first, named, {"manifest.xml", Manifest("jina.isdoc")}},
+         CsPackageExtractor::prNone,
+         0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string package = folder.PathOf("p.isdocx");
+        std::filesystem::remove(package);
+        ASSERT_TRUE(ZipTest::Write(package, c.entries));
+        const std::shared_ptr<CsPackageFile> file = CsPackageFile::Open(CString(package));
+        CsPackageExtractor::Refusal refusal = CsPackageExtractor::prNone;
+        CString reason;
+        const int extracted =
+            CsPackageExtractor::ExtractIsDocDocumentTo(*file, CString(folder.PathOf("main.isdoc")), refusal, reason);
+        EXPECT_EQ(c.refusal, refusal);
+        EXPECT_EQ(c.refusal == CsPackageExtractor::prNone ? TRUE : FALSE, extracted);
+        EXPECT_EQ(c.reason != 0 ? CsISDOCResMgr::LoadStringA(c.reason) : CString(), reason);
+        if (extracted == TRUE)
+        {
+            EXPECT_EQ("J", IoTest::ReadFile(folder.PathOf("main.isdoc")));
+        }
+    }
 }

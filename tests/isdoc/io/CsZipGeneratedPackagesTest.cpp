@@ -15,6 +15,7 @@
 // tools/check-zip-readers.sh runs as many as asked from any seed.
 #include "IoTestSupport.h"
 #include "ZipBuilder.h"
+#include "ZipFileSystemNames.h"
 #include "ZipReaderRuns.h"
 #include "isdoc/io/CsPackageExtractor.h"
 #include "isdoc/io/CsPackageFile.h"
@@ -66,6 +67,8 @@ struct Generated
     std::string strNamed;
     // How the entry was made, for the report of a failure.
     std::string strHow;
+    // The code page its name is written in without the UTF-8 flag, when one of CodePages().
+    std::string strCodePage;
 };
 
 using Package = std::vector<Generated>;
@@ -108,9 +111,9 @@ std::string DescribePackage(const Package& package)
     return text.str();
 }
 
-std::string Recode(const std::string& text, const char* to)
+std::string Recode(const std::string& text, const char* to, const char* from = "UTF-8")
 {
-    iconv_t converter = iconv_open(to, "UTF-8");
+    iconv_t converter = iconv_open(to, from);
     if (converter == reinterpret_cast<iconv_t>(-1))
     {
         return std::string();
@@ -138,17 +141,17 @@ bool IsUtf8(const std::string& text)
     return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) != 0;
 }
 
-// A name as the file systems compare names; bytes no UTF-8 as they are, ASCII letters lowered.
-std::string Folded(const std::string& name)
+// True when some case-insensitive file system takes the names for one (ZipFileSystems, from sources of their own).
+bool OneName(const std::string& first, const std::string& second)
 {
-    return ZipRuns::FoldedAsFileSystems(name);
+    return ZipFileSystems::OneName(first, second);
 }
 
 bool HasIsdocExtension(const std::string& path)
 {
     const std::size_t dot = path.rfind('.');
     return dot != std::string::npos && (path.find('/', dot) == std::string::npos) &&
-           Folded(path.substr(dot + 1)) == "isdoc";
+           OneName(path.substr(dot + 1), "isdoc");
 }
 
 std::string ManifestOf(const std::string& main, int serial)
@@ -161,6 +164,47 @@ std::string ManifestOf(const std::string& main, int serial)
     return "<?xml version=\"1.0\"?><manifest xmlns=\"http://isdoc.cz/namespace/2013/manifest\"><maindocument "
            "filename=\"" +
            escaped + "\"/><!-- " + std::to_string(serial) + " --></manifest>";
+}
+
+// Every code page iconv knows (iconv -l) that reads ASCII as ASCII, the pages a reader may read a name in.
+const std::vector<std::string>& CodePages()
+{
+    static const std::vector<std::string> pages = []
+    {
+        std::vector<std::string> found;
+        FILE* list = ::popen("iconv -l", "r");
+        std::string text;
+        char buffer[4096];
+        for (std::size_t got = 0; list != nullptr && (got = std::fread(buffer, 1, sizeof buffer, list)) > 0;)
+        {
+            text.append(buffer, got);
+        }
+        if (list != nullptr)
+        {
+            ::pclose(list);
+        }
+        std::string printable;
+        for (char c = 0x20; c < 0x7F; ++c)
+        {
+            printable.push_back(c);
+        }
+        std::istringstream names(text);
+        for (std::string name; names >> name;)
+        {
+            while (!name.empty() && (name.back() == ',' || name.back() == '/'))
+            {
+                name.pop_back();
+            }
+            if (!name.empty() && Recode(printable, name.c_str(), "UTF-8") == printable &&
+                name.find("UTF") == std::string::npos && name.find("UCS") == std::string::npos)
+            {
+                found.push_back(name);
+            }
+        }
+        EXPECT_GT(found.size(), 100u) << "iconv -l lists too few code pages";
+        return found;
+    }();
+    return pages;
 }
 
 // The generator: each package a main document, often a manifest and attachments, and one or two entries whose names
@@ -193,7 +237,8 @@ public:
             "\xEF\xBD\x86\xEF\xBD\x81\xEF\xBD\x8B\xEF\xBD\x94.pdf",
             "\xC7\x85ungla.pdf",
             "p\xC5\x99\xC3\xADloha \xE2\x85\xA3.pdf",
-            "\xE2\x93\x90.pdf"};
+            "\xE2\x93\x90.pdf",
+            "faktura-\xE1\x83\x90.pdf"};
         const std::string main = Pick(mains);
         Add(package, Role::Main, main, "");
         if (Chance(50))
@@ -238,6 +283,16 @@ public:
             twin.strHow += ", " + how + " of \"" + Hex(Logical(base)) + "\"";
             package.push_back(twin);
         }
+        // Now and then the manifest is encrypted (traditional encryption, only its flag: no reader here is given a
+        // password): it names its main document only for whoever has the password.
+        for (Generated& entry : package)
+        {
+            if (entry.eRole == Role::Manifest && Chance(8))
+            {
+                entry.item.flags |= 1;
+                entry.strHow += ", encrypted";
+            }
+        }
         std::shuffle(package.begin(), package.end(), m_random);
         return package;
     }
@@ -271,7 +326,7 @@ private:
         const std::string prefix = name.substr(0, start);
         const std::string end = folder ? "/" : "";
         // The same name and its spellings by composition and case are duplicates to every reader: seldom.
-        static const std::vector<int> weights = {2, 12, 12, 12, 8, 12, 4, 8, 8, 6, 10, 4, 6, 8, 6};
+        static const std::vector<int> weights = {2, 12, 12, 12, 8, 12, 4, 8, 8, 6, 10, 4, 6, 8, 6, 8};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_random))
         {
         case 0:
@@ -374,10 +429,15 @@ private:
         {
             // Letters that one file system folds alike and the other not, or neither maps by upper or lower case:
             // sigma and final sigma, a digraph's three cases, sharp s and "ss", long s, a Roman numeral's cases.
-            const std::vector<std::pair<std::string, std::string>> alike = {
-                {"\xCF\x82", "\xCF\x83"}, {"\xC7\x85", "\xC7\x86"}, {"\xC7\x85", "\xC7\x84"},
-                {"ss", "\xC3\x9F"},       {"s", "\xC5\xBF"},        {"\xE2\x85\xA3", "\xE2\x85\xB3"},
-                {"\xD0\xB5", "\xD0\x95"}};
+            const std::vector<std::pair<std::string, std::string>> alike = {{"\xCF\x82", "\xCF\x83"},
+                                                                            {"\xC7\x85", "\xC7\x86"},
+                                                                            {"\xC7\x85", "\xC7\x84"},
+                                                                            {"ss", "\xC3\x9F"},
+                                                                            {"s", "\xC5\xBF"},
+                                                                            {"\xE2\x85\xA3", "\xE2\x85\xB3"},
+                                                                            {"\xD0\xB5", "\xD0\x95"},
+                                                                            {"\xE1\x83\x90", "\xE1\x82\xA0"},
+                                                                            {"\xE1\x83\x90", "\xE2\xB4\x80"}};
             const auto& [from, to] = Pick(alike);
             std::string changed = name;
             const std::size_t at = changed.find(from);
@@ -398,6 +458,24 @@ private:
             how = "the same name in code page 1250";
             m_bAnsiTwin = true;
             return name;
+        case 15:
+        {
+            // A character HFS+ ignores in a name (Apple's table maps it to 0): joiners, directional marks, the BOM.
+            const std::string ignored = Pick(std::vector<std::string>{"\xE2\x80\x8C", "\xE2\x80\x8D", "\xE2\x80\x8E",
+                                                                      "\xE2\x80\x8F", "\xE2\x80\xAA", "\xE2\x80\xAE",
+                                                                      "\xE2\x81\xAA", "\xE2\x81\xAF", "\xEF\xBB\xBF"});
+            const std::size_t at = static_cast<std::size_t>(Number(0, static_cast<int>(stem.size())));
+            how = "the ignored \"" + Hex(ignored) + "\"";
+            std::string changed = stem;
+            // Between two characters, never inside one.
+            std::size_t place = std::min(at, changed.size());
+            while (place > 0 && place < changed.size() && (static_cast<unsigned char>(changed[place]) & 0xC0) == 0x80)
+            {
+                --place;
+            }
+            changed.insert(place, ignored);
+            return prefix + changed + extension + end;
+        }
         default:
             how = "a part \".\" or \"...\"";
             return prefix + Pick(std::vector<std::string>{"./", ".../", "a/../"}) + last + end;
@@ -520,7 +598,8 @@ private:
             break;
         }
         const bool folder = role == Role::Folder || (!name.empty() && name.back() == '/');
-        Generated entry{Item(name, folder ? std::string() : content), folder ? Role::Folder : role, named, name + "\n"};
+        Generated entry{Item(name, folder ? std::string() : content), folder ? Role::Folder : role, named, name + "\n",
+                        std::string()};
         Item& item = entry.item;
         // A twin is written its own way half the time, any other entry now and then.
         Style style = m_bRandomStyle || Chance(twin ? 35 : 5) ? RandomStyle() : m_style;
@@ -532,6 +611,11 @@ private:
             style.iEncoding = 8;
         }
         m_bAnsiTwin = false;
+        if (twin && Chance(25))
+        {
+            // In a code page of any system, as a reader there writes it.
+            style.iEncoding = 9;
+        }
         item.versionMadeBy = style.nMadeBy;
         item.versionNeeded = style.nNeeded;
         item.external = folder ? style.nFolderExternal : style.nExternal;
@@ -553,7 +637,7 @@ private:
 
     // The name's bytes and flag by kind: 0 UTF-8 with the flag, 1 without it, 2 code page 852 without it, 3 code page
     // 437 or 1250 without it, 4 a Unicode Path field repeating it, 5 to 7 one that fails its check or names another,
-    // 8 code page 1250 without it.
+    // 8 code page 1250 without it, 9 a code page of CodePages() without it.
     void Encode(Generated& entry, int kind)
     {
         Item& item = entry.item;
@@ -569,6 +653,17 @@ private:
             item.flags = 0;
             how += "UTF-8 without the flag";
             break;
+        case 9:
+        {
+            const std::string page = Pick(CodePages());
+            const std::string recoded = Recode(name, page.c_str());
+            const bool pastAscii = std::any_of(recoded.begin(), recoded.end(), [](char c) { return (c & 0x80) != 0; });
+            item.flags = recoded.empty() ? FlagUtf8 : 0;
+            item.name = recoded.empty() ? name : recoded;
+            entry.strCodePage = recoded.empty() || !pastAscii ? std::string() : page;
+            how += recoded.empty() ? "UTF-8 with the flag" : page + " without the flag";
+            break;
+        }
         case 2:
         case 3:
         case 8:
@@ -640,6 +735,8 @@ struct LibraryView
     int iMain = -1;
     int iManifest = -1;
     bool bMainElsewhere = false;
+    // Why the main document's extraction refused the package.
+    CsPackageExtractor::Refusal eRefusal = CsPackageExtractor::prNone;
 
     // The entry the library finds under name (-1: none), as it finds an attachment.
     int Find(const std::string& name) const
@@ -682,6 +779,7 @@ LibraryView Library(const std::string& path, const std::string& target)
         }
     }
     view.bMainElsewhere = refusal == CsPackageExtractor::prDamaged;
+    view.eRefusal = refusal;
     return view;
 }
 
@@ -759,13 +857,31 @@ std::string Problems(const Package& package, const LibraryView& library, const R
             problems << "    \"" << Hex(package[i].item.name) << "\" written " << copies[i] << " times\n";
         }
     }
+    // Two paths the reader wrote that some case-insensitive file system takes for one: there one entry would be
+    // written over the other, or a file where a folder is (two folders of one name are one, which is no harm).
+    std::vector<std::pair<std::string, bool>> paths;
+    for (const auto& [written, node] : output.tree)
+    {
+        paths.emplace_back(written, node.cKind == 'd');
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i)
+    {
+        for (std::size_t j = i + 1; j < paths.size(); ++j)
+        {
+            if (!(paths[i].second && paths[j].second) && OneName(paths[i].first, paths[j].first))
+            {
+                problems << "    " << Hex(paths[i].first) << " and " << Hex(paths[j].first)
+                         << " are one name on some file system\n";
+            }
+        }
+    }
     // The manifest and the main document the reader finds among what it wrote, as the library finds them among the
     // names it reads: the manifest by its name, the main document by the manifest's name for it, else the first
     // entry with the extension isdoc.
     int manifest = -1;
     for (const auto& [entry, written] : fileOf)
     {
-        manifest = Folded(written) == "manifest.xml" ? entry : manifest;
+        manifest = OneName(written, "manifest.xml") ? entry : manifest;
     }
     if (manifest != library.iManifest)
     {
@@ -776,10 +892,10 @@ std::string Problems(const Package& package, const LibraryView& library, const R
         int main = -1;
         if (manifest >= 0 && HasIsdocExtension(package[static_cast<std::size_t>(manifest)].strNamed))
         {
-            const std::string named = Folded(package[static_cast<std::size_t>(manifest)].strNamed);
+            const std::string& named = package[static_cast<std::size_t>(manifest)].strNamed;
             for (const auto& [entry, written] : fileOf)
             {
-                main = main < 0 && Folded(written) == named ? entry : main;
+                main = main < 0 && OneName(written, named) ? entry : main;
             }
         }
         for (const auto& [entry, written] : fileOf)
@@ -966,10 +1082,48 @@ TEST(CsZipGeneratedPackagesTest, EveryReaderWritesWhatTheLibraryListsOfEveryPack
             const std::string path =
                 scratch.Write("in/" + std::to_string(number) + ".isdocx", ZipBuild::Build(items).bytes);
             LibraryView view = Library(path, scratch.PathOf("main.isdoc"));
+            // A package with an encrypted entry is held to the library's verdict alone: the readers here are given no
+            // password. The manifest the library finds, encrypted, refuses it.
+            const bool encrypted = std::any_of(package.begin(), package.end(),
+                                               [](const Generated& entry) { return (entry.item.flags & 1) != 0; });
+            if (encrypted && view.pFile && !view.bMainElsewhere && view.iManifest >= 0 &&
+                (package[static_cast<std::size_t>(view.iManifest)].item.flags & 1) != 0)
+            {
+                EXPECT_EQ(CsPackageExtractor::prEncrypted, view.eRefusal)
+                    << "package " << number << " of seed " << seed << " is opened past its encrypted manifest\n"
+                    << DescribePackage(package);
+            }
+            if (encrypted)
+            {
+                ++refusals["held to the library's verdict alone: an encrypted entry"];
+                continue;
+            }
             if (!view.pFile || view.bMainElsewhere)
             {
                 ++refusals[view.pFile ? std::string("another reader's main document or manifest") : view.strRefusal];
                 continue;
+            }
+            // A reader in the code page a name was written in reads it as the name it was: no other entry, read so or
+            // as the library reads it, may be that name on any file system.
+            for (std::size_t i = 0; i < package.size(); ++i)
+            {
+                const std::string& page = package[i].strCodePage;
+                if (page.empty())
+                {
+                    continue;
+                }
+                const std::string read = Recode(package[i].item.name, "UTF-8", page.c_str());
+                for (std::size_t j = 0; j < package.size() && !read.empty(); ++j)
+                {
+                    const std::string other = (package[j].item.flags & FlagUtf8) == 0
+                                                  ? Recode(package[j].item.name, "UTF-8", page.c_str())
+                                                  : package[j].item.name;
+                    EXPECT_TRUE(i == j || other.empty() || !OneName(read, other) || package[i].eRole == Role::Folder ||
+                                package[j].eRole == Role::Folder)
+                        << "package " << number << " of seed " << seed << ": a reader in " << page << " reads entries "
+                        << i << " and " << j << " as one name\n"
+                        << DescribePackage(package);
+                }
             }
             ++accepted;
             withMain += view.iMain >= 0 ? 1 : 0;

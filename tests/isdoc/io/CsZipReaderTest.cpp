@@ -8,6 +8,7 @@
 // test.
 #include "IoTestSupport.h"
 #include "ZipBuilder.h"
+#include "ZipFileSystemNames.h"
 #include "ZipReaderRuns.h"
 #include "common/CsCryptoHash.h"
 #include "common/HashAlgorithm.h"
@@ -444,12 +445,6 @@ bool HasPartOver255Bytes(const std::string& name)
     return false;
 }
 
-// A name as it is compared across systems.
-std::string Folded(const std::string& name)
-{
-    return ZipRuns::FoldedAsFileSystems(name);
-}
-
 // A case: how its package is made in the scratch folder (bytes written there, or a tool's output), and what the
 // library must do with it: accept it (0), or refuse it with the text of this identifier as its reason. A refusal for
 // what a reader makes of the names says shown when the readers here show the harm: one of them loses an entry's bytes
@@ -816,6 +811,16 @@ std::vector<Case> Cases()
     {
         longPath += std::string(200, part) + "/";
     }
+    // A part of that many letters "ř", two bytes each.
+    const auto czechPart = [](int letters)
+    {
+        std::string part;
+        for (int i = 0; i < letters; ++i)
+        {
+            part += "\xC5\x99";
+        }
+        return part;
+    };
     std::string deepPath;
     for (int depth = 0; depth < 400; ++depth)
     {
@@ -1068,8 +1073,13 @@ std::vector<Case> Cases()
               DuplicateName),
         Bytes("a name in code page 437 and the same letters in UTF-8",
               {main, Entry("P\x9Aloha.pdf", "one", withFlags(0)), Item("P\xC3\x9Cloha.pdf", "two")}, DuplicateName),
-        Bytes("a name in code page 437 that is too long as UTF-8",
-              {main, Entry(std::string(100, '\xC5') + ".pdf", "pdf", withFlags(0))}, NameTooLong),
+        // Parts are as long as NTFS counts them, in UTF-16 units: Linux, which takes 255 bytes, fails to write a
+        // longer one and is led nowhere.
+        Bytes("a name in code page 437 of 104 characters, 304 bytes as UTF-8",
+              {main, Entry(std::string(100, '\xC5') + ".pdf", "pdf", withFlags(0))}, Accepted),
+        Bytes("a Czech name part of 204 characters, 404 bytes", {main, Item(czechPart(200) + ".pdf", "pdf")}, Accepted),
+        Bytes("a name part of 256 characters, one past the units NTFS takes",
+              {main, Item(czechPart(252) + ".pdf", "pdf")}, NameTooLong),
         Bytes("a Unicode Path field repeating a name in code page 437",
               {main, Entry("P\x9Aloha.pdf", "pdf",
                            [](Item& i)
@@ -1572,7 +1582,7 @@ TEST_P(CsZipReaderTest, EveryReaderReadsAnAcceptedPackageAlike)
         {
             for (std::size_t j = 0; j < library.size(); ++j)
             {
-                EXPECT_TRUE(i == j || Folded(names[i]) != Folded(library[j].strName))
+                EXPECT_TRUE(i == j || !ZipFileSystems::OneName(names[i], library[j].strName))
                     << "entry " << i << " is written where the library lists entry " << j;
             }
         }
@@ -1896,6 +1906,232 @@ TEST(CsZipNamesLoadTest, NoReaderIsLedToAnotherInvoiceThanTheLibraryShows)
 // together is bounded by what the package's checks may read (its attachments' limit and its main document's), so a
 // small file declaring gigabytes is refused before anything is inflated. Entries no reader can inflate without their
 // password count for nothing; the bound counts every other entry, listed or not, deflated or stored.
+// Every character a case-insensitive file system takes for other characters, by that system's own table and not the
+// library's (ZipFileSystems: NTFS's upcase table as mkntfs writes it, HFS+'s as libhfsp compares by, which ignores
+// joiners and directional marks and folds the Georgian capitals to Mkhedruli, APFS's full folding as ICU makes it): an
+// attachment named with it is found by the name with what that system compares in its place, so the library takes
+// both names for one and never keeps both in one package.
+TEST(CsZipFoldTest, EveryNameAFileSystemTakesForAnotherHasOneKeyWithIt)
+{
+    struct Pair
+    {
+        std::string strFrom;
+        std::string strTo;
+        const char* system;
+    };
+    std::vector<Pair> pairs;
+    const auto utf8 = [](std::u16string units)
+    {
+        std::string text;
+        icu::UnicodeString(units.data(), static_cast<int32_t>(units.size())).toUTF8String(text);
+        return text;
+    };
+    for (char32_t c = 0x20; c < 0x10000; ++c)
+    {
+        if ((c >= 0xD800 && c < 0xE000) || c == '/' || c == '\\' || c == 0x7F)
+        {
+            continue;
+        }
+        const char16_t unit = static_cast<char16_t>(c);
+        const char16_t upper = ZipFileSystems::NtfsUpcaseOf(unit);
+        if (upper != unit)
+        {
+            pairs.push_back({utf8(std::u16string(1, unit)), utf8(std::u16string(1, upper)), "NTFS"});
+        }
+        const char16_t folded = ZipFileSystems::HfsFoldOf(unit);
+        if (folded != unit)
+        {
+            pairs.push_back(
+                {utf8(std::u16string(1, unit)), folded != 0 ? utf8(std::u16string(1, folded)) : "", "HFS+"});
+        }
+    }
+    for (UChar32 c = 0x80; c <= 0x10FFFF; ++c)
+    {
+        if ((c >= 0xD800 && c < 0xE000) || u_charType(c) == U_UNASSIGNED)
+        {
+            continue;
+        }
+        std::string text;
+        icu::UnicodeString(c).toUTF8String(text);
+        const std::string folded = ZipFileSystems::AsApfs(text);
+        std::string decomposed;
+        ZipFileSystems::Decomposed(icu::UnicodeString(c)).toUTF8String(decomposed);
+        if (folded != decomposed)
+        {
+            pairs.push_back({text, folded, "APFS"});
+        }
+    }
+    ASSERT_GT(pairs.size(), 2000u);
+    IoTest::ScratchFolder scratch;
+    const std::size_t batch = 1000;
+    for (std::size_t first = 0; first < pairs.size(); first += batch)
+    {
+        const std::size_t end = std::min(pairs.size(), first + batch);
+        std::vector<Item> items{Item(MainName, Main)};
+        const auto nameOf = [](std::size_t i, const std::string& character)
+        { return "x" + std::to_string(i) + "-" + character + ".pdf"; };
+        for (std::size_t i = first; i < end; ++i)
+        {
+            items.emplace_back(nameOf(i, pairs[i].strFrom), std::to_string(i));
+        }
+        const std::shared_ptr<CsPackageFile> file =
+            CsPackageFile::Open(CString(scratch.Write("p.isdocx", ZipBuild::Build(items).bytes)));
+        ASSERT_EQ(CsPackageExtractor::prNone, file->GetOpenRefusal()) << file->GetOpenReason().GetString();
+        for (std::size_t i = first; i < end; ++i)
+        {
+            EXPECT_EQ(CString(nameOf(i, pairs[i].strFrom)), file->GetEntryName(CString(nameOf(i, pairs[i].strTo))))
+                << pairs[i].system << " takes " << pairs[i].strFrom << " (" << i << ") for \"" << pairs[i].strTo
+                << "\"";
+        }
+    }
+}
+
+// UTF-8 text in a code page, by iconv ("" when the page cannot hold it).
+std::string ToCodePage(const std::string& text, const char* codePage)
+{
+    iconv_t converter = iconv_open(codePage, "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+    {
+        ADD_FAILURE() << "iconv lacks " << codePage;
+        return std::string();
+    }
+    std::string out(text.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* written = out.data();
+    std::size_t outLeft = out.size();
+    const bool converted = iconv(converter, &in, &inLeft, &written, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(converter);
+    out.resize(out.size() - outLeft);
+    return converted ? out : std::string();
+}
+
+// A name without the UTF-8 flag is read in whatever code page its reader chooses (The Unarchiver guesses one, Windows
+// takes its system's, bsdtar and Python read the one they are told): two entries that a reader in some page reads as
+// one name are refused, whatever the page; names no page reads as one open, the producers' Czech ones among them.
+TEST(CsZipCodePagesTest, NamesSomeCodePageReadsAsOneAreRefused)
+{
+    const std::string invoice = "\xD0\xA0\xD0\xB0\xD1\x85\xD1\x83\xD0\xBD\xD0\xBE\xD0\xBA.pdf";
+    const std::string upper = "\xD0\xA0\xD0\x90\xD0\xA5\xD0\xA3\xD0\x9D\xD0\x9E\xD0\x9A.pdf";
+    const std::string greek =
+        "\xCE\xBB\xCE\xBF\xCE\xB3\xCE\xB1\xCF\x81\xCE\xB9\xCE\xB1\xCF\x83\xCE\xBC\xCF\x8C\xCF\x82.pdf";
+    const std::string japanese = "\xE8\xAB\x8B\xE6\xB1\x82\xE6\x9B\xB8.pdf";
+    const auto unflagged = [](const std::string& name, const std::string& content)
+    {
+        Item item(name, content);
+        item.flags = 0;
+        item.versionMadeBy = 20;
+        item.external = 0x20;
+        return item;
+    };
+    const Item main(MainName, Main);
+    const struct
+    {
+        const char* name;
+        std::vector<Item> items;
+        bool accepted;
+    } cases[] = {
+        {"a Ukrainian name flagged and in code page 866",
+         {main, Item(invoice, "one"), unflagged(ToCodePage(invoice, "CP866"), "two")},
+         false},
+        {"the same in windows-1251",
+         {main, Item(invoice, "one"), unflagged(ToCodePage(invoice, "CP1251"), "two")},
+         false},
+        {"the same in KOI8-U", {main, Item(invoice, "one"), unflagged(ToCodePage(invoice, "KOI8-U"), "two")}, false},
+        {"the same in capitals in code page 866",
+         {main, Item(upper, "one"), unflagged(ToCodePage(invoice, "CP866"), "two")},
+         false},
+        {"two unflagged names of one fold in code page 855",
+         {main, unflagged(ToCodePage(invoice, "CP855"), "one"), unflagged(ToCodePage(upper, "CP855"), "two")},
+         false},
+        {"a Greek name flagged and in ISO 8859-7",
+         {main, Item(greek, "one"), unflagged(ToCodePage(greek, "ISO-8859-7"), "two")},
+         false},
+        {"a Vietnamese name flagged and in windows-1258, whose marks compose",
+         {main,
+          Item("H\xC3\xB3"
+               "a \xC4\x91\xC6\xA1n.pdf",
+               "one"),
+          unflagged(ToCodePage("H\xC3\xB3"
+                               "a \xC4\x91\xC6\xA1n.pdf",
+                               "CP1258"),
+                    "two")},
+         false},
+        {"a Japanese name flagged and in Shift_JIS as Windows reads it",
+         {main, Item(japanese, "one"), unflagged(ToCodePage(japanese, "CP932"), "two")},
+         false},
+        {"the main document beside one with a mark HFS+ ignores in windows-1256",
+         {main, unflagged("FV-1_2021\x9D.isdoc", Other)},
+         false},
+        {"a Ukrainian name in code page 866 beside another flagged name",
+         {main, Item("\xD0\xA1\xD1\x87\xD1\x91\xD1\x82.pdf", "one"), unflagged(ToCodePage(invoice, "CP866"), "two")},
+         true},
+        {"Czech names in code page 852 beside ASCII names, as Explorer writes them",
+         {main, unflagged(ToCodePage("Dodac\xC3\xAD list \xC4\x8D. 12.pdf", "CP852"), "one"),
+          unflagged(ToCodePage("P\xC5\x99\xC3\xADloha.pdf", "CP852"), "two"), Item("faktura.pdf", "three")},
+         true},
+    };
+    IoTest::ScratchFolder scratch;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const CString reason =
+            CsPackageFile::Open(CString(scratch.Write("p.isdocx", ZipBuild::Build(test.items).bytes)))->GetOpenReason();
+        EXPECT_EQ(test.accepted ? CString() : CsISDOCResMgr::LoadStringA(1742), reason) << reason.GetString();
+    }
+}
+
+// A package holds its invoice, the manifest and a few attachments: one of more entries than the bound is refused for
+// that before its directory is read, however its end records count them (zip64 lifts the count past 65,535). At the
+// bound, names of the short-alias form by the thousand in one folder, and unflagged Czech names of four parts, which
+// every reader spells in its own way, open.
+TEST(CsZipReaderBoundTest, APackageOfMoreEntriesThanTheBoundIsRefusedWithItsReason)
+{
+    const int bound = static_cast<int>(CsPackageLimits::GetMaxEntryCount());
+    ASSERT_EQ(10000, bound);
+    const auto package = [](int count, const std::function<std::string(int)>& nameOf, unsigned flags, bool zip64)
+    {
+        std::vector<Item> items{Item(MainName, Main)};
+        for (int i = 1; i < count; ++i)
+        {
+            Item item(nameOf(i), "");
+            item.flags = flags;
+            items.push_back(std::move(item));
+        }
+        return ZipBuild::Build(items, "", zip64).bytes;
+    };
+    const auto alias = [](int i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "prilohy/%06X~1", static_cast<unsigned>(i));
+        return std::string(name);
+    };
+    const auto fourParts = [](int i)
+    {
+        const std::string part = "\xA7lu\x9Cou\x9Fk\xEC\xA7lu\x9Cou\x9Fk\xEC";
+        return std::to_string(i) + part + "/" + part + "/" + part + "/" + part + ".pdf";
+    };
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        bool accepted;
+    } cases[] = {
+        {"short-alias names at the bound", package(bound, alias, 0, false), true},
+        {"short-alias names one past the bound", package(bound + 1, alias, 0, false), false},
+        {"flagged names past the bound in a zip64 archive", package(bound + 1, alias, ZipBuild::FlagUtf8, true), false},
+        {"unflagged names of four parts at the bound", package(bound, fourParts, 0, false), true},
+        {"unflagged names of four parts past the bound", package(bound + 1, fourParts, 0, true), false},
+    };
+    IoTest::ScratchFolder scratch;
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const CString reason = CsPackageFile::Open(CString(scratch.Write("p.isdocx", test.bytes)))->GetOpenReason();
+        EXPECT_EQ(test.accepted ? CString() : CsISDOCResMgr::LoadStringA(1760), reason) << reason.GetString();
+    }
+}
+
 TEST(CsZipReaderBoundTest, DataDeclaredPastWhatThePackagesChecksMayReadIsRefusedUnread)
 {
     const std::uint64_t packageLimit = CsPackageLimits::GetMaxPackageSize();

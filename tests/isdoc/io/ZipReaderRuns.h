@@ -33,39 +33,6 @@ struct Node
 };
 using Tree = std::map<std::string, Node>;
 
-// A name as the case-insensitive file systems compare it, by this test's own reading of them: NTFS upcases each
-// UTF-16 unit, APFS and HFS+ fold the decomposed name fully; two names either takes for one fold alike here. Bytes
-// that are no UTF-8 only with their ASCII letters lowered.
-inline std::string FoldedAsFileSystems(const std::string& name)
-{
-    const auto owned = [](gchar* text)
-    {
-        std::string result = text != nullptr ? text : "";
-        g_free(text);
-        return result;
-    };
-    if (g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr) == 0)
-    {
-        std::string folded = name;
-        for (char& c : folded)
-        {
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-        return folded;
-    }
-    std::string upper;
-    const std::string decomposed = owned(g_utf8_normalize(name.data(), -1, G_NORMALIZE_NFD));
-    for (const gchar* at = decomposed.c_str(); *at != '\0'; at = g_utf8_next_char(at))
-    {
-        const gunichar c = g_utf8_get_char(at);
-        const gunichar up = c < 0x10000 ? g_unichar_toupper(c) : c;
-        gchar bytes[8];
-        upper.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(up < 0x10000 ? up : c, bytes)));
-    }
-    const std::string folded = owned(g_utf8_casefold(upper.c_str(), -1));
-    return owned(g_utf8_normalize(folded.c_str(), -1, G_NORMALIZE_NFC));
-}
-
 inline std::string Describe(const Tree& tree)
 {
     std::ostringstream text;

@@ -32,6 +32,8 @@ struct Entry
     bool symlink = false;
     // Encrypted with this password (traditional PKWARE encryption) when not empty.
     std::string password;
+    // Encrypted with the empty password, which some writers allow.
+    bool emptyPassword = false;
 };
 
 // With stored, the entries are written as they are (method 0), so that their bytes lie in the file as given.
@@ -48,7 +50,7 @@ inline bool Write(const std::string& path, const std::vector<Entry>& entries, bo
         zip_fileinfo info{};
         const unsigned mode = entry.symlink ? (S_IFLNK | 0777) : (S_IFREG | 0644);
         info.external_fa = static_cast<uLong>(mode) << 16;
-        const char* password = entry.password.empty() ? nullptr : entry.password.c_str();
+        const char* password = entry.password.empty() && !entry.emptyPassword ? nullptr : entry.password.c_str();
         const uLong crc =
             crc32(0, reinterpret_cast<const Bytef*>(entry.content.data()), static_cast<uInt>(entry.content.size()));
         ok = ok && zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
