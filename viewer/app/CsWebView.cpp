@@ -204,6 +204,10 @@ void CsWebView::StartBrowser()
         return;
     }
     m_bBrowserStarted = TRUE;
+    // The page's handlers are bound before the browser loads a page: the browser queues its Created callback and
+    // loads the page kept for it at once, and a page that commits before the queued callback runs must still be
+    // heard. The browser is this pane's child, and its callbacks go with it.
+    m_pBrowser->SetPageWindowHandler([this](wxWindow* page) { BindPageEvents(page); });
     m_pBrowser->CreateAsync(wxBORDER_NONE, GetBrowserRect(), this, 1, [this]() { OnBrowserCreated(); });
     if (m_bCovered)
     {
@@ -269,77 +273,83 @@ wxWebView* CsWebView::PageWindow() const
     return nullptr;
 }
 
-void CsWebView::OnBrowserCreated()
+void CsWebView::BindPageEvents(wxWindow* window)
 {
+    auto* page = dynamic_cast<wxWebView*>(window);
+    if (page == nullptr)
+    {
+        return;
+    }
     // Handlers bound later run first, so this one sees every navigation before the browser's own and can stop it
     // there.
-    if (wxWebView* page = PageWindow())
+    page->Bind(wxEVT_WEBVIEW_NAVIGATING, &CsWebView::OnNavigating, this);
+    page->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
+    const auto pageEnded = [this](wxWebViewEvent& event)
     {
-        page->Bind(wxEVT_WEBVIEW_NAVIGATING, &CsWebView::OnNavigating, this);
-        page->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
-        const auto pageEnded = [this](wxWebViewEvent& event)
-        {
-            event.Skip();
-            FirstPageReached();
-        };
-        page->Bind(wxEVT_WEBVIEW_LOADED, pageEnded);
-        page->Bind(wxEVT_WEBVIEW_LOADED,
-                   [this](wxWebViewEvent& event)
+        event.Skip();
+        FirstPageReached();
+    };
+    page->Bind(wxEVT_WEBVIEW_LOADED, pageEnded);
+    page->Bind(wxEVT_WEBVIEW_LOADED,
+               [this](wxWebViewEvent& event)
+               {
+                   event.Skip();
+                   // The event names the view's address, which may be that of a page sent after the one whose load
+                   // ended: a pane that marks its pages asks the page itself.
+                   if (m_bMarkPages)
                    {
-                       event.Skip();
-                       // The event names the view's address, which may be that of a page sent after the one
-                       // whose load ended: a pane that marks its pages asks the page itself.
-                       if (m_bMarkPages)
-                       {
-                           AskPageMark(PageStep::Loaded);
-                           return;
-                       }
-                       OnPageLoaded(PathOfPage(event));
-                   });
-        page->Bind(wxEVT_WEBVIEW_ERROR, pageEnded);
-        page->Bind(wxEVT_WEBVIEW_ERROR,
-                   [this](wxWebViewEvent& event)
+                       AskPageMark(PageStep::Loaded);
+                       return;
+                   }
+                   OnPageLoaded(PathOfPage(event));
+               });
+    page->Bind(wxEVT_WEBVIEW_ERROR, pageEnded);
+    page->Bind(wxEVT_WEBVIEW_ERROR,
+               [this](wxWebViewEvent& event)
+               {
+                   event.Skip();
+                   // A failed load's event names the address that failed.
+                   if (m_bMarkPages)
                    {
-                       event.Skip();
-                       // A failed load's event names the address that failed.
-                       if (m_bMarkPages)
-                       {
-                           MarkedPageEnded(MarkOfAddress(CString(event.GetURL().utf8_str().data())), false);
-                           return;
-                       }
-                       OnPageFailed(PathOfPage(event));
-                   });
-        // The frame around the page shows whether it has the focus.
-        RepaintOnFocusChange(page);
-        // Printing is WebKit's own, from its print dialog on; the pane only learns when it ends.
-        if (auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend()))
-        {
-            g_signal_connect(view, "print",
-                             G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation, gpointer pane)
-                                        {
-                                            static_cast<CsWebView*>(pane)->OnPrintRequested(operation);
-                                            return TRUE;
-                                        }),
-                             this);
-        }
-        page->Bind(wxEVT_WEBVIEW_NAVIGATED,
-                   [this](wxWebViewEvent& event)
-                   {
-                       event.Skip();
-                       if (CsOpenTrace::IsOn())
-                       {
-                           CString step;
-                           step.Format("pane %d committed", GetViewKind());
-                           CsOpenTrace::Mark(step.GetString());
-                       }
-                       if (m_bMarkPages && m_bCovered)
-                       {
-                           AskPageMark(PageStep::Committed);
-                       }
-                   });
+                       MarkedPageEnded(MarkOfAddress(CString(event.GetURL().utf8_str().data())), false);
+                       return;
+                   }
+                   OnPageFailed(PathOfPage(event));
+               });
+    // The frame around the page shows whether it has the focus.
+    RepaintOnFocusChange(page);
+    // Printing is WebKit's own, from its print dialog on; the pane only learns when it ends.
+    if (auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend()))
+    {
+        g_signal_connect(view, "print",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation, gpointer pane)
+                                    {
+                                        static_cast<CsWebView*>(pane)->OnPrintRequested(operation);
+                                        return TRUE;
+                                    }),
+                         this);
     }
+    page->Bind(wxEVT_WEBVIEW_NAVIGATED,
+               [this](wxWebViewEvent& event)
+               {
+                   event.Skip();
+                   if (CsOpenTrace::IsOn())
+                   {
+                       CString step;
+                       step.Format("pane %d committed", GetViewKind());
+                       CsOpenTrace::Mark(step.GetString());
+                   }
+                   if (m_bMarkPages && m_bCovered)
+                   {
+                       AskPageMark(PageStep::Committed);
+                   }
+               });
     m_pBrowser->DisablePopups();
     m_pBrowser->EnableDefaultContextMenu(FALSE);
+}
+
+void CsWebView::OnBrowserCreated()
+{
     LayoutBrowser();
     if (CsOpenTrace::IsOn())
     {

@@ -112,6 +112,8 @@ private:
     void SendToBrowser();
     // The browser's page window, its first child once it is created; null before.
     wxWebView* PageWindow() const;
+    // Binds the page window's events, at once when the browser has made it: before any page is loaded in it.
+    void BindPageEvents(wxWindow* window);
     void OnBrowserCreated();
     void OnNavigating(wxWebViewEvent& event);
     // The file of the page an event is about, empty for a page that is no file.
