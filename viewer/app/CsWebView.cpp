@@ -10,12 +10,15 @@
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/ReaderResources.h"
+#include "viewer/toolkit/CsDPI.h"
 
 #include <webkit2/webkit2.h>
+#include <wx/stattext.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 #include <wx/webview.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -27,7 +30,40 @@ std::atomic<int> g_lastPageMark(0);
 
 // The query that carries a page's mark in its address.
 constexpr const char* MarkQuery = "?reading=";
+
+// How long a page sent to WebKit may take to begin to come (its document committed) before the pane says it has not
+// come. Only the page's first part is needed for that, however long the page: on the test machine a working page
+// process commits a 20,000-line invoice's page within 10 ms of its sending, and takes at most a second or two more
+// where it must first take down a long page shown before; thirty seconds stay far past what a machine many times
+// slower and busy needs. A page process that does not answer (stopped, or hung) never commits the page, however long
+// it is given; a page that has begun to come takes what its length asks.
+constexpr int PageLimitSeconds = 30;
+// The limit's tick: the limit is counted in ticks of a turning event loop.
+constexpr int PageLimitTickMs = 1000;
+int g_iPageLimitMs = 0;
+int g_iPagesNotShown = 0;
+CString g_strLastPageFailure;
+
+int PageLimitMs()
+{
+    return g_iPageLimitMs > 0 ? g_iPageLimitMs : PageLimitSeconds * 1000;
+}
 } // namespace
+
+void CsWebView::SetPageLimit(int milliseconds)
+{
+    g_iPageLimitMs = std::max(0, milliseconds);
+}
+
+int CsWebView::GetPagesNotShown()
+{
+    return g_iPagesNotShown;
+}
+
+CString CsWebView::GetLastPageFailure()
+{
+    return g_strLastPageFailure;
+}
 
 int CsWebView::NewPageMark()
 {
@@ -63,13 +99,13 @@ void CsWebView::CoverPage()
     }
 }
 
-void CsWebView::CallWhenPageShown(std::function<void()> done)
+void CsWebView::CallWhenPageShown(std::function<void(const CString& failure)> done)
 {
     if (!m_bMarkPages || m_iPageMark == 0 || !m_bBrowserStarted || GetCreateStatus() != 0)
     {
         if (done)
         {
-            done();
+            done(CString());
         }
         return;
     }
@@ -125,40 +161,155 @@ void CsWebView::AskPageMark(PageStep step)
 
 void CsWebView::MarkedPageEnded(int mark, bool loaded)
 {
-    if (mark == 0 || mark != m_iPageMark)
+    // A page given up stays given up, should it come after all (a stopped page process let go on).
+    if (mark == 0 || mark != m_iPageMark || !m_strPageFailure.IsEmpty())
     {
         return;
     }
-    if (loaded && (m_bCovered || m_iUncoveredMark == mark))
+    StopPageLimit();
+    if (!loaded)
+    {
+        PageNotShown(LoadResString(ReaderText::PageLoadFailed));
+        return;
+    }
+    if (m_bCovered || m_iUncoveredMark == mark)
     {
         UncoverPage();
         m_pBrowser->PageShown();
     }
     m_iUncoveredMark = 0;
-    if (loaded)
-    {
-        OnPageLoaded(m_strNavigated);
-    }
-    else
-    {
-        OnPageFailed(m_strNavigated);
-    }
+    OnPageLoaded(m_strNavigated);
     if (m_onPageShown && m_iPageShownMark == mark)
     {
-        const std::function<void()> done = std::move(m_onPageShown);
+        const std::function<void(const CString&)> done = std::move(m_onPageShown);
         m_onPageShown = nullptr;
-        done();
+        done(CString());
     }
 }
 
 void CsWebView::MarkedPageCommitted(int mark)
 {
-    if (mark == 0 || mark != m_iPageMark || !m_bCovered)
+    if (mark == 0 || mark != m_iPageMark || !m_strPageFailure.IsEmpty())
+    {
+        return;
+    }
+    // The page has begun to come: the rest of a long page takes what it takes.
+    StopPageLimit();
+    if (!m_bCovered)
     {
         return;
     }
     UncoverPage();
     m_iUncoveredMark = mark;
+}
+
+void CsWebView::StartPageLimit()
+{
+    StopPageLimit();
+    if (m_iPageMark == 0 || !m_strPageFailure.IsEmpty())
+    {
+        return;
+    }
+    m_iPageLimitTicks = 0;
+    m_pageLimit.Start(std::min(PageLimitTickMs, PageLimitMs()));
+}
+
+void CsWebView::StopPageLimit()
+{
+    m_pageLimit.Stop();
+}
+
+void CsWebView::OnPageLimitTick(wxTimerEvent&)
+{
+    ++m_iPageLimitTicks;
+    if (m_iPageLimitTicks * m_pageLimit.GetInterval() < PageLimitMs())
+    {
+        return;
+    }
+    CString why;
+    why.Format(LoadResString(ReaderText::PageLimitPassed).GetString(), (PageLimitMs() + 999) / 1000);
+    PageNotShown(why);
+}
+
+void CsWebView::OnPageProcessEnded()
+{
+    if (CsOpenTrace::IsOn())
+    {
+        CString step;
+        step.Format("pane %d page process ended", GetViewKind());
+        CsOpenTrace::Mark(step.GetString());
+    }
+    if (!m_bMarkPages || m_iPageMark == 0 || !m_strPageFailure.IsEmpty())
+    {
+        return;
+    }
+    if (!m_bPageResent)
+    {
+        // Loading the page again starts a new page process.
+        m_bPageResent = TRUE;
+        SendToBrowser();
+        return;
+    }
+    PageNotShown(LoadResString(ReaderText::PageProcessEnded));
+}
+
+void CsWebView::PageNotShown(const CString& why)
+{
+    StopPageLimit();
+    m_strPageFailure = why;
+    ++g_iPagesNotShown;
+    g_strLastPageFailure = why;
+    if (CsOpenTrace::IsOn())
+    {
+        CString step;
+        step.Format("pane %d page not shown: %s", GetViewKind(), why.GetString());
+        CsOpenTrace::Mark(step.GetString());
+    }
+    // Whatever the browser shows is not the page: the pane's words stand in its place.
+    CoverPage();
+    m_iUncoveredMark = 0;
+    if (m_pPageFailure == nullptr)
+    {
+        m_pPageFailure = new wxStaticText(this, wxID_ANY, wxString());
+    }
+    m_pPageFailure->Show();
+    LayoutBrowser();
+    FirstPageReached();
+    OnPageNotShown(m_strNavigated, why);
+    if (m_onPageShown)
+    {
+        const std::function<void(const CString&)> done = std::move(m_onPageShown);
+        m_onPageShown = nullptr;
+        done(why);
+    }
+}
+
+CString CsWebView::GetPageFailureText() const
+{
+    if (m_strPageFailure.IsEmpty())
+    {
+        return CString();
+    }
+    return LoadResString(ReaderText::PageNotShown) + "\n\n" + m_strPageFailure + "\n\n" +
+           LoadResString(ReaderText::PageTryAgain);
+}
+
+void CsWebView::LayoutPageFailure()
+{
+    if (m_pPageFailure == nullptr)
+    {
+        return;
+    }
+    const bool shown = !m_strPageFailure.IsEmpty();
+    m_pPageFailure->Show(shown);
+    if (!shown)
+    {
+        return;
+    }
+    const wxRect rect = GetBrowserRect().Deflate(CsDPI::ScaleX(12), CsDPI::ScaleY(12));
+    m_pPageFailure->SetLabelText(wxString::FromUTF8(GetPageFailureText().GetString()));
+    m_pPageFailure->Wrap(std::max(1, rect.width));
+    m_pPageFailure->SetSize(rect.x, rect.y, rect.width, std::min(rect.height, m_pPageFailure->GetBestSize().y));
 }
 
 void CsWebView::UncoverPage()
@@ -174,6 +325,8 @@ void CsWebView::UncoverPage()
 
 CsWebView::CsWebView(wxWindow* parent, BOOL startBrowser) : CsReaderViewBase(parent)
 {
+    m_pageLimit.SetOwner(this);
+    Bind(wxEVT_TIMER, &CsWebView::OnPageLimitTick, this, m_pageLimit.GetId());
     m_pBrowser = new CsWebBrowser();
     m_pBrowser->SetSilent(TRUE);
     if (startBrowser)
@@ -208,6 +361,7 @@ void CsWebView::StartBrowser()
     // loads the page kept for it at once, and a page that commits before the queued callback runs must still be
     // heard. The browser is this pane's child, and its callbacks go with it.
     m_pBrowser->SetPageWindowHandler([this](wxWindow* page) { BindPageEvents(page); });
+    m_pBrowser->RegisterCallback(CsWebBrowser::ProcessFailed, [this]() { OnPageProcessEnded(); });
     m_pBrowser->CreateAsync(wxBORDER_NONE, GetBrowserRect(), this, 1, [this]() { OnBrowserCreated(); });
     if (m_bCovered)
     {
@@ -339,13 +493,15 @@ void CsWebView::BindPageEvents(wxWindow* window)
                        step.Format("pane %d committed", GetViewKind());
                        CsOpenTrace::Mark(step.GetString());
                    }
-                   if (m_bMarkPages && m_bCovered)
+                   if (m_bMarkPages && (m_bCovered || m_pageLimit.IsRunning()))
                    {
                        AskPageMark(PageStep::Committed);
                    }
                });
     m_pBrowser->DisablePopups();
     m_pBrowser->EnableDefaultContextMenu(FALSE);
+    // The page kept for the browser is loaded right after this.
+    StartPageLimit();
 }
 
 void CsWebView::OnBrowserCreated()
@@ -394,6 +550,12 @@ void CsWebView::NavigateTo(const CString& path)
     m_iNextMark = 0;
     m_iPageMark = m_bMarkPages && !path.IsEmpty() && AddressOf(path) != path ? mark : 0;
     m_onPageShown = nullptr;
+    m_bPageResent = FALSE;
+    if (!m_strPageFailure.IsEmpty())
+    {
+        m_strPageFailure.Empty();
+        LayoutPageFailure();
+    }
     if (m_iPageMark == 0 && m_bCovered && !path.IsEmpty())
     {
         // A page without a mark is never reported: it is shown at once.
@@ -432,6 +594,13 @@ void CsWebView::SendToBrowser()
         address += query;
     }
     m_pBrowser->Navigate(address, onLoaded);
+    // Before the browser exists, the limit starts when it loads the page kept for it.
+    if (m_pBrowser->IsWebViewCreated())
+    {
+        StartPageLimit();
+        return;
+    }
+    StopPageLimit();
 }
 
 std::vector<wxWindow*> CsWebView::GetTabStops()
@@ -481,6 +650,7 @@ void CsWebView::LayoutBrowser()
         const wxRect rect = GetBrowserRect();
         m_pBrowser->SetSize(rect);
     }
+    LayoutPageFailure();
     Refresh();
 }
 

@@ -108,6 +108,14 @@ constexpr UINT PreparingPage = 3601;
 // The status bar's line while a file is read on its way to the window, and while a page is printed.
 constexpr UINT ReadingFile = 3610;
 constexpr UINT PrintingPage = 3611;
+// What the invoice pane says in place of a page that could not be shown (and the band below its verdict), why (the
+// limit's %d: seconds), and how to try again; the record that replaces "opened" (%s: why).
+constexpr UINT PageNotShown = 3620;
+constexpr UINT PageLimitPassed = 3621;
+constexpr UINT PageProcessEnded = 3622;
+constexpr UINT PageLoadFailed = 3623;
+constexpr UINT PageTryAgain = 3624;
+constexpr UINT PageMissingRecord = 3625;
 } // namespace ReaderText
 
 // The text of an identifier from the current language table, else from the program's own table; empty when neither

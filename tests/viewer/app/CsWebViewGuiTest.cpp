@@ -1,20 +1,31 @@
 // SPDX-License-Identifier: MIT
 // The invoice pane's page where the user meets it, on a display (run under Xvfb): a page that commits before its
-// browser's queued "created" callback has run is shown.
+// browser's queued "created" callback has run is shown; a page that never comes (WebKit's page process stopped or
+// ended twice, the page's file gone before WebKit reads it) is said in the pane, the band and the records, and F5
+// tries again.
 #include "AppGuiFixture.h"
 #include "AppGuiPump.h"
 #include "AppTestSupport.h"
 #include "browser/CsWebBrowser.h"
 #include "viewer/app/CsChildFrame.h"
 #include "viewer/app/CsISDOCView.h"
+#include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsStatusView.h"
+#include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderResources.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/webview.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,10 +36,13 @@ namespace
 using AppGuiTest::g_messages;
 using AppGuiTest::g_pApp;
 using AppGuiTest::g_pFolder;
+using AppGuiTest::Pump;
 using AppGuiTest::PumpUntil;
 
 std::string g_strFirst;
+std::string g_strSecond;
 const char* const kFirstId = "FV-STRANKA-1";
+const char* const kSecondId = "FV-STRANKA-2";
 
 std::string Invoice(const std::string& id)
 {
@@ -38,6 +52,73 @@ std::string Invoice(const std::string& id)
     return xml;
 }
 
+// WebKit's page processes this process has started and that still run.
+std::vector<pid_t> PageProcesses()
+{
+    std::vector<pid_t> processes;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+        {
+            continue;
+        }
+        // pid (comm) state ppid ...; the name is cut to 15 characters.
+        const std::size_t open = line.find('(');
+        const std::size_t close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos ||
+            line.substr(open + 1, close - open - 1) != "WebKitWebProces")
+        {
+            continue;
+        }
+        char state = 0;
+        long parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == getpid() &&
+            state != 'Z')
+        {
+            processes.push_back(static_cast<pid_t>(std::stol(line.substr(0, open))));
+        }
+    }
+    std::sort(processes.begin(), processes.end());
+    return processes;
+}
+
+// The page processes started since the list was taken.
+std::vector<pid_t> NewPageProcesses(const std::vector<pid_t>& before)
+{
+    std::vector<pid_t> added;
+    for (const pid_t process : PageProcesses())
+    {
+        if (std::find(before.begin(), before.end(), process) == before.end())
+        {
+            added.push_back(process);
+        }
+    }
+    return added;
+}
+
+// A page process stopped while the scope lives: it goes on whatever the test's end.
+class StoppedProcess
+{
+public:
+    explicit StoppedProcess(pid_t process) : m_process(process) { kill(m_process, SIGSTOP); }
+    ~StoppedProcess() { Continue(); }
+    StoppedProcess(const StoppedProcess&) = delete;
+    StoppedProcess& operator=(const StoppedProcess&) = delete;
+    void Continue()
+    {
+        if (m_process > 0)
+        {
+            kill(m_process, SIGCONT);
+            m_process = 0;
+        }
+    }
+
+private:
+    pid_t m_process;
+};
+
 class GuiInvoicePage : public AppGuiTest::AppGuiFixture
 {
 protected:
@@ -45,6 +126,7 @@ protected:
     {
         BeginSuite();
         g_strFirst = g_pFolder->Write("a-faktura.isdoc", Invoice(kFirstId));
+        g_strSecond = g_pFolder->Write("b-faktura.isdoc", Invoice(kSecondId));
         ASSERT_NO_FATAL_FAILURE(StartApp(g_strFirst));
         ASSERT_TRUE(PumpUntil([] { return PageShows(kFirstId); }));
     }
@@ -52,6 +134,8 @@ protected:
     void TearDown() override
     {
         CsWebBrowser::SetCreatedHold(nullptr);
+        CsPageScheme::SetRequestHook(nullptr);
+        CsWebView::SetPageLimit(0);
         AppGuiFixture::TearDown();
     }
 
@@ -109,8 +193,8 @@ protected:
     static bool PageShows(const std::string& id)
     {
         CsISDOCView* pane = Pane();
-        if (pane == nullptr || pane->IsPageCovered() || pane->IsPreparingPage() || pane->GetBrowser() == nullptr ||
-            !pane->GetBrowser()->IsShownOnScreen())
+        if (pane == nullptr || pane->IsPageCovered() || !pane->GetPageFailure().IsEmpty() || pane->IsPreparingPage() ||
+            pane->GetBrowser() == nullptr || !pane->GetBrowser()->IsShownOnScreen())
         {
             return false;
         }
@@ -132,6 +216,63 @@ protected:
     }
 
     static bool Opened() { return RecordsHave(LoadResString(ReaderText::OpenSucceeded)); }
+
+    static void Command(int command)
+    {
+        wxCommandEvent event(wxEVT_MENU, ReaderCommand::WxId(command));
+        g_pApp->GetMainFrame()->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // Opens the file in a new invoice pane, whose browser starts a page process of its own, and returns that process
+    // once the file's page is shown.
+    static pid_t OpenInNewPane(const std::string& path, const std::string& id)
+    {
+        g_pApp->CloseDocument(TRUE);
+        const std::vector<pid_t> before = PageProcesses();
+        g_pApp->OpenFile(CString(path.c_str()));
+        EXPECT_TRUE(PumpUntil([&] { return PageShows(id) && Opened(); }));
+        const std::vector<pid_t> added = NewPageProcesses(before);
+        EXPECT_EQ(1u, added.size()) << "the new pane's page process is not the one process started since";
+        return added.size() == 1 ? added.front() : 0;
+    }
+
+    // What the pane, the band, the records and the status bar say of a page given up for why.
+    static void ExpectPageMissing(const CString& why)
+    {
+        CsISDOCView* pane = Pane();
+        ASSERT_NE(nullptr, pane);
+        EXPECT_STREQ(why, pane->GetPageFailure());
+        EXPECT_TRUE(pane->IsPageCovered());
+        EXPECT_FALSE(pane->GetBrowser()->IsShownOnScreen());
+        const CString said = pane->GetPageFailureText();
+        EXPECT_EQ(0, said.Find(LoadResString(ReaderText::PageNotShown).GetString())) << said;
+        EXPECT_GE(said.Find(why.GetString()), 0) << said;
+        EXPECT_GE(said.Find(LoadResString(ReaderText::PageTryAgain).GetString()), 0) << said;
+        bool onScreen = false;
+        for (wxWindow* child : pane->GetChildren())
+        {
+            auto* text = dynamic_cast<wxStaticText*>(child);
+            onScreen = onScreen || (text != nullptr && text->IsShownOnScreen() &&
+                                    text->GetLabelText().Find(
+                                        wxString::FromUTF8(LoadResString(ReaderText::PageNotShown).GetString())) == 0);
+        }
+        EXPECT_TRUE(onScreen) << "the pane's words are not on the screen";
+        // The band tells the verdict, and below it that the page is missing.
+        EXPECT_TRUE(pane->IsVerdictShown());
+        const CString band = pane->GetValidationText();
+        EXPECT_EQ(0, band.Find(LoadResString(ReaderText::ValidationOk).GetString())) << band;
+        EXPECT_GT(band.Find(LoadResString(ReaderText::PageNotShown).GetString()), 0) << band;
+        EXPECT_FALSE(pane->GetSignatureText().IsEmpty());
+        // The records give the verdict too, and say in place of "opened" that the page is missing.
+        EXPECT_FALSE(Opened());
+        CString missing;
+        missing.Format(LoadResString(ReaderText::PageMissingRecord).GetString(), why.GetString());
+        EXPECT_TRUE(RecordsHave(missing)) << missing;
+        EXPECT_GT(Child().GetStatusPane()->GetRecords().GetCount(), 2);
+        // Nothing is at work any more.
+        EXPECT_FALSE(pane->IsPreparingPage());
+        EXPECT_TRUE(g_pApp->GetMainFrame()->GetStatusBar()->GetStatusText().empty());
+    }
 };
 } // namespace
 
@@ -155,5 +296,84 @@ TEST_F(GuiInvoicePage, APageThatComesBeforeItsBrowserSaysItIsReadyIsShown)
         created();
     }
     EXPECT_TRUE(PageShows(kFirstId));
+    EXPECT_TRUE(g_messages.empty());
+}
+
+// With the pane's page process stopped, the next file's page never begins to come: once the limit has passed (any
+// limit: a stopped process never delivers) the pane, the band and the records say so and nothing is at work; once the
+// process goes on, F5 shows the file.
+TEST_F(GuiInvoicePage, APageWhoseProcessIsStoppedIsSaidMissingAndF5ShowsItOnceTheProcessGoesOn)
+{
+    const pid_t process = OpenInNewPane(g_strFirst, kFirstId);
+    ASSERT_GT(process, 0);
+    StoppedProcess stopped(process);
+    CsWebView::SetPageLimit(100);
+    g_pApp->OpenInvoiceFile(CString(g_strSecond.c_str()), FALSE);
+    ASSERT_TRUE(PumpUntil([] { return Pane() != nullptr && !Pane()->GetPageFailure().IsEmpty(); }));
+    CsWebView::SetPageLimit(0);
+    CString why;
+    why.Format(LoadResString(ReaderText::PageLimitPassed).GetString(), 1);
+    ExpectPageMissing(why);
+    EXPECT_STREQ(g_strSecond.c_str(), g_pApp->GetCurrentPath());
+
+    stopped.Continue();
+    Command(ReaderCommand::RefreshView);
+    EXPECT_TRUE(PumpUntil([] { return PageShows(kSecondId) && Opened(); }));
+    EXPECT_TRUE(g_messages.empty());
+}
+
+// The pane's page process ended is replaced once: the page is loaded again in a new process. When that one ends too,
+// the pane, the band and the records say so; F5 shows the page in a third, and a file clicked after another end shows.
+TEST_F(GuiInvoicePage, APageWhoseProcessEndsIsLoadedAgainOnceThenSaidMissingAndF5ShowsIt)
+{
+    const pid_t first = OpenInNewPane(g_strFirst, kFirstId);
+    ASSERT_GT(first, 0);
+    std::vector<pid_t> before = PageProcesses();
+    kill(first, SIGKILL);
+    EXPECT_TRUE(PumpUntil([&] { return !NewPageProcesses(before).empty() && PageShows(kFirstId) && Opened(); }))
+        << "the page is not loaded again in a new process";
+    const std::vector<pid_t> second = NewPageProcesses(before);
+    ASSERT_EQ(1u, second.size());
+
+    before = PageProcesses();
+    kill(second.front(), SIGKILL);
+    ASSERT_TRUE(PumpUntil([] { return Pane() != nullptr && !Pane()->GetPageFailure().IsEmpty(); }));
+    ExpectPageMissing(LoadResString(ReaderText::PageProcessEnded));
+
+    Command(ReaderCommand::RefreshView);
+    EXPECT_TRUE(PumpUntil([] { return PageShows(kFirstId) && Opened(); }));
+    const std::vector<pid_t> third = NewPageProcesses(before);
+    ASSERT_EQ(1u, third.size());
+
+    kill(third.front(), SIGKILL);
+    g_pApp->OpenInvoiceFile(CString(g_strSecond.c_str()), FALSE);
+    EXPECT_TRUE(PumpUntil([] { return PageShows(kSecondId) && Opened(); }));
+    EXPECT_TRUE(g_messages.empty());
+}
+
+// The page's file gone before WebKit reads it: its load fails, and the pane, the band and the records say so rather
+// than that the file was opened; F5 writes the page anew and shows it.
+TEST_F(GuiInvoicePage, APageWhoseFileIsGoneIsSaidMissingAndF5ShowsIt)
+{
+    g_pApp->OpenFile(CString(g_strFirst.c_str()));
+    ASSERT_TRUE(PumpUntil([] { return PageShows(kFirstId); }));
+    int removed = 0;
+    CsPageScheme::SetRequestHook(
+        [&removed](const CString& url, std::function<void()>)
+        {
+            if (removed == 0 && std::filesystem::remove(CsPageScheme::PathOfUrl(url).GetString()))
+            {
+                ++removed;
+            }
+            return FALSE;
+        });
+    g_pApp->OpenInvoiceFile(CString(g_strSecond.c_str()), FALSE);
+    ASSERT_TRUE(PumpUntil([] { return Pane() != nullptr && !Pane()->GetPageFailure().IsEmpty(); }));
+    EXPECT_EQ(1, removed);
+    ExpectPageMissing(LoadResString(ReaderText::PageLoadFailed));
+
+    CsPageScheme::SetRequestHook(nullptr);
+    Command(ReaderCommand::RefreshView);
+    EXPECT_TRUE(PumpUntil([] { return PageShows(kSecondId) && Opened(); }));
     EXPECT_TRUE(g_messages.empty());
 }
