@@ -272,6 +272,8 @@ protected:
         // Nothing is at work any more.
         EXPECT_FALSE(pane->IsPreparingPage());
         EXPECT_TRUE(g_pApp->GetMainFrame()->GetStatusBar()->GetStatusText().empty());
+        // The page given up was the test's doing: the waits that follow go on.
+        GuiPump::AcceptFaults();
     }
 };
 } // namespace
