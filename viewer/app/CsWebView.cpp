@@ -605,7 +605,8 @@ void CsWebView::SendToBrowser()
 
 std::vector<wxWindow*> CsWebView::GetTabStops()
 {
-    wxWindow* page = m_bBrowserStarted ? PageWindow() : nullptr;
+    // A page given up is hidden behind the pane's words.
+    wxWindow* page = m_bBrowserStarted && m_strPageFailure.IsEmpty() ? PageWindow() : nullptr;
     if (page == nullptr)
     {
         return CsReaderViewBase::GetTabStops();

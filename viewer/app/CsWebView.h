@@ -39,7 +39,7 @@ public:
     // Null while the browser has not been started.
     CsWebBrowser* GetBrowser() const { return m_bBrowserStarted ? m_pBrowser : nullptr; }
     // The browser's page, then the controls the browser shows beside it (the find bar's box and buttons while the bar
-    // is shown); the pane itself while there is no page.
+    // is shown); the pane itself while there is no page, or the pane says that its page could not be shown.
     std::vector<wxWindow*> GetTabStops() override;
     void StartBrowser();
     BOOL IsBrowserStarted() const { return m_bBrowserStarted; }

@@ -11,6 +11,7 @@
 #include "viewer/app/CsISDOCView.h"
 #include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsReaderApp.h"
+#include "viewer/app/CsReaderViewBase.h"
 #include "viewer/app/CsStatusView.h"
 #include "viewer/app/ReaderCommandIds.h"
 #include "viewer/app/ReaderResources.h"
@@ -21,6 +22,7 @@
 #include <webkit2/webkit2.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <algorithm>
@@ -342,7 +344,13 @@ TEST_F(GuiInvoicePage, APageWhoseProcessEndsIsLoadedAgainOnceThenSaidMissingAndF
     ASSERT_TRUE(PumpUntil([] { return Pane() != nullptr && !Pane()->GetPageFailure().IsEmpty(); }));
     ExpectPageMissing(LoadResString(ReaderText::PageProcessEnded));
 
-    Command(ReaderCommand::RefreshView);
+    // F5 from the keyboard, in the pane that says so.
+    wxWindow* stop = Pane()->GetTabStops().front();
+    ASSERT_TRUE(stop->IsShownOnScreen());
+    g_pApp->GetMainFrame()->Raise();
+    stop->SetFocus();
+    ASSERT_TRUE(PumpUntil([stop] { return CsReaderViewBase::HasFocusWithin(stop); }));
+    wxUIActionSimulator().Char(WXK_F5);
     EXPECT_TRUE(PumpUntil([] { return PageShows(kFirstId) && Opened(); }));
     const std::vector<pid_t> third = NewPageProcesses(before);
     ASSERT_EQ(1u, third.size());
