@@ -33,10 +33,10 @@ constexpr const char* MarkQuery = "?reading=";
 
 // How long a page sent to WebKit may take to begin to come (its document committed) before the pane says it has not
 // come. Only the page's first part is needed for that, however long the page: on the test machine a working page
-// process commits a 20,000-line invoice's page within 10 ms of its sending, and takes at most a second or two more
-// where it must first take down a long page shown before; thirty seconds stay far past what a machine many times
-// slower and busy needs. A page process that does not answer (stopped, or hung) never commits the page, however long
-// it is given; a page that has begun to come takes what its length asks.
+// process commits a 20,000-line invoice's page within 10 ms of its sending, and paints the 10,000-line invoice's 14 MB
+// source page in place of its report, where it must first take the report down, 0.3 s after the click; thirty seconds
+// stay far past what a machine many times slower and busy needs. A page process that does not answer (stopped, or
+// hung) never commits the page, however long it is given; a page that has begun to come takes what its length asks.
 constexpr int PageLimitSeconds = 30;
 // The limit's tick: the limit is counted in ticks of a turning event loop.
 constexpr int PageLimitTickMs = 1000;
