@@ -16,7 +16,13 @@ wxIMPLEMENT_DYNAMIC_CLASS(CsWebBrowser, wxWindow);
 namespace
 {
 constexpr const char* HostWindowClass = "QvnEdgeBrowserHost";
+std::function<void(CsWebBrowser::CallbackFunc)> g_createdHold;
 } // namespace
+
+void CsWebBrowser::SetCreatedHold(std::function<void(CallbackFunc created)> hold)
+{
+    g_createdHold = std::move(hold);
+}
 
 void CsWebBrowserCheck(HRESULT result, int checkPoint)
 {
@@ -199,8 +205,16 @@ HRESULT CsWebBrowser::OnCreateWebViewControllerCompleted(HRESULT result,
         controller->PutAllowExternalDrop(m_bAllowExternalDrop);
         RegisterEventHandlers();
         ResizeToClientArea();
+        if (m_onPageWindow && webView->GetWindow() != nullptr)
+        {
+            m_onPageWindow(webView->GetWindow());
+        }
     }
-    if (const CallbackFunc created = m_callbacks.Get(Created))
+    if (const CallbackFunc created = m_callbacks.Get(Created); created && g_createdHold)
+    {
+        g_createdHold(created);
+    }
+    else if (created)
     {
         RunAsync(created);
     }
@@ -230,6 +244,8 @@ void CsWebBrowser::RegisterEventHandlers()
                                                     { return OnWebMessageReceived(args); },
                                                     &m_tokenWebMessageReceived),
                       344);
+    CsWebBrowserCheck(webView.AddProcessFailed([this](CsWebView&) { return OnProcessFailed(); }, &m_tokenProcessFailed),
+                      360);
     CsWebBrowserCheck(m_pInterfaces->controller->AddLostFocus([this](CsWebViewController&) { return OnLostFocus(); },
                                                               &m_tokenLostFocus),
                       368);
@@ -288,6 +304,14 @@ HRESULT CsWebBrowser::OnLostFocus()
     return S_OK;
 }
 
+HRESULT CsWebBrowser::OnProcessFailed()
+{
+    // The page on its way will not complete.
+    m_bNavigating = false;
+    PostCallback(ProcessFailed);
+    return S_OK;
+}
+
 void CsWebBrowser::PostCallback(CallbackType type)
 {
     if (const CallbackFunc callback = m_callbacks.Get(type))
@@ -340,6 +364,7 @@ void CsWebBrowser::CloseWebView()
         slots.webView->RemoveNavigationStarting(m_tokenNavigationStarting);
         slots.webView->RemoveDocumentTitleChanged(m_tokenDocumentTitleChanged);
         slots.webView->RemoveWebMessageReceived(m_tokenWebMessageReceived);
+        slots.webView->RemoveProcessFailed(m_tokenProcessFailed);
         if (slots.controller)
         {
             slots.controller->Close();

@@ -43,8 +43,11 @@ public:
         DocumentTitleChanged = 2,
         WebMessageReceived = 3,
         LostFocus = 4,
+        // The page's process ended; the view shows nothing until a page is loaded again, in a new process.
+        ProcessFailed = 5,
     };
     using CallbackFunc = std::function<void()>;
+    using PageWindowFunc = std::function<void(wxWindow* page)>;
 
     CsWebBrowser();
     ~CsWebBrowser() override;
@@ -62,6 +65,13 @@ public:
                           UINT id);
 
     void RegisterCallback(CallbackType type, CallbackFunc callback);
+    // Runs once the browser's page window (a wxWebView) is made, at once: before the browser loads any page (the one
+    // Navigate kept included) and before Created is queued. An owner binds the page window's events here, so that
+    // it hears every page's events however late its queued callbacks run.
+    void SetPageWindowHandler(PageWindowFunc handler) { m_onPageWindow = std::move(handler); }
+    // For tests: while set, each browser hands its Created callback to the hold, which runs it when it will, rather
+    // than queueing it.
+    static void SetCreatedHold(std::function<void(CallbackFunc created)> hold);
     // When set, creation failures show no message box.
     void SetSilent(BOOL silent);
     CsWebBrowserCreateStatus GetCreateStatus() const { return m_eCreateStatus; }
@@ -148,6 +158,7 @@ private:
     HRESULT OnDocumentTitleChanged(CsWebView& sender);
     HRESULT OnWebMessageReceived(const CsWebMessageReceivedArgs& args);
     HRESULT OnLostFocus();
+    HRESULT OnProcessFailed();
 
     void NavigateTo(const CString& url);
     static CString NormalizeUrl(const CString& url);
@@ -156,11 +167,13 @@ private:
 
     std::unique_ptr<Interfaces> m_pInterfaces;
     CsWebBrowserCallbacks m_callbacks;
+    PageWindowFunc m_onPageWindow;
     std::int64_t m_tokenNavigationCompleted = 0;
     std::int64_t m_tokenNavigationStarting = 0;
     std::int64_t m_tokenDocumentTitleChanged = 0;
     std::int64_t m_tokenWebMessageReceived = 0;
     std::int64_t m_tokenLostFocus = 0;
+    std::int64_t m_tokenProcessFailed = 0;
     bool m_bNavigating = false;
     wxWindow* m_pParentView = nullptr;
     CString m_strTitle;

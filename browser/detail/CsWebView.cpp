@@ -50,6 +50,8 @@ CsWebView::CsWebView(wxWebView* view) : m_pView(view), m_pNative(static_cast<Web
     g_signal_connect(m_pNative, "load-failed", G_CALLBACK(OnLoadFailed), this);
     g_signal_connect(m_pNative, "script-dialog", G_CALLBACK(OnScriptDialog), this);
     g_signal_connect(m_pNative, "focus-out-event", G_CALLBACK(OnFocusOut), this);
+    // A page process that ends mid-load ends the load with no event of its own: this is the only word of it.
+    g_signal_connect(m_pNative, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
     BindEvents();
 }
 
@@ -89,6 +91,7 @@ void CsWebView::Close()
     m_navigationCompleted.Clear();
     m_documentTitleChanged.Clear();
     m_webMessageReceived.Clear();
+    m_processFailed.Clear();
     m_onLostFocus = nullptr;
 
     if (m_pFindBar)
@@ -404,6 +407,16 @@ HRESULT CsWebView::RemoveWebMessageReceived(EventRegistrationToken token)
     return m_webMessageReceived.Remove(token);
 }
 
+HRESULT CsWebView::AddProcessFailed(CsProcessFailedHandler handler, EventRegistrationToken* token)
+{
+    return m_processFailed.Add(std::move(handler), token);
+}
+
+HRESULT CsWebView::RemoveProcessFailed(EventRegistrationToken token)
+{
+    return m_processFailed.Remove(token);
+}
+
 HRESULT CsWebView::OpenFindBar()
 {
     if (!GetNative())
@@ -578,6 +591,15 @@ void CsWebView::SetAllowExternalDrop(bool allow)
         gtk_target_list_unref(static_cast<GtkTargetList*>(m_pDropTargets));
         m_pDropTargets = nullptr;
     }
+}
+
+void CsWebView::OnProcessTerminated(void*, int, void* self)
+{
+    auto* view = static_cast<CsWebView*>(self);
+    // No load of the page that was on its way completes any more; the next one starts a new process.
+    view->m_nNavigationsPending = 0;
+    view->m_bLoadFailed = false;
+    view->m_processFailed.Raise(*view);
 }
 
 int CsWebView::OnFocusOut(void*, void*, void* self)

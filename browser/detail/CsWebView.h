@@ -54,6 +54,8 @@ public:
     HRESULT RemoveDocumentTitleChanged(EventRegistrationToken token);
     HRESULT AddWebMessageReceived(CsWebMessageReceivedHandler handler, EventRegistrationToken* token);
     HRESULT RemoveWebMessageReceived(EventRegistrationToken token);
+    HRESULT AddProcessFailed(CsProcessFailedHandler handler, EventRegistrationToken* token);
+    HRESULT RemoveProcessFailed(EventRegistrationToken token);
 
     // Opens the find bar in the host window and focuses its text.
     HRESULT OpenFindBar();
@@ -97,6 +99,7 @@ private:
     static int OnLoadFailed(void* view, int loadEvent, void* uri, void* error, void* self);
     static int OnScriptDialog(void* view, void* dialog, void* self);
     static int OnFocusOut(void* widget, void* event, void* self);
+    static void OnProcessTerminated(void* view, int reason, void* self);
 
     wxWeakRef<wxWebView> m_pView;
     WebKitWebView* m_pNative = nullptr;
@@ -110,6 +113,7 @@ private:
     CsEventList<CsNavigationCompletedHandler> m_navigationCompleted;
     CsEventList<CsDocumentTitleChangedHandler> m_documentTitleChanged;
     CsEventList<CsWebMessageReceivedHandler> m_webMessageReceived;
+    CsEventList<CsProcessFailedHandler> m_processFailed;
     std::function<void()> m_onLostFocus;
 
     // Navigations started and not yet completed; a load nobody started completes nothing.

@@ -90,6 +90,9 @@ using CsNavigationCompletedHandler = std::function<HRESULT(CsWebView&, const CsN
 using CsDocumentTitleChangedHandler = std::function<HRESULT(CsWebView&)>;
 using CsWebMessageReceivedHandler = std::function<HRESULT(CsWebView&, const CsWebMessageReceivedArgs&)>;
 using CsFocusChangedHandler = std::function<HRESULT(CsWebViewController&)>;
+// The page's process ended (crashed, killed or out of memory): the view shows nothing until it loads a page again,
+// which starts a new process.
+using CsProcessFailedHandler = std::function<HRESULT(CsWebView&)>;
 
 // UTF-16 and UTF-8, the forms the interfaces and wx/WebKit speak. A null pointer converts to an empty text.
 std::string CsToUtf8(LPCWSTR text);

@@ -31,6 +31,12 @@ CString Formatted(UINT id, const CString& value)
     text.Format(LoadResString(id).GetString(), value.GetString());
     return text;
 }
+
+// The record that stands where a reading's records say that its file was opened, when its page could not be shown.
+CsStatusRecord PageMissingRecord(const CString& why)
+{
+    return CsStatusRecord(CsStatusRecord::Error, Formatted(ReaderText::PageMissingRecord, why));
+}
 } // namespace
 
 CsISDOCView::CsISDOCView(wxWindow* parent) : CsWebView(parent)
@@ -96,6 +102,43 @@ void CsISDOCView::OnPageFailed(const CString& path)
     {
         EndPreparing();
     }
+}
+
+void CsISDOCView::OnPageNotShown(const CString& path, const CString& why)
+{
+    (void)path;
+    // The page will not come: the band tells the verdict from now on, below it that the page is missing.
+    EndPreparing();
+    RefreshBand();
+    // A page shown before and lost since (its page process ended twice): the records said that the file was opened.
+    CsChildFrame* child = GetReaderApp() != nullptr ? GetReaderApp()->GetActiveChildFrame() : nullptr;
+    if (child != nullptr && child->GetStatusPane() != nullptr && child->GetDocumentPane() == this)
+    {
+        child->GetStatusPane()->ReplaceRecord(LoadResString(ReaderText::OpenSucceeded), PageMissingRecord(why));
+    }
+}
+
+CString CsISDOCView::GetValidationText() const
+{
+    const CString verdict = CsWebView::GetValidationText();
+    if (verdict.IsEmpty() || GetPageFailure().IsEmpty())
+    {
+        return verdict;
+    }
+    return verdict + "\n" + LoadResString(ReaderText::PageNotShown);
+}
+
+CsStatusRecords CsISDOCView::RecordsOfPage(const CsStatusRecords& records, const CString& failure)
+{
+    CsStatusRecords shown = records;
+    for (int i = 0; !failure.IsEmpty() && i < shown.GetCount(); ++i)
+    {
+        if (shown.GetAt(i).GetText() == LoadResString(ReaderText::OpenSucceeded))
+        {
+            shown.SetAt(i, PageMissingRecord(failure));
+        }
+    }
+    return shown;
 }
 
 void CsISDOCView::InitPane()

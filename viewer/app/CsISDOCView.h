@@ -47,6 +47,11 @@ public:
     CString GetBandSupplementName() const override { return m_strSupplementName; }
     // TRUE while the pane shows a page of ShowRefusal.
     BOOL IsShowingRefusal() const { return m_bRefusal; }
+    // Below the verdict, the band says that the document's page could not be shown.
+    CString GetValidationText() const override;
+    // A reading's records as they stand beside its page: for a page that could not be shown (failure: why), the line
+    // that says the file was opened says instead that its page is missing, and why.
+    static CsStatusRecords RecordsOfPage(const CsStatusRecords& records, const CString& failure);
 
     BOOL IsSourceMode() const { return m_bSourceMode; }
     BOOL IsPreparingPage() const { return !m_strPreparing.IsEmpty(); }
@@ -66,6 +71,8 @@ protected:
     // the button finds it ready.
     void OnPageLoaded(const CString& path) override;
     void OnPageFailed(const CString& path) override;
+    // The band tells the verdict, and the records say that the page is missing, as does the pane.
+    void OnPageNotShown(const CString& path, const CString& why) override;
 
 private:
     // From a click on the button until the page it asked for is shown or given up, the pane is busy: a busy cursor

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -93,7 +94,9 @@ void FinishWithError(WebKitURISchemeRequest* request)
     g_error_free(error);
 }
 
-void OnRequest(WebKitURISchemeRequest* request, gpointer)
+CsPageScheme::RequestHook g_requestHook;
+
+void Answer(WebKitURISchemeRequest* request)
 {
     const CString path = CsPageScheme::PathOfUrl(CString(webkit_uri_scheme_request_get_uri(request)));
     if (!CsTempFolder::Holds(path))
@@ -112,7 +115,34 @@ void OnRequest(WebKitURISchemeRequest* request, gpointer)
     webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(length), "text/html");
     g_object_unref(stream);
 }
+
+void OnRequest(WebKitURISchemeRequest* request, gpointer)
+{
+    if (g_requestHook)
+    {
+        g_object_ref(request);
+        const auto held = std::shared_ptr<WebKitURISchemeRequest>(request, g_object_unref);
+        auto answer = [held, answered = std::make_shared<bool>(false)]()
+        {
+            if (!*answered)
+            {
+                *answered = true;
+                Answer(held.get());
+            }
+        };
+        if (g_requestHook(CString(webkit_uri_scheme_request_get_uri(request)), answer))
+        {
+            return;
+        }
+    }
+    Answer(request);
+}
 } // namespace
+
+void CsPageScheme::SetRequestHook(RequestHook hook)
+{
+    g_requestHook = std::move(hook);
+}
 
 void CsPageScheme::Register()
 {

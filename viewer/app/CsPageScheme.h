@@ -3,6 +3,8 @@
 
 #include "platform/CString.h"
 
+#include <functional>
+
 // The address scheme of the program's own pages ("velmora-page:"), served by this process from its private temporary
 // folder. A long page goes to the browser in two parts, with a short pause after the first: WebKit paints nothing
 // while page data it has not parsed yet is waiting, so without the pause the top of a long invoice would show only
@@ -23,4 +25,10 @@ void Register();
 // address), whatever query follows it.
 CString UrlOfPath(const CString& path);
 CString PathOfUrl(const CString& url);
+
+// For tests: sees each request's address before it is answered, on the window thread. The hook returns TRUE when it
+// answers the request itself, by calling answer (which answers it as the scheme does, then or later, at most once);
+// FALSE leaves it to the scheme. A request WebKit has given up meanwhile takes the answer and drops it.
+using RequestHook = std::function<BOOL(const CString& url, std::function<void()> answer)>;
+void SetRequestHook(RequestHook hook);
 } // namespace CsPageScheme

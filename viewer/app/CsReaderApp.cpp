@@ -1081,11 +1081,11 @@ void CsReaderApp::FinishOpen(CsOpenRequest& request)
     {
         const wxWeakRef<CsStatusView> records(status);
         invoice->CallWhenPageShown(
-            [this, records, lines = result.GetRecords(), reading = request.iId]()
+            [this, records, lines = result.GetRecords(), reading = request.iId](const CString& failure)
             {
                 if (records && reading == m_iLastRequest)
                 {
-                    records->SetRecords(lines);
+                    records->SetRecords(CsISDOCView::RecordsOfPage(lines, failure));
                 }
             });
     }

@@ -64,6 +64,20 @@ void CsStatusView::SetRecords(const CsStatusRecords& records)
     Refresh();
 }
 
+BOOL CsStatusView::ReplaceRecord(const CString& text, const CsStatusRecord& record)
+{
+    for (int i = 0; i < m_lstRecords.GetCount(); ++i)
+    {
+        if (m_lstRecords.GetAt(i).GetText() == text)
+        {
+            m_lstRecords.SetAt(i, record);
+            Refresh();
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 void CsStatusView::SetSupplementRecords(const CsStatusRecords& records)
 {
     if (m_nSupplementRecords == 0 && records.GetCount() == 0)

@@ -30,6 +30,8 @@ public:
 
     virtual void AddMessage(int type, const CString& text, BOOL redraw);
     void SetRecords(const CsStatusRecords& records);
+    // Puts the record in place of the first record of the text; FALSE, and nothing changed, when there is none.
+    BOOL ReplaceRecord(const CString& text, const CsStatusRecord& record);
     // The records of the attachment the document pane shows, at the top of the page, above the document's own, so
     // that the page shown with it begins with them: they replace the block of the attachment shown before, and an
     // empty list removes it, so that the pane never keeps the records of a document no longer shown.

@@ -10,12 +10,15 @@
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsTempFolder.h"
 #include "viewer/app/ReaderResources.h"
+#include "viewer/toolkit/CsDPI.h"
 
 #include <webkit2/webkit2.h>
+#include <wx/stattext.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 #include <wx/webview.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -27,7 +30,40 @@ std::atomic<int> g_lastPageMark(0);
 
 // The query that carries a page's mark in its address.
 constexpr const char* MarkQuery = "?reading=";
+
+// How long a page sent to WebKit may take to begin to come (its document committed) before the pane says it has not
+// come. Only the page's first part is needed for that, however long the page: on the test machine a working page
+// process commits a 20,000-line invoice's page within 10 ms of its sending, and paints the 10,000-line invoice's 14 MB
+// source page in place of its report, where it must first take the report down, 0.3 s after the click; thirty seconds
+// stay far past what a machine many times slower and busy needs. A page process that does not answer (stopped, or
+// hung) never commits the page, however long it is given; a page that has begun to come takes what its length asks.
+constexpr int PageLimitSeconds = 30;
+// The limit's tick: the limit is counted in ticks of a turning event loop.
+constexpr int PageLimitTickMs = 1000;
+int g_iPageLimitMs = 0;
+int g_iPagesNotShown = 0;
+CString g_strLastPageFailure;
+
+int PageLimitMs()
+{
+    return g_iPageLimitMs > 0 ? g_iPageLimitMs : PageLimitSeconds * 1000;
+}
 } // namespace
+
+void CsWebView::SetPageLimit(int milliseconds)
+{
+    g_iPageLimitMs = std::max(0, milliseconds);
+}
+
+int CsWebView::GetPagesNotShown()
+{
+    return g_iPagesNotShown;
+}
+
+CString CsWebView::GetLastPageFailure()
+{
+    return g_strLastPageFailure;
+}
 
 int CsWebView::NewPageMark()
 {
@@ -63,13 +99,13 @@ void CsWebView::CoverPage()
     }
 }
 
-void CsWebView::CallWhenPageShown(std::function<void()> done)
+void CsWebView::CallWhenPageShown(std::function<void(const CString& failure)> done)
 {
     if (!m_bMarkPages || m_iPageMark == 0 || !m_bBrowserStarted || GetCreateStatus() != 0)
     {
         if (done)
         {
-            done();
+            done(CString());
         }
         return;
     }
@@ -125,40 +161,155 @@ void CsWebView::AskPageMark(PageStep step)
 
 void CsWebView::MarkedPageEnded(int mark, bool loaded)
 {
-    if (mark == 0 || mark != m_iPageMark)
+    // A page given up stays given up, should it come after all (a stopped page process let go on).
+    if (mark == 0 || mark != m_iPageMark || !m_strPageFailure.IsEmpty())
     {
         return;
     }
-    if (loaded && (m_bCovered || m_iUncoveredMark == mark))
+    StopPageLimit();
+    if (!loaded)
+    {
+        PageNotShown(LoadResString(ReaderText::PageLoadFailed));
+        return;
+    }
+    if (m_bCovered || m_iUncoveredMark == mark)
     {
         UncoverPage();
         m_pBrowser->PageShown();
     }
     m_iUncoveredMark = 0;
-    if (loaded)
-    {
-        OnPageLoaded(m_strNavigated);
-    }
-    else
-    {
-        OnPageFailed(m_strNavigated);
-    }
+    OnPageLoaded(m_strNavigated);
     if (m_onPageShown && m_iPageShownMark == mark)
     {
-        const std::function<void()> done = std::move(m_onPageShown);
+        const std::function<void(const CString&)> done = std::move(m_onPageShown);
         m_onPageShown = nullptr;
-        done();
+        done(CString());
     }
 }
 
 void CsWebView::MarkedPageCommitted(int mark)
 {
-    if (mark == 0 || mark != m_iPageMark || !m_bCovered)
+    if (mark == 0 || mark != m_iPageMark || !m_strPageFailure.IsEmpty())
+    {
+        return;
+    }
+    // The page has begun to come: the rest of a long page takes what it takes.
+    StopPageLimit();
+    if (!m_bCovered)
     {
         return;
     }
     UncoverPage();
     m_iUncoveredMark = mark;
+}
+
+void CsWebView::StartPageLimit()
+{
+    StopPageLimit();
+    if (m_iPageMark == 0 || !m_strPageFailure.IsEmpty())
+    {
+        return;
+    }
+    m_iPageLimitTicks = 0;
+    m_pageLimit.Start(std::min(PageLimitTickMs, PageLimitMs()));
+}
+
+void CsWebView::StopPageLimit()
+{
+    m_pageLimit.Stop();
+}
+
+void CsWebView::OnPageLimitTick(wxTimerEvent&)
+{
+    ++m_iPageLimitTicks;
+    if (m_iPageLimitTicks * m_pageLimit.GetInterval() < PageLimitMs())
+    {
+        return;
+    }
+    CString why;
+    why.Format(LoadResString(ReaderText::PageLimitPassed).GetString(), (PageLimitMs() + 999) / 1000);
+    PageNotShown(why);
+}
+
+void CsWebView::OnPageProcessEnded()
+{
+    if (CsOpenTrace::IsOn())
+    {
+        CString step;
+        step.Format("pane %d page process ended", GetViewKind());
+        CsOpenTrace::Mark(step.GetString());
+    }
+    if (!m_bMarkPages || m_iPageMark == 0 || !m_strPageFailure.IsEmpty())
+    {
+        return;
+    }
+    if (!m_bPageResent)
+    {
+        // Loading the page again starts a new page process.
+        m_bPageResent = TRUE;
+        SendToBrowser();
+        return;
+    }
+    PageNotShown(LoadResString(ReaderText::PageProcessEnded));
+}
+
+void CsWebView::PageNotShown(const CString& why)
+{
+    StopPageLimit();
+    m_strPageFailure = why;
+    ++g_iPagesNotShown;
+    g_strLastPageFailure = why;
+    if (CsOpenTrace::IsOn())
+    {
+        CString step;
+        step.Format("pane %d page not shown: %s", GetViewKind(), why.GetString());
+        CsOpenTrace::Mark(step.GetString());
+    }
+    // Whatever the browser shows is not the page: the pane's words stand in its place.
+    CoverPage();
+    m_iUncoveredMark = 0;
+    if (m_pPageFailure == nullptr)
+    {
+        m_pPageFailure = new wxStaticText(this, wxID_ANY, wxString());
+    }
+    m_pPageFailure->Show();
+    LayoutBrowser();
+    FirstPageReached();
+    OnPageNotShown(m_strNavigated, why);
+    if (m_onPageShown)
+    {
+        const std::function<void(const CString&)> done = std::move(m_onPageShown);
+        m_onPageShown = nullptr;
+        done(why);
+    }
+}
+
+CString CsWebView::GetPageFailureText() const
+{
+    if (m_strPageFailure.IsEmpty())
+    {
+        return CString();
+    }
+    return LoadResString(ReaderText::PageNotShown) + "\n\n" + m_strPageFailure + "\n\n" +
+           LoadResString(ReaderText::PageTryAgain);
+}
+
+void CsWebView::LayoutPageFailure()
+{
+    if (m_pPageFailure == nullptr)
+    {
+        return;
+    }
+    const bool shown = !m_strPageFailure.IsEmpty();
+    m_pPageFailure->Show(shown);
+    if (!shown)
+    {
+        return;
+    }
+    const wxRect rect = GetBrowserRect().Deflate(CsDPI::ScaleX(12), CsDPI::ScaleY(12));
+    m_pPageFailure->SetLabelText(wxString::FromUTF8(GetPageFailureText().GetString()));
+    m_pPageFailure->Wrap(std::max(1, rect.width));
+    m_pPageFailure->SetSize(rect.x, rect.y, rect.width, std::min(rect.height, m_pPageFailure->GetBestSize().y));
 }
 
 void CsWebView::UncoverPage()
@@ -174,6 +325,8 @@ void CsWebView::UncoverPage()
 
 CsWebView::CsWebView(wxWindow* parent, BOOL startBrowser) : CsReaderViewBase(parent)
 {
+    m_pageLimit.SetOwner(this);
+    Bind(wxEVT_TIMER, &CsWebView::OnPageLimitTick, this, m_pageLimit.GetId());
     m_pBrowser = new CsWebBrowser();
     m_pBrowser->SetSilent(TRUE);
     if (startBrowser)
@@ -204,6 +357,11 @@ void CsWebView::StartBrowser()
         return;
     }
     m_bBrowserStarted = TRUE;
+    // The page's handlers are bound before the browser loads a page: the browser queues its Created callback and
+    // loads the page kept for it at once, and a page that commits before the queued callback runs must still be
+    // heard. The browser is this pane's child, and its callbacks go with it.
+    m_pBrowser->SetPageWindowHandler([this](wxWindow* page) { BindPageEvents(page); });
+    m_pBrowser->RegisterCallback(CsWebBrowser::ProcessFailed, [this]() { OnPageProcessEnded(); });
     m_pBrowser->CreateAsync(wxBORDER_NONE, GetBrowserRect(), this, 1, [this]() { OnBrowserCreated(); });
     if (m_bCovered)
     {
@@ -269,77 +427,85 @@ wxWebView* CsWebView::PageWindow() const
     return nullptr;
 }
 
-void CsWebView::OnBrowserCreated()
+void CsWebView::BindPageEvents(wxWindow* window)
 {
+    auto* page = dynamic_cast<wxWebView*>(window);
+    if (page == nullptr)
+    {
+        return;
+    }
     // Handlers bound later run first, so this one sees every navigation before the browser's own and can stop it
     // there.
-    if (wxWebView* page = PageWindow())
+    page->Bind(wxEVT_WEBVIEW_NAVIGATING, &CsWebView::OnNavigating, this);
+    page->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
+    const auto pageEnded = [this](wxWebViewEvent& event)
     {
-        page->Bind(wxEVT_WEBVIEW_NAVIGATING, &CsWebView::OnNavigating, this);
-        page->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent& event) { event.Veto(); });
-        const auto pageEnded = [this](wxWebViewEvent& event)
-        {
-            event.Skip();
-            FirstPageReached();
-        };
-        page->Bind(wxEVT_WEBVIEW_LOADED, pageEnded);
-        page->Bind(wxEVT_WEBVIEW_LOADED,
-                   [this](wxWebViewEvent& event)
+        event.Skip();
+        FirstPageReached();
+    };
+    page->Bind(wxEVT_WEBVIEW_LOADED, pageEnded);
+    page->Bind(wxEVT_WEBVIEW_LOADED,
+               [this](wxWebViewEvent& event)
+               {
+                   event.Skip();
+                   // The event names the view's address, which may be that of a page sent after the one whose load
+                   // ended: a pane that marks its pages asks the page itself.
+                   if (m_bMarkPages)
                    {
-                       event.Skip();
-                       // The event names the view's address, which may be that of a page sent after the one
-                       // whose load ended: a pane that marks its pages asks the page itself.
-                       if (m_bMarkPages)
-                       {
-                           AskPageMark(PageStep::Loaded);
-                           return;
-                       }
-                       OnPageLoaded(PathOfPage(event));
-                   });
-        page->Bind(wxEVT_WEBVIEW_ERROR, pageEnded);
-        page->Bind(wxEVT_WEBVIEW_ERROR,
-                   [this](wxWebViewEvent& event)
+                       AskPageMark(PageStep::Loaded);
+                       return;
+                   }
+                   OnPageLoaded(PathOfPage(event));
+               });
+    page->Bind(wxEVT_WEBVIEW_ERROR, pageEnded);
+    page->Bind(wxEVT_WEBVIEW_ERROR,
+               [this](wxWebViewEvent& event)
+               {
+                   event.Skip();
+                   // A failed load's event names the address that failed.
+                   if (m_bMarkPages)
                    {
-                       event.Skip();
-                       // A failed load's event names the address that failed.
-                       if (m_bMarkPages)
-                       {
-                           MarkedPageEnded(MarkOfAddress(CString(event.GetURL().utf8_str().data())), false);
-                           return;
-                       }
-                       OnPageFailed(PathOfPage(event));
-                   });
-        // The frame around the page shows whether it has the focus.
-        RepaintOnFocusChange(page);
-        // Printing is WebKit's own, from its print dialog on; the pane only learns when it ends.
-        if (auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend()))
-        {
-            g_signal_connect(view, "print",
-                             G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation, gpointer pane)
-                                        {
-                                            static_cast<CsWebView*>(pane)->OnPrintRequested(operation);
-                                            return TRUE;
-                                        }),
-                             this);
-        }
-        page->Bind(wxEVT_WEBVIEW_NAVIGATED,
-                   [this](wxWebViewEvent& event)
-                   {
-                       event.Skip();
-                       if (CsOpenTrace::IsOn())
-                       {
-                           CString step;
-                           step.Format("pane %d committed", GetViewKind());
-                           CsOpenTrace::Mark(step.GetString());
-                       }
-                       if (m_bMarkPages && m_bCovered)
-                       {
-                           AskPageMark(PageStep::Committed);
-                       }
-                   });
+                       MarkedPageEnded(MarkOfAddress(CString(event.GetURL().utf8_str().data())), false);
+                       return;
+                   }
+                   OnPageFailed(PathOfPage(event));
+               });
+    // The frame around the page shows whether it has the focus.
+    RepaintOnFocusChange(page);
+    // Printing is WebKit's own, from its print dialog on; the pane only learns when it ends.
+    if (auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend()))
+    {
+        g_signal_connect(view, "print",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation, gpointer pane)
+                                    {
+                                        static_cast<CsWebView*>(pane)->OnPrintRequested(operation);
+                                        return TRUE;
+                                    }),
+                         this);
     }
+    page->Bind(wxEVT_WEBVIEW_NAVIGATED,
+               [this](wxWebViewEvent& event)
+               {
+                   event.Skip();
+                   if (CsOpenTrace::IsOn())
+                   {
+                       CString step;
+                       step.Format("pane %d committed", GetViewKind());
+                       CsOpenTrace::Mark(step.GetString());
+                   }
+                   if (m_bMarkPages && (m_bCovered || m_pageLimit.IsRunning()))
+                   {
+                       AskPageMark(PageStep::Committed);
+                   }
+               });
     m_pBrowser->DisablePopups();
     m_pBrowser->EnableDefaultContextMenu(FALSE);
+    // The page kept for the browser is loaded right after this.
+    StartPageLimit();
+}
+
+void CsWebView::OnBrowserCreated()
+{
     LayoutBrowser();
     if (CsOpenTrace::IsOn())
     {
@@ -384,6 +550,12 @@ void CsWebView::NavigateTo(const CString& path)
     m_iNextMark = 0;
     m_iPageMark = m_bMarkPages && !path.IsEmpty() && AddressOf(path) != path ? mark : 0;
     m_onPageShown = nullptr;
+    m_bPageResent = FALSE;
+    if (!m_strPageFailure.IsEmpty())
+    {
+        m_strPageFailure.Empty();
+        LayoutPageFailure();
+    }
     if (m_iPageMark == 0 && m_bCovered && !path.IsEmpty())
     {
         // A page without a mark is never reported: it is shown at once.
@@ -422,11 +594,19 @@ void CsWebView::SendToBrowser()
         address += query;
     }
     m_pBrowser->Navigate(address, onLoaded);
+    // Before the browser exists, the limit starts when it loads the page kept for it.
+    if (m_pBrowser->IsWebViewCreated())
+    {
+        StartPageLimit();
+        return;
+    }
+    StopPageLimit();
 }
 
 std::vector<wxWindow*> CsWebView::GetTabStops()
 {
-    wxWindow* page = m_bBrowserStarted ? PageWindow() : nullptr;
+    // A page given up is hidden behind the pane's words.
+    wxWindow* page = m_bBrowserStarted && m_strPageFailure.IsEmpty() ? PageWindow() : nullptr;
     if (page == nullptr)
     {
         return CsReaderViewBase::GetTabStops();
@@ -471,6 +651,7 @@ void CsWebView::LayoutBrowser()
         const wxRect rect = GetBrowserRect();
         m_pBrowser->SetSize(rect);
     }
+    LayoutPageFailure();
     Refresh();
 }
 

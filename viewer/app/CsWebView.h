@@ -3,10 +3,13 @@
 
 #include "viewer/app/CsReaderViewBase.h"
 
+#include <wx/timer.h>
+
 #include <functional>
 #include <vector>
 
 class CsWebBrowser;
+class wxStaticText;
 class wxWebView;
 class wxWebViewEvent;
 
@@ -36,7 +39,7 @@ public:
     // Null while the browser has not been started.
     CsWebBrowser* GetBrowser() const { return m_bBrowserStarted ? m_pBrowser : nullptr; }
     // The browser's page, then the controls the browser shows beside it (the find bar's box and buttons while the bar
-    // is shown); the pane itself while there is no page.
+    // is shown); the pane itself while there is no page, or the pane says that its page could not be shown.
     std::vector<wxWindow*> GetTabStops() override;
     void StartBrowser();
     BOOL IsBrowserStarted() const { return m_bBrowserStarted; }
@@ -60,9 +63,20 @@ public:
     // about. Only for a pane that marks its pages.
     void CoverPage();
     BOOL IsPageCovered() const { return m_bCovered; }
-    // Calls done once the page last sent has loaded or failed (at once without a marked page or a browser); never
-    // when another page is sent before.
-    void CallWhenPageShown(std::function<void()> done);
+    // Calls done once the page last sent has loaded, with an empty text, or could not be shown, with why (at once and
+    // empty without a marked page or a browser); never when another page is sent before.
+    void CallWhenPageShown(std::function<void(const CString& failure)> done);
+    // Why the page last sent could not be shown (its load failed, its page process ended again after it was sent
+    // anew, or it did not begin to come within the limit): the pane says so in its place. Empty while the page is on
+    // its way or shown.
+    const CString& GetPageFailure() const { return m_strPageFailure; }
+    // The text the pane shows in place of a page that could not be shown; empty while there is none.
+    CString GetPageFailureText() const;
+    // Pages of any pane not shown so far in the process, and the last one's reason.
+    static int GetPagesNotShown();
+    static CString GetLastPageFailure();
+    // For tests: the limit for a page to begin to come, in milliseconds (0: the program's own).
+    static void SetPageLimit(int milliseconds);
     // The mark of a page's address; 0 for none.
     static int MarkOfAddress(const CString& url);
     // TRUE when the browser may load the address: the program's own pages and blank pages.
@@ -88,6 +102,13 @@ protected:
     // Called when the browser gave up a page (a navigation error, or one stopped by the next navigation), with its
     // file as for OnPageLoaded.
     virtual void OnPageFailed(const CString& path) { (void)path; }
+    // Called when a marked page could not be shown, with its file and why (GetPageFailure); the pane shows why
+    // already.
+    virtual void OnPageNotShown(const CString& path, const CString& why)
+    {
+        (void)path;
+        (void)why;
+    }
     void OnSize(wxSizeEvent& event);
     // For panes that mark their pages (see NewPageMark).
     void MarkPages() { m_bMarkPages = TRUE; }
@@ -112,7 +133,19 @@ private:
     void SendToBrowser();
     // The browser's page window, its first child once it is created; null before.
     wxWebView* PageWindow() const;
+    // Binds the page window's events, at once when the browser has made it: before any page is loaded in it.
+    void BindPageEvents(wxWindow* window);
     void OnBrowserCreated();
+    // The page's process ended: the page is sent once more, which starts a new process; a second end is a failure.
+    void OnPageProcessEnded();
+    // The limit for the page last sent to begin to come (its document committed). It counts the ticks of a turning
+    // event loop, so that a window thread held up for a while does not use it up before WebKit's answer is read.
+    void StartPageLimit();
+    void StopPageLimit();
+    void OnPageLimitTick(wxTimerEvent& event);
+    // The page last sent is given up: the pane says why in its place, and what waited for the page learns it.
+    void PageNotShown(const CString& why);
+    void LayoutPageFailure();
     void OnNavigating(wxWebViewEvent& event);
     // The file of the page an event is about, empty for a page that is no file.
     static CString PathOfPage(const wxWebViewEvent& event);
@@ -130,8 +163,14 @@ private:
     int m_iNextMark = 0;
     int m_iPageMark = 0;
     BOOL m_bCovered = FALSE;
-    std::function<void()> m_onPageShown;
+    std::function<void(const CString& failure)> m_onPageShown;
     int m_iPageShownMark = 0;
     // The page uncovered at its commit, which an open find bar searches again once it has loaded.
     int m_iUncoveredMark = 0;
+    // Set once the page last sent has been sent again after its process ended.
+    BOOL m_bPageResent = FALSE;
+    CString m_strPageFailure;
+    wxStaticText* m_pPageFailure = nullptr;
+    wxTimer m_pageLimit;
+    int m_iPageLimitTicks = 0;
 };

@@ -131,6 +131,14 @@ const StringTableEntry CzechTable[] = {
     {ReaderText::CheckingRules, "Kontrolují se pravidla dokladu…"},
     {ReaderText::VerifyingSignature, "Ověřuje se podpis…"},
     {ReaderText::WorkLineSeconds, "%s (%d s)"},
+    {ReaderText::PageNotShown, "Stránku dokladu se nepodařilo zobrazit."},
+    {ReaderText::PageLimitPassed, "Prohlížeč ji nezačal zobrazovat ani za %d s: jeho proces stránek neodpovídá."},
+    {ReaderText::PageProcessEnded,
+     "Proces prohlížeče, který ji zobrazoval, skončil, a skončil i proces spuštěný místo něj."},
+    {ReaderText::PageLoadFailed,
+     "Prohlížeč ji nemohl načíst: soubor, do kterého ji program zapsal, už neexistuje nebo jej nelze přečíst."},
+    {ReaderText::PageTryAgain, "Klávesou F5 ji zkusíte zobrazit znovu."},
+    {ReaderText::PageMissingRecord, "Soubor byl otevřen, stránku dokladu se však nepodařilo zobrazit. %s"},
 };
 
 const StringTableRegistrar CzechTableRegistrar(CzechTable, std::size(CzechTable));

@@ -114,6 +114,14 @@ constexpr UINT CheckingSchema = 3612;
 constexpr UINT CheckingRules = 3613;
 constexpr UINT VerifyingSignature = 3614;
 constexpr UINT WorkLineSeconds = 3615;
+// What the invoice pane says in place of a page that could not be shown (and the band below its verdict), why (the
+// limit's %d: seconds), and how to try again; the record that replaces "opened" (%s: why).
+constexpr UINT PageNotShown = 3620;
+constexpr UINT PageLimitPassed = 3621;
+constexpr UINT PageProcessEnded = 3622;
+constexpr UINT PageLoadFailed = 3623;
+constexpr UINT PageTryAgain = 3624;
+constexpr UINT PageMissingRecord = 3625;
 } // namespace ReaderText
 
 // The text of an identifier from the current language table, else from the program's own table; empty when neither

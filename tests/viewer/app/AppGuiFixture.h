@@ -12,6 +12,7 @@
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsReaderViewBase.h"
 #include "viewer/app/CsSettingsDlg.h"
+#include "viewer/app/CsWebView.h"
 #include "viewer/toolkit/CQvnMsgBox.h"
 #include "viewer/toolkit/CsDirTreeCtrl.h"
 #include "viewer/toolkit/CsFileDialogBase.h"
@@ -181,6 +182,12 @@ protected:
         static char* argv[] = {name, nullptr};
         ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display";
         delete wxLog::SetActiveTarget(new wxLogStderr);
+        // A page the invoice pane gave up never comes: a wait for it ends there, with the pane's reason.
+        GuiPump::g_fault = {[] { return CsWebView::GetPagesNotShown(); },
+                            [] {
+                                return "the invoice pane gave up its page: " +
+                                       std::string(CsWebView::GetLastPageFailure().GetString());
+                            }};
         g_pLoop = new wxGUIEventLoop;
         wxEventLoopBase::SetActive(g_pLoop);
     }
@@ -204,6 +211,7 @@ protected:
 
     void SetUp() override
     {
+        GuiPump::AcceptFaults();
         g_messages.clear();
         g_picker.m_lstAnswers.clear();
         g_picker.m_lstRequests.clear();

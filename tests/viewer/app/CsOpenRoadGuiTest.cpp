@@ -21,6 +21,7 @@
 #include "viewer/app/CsListBar.h"
 #include "viewer/app/CsMainFrame.h"
 #include "viewer/app/CsOpenTrace.h"
+#include "viewer/app/CsPageScheme.h"
 #include "viewer/app/CsReaderApp.h"
 #include "viewer/app/CsReaderSettings.h"
 #include "viewer/app/CsReaderViewBase.h"
@@ -1071,6 +1072,8 @@ public:
 
     // Samples checked with a document's page on the screen, and the faults found, each once.
     int Checked() const { return m_iChecked; }
+    // Samples checked with the page's answer, whatever page it was.
+    int Answered() const { return m_iAnswered; }
     int CheckedWith(const std::string& id) const
     {
         const auto at = m_checkedIds.find(id);
@@ -1223,6 +1226,10 @@ private:
         const bool onScreen =
             answered && pane != nullptr && pane == child->GetDocumentPane() && page != nullptr && page->IsShownOnScreen();
         const std::string shown = onScreen ? IdIn(title) : std::string();
+        if (answered)
+        {
+            ++m_iAnswered;
+        }
         // The tree's mark, while the tree is not filling anew (when it has none for a moment).
         CsDirTreeCtrl* folders = GetFolderTree();
         const std::string tree =
@@ -1276,16 +1283,18 @@ private:
     GWeakRef m_view;
     gulong m_iHandler = 0;
     int m_iChecked = 0;
+    int m_iAnswered = 0;
     std::map<std::string, int> m_checkedIds;
     std::vector<std::string> m_faults;
 };
 } // namespace
 
 // The heavy file first: with a 1,000-line invoice open, the 10,000-line invoice, another 1,000-line one and a signed
-// package clicked in the folder tree one after another, each click while the file before is being read or its page
-// is on its way. At every step until all is shown, the page on the screen (its document ID, read from the page) is the
-// page of the file the folder tree marks, and the band's verdict and the records' "opened" stand only beside the page
-// of the document they speak of: an earlier page's load that ends later is never taken for the later one's.
+// package clicked in the folder tree one after another. The long page is held where WebKit asks for it until the next
+// file's page has committed, and it is answered only then: the window is sampled while the long page is on its way, and
+// the next page comes before the long one's answer. At every step until all is shown, the page on the screen (its
+// document ID, read from the page) is the page of the file the folder tree marks, and the band's verdict and the
+// records' "opened" stand only beside the page of the document they speak of.
 TEST_F(GuiOpenRoad, ThePageOnTheScreenIsAlwaysTheReadingTheWindowSpeaksOf)
 {
     const AppTest::ScratchFolder folder;
@@ -1297,7 +1306,6 @@ TEST_F(GuiOpenRoad, ThePageOnTheScreenIsAlwaysTheReadingTheWindowSpeaksOf)
     const std::string last = folder.Path() + "/podepsany.isdocx";
     std::filesystem::rename(signedPackage, last);
     const std::string lastId = "FV-111999/2011";
-    const std::vector<std::string> files = {heavy, middle, last};
 
     g_pApp->OpenFile(CString(start.c_str()));
     ASSERT_TRUE(PumpUntil([] { return PageReads("FV-2026-000009"); }));
@@ -1305,7 +1313,7 @@ TEST_F(GuiOpenRoad, ThePageOnTheScreenIsAlwaysTheReadingTheWindowSpeaksOf)
     Tree().EnsureVisible(ShownItem(last));
     Tree().EnsureVisible(ShownItem(start));
     std::vector<wxPoint> points;
-    for (const std::string& file : files)
+    for (const std::string& file : {heavy, middle, last})
     {
         points.push_back(ItemPoint(Tree(), ShownItem(file)));
     }
@@ -1320,28 +1328,97 @@ TEST_F(GuiOpenRoad, ThePageOnTheScreenIsAlwaysTheReadingTheWindowSpeaksOf)
             Tree().GetEventHandler()->ProcessEvent(event);
         }
     };
-
-    const ShownPageWatch watch({{start, "FV-2026-000009"},
-                                {heavy, "FV-2026-000010"},
-                                {middle, "FV-2026-000011"},
-                                {last, lastId}});
-    for (std::size_t i = 0; i < files.size(); ++i)
+    // The pages WebKit asks for: the long one's answer is kept; the others are answered as the program answers them.
+    struct Pages
     {
-        click(points[i]);
-        if (i + 1 < files.size())
+        std::function<void()> heavyAnswer;
+        std::vector<std::string> asked;
+    };
+    const auto pages = std::make_shared<Pages>();
+    // Whatever the test's end, the hook and the handler below go before what they hold.
+    struct Hooks
+    {
+        // The view goes with the pane when the document is closed.
+        GWeakRef view;
+        gulong commits = 0;
+        Hooks() { g_weak_ref_init(&view, nullptr); }
+        ~Hooks()
         {
-            // The next click comes while this file is read or its page is on its way, at a quick user's pace.
-            EXPECT_TRUE(PumpUntil([&] { return TreeIsOn(files[i]) && g_pApp->IsOpening(); })) << files[i];
-            Pump(350);
+            CsPageScheme::SetRequestHook(nullptr);
+            if (auto* held = static_cast<GObject*>(g_weak_ref_get(&view)))
+            {
+                g_signal_handler_disconnect(held, commits);
+                g_object_unref(held);
+            }
+            g_weak_ref_clear(&view);
         }
+        Hooks(const Hooks&) = delete;
+        Hooks& operator=(const Hooks&) = delete;
+    } hooks;
+    CsPageScheme::SetRequestHook(
+        [pages](const CString& url, std::function<void()> answer) -> BOOL
+        {
+            pages->asked.emplace_back(url.GetString());
+            const std::string page = AppTest::ReadFile(CsPageScheme::PathOfUrl(url).GetString());
+            if (pages->heavyAnswer || page.find("FV-2026-000010") == std::string::npos)
+            {
+                return FALSE;
+            }
+            pages->heavyAnswer = std::move(answer);
+            return TRUE;
+        });
+    // The pages the invoice pane's view has committed, by their addresses.
+    std::vector<std::string> committed;
+    CsWebView* pane = Child().GetISDOCPane();
+    ASSERT_NE(nullptr, pane);
+    auto* view = static_cast<WebKitWebView*>(PageOf(pane)->GetNativeBackend());
+    g_weak_ref_set(&hooks.view, view);
+    hooks.commits = g_signal_connect(view, "load-changed",
+                                     G_CALLBACK(+[](WebKitWebView* source, WebKitLoadEvent event, gpointer list)
+                                                {
+                                                    if (event == WEBKIT_LOAD_COMMITTED)
+                                                    {
+                                                        static_cast<std::vector<std::string>*>(list)->emplace_back(
+                                                            webkit_web_view_get_uri(source));
+                                                    }
+                                                }),
+                                     &committed);
+
+    const ShownPageWatch watch(
+        {{start, "FV-2026-000009"}, {heavy, "FV-2026-000010"}, {middle, "FV-2026-000011"}, {last, lastId}});
+    // The long page on its way: the window is sampled then, with the records, the band and the tree speaking of the
+    // long invoice's reading.
+    click(points[0]);
+    EXPECT_TRUE(PumpUntil([&] { return pages->heavyAnswer != nullptr; })) << "the long page was not asked for";
+    const int answered = watch.Answered();
+    EXPECT_TRUE(PumpUntil([&] { return watch.Answered() > answered + 1; }));
+    // The next file's page comes, and only then the long one's answer.
+    click(points[1]);
+    const std::size_t asked = pages->asked.size();
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            for (std::size_t i = asked; i < pages->asked.size(); ++i)
+            {
+                if (std::find(committed.begin(), committed.end(), pages->asked[i]) != committed.end())
+                {
+                    return true;
+                }
+            }
+            return false;
+        }))
+        << "the next file's page did not commit";
+    if (pages->heavyAnswer)
+    {
+        pages->heavyAnswer();
     }
+    click(points[2]);
     const auto allShown = [&]
     {
         CsISDOCView* pane = Child().GetISDOCPane();
-        return TreeIsOn(last) && !g_pApp->IsOpening() && g_pApp->GetCurrentPath() == last.c_str() &&
-               pane != nullptr && pane == Child().GetDocumentPane() && !pane->IsPreparingPage() &&
-               pane->IsVerdictShown() && StatusHas(LoadResString(ReaderText::OpenSucceeded)) &&
-               watch.CheckedWith(lastId) > 0;
+        return TreeIsOn(last) && !g_pApp->IsOpening() && g_pApp->GetCurrentPath() == last.c_str() && pane != nullptr &&
+               pane == Child().GetDocumentPane() && !pane->IsPreparingPage() && pane->IsVerdictShown() &&
+               StatusHas(LoadResString(ReaderText::OpenSucceeded)) && watch.CheckedWith(lastId) > 0;
     };
     EXPECT_TRUE(PumpUntil(allShown)) << "the package is not what the window shows";
     // The earlier readings' work ends meanwhile, and the window stays on the package.

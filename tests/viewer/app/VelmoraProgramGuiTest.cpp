@@ -151,12 +151,17 @@ std::size_t Occurrences(const std::string& output, const std::string& text)
 }
 
 // Reads the program's standard error into output until `until` appears in it (its given occurrence), the program
-// closes it, or the limit, which only guards against a hang, is reached. False when the program closed it.
+// closes it, or the limit, which only guards against a hang, is reached. False when the program closed it. A page the
+// program's trace says it gave up ends the wait too: nothing the test waits for comes after it, and the output says
+// why.
 bool ReadUntil(int fd, std::string& output, const std::string& until, std::chrono::milliseconds limit,
                std::size_t occurrence = 1)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline && (until.empty() || Occurrences(output, until) < occurrence))
+    const std::string givenUp = " page not shown: ";
+    const std::size_t pagesGivenUp = Occurrences(output, givenUp);
+    while (std::chrono::steady_clock::now() < deadline &&
+           (until.empty() || (Occurrences(output, until) < occurrence && Occurrences(output, givenUp) == pagesGivenUp)))
     {
         pollfd wait{fd, POLLIN, 0};
         if (poll(&wait, 1, 50) > 0)
