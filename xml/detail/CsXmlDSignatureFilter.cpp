@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "xml/detail/CsXmlDSignatureFilter.h"
 
+#include "xml/detail/CsXmlDSignatureForms.h"
 #include "xml/detail/CsXmlDSignaturePolicy.h"
 
 #include <libxml/tree.h>
@@ -54,6 +55,14 @@ int Execute(xmlSecTransformPtr transform, int, xmlSecTransformCtxPtr)
     }
     if (Data(transform)->iFilter == CsXmlDSignaturePolicy::FilterAllSignatures)
     {
+        // The node set finds a node among the excluded ones by a search through them, at every node of the document:
+        // the policy's bound on their number holds here too.
+        if (CsXmlDSignaturePolicy::CountSignatures(doc, CsXmlDSignatureForms::MAX_SIGNATURES + 1) >
+            CsXmlDSignatureForms::MAX_SIGNATURES)
+        {
+            xmlXPathFreeNodeSet(excluded);
+            return -1;
+        }
         for (xmlNodePtr signature : CsXmlDSignaturePolicy::FindAllSignatures(doc))
         {
             xmlXPathNodeSetAddUnique(excluded, signature);
