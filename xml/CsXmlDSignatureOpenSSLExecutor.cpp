@@ -259,6 +259,20 @@ X509* CheckChainAmong(CsCertInfo& record, const std::vector<xmlNodePtr>& certs)
     return signer;
 }
 
+bool IsChainTrustedAmong(const CString& base64, const std::vector<xmlNodePtr>& certs)
+{
+    X509* cert = CertContextFromBase64(base64);
+    if (cert == nullptr)
+    {
+        return false;
+    }
+    CsCertInfo record;
+    record.LoadFromContext(cert);
+    X509_free(cert);
+    X509_free(CheckChainAmong(record, certs));
+    return record.IsChainTrusted();
+}
+
 // The name of a key's type that CsSignatureReport::GetSignerKeyMinimum knows; RSA-PSS keys are RSA keys.
 CString KeyTypeName(const EVP_PKEY* key)
 {
@@ -677,8 +691,9 @@ void CsXmlDSignatureOpenSSLExecutor::VerifyAccepted(_xmlNode* signature, CsSigna
     // the signer's or no one's, goes to the verification without it.
     std::string signedInfo;
     const bool canonical = certs.size() > 1 && CanonicalSignedInfo(signature, signedInfo, checks);
-    KeyHolder chosen;
-    CString chosenText;
+    KeyHolder first;
+    CString firstText;
+    std::vector<CString> matching;
     for (xmlNodePtr node : certs)
     {
         const CString text = CsXmlDSignaturePolicy::CertificateText(node);
@@ -689,21 +704,32 @@ void CsXmlDSignatureOpenSSLExecutor::VerifyAccepted(_xmlNode* signature, CsSigna
         }
         if (canonical && SignatureValueMatches(signature, signedInfo, key.get(), checks))
         {
-            chosen = std::move(key);
-            chosenText = text;
-            break;
+            matching.push_back(text);
         }
-        if (!chosen)
+        if (!first)
         {
-            chosen = std::move(key);
-            chosenText = text;
+            first = std::move(key);
+            firstText = text;
         }
     }
-    if (!chosen)
+    if (!first)
     {
         report.m_eState = CsSignatureValidationResult::BadCertificate;
         return;
     }
+    // KeyInfo is not signed: anyone may put a certificate of their own making beside the signer's, with the signer's
+    // key in it and another name. Of the certificates whose key verifies, the one whose chain is trusted is the
+    // signer's, wherever it stands.
+    CString chosenText = matching.empty() ? firstText : matching.front();
+    for (std::size_t i = 0; matching.size() > 1 && i < matching.size(); ++i)
+    {
+        if (IsChainTrustedAmong(matching[i], certs))
+        {
+            chosenText = matching[i];
+            break;
+        }
+    }
+    KeyHolder chosen = chosenText == firstText ? std::move(first) : CertificateKey(chosenText);
     const int result = RunVerification(signature, chosen.release(), checks);
     // A key the engine verified with is the signer's, found first or not.
     if (result == 1)

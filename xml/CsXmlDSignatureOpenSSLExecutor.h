@@ -40,9 +40,9 @@ public:
     CsSignatureValidationResult::ValidationResult VerifyX509ElementSignature(_xmlDoc* doc, _xmlNode* signature,
                                                                              _xmlNode* element);
     // The whole report on the given whole-document signature (the document's first one when null): the policy
-    // (CheckForm), then the signer found among the certificates of KeyInfo (the one whose key verifies SignatureValue
-    // over the canonical SignedInfo, which is computed once and is small), then one verification by the engine with
-    // that key, under the engine's own limits
+    // (CheckForm), then the signer found among the certificates of KeyInfo (of those whose key verifies SignatureValue
+    // over the canonical SignedInfo, which is computed once and is small, the first whose chain is trusted, else the
+    // first), then one verification by the engine with that key, under the engine's own limits
     // (CsXmlDSignatureEngine): the document's digest is computed once, however many certificates KeyInfo holds.
     // The engine is started and ended around it.
     CsSignatureReport VerifyX509SignatureReport(_xmlDoc* doc, _xmlNode* signature = nullptr);

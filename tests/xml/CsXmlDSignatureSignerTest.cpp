@@ -106,6 +106,8 @@ protected:
         s_Signer = TC::MakeCert("Velmora Signer", &s_Ca, -3600, 365L * 86400, false, "Velmora s.r.o.");
         AddExtension(s_Signer, &s_Ca, NID_key_usage, "critical,digitalSignature,nonRepudiation");
         s_Impostor = TC::MakeCert("Velmora Signer", nullptr, -3600, 365L * 86400, false, "Velmora s.r.o.");
+        // Anyone can make a certificate of the signer's own public key under a name of their choosing.
+        s_Twin = TC::MakeCert("Velmora Twin", nullptr, -3600, 365L * 86400, false, "", 0, s_Signer.pKey);
         s_Expired = TC::MakeCert("Velmora Expired", &s_Ca, -400L * 86400, -30L * 86400, false);
         s_NotYet = TC::MakeCert("Velmora Future", &s_Ca, 30L * 86400, 400L * 86400, false);
         s_Tls = TC::MakeCert("www.velmora.example", &s_Ca, -3600, 365L * 86400, false);
@@ -161,15 +163,16 @@ protected:
     }
 
     static IsdocSamples::ScratchFolder* s_pScratch;
-    static TC::Pair s_Ca, s_Signer, s_Impostor, s_Expired, s_NotYet, s_Tls, s_Weak, s_Ec, s_Forever, s_BadCa,
+    static TC::Pair s_Ca, s_Signer, s_Impostor, s_Twin, s_Expired, s_NotYet, s_Tls, s_Weak, s_Ec, s_Forever, s_BadCa,
         s_BadCaSigner, s_Banned;
 };
 
 IsdocSamples::ScratchFolder* CsXmlDSignatureSignerTest::s_pScratch = nullptr;
 TC::Pair CsXmlDSignatureSignerTest::s_Ca, CsXmlDSignatureSignerTest::s_Signer, CsXmlDSignatureSignerTest::s_Impostor,
-    CsXmlDSignatureSignerTest::s_Expired, CsXmlDSignatureSignerTest::s_NotYet, CsXmlDSignatureSignerTest::s_Tls,
-    CsXmlDSignatureSignerTest::s_Weak, CsXmlDSignatureSignerTest::s_Ec, CsXmlDSignatureSignerTest::s_Forever,
-    CsXmlDSignatureSignerTest::s_BadCa, CsXmlDSignatureSignerTest::s_BadCaSigner, CsXmlDSignatureSignerTest::s_Banned;
+    CsXmlDSignatureSignerTest::s_Twin, CsXmlDSignatureSignerTest::s_Expired, CsXmlDSignatureSignerTest::s_NotYet,
+    CsXmlDSignatureSignerTest::s_Tls, CsXmlDSignatureSignerTest::s_Weak, CsXmlDSignatureSignerTest::s_Ec,
+    CsXmlDSignatureSignerTest::s_Forever, CsXmlDSignatureSignerTest::s_BadCa, CsXmlDSignatureSignerTest::s_BadCaSigner,
+    CsXmlDSignatureSignerTest::s_Banned;
 
 TEST_F(CsXmlDSignatureSignerTest, SignerStateChainAndReasonForEachCertificateAndLayout)
 {
@@ -208,6 +211,18 @@ TEST_F(CsXmlDSignatureSignerTest, SignerStateChainAndReasonForEachCertificateAnd
         {"impostor's signature beside the genuine certificate",
          Signed(s_Impostor, "<X509Data>" + CertElement(s_Signer) + CertElement(s_Impostor) + "</X509Data>"), VR::Valid,
          CsCertInfo::ChainUntrusted, CsCertInfo::TrustReasonNoTrustedRoot, "CN=Velmora Signer", 0, false},
+        // Both keys verify: the certificate whose chain is trusted is the signer's, wherever it stands.
+        {"a self-signed twin of the signer's key first, then the genuine certificate",
+         Signed(s_Signer, "<X509Data>" + CertElement(s_Twin) + CertElement(s_Signer) + "</X509Data>"), VR::Valid,
+         CsCertInfo::ChainTrusted, CsCertInfo::TrustReasonNone, "CN=Velmora Signer", 0, false},
+        {"the genuine certificate first, then the twin",
+         Signed(s_Signer, "<X509Data>" + CertElement(s_Signer) + CertElement(s_Twin) + "</X509Data>"), VR::Valid,
+         CsCertInfo::ChainTrusted, CsCertInfo::TrustReasonNone, "CN=Velmora Signer", 0, false},
+        {"the twin and its authority in one X509Data, the genuine certificate in another",
+         Signed(s_Signer, "<X509Data>" + CertElement(s_Twin) + CertElement(s_Ca) + "</X509Data>" + signerData),
+         VR::Valid, CsCertInfo::ChainTrusted, CsCertInfo::TrustReasonNone, "CN=Velmora Signer", 0, false},
+        {"the twin alone", Signed(s_Signer, "<X509Data>" + CertElement(s_Twin) + "</X509Data>"), VR::Valid,
+         CsCertInfo::ChainUntrusted, CsCertInfo::TrustReasonNoTrustedRoot, "CN=Velmora Twin", 0},
         {"expired signer", Signed(s_Expired, "<X509Data>" + CertElement(s_Expired) + "</X509Data>"),
          VR::ValidCertificateExpired, CsCertInfo::ChainUntrusted, CsCertInfo::TrustReasonChainInvalid,
          "CN=Velmora Expired", 0},
