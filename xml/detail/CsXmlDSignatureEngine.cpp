@@ -58,12 +58,6 @@ bool NamespacesWithinBound(Checks* checks)
     return checks->iNamespaces <= CsXmlDSignaturePolicy::MAX_INCLUSIVE_NAMESPACES;
 }
 
-int Refuse(Checks* checks)
-{
-    ++checks->iRefused;
-    return -1;
-}
-
 // The kind of the reference whose chain this is, counted; false when its URI, its origin or its number is not one the
 // table allows.
 bool ReferenceKindOf(xmlSecTransformCtxPtr ctx, Checks* checks, Forms::ReferenceKind& kind)
@@ -107,7 +101,7 @@ int CheckReferenceChain(xmlSecTransformCtxPtr ctx)
     Forms::ReferenceKind kind = Forms::KindWholeDocument;
     if (checks == nullptr || !ReferenceKindOf(ctx, checks, kind))
     {
-        return checks != nullptr ? Refuse(checks) : -1;
+        return -1;
     }
     const unsigned allowed = Forms::StepsOf(kind);
     int last = Forms::StepNone;
@@ -121,7 +115,7 @@ int CheckReferenceChain(xmlSecTransformCtxPtr ctx)
                 (allowed & 1u << algorithm->eStep) == 0 || algorithm->eStep <= last ||
                 (Forms::IsExclusive(algorithm) && !Forms::IsAcceptedPrefixList(transform->hereNode)))
             {
-                return Refuse(checks);
+                return -1;
             }
             last = algorithm->eStep;
             inclusive = inclusive || (Forms::IsCanonicalization(algorithm) && !Forms::IsExclusive(algorithm));
@@ -144,11 +138,11 @@ int CheckReferenceChain(xmlSecTransformCtxPtr ctx)
         {
             continue;
         }
-        return Refuse(checks);
+        return -1;
     }
     if (inclusive && !NamespacesWithinBound(checks))
     {
-        return Refuse(checks);
+        return -1;
     }
     return 0;
 }
@@ -170,19 +164,19 @@ int CheckSignedInfoChain(xmlSecTransformCtxPtr ctx)
         {
             if (Forms::IsExclusive(algorithm) && !Forms::IsAcceptedPrefixList(transform->hereNode))
             {
-                return Refuse(checks);
+                return -1;
             }
             inclusive = inclusive || !Forms::IsExclusive(algorithm);
             continue;
         }
         if ((uses & Forms::UseSignatureMethod) == 0 && transform->id != xmlSecTransformMemBufId)
         {
-            return Refuse(checks);
+            return -1;
         }
     }
     if (inclusive && !NamespacesWithinBound(checks))
     {
-        return Refuse(checks);
+        return -1;
     }
     return 0;
 }

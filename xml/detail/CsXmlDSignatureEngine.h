@@ -26,8 +26,6 @@ struct Checks
     int iElements = 0;
     // The most namespace declarations in scope at one element; -1 until counted.
     int iNamespaces = -1;
-    // Chains the checks refused.
-    int iRefused = 0;
 };
 
 // The table's transforms enabled for SignedInfo (canonicalisations, signature methods) and for references
