@@ -307,22 +307,28 @@ ReferenceSpec& Properties(FormSpec& f, Generator& g)
     return f.lstReferences.front();
 }
 
-// A PrefixList outside the table: too long, a repeat, or an entry that is not a prefix.
-std::string RefusedPrefixList(Generator& g)
+// An InclusiveNamespaces element outside the table: its PrefixList too long, with a repeat or an entry that is not a
+// prefix, read from an attribute of another namespace (as xmlsec reads it), or followed by another element.
+std::string RefusedInclusive(Generator& g)
 {
-    switch (g.Below(4))
+    switch (g.Below(6))
     {
     case 0:
-        return g.PrefixList(9 + g.Below(40));
+        return PrefixListElement(g.PrefixList(9 + g.Below(40)));
     case 1:
     {
         const std::string list = g.PrefixList(1 + g.Below(6));
-        return list + " " + list.substr(0, list.find(' '));
+        return PrefixListElement(list + " " + list.substr(0, list.find(' ')));
     }
     case 2:
-        return g.PrefixList(g.Below(4)) + (g.Chance(50) ? " 1x" : " a:b");
+        return PrefixListElement(g.PrefixList(g.Below(4)) + (g.Chance(50) ? " 1x" : " a:b"));
+    case 3:
+        return PrefixListElement("ext  ds");
+    case 4:
+        return "<ec:InclusiveNamespaces xmlns:ec=\"http://www.w3.org/2001/10/xml-exc-c14n#\" ec:PrefixList=\"" +
+               g.PrefixList(9 + g.Below(40)) + "\"/>";
     default:
-        return "ext  ds";
+        return PrefixListElement(g.PrefixList(g.Below(4))) + "<ds:Object/>";
     }
 }
 
@@ -351,14 +357,13 @@ std::vector<Mutation> Mutations()
                                                     "http://www.w3.org/2002/06/xmldsig-filter2", "urn:none", ""};
              f.bOtherC14N = true;
              f.strC14NUri = g.Pick(uris);
-             f.bHasPrefixList = false;
+             f.strInclusive.clear();
          }},
         {"SignedInfo's exclusive canonicalisation with a refused PrefixList", VR::ReasonPrefixList, EngineRefuses,
          [](FormSpec& f, Generator& g)
          {
              f.iC14N = 4 + g.Below(2);
-             f.bHasPrefixList = true;
-             f.strPrefixList = RefusedPrefixList(g);
+             f.strInclusive = RefusedInclusive(g);
          }},
         {"a signature method off the table", VR::ReasonAlgorithm, EngineRefuses,
          [](FormSpec& f, Generator& g)
@@ -430,8 +435,7 @@ std::vector<Mutation> Mutations()
              TransformSpec t;
              t.eKind = TCanonical;
              t.iC14N = 4 + g.Below(2);
-             t.bHasPrefixList = true;
-             t.strPrefixList = RefusedPrefixList(g);
+             t.strInclusive = RefusedInclusive(g);
              if (!r.lstTransforms.empty() && r.lstTransforms.back().eKind == TCanonical)
              {
                  r.lstTransforms.back() = t;
@@ -469,7 +473,7 @@ std::vector<Mutation> Mutations()
              for (int i = 0; i < copies; ++i)
              {
                  r.lstTransforms.push_back(g.Canonical());
-                 r.lstTransforms.back().bHasPrefixList = false;
+                 r.lstTransforms.back().strInclusive.clear();
              }
              r.bHasTransforms = true;
          }},
@@ -614,8 +618,7 @@ TEST_F(CsXmlDSignatureFormsTest, ShapesThatOnceCostMinutesEndNotVerifiedWithThei
         {
             TransformSpec t = Step(TCanonical);
             t.iC14N = 4;
-            t.bHasPrefixList = true;
-            t.strPrefixList = list;
+            t.strInclusive = PrefixListElement(list);
             f.lstReferences.front().lstTransforms.push_back(t);
         };
     };
@@ -666,11 +669,21 @@ TEST_F(CsXmlDSignatureFormsTest, ShapesThatOnceCostMinutesEndNotVerifiedWithThei
          VR::ReasonPrefixList},
         {"10,000 undeclared prefixes", exclusiveOnTheDocument(Numbered("u", 10000, " ")), VR::ReasonPrefixList},
         {"#default 10,000 times", exclusiveOnTheDocument(Repeated("#default ", 10000)), VR::ReasonPrefixList},
+        {"10,000 undeclared prefixes in a PrefixList attribute of another namespace",
+         [](FormSpec& f)
+         {
+             TransformSpec t = Step(TCanonical);
+             t.iC14N = 4;
+             t.strInclusive = "<ec:InclusiveNamespaces xmlns:ec=\"http://www.w3.org/2001/10/xml-exc-c14n#\" "
+                              "ec:PrefixList=\"" +
+                              Numbered("u", 10000, " ") + "\"/>";
+             f.lstReferences.front().lstTransforms.push_back(t);
+         },
+         VR::ReasonPrefixList},
         {"100,000 prefixes on SignedInfo's canonicalisation, two certificates",
          [](FormSpec& f)
          {
-             f.bHasPrefixList = true;
-             f.strPrefixList = Numbered("s", 100000, " ");
+             f.strInclusive = PrefixListElement(Numbered("s", 100000, " "));
              f.iCertificates = 2;
              f.iSignerAt = 1;
          },

@@ -60,8 +60,8 @@ struct TransformSpec
 {
     TransformKind eKind = TEnveloped;
     int iC14N = 0;
-    bool bHasPrefixList = false;
-    std::string strPrefixList;
+    // The InclusiveNamespaces element as written (empty for none).
+    std::string strInclusive;
 };
 
 inline TransformSpec Step(TransformKind kind)
@@ -89,8 +89,8 @@ struct FormSpec
     // A URI off the table in its place.
     bool bOtherC14N = false;
     std::string strC14NUri;
-    bool bHasPrefixList = false;
-    std::string strPrefixList;
+    // The InclusiveNamespaces element as written (empty for none).
+    std::string strInclusive;
     std::string strMethod = kMethods[2];
     std::vector<ReferenceSpec> lstReferences;
     bool bSignedProperties = false;
@@ -133,8 +133,7 @@ inline std::string TransformText(const TransformSpec& t)
                "\">count(ancestor-or-self::dsig:Signature | here()/ancestor::dsig:Signature[1]) &gt; "
                "count(ancestor-or-self::dsig:Signature)</ds:XPath></ds:Transform>";
     case TCanonical:
-        return open + kCanonical[t.iC14N] + "\">" + (t.bHasPrefixList ? PrefixListElement(t.strPrefixList) : "") +
-               "</ds:Transform>";
+        return open + kCanonical[t.iC14N] + "\">" + t.strInclusive + "</ds:Transform>";
     case TXslt:
         return open +
                "http://www.w3.org/TR/1999/REC-xslt-19991116\"><xsl:stylesheet "
@@ -189,8 +188,8 @@ inline std::string SignatureText(const FormSpec& f, bool dummy)
 {
     std::string text = std::string("<ds:Signature xmlns:ds=\"") + kDsNs + "\" Id=\"sig1\"><ds:SignedInfo>";
     const std::string c14n = f.bOtherC14N ? f.strC14NUri : kCanonical[f.iC14N];
-    text += "<ds:CanonicalizationMethod" + Attribute("Algorithm", c14n) + ">" +
-            (f.bHasPrefixList ? PrefixListElement(f.strPrefixList) : "") + "</ds:CanonicalizationMethod>";
+    text += "<ds:CanonicalizationMethod" + Attribute("Algorithm", c14n) + ">" + f.strInclusive +
+            "</ds:CanonicalizationMethod>";
     text += "<ds:SignatureMethod" + Attribute("Algorithm", f.strMethod) + "/>";
     for (const ReferenceSpec& r : f.lstReferences)
     {
@@ -263,8 +262,7 @@ public:
         t.iC14N = Below(6);
         if (IsExclusive(t.iC14N) && Chance(50))
         {
-            t.bHasPrefixList = true;
-            t.strPrefixList = PrefixList(Below(9));
+            t.strInclusive = PrefixListElement(PrefixList(Below(9)));
         }
         return t;
     }
@@ -277,8 +275,7 @@ public:
         f.iC14N = Below(6);
         if (IsExclusive(f.iC14N) && Chance(40))
         {
-            f.bHasPrefixList = true;
-            f.strPrefixList = PrefixList(Below(9));
+            f.strInclusive = PrefixListElement(PrefixList(Below(9)));
         }
         f.strMethod = kMethods[Below(5)];
         ReferenceSpec whole;

@@ -79,9 +79,10 @@ xmlNode* FirstElementChild(xmlNode* parent)
     return nullptr;
 }
 
+// Read as xmlsec reads it: the first attribute of that local name, whatever its namespace.
 std::string AlgorithmOf(xmlNode* node)
 {
-    xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>("Algorithm"));
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>("Algorithm"));
     std::string text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
     xmlFree(value);
     return text;
@@ -144,13 +145,25 @@ bool IsBareNameReference(const char* uri)
 
 bool IsAcceptedPrefixList(_xmlNode* canonicalization)
 {
-    // xmlsec reads the first element child only, and refuses anything after it.
+    // xmlsec takes an InclusiveNamespaces element as the first element child and refuses anything else; it reads the
+    // list from the first attribute named PrefixList, whatever its namespace.
     xmlNode* inclusive = FirstElementChild(canonicalization);
-    if (!IsElement(inclusive, EXCLUSIVE_NAMESPACE, "InclusiveNamespaces"))
+    if (inclusive == nullptr)
     {
         return true;
     }
-    xmlChar* value = xmlGetNoNsProp(inclusive, reinterpret_cast<const xmlChar*>("PrefixList"));
+    if (!IsElement(inclusive, EXCLUSIVE_NAMESPACE, "InclusiveNamespaces"))
+    {
+        return false;
+    }
+    for (xmlNode* next = inclusive->next; next != nullptr; next = next->next)
+    {
+        if (next->type == XML_ELEMENT_NODE)
+        {
+            return false;
+        }
+    }
+    xmlChar* value = xmlGetProp(inclusive, reinterpret_cast<const xmlChar*>("PrefixList"));
     const std::string list = value != nullptr ? reinterpret_cast<const char*>(value) : "";
     xmlFree(value);
     std::set<std::string> seen;

@@ -42,10 +42,11 @@ xmlNode* FirstDsigChild(xmlNode* parent, const char* name)
     return nullptr;
 }
 
-// The attribute's value; has is false when the attribute is missing.
+// The attribute's value; has is false when the attribute is missing. Read as xmlsec reads Algorithm, URI and Type:
+// the first attribute of that local name, whatever its namespace.
 std::string Attribute(xmlNode* node, const char* name, bool& has)
 {
-    xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
     has = value != nullptr;
     std::string text = has ? reinterpret_cast<const char*>(value) : "";
     xmlFree(value);
