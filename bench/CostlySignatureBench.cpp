@@ -24,10 +24,12 @@ constexpr const char* kDsNs = "http://www.w3.org/2000/09/xmldsig#";
 constexpr const char* kSha256 = "http://www.w3.org/2001/04/xmlenc#sha256";
 constexpr const char* kExclusive = "http://www.w3.org/2001/10/xml-exc-c14n#";
 constexpr const char* kInclusive = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
-constexpr const char* kEnveloped = "<ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>";
-constexpr const char* kFilter = "<ds:Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xpath-19991116\"><ds:XPath "
-                                "xmlns:dsig=\"http://www.w3.org/2000/09/xmldsig#\">not(ancestor-or-self::dsig:Signature)"
-                                "</ds:XPath></ds:Transform>";
+constexpr const char* kEnveloped =
+    "<ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>";
+constexpr const char* kFilter =
+    "<ds:Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xpath-19991116\"><ds:XPath "
+    "xmlns:dsig=\"http://www.w3.org/2000/09/xmldsig#\">not(ancestor-or-self::dsig:Signature)"
+    "</ds:XPath></ds:Transform>";
 constexpr const char* kSignedPropertiesType = "http://uri.etsi.org/01903#SignedProperties";
 constexpr const char* kStringRange = "#xpointer(string-range(//*,&apos;a&apos;))";
 constexpr const char* kQuartic = "#xpointer(//*[count(//*[count(//*[count(//*)&gt;0])&gt;0])&gt;0])";
@@ -78,7 +80,8 @@ std::string Numbered(const std::string& prefix, int count)
 
 std::string Reference(const std::string& attributes, const std::string& transforms)
 {
-    return "<ds:Reference" + attributes + ">" + (transforms.empty() ? "" : "<ds:Transforms>" + transforms + "</ds:Transforms>") +
+    return "<ds:Reference" + attributes + ">" +
+           (transforms.empty() ? "" : "<ds:Transforms>" + transforms + "</ds:Transforms>") +
            "<ds:DigestMethod Algorithm=\"" + kSha256 +
            "\"/><ds:DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=</ds:DigestValue></ds:Reference>";
 }
@@ -93,7 +96,8 @@ std::string Canonicalization(const char* algorithm, const std::string& prefixLis
     return std::string("Algorithm=\"") + algorithm + "\">" +
            (prefixList.empty() ? ""
                                : "<ec:InclusiveNamespaces xmlns:ec=\"http://www.w3.org/2001/10/xml-exc-c14n#\" "
-                                 "PrefixList=\"" + prefixList + "\"/>");
+                                 "PrefixList=\"" +
+                                     prefixList + "\"/>");
 }
 
 struct Shape
@@ -129,6 +133,23 @@ std::string StandIn(const std::string& uri)
     return "<ds:Object><ds:Stand Id=\"" + uri.substr(1) + "\"/></ds:Object>";
 }
 
+// XAdES signed properties with that many data object descriptions of some 800 bytes each.
+std::string SignedProperties(int descriptions)
+{
+    std::string objects;
+    for (int i = 0; i < descriptions; ++i)
+    {
+        objects += "<xades:DataObjectFormat ObjectReference=\"#r" + std::to_string(i) + "\"><xades:Description>" +
+                   std::string(760, 'a' + static_cast<char>(i % 26)) + "</xades:Description></xades:DataObjectFormat>";
+    }
+    return "<ds:Object><xades:QualifyingProperties xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\">"
+           "<xades:SignedProperties Id=\"props\"><xades:SignedSignatureProperties><xades:SigningTime>"
+           "2024-02-01T10:00:00Z</xades:SigningTime></xades:SignedSignatureProperties>"
+           "<xades:SignedDataObjectProperties>" +
+           objects +
+           "</xades:SignedDataObjectProperties></xades:SignedProperties></xades:QualifyingProperties></ds:Object>";
+}
+
 std::map<std::string, Shape> Shapes()
 {
     std::map<std::string, Shape> shapes;
@@ -136,8 +157,8 @@ std::map<std::string, Shape> Shapes()
     Shape& manifest = shapes["ManifestXPointerStringRange"];
     manifest.iLines = 1;
     manifest.strReferences = enveloped;
-    manifest.strObjects =
-        "<ds:Object><ds:Manifest>" + Reference(std::string(" URI=\"") + kStringRange + "\"", "") + "</ds:Manifest></ds:Object>";
+    manifest.strObjects = "<ds:Object><ds:Manifest>" + Reference(std::string(" URI=\"") + kStringRange + "\"", "") +
+                          "</ds:Manifest></ds:Object>";
     Shape& typed = shapes["XadesTypedXPointerStringRange"];
     typed.iLines = 1;
     typed.strReferences =
@@ -149,15 +170,14 @@ std::map<std::string, Shape> Shapes()
         Reference(std::string(" URI=\"") + kQuartic + "\" Type=\"" + kSignedPropertiesType + "\"", "") + enveloped;
     quartic.strObjects = StandIn(kQuartic);
     Shape& canonical = shapes["SignedProperties2000Canonicalizations"];
-    canonical.iLines = 1150;
+    canonical.iLines = 1;
     canonical.strReferences =
         Reference(std::string(" URI=\"#props\" Type=\"") + kSignedPropertiesType + "\"",
                   Repeated(std::string("<ds:Transform ") + Canonicalization(kExclusive) + "</ds:Transform>", 2000)) +
         enveloped;
-    canonical.strObjects = "<ds:Object><xades:QualifyingProperties xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\">"
-                           "<xades:SignedProperties Id=\"props\"><xades:SignedSignatureProperties><xades:SigningTime>"
-                           "2024-02-01T10:00:00Z</xades:SigningTime></xades:SignedSignatureProperties>"
-                           "</xades:SignedProperties></xades:QualifyingProperties></ds:Object>";
+    // Signed properties of a megabyte (descriptions of the data objects), which every canonicalisation renders and the
+    // parser between two of them reads anew.
+    canonical.strObjects = SignedProperties(1200);
     shapes["Enveloped1000Times"].strReferences = WholeDocument(Repeated(kEnveloped, 1000));
     shapes["IsdocFilter1000Times"].strReferences = WholeDocument(kEnveloped + Repeated(kFilter, 1000));
     for (const int count : {10000, 100000})
@@ -176,11 +196,11 @@ std::map<std::string, Shape> Shapes()
     declared.strReferences = exclusiveList(Numbered("p", 250));
     for (int i = 0; i < 250; ++i)
     {
-        declared.strRootDeclarations += " xmlns:p" + std::to_string(i) + "=\"urn:example:unused:" + std::to_string(i) + "\"";
+        declared.strRootDeclarations +=
+            " xmlns:p" + std::to_string(i) + "=\"urn:example:unused:" + std::to_string(i) + "\"";
     }
     shapes["PrefixList10000Undeclared"].strReferences = exclusiveList(Numbered("u", 10000));
-    shapes["PrefixListDefault10000Times"].strReferences =
-        exclusiveList(Repeated("#default ", 9999) + "#default");
+    shapes["PrefixListDefault10000Times"].strReferences = exclusiveList(Repeated("#default ", 9999) + "#default");
     Shape& signedInfo = shapes["SignedInfoPrefixList100000TwoCertificates"];
     signedInfo.strSignedInfoC14N = Canonicalization(kExclusive, Numbered("s", 100000));
     signedInfo.strReferences = exclusiveList("");
@@ -198,8 +218,9 @@ std::map<std::string, Shape> Shapes()
     Shape& references = shapes["SignedProperties16000References1000Lines"];
     references.iLines = 1000;
     references.strReferences =
-        enveloped + Repeated(Reference(std::string(" URI=\"#props\" Type=\"") + kSignedPropertiesType + "\"", ""), 16000);
-    references.strObjects = canonical.strObjects;
+        enveloped +
+        Repeated(Reference(std::string(" URI=\"#props\" Type=\"") + kSignedPropertiesType + "\"", ""), 16000);
+    references.strObjects = SignedProperties(0);
     return shapes;
 }
 
@@ -236,8 +257,8 @@ const std::string& File(const std::string& name)
         for (const auto& [shapeName, shape] : shapes)
         {
             const std::string path = BenchTools::ScratchFolder() + "/shape-" + shapeName + ".isdoc";
-            BenchTools::WriteFile(path, Document(shape, shape.iCertificates > 1 ? certificates[1] + certificates[0]
-                                                                                  : certificates[0]));
+            BenchTools::WriteFile(
+                path, Document(shape, shape.iCertificates > 1 ? certificates[1] + certificates[0] : certificates[0]));
             result[shapeName] = path;
         }
         return result;
@@ -273,7 +294,8 @@ const bool g_Registered = []
 {
     for (const char* name : kShapeNames)
     {
-        benchmark::RegisterBenchmark(("BM_SignatureShape/" + std::string(name)).c_str(), BM_SignatureShape, std::string(name))
+        benchmark::RegisterBenchmark(("BM_SignatureShape/" + std::string(name)).c_str(), BM_SignatureShape,
+                                     std::string(name))
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
     }

@@ -191,11 +191,13 @@ std::vector<Figures> Measure(const std::string& file, const std::vector<Side>& s
             seconds.push_back(run.dSeconds);
             f.nPeakKiB = std::max(f.nPeakKiB, run.nPeakKiB);
             f.bOverLimit = f.bOverLimit || run.bOverLimit;
+            f.iRunsOverLimit += run.bOverLimit ? 1 : 0;
             f.bRan = f.bRan && run.bRan;
             f.iState = run.iState;
             f.iReason = run.iReason;
             f.strLibrary = run.strLibrary;
         }
+        f.lstSeconds = seconds;
         f.dSeconds = BenchTools::Median(seconds);
     }
     return figures;
@@ -224,15 +226,23 @@ void Report(benchmark::State& state, const std::string& row, const std::vector<S
         state.counters[name + "_s"] = f.dSeconds;
         state.counters[name + "_peak_MiB"] = static_cast<double>(f.nPeakKiB) / 1024.0;
         state.counters[name + "_over_limit"] = f.bOverLimit ? 1 : 0;
-        line << "  " << name << " ";
+        line << "  " << name << " " << f.dSeconds << " s";
         if (f.bOverLimit)
         {
-            line << "over " << f.dSeconds << " s (peak at least " << f.nPeakKiB / 1024 << " MiB)";
+            // A run ended at the limit: its time and peak are at least what is shown.
+            line << " (" << f.iRunsOverLimit << " of " << f.lstSeconds.size() << " runs over "
+                 << EnvironmentNumber("VELMORA_BENCH_SIGNATURE_LIMIT", 60) << " s; runs";
+            for (double seconds : f.lstSeconds)
+            {
+                line << " " << seconds;
+            }
+            line << "), peak at least";
         }
         else
         {
-            line << f.dSeconds << " s, " << f.nPeakKiB / 1024 << " MiB";
+            line << ",";
         }
+        line << " " << f.nPeakKiB / 1024 << " MiB";
         if (sides[i] != Xmlsec1 && f.iState != -99)
         {
             state.counters[name + "_state"] = f.iState;

@@ -26,12 +26,16 @@ struct Run
     std::string strLibrary;
 };
 
-// The figures of one command over its runs: the median time, the largest peak, the last verdict.
+// The figures of one command over its runs: the median time (a run ended at the limit counting as the limit), each
+// run's time, the largest peak, the last verdict.
 struct Figures
 {
     double dSeconds = 0;
+    std::vector<double> lstSeconds;
     long nPeakKiB = 0;
+    // Some run was ended at the limit.
     bool bOverLimit = false;
+    int iRunsOverLimit = 0;
     bool bRan = false;
     int iState = -99;
     int iReason = -1;
