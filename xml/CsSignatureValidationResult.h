@@ -74,7 +74,7 @@ public:
         // first that does).
         ReasonTransformOrder = 17,
         // An exclusive canonicalisation's InclusiveNamespaces PrefixList with more entries than
-        // CsXmlDSignatureForms::MAX_PREFIXES, a repeated one, or one that is not a prefix.
+        // CsXmlDSignatureForms::MAX_PREFIXES, a repeated one or one that is not a prefix, or another element beside it.
         ReasonPrefixList = 18,
         // The "all signatures" filter over a document with more ds:Signature elements than
         // CsXmlDSignatureForms::MAX_SIGNATURES.

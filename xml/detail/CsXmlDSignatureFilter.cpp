@@ -13,6 +13,8 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include <vector>
+
 namespace
 {
 struct FilterData
@@ -57,13 +59,13 @@ int Execute(xmlSecTransformPtr transform, int, xmlSecTransformCtxPtr)
     {
         // The node set finds a node among the excluded ones by a search through them, at every node of the document:
         // the policy's bound on their number holds here too.
-        if (CsXmlDSignaturePolicy::CountSignatures(doc, CsXmlDSignatureForms::MAX_SIGNATURES + 1) >
-            CsXmlDSignatureForms::MAX_SIGNATURES)
+        const std::vector<xmlNodePtr> all = CsXmlDSignaturePolicy::FindAllSignatures(doc);
+        if (all.size() > static_cast<std::size_t>(CsXmlDSignatureForms::MAX_SIGNATURES))
         {
             xmlXPathFreeNodeSet(excluded);
             return -1;
         }
-        for (xmlNodePtr signature : CsXmlDSignaturePolicy::FindAllSignatures(doc))
+        for (xmlNodePtr signature : all)
         {
             xmlXPathNodeSetAddUnique(excluded, signature);
         }

@@ -62,7 +62,7 @@ enum ReferenceKind
 // above the signed subtree. An ISDOC document declares one to six namespaces in all, so a list of every one of them
 // and #default has seven entries. libxml2 looks each listed prefix up at every element, through its ancestors and its
 // stack of rendered declarations, so the list's length multiplies the work at every element: 10,000 entries made a
-// 10,000-line invoice take 44 s. Eight keeps it within a few per cent of no list.
+// 10,000-line invoice take 44 s. Eight is room for every namespace of an ISDOC document and no more.
 constexpr int MAX_PREFIXES = 8;
 // The "all signatures" filter leaves every ds:Signature of the document out of the digest; libxml2's node sets find
 // a node among them by a search through the list, at every node of the document. A document signed by the
@@ -87,8 +87,9 @@ bool IsCanonicalization(const Algorithm* algorithm);
 // True for "#" followed by an XML NCName: the bare-name reference to an element by its Id (XML Signature 4.4.3.3),
 // the one same-document form besides URI="" that is dereferenced. XPointer, other schemes and a bare "#" are not.
 bool IsBareNameReference(const char* uri);
-// The PrefixList of an exclusive canonicalisation element (Transform or CanonicalizationMethod), split as xmlsec
-// splits it (at each blank): true when it is absent, or each entry is an NCName or #default, none repeats and there are
+// The InclusiveNamespaces of an exclusive canonicalisation element (Transform or CanonicalizationMethod), read as
+// xmlsec reads it (its only element child; the PrefixList attribute of any namespace, split at each blank): true when
+// there is none, or when nothing stands beside it and each entry is an NCName or #default, none repeats and there are
 // at most MAX_PREFIXES.
 bool IsAcceptedPrefixList(_xmlNode* canonicalization);
 
