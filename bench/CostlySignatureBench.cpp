@@ -1,54 +1,41 @@
 // SPDX-License-Identifier: MIT
-// Signed 1,000-line invoices of the shapes whose check once cost minutes, each verified from its file as the program
-// verifies a document (parse, policy, one verification), beside a valid signed invoice of the same size and beside
-// the xmlsec1 command where it does the same work. The shapes: 250 unused namespace declarations on the root under
-// inclusive canonicalisation (refused by the namespace bound), 16 certificates in X509Data with the signer's last
-// (one verification, its signer found over SignedInfo), and 16,000 references to XAdES signed properties (refused by
-// the reference bound before any is followed). Each should cost at most about the valid 10,000-line invoice's
-// complete load (LoadBench).
+// Signed invoices of the shapes whose signature check once cost minutes, gigabytes or never ended, each reported as
+// the program reports a document's signature (velmora_bench_signature: parse, policy, the signer's search, one
+// verification) in a fresh process, beside the tree before this one on the same file (SignatureRuns). Their values
+// are stand-ins: each shape cost what it cost before SignatureValue was ever looked at. Each should take at most the
+// valid signed 10,000-line invoice's report (SignatureBench) and at most 1.15 GB.
 #include "BenchTools.h"
 #include "InvoiceGenerator.h"
-#include "xml/CsLibXml2Layer.h"
-#include "xml/CsXmlDSignature.h"
+#include "SignatureRuns.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
-#include <openssl/pem.h>
 #include <openssl/x509.h>
 
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace
 {
-constexpr int LINE_COUNT = 1000;
-constexpr const char* kInclusive = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
-constexpr const char* kExclusive = "http://www.w3.org/2001/10/xml-exc-c14n#";
+constexpr const char* kDsNs = "http://www.w3.org/2000/09/xmldsig#";
 constexpr const char* kSha256 = "http://www.w3.org/2001/04/xmlenc#sha256";
+constexpr const char* kExclusive = "http://www.w3.org/2001/10/xml-exc-c14n#";
+constexpr const char* kInclusive = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+constexpr const char* kEnveloped =
+    "<ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>";
+constexpr const char* kFilter =
+    "<ds:Transform Algorithm=\"http://www.w3.org/TR/1999/REC-xpath-19991116\"><ds:XPath "
+    "xmlns:dsig=\"http://www.w3.org/2000/09/xmldsig#\">not(ancestor-or-self::dsig:Signature)"
+    "</ds:XPath></ds:Transform>";
+constexpr const char* kSignedPropertiesType = "http://uri.etsi.org/01903#SignedProperties";
+constexpr const char* kStringRange = "#xpointer(string-range(//*,&apos;a&apos;))";
+constexpr const char* kQuartic = "#xpointer(//*[count(//*[count(//*[count(//*)&gt;0])&gt;0])&gt;0])";
 
-struct Signer
-{
-    std::string strKeyPem;
-    std::string strCertPem;
-    std::string strCertBase64;
-};
-
-std::string BioText(BIO* bio)
-{
-    char* data = nullptr;
-    const long length = BIO_get_mem_data(bio, &data);
-    std::string text(data, static_cast<std::size_t>(length));
-    BIO_free(bio);
-    return text;
-}
-
-// A self-signed RSA certificate of its own key.
-Signer MakeSigner(const char* name)
+// A self-signed certificate of a fresh RSA key, as its Base64 DER text.
+std::string Certificate(const char* name)
 {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_RSA_gen(2048), &EVP_PKEY_free);
     std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
@@ -61,217 +48,257 @@ Signer MakeSigner(const char* name)
     X509_set_issuer_name(cert.get(), X509_get_subject_name(cert.get()));
     X509_set_pubkey(cert.get(), key.get());
     X509_sign(cert.get(), key.get(), EVP_sha256());
-    Signer signer;
-    BIO* keyBio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(keyBio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    signer.strKeyPem = BioText(keyBio);
-    BIO* certBio = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(certBio, cert.get());
-    signer.strCertPem = BioText(certBio);
-    std::istringstream lines(signer.strCertPem);
-    for (std::string line; std::getline(lines, line);)
+    unsigned char* der = nullptr;
+    const int length = i2d_X509(cert.get(), &der);
+    std::string base64(4 * ((static_cast<std::size_t>(length) + 2) / 3) + 1, '\0');
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()), der, length);
+    OPENSSL_free(der);
+    base64.resize(static_cast<std::size_t>(written));
+    return "<ds:X509Certificate>" + base64 + "</ds:X509Certificate>";
+}
+
+std::string Repeated(const std::string& text, int count)
+{
+    std::string result;
+    result.reserve(text.size() * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
     {
-        if (line.find("-----") == std::string::npos)
-        {
-            signer.strCertBase64 += line;
-        }
+        result += text;
     }
-    return signer;
+    return result;
 }
 
-std::string Certificate(const Signer& signer)
+std::string Numbered(const std::string& prefix, int count)
 {
-    return "<ds:X509Certificate>" + signer.strCertBase64 + "</ds:X509Certificate>";
-}
-
-// The invoice with an enveloped signature template under the canonicalisation given (for SignedInfo and the
-// reference alike), and extra namespace declarations on its root.
-std::string Template(const char* c14n, int extraNamespaces)
-{
-    std::string text = InvoiceGenerator::Make602(LINE_COUNT);
-    std::string declarations;
-    for (int i = 0; i < extraNamespaces; ++i)
+    std::string result;
+    for (int i = 0; i < count; ++i)
     {
-        declarations += " xmlns:u" + std::to_string(i) + "=\"urn:example:unused:" + std::to_string(i) + "\"";
+        result += (i > 0 ? " " : "") + prefix + std::to_string(i);
     }
-    text.insert(text.find("<Invoice") + std::string("<Invoice").size(), declarations);
-    const std::string signature =
-        std::string("<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"><ds:SignedInfo>") +
-        "<ds:CanonicalizationMethod Algorithm=\"" + c14n + "\"/>" +
-        "<ds:SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/>" +
-        "<ds:Reference URI=\"\"><ds:Transforms>" +
-        "<ds:Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>" +
-        "<ds:Transform Algorithm=\"" + c14n + "\"/></ds:Transforms><ds:DigestMethod Algorithm=\"" + kSha256 +
-        "\"/><ds:DigestValue/></ds:Reference></ds:SignedInfo><ds:SignatureValue/></ds:Signature>";
-    text.insert(text.rfind("</Invoice>"), signature);
-    return text;
+    return result;
 }
 
-std::string ReadFile(const std::string& path)
+std::string Reference(const std::string& attributes, const std::string& transforms)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return "<ds:Reference" + attributes + ">" +
+           (transforms.empty() ? "" : "<ds:Transforms>" + transforms + "</ds:Transforms>") +
+           "<ds:DigestMethod Algorithm=\"" + kSha256 +
+           "\"/><ds:DigestValue>AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=</ds:DigestValue></ds:Reference>";
 }
 
-// The template signed by xmlsec1 with the signer's key, then KeyInfo (unsigned) put in with the certificates.
-std::string SignWithXmlsec1(const Signer& signer, const std::string& xml, const std::string& certificates)
+std::string WholeDocument(const std::string& transforms)
 {
-    const std::string folder = BenchTools::ScratchFolder();
-    BenchTools::WriteFile(folder + "/costly-key.pem", signer.strKeyPem);
-    BenchTools::WriteFile(folder + "/costly-template.xml", xml);
-    const std::string out = folder + "/costly-signed.xml";
-    std::filesystem::remove(out);
-    if (BenchTools::RunTool({"xmlsec1", "--sign", "--privkey-pem", folder + "/costly-key.pem", "--output", out,
-                             folder + "/costly-template.xml"})
-            .iExitCode != 0)
-    {
-        throw std::runtime_error("xmlsec1 could not sign the benchmark invoice");
-    }
-    std::string text = ReadFile(out);
-    const std::string close = "</ds:SignatureValue>";
-    text.insert(text.find(close) + close.size(),
-                "<ds:KeyInfo><ds:X509Data>" + certificates + "</ds:X509Data></ds:KeyInfo>");
-    return text;
+    return Reference(" URI=\"\"", transforms);
 }
 
-struct Shapes
+std::string Canonicalization(const char* algorithm, const std::string& prefixList = std::string())
 {
-    std::string strValid;
-    std::string strNamespaces;
-    std::string strCertificates;
+    return std::string("Algorithm=\"") + algorithm + "\">" +
+           (prefixList.empty() ? ""
+                               : "<ec:InclusiveNamespaces xmlns:ec=\"http://www.w3.org/2001/10/xml-exc-c14n#\" "
+                                 "PrefixList=\"" +
+                                     prefixList + "\"/>");
+}
+
+struct Shape
+{
+    int iLines = 10000;
+    std::string strSignedInfoC14N = Canonicalization(kExclusive);
     std::string strReferences;
-    std::string strSignerPem;
+    std::string strObjects;
+    int iCertificates = 1;
+    // Declarations put on the root element, and what follows the signature there.
+    std::string strRootDeclarations;
+    std::string strAfter;
 };
 
-const Shapes& Files()
+std::string Document(const Shape& shape, const std::string& certificates)
 {
-    static const Shapes shapes = []
+    std::string text = InvoiceGenerator::Make602(shape.iLines);
+    text.insert(text.find("<Invoice") + 8, shape.strRootDeclarations);
+    const std::string signature = std::string("<ds:Signature xmlns:ds=\"") + kDsNs +
+                                  "\"><ds:SignedInfo><ds:CanonicalizationMethod " + shape.strSignedInfoC14N +
+                                  "</ds:CanonicalizationMethod><ds:SignatureMethod "
+                                  "Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/>" +
+                                  shape.strReferences + "</ds:SignedInfo><ds:SignatureValue>AAAA</ds:SignatureValue>" +
+                                  "<ds:KeyInfo><ds:X509Data>" + certificates + "</ds:X509Data></ds:KeyInfo>" +
+                                  shape.strObjects + "</ds:Signature>";
+    text.insert(text.rfind("</Invoice>"), signature + shape.strAfter);
+    return text;
+}
+
+// An element of the signature that carries the URI's fragment as its Id, as the old signed-properties check wanted.
+std::string StandIn(const std::string& uri)
+{
+    return "<ds:Object><ds:Stand Id=\"" + uri.substr(1) + "\"/></ds:Object>";
+}
+
+// XAdES signed properties with that many data object descriptions of some 800 bytes each.
+std::string SignedProperties(int descriptions)
+{
+    std::string objects;
+    for (int i = 0; i < descriptions; ++i)
     {
-        const std::string folder = BenchTools::ScratchFolder();
-        Shapes result;
-        const Signer signer = MakeSigner("Costly Shapes Signer");
-        result.strSignerPem = folder + "/costly-signer.pem";
-        BenchTools::WriteFile(result.strSignerPem, signer.strCertPem);
-        const std::string own = Certificate(signer);
+        objects += "<xades:DataObjectFormat ObjectReference=\"#r" + std::to_string(i) + "\"><xades:Description>" +
+                   std::string(760, 'a' + static_cast<char>(i % 26)) + "</xades:Description></xades:DataObjectFormat>";
+    }
+    return "<ds:Object><xades:QualifyingProperties xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\">"
+           "<xades:SignedProperties Id=\"props\"><xades:SignedSignatureProperties><xades:SigningTime>"
+           "2024-02-01T10:00:00Z</xades:SigningTime></xades:SignedSignatureProperties>"
+           "<xades:SignedDataObjectProperties>" +
+           objects +
+           "</xades:SignedDataObjectProperties></xades:SignedProperties></xades:QualifyingProperties></ds:Object>";
+}
 
-        result.strValid = folder + "/signed-1000-incl-c14n.isdoc";
-        BenchTools::WriteFile(result.strValid, SignWithXmlsec1(signer, Template(kInclusive, 0), own));
-
-        result.strNamespaces = folder + "/signed-1000-incl-c14n-250-namespaces.isdoc";
-        BenchTools::WriteFile(result.strNamespaces, SignWithXmlsec1(signer, Template(kInclusive, 250), own));
-
-        // Fifteen certificates of other keys before the signer's.
-        std::string certificates;
-        for (int i = 0; i < 15; ++i)
-        {
-            certificates += Certificate(MakeSigner(("Costly Shapes Other " + std::to_string(i)).c_str()));
-        }
-        result.strCertificates = folder + "/signed-1000-16-certificates.isdoc";
-        BenchTools::WriteFile(result.strCertificates,
-                              SignWithXmlsec1(signer, Template(kExclusive, 0), certificates + own));
-
-        // 16,000 references to the signature's own signed properties, put into the signed SignedInfo (3 MB): the
-        // engine, once it ran, digested each before it looked at SignatureValue.
-        std::string references = SignWithXmlsec1(signer, Template(kExclusive, 0), own);
-        std::string added;
-        for (int i = 0; i < 16000; ++i)
-        {
-            added += std::string("<ds:Reference URI=\"#props\" Type=\"http://uri.etsi.org/01903#SignedProperties\">") +
-                     "<ds:DigestMethod Algorithm=\"" + kSha256 + "\"/><ds:DigestValue>AAAA</ds:DigestValue>" +
-                     "</ds:Reference>";
-        }
-        references.insert(references.find("</ds:SignedInfo>"), added);
-        references.insert(references.find("</ds:Signature>"),
-                          "<ds:Object><xades:SignedProperties xmlns:xades=\"http://uri.etsi.org/01903/v1.3.2#\" "
-                          "Id=\"props\"/></ds:Object>");
-        result.strReferences = folder + "/signed-1000-16000-references.isdoc";
-        BenchTools::WriteFile(result.strReferences, references);
-        return result;
-    }();
+std::map<std::string, Shape> Shapes()
+{
+    std::map<std::string, Shape> shapes;
+    const std::string enveloped = WholeDocument(kEnveloped);
+    Shape& manifest = shapes["ManifestXPointerStringRange"];
+    manifest.iLines = 1;
+    manifest.strReferences = enveloped;
+    manifest.strObjects = "<ds:Object><ds:Manifest>" + Reference(std::string(" URI=\"") + kStringRange + "\"", "") +
+                          "</ds:Manifest></ds:Object>";
+    Shape& typed = shapes["XadesTypedXPointerStringRange"];
+    typed.iLines = 1;
+    typed.strReferences =
+        Reference(std::string(" URI=\"") + kStringRange + "\" Type=\"" + kSignedPropertiesType + "\"", "") + enveloped;
+    typed.strObjects = StandIn(kStringRange);
+    Shape& quartic = shapes["XadesTypedQuarticXPointer"];
+    quartic.iLines = 6;
+    quartic.strReferences =
+        Reference(std::string(" URI=\"") + kQuartic + "\" Type=\"" + kSignedPropertiesType + "\"", "") + enveloped;
+    quartic.strObjects = StandIn(kQuartic);
+    Shape& canonical = shapes["SignedProperties2000Canonicalizations"];
+    canonical.iLines = 1;
+    canonical.strReferences =
+        Reference(std::string(" URI=\"#props\" Type=\"") + kSignedPropertiesType + "\"",
+                  Repeated(std::string("<ds:Transform ") + Canonicalization(kExclusive) + "</ds:Transform>", 2000)) +
+        enveloped;
+    // Signed properties of a megabyte (descriptions of the data objects), which every canonicalisation renders and the
+    // parser between two of them reads anew.
+    canonical.strObjects = SignedProperties(1200);
+    shapes["Enveloped1000Times"].strReferences = WholeDocument(Repeated(kEnveloped, 1000));
+    shapes["IsdocFilter1000Times"].strReferences = WholeDocument(kEnveloped + Repeated(kFilter, 1000));
+    for (const int count : {10000, 100000})
+    {
+        Shape& empty = shapes["AllSignaturesFilter" + std::to_string(count) + "EmptySignatures"];
+        empty.strReferences = WholeDocument(std::string(kEnveloped) + kFilter);
+        empty.strRootDeclarations = std::string(" xmlns:ds=\"") + kDsNs + "\"";
+        empty.strAfter = Repeated("<ds:Signature/>", count);
+    }
+    const auto exclusiveList = [](const std::string& list)
+    {
+        return WholeDocument(std::string(kEnveloped) + "<ds:Transform " + Canonicalization(kExclusive, list) +
+                             "</ds:Transform>");
+    };
+    Shape& declared = shapes["PrefixList250Declared"];
+    declared.strReferences = exclusiveList(Numbered("p", 250));
+    for (int i = 0; i < 250; ++i)
+    {
+        declared.strRootDeclarations +=
+            " xmlns:p" + std::to_string(i) + "=\"urn:example:unused:" + std::to_string(i) + "\"";
+    }
+    shapes["PrefixList10000Undeclared"].strReferences = exclusiveList(Numbered("u", 10000));
+    shapes["PrefixListDefault10000Times"].strReferences = exclusiveList(Repeated("#default ", 9999) + "#default");
+    Shape& signedInfo = shapes["SignedInfoPrefixList100000TwoCertificates"];
+    signedInfo.strSignedInfoC14N = Canonicalization(kExclusive, Numbered("s", 100000));
+    signedInfo.strReferences = exclusiveList("");
+    signedInfo.iCertificates = 2;
+    shapes["Manifest1000WholeDocumentReferences"].strReferences = enveloped;
+    shapes["Manifest1000WholeDocumentReferences"].strObjects =
+        "<ds:Object><ds:Manifest>" + Repeated(WholeDocument(""), 1000) + "</ds:Manifest></ds:Object>";
+    // The last round's shapes, on 1,000 lines: 250 unused declarations under inclusive canonicalisation, and 16,000
+    // references to signed properties.
+    Shape& inclusive = shapes["InclusiveC14N250Namespaces1000Lines"];
+    inclusive.iLines = 1000;
+    inclusive.strSignedInfoC14N = Canonicalization(kInclusive);
+    inclusive.strReferences = enveloped;
+    inclusive.strRootDeclarations = declared.strRootDeclarations;
+    Shape& references = shapes["SignedProperties16000References1000Lines"];
+    references.iLines = 1000;
+    references.strReferences =
+        enveloped +
+        Repeated(Reference(std::string(" URI=\"#props\" Type=\"") + kSignedPropertiesType + "\"", ""), 16000);
+    references.strObjects = SignedProperties(0);
     return shapes;
 }
 
-// Each round verifies the file as the program does; the verdict must be the one expected of the shape.
-void Verify(benchmark::State& state, const std::string& path, CsSignatureValidationResult::ValidationResult expected)
+// The rows, registered before the files are made (only when a row runs).
+const char* const kShapeNames[] = {
+    "ManifestXPointerStringRange",
+    "XadesTypedXPointerStringRange",
+    "XadesTypedQuarticXPointer",
+    "SignedProperties2000Canonicalizations",
+    "Enveloped1000Times",
+    "IsdocFilter1000Times",
+    "AllSignaturesFilter10000EmptySignatures",
+    "AllSignaturesFilter100000EmptySignatures",
+    "PrefixList250Declared",
+    "PrefixList10000Undeclared",
+    "PrefixListDefault10000Times",
+    "SignedInfoPrefixList100000TwoCertificates",
+    "Manifest1000WholeDocumentReferences",
+    "InclusiveC14N250Namespaces1000Lines",
+    "SignedProperties16000References1000Lines",
+};
+
+const std::string& File(const std::string& name)
 {
-    CsLibXml2Layer::InitializeLibrary();
+    static const std::map<std::string, std::string> files = []
+    {
+        std::map<std::string, std::string> result;
+        const std::string certificates[] = {Certificate("Costly Shapes Signer"), Certificate("Costly Shapes Other")};
+        const std::map<std::string, Shape> shapes = Shapes();
+        if (shapes.size() != std::size(kShapeNames))
+        {
+            throw std::logic_error("every shape has a row of its own");
+        }
+        for (const auto& [shapeName, shape] : shapes)
+        {
+            const std::string path = BenchTools::ScratchFolder() + "/shape-" + shapeName + ".isdoc";
+            BenchTools::WriteFile(
+                path, Document(shape, shape.iCertificates > 1 ? certificates[1] + certificates[0] : certificates[0]));
+            result[shapeName] = path;
+        }
+        return result;
+    }();
+    return files.at(name);
+}
+
+// One row: our report and the tree before's on the shape's file; ours must end "not verified" with a reason.
+void BM_SignatureShape(benchmark::State& state, const std::string& name)
+{
+    using namespace SignatureRuns;
+    const std::string& file = File(name);
+    std::vector<Side> sides{Ours};
+    if (HasBase())
+    {
+        sides.push_back(Base);
+    }
+    std::vector<Figures> figures;
     for (auto _ : state)
     {
-        const auto result = CsXmlDSignature::VerifyXmlFileX509Signature(CString(path.c_str()));
-        if (result != expected)
-        {
-            state.SkipWithError("the verdict is not the one expected of this shape");
-            break;
-        }
+        figures = Measure(file, sides);
     }
-    CsLibXml2Layer::UninitializeLibrary();
-    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
-}
-
-void BM_VerifySigned1000_Valid_InclC14N(benchmark::State& state)
-{
-    Verify(state, Files().strValid, CsSignatureValidationResult::Valid);
-}
-
-void BM_VerifySigned1000_InclC14N_250Namespaces(benchmark::State& state)
-{
-    Verify(state, Files().strNamespaces, CsSignatureValidationResult::Error);
-}
-
-void BM_VerifySigned1000_16Certificates(benchmark::State& state)
-{
-    Verify(state, Files().strCertificates, CsSignatureValidationResult::Valid);
-}
-
-void BM_VerifySigned1000_16000References(benchmark::State& state)
-{
-    Verify(state, Files().strReferences, CsSignatureValidationResult::Error);
-}
-
-// xmlsec1 with the signer's certificate as the key (one verification, no chain): it does the same work as ours on
-// the valid and the 16-certificate file, and all of libxml2's inclusive canonicalisation on the 250-namespace one.
-void Xmlsec1(benchmark::State& state, const std::string& path)
-{
-    for (auto _ : state)
+    if (figures.front().iState != -1 || figures.front().iReason <= 0)
     {
-        const BenchTools::ToolRun run =
-            BenchTools::RunTool({"xmlsec1", "--verify", "--pubkey-cert-pem", Files().strSignerPem,
-                                 "--enabled-reference-uris", "empty", path});
-        if (run.iExitCode != 0)
-        {
-            state.SkipWithError("xmlsec1 did not verify the signature");
-            break;
-        }
-        state.SetIterationTime(run.dSeconds);
+        state.SkipWithError("the shape was not refused with a reason");
+        return;
     }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
+    Report(state, name, sides, figures);
 }
 
-void BM_Xmlsec1VerifySigned1000_Valid_InclC14N(benchmark::State& state)
+const bool g_Registered = []
 {
-    Xmlsec1(state, Files().strValid);
-}
-
-void BM_Xmlsec1VerifySigned1000_InclC14N_250Namespaces(benchmark::State& state)
-{
-    Xmlsec1(state, Files().strNamespaces);
-}
-
-void BM_Xmlsec1VerifySigned1000_16Certificates(benchmark::State& state)
-{
-    Xmlsec1(state, Files().strCertificates);
-}
+    for (const char* name : kShapeNames)
+    {
+        benchmark::RegisterBenchmark(("BM_SignatureShape/" + std::string(name)).c_str(), BM_SignatureShape,
+                                     std::string(name))
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    }
+    return true;
+}();
 } // namespace
-
-BENCHMARK(BM_VerifySigned1000_Valid_InclC14N)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_VerifySigned1000_InclC14N_250Namespaces)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_VerifySigned1000_16Certificates)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_VerifySigned1000_16000References)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Xmlsec1VerifySigned1000_Valid_InclC14N)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-// libxml2's inclusive canonicalisation of this file takes tens of seconds: one run.
-BENCHMARK(BM_Xmlsec1VerifySigned1000_InclC14N_250Namespaces)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(1);
-BENCHMARK(BM_Xmlsec1VerifySigned1000_16Certificates)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

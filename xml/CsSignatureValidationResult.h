@@ -64,6 +64,20 @@ public:
         ReasonTooManyReferences = 13,
         // An inclusive canonicalisation over a document with more namespace declarations in scope at one element than
         // CsXmlDSignaturePolicy::MAX_INCLUSIVE_NAMESPACES: its cost would grow with their square at every element.
-        ReasonTooManyNamespaces = 14
+        ReasonTooManyNamespaces = 14,
+        // KeyInfo holds more certificates than CsXmlDSignatureForms::MAX_CERTIFICATES, the most that are read: the
+        // signer's may stand past them, so a key that does not verify proves nothing of the content.
+        ReasonTooManyCertificates = 15,
+        // The signature holds a ds:Manifest: its references are never followed, so what it lists is not verified.
+        ReasonManifest = 16,
+        // A reference's transforms repeat or stand in another order than signers write them (detail: the URI of the
+        // first that does).
+        ReasonTransformOrder = 17,
+        // An exclusive canonicalisation's InclusiveNamespaces PrefixList with more entries than
+        // CsXmlDSignatureForms::MAX_PREFIXES, a repeated one or one that is not a prefix, or another element beside it.
+        ReasonPrefixList = 18,
+        // The "all signatures" filter over a document with more ds:Signature elements than
+        // CsXmlDSignatureForms::MAX_SIGNATURES.
+        ReasonTooManySignatures = 19
     };
 };

@@ -18,10 +18,12 @@ class CsXmlDoc;
 // the first signing with a certificate that has a private key keeps a shared executor until the XML layer's
 // last user goes (Uninitialize).
 //
-// Verification accepts only a signature that covers the whole document: a ds:Signature child of the root
-// with one Reference URI="" whose transforms are the enveloped-signature transform, canonicalisation and the
-// ISDOC XPath filters (XAdES signed-properties references aside); anything else is Invalid before anything is
-// dereferenced. MD5 is never accepted. The ISDOC XPath filters are evaluated in one pass over the document.
+// Verification accepts only the forms the ISDOC signers make (CsXmlDSignaturePolicy::IsAcceptedForm): a
+// ds:Signature child of the root with one Reference to the whole document whose transforms are the
+// enveloped-signature transform, an ISDOC XPath filter and a canonicalisation (XAdES signed-properties references
+// aside); anything else is not verified (Error, with the reason) before anything is dereferenced, and the engine's
+// own settings refuse the same. MD5 is never accepted. The ISDOC XPath filters are evaluated in one pass over the
+// document.
 // The signer's certificate chain is checked against the trusted roots and recorded in the signer's record
 // (GetX509CertInfo), apart from the verdict.
 class MARKORA_API CsXmlDSignature

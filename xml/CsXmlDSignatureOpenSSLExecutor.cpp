@@ -4,6 +4,7 @@
 #include "common/CsBase64.h"
 #include "common/CsCertStore.h"
 #include "common/CsList.h"
+#include "xml/detail/CsXmlDSignatureEngine.h"
 #include "xml/detail/CsXmlDSignatureFilter.h"
 #include "xml/detail/CsXmlDSignaturePolicy.h"
 
@@ -62,41 +63,6 @@ using KeyDataHolder = std::unique_ptr<xmlSecKeyData, KeyDataFree>;
 
 // xmlsec reports through this callback only: the library never prints.
 void SilentErrors(const char*, int, const char*, const char*, const char*, int, const char*) {}
-
-// The transforms a signature may use; together with CsXmlDSignaturePolicy this keeps every other transform
-// (XSLT above all), digest and signature method away from the engine.
-bool EnableTransforms(xmlSecDSigCtxPtr ctx)
-{
-    const xmlSecTransformId canonical[] = {xmlSecTransformInclC14NId,   xmlSecTransformInclC14NWithCommentsId,
-                                           xmlSecTransformInclC14N11Id, xmlSecTransformInclC14N11WithCommentsId,
-                                           xmlSecTransformExclC14NId,   xmlSecTransformExclC14NWithCommentsId};
-    const xmlSecTransformId digests[] = {xmlSecOpenSSLTransformSha1Id, xmlSecOpenSSLTransformSha224Id,
-                                         xmlSecOpenSSLTransformSha256Id, xmlSecOpenSSLTransformSha384Id,
-                                         xmlSecOpenSSLTransformSha512Id};
-    const xmlSecTransformId methods[] = {xmlSecOpenSSLTransformRsaSha1Id,     xmlSecOpenSSLTransformRsaSha224Id,
-                                         xmlSecOpenSSLTransformRsaSha256Id,   xmlSecOpenSSLTransformRsaSha384Id,
-                                         xmlSecOpenSSLTransformRsaSha512Id,   xmlSecOpenSSLTransformEcdsaSha256Id,
-                                         xmlSecOpenSSLTransformEcdsaSha384Id, xmlSecOpenSSLTransformEcdsaSha512Id};
-    bool ok = true;
-    for (xmlSecTransformId id : canonical)
-    {
-        ok = ok && xmlSecDSigCtxEnableSignatureTransform(ctx, id) >= 0;
-        ok = ok && xmlSecDSigCtxEnableReferenceTransform(ctx, id) >= 0;
-    }
-    for (xmlSecTransformId id : methods)
-    {
-        ok = ok && xmlSecDSigCtxEnableSignatureTransform(ctx, id) >= 0;
-    }
-    for (xmlSecTransformId id : digests)
-    {
-        ok = ok && xmlSecDSigCtxEnableReferenceTransform(ctx, id) >= 0;
-    }
-    ok = ok && xmlSecDSigCtxEnableReferenceTransform(ctx, xmlSecTransformEnvelopedId) >= 0;
-    ok = ok && xmlSecDSigCtxEnableReferenceTransform(ctx, CsXmlDSignatureFilterGetKlass()) >= 0;
-    // Only the document itself can be referenced: no file, no network.
-    ctx->enabledReferenceUris = xmlSecTransformUriTypeEmpty | xmlSecTransformUriTypeSameDocument;
-    return ok;
-}
 
 // Id attributes of the signature's own elements (XAdES signed properties) resolve as same-document
 // references; nothing outside the signature is registered.
@@ -192,13 +158,13 @@ struct TransformCtx
 
 // The bytes SignatureValue signs: SignedInfo canonicalised by its CanonicalizationMethod (which the policy has
 // accepted), computed once for every certificate that is tried.
-bool CanonicalSignedInfo(xmlNodePtr signature, std::string& out)
+bool CanonicalSignedInfo(xmlNodePtr signature, std::string& out, CsXmlDSignatureEngine::Checks& checks)
 {
     xmlNodePtr signedInfo = xmlSecFindChild(signature, xmlSecNodeSignedInfo, xmlSecDSigNs);
     xmlNodePtr method =
         signedInfo != nullptr ? xmlSecFindChild(signedInfo, xmlSecNodeCanonicalizationMethod, xmlSecDSigNs) : nullptr;
     TransformCtx holder;
-    if (method == nullptr || !holder.ok ||
+    if (method == nullptr || !holder.ok || !CsXmlDSignatureEngine::ApplySignedInfo(&holder.ctx, &checks) ||
         xmlSecTransformCtxNodeRead(&holder.ctx, method, xmlSecTransformUsageC14NMethod) == nullptr)
     {
         return false;
@@ -221,13 +187,15 @@ bool CanonicalSignedInfo(xmlNodePtr signature, std::string& out)
 
 // True when the key verifies SignatureValue over the canonical SignedInfo under SignatureMethod: the test of
 // which certificate is the signer's, at the cost of one public-key operation over a few hundred bytes.
-bool SignatureValueMatches(xmlNodePtr signature, const std::string& signedInfo, xmlSecKeyPtr key)
+bool SignatureValueMatches(xmlNodePtr signature, const std::string& signedInfo, xmlSecKeyPtr key,
+                           CsXmlDSignatureEngine::Checks& checks)
 {
     xmlNodePtr info = xmlSecFindChild(signature, xmlSecNodeSignedInfo, xmlSecDSigNs);
     xmlNodePtr method = info != nullptr ? xmlSecFindChild(info, xmlSecNodeSignatureMethod, xmlSecDSigNs) : nullptr;
     xmlNodePtr value = xmlSecFindChild(signature, xmlSecNodeSignatureValue, xmlSecDSigNs);
     TransformCtx holder;
-    if (method == nullptr || value == nullptr || !holder.ok)
+    if (method == nullptr || value == nullptr || !holder.ok ||
+        !CsXmlDSignatureEngine::ApplySignedInfo(&holder.ctx, &checks))
     {
         return false;
     }
@@ -262,6 +230,51 @@ KeyHolder CertificateKey(const CString& base64)
                       : nullptr);
     ERR_clear_error();
     return key;
+}
+
+// The record's certificate found among KeyInfo's (by its hash), its chain checked with every other certificate of
+// KeyInfo as an intermediate; the certificate (the caller frees it), null when it is not among them.
+X509* CheckChainAmong(CsCertInfo& record, const std::vector<xmlNodePtr>& certs)
+{
+    X509* signer = nullptr;
+    STACK_OF(X509)* extra = sk_X509_new_null();
+    for (xmlNodePtr node : certs)
+    {
+        X509* cert = CertContextFromBase64(CsXmlDSignaturePolicy::CertificateText(node));
+        if (cert == nullptr)
+        {
+            continue;
+        }
+        if (signer == nullptr && CsCertInfo(cert).GetCryptHash() == record.GetCryptHash())
+        {
+            signer = cert;
+        }
+        else if (extra == nullptr || sk_X509_push(extra, cert) <= 0)
+        {
+            X509_free(cert);
+        }
+    }
+    if (signer != nullptr)
+    {
+        record.CheckTrust(signer, extra);
+    }
+    sk_X509_pop_free(extra, X509_free);
+    ERR_clear_error();
+    return signer;
+}
+
+bool IsChainTrustedAmong(const CString& base64, const std::vector<xmlNodePtr>& certs)
+{
+    X509* cert = CertContextFromBase64(base64);
+    if (cert == nullptr)
+    {
+        return false;
+    }
+    CsCertInfo record;
+    record.LoadFromContext(cert);
+    X509_free(cert);
+    X509_free(CheckChainAmong(record, certs));
+    return record.IsChainTrusted();
 }
 
 // The name of a key's type that CsSignatureReport::GetSignerKeyMinimum knows; RSA-PSS keys are RSA keys.
@@ -492,7 +505,7 @@ int CsXmlDSignatureOpenSSLExecutor::SignInternal(_xmlDoc* doc, CsCertInfo cert, 
         return 0;
     }
     DSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
-    if (!ctx || !EnableTransforms(ctx.get()))
+    if (!ctx || !CsXmlDSignatureEngine::EnableTransforms(ctx.get()))
     {
         return 0;
     }
@@ -539,7 +552,7 @@ CsSignatureReport CsXmlDSignatureOpenSSLExecutor::VerifyX509SignatureReport(_xml
     }
     CsSignatureValidationResult::Reason code = CsSignatureValidationResult::ReasonNone;
     CString detail;
-    if (!CsXmlDSignaturePolicy::IsAcceptedForm(signature, code, detail))
+    if (!CheckForm(signature, code, detail))
     {
         // Not verified: a form this system does not verify is no proof of changed content.
         report.m_eReason = code;
@@ -552,7 +565,7 @@ CsSignatureReport CsXmlDSignatureOpenSSLExecutor::VerifyX509SignatureReport(_xml
     else
     {
         RegisterSignatureIds(signature);
-        VerifyAccepted(signature, report);
+        VerifyAccepted(signature, report, false);
         UninitializeCryptoEngine();
     }
     // Without a key that verified, the record shown is the end of the chain the certificates form.
@@ -567,30 +580,11 @@ CsSignatureReport CsXmlDSignatureOpenSSLExecutor::VerifyX509SignatureReport(_xml
             X509_free(cert);
         }
     }
-    // The chain, with every other certificate of KeyInfo as an intermediate.
     if (report.m_Signer.IsLoaded())
     {
-        X509* signer = nullptr;
-        STACK_OF(X509)* extra = sk_X509_new_null();
-        for (xmlNodePtr node : certs)
-        {
-            X509* cert = CertContextFromBase64(CsXmlDSignaturePolicy::CertificateText(node));
-            if (cert == nullptr)
-            {
-                continue;
-            }
-            if (signer == nullptr && CsCertInfo(cert).GetCryptHash() == report.m_Signer.GetCryptHash())
-            {
-                signer = cert;
-            }
-            else if (extra == nullptr || sk_X509_push(extra, cert) <= 0)
-            {
-                X509_free(cert);
-            }
-        }
+        X509* signer = CheckChainAmong(report.m_Signer, certs);
         if (signer != nullptr)
         {
-            report.m_Signer.CheckTrust(signer, extra);
             report.m_strSignerKeyType = KeyTypeName(X509_get0_pubkey(signer));
             const int minimum = report.GetSignerKeyMinimum();
             if (minimum > 0 && report.m_Signer.GetPublicKeyLength() < minimum)
@@ -605,8 +599,6 @@ CsSignatureReport CsXmlDSignatureOpenSSLExecutor::VerifyX509SignatureReport(_xml
             }
         }
         X509_free(signer);
-        sk_X509_pop_free(extra, X509_free);
-        ERR_clear_error();
     }
     if (report.m_strSignatureMethod.Find("sha1") >= 0)
     {
@@ -648,7 +640,7 @@ CsSignatureValidationResult::ValidationResult CsXmlDSignatureOpenSSLExecutor::Ve
         return CsSignatureValidationResult::Error;
     }
     CsSignatureReport report;
-    VerifyAccepted(signature, report);
+    VerifyAccepted(signature, report, true);
     UninitializeCryptoEngine();
     return report.GetState();
 }
@@ -658,16 +650,22 @@ long CsXmlDSignatureOpenSSLExecutor::GetEngineVerificationCount()
     return s_EngineVerifications.load();
 }
 
-int CsXmlDSignatureOpenSSLExecutor::RunVerification(_xmlNode* signature, _xmlSecKey* key)
+bool CsXmlDSignatureOpenSSLExecutor::CheckForm(_xmlNode* signature, CsSignatureValidationResult::Reason& code,
+                                               CString& detail)
+{
+    return CsXmlDSignaturePolicy::IsAcceptedForm(signature, code, detail);
+}
+
+int CsXmlDSignatureOpenSSLExecutor::RunVerification(_xmlNode* signature, _xmlSecKey* key,
+                                                    CsXmlDSignatureEngine::Checks& checks)
 {
     KeyHolder owned(key);
     DSigCtx ctx(xmlSecDSigCtxCreate(nullptr));
-    if (!owned || !ctx || !EnableTransforms(ctx.get()))
+    if (!owned || !ctx || !CsXmlDSignatureEngine::ApplyVerification(ctx.get(), &checks))
     {
         return -1;
     }
     ctx->signKey = owned.release();
-    ++s_EngineVerifications;
     const int ran = xmlSecDSigCtxVerify(ctx.get(), signature);
     ERR_clear_error();
     if (ran < 0)
@@ -677,8 +675,13 @@ int CsXmlDSignatureOpenSSLExecutor::RunVerification(_xmlNode* signature, _xmlSec
     return ctx->status == xmlSecDSigStatusSucceeded ? 1 : 0;
 }
 
-void CsXmlDSignatureOpenSSLExecutor::VerifyAccepted(_xmlNode* signature, CsSignatureReport& report)
+void CsXmlDSignatureOpenSSLExecutor::VerifyAccepted(_xmlNode* signature, CsSignatureReport& report, bool element)
 {
+    // Counted before anything of xmlsec runs on the signature: a form the policy refuses never gets here.
+    ++s_EngineVerifications;
+    CsXmlDSignatureEngine::Checks checks;
+    checks.pSignature = signature;
+    checks.bElement = element;
     // XML Signature implies no order among the certificates of KeyInfo: the signer is the one whose key
     // verifies SignatureValue, wherever it stands. That test needs only the canonical SignedInfo; the engine's
     // verification, which digests every reference (the whole document), then runs once, with the signer's key,
@@ -693,9 +696,10 @@ void CsXmlDSignatureOpenSSLExecutor::VerifyAccepted(_xmlNode* signature, CsSigna
     // Canonicalising SignedInfo through the engine visits every node of the document once, so a lone certificate,
     // the signer's or no one's, goes to the verification without it.
     std::string signedInfo;
-    const bool canonical = certs.size() > 1 && CanonicalSignedInfo(signature, signedInfo);
-    KeyHolder chosen;
-    CString chosenText;
+    const bool canonical = certs.size() > 1 && CanonicalSignedInfo(signature, signedInfo, checks);
+    KeyHolder first;
+    CString firstText;
+    std::vector<CString> matching;
     for (xmlNodePtr node : certs)
     {
         const CString text = CsXmlDSignaturePolicy::CertificateText(node);
@@ -704,24 +708,35 @@ void CsXmlDSignatureOpenSSLExecutor::VerifyAccepted(_xmlNode* signature, CsSigna
         {
             continue;
         }
-        if (canonical && SignatureValueMatches(signature, signedInfo, key.get()))
+        if (canonical && SignatureValueMatches(signature, signedInfo, key.get(), checks))
         {
-            chosen = std::move(key);
-            chosenText = text;
-            break;
+            matching.push_back(text);
         }
-        if (!chosen)
+        if (!first)
         {
-            chosen = std::move(key);
-            chosenText = text;
+            first = std::move(key);
+            firstText = text;
         }
     }
-    if (!chosen)
+    if (!first)
     {
         report.m_eState = CsSignatureValidationResult::BadCertificate;
         return;
     }
-    const int result = RunVerification(signature, chosen.release());
+    // KeyInfo is not signed: anyone may put a certificate of their own making beside the signer's, with the signer's
+    // key in it and another name. Of the certificates whose key verifies, the one whose chain is trusted is the
+    // signer's, wherever it stands.
+    CString chosenText = matching.empty() ? firstText : matching.front();
+    for (std::size_t i = 0; matching.size() > 1 && i < matching.size(); ++i)
+    {
+        if (IsChainTrustedAmong(matching[i], certs))
+        {
+            chosenText = matching[i];
+            break;
+        }
+    }
+    KeyHolder chosen = chosenText == firstText ? std::move(first) : CertificateKey(chosenText);
+    const int result = RunVerification(signature, chosen.release(), checks);
     // A key the engine verified with is the signer's, found first or not.
     if (result == 1)
     {

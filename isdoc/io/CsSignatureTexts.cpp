@@ -44,6 +44,16 @@ unsigned int ReasonId(CsSignatureValidationResult::Reason reason)
         return 1617;
     case CsSignatureValidationResult::ReasonTooManyNamespaces:
         return 1618;
+    case CsSignatureValidationResult::ReasonTooManyCertificates:
+        return 1619;
+    case CsSignatureValidationResult::ReasonManifest:
+        return 1620;
+    case CsSignatureValidationResult::ReasonTransformOrder:
+        return 1623;
+    case CsSignatureValidationResult::ReasonPrefixList:
+        return 1624;
+    case CsSignatureValidationResult::ReasonTooManySignatures:
+        return 1625;
     default:
         return 0;
     }

@@ -106,6 +106,8 @@ protected:
         s_Signer = TC::MakeCert("Velmora Signer", &s_Ca, -3600, 365L * 86400, false, "Velmora s.r.o.");
         AddExtension(s_Signer, &s_Ca, NID_key_usage, "critical,digitalSignature,nonRepudiation");
         s_Impostor = TC::MakeCert("Velmora Signer", nullptr, -3600, 365L * 86400, false, "Velmora s.r.o.");
+        // Anyone can make a certificate of the signer's own public key under a name of their choosing.
+        s_Twin = TC::MakeCert("Velmora Twin", nullptr, -3600, 365L * 86400, false, "", 0, s_Signer.pKey);
         s_Expired = TC::MakeCert("Velmora Expired", &s_Ca, -400L * 86400, -30L * 86400, false);
         s_NotYet = TC::MakeCert("Velmora Future", &s_Ca, 30L * 86400, 400L * 86400, false);
         s_Tls = TC::MakeCert("www.velmora.example", &s_Ca, -3600, 365L * 86400, false);
@@ -161,15 +163,16 @@ protected:
     }
 
     static IsdocSamples::ScratchFolder* s_pScratch;
-    static TC::Pair s_Ca, s_Signer, s_Impostor, s_Expired, s_NotYet, s_Tls, s_Weak, s_Ec, s_Forever, s_BadCa,
+    static TC::Pair s_Ca, s_Signer, s_Impostor, s_Twin, s_Expired, s_NotYet, s_Tls, s_Weak, s_Ec, s_Forever, s_BadCa,
         s_BadCaSigner, s_Banned;
 };
 
 IsdocSamples::ScratchFolder* CsXmlDSignatureSignerTest::s_pScratch = nullptr;
 TC::Pair CsXmlDSignatureSignerTest::s_Ca, CsXmlDSignatureSignerTest::s_Signer, CsXmlDSignatureSignerTest::s_Impostor,
-    CsXmlDSignatureSignerTest::s_Expired, CsXmlDSignatureSignerTest::s_NotYet, CsXmlDSignatureSignerTest::s_Tls,
-    CsXmlDSignatureSignerTest::s_Weak, CsXmlDSignatureSignerTest::s_Ec, CsXmlDSignatureSignerTest::s_Forever,
-    CsXmlDSignatureSignerTest::s_BadCa, CsXmlDSignatureSignerTest::s_BadCaSigner, CsXmlDSignatureSignerTest::s_Banned;
+    CsXmlDSignatureSignerTest::s_Twin, CsXmlDSignatureSignerTest::s_Expired, CsXmlDSignatureSignerTest::s_NotYet,
+    CsXmlDSignatureSignerTest::s_Tls, CsXmlDSignatureSignerTest::s_Weak, CsXmlDSignatureSignerTest::s_Ec,
+    CsXmlDSignatureSignerTest::s_Forever, CsXmlDSignatureSignerTest::s_BadCa, CsXmlDSignatureSignerTest::s_BadCaSigner,
+    CsXmlDSignatureSignerTest::s_Banned;
 
 TEST_F(CsXmlDSignatureSignerTest, SignerStateChainAndReasonForEachCertificateAndLayout)
 {
@@ -188,8 +191,8 @@ TEST_F(CsXmlDSignatureSignerTest, SignerStateChainAndReasonForEachCertificateAnd
     };
     const std::string signerData = "<X509Data>" + CertElement(s_Signer) + "</X509Data>";
     const Case cases[] = {
-        {"signer alone", Signed(s_Signer, signerData), VR::Valid, CsCertInfo::ChainTrusted,
-         CsCertInfo::TrustReasonNone, "CN=Velmora Signer", 0},
+        {"signer alone", Signed(s_Signer, signerData), VR::Valid, CsCertInfo::ChainTrusted, CsCertInfo::TrustReasonNone,
+         "CN=Velmora Signer", 0},
         {"signer first, then its authority",
          Signed(s_Signer, "<X509Data>" + CertElement(s_Signer) + CertElement(s_Ca) + "</X509Data>"), VR::Valid,
          CsCertInfo::ChainTrusted, CsCertInfo::TrustReasonNone, "CN=Velmora Signer", 0},
@@ -206,8 +209,20 @@ TEST_F(CsXmlDSignatureSignerTest, SignerStateChainAndReasonForEachCertificateAnd
          Signed(s_Impostor, "<X509Data>" + CertElement(s_Impostor) + "</X509Data>"), VR::Valid,
          CsCertInfo::ChainUntrusted, CsCertInfo::TrustReasonNoTrustedRoot, "CN=Velmora Signer", 0},
         {"impostor's signature beside the genuine certificate",
-         Signed(s_Impostor, "<X509Data>" + CertElement(s_Signer) + CertElement(s_Impostor) + "</X509Data>"),
-         VR::Valid, CsCertInfo::ChainUntrusted, CsCertInfo::TrustReasonNoTrustedRoot, "CN=Velmora Signer", 0, false},
+         Signed(s_Impostor, "<X509Data>" + CertElement(s_Signer) + CertElement(s_Impostor) + "</X509Data>"), VR::Valid,
+         CsCertInfo::ChainUntrusted, CsCertInfo::TrustReasonNoTrustedRoot, "CN=Velmora Signer", 0, false},
+        // Both keys verify: the certificate whose chain is trusted is the signer's, wherever it stands.
+        {"a self-signed twin of the signer's key first, then the genuine certificate",
+         Signed(s_Signer, "<X509Data>" + CertElement(s_Twin) + CertElement(s_Signer) + "</X509Data>"), VR::Valid,
+         CsCertInfo::ChainTrusted, CsCertInfo::TrustReasonNone, "CN=Velmora Signer", 0, false},
+        {"the genuine certificate first, then the twin",
+         Signed(s_Signer, "<X509Data>" + CertElement(s_Signer) + CertElement(s_Twin) + "</X509Data>"), VR::Valid,
+         CsCertInfo::ChainTrusted, CsCertInfo::TrustReasonNone, "CN=Velmora Signer", 0, false},
+        {"the twin and its authority in one X509Data, the genuine certificate in another",
+         Signed(s_Signer, "<X509Data>" + CertElement(s_Twin) + CertElement(s_Ca) + "</X509Data>" + signerData),
+         VR::Valid, CsCertInfo::ChainTrusted, CsCertInfo::TrustReasonNone, "CN=Velmora Signer", 0, false},
+        {"the twin alone", Signed(s_Signer, "<X509Data>" + CertElement(s_Twin) + "</X509Data>"), VR::Valid,
+         CsCertInfo::ChainUntrusted, CsCertInfo::TrustReasonNoTrustedRoot, "CN=Velmora Twin", 0},
         {"expired signer", Signed(s_Expired, "<X509Data>" + CertElement(s_Expired) + "</X509Data>"),
          VR::ValidCertificateExpired, CsCertInfo::ChainUntrusted, CsCertInfo::TrustReasonChainInvalid,
          "CN=Velmora Expired", 0},
@@ -222,14 +237,13 @@ TEST_F(CsXmlDSignatureSignerTest, SignerStateChainAndReasonForEachCertificateAnd
          SR::WarningShortKey | SR::WarningSha1Signature | SR::WarningSha1Digest},
         {"ECDSA P-256", Signed(s_Ec, "<X509Data>" + CertElement(s_Ec) + "</X509Data>", kEcdsaSha256), VR::Valid,
          CsCertInfo::ChainTrusted, CsCertInfo::TrustReasonNone, "CN=Velmora EC", 0},
-        {"valid until 9999-12-31", Signed(s_Forever, "<X509Data>" + CertElement(s_Forever) + "</X509Data>"),
-         VR::Valid, CsCertInfo::ChainTrusted, CsCertInfo::TrustReasonNone, "CN=Velmora Forever", 0},
+        {"valid until 9999-12-31", Signed(s_Forever, "<X509Data>" + CertElement(s_Forever) + "</X509Data>"), VR::Valid,
+         CsCertInfo::ChainTrusted, CsCertInfo::TrustReasonNone, "CN=Velmora Forever", 0},
         {"signer in the Disallowed store", Signed(s_Banned, "<X509Data>" + CertElement(s_Banned) + "</X509Data>"),
          VR::Valid, CsCertInfo::ChainUntrusted, CsCertInfo::TrustReasonDisallowed, "CN=Velmora Banned", 0},
         {"issuer in the Disallowed store",
          Signed(s_BadCaSigner, "<X509Data>" + CertElement(s_BadCaSigner) + CertElement(s_BadCa) + "</X509Data>"),
-         VR::Valid, CsCertInfo::ChainUntrusted, CsCertInfo::TrustReasonDisallowed, "CN=Velmora Withdrawn Signer",
-         0},
+         VR::Valid, CsCertInfo::ChainUntrusted, CsCertInfo::TrustReasonDisallowed, "CN=Velmora Withdrawn Signer", 0},
         {"key of another certificate", Signed(s_Signer, "<X509Data>" + CertElement(s_Expired) + "</X509Data>"),
          VR::Invalid, CsCertInfo::ChainUntrusted, CsCertInfo::TrustReasonChainInvalid, "CN=Velmora Expired", 0},
     };
@@ -308,18 +322,46 @@ TEST_F(CsXmlDSignatureSignerTest, WeakKeyKeepsTheStateAndSaysWhyItsSignerIsNotTr
     }
 }
 
-TEST_F(CsXmlDSignatureSignerTest, OnlyABoundedNumberOfCertificatesIsTriedAsTheKey)
+// KeyInfo's certificates are read up to a bound. A signer's certificate past it is not looked for, so a key that does
+// not verify would prove nothing of the content: the bound is the reason, and nothing is said to have changed.
+TEST_F(CsXmlDSignatureSignerTest, CertificatesPastTheBoundAreTheReasonAndNotAChange)
 {
-    std::string data = "<X509Data>";
-    for (int i = 0; i < 500; ++i)
+    const auto certificates = [](int count, int signerAt)
     {
-        data += CertElement(s_Ca);
+        std::string data = "<X509Data>";
+        for (int i = 0; i < count; ++i)
+        {
+            data += CertElement(i == signerAt ? s_Signer : s_Ca);
+        }
+        return data + "</X509Data>";
+    };
+    const struct
+    {
+        const char* name;
+        std::string keyInfo;
+        VR::ValidationResult state;
+        VR::Reason reason;
+    } cases[] = {
+        {"16 certificates, the signer's last", certificates(16, 15), VR::Valid, VR::ReasonNone},
+        {"the signer's 17th", certificates(17, 16), VR::Error, VR::ReasonTooManyCertificates},
+        {"the signer's 40th", certificates(40, 39), VR::Error, VR::ReasonTooManyCertificates},
+        {"the signer's first of 17", certificates(17, 0), VR::Error, VR::ReasonTooManyCertificates},
+        {"the 17th in a second X509Data", certificates(16, -1) + certificates(1, 0), VR::Error,
+         VR::ReasonTooManyCertificates},
+        {"500 certificates of the authority, then the signer's", certificates(501, 500), VR::Error,
+         VR::ReasonTooManyCertificates},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string xml = Signed(s_Signer, c.keyInfo);
+        ASSERT_FALSE(xml.empty());
+        const long before = CsXmlDSignatureOpenSSLExecutor::GetEngineVerificationCount();
+        const SR report = CsXmlDSignature::VerifyXmlMemoryX509SignatureReport(CString(xml.c_str()));
+        EXPECT_EQ(c.state, report.GetState());
+        EXPECT_EQ(c.reason, report.GetReason());
+        EXPECT_EQ(c.state == VR::Error ? 0 : 1, CsXmlDSignatureOpenSSLExecutor::GetEngineVerificationCount() - before);
     }
-    const std::string xml = Signed(s_Signer, data + CertElement(s_Signer) + "</X509Data>");
-    ASSERT_FALSE(xml.empty());
-    const SR report = CsXmlDSignature::VerifyXmlMemoryX509SignatureReport(CString(xml.c_str()));
-    EXPECT_EQ(VR::Invalid, report.GetState());
-    EXPECT_EQ(CString("Velmora Test CA"), report.GetSigner().GetCertificateName());
 }
 
 TEST_F(CsXmlDSignatureSignerTest, ReferenceWithoutUriIsTheWholeDocument)

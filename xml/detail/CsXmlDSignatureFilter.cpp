@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "xml/detail/CsXmlDSignatureFilter.h"
 
+#include "xml/detail/CsXmlDSignatureForms.h"
 #include "xml/detail/CsXmlDSignaturePolicy.h"
 
 #include <libxml/tree.h>
@@ -11,6 +12,8 @@
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
+
+#include <vector>
 
 namespace
 {
@@ -54,7 +57,15 @@ int Execute(xmlSecTransformPtr transform, int, xmlSecTransformCtxPtr)
     }
     if (Data(transform)->iFilter == CsXmlDSignaturePolicy::FilterAllSignatures)
     {
-        for (xmlNodePtr signature : CsXmlDSignaturePolicy::FindAllSignatures(doc))
+        // The node set finds a node among the excluded ones by a search through them, at every node of the document:
+        // the policy's bound on their number holds here too.
+        const std::vector<xmlNodePtr> all = CsXmlDSignaturePolicy::FindAllSignatures(doc);
+        if (all.size() > static_cast<std::size_t>(CsXmlDSignatureForms::MAX_SIGNATURES))
+        {
+            xmlXPathFreeNodeSet(excluded);
+            return -1;
+        }
+        for (xmlNodePtr signature : all)
         {
             xmlXPathNodeSetAddUnique(excluded, signature);
         }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "xml/detail/CsXmlDSignaturePolicy.h"
 
+#include "xml/detail/CsXmlDSignatureForms.h"
+
 #include <libxml/tree.h>
+#include <libxml/valid.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string>
 
@@ -14,43 +16,11 @@ namespace CsXmlDSignaturePolicy
 {
 namespace
 {
-constexpr const char* XADES_SIGNED_PROPERTIES = "http://uri.etsi.org/01903#SignedProperties";
+namespace Forms = CsXmlDSignatureForms;
 
-constexpr std::array<const char*, 6> CANONICALIZATION = {
-    "http://www.w3.org/TR/2001/REC-xml-c14n-20010315",
-    "http://www.w3.org/TR/2001/REC-xml-c14n-20010315#WithComments",
-    "http://www.w3.org/2006/12/xml-c14n11",
-    "http://www.w3.org/2006/12/xml-c14n11#WithComments",
-    "http://www.w3.org/2001/10/xml-exc-c14n#",
-    "http://www.w3.org/2001/10/xml-exc-c14n#WithComments",
-};
-// The certificates of KeyInfo that are looked at (a real chain has three or four).
-constexpr std::size_t MAX_CERTIFICATES = 16;
-constexpr const char* ENVELOPED = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
-
-constexpr std::array<const char*, 5> DIGESTS = {
-    "http://www.w3.org/2000/09/xmldsig#sha1",  "http://www.w3.org/2001/04/xmldsig-more#sha224",
-    "http://www.w3.org/2001/04/xmlenc#sha256", "http://www.w3.org/2001/04/xmldsig-more#sha384",
-    "http://www.w3.org/2001/04/xmlenc#sha512",
-};
-
-constexpr std::array<const char*, 8> SIGNATURE_METHODS = {
-    "http://www.w3.org/2000/09/xmldsig#rsa-sha1",          "http://www.w3.org/2001/04/xmldsig-more#rsa-sha224",
-    "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256",   "http://www.w3.org/2001/04/xmldsig-more#rsa-sha384",
-    "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512",   "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha256",
-    "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha384", "http://www.w3.org/2001/04/xmldsig-more#ecdsa-sha512",
-};
-
-template <std::size_t N> bool OneOf(const std::string& value, const std::array<const char*, N>& list)
+bool Listed(const std::string& uri, Forms::Use use)
 {
-    for (const char* entry : list)
-    {
-        if (value == entry)
-        {
-            return true;
-        }
-    }
-    return false;
+    return Forms::Find(uri, use) != nullptr;
 }
 
 bool IsDsig(const xmlNode* node, const char* name)
@@ -72,10 +42,11 @@ xmlNode* FirstDsigChild(xmlNode* parent, const char* name)
     return nullptr;
 }
 
-// The attribute's value; has is false when the attribute is missing.
+// The attribute's value; has is false when the attribute is missing. Read as xmlsec reads Algorithm, URI and Type:
+// the first attribute of that local name, whatever its namespace.
 std::string Attribute(xmlNode* node, const char* name, bool& has)
 {
-    xmlChar* value = xmlGetNoNsProp(node, reinterpret_cast<const xmlChar*>(name));
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
     has = value != nullptr;
     std::string text = has ? reinterpret_cast<const char*>(value) : "";
     xmlFree(value);
@@ -128,21 +99,43 @@ std::string WithoutSpace(const std::string& text)
     return result;
 }
 
-bool HasIdWithin(xmlNode* signature, const std::string& id)
+// True when exactly one element of the document carries the Id, it stands within the signature, and the ID that
+// libxml2 already knows by that value (xml:id, or an attribute a DTD declares), if any, is that one: the element the
+// engine's bare-name XPointer finds is then the one checked here.
+bool NamesOneElementWithin(xmlNode* signature, const std::string& id)
 {
-    bool found = false;
-    WalkElements(signature,
+    xmlNode* found = nullptr;
+    int carriers = 0;
+    WalkElements(xmlDocGetRootElement(signature->doc),
                  [&](xmlNode* element)
                  {
-                     bool has = false;
-                     if (Attribute(element, "Id", has) == id && has)
+                     for (xmlAttr* attribute = element->properties; attribute != nullptr; attribute = attribute->next)
                      {
-                         found = true;
-                         return false;
+                         if (std::strcmp(reinterpret_cast<const char*>(attribute->name), "Id") != 0)
+                         {
+                             continue;
+                         }
+                         xmlChar* value = xmlNodeListGetString(element->doc, attribute->children, 1);
+                         if (value != nullptr && id == reinterpret_cast<const char*>(value))
+                         {
+                             found = element;
+                             ++carriers;
+                         }
+                         xmlFree(value);
                      }
-                     return true;
+                     return carriers < 2;
                  });
-    return found;
+    if (carriers != 1)
+    {
+        return false;
+    }
+    bool within = false;
+    for (xmlNode* node = found; node != nullptr && !within; node = node->parent)
+    {
+        within = node == signature;
+    }
+    xmlAttr* known = xmlGetID(signature->doc, reinterpret_cast<const xmlChar*>(id.c_str()));
+    return within && (known == nullptr || known->parent == found);
 }
 
 // A text read from the document, fit for a reason: at most 200 bytes (not cut inside a UTF-8 sequence),
@@ -186,7 +179,7 @@ bool Refuse(Reason& code, CString& detail, Reason reason, const std::string& tex
 bool CheckDigest(xmlNode* reference, Reason& code, CString& detail)
 {
     const std::string digest = Algorithm(FirstDsigChild(reference, "DigestMethod"));
-    if (!OneOf(digest, DIGESTS))
+    if (!Listed(digest, Forms::UseDigest))
     {
         return Refuse(code, detail,
                       IsMd5(digest) ? CsSignatureValidationResult::ReasonMd5
@@ -222,6 +215,19 @@ bool IsWholeDocument(xmlNode* reference)
     bool hasUri = false;
     const std::string uri = Attribute(reference, "URI", hasUri);
     return !hasUri || uri.empty();
+}
+
+// True when one of the transforms is the ISDOC filter given.
+bool UsesFilter(xmlNode* transforms, XPathFilter filter)
+{
+    for (xmlNode* t = transforms != nullptr ? transforms->children : nullptr; t != nullptr; t = t->next)
+    {
+        if (IsDsig(t, "Transform") && Algorithm(t) == XPATH_FILTER && RecognizeXPathFilter(t) == filter)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 xmlNode* WholeDocumentReference(xmlNode* signature)
@@ -271,6 +277,34 @@ std::vector<_xmlNode*> FindAllSignatures(_xmlDoc* doc)
     return all;
 }
 
+int CountSignatures(_xmlDoc* doc, int limit)
+{
+    int count = 0;
+    WalkElements(doc != nullptr ? xmlDocGetRootElement(doc) : nullptr,
+                 [&](xmlNode* element)
+                 {
+                     count += IsDsig(element, "Signature") ? 1 : 0;
+                     return count < limit;
+                 });
+    return count;
+}
+
+int CountCertificates(_xmlNode* signature, int limit)
+{
+    int count = 0;
+    xmlNode* keyInfo = FirstDsigChild(signature, "KeyInfo");
+    for (xmlNode* data = keyInfo != nullptr ? keyInfo->children : nullptr; data != nullptr && count < limit;
+         data = data->next)
+    {
+        for (xmlNode* child = IsDsig(data, "X509Data") ? data->children : nullptr; child != nullptr && count < limit;
+             child = child->next)
+        {
+            count += IsDsig(child, "X509Certificate") ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 std::vector<_xmlNode*> FindCertificates(_xmlNode* signature)
 {
     std::vector<_xmlNode*> certs;
@@ -284,7 +318,7 @@ std::vector<_xmlNode*> FindCertificates(_xmlNode* signature)
         for (xmlNode* child = data->children; child != nullptr; child = child->next)
         {
             // Each one may be tried as the key: a bounded number, whatever the document holds.
-            if (IsDsig(child, "X509Certificate") && certs.size() < MAX_CERTIFICATES)
+            if (IsDsig(child, "X509Certificate") && static_cast<int>(certs.size()) < Forms::MAX_CERTIFICATES)
             {
                 certs.push_back(child);
             }
@@ -344,24 +378,44 @@ bool IsAcceptedForm(_xmlNode* signature, Reason& code, CString& detail)
     {
         return Refuse(code, detail, CsSignatureValidationResult::ReasonStructure, "no SignedInfo");
     }
-    const std::string canonicalization = Algorithm(FirstDsigChild(signedInfo, "CanonicalizationMethod"));
-    if (!OneOf(canonicalization, CANONICALIZATION))
+    xmlNode* canonicalizationMethod = FirstDsigChild(signedInfo, "CanonicalizationMethod");
+    const std::string canonicalization = Algorithm(canonicalizationMethod);
+    const Forms::Algorithm* signedInfoC14N = Forms::Find(canonicalization, Forms::UseCanonicalization);
+    if (signedInfoC14N == nullptr)
     {
         return Refuse(code, detail, CsSignatureValidationResult::ReasonAlgorithm, canonicalization);
     }
+    if (Forms::IsExclusive(signedInfoC14N) && !Forms::IsAcceptedPrefixList(canonicalizationMethod))
+    {
+        return Refuse(code, detail, CsSignatureValidationResult::ReasonPrefixList, canonicalization);
+    }
     const std::string method = Algorithm(FirstDsigChild(signedInfo, "SignatureMethod"));
-    if (!OneOf(method, SIGNATURE_METHODS))
+    if (!Listed(method, Forms::UseSignatureMethod))
     {
         return Refuse(code, detail,
                       IsMd5(method) ? CsSignatureValidationResult::ReasonMd5
                                     : CsSignatureValidationResult::ReasonAlgorithm,
                       method);
     }
+    // No signer of ISDOC documents writes a Manifest, and the engine never follows one: what it lists would pass as
+    // signed while nothing of it is checked.
+    bool manifest = false;
+    WalkElements(signature,
+                 [&](xmlNode* element)
+                 {
+                     manifest = IsDsig(element, "Manifest");
+                     return !manifest;
+                 });
+    if (manifest)
+    {
+        return Refuse(code, detail, CsSignatureValidationResult::ReasonManifest);
+    }
     int wholeDocument = 0;
     int references = 0;
     int signedProperties = 0;
+    bool allSignatures = false;
     // Every canonicalisation the engine would run: SignedInfo's, and each reference's (inclusive when it names none).
-    bool inclusive = !IsExclusive(canonicalization);
+    bool inclusive = !Forms::IsExclusive(signedInfoC14N);
     for (xmlNode* reference = signedInfo->children; reference != nullptr; reference = reference->next)
     {
         if (reference->type != XML_ELEMENT_NODE || !IsDsig(reference, "Reference"))
@@ -382,67 +436,52 @@ bool IsAcceptedForm(_xmlNode* signature, Reason& code, CString& detail)
         }
         xmlNode* transforms = FirstDsigChild(reference, "Transforms");
         inclusive = inclusive || !EndsExclusive(transforms);
+        Forms::ReferenceKind kind = Forms::KindWholeDocument;
         if (IsWholeDocument(reference))
         {
             ++wholeDocument;
-            bool canonicalised = false;
-            for (xmlNode* t = transforms != nullptr ? transforms->children : nullptr; t != nullptr; t = t->next)
-            {
-                if (t->type != XML_ELEMENT_NODE)
-                {
-                    continue;
-                }
-                const std::string algorithm = Algorithm(t);
-                // Canonicalisation turns the node set into bytes: only the last transform may do it.
-                if (!IsDsig(t, "Transform") || canonicalised)
-                {
-                    return Refuse(code, detail, CsSignatureValidationResult::ReasonStructure,
-                                  "transform after canonicalisation");
-                }
-                if (algorithm == ENVELOPED)
-                {
-                    continue;
-                }
-                if (algorithm == XPATH_FILTER && RecognizeXPathFilter(t) != FilterUnknown)
-                {
-                    continue;
-                }
-                if (OneOf(algorithm, CANONICALIZATION))
-                {
-                    canonicalised = true;
-                    continue;
-                }
-                return Refuse(code, detail, CsSignatureValidationResult::ReasonTransform, algorithm);
-            }
-            continue;
         }
-        // XAdES: the signed properties are an element of this signature, canonicalised and nothing else.
-        const bool signedPropertiesForm =
-            hasUri && hasType && type == XADES_SIGNED_PROPERTIES && uri.size() > 1 && uri[0] == '#';
-        if (signedPropertiesForm && ++signedProperties > 1)
+        else if (hasType && type == Forms::XADES_SIGNED_PROPERTIES && Forms::IsBareNameReference(uri.c_str()))
         {
-            return Refuse(code, detail, CsSignatureValidationResult::ReasonTooManyReferences);
-        }
-        if (signedPropertiesForm && HasIdWithin(signature, uri.substr(1)))
-        {
-            for (xmlNode* t = transforms != nullptr ? transforms->children : nullptr; t != nullptr; t = t->next)
+            // XAdES: the signed properties are an element of this signature, and there is one reference to them.
+            if (++signedProperties > 1)
             {
-                if (t->type == XML_ELEMENT_NODE && !OneOf(Algorithm(t), CANONICALIZATION))
-                {
-                    return Refuse(code, detail, CsSignatureValidationResult::ReasonTransform, Algorithm(t));
-                }
+                return Refuse(code, detail, CsSignatureValidationResult::ReasonTooManyReferences);
             }
-            continue;
+            if (!NamesOneElementWithin(signature, uri.substr(1)))
+            {
+                return Refuse(code, detail, CsSignatureValidationResult::ReasonForeignReference, uri);
+            }
+            kind = Forms::KindSignedProperties;
         }
-        return Refuse(code, detail, CsSignatureValidationResult::ReasonForeignReference, uri);
+        else
+        {
+            return Refuse(code, detail, CsSignatureValidationResult::ReasonForeignReference, uri);
+        }
+        std::string refused;
+        if (!Forms::CheckTransforms(transforms, kind, code, refused))
+        {
+            detail = Bounded(refused);
+            return false;
+        }
+        allSignatures =
+            allSignatures || (kind == Forms::KindWholeDocument && UsesFilter(transforms, FilterAllSignatures));
     }
     if (wholeDocument != 1)
     {
         return Refuse(code, detail, CsSignatureValidationResult::ReasonReferenceCount);
     }
+    if (allSignatures && CountSignatures(signature->doc, Forms::MAX_SIGNATURES + 1) > Forms::MAX_SIGNATURES)
+    {
+        return Refuse(code, detail, CsSignatureValidationResult::ReasonTooManySignatures);
+    }
     if (inclusive && MostNamespacesInScope(signature->doc) > MAX_INCLUSIVE_NAMESPACES)
     {
         return Refuse(code, detail, CsSignatureValidationResult::ReasonTooManyNamespaces);
+    }
+    if (CountCertificates(signature, Forms::MAX_CERTIFICATES + 1) > Forms::MAX_CERTIFICATES)
+    {
+        return Refuse(code, detail, CsSignatureValidationResult::ReasonTooManyCertificates);
     }
     return true;
 }
@@ -585,13 +624,15 @@ bool IsAcceptedElementForm(_xmlNode* signature, _xmlNode* element, CString& reas
         reason = "no SignedInfo";
         return false;
     }
-    if (!OneOf(Algorithm(FirstDsigChild(signedInfo, "CanonicalizationMethod")), CANONICALIZATION))
+    xmlNode* canonicalizationMethod = FirstDsigChild(signedInfo, "CanonicalizationMethod");
+    const Forms::Algorithm* c14n = Forms::Find(Algorithm(canonicalizationMethod), Forms::UseCanonicalization);
+    if (c14n == nullptr || (Forms::IsExclusive(c14n) && !Forms::IsAcceptedPrefixList(canonicalizationMethod)))
     {
         reason = "canonicalisation method not accepted";
         return false;
     }
     const std::string method = Algorithm(FirstDsigChild(signedInfo, "SignatureMethod"));
-    if (!OneOf(method, SIGNATURE_METHODS))
+    if (!Listed(method, Forms::UseSignatureMethod))
     {
         reason = CString("signature method not accepted: ") + method.c_str();
         return false;
@@ -603,9 +644,14 @@ bool IsAcceptedElementForm(_xmlNode* signature, _xmlNode* element, CString& reas
         {
             continue;
         }
-        ++references;
+        if (++references > 1)
+        {
+            reason = "the signature must have exactly one reference";
+            return false;
+        }
         bool hasUri = false;
-        if (Attribute(reference, "URI", hasUri) != "#" + id || !hasUri)
+        const std::string uri = Attribute(reference, "URI", hasUri);
+        if (!hasUri || uri != "#" + id || !Forms::IsBareNameReference(uri.c_str()))
         {
             reason = "the reference does not name the signed element";
             return false;
@@ -617,14 +663,11 @@ bool IsAcceptedElementForm(_xmlNode* signature, _xmlNode* element, CString& reas
             reason = CString("digest method not accepted: ") + detail;
             return false;
         }
-        xmlNode* transforms = FirstDsigChild(reference, "Transforms");
-        for (xmlNode* t = transforms != nullptr ? transforms->children : nullptr; t != nullptr; t = t->next)
+        std::string refused;
+        if (!Forms::CheckTransforms(FirstDsigChild(reference, "Transforms"), Forms::KindElement, code, refused))
         {
-            if (t->type == XML_ELEMENT_NODE && (!IsDsig(t, "Transform") || !OneOf(Algorithm(t), CANONICALIZATION)))
-            {
-                reason = CString("transform not accepted: ") + Algorithm(t).c_str();
-                return false;
-            }
+            reason = CString("transform not accepted: ") + Bounded(refused);
+            return false;
         }
     }
     if (references != 1)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "IoTestSupport.h"
 #include "ZipTestSupport.h"
-#include "isdoc/io/CsIsDocDocumentRecognitier.h"
 #include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsIsDocDocumentRecognitier.h"
 #include "isdoc/io/CsIsDocInvoiceFactory.h"
 #include "isdoc/io/CsSignatureTexts.h"
 #include "xml/CsXmlDoc.h"
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -161,7 +162,7 @@ TEST(CsIsDocSignatureCheckTest, ReportAndItsTextsInBothLanguages)
     }
     // The signature texts exist in both languages and keep their format arguments.
     for (unsigned int id : {1601u, 1602u, 1603u, 1604u, 1605u, 1606u, 1607u, 1608u, 1609u, 1610u, 1611u, 1612u, 1613u,
-                            1614u, 1615u, 1616u, 1621u, 1622u})
+                            1614u, 1615u, 1616u, 1617u, 1618u, 1619u, 1620u, 1621u, 1622u, 1623u, 1624u, 1625u})
     {
         SCOPED_TRACE(id);
         ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(CsISDOCResMgr::Czech));
@@ -176,5 +177,30 @@ TEST(CsIsDocSignatureCheckTest, ReportAndItsTextsInBothLanguages)
             const int arguments = id == 1615 ? 2 : id == 1621 ? 1 : id == 1622 ? 3 : 0;
             EXPECT_EQ(arguments, static_cast<int>(std::count(text.Str().begin(), text.Str().end(), '%')));
         }
+    }
+    // Every reason a signature is not verified for has a sentence of its own, which the records and the certificate
+    // dialog show beside "not verified".
+    std::vector<CString> sentences;
+    for (int reason = CsSignatureValidationResult::ReasonNoKey;
+         reason <= CsSignatureValidationResult::ReasonTooManySignatures; ++reason)
+    {
+        if (reason == CsSignatureValidationResult::ReasonExistingSignature ||
+            reason == CsSignatureValidationResult::ReasonSignedNotVerified ||
+            reason == CsSignatureValidationResult::ReasonWeakKey)
+        {
+            continue;
+        }
+        SCOPED_TRACE(reason);
+        CsSignatureReport report;
+        report.m_eState = CsSignatureValidationResult::Error;
+        report.m_eReason = static_cast<CsSignatureValidationResult::Reason>(reason);
+        ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(CsISDOCResMgr::Slovak));
+        const CString slovak = CsSignatureTexts::ReasonText(report);
+        ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(CsISDOCResMgr::Czech));
+        const CString czech = CsSignatureTexts::ReasonText(report);
+        EXPECT_FALSE(czech.IsEmpty());
+        EXPECT_NE(czech, slovak);
+        EXPECT_EQ(sentences.end(), std::find(sentences.begin(), sentences.end(), czech));
+        sentences.push_back(czech);
     }
 }
