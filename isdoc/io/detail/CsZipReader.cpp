@@ -148,22 +148,28 @@ std::string FoldedAsFileSystems(const std::string& name)
 
 // Most characters of names, by block: Latin, Greek, Cyrillic and Armenian (to U+05FF), punctuation, letterlike
 // symbols, Roman numerals, arrows, mathematical signs, box drawing and circled letters (U+2000 to U+25FF, code page
-// 437's graphics among them), fullwidth forms (U+FF00 to U+FFEF). A character of them that is in NFC, no combining
-// mark, and folds to a key beginning with none composes with no neighbour (none of them is the second of a canonical
-// composition), so a name of such characters is in NFC already and its key is the keys of its characters one after
-// another: those are made once, and such a name costs no pass through the normalisation's tables, which take most of
-// the time an open of thousands of long names spends on its keys.
+// 437's graphics among them), fullwidth forms and the replacement character (U+FF00 to U+FFFF). A character of them
+// that is in NFC, no combining mark, and folds to a key beginning with none composes with no neighbour (none of them is
+// the second of a canonical composition), so a name of such characters is in NFC already and its key is the keys of
+// its characters one after another: those are made once, and such a name costs no pass through the normalisation's
+// tables, which take most of the time an open of thousands of long names spends on its keys.
 struct CharacterKeys
 {
-    static constexpr gunichar Blocks[][2] = {{0x0001, 0x0600}, {0x2000, 0x2600}, {0xFF00, 0xFFF0}};
-    // By block, by character: its key, or "" for one keyed only with its neighbours.
-    std::vector<std::vector<std::string>> lstKeys;
+    static constexpr gunichar Blocks[][2] = {{0x0001, 0x0600}, {0x2000, 0x2600}, {0xFF00, 0x10000}};
+    // A character's key (nLength 0 for one keyed only with its neighbours).
+    struct Key
+    {
+        unsigned char nLength = 0;
+        char lstBytes[15] = {};
+    };
+    // By block, by character.
+    std::vector<std::vector<Key>> lstKeys;
 
     CharacterKeys()
     {
         for (const auto& [first, end] : Blocks)
         {
-            std::vector<std::string>& keys = lstKeys.emplace_back(end - first);
+            std::vector<Key>& keys = lstKeys.emplace_back(end - first);
             for (gunichar c = first; c < end; ++c)
             {
                 gchar bytes[8];
@@ -175,44 +181,77 @@ struct CharacterKeys
                 {
                     continue;
                 }
-                std::string key = FoldedAsFileSystems(text);
-                if (!key.empty() && g_unichar_combining_class(g_utf8_get_char(key.c_str())) == 0)
+                const std::string key = FoldedAsFileSystems(text);
+                if (!key.empty() && key.size() <= sizeof(Key::lstBytes) &&
+                    g_unichar_combining_class(g_utf8_get_char(key.c_str())) == 0)
                 {
-                    keys[c - first] = std::move(key);
+                    keys[c - first].nLength = static_cast<unsigned char>(key.size());
+                    std::copy(key.begin(), key.end(), keys[c - first].lstBytes);
                 }
             }
         }
     }
 
     // The character's key alone; null when it has none.
-    const std::string* Of(gunichar c) const
+    const Key* Of(gunichar c) const
     {
         for (std::size_t block = 0; block < std::size(Blocks); ++block)
         {
             if (c >= Blocks[block][0] && c < Blocks[block][1])
             {
-                const std::string& key = lstKeys[block][c - Blocks[block][0]];
-                return key.empty() ? nullptr : &key;
+                const Key& key = lstKeys[block][c - Blocks[block][0]];
+                return key.nLength == 0 ? nullptr : &key;
             }
         }
         return nullptr;
     }
 };
 
-// The key of valid UTF-8 by CharacterKeys, or false when a character has no key alone.
+// The key of a name ("\\" as "/") by CharacterKeys, or false when it is no UTF-8 of two bytes a character at most (as
+// CsZipEntryRules::IsValidUtf8 holds them) or a character has no key alone. One pass, its characters read here: a
+// package of thousands of long names has each read in a dozen spellings.
 bool KeyedByCharacters(const std::string& name, std::string& key)
 {
     static const CharacterKeys keys;
     key.clear();
-    key.reserve(name.size());
-    for (const gchar* at = name.c_str(); *at != '\0'; at = g_utf8_next_char(at))
+    key.reserve(name.size() + 8);
+    const auto* at = reinterpret_cast<const unsigned char*>(name.data());
+    const auto* end = at + name.size();
+    const auto trailing = [](unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
+    { return byte >= low && byte <= high; };
+    while (at < end)
     {
-        const std::string* alone = keys.Of(g_utf8_get_char(at));
+        const unsigned char lead = *at;
+        if (lead < 0x80)
+        {
+            key.push_back(lead >= 'A' && lead <= 'Z' ? static_cast<char>(lead - 'A' + 'a')
+                          : lead == '\\'             ? '/'
+                                                     : static_cast<char>(lead));
+            ++at;
+            continue;
+        }
+        gunichar c = 0;
+        if (lead >= 0xC2 && lead <= 0xDF && end - at >= 2 && trailing(at[1]))
+        {
+            c = static_cast<gunichar>((lead & 0x1F) << 6 | (at[1] & 0x3F));
+            at += 2;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF && end - at >= 3 &&
+                 trailing(at[1], lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF) && trailing(at[2]))
+        {
+            c = static_cast<gunichar>((lead & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
+            at += 3;
+        }
+        else
+        {
+            return false;
+        }
+        const CharacterKeys::Key* alone = keys.Of(c);
         if (alone == nullptr)
         {
             return false;
         }
-        key += *alone;
+        key.append(alone->lstBytes, alone->nLength);
     }
     return true;
 }
@@ -392,8 +431,8 @@ bool CsZipReader::IsFileAt(const CString& path, int& error) const
     struct stat info
     {
     };
-    const int result = m_pFile->calls.stat ? m_pFile->calls.stat(path.GetString(), &info)
-                                           : ::stat(path.GetString(), &info);
+    const int result =
+        m_pFile->calls.stat ? m_pFile->calls.stat(path.GetString(), &info) : ::stat(path.GetString(), &info);
     if (result != 0)
     {
         // A path that names nothing (or runs through a file) names another file than this one; any other refusal
@@ -422,7 +461,8 @@ CsZipReader::CsZipReader(const CString& path)
     Open(path);
 }
 
-CsZipReader::CsZipReader(const CsZipReader& other, SharedFile) : CsZipReader(other, sfShared, CString(other.m_strPassword))
+CsZipReader::CsZipReader(const CsZipReader& other, SharedFile)
+    : CsZipReader(other, sfShared, CString(other.m_strPassword))
 {
 }
 
@@ -747,8 +787,7 @@ bool CsZipReader::ReadDirectory()
         }
         unsigned char end64[End64Size] = {};
         if (end64Offset > endOffset - Locator64Size || endOffset - Locator64Size - end64Offset != End64Size ||
-            !read(end64Offset, end64, sizeof end64) || U32(end64) != SignatureEnd64 ||
-            U64(end64 + 4) != End64Size - 12)
+            !read(end64Offset, end64, sizeof end64) || U32(end64) != SignatureEnd64 || U64(end64 + 4) != End64Size - 12)
         {
             return failed(CsZipDamage::zdZip64EndMissing);
         }
@@ -908,8 +947,7 @@ bool CsZipReader::ReadDirectory()
         {
             return Damaged(record.nLocalOffset < expected ? CsZipDamage::zdOverlap : CsZipDamage::zdBytesBetween);
         }
-        const unsigned char* fixed =
-            directoryOffset - expected >= LocalSize ? local.At(expected, LocalSize) : nullptr;
+        const unsigned char* fixed = directoryOffset - expected >= LocalSize ? local.At(expected, LocalSize) : nullptr;
         const std::size_t length = fixed != nullptr ? LocalSize + U16(fixed + 26) + U16(fixed + 28) : 0;
         const unsigned char* header =
             fixed != nullptr && directoryOffset - expected >= length ? local.At(expected, length) : nullptr;
@@ -947,8 +985,7 @@ bool CsZipReader::ReadDirectory()
         }
         // 4.3.9: the data descriptor, with or without its signature, with 8-byte sizes for a zip64 entry. Its length
         // is what lies between the data and the next entry, and it must repeat the record's values.
-        const std::uint64_t next =
-            k + 1 < order.size() ? m_lstRecords[order[k + 1]].nLocalOffset : directoryOffset;
+        const std::uint64_t next = k + 1 < order.size() ? m_lstRecords[order[k + 1]].nLocalOffset : directoryOffset;
         const std::size_t sizes = zip64 ? 8 : 4;
         const std::uint64_t gap = next >= dataEnd ? next - dataEnd : 0;
         const bool signature = gap == 4 + 4 + 2 * sizes;
@@ -1109,12 +1146,17 @@ bool CsZipReader::HasFileAtFolder(const Keys& keys) const
 
 std::string CsZipReader::SpellingKeyOf(const std::string& spelling)
 {
+    std::string key;
+    if (KeyedByCharacters(spelling, key))
+    {
+        return key;
+    }
     if (CsZipEntryRules::IsValidUtf8(spelling))
     {
         return KeyOf(CString(spelling));
     }
     // Bytes no reader takes for UTF-8 (unzip's ISO 8859-1) meet only the same bytes, whatever the case of a letter.
-    std::string key = spelling;
+    key = spelling;
     std::transform(key.begin(), key.end(), key.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return key;
@@ -1528,13 +1570,17 @@ const CsZipReader::Entry* CsZipReader::GetEntry(int index) const
 
 std::string CsZipReader::KeyOf(const CString& name)
 {
+    std::string byCharacters;
+    if (KeyedByCharacters(name.Str(), byCharacters))
+    {
+        return byCharacters;
+    }
     std::string key = name.Str();
     std::replace(key.begin(), key.end(), '\\', '/');
     const bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii && g_utf8_validate(key.data(), static_cast<gssize>(key.size()), nullptr))
     {
-        std::string byCharacters;
-        return KeyedByCharacters(key, byCharacters) ? byCharacters : FoldedAsFileSystems(key);
+        return FoldedAsFileSystems(key);
     }
     // ASCII folds alike everywhere; bytes that are no UTF-8 (a caller's, never a listed name) meet only the same
     // bytes, whatever the case of an ASCII letter.
