@@ -213,30 +213,39 @@ struct CharacterKeys
 bool KeyedByCharacters(const std::string& name, std::string& key)
 {
     static const CharacterKeys keys;
-    key.clear();
-    key.reserve(name.size() + 8);
+    // Written through a pointer, grown as keys longer than their characters need.
+    key.resize(name.size() + name.size() / 2 + 2 * sizeof(CharacterKeys::Key::lstBytes));
+    char* out = key.data();
+    char* end = out + key.size();
     const auto* at = reinterpret_cast<const unsigned char*>(name.data());
-    const auto* end = at + name.size();
+    const auto* last = at + name.size();
     const auto trailing = [](unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
     { return byte >= low && byte <= high; };
-    while (at < end)
+    while (at < last)
     {
+        if (end - out < static_cast<std::ptrdiff_t>(sizeof(CharacterKeys::Key::lstBytes)))
+        {
+            const std::size_t written = static_cast<std::size_t>(out - key.data());
+            key.resize(2 * key.size());
+            out = key.data() + written;
+            end = key.data() + key.size();
+        }
         const unsigned char lead = *at;
         if (lead < 0x80)
         {
-            key.push_back(lead >= 'A' && lead <= 'Z' ? static_cast<char>(lead - 'A' + 'a')
-                          : lead == '\\'             ? '/'
-                                                     : static_cast<char>(lead));
+            *out++ = lead >= 'A' && lead <= 'Z' ? static_cast<char>(lead - 'A' + 'a')
+                     : lead == '\\'             ? '/'
+                                                : static_cast<char>(lead);
             ++at;
             continue;
         }
         gunichar c = 0;
-        if (lead >= 0xC2 && lead <= 0xDF && end - at >= 2 && trailing(at[1]))
+        if (lead >= 0xC2 && lead <= 0xDF && last - at >= 2 && trailing(at[1]))
         {
             c = static_cast<gunichar>((lead & 0x1F) << 6 | (at[1] & 0x3F));
             at += 2;
         }
-        else if (lead >= 0xE0 && lead <= 0xEF && end - at >= 3 &&
+        else if (lead >= 0xE0 && lead <= 0xEF && last - at >= 3 &&
                  trailing(at[1], lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF) && trailing(at[2]))
         {
             c = static_cast<gunichar>((lead & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
@@ -251,8 +260,10 @@ bool KeyedByCharacters(const std::string& name, std::string& key)
         {
             return false;
         }
-        key.append(alone->lstBytes, alone->nLength);
+        std::memcpy(out, alone->lstBytes, sizeof alone->lstBytes);
+        out += alone->nLength;
     }
+    key.resize(static_cast<std::size_t>(out - key.data()));
     return true;
 }
 
@@ -833,6 +844,43 @@ bool CsZipReader::ReadDirectory()
         return Damaged(CsZipDamage::zdTooManyEntries);
     }
 
+    // The entries' keys, made on work threads once the records are read (a name's key may take a pass through the
+    // normalisation's tables) and indexed in the directory's order: two entries answering to one name refuse the
+    // package as a whole, before a record after them that is damaged, as a walk that keyed each in turn would.
+    const auto indexed = [this]()
+    {
+        std::vector<std::string> keys(m_lstEntries.size());
+        std::atomic<std::size_t> next{0};
+        detail::RunOnWorkThreads(keys.size() / 64 + 1,
+                                 [&]()
+                                 {
+                                     for (std::size_t i = next++; i < keys.size(); i = next++)
+                                     {
+                                         keys[i] = KeyOf(m_lstEntries[i].strName);
+                                     }
+                                 });
+        for (std::size_t i = 0; i < keys.size(); ++i)
+        {
+            if (!m_mapIndex.emplace(std::move(keys[i]), static_cast<int>(i)).second)
+            {
+                // Two entries answering to one name: the package is ambiguous and refused as a whole.
+                m_eOpenError = oeDuplicateName;
+                return Damaged(CsZipDamage::zdDuplicateName);
+            }
+        }
+        return true;
+    };
+    // A damaged record or a refused read, after the entries before it are keyed.
+    const auto stop = [&](CsZipDamage::Reason reason, int error = 0)
+    {
+        if (!indexed())
+        {
+            return false;
+        }
+        m_iOpenErrno = error;
+        return failed(reason);
+    };
+
     // The walk takes exactly the records counted and ends exactly where the end records begin.
     ReadAhead directory(calls, fd, size, 64 * 1024);
     std::uint64_t position = directoryOffset;
@@ -844,32 +892,30 @@ bool CsZipReader::ReadDirectory()
             directoryEnd - position >= CentralSize ? directory.At(position, CentralSize) : nullptr;
         if (fixed == nullptr || U32(fixed) != SignatureCentral)
         {
-            m_iOpenErrno = directory.GetError();
-            return failed(CsZipDamage::zdFewerRecords);
+            return stop(CsZipDamage::zdFewerRecords, directory.GetError());
         }
         const std::size_t length = CentralSize + U16(fixed + 28) + U16(fixed + 30) + U16(fixed + 32);
         const unsigned char* bytes = directoryEnd - position >= length ? directory.At(position, length) : nullptr;
         if (bytes == nullptr)
         {
-            m_iOpenErrno = directory.GetError();
-            return failed(CsZipDamage::zdRecordPastDirectory);
+            return stop(CsZipDamage::zdRecordPastDirectory, directory.GetError());
         }
         Record record;
         if (const CsZipDamage::Reason reason = ParseRecord(bytes, length, record))
         {
-            return Damaged(reason);
+            return stop(reason);
         }
         record.nOffset = position;
         record.nLength = static_cast<std::uint32_t>(length);
         if (const CsZipDamage::Reason reason = CheckEntry(record))
         {
-            return Damaged(reason);
+            return stop(reason);
         }
         Entry entry;
         entry.strName = CString(CsZipSpellings::LibraryName(record.strRawName, record.nFlags));
         if (const CsZipDamage::Reason reason = CsZipEntryRules::CheckPath(entry.strName.Str()))
         {
-            return Damaged(reason);
+            return stop(reason);
         }
         entry.nUncompressedSize = record.nUncompressedSize;
         entry.nCrc = record.nCrc;
@@ -877,19 +923,17 @@ bool CsZipReader::ReadDirectory()
         entry.bEncrypted = (record.nFlags & FlagEncrypted) != 0;
         entry.iMethod = static_cast<int>(record.nMethod);
         entry.nDosDate = record.nDosDate;
-        if (!m_mapIndex.emplace(KeyOf(entry.strName), static_cast<int>(m_lstEntries.size())).second)
-        {
-            // Two entries answering to one name: the package is ambiguous and refused as a whole.
-            m_eOpenError = oeDuplicateName;
-            return Damaged(CsZipDamage::zdDuplicateName);
-        }
         m_lstEntries.push_back(entry);
         m_lstRecords.push_back(record);
         position += length;
     }
     if (position != directoryEnd)
     {
-        return Damaged(CsZipDamage::zdMoreRecords);
+        return stop(CsZipDamage::zdMoreRecords);
+    }
+    if (!indexed())
+    {
+        return false;
     }
     Keys keys(m_lstEntries.size());
     for (const auto& [key, index] : m_mapIndex)
@@ -1086,19 +1130,43 @@ CsZipDamage::Reason CsZipReader::CheckEntry(const Record& record)
     return CsZipEntryRules::CheckAttributes(record.nExternal, record.nVersionMadeBy, folder);
 }
 
-std::uint64_t CsZipReader::HashOf(std::string_view key)
+namespace
 {
-    // FNV-1a (64 bits) from a seed drawn once a process. Its state after a key's first bytes is the hash of that
-    // prefix, which HasFileAtFolder takes at each "/".
+// FNV-1a (64 bits) from a seed drawn once a process. Its state after a key's first bytes is the hash of that prefix,
+// which the folder checks take at each "/".
+std::uint64_t HashSeed()
+{
     static const std::uint64_t seed = []
     {
         std::random_device device;
         return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ 14695981039346656037ull;
     }();
-    std::uint64_t hash = seed;
+    return seed;
+}
+
+constexpr std::uint64_t HashPrime = 1099511628211ull;
+} // namespace
+
+std::uint64_t CsZipReader::HashOf(std::string_view key)
+{
+    std::uint64_t hash = HashSeed();
     for (const char c : key)
     {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        hash = (hash ^ static_cast<unsigned char>(c)) * HashPrime;
+    }
+    return hash;
+}
+
+std::uint64_t CsZipReader::HashOf(std::string_view key, std::vector<std::uint64_t>& prefixes)
+{
+    std::uint64_t hash = HashSeed();
+    for (std::size_t at = 0; at < key.size(); ++at)
+    {
+        if (key[at] == '/' && at > 0)
+        {
+            prefixes.push_back(hash);
+        }
+        hash = (hash ^ static_cast<unsigned char>(key[at])) * HashPrime;
     }
     return hash;
 }
@@ -1138,7 +1206,7 @@ bool CsZipReader::HasFileAtFolder(const Keys& keys) const
                     }
                 }
             }
-            hash = (hash ^ static_cast<unsigned char>(key[at])) * 1099511628211ull;
+            hash = (hash ^ static_cast<unsigned char>(key[at])) * HashPrime;
         }
     }
     return false;
@@ -1176,18 +1244,195 @@ std::string CsZipReader::SpellingOf(std::size_t reader, std::size_t index) const
     return CsZipSpellings::Changes(as, header) ? CsZipSpellings::Spelling(as, header) : record.strRawName;
 }
 
+// The library's keys, and the hashes by which the readers' spellings are held to them: of every key, of the files'
+// keys, and of the folders the names need (each key's part before a "/").
+struct CsZipReader::LibraryKeys
+{
+    // Entries by hashes of their keys, made in one pass and sorted once: a package of thousands of names of a hundred
+    // parts makes hundreds of thousands of folder hashes, each one looked up only where a filter holds it.
+    class HashIndex
+    {
+    public:
+        void Add(std::uint64_t hash, std::size_t entry) { m_lstEntries.emplace_back(hash, entry); }
+        void Sort() { std::sort(m_lstEntries.begin(), m_lstEntries.end()); }
+        // Calls visit(entry) for each entry of the hash, until it returns true; true when one did.
+        template <typename Visit> bool Any(std::uint64_t hash, const Visit& visit) const
+        {
+            auto at = std::lower_bound(m_lstEntries.begin(), m_lstEntries.end(),
+                                       std::pair<std::uint64_t, std::size_t>(hash, 0));
+            for (; at != m_lstEntries.end() && at->first == hash; ++at)
+            {
+                if (visit(at->second))
+                {
+                    return true;
+                }
+            }
+            return false;
+        }
+        std::size_t Size() const { return m_lstEntries.size(); }
+        std::uint64_t HashAt(std::size_t at) const { return m_lstEntries[at].first; }
+
+    private:
+        std::vector<std::pair<std::uint64_t, std::size_t>> m_lstEntries;
+    };
+
+    // Hashes in one array (open addressing) for a test that may answer yes for a hash it does not hold but never no for
+    // one it does: the folder checks ask it about every part of every name, and it holds almost none of them.
+    class HashFilter
+    {
+    public:
+        explicit HashFilter(std::size_t count)
+        {
+            std::size_t size = 16;
+            while (size < 2 * count)
+            {
+                size *= 2;
+            }
+            m_lstSlots.assign(size, 0);
+        }
+        void Add(std::uint64_t hash)
+        {
+            const std::uint64_t held = hash | 1;
+            for (std::size_t at = Start(hash);; at = (at + 1) & (m_lstSlots.size() - 1))
+            {
+                if (m_lstSlots[at] == 0 || m_lstSlots[at] == held)
+                {
+                    m_lstSlots[at] = held;
+                    return;
+                }
+            }
+        }
+        bool MayHold(std::uint64_t hash) const
+        {
+            const std::uint64_t held = hash | 1;
+            for (std::size_t at = Start(hash);; at = (at + 1) & (m_lstSlots.size() - 1))
+            {
+                if (m_lstSlots[at] == held)
+                {
+                    return true;
+                }
+                if (m_lstSlots[at] == 0)
+                {
+                    return false;
+                }
+            }
+        }
+
+    private:
+        std::size_t Start(std::uint64_t hash) const
+        {
+            return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 20) & (m_lstSlots.size() - 1);
+        }
+
+        std::vector<std::uint64_t> m_lstSlots;
+    };
+
+    Keys lstKeys;
+    HashIndex mapKeys;
+    HashIndex mapFiles;
+    HashIndex mapFolders;
+    // Every file's hash, the library's and each reader's, and every folder's the library's names need.
+    std::unique_ptr<HashFilter> pFiles;
+    std::unique_ptr<HashFilter> pFolders;
+};
+
+// What the readers make of one candidate: by reader, the form it spells the name in (an index into the hashes, or
+// LibraryForm where it reads the name as the library does or leads elsewhere by it alone) and what it leads to by it
+// alone; by form, the hash of its key and of the folders its key needs (from lstFolderStart[form] to that of the next).
+struct CsZipReader::Spelled
+{
+    static constexpr std::uint8_t LibraryForm = 0xFF;
+    std::array<std::uint8_t, CsZipSpellings::srCount> lstForm{};
+    std::array<CsZipDamage::Reason, CsZipSpellings::srCount> lstDamage{};
+    std::vector<std::uint64_t> lstHashes;
+    std::vector<std::uint32_t> lstFolderStart;
+    std::vector<std::uint64_t> lstFolders;
+};
+
+CsZipReader::Spelled CsZipReader::SpellCandidate(std::size_t index, const CsZipSpellings::Traits& traits,
+                                                 const LibraryKeys& library) const
+{
+    const Record& record = m_lstRecords[index];
+    const Entry& entry = m_lstEntries[index];
+    const std::string& name = entry.strName.Str();
+    const CsZipSpellings::Header header{
+        record.strRawName,   record.nFlags, record.nVersionMadeBy, record.nExternal, record.bUnicodePath,
+        record.bExtraFields, traits};
+    Spelled spelled;
+    std::vector<std::string> forms;
+    std::vector<CsZipDamage::Reason> formDamage;
+    for (std::size_t r = 0; r < CsZipSpellings::srCount; ++r)
+    {
+        const auto as = static_cast<CsZipSpellings::Reader>(r);
+        spelled.lstForm[r] = Spelled::LibraryForm;
+        const bool changes = CsZipSpellings::Changes(as, header);
+        if (!changes && name == record.strRawName)
+        {
+            continue;
+        }
+        std::string spelling = changes ? CsZipSpellings::Spelling(as, header) : record.strRawName;
+        // A spelling that is no plain file or folder in the target folder, or on Windows a device or a stream.
+        if (CsZipSpellings::ReachesNoPlainFile(as, spelling, entry.bFolder))
+        {
+            spelled.lstDamage[r] = CsZipDamage::zdNameElsewhere;
+            continue;
+        }
+        if (spelling == name)
+        {
+            continue;
+        }
+        const auto same = std::find(forms.begin(), forms.end(), spelling);
+        if (same != forms.end())
+        {
+            const std::size_t form = static_cast<std::size_t>(same - forms.begin());
+            spelled.lstDamage[r] = formDamage[form];
+            spelled.lstForm[r] =
+                formDamage[form] == CsZipDamage::zdNone ? static_cast<std::uint8_t>(form) : Spelled::LibraryForm;
+            continue;
+        }
+        CsZipDamage::Reason damage = CsZipDamage::zdNone;
+        spelled.lstFolderStart.push_back(static_cast<std::uint32_t>(spelled.lstFolders.size()));
+        if (CsZipEntryRules::CheckPath(spelling) == CsZipDamage::zdNotPlainPath)
+        {
+            damage = CsZipDamage::zdNameElsewhere;
+            spelled.lstHashes.push_back(0);
+        }
+        else
+        {
+            const std::string key = SpellingKeyOf(spelling);
+            const std::uint64_t hash = HashOf(key, spelled.lstFolders);
+            spelled.lstHashes.push_back(hash);
+            // Another entry's name as the library reads it.
+            if (key != library.lstKeys[index] &&
+                library.mapKeys.Any(hash, [&](std::size_t other) { return library.lstKeys[other] == key; }))
+            {
+                damage = CsZipDamage::zdNameOfAnother;
+            }
+        }
+        forms.push_back(std::move(spelling));
+        formDamage.push_back(damage);
+        spelled.lstDamage[r] = damage;
+        spelled.lstForm[r] =
+            damage == CsZipDamage::zdNone ? static_cast<std::uint8_t>(forms.size() - 1) : Spelled::LibraryForm;
+    }
+    spelled.lstFolderStart.push_back(static_cast<std::uint32_t>(spelled.lstFolders.size()));
+    return spelled;
+}
+
 CsZipDamage::Reason CsZipReader::CheckSpellings()
 {
     // A spelling leads a reader elsewhere when it is no plain path (or on Windows reaches a device or a stream), when
     // it is the name of another entry as the library reads it, or when it is the name the reader gives another entry.
-    // One the reader cannot write (a part too long for it) leads it nowhere: it writes no file there. One reader at a
-    // time (several on work threads): its keys of the names it spells otherwise are made, held to the others' and the
-    // library's, and let go. The damage told is the first reader's that finds one, whichever thread finds it first.
+    // One the reader cannot write (a part too long for it) leads it nowhere: it writes no file there. Each candidate's
+    // spellings by every reader are made and keyed on work threads (a spelling that several readers make, keyed once),
+    // and only the hashes of the keys kept; then each reader's are held to each other and to the library's. The damage
+    // told is the first reader's that finds one.
     const std::size_t count = m_lstRecords.size();
-    Keys library(count);
+    LibraryKeys library;
+    library.lstKeys.resize(count);
     for (const auto& [key, index] : m_mapIndex)
     {
-        library[static_cast<std::size_t>(index)] = key;
+        library.lstKeys[static_cast<std::size_t>(index)] = key;
     }
     std::vector<CsZipSpellings::Traits> traits(count);
     std::vector<std::size_t> candidates;
@@ -1205,15 +1450,69 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
     }
     auto spellings = std::make_shared<Spellings>();
     std::array<CsZipDamage::Reason, CsZipSpellings::srCount> found{};
-    std::atomic<std::size_t> next{0};
-    const auto work = [&]()
+    if (!candidates.empty())
     {
-        for (std::size_t r = next++; r < CsZipSpellings::srCount; r = next++)
+        std::vector<std::uint64_t> folders;
+        for (std::size_t i = 0; i < count; ++i)
         {
-            found[r] = CheckReader(r, library, traits, candidates, tilde, *spellings);
+            folders.clear();
+            const std::uint64_t hash = HashOf(library.lstKeys[i], folders);
+            library.mapKeys.Add(hash, i);
+            if (!m_lstEntries[i].bFolder)
+            {
+                library.mapFiles.Add(hash, i);
+            }
+            for (const std::uint64_t folder : folders)
+            {
+                library.mapFolders.Add(folder, i);
+            }
         }
-    };
-    detail::RunOnWorkThreads(candidates.empty() ? 0 : CsZipSpellings::srCount, work);
+        library.mapKeys.Sort();
+        library.mapFiles.Sort();
+        library.mapFolders.Sort();
+        library.pFolders = std::make_unique<LibraryKeys::HashFilter>(library.mapFolders.Size());
+        for (std::size_t at = 0; at < library.mapFolders.Size(); ++at)
+        {
+            library.pFolders->Add(library.mapFolders.HashAt(at));
+        }
+        std::vector<Spelled> spelled(candidates.size());
+        std::atomic<std::size_t> next{0};
+        detail::RunOnWorkThreads(candidates.size(),
+                                 [&]()
+                                 {
+                                     for (std::size_t c = next++; c < candidates.size(); c = next++)
+                                     {
+                                         spelled[c] = SpellCandidate(candidates[c], traits[candidates[c]], library);
+                                     }
+                                 });
+        std::size_t files = library.mapFiles.Size();
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+        {
+            files += m_lstEntries[candidates[c]].bFolder ? 0 : spelled[c].lstHashes.size();
+        }
+        library.pFiles = std::make_unique<LibraryKeys::HashFilter>(files);
+        for (std::size_t at = 0; at < library.mapFiles.Size(); ++at)
+        {
+            library.pFiles->Add(library.mapFiles.HashAt(at));
+        }
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+        {
+            for (const std::uint64_t hash :
+                 m_lstEntries[candidates[c]].bFolder ? std::vector<std::uint64_t>() : spelled[c].lstHashes)
+            {
+                library.pFiles->Add(hash);
+            }
+        }
+        next = 0;
+        detail::RunOnWorkThreads(CsZipSpellings::srCount,
+                                 [&]()
+                                 {
+                                     for (std::size_t r = next++; r < CsZipSpellings::srCount; r = next++)
+                                     {
+                                         found[r] = CheckReader(r, library, candidates, spelled, tilde, *spellings);
+                                     }
+                                 });
+    }
     bool any = false;
     bool libraryAliases = false;
     for (std::size_t r = 0; r < CsZipSpellings::srCount; ++r)
@@ -1227,7 +1526,7 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
         libraryAliases = libraryAliases || (!own && CsZipSpellings::OnWindows(static_cast<CsZipSpellings::Reader>(r)));
     }
     // The readers on Windows that spell no name otherwise than the library have its keys, looked through once.
-    if (tilde && libraryAliases && ReachesShortAlias(library))
+    if (tilde && libraryAliases && ReachesShortAlias(library.lstKeys))
     {
         return CsZipDamage::zdNameOfAnother;
     }
@@ -1238,74 +1537,126 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
     return CsZipDamage::zdNone;
 }
 
-CsZipDamage::Reason CsZipReader::CheckReader(std::size_t r, const Keys& library,
-                                             const std::vector<CsZipSpellings::Traits>& traits,
-                                             const std::vector<std::size_t>& candidates, bool tilde,
+CsZipDamage::Reason CsZipReader::CheckReader(std::size_t r, const LibraryKeys& library,
+                                             const std::vector<std::size_t>& candidates,
+                                             const std::vector<Spelled>& spelled, bool tilde,
                                              Spellings& spellings) const
 {
-    const auto as = static_cast<CsZipSpellings::Reader>(r);
     const std::size_t count = m_lstRecords.size();
-    std::deque<std::string> owned;
-    Keys keys = library;
-    std::vector<bool>& own = spellings.lstOwn[r];
-    std::unordered_multimap<std::uint64_t, int>& index = spellings.mapIndex[r];
-    for (const std::size_t i : candidates)
+    // The first candidate that leads elsewhere by itself, or whose key is that of a candidate before it.
+    std::size_t first = candidates.size();
+    CsZipDamage::Reason damage = CsZipDamage::zdNone;
+    std::vector<std::pair<std::uint64_t, std::size_t>> own;
+    for (std::size_t c = 0; c < candidates.size(); ++c)
     {
-        const Record& record = m_lstRecords[i];
-        const Entry& entry = m_lstEntries[i];
-        const std::string& name = entry.strName.Str();
-        const CsZipSpellings::Header header{record.strRawName, record.nFlags,       record.nVersionMadeBy,
-                                            record.nExternal,  record.bUnicodePath, record.bExtraFields,
-                                            traits[i]};
-        const bool changes = CsZipSpellings::Changes(as, header);
-        if (!changes && name == record.strRawName)
+        if (spelled[c].lstDamage[r] != CsZipDamage::zdNone && first == candidates.size())
         {
-            continue;
+            first = c;
+            damage = spelled[c].lstDamage[r];
         }
-        std::string spelling = changes ? CsZipSpellings::Spelling(as, header) : record.strRawName;
-        if (CsZipSpellings::ReachesNoPlainFile(as, spelling, entry.bFolder))
+        const std::uint8_t form = spelled[c].lstForm[r];
+        if (form != Spelled::LibraryForm)
         {
-            return CsZipDamage::zdNameElsewhere;
+            own.emplace_back(spelled[c].lstHashes[form], c);
         }
-        if (spelling == name)
+    }
+    // The key of an entry as this reader has it (made again: only hashes were kept).
+    const auto keyOf = [&](std::size_t index, bool spelledOtherwise)
+    { return spelledOtherwise ? SpellingKeyOf(SpellingOf(r, index)) : std::string(library.lstKeys[index]); };
+    std::sort(own.begin(), own.end());
+    for (std::size_t at = 0; at < own.size();)
+    {
+        std::size_t end = at + 1;
+        while (end < own.size() && own[end].first == own[at].first)
         {
-            continue;
+            ++end;
         }
-        if (CsZipEntryRules::CheckPath(spelling) == CsZipDamage::zdNotPlainPath)
+        if (end - at > 1)
         {
-            return CsZipDamage::zdNameElsewhere;
+            std::vector<std::string> keys;
+            for (std::size_t k = at; k < end; ++k)
+            {
+                keys.push_back(keyOf(candidates[own[k].second], true));
+                for (std::size_t earlier = 0; earlier + at < k; ++earlier)
+                {
+                    if (keys[earlier] == keys.back() && own[k].second < first)
+                    {
+                        first = own[k].second;
+                        damage = CsZipDamage::zdNamesMeet;
+                    }
+                }
+            }
         }
-        std::string key = SpellingKeyOf(spelling);
-        if (key != library[i] && m_mapIndex.count(key) > 0)
+        at = end;
+    }
+    if (damage != CsZipDamage::zdNone || own.empty())
+    {
+        return damage;
+    }
+    std::vector<bool>& owned = spellings.lstOwn[r];
+    std::unordered_multimap<std::uint64_t, int>& index = spellings.mapIndex[r];
+    owned.resize(count, false);
+    std::unordered_multimap<std::uint64_t, std::size_t> ownFiles;
+    for (const auto& [hash, c] : own)
+    {
+        const std::size_t entry = candidates[c];
+        owned[entry] = true;
+        index.emplace(hash, static_cast<int>(entry));
+        if (!m_lstEntries[entry].bFolder)
         {
-            return CsZipDamage::zdNameOfAnother;
+            ownFiles.emplace(hash, entry);
         }
-        const std::uint64_t hash = HashOf(key);
-        const auto [first, last] = index.equal_range(hash);
-        for (auto other = first; other != last; ++other)
+    }
+    // A file where a folder another entry needs is, as this reader has the names: the pairs of names the library's own
+    // check did not see, those of a name this reader spells otherwise.
+    const auto fileAtFolder = [&](std::size_t file, std::size_t name)
+    {
+        const std::string fileKey = keyOf(file, owned[file]);
+        const std::string nameKey = keyOf(name, owned[name]);
+        return nameKey.size() > fileKey.size() && nameKey[fileKey.size()] == '/' &&
+               nameKey.compare(0, fileKey.size(), fileKey) == 0;
+    };
+    for (const auto& [hash, c] : own)
+    {
+        const std::size_t name = candidates[c];
+        const std::uint8_t form = spelled[c].lstForm[r];
+        for (std::uint32_t f = spelled[c].lstFolderStart[form]; f < spelled[c].lstFolderStart[form + 1u]; ++f)
         {
-            if (keys[static_cast<std::size_t>(other->second)] == key)
+            const std::uint64_t folder = spelled[c].lstFolders[f];
+            if (!library.pFiles->MayHold(folder))
+            {
+                continue;
+            }
+            const auto [ownFirst, ownLast] = ownFiles.equal_range(folder);
+            if (std::any_of(ownFirst, ownLast, [&](const auto& file) { return fileAtFolder(file.second, name); }) ||
+                library.mapFiles.Any(folder,
+                                     [&](std::size_t file) { return !owned[file] && fileAtFolder(file, name); }))
             {
                 return CsZipDamage::zdNamesMeet;
             }
         }
-        owned.push_back(std::move(key));
-        keys[i] = owned.back();
-        index.emplace(hash, static_cast<int>(i));
-        own.resize(count, false);
-        own[i] = true;
     }
-    if (owned.empty())
+    for (const auto& [hash, file] : ownFiles)
+    {
+        if (library.pFolders->MayHold(hash) &&
+            library.mapFolders.Any(hash, [&](std::size_t name) { return !owned[name] && fileAtFolder(file, name); }))
+        {
+            return CsZipDamage::zdNamesMeet;
+        }
+    }
+    // Only a name with a "~" can have the form of a short alias.
+    if (!tilde || !CsZipSpellings::OnWindows(static_cast<CsZipSpellings::Reader>(r)))
     {
         return CsZipDamage::zdNone;
     }
-    if (HasFileAtFolder(keys))
+    std::deque<std::string> made;
+    Keys keys = library.lstKeys;
+    for (const auto& [hash, c] : own)
     {
-        return CsZipDamage::zdNamesMeet;
+        made.push_back(keyOf(candidates[c], true));
+        keys[candidates[c]] = made.back();
     }
-    // Only a name with a "~" can have the form of a short alias.
-    return tilde && CsZipSpellings::OnWindows(as) && ReachesShortAlias(keys) ? CsZipDamage::zdNameOfAnother
-                                                                             : CsZipDamage::zdNone;
+    return ReachesShortAlias(keys) ? CsZipDamage::zdNameOfAnother : CsZipDamage::zdNone;
 }
 
 bool CsZipReader::ReachesShortAlias(const Keys& keys)
