@@ -21,7 +21,8 @@
 namespace
 {
 // The code pages iconv knows that read ASCII as ASCII, one name for each distinct table of glibc's (iconv -l names
-// some 1,180 aliases of about 250 tables), and the multibyte ones; a name the system's iconv does not know is skipped.
+// some 1,180 aliases of about 250 tables: windows-31J is CP932, CP936 GBK and CP949 UHC there), single-byte and
+// multibyte; a name the system's iconv does not know is skipped.
 // clang-format off
 constexpr const char* PageNames[] = {
     "ARMSCII-8", "CP-AR", "CP-GR", "CP-HU", "CP10007", "CP1004", "CP1008", "CP1046", "CP1089", "CP1124", "CP1125",
@@ -35,9 +36,9 @@ constexpr const char* PageNames[] = {
     "ISO-8859-9", "ISO-8859-9E", "ISO-8859-10", "ISO-8859-11", "ISO-8859-13", "ISO-8859-14", "ISO-8859-15",
     "ISO-8859-16", "ISO-IR-111", "ISO-IR-155", "ISO-IR-197", "ISO-IR-209", "KOI-8", "KOI8-R", "KOI8-RU", "KOI8-T",
     "KOI8-U", "MAC-CENTRALEUROPE", "MAC-CYRILLIC", "MAC-IS", "MAC-SAMI", "MAC-UK", "MACINTOSH", "MIK", "PT154",
-    "RK1048", "TCVN5712-1", "TIS-620", "TSCII", "VISCII", "WINDOWS-31J", "WS2",
-    "BIG5", "BIG5-HKSCS", "CP932", "CP936", "CP949", "EUC-CN", "EUC-JISX0213", "EUC-JP", "EUC-KR", "EUC-TW", "GB18030",
-    "GBK", "ISO6937", "JOHAB", "T.61-8BIT", "UHC"};
+    "RK1048", "TCVN5712-1", "TIS-620", "TSCII", "VISCII", "WS2",
+    "BIG5", "BIG5-HKSCS", "CP932", "EUC-CN", "EUC-JISX0213", "EUC-JP", "EUC-KR", "EUC-TW", "GB18030", "GBK", "ISO6937",
+    "JOHAB", "T.61-8BIT", "UHC"};
 // clang-format on
 
 // The ways a name's reader may read it, each one a member of a set: see Ways.
@@ -398,6 +399,8 @@ template <typename Sink> void Escaped(std::string_view bytes, const Sink& sink)
     }
 }
 
+class Sequences;
+
 // One way a reader reads names without the flag:
 // - in a single-byte page (a table of its bytes' characters): a part all of whose bytes the page reads, as those
 //   characters, and any other part escaped, as The Unarchiver writes it (bsdtar and Python write no file of such a
@@ -423,6 +426,8 @@ struct Way
     // The bytes whose reading is no Simple token, and those the page has no character for.
     HighBytes setSignificant;
     HighBytes setUndefined;
+    // A multibyte page's characters by their bytes.
+    std::shared_ptr<Sequences> pSequences;
 };
 
 // Decodes bytes in the page through iconv into code points; false when some byte begins no character there (or the
@@ -462,6 +467,195 @@ bool Decode(iconv_t converter, std::string_view bytes, std::vector<gunichar>& ch
     }
     take(reinterpret_cast<unsigned char*>(written));
     return true;
+}
+
+// A multibyte page's characters by their bytes, read through iconv as they are first met, so that a name is read by
+// lookups: a byte past ASCII alone (a character, the start of a longer one, or neither), and a start with each byte
+// after it (one or two characters, the start of a longer one still, or neither). These pages' characters are of one or
+// two bytes but for a few of three or four (EUC-JP's, EUC-TW's, GB18030's), which are read through iconv. Shared by
+// the threads; the row of each start is made once a process, under the lock.
+class Sequences
+{
+public:
+    explicit Sequences(const std::string& page) : m_converter(iconv_open("UCS-4LE", page.c_str())) {}
+    ~Sequences()
+    {
+        for (std::atomic<const Lead*>& lead : m_lstLeads)
+        {
+            delete lead.load();
+        }
+        if (m_converter != reinterpret_cast<iconv_t>(-1))
+        {
+            iconv_close(m_converter);
+        }
+    }
+    Sequences(const Sequences&) = delete;
+    Sequences& operator=(const Sequences&) = delete;
+
+    enum Result
+    {
+        sRead,
+        sFailed,
+        // A character of more than two bytes: the caller reads the bytes through iconv.
+        sLonger
+    };
+    // Appends the characters of bytes to characters.
+    Result Read(std::string_view bytes, std::vector<gunichar>& characters)
+    {
+        for (std::size_t at = 0; at < bytes.size();)
+        {
+            const unsigned char byte = static_cast<unsigned char>(bytes[at]);
+            if (byte < 0x80)
+            {
+                characters.push_back(byte);
+                ++at;
+                continue;
+            }
+            const Lead& lead = LeadOf(byte);
+            const Entry* entry = &lead.alone;
+            if (entry->bLonger)
+            {
+                if (at + 1 == bytes.size())
+                {
+                    return sFailed;
+                }
+                entry = &lead.lstPairs[static_cast<unsigned char>(bytes[at + 1])];
+                ++at;
+            }
+            if (entry->bLonger)
+            {
+                return sLonger;
+            }
+            if (entry->nCount == 0)
+            {
+                return sFailed;
+            }
+            characters.insert(characters.end(), entry->lstCharacters, entry->lstCharacters + entry->nCount);
+            ++at;
+        }
+        return sRead;
+    }
+
+private:
+    // What some bytes read as: nCount characters, the start of a longer one (bLonger), or neither.
+    struct Entry
+    {
+        gunichar lstCharacters[2] = {};
+        unsigned char nCount = 0;
+        bool bLonger = false;
+    };
+    struct Lead
+    {
+        Entry alone;
+        std::array<Entry, 256> lstPairs;
+    };
+
+    Entry Probe(const char* bytes, std::size_t length)
+    {
+        Entry entry;
+        iconv(m_converter, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(bytes);
+        std::size_t inLeft = length;
+        unsigned char out[64];
+        char* written = reinterpret_cast<char*>(out);
+        std::size_t outLeft = sizeof out;
+        if (iconv(m_converter, &in, &inLeft, &written, &outLeft) == static_cast<std::size_t>(-1))
+        {
+            entry.bLonger = errno == EINVAL;
+            return entry;
+        }
+        if (iconv(m_converter, nullptr, nullptr, &written, &outLeft) == static_cast<std::size_t>(-1))
+        {
+            return entry;
+        }
+        const std::size_t count = (sizeof out - outLeft) / 4;
+        // More characters than two are read through iconv, as a longer sequence is.
+        entry.bLonger = count > 2;
+        for (std::size_t c = 0; c < count && c < 2 && !entry.bLonger; ++c)
+        {
+            const unsigned char* at = out + 4 * c;
+            entry.lstCharacters[c] = static_cast<gunichar>(at[0]) | static_cast<gunichar>(at[1]) << 8 |
+                                     static_cast<gunichar>(at[2]) << 16 | static_cast<gunichar>(at[3]) << 24;
+        }
+        entry.nCount = entry.bLonger ? 0 : static_cast<unsigned char>(count);
+        return entry;
+    }
+
+    const Lead& LeadOf(unsigned char byte)
+    {
+        std::atomic<const Lead*>& slot = m_lstLeads[byte - 0x80];
+        const Lead* lead = slot.load(std::memory_order_acquire);
+        if (lead != nullptr)
+        {
+            return *lead;
+        }
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        lead = slot.load(std::memory_order_acquire);
+        if (lead != nullptr)
+        {
+            return *lead;
+        }
+        auto made = std::make_unique<Lead>();
+        if (m_converter != reinterpret_cast<iconv_t>(-1))
+        {
+            const char alone = static_cast<char>(byte);
+            made->alone = Probe(&alone, 1);
+            for (unsigned trail = 0; trail < 256 && made->alone.bLonger; ++trail)
+            {
+                const char pair[2] = {static_cast<char>(byte), static_cast<char>(trail)};
+                made->lstPairs[trail] = Probe(pair, 2);
+            }
+        }
+        lead = made.release();
+        slot.store(lead, std::memory_order_release);
+        return *lead;
+    }
+
+    std::mutex m_mutex;
+    iconv_t m_converter;
+    std::array<std::atomic<const Lead*>, 128> m_lstLeads{};
+};
+
+// Scratch of a thread that shapes names: a multibyte page's reading of a name's parts (DecodeParts).
+struct Decoded
+{
+    std::vector<gunichar> lstCharacters;
+    std::vector<std::size_t> lstStarts;
+    std::vector<bool> lstFailed;
+};
+
+// Decodes each part of a name past ASCII in a multibyte page: its characters in lstCharacters from lstStarts[p] to
+// lstStarts[p + 1], or lstFailed[p] when the page does not read it whole.
+void DecodeParts(Sequences& sequences, iconv_t converter, std::string_view raw, const std::vector<Part>& parts,
+                 Decoded& decoded)
+{
+    decoded.lstCharacters.clear();
+    decoded.lstStarts.assign(parts.size() + 1, 0);
+    decoded.lstFailed.assign(parts.size(), false);
+    std::vector<gunichar> read;
+    for (std::size_t p = 0; p < parts.size(); ++p)
+    {
+        decoded.lstStarts[p] = decoded.lstCharacters.size();
+        if (!parts[p].setBytes.Any())
+        {
+            continue;
+        }
+        const std::string_view bytes = raw.substr(parts[p].nStart, parts[p].nEnd - parts[p].nStart);
+        const Sequences::Result result = sequences.Read(bytes, decoded.lstCharacters);
+        if (result == Sequences::sLonger)
+        {
+            decoded.lstCharacters.resize(decoded.lstStarts[p]);
+            decoded.lstFailed[p] = converter == nullptr || !Decode(converter, bytes, read);
+            decoded.lstCharacters.insert(decoded.lstCharacters.end(), read.begin(),
+                                         decoded.lstFailed[p] ? read.begin() : read.end());
+        }
+        else if (result == Sequences::sFailed)
+        {
+            decoded.lstCharacters.resize(decoded.lstStarts[p]);
+            decoded.lstFailed[p] = true;
+        }
+    }
+    decoded.lstStarts[parts.size()] = decoded.lstCharacters.size();
 }
 
 struct Ways
@@ -522,6 +716,7 @@ struct Ways
     {
         if (way.eKind == Way::wMultibyte)
         {
+            way.pSequences = std::make_shared<Sequences>(way.strPage);
             lstWays.push_back(std::move(way));
             return;
         }
@@ -655,7 +850,7 @@ PartShapes ShapesOfParts(std::string_view raw, const std::vector<Part>& parts)
 
 // The shape of a name read by the way (see Way).
 std::uint64_t ShapeOf(const Way& way, std::string_view raw, const std::vector<Part>& parts, const PartShapes& shapes,
-                      Converters& converters, std::size_t index, std::vector<gunichar>& characters)
+                      Converters& converters, std::size_t index, Decoded& decoded)
 {
     if (way.eKind == Way::wNoPage)
     {
@@ -664,6 +859,10 @@ std::uint64_t ShapeOf(const Way& way, std::string_view raw, const std::vector<Pa
         return Applied(ShapeSeed, shape.End());
     }
     iconv_t converter = way.eKind == Way::wMultibyte ? converters.Of(index, way.strPage) : nullptr;
+    if (converter != nullptr)
+    {
+        DecodeParts(*way.pSequences, converter, raw, parts, decoded);
+    }
     std::uint64_t hash = ShapeSeed;
     for (std::size_t p = 0; p < parts.size(); ++p)
     {
@@ -697,11 +896,12 @@ std::uint64_t ShapeOf(const Way& way, std::string_view raw, const std::vector<Pa
                                                }
                                            }));
         }
-        else if (converter != nullptr && Decode(converter, bytes, characters))
+        else if (converter != nullptr && !decoded.lstFailed[p])
         {
             Shape shape;
-            for (const gunichar c : characters)
+            for (std::size_t at = decoded.lstStarts[p]; at < decoded.lstStarts[p + 1]; ++at)
             {
+                const gunichar c = decoded.lstCharacters[at];
                 if (c < 0x80)
                 {
                     AsciiOf(shape, static_cast<char>(c));
@@ -849,7 +1049,7 @@ CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
     const auto work = [&]()
     {
         Converters converters("UCS-4LE");
-        std::vector<gunichar> characters;
+        Decoded decoded;
         std::unordered_map<std::uint64_t, std::size_t> byAssignment;
         for (std::size_t n = next++; n < names.size(); n = next++)
         {
@@ -885,7 +1085,7 @@ CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
                 const Way& way = ways[w];
                 if (way.eKind != Way::wSingleByte)
                 {
-                    add(ShapeOf(way, raw, parts, partShapes, converters, w, characters), w);
+                    add(ShapeOf(way, raw, parts, partShapes, converters, w, decoded), w);
                     continue;
                 }
                 std::uint64_t assignment = 0x84222325CBF29CE4ull;
@@ -903,8 +1103,7 @@ CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
                     readings[made->second].second.set(w);
                     continue;
                 }
-                byAssignment.emplace(assignment,
-                                     add(ShapeOf(way, raw, parts, partShapes, converters, w, characters), w));
+                byAssignment.emplace(assignment, add(ShapeOf(way, raw, parts, partShapes, converters, w, decoded), w));
             }
         }
     };
