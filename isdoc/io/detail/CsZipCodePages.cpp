@@ -470,17 +470,17 @@ bool Decode(iconv_t converter, std::string_view bytes, std::vector<gunichar>& ch
 }
 
 // A multibyte page's characters by their bytes, read through iconv as they are first met, so that a name is read by
-// lookups: a byte past ASCII alone (a character, the start of a longer one, or neither), and a start with each byte
-// after it (one or two characters, the start of a longer one still, or neither). These pages' characters are of one or
-// two bytes but for a few of three or four (EUC-JP's, EUC-TW's, GB18030's), which are read through iconv. Shared by
-// the threads; the row of each start is made once a process, under the lock.
+// lookups: a byte past ASCII alone (a character, the start of a longer one, or neither), and a start with a byte after
+// it (one or two characters, the start of a longer one still, or neither). These pages' characters are of one or two
+// bytes but for a few of three or four (EUC-JP's, EUC-TW's, GB18030's), which are read through iconv. Shared by the
+// threads; each sequence is read once a process, under the lock, as it is first met.
 class Sequences
 {
 public:
     explicit Sequences(const std::string& page) : m_converter(iconv_open("UCS-4LE", page.c_str())) {}
     ~Sequences()
     {
-        for (std::atomic<const Lead*>& lead : m_lstLeads)
+        for (std::atomic<Lead*>& lead : m_lstLeads)
         {
             delete lead.load();
         }
@@ -511,7 +511,7 @@ public:
                 ++at;
                 continue;
             }
-            const Lead& lead = LeadOf(byte);
+            Lead& lead = LeadOf(byte);
             const Entry* entry = &lead.alone;
             if (entry->bLonger)
             {
@@ -519,7 +519,7 @@ public:
                 {
                     return sFailed;
                 }
-                entry = &lead.lstPairs[static_cast<unsigned char>(bytes[at + 1])];
+                entry = &PairOf(lead, byte, static_cast<unsigned char>(bytes[at + 1]));
                 ++at;
             }
             if (entry->bLonger)
@@ -544,10 +544,16 @@ private:
         unsigned char nCount = 0;
         bool bLonger = false;
     };
+    struct Pair
+    {
+        std::atomic<bool> bMade{false};
+        Entry entry;
+    };
     struct Lead
     {
         Entry alone;
-        std::array<Entry, 256> lstPairs;
+        // By the byte after the start, each read as it is first met.
+        std::array<Pair, 256> lstPairs;
     };
 
     Entry Probe(const char* bytes, std::size_t length)
@@ -581,10 +587,10 @@ private:
         return entry;
     }
 
-    const Lead& LeadOf(unsigned char byte)
+    Lead& LeadOf(unsigned char byte)
     {
-        std::atomic<const Lead*>& slot = m_lstLeads[byte - 0x80];
-        const Lead* lead = slot.load(std::memory_order_acquire);
+        std::atomic<Lead*>& slot = m_lstLeads[byte - 0x80];
+        Lead* lead = slot.load(std::memory_order_acquire);
         if (lead != nullptr)
         {
             return *lead;
@@ -596,24 +602,32 @@ private:
             return *lead;
         }
         auto made = std::make_unique<Lead>();
-        if (m_converter != reinterpret_cast<iconv_t>(-1))
-        {
-            const char alone = static_cast<char>(byte);
-            made->alone = Probe(&alone, 1);
-            for (unsigned trail = 0; trail < 256 && made->alone.bLonger; ++trail)
-            {
-                const char pair[2] = {static_cast<char>(byte), static_cast<char>(trail)};
-                made->lstPairs[trail] = Probe(pair, 2);
-            }
-        }
+        const char alone = static_cast<char>(byte);
+        made->alone = m_converter != reinterpret_cast<iconv_t>(-1) ? Probe(&alone, 1) : Entry();
         lead = made.release();
         slot.store(lead, std::memory_order_release);
         return *lead;
     }
 
+    const Entry& PairOf(Lead& lead, unsigned char byte, unsigned char trail)
+    {
+        Pair& pair = lead.lstPairs[trail];
+        if (!pair.bMade.load(std::memory_order_acquire))
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!pair.bMade.load(std::memory_order_relaxed))
+            {
+                const char bytes[2] = {static_cast<char>(byte), static_cast<char>(trail)};
+                pair.entry = Probe(bytes, 2);
+                pair.bMade.store(true, std::memory_order_release);
+            }
+        }
+        return pair.entry;
+    }
+
     std::mutex m_mutex;
     iconv_t m_converter;
-    std::array<std::atomic<const Lead*>, 128> m_lstLeads{};
+    std::array<std::atomic<Lead*>, 128> m_lstLeads{};
 };
 
 // Scratch of a thread that shapes names: a multibyte page's reading of a name's parts (DecodeParts).

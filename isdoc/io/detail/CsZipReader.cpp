@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
@@ -146,123 +147,230 @@ std::string FoldedAsFileSystems(const std::string& name)
     return key;
 }
 
-// Most characters of names, by block: Latin, Greek, Cyrillic and Armenian (to U+05FF), punctuation, letterlike
-// symbols, Roman numerals, arrows, mathematical signs, box drawing and circled letters (U+2000 to U+25FF, code page
-// 437's graphics among them), fullwidth forms and the replacement character (U+FF00 to U+FFFF). A character of them
-// that is in NFC, no combining mark, and folds to a key beginning with none composes with no neighbour (none of them is
-// the second of a canonical composition), so a name of such characters is in NFC already and its key is the keys of
-// its characters one after another: those are made once, and such a name costs no pass through the normalisation's
-// tables, which take most of the time an open of thousands of long names spends on its keys.
-struct CharacterKeys
+// Where a name's key may be made in pieces. A character c of the BMP begins a segment when nothing before it can change
+// its key or be changed by it, nor anything after it reach back past it: HFS+ keeps it, it and the first character of
+// its decomposition are starters (combining class 0) that are the second of no canonical composition, and so is the
+// first character of the folding of that one's upper case, decomposed. Canonical ordering then moves no mark across
+// it, the composition joins nothing across it, and the case mappings, HFS+'s too, are each character's alone: the key
+// of a name is the keys of its segments (a character that begins one and the characters after it that begin none) one
+// after another. Most names are of such characters alone, each a segment, whose keys are made once a process; only a
+// segment of more characters (a letter and its marks) goes through the normalisation's tables, which take most of the
+// time an open of thousands of long names spends on its keys.
+class SegmentKeys
 {
-    static constexpr gunichar Blocks[][2] = {{0x0001, 0x0600}, {0x2000, 0x2600}, {0xFF00, 0x10000}};
-    // A character's key (nLength 0 for one keyed only with its neighbours).
+public:
+    // A character's key (nLength 0: none here).
     struct Key
     {
         unsigned char nLength = 0;
         char lstBytes[15] = {};
     };
-    // By block, by character.
-    std::vector<std::vector<Key>> lstKeys;
 
-    CharacterKeys()
+    SegmentKeys()
+        : m_lstSeconds(0x10000, false), m_pStates(new std::atomic<unsigned char>[0x10000]), m_pKeys(new Key[0x10000])
     {
-        for (const auto& [first, end] : Blocks)
+        // The second characters of the canonical compositions (the pairs the decompositions make), those of the BMP.
+        for (gunichar c = 0; c < 0x30000; ++c)
         {
-            std::vector<Key>& keys = lstKeys.emplace_back(end - first);
-            for (gunichar c = first; c < end; ++c)
+            gunichar first = 0;
+            gunichar second = 0;
+            if (g_unichar_decompose(c, &first, &second) && second != 0 && second < 0x10000)
             {
-                gchar bytes[8];
-                const std::string text(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
-                gchar* composed = g_utf8_normalize(text.data(), static_cast<gssize>(text.size()), G_NORMALIZE_NFC);
-                const bool stable = composed != nullptr && text == composed;
-                g_free(composed);
-                if (!stable || g_unichar_combining_class(c) != 0)
-                {
-                    continue;
-                }
-                const std::string key = FoldedAsFileSystems(text);
-                if (!key.empty() && key.size() <= sizeof(Key::lstBytes) &&
-                    g_unichar_combining_class(g_utf8_get_char(key.c_str())) == 0)
-                {
-                    keys[c - first].nLength = static_cast<unsigned char>(key.size());
-                    std::copy(key.begin(), key.end(), keys[c - first].lstBytes);
-                }
+                m_lstSeconds[second] = true;
             }
+        }
+        for (std::size_t c = 0; c < 0x10000; ++c)
+        {
+            m_pStates[c].store(Unknown, std::memory_order_relaxed);
         }
     }
 
-    // The character's key alone; null when it has none.
-    const Key* Of(gunichar c) const
+    // The key of c where it begins a segment, which is its key alone; null where it does not.
+    const Key* Of(gunichar c)
     {
-        for (std::size_t block = 0; block < std::size(Blocks); ++block)
+        if (c >= 0x10000)
         {
-            if (c >= Blocks[block][0] && c < Blocks[block][1])
+            return nullptr;
+        }
+        unsigned char state = m_pStates[c].load(std::memory_order_acquire);
+        if (state == Unknown)
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            state = m_pStates[c].load(std::memory_order_acquire);
+            if (state == Unknown)
             {
-                const Key& key = lstKeys[block][c - Blocks[block][0]];
-                return key.nLength == 0 ? nullptr : &key;
+                state = Make(c) ? Begins : Within;
+                m_pStates[c].store(state, std::memory_order_release);
             }
         }
-        return nullptr;
+        return state == Begins ? &m_pKeys[c] : nullptr;
     }
+
+private:
+    static constexpr unsigned char Unknown = 0;
+    static constexpr unsigned char Begins = 1;
+    static constexpr unsigned char Within = 2;
+
+    static std::string Text(gunichar c)
+    {
+        gchar bytes[8];
+        return std::string(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
+    }
+
+    bool Starts(gunichar c) const { return c < 0x10000 && g_unichar_combining_class(c) == 0 && !m_lstSeconds[c]; }
+
+    // The first character of text decomposed, where it begins a segment.
+    bool StartsDecomposed(const std::string& text) const
+    {
+        const std::string decomposed =
+            Owned(g_utf8_normalize(text.data(), static_cast<gssize>(text.size()), G_NORMALIZE_NFD));
+        return !decomposed.empty() && Starts(g_utf8_get_char(decomposed.c_str()));
+    }
+
+    bool Make(gunichar c)
+    {
+        if ((c >= 0xD800 && c < 0xE000) || HfsPlus().lstIgnored[c] || !Starts(c) || !StartsDecomposed(Text(c)))
+        {
+            return false;
+        }
+        gunichar decomposed[8] = {};
+        g_unichar_fully_decompose(c, FALSE, decomposed, std::size(decomposed));
+        const gunichar up = g_unichar_toupper(decomposed[0]);
+        const std::string upper = Text(up < 0x10000 ? up : decomposed[0]);
+        if (!StartsDecomposed(Owned(g_utf8_casefold(upper.data(), static_cast<gssize>(upper.size())))))
+        {
+            return false;
+        }
+        const std::string key = FoldedAsFileSystems(Text(c));
+        if (key.empty() || key.size() > sizeof(Key::lstBytes))
+        {
+            return false;
+        }
+        m_pKeys[c].nLength = static_cast<unsigned char>(key.size());
+        std::copy(key.begin(), key.end(), m_pKeys[c].lstBytes);
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::vector<bool> m_lstSeconds;
+    std::unique_ptr<std::atomic<unsigned char>[]> m_pStates;
+    std::unique_ptr<Key[]> m_pKeys;
 };
 
-// The key of a name ("\\" as "/") by CharacterKeys, or false when it is no UTF-8 of two bytes a character at most (as
-// CsZipEntryRules::IsValidUtf8 holds them) or a character has no key alone. One pass, its characters read here: a
-// package of thousands of long names has each read in a dozen spellings.
-bool KeyedByCharacters(const std::string& name, std::string& key)
+SegmentKeys& AllSegmentKeys()
 {
-    static const CharacterKeys keys;
+    static SegmentKeys keys;
+    return keys;
+}
+
+// The key of a name ("\\" as "/") made segment by segment (SegmentKeys), or false when it is no UTF-8 (as
+// CsZipEntryRules::IsValidUtf8 holds it). One pass, its characters read here: a package of thousands of long names has
+// each read in a dozen spellings.
+bool KeyedBySegments(const std::string& name, std::string& key)
+{
+    SegmentKeys& keys = AllSegmentKeys();
+    // ASCII folds alike everywhere, and each of its characters begins a segment.
+    static const std::array<char, 0x80> ascii = []
+    {
+        std::array<char, 0x80> made{};
+        for (unsigned c = 0; c < 0x80; ++c)
+        {
+            made[c] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c == '\\' ? '/' : static_cast<char>(c);
+        }
+        return made;
+    }();
     // Written through a pointer, grown as keys longer than their characters need.
-    key.resize(name.size() + name.size() / 2 + 2 * sizeof(CharacterKeys::Key::lstBytes));
+    key.resize(name.size() + name.size() / 2 + 2 * sizeof(SegmentKeys::Key::lstBytes));
     char* out = key.data();
     char* end = out + key.size();
     const auto* at = reinterpret_cast<const unsigned char*>(name.data());
     const auto* last = at + name.size();
     const auto trailing = [](unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
     { return byte >= low && byte <= high; };
-    while (at < last)
+    // The last character that began a segment, and where its key was written: a character after it that begins none
+    // takes the key back, and the segment is keyed whole.
+    const unsigned char* segment = at;
+    std::size_t written = 0;
+    bool alone = true;
+    const auto room = [&](std::size_t bytes)
     {
-        if (end - out < static_cast<std::ptrdiff_t>(sizeof(CharacterKeys::Key::lstBytes)))
+        if (static_cast<std::size_t>(end - out) < bytes)
         {
-            const std::size_t written = static_cast<std::size_t>(out - key.data());
-            key.resize(2 * key.size());
-            out = key.data() + written;
+            const std::size_t used = static_cast<std::size_t>(out - key.data());
+            key.resize(2 * key.size() + bytes);
+            out = key.data() + used;
             end = key.data() + key.size();
         }
+    };
+    // The segment of more than one character that ends here, keyed whole.
+    const auto close = [&](const unsigned char* next)
+    {
+        if (!alone)
+        {
+            const std::string whole = FoldedAsFileSystems(
+                std::string(reinterpret_cast<const char*>(segment), static_cast<std::size_t>(next - segment)));
+            room(whole.size());
+            std::memcpy(out, whole.data(), whole.size());
+            out += whole.size();
+            alone = true;
+        }
+    };
+    while (at < last)
+    {
         const unsigned char lead = *at;
         if (lead < 0x80)
         {
-            *out++ = lead >= 'A' && lead <= 'Z' ? static_cast<char>(lead - 'A' + 'a')
-                     : lead == '\\'             ? '/'
-                                                : static_cast<char>(lead);
+            close(at);
+            room(1);
+            segment = at;
+            written = static_cast<std::size_t>(out - key.data());
+            *out++ = ascii[lead];
             ++at;
             continue;
         }
         gunichar c = 0;
+        std::size_t length = 0;
         if (lead >= 0xC2 && lead <= 0xDF && last - at >= 2 && trailing(at[1]))
         {
             c = static_cast<gunichar>((lead & 0x1F) << 6 | (at[1] & 0x3F));
-            at += 2;
+            length = 2;
         }
         else if (lead >= 0xE0 && lead <= 0xEF && last - at >= 3 &&
                  trailing(at[1], lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF) && trailing(at[2]))
         {
             c = static_cast<gunichar>((lead & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
-            at += 3;
+            length = 3;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4 && last - at >= 4 &&
+                 trailing(at[1], lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF) && trailing(at[2]) &&
+                 trailing(at[3]))
+        {
+            length = 4;
         }
         else
         {
             return false;
         }
-        const CharacterKeys::Key* alone = keys.Of(c);
-        if (alone == nullptr)
+        const SegmentKeys::Key* begins = length < 4 ? keys.Of(c) : nullptr;
+        if (begins != nullptr)
         {
-            return false;
+            close(at);
+            room(sizeof begins->lstBytes);
+            segment = at;
+            written = static_cast<std::size_t>(out - key.data());
+            std::memcpy(out, begins->lstBytes, sizeof begins->lstBytes);
+            out += begins->nLength;
         }
-        std::memcpy(out, alone->lstBytes, sizeof alone->lstBytes);
-        out += alone->nLength;
+        else if (alone)
+        {
+            // The character joins the segment of the one before it (or begins the name's first): its key is taken
+            // back, to be made with the segment's.
+            out = key.data() + (segment == at ? static_cast<std::size_t>(out - key.data()) : written);
+            alone = false;
+        }
+        at += length;
     }
+    close(at);
     key.resize(static_cast<std::size_t>(out - key.data()));
     return true;
 }
@@ -1215,7 +1323,7 @@ bool CsZipReader::HasFileAtFolder(const Keys& keys) const
 std::string CsZipReader::SpellingKeyOf(const std::string& spelling)
 {
     std::string key;
-    if (KeyedByCharacters(spelling, key))
+    if (KeyedBySegments(spelling, key))
     {
         return key;
     }
@@ -1921,10 +2029,10 @@ const CsZipReader::Entry* CsZipReader::GetEntry(int index) const
 
 std::string CsZipReader::KeyOf(const CString& name)
 {
-    std::string byCharacters;
-    if (KeyedByCharacters(name.Str(), byCharacters))
+    std::string bySegments;
+    if (KeyedBySegments(name.Str(), bySegments))
     {
-        return byCharacters;
+        return bySegments;
     }
     std::string key = name.Str();
     std::replace(key.begin(), key.end(), '\\', '/');

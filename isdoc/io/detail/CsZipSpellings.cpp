@@ -180,6 +180,19 @@ bool IsForbiddenOnWindows(char c)
 // A folder's name keeps its final "/". colon: the reader writes a colon as "_" too (Python, .NET).
 std::string WindowsPath(const std::string& name, bool colon)
 {
+    // Each byte as it is written, without the colon's "_" and with it.
+    static const std::array<std::array<char, 256>, 2> mapped = []
+    {
+        std::array<std::array<char, 256>, 2> made{};
+        for (unsigned byte = 0; byte < 256; ++byte)
+        {
+            const char c = static_cast<char>(byte);
+            made[0][byte] = IsForbiddenOnWindows(c) ? '_' : c;
+            made[1][byte] = IsForbiddenOnWindows(c) || c == ':' ? '_' : c;
+        }
+        return made;
+    }();
+    const std::array<char, 256>& table = mapped[colon ? 1 : 0];
     std::string written(name.size(), '\0');
     char* const begin = written.data();
     char* out = begin;
@@ -194,7 +207,7 @@ std::string WindowsPath(const std::string& name, bool colon)
             kept = out;
             continue;
         }
-        *out++ = IsForbiddenOnWindows(c) || (colon && c == ':') ? '_' : c;
+        *out++ = table[static_cast<unsigned char>(c)];
         kept = c == '.' || c == ' ' ? kept : out;
     }
     written.resize(static_cast<std::size_t>(kept - begin));
