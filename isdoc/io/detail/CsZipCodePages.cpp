@@ -170,6 +170,15 @@ Tokens& AllTokens()
     return tokens;
 }
 
+// An ASCII character among tokens (a read name's characters as tokens): this bit and the character.
+constexpr Token AsciiToken = Token(1) << 31;
+
+// A character of a reading as a token, ASCII as AsciiToken.
+Token TokenOf(gunichar c)
+{
+    return c < 0x80 ? AsciiToken | c : AllTokens().OfCharacter(c);
+}
+
 // What a run of characters does to the hash of a shape: it multiplies the hash before it by nPower and adds nHash.
 struct Affine
 {
@@ -499,15 +508,15 @@ public:
         // A character of more than two bytes: the caller reads the bytes through iconv.
         sLonger
     };
-    // Appends the characters of bytes to characters.
-    Result Read(std::string_view bytes, std::vector<gunichar>& characters)
+    // Appends the characters of bytes to characters, each as its token or (ASCII) as AsciiToken.
+    Result Read(std::string_view bytes, std::vector<Token>& characters)
     {
         for (std::size_t at = 0; at < bytes.size();)
         {
             const unsigned char byte = static_cast<unsigned char>(bytes[at]);
             if (byte < 0x80)
             {
-                characters.push_back(byte);
+                characters.push_back(AsciiToken | byte);
                 ++at;
                 continue;
             }
@@ -530,7 +539,7 @@ public:
             {
                 return sFailed;
             }
-            characters.insert(characters.end(), entry->lstCharacters, entry->lstCharacters + entry->nCount);
+            characters.insert(characters.end(), entry->lstTokens, entry->lstTokens + entry->nCount);
             ++at;
         }
         return sRead;
@@ -540,7 +549,7 @@ private:
     // What some bytes read as: nCount characters, the start of a longer one (bLonger), or neither.
     struct Entry
     {
-        gunichar lstCharacters[2] = {};
+        Token lstTokens[2] = {};
         unsigned char nCount = 0;
         bool bLonger = false;
     };
@@ -580,8 +589,9 @@ private:
         for (std::size_t c = 0; c < count && c < 2 && !entry.bLonger; ++c)
         {
             const unsigned char* at = out + 4 * c;
-            entry.lstCharacters[c] = static_cast<gunichar>(at[0]) | static_cast<gunichar>(at[1]) << 8 |
-                                     static_cast<gunichar>(at[2]) << 16 | static_cast<gunichar>(at[3]) << 24;
+            const gunichar character = static_cast<gunichar>(at[0]) | static_cast<gunichar>(at[1]) << 8 |
+                                       static_cast<gunichar>(at[2]) << 16 | static_cast<gunichar>(at[3]) << 24;
+            entry.lstTokens[c] = TokenOf(character);
         }
         entry.nCount = entry.bLonger ? 0 : static_cast<unsigned char>(count);
         return entry;
@@ -633,9 +643,10 @@ private:
 // Scratch of a thread that shapes names: a multibyte page's reading of a name's parts (DecodeParts).
 struct Decoded
 {
-    std::vector<gunichar> lstCharacters;
+    std::vector<Token> lstCharacters;
     std::vector<std::size_t> lstStarts;
     std::vector<bool> lstFailed;
+    std::vector<gunichar> lstRead;
 };
 
 // Decodes each part of a name past ASCII in a multibyte page: its characters in lstCharacters from lstStarts[p] to
@@ -646,7 +657,7 @@ void DecodeParts(Sequences& sequences, iconv_t converter, std::string_view raw, 
     decoded.lstCharacters.clear();
     decoded.lstStarts.assign(parts.size() + 1, 0);
     decoded.lstFailed.assign(parts.size(), false);
-    std::vector<gunichar> read;
+    std::vector<gunichar>& read = decoded.lstRead;
     for (std::size_t p = 0; p < parts.size(); ++p)
     {
         decoded.lstStarts[p] = decoded.lstCharacters.size();
@@ -660,8 +671,10 @@ void DecodeParts(Sequences& sequences, iconv_t converter, std::string_view raw, 
         {
             decoded.lstCharacters.resize(decoded.lstStarts[p]);
             decoded.lstFailed[p] = converter == nullptr || !Decode(converter, bytes, read);
-            decoded.lstCharacters.insert(decoded.lstCharacters.end(), read.begin(),
-                                         decoded.lstFailed[p] ? read.begin() : read.end());
+            for (std::size_t c = 0; c < read.size() && !decoded.lstFailed[p]; ++c)
+            {
+                decoded.lstCharacters.push_back(TokenOf(read[c]));
+            }
         }
         else if (result == Sequences::sFailed)
         {
@@ -864,7 +877,8 @@ PartShapes ShapesOfParts(std::string_view raw, const std::vector<Part>& parts)
 
 // The shape of a name read by the way (see Way).
 std::uint64_t ShapeOf(const Way& way, std::string_view raw, const std::vector<Part>& parts, const PartShapes& shapes,
-                      Converters& converters, std::size_t index, Decoded& decoded)
+                      Converters& converters, std::size_t index, Decoded& decoded,
+                      std::unordered_map<std::uint64_t, Affine>& madeParts)
 {
     if (way.eKind == Way::wNoPage)
     {
@@ -897,32 +911,48 @@ std::uint64_t ShapeOf(const Way& way, std::string_view raw, const std::vector<Pa
         }
         else if (way.eKind == Way::wSingleByte)
         {
-            hash = Applied(hash, PartShape(bytes, last,
-                                           [&way](Shape& shape, char c)
-                                           {
-                                               if ((c & 0x80) != 0)
-                                               {
-                                                   shape.Feed(way.lstTokens[static_cast<unsigned char>(c) - 0x80]);
-                                               }
-                                               else
-                                               {
-                                                   AsciiOf(shape, c);
-                                               }
-                                           }));
+            // Pages that read the part's bytes alike for its shape give the part one shape, made once a name.
+            std::uint64_t assignment = (0x84222325CBF29CE4ull ^ p) * 0x100000001B3ull;
+            (part.setBytes & way.setSignificant)
+                .ForEach(
+                    [&](unsigned char byte) {
+                        assignment =
+                            (assignment ^ (std::uint64_t(byte) << 32 | way.lstTokens[byte - 0x80])) * 0x100000001B3ull;
+                    });
+            auto made = madeParts.find(assignment);
+            if (made == madeParts.end())
+            {
+                made = madeParts
+                           .emplace(assignment,
+                                    PartShape(bytes, last,
+                                              [&way](Shape& shape, char c)
+                                              {
+                                                  if ((c & 0x80) != 0)
+                                                  {
+                                                      shape.Feed(way.lstTokens[static_cast<unsigned char>(c) - 0x80]);
+                                                  }
+                                                  else
+                                                  {
+                                                      AsciiOf(shape, c);
+                                                  }
+                                              }))
+                           .first;
+            }
+            hash = Applied(hash, made->second);
         }
         else if (converter != nullptr && !decoded.lstFailed[p])
         {
             Shape shape;
             for (std::size_t at = decoded.lstStarts[p]; at < decoded.lstStarts[p + 1]; ++at)
             {
-                const gunichar c = decoded.lstCharacters[at];
-                if (c < 0x80)
+                const Token token = decoded.lstCharacters[at];
+                if ((token & AsciiToken) != 0)
                 {
-                    AsciiOf(shape, static_cast<char>(c));
+                    AsciiOf(shape, static_cast<char>(token & 0x7F));
                 }
                 else
                 {
-                    shape.Feed(AllTokens().OfCharacter(c));
+                    shape.Feed(token);
                 }
             }
             if (!last)
@@ -1065,6 +1095,7 @@ CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
         Converters converters("UCS-4LE");
         Decoded decoded;
         std::unordered_map<std::uint64_t, std::size_t> byAssignment;
+        std::unordered_map<std::uint64_t, Affine> madeParts;
         for (std::size_t n = next++; n < names.size(); n = next++)
         {
             if (!names[n].bCodePages)
@@ -1094,12 +1125,13 @@ CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
                 return readings.size() - 1;
             };
             byAssignment.clear();
+            madeParts.clear();
             for (std::size_t w = 0; w < count; ++w)
             {
                 const Way& way = ways[w];
                 if (way.eKind != Way::wSingleByte)
                 {
-                    add(ShapeOf(way, raw, parts, partShapes, converters, w, decoded), w);
+                    add(ShapeOf(way, raw, parts, partShapes, converters, w, decoded, madeParts), w);
                     continue;
                 }
                 std::uint64_t assignment = 0x84222325CBF29CE4ull;
@@ -1117,7 +1149,8 @@ CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
                     readings[made->second].second.set(w);
                     continue;
                 }
-                byAssignment.emplace(assignment, add(ShapeOf(way, raw, parts, partShapes, converters, w, decoded), w));
+                byAssignment.emplace(assignment,
+                                     add(ShapeOf(way, raw, parts, partShapes, converters, w, decoded, madeParts), w));
             }
         }
     };
