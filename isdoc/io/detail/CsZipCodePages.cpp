@@ -45,7 +45,8 @@ constexpr const char* PageNames[] = {
 constexpr std::size_t MaxWays = 256;
 using WaySet = std::bitset<MaxWays>;
 
-// The mark of a character other than ASCII in a shape.
+// The marks of a character other than ASCII in a shape: a combining mark (of a class other than 0), and any other.
+constexpr char Mark = '\x81';
 constexpr char Other = '\x80';
 constexpr gunichar Undefined = ~gunichar(0);
 
@@ -55,7 +56,8 @@ std::string Utf8(gunichar c)
     return std::string(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
 }
 
-// Text that is a key's (folded) characters, decomposed, each ASCII character as it is and any other as Other.
+// Text that is a key's (folded) characters, decomposed, each ASCII character as it is, a combining mark as Mark and any
+// other character as Other.
 std::string DecomposedShape(const std::string& key)
 {
     gchar* decomposed = g_utf8_normalize(key.data(), static_cast<gssize>(key.size()), G_NORMALIZE_NFD);
@@ -63,7 +65,7 @@ std::string DecomposedShape(const std::string& key)
     for (const gchar* at = decomposed != nullptr ? decomposed : ""; *at != '\0'; at = g_utf8_next_char(at))
     {
         const gunichar c = g_utf8_get_char(at);
-        shape.push_back(c < 0x80 ? static_cast<char>(c) : Other);
+        shape.push_back(c < 0x80 ? static_cast<char>(c) : g_unichar_combining_class(c) != 0 ? Mark : Other);
     }
     g_free(decomposed);
     return shape;
@@ -71,11 +73,13 @@ std::string DecomposedShape(const std::string& key)
 
 // How a character moves a name's shape: by its piece, the decomposed shape of its key (the key of a name is its
 // characters' keys but for composition and the order of marks, which only join or reorder characters past ASCII). Most
-// pieces are ASCII letters followed by Other (a letter and its marks) or Other alone, and all of them move a shape
-// alike (Shape::Simple); any other piece (ß's "ss", ≠'s "=" and a mark, the empty piece of a character HFS+ ignores) is
-// a token of its own and is fed to the shape character by character.
+// pieces are ASCII letters with marks (a letter with its accent) or other characters, and all of them move a shape
+// alike (SimpleToken), as all pieces that begin with a mark do (MarkToken); any other piece (ß's "ss", ≠'s "=" and a
+// mark, the empty piece of a character HFS+ ignores) is a token of its own and is fed to the shape character by
+// character.
 using Token = std::uint32_t;
 constexpr Token SimpleToken = 0;
+constexpr Token MarkToken = 1;
 constexpr Token UnknownToken = ~Token(0);
 
 class Tokens
@@ -89,6 +93,7 @@ public:
             m_pKeyCharacters[c].store(UnknownToken, std::memory_order_relaxed);
         }
         m_lstPieces.push_back(std::make_unique<const std::string>(1, Other));
+        m_lstPieces.push_back(std::make_unique<const std::string>(1, Mark));
     }
 
     // The token of a character as a reading of a name holds it: its key's piece.
@@ -124,7 +129,8 @@ private:
         }
         // Made outside the lock: the same character always makes the same piece, whichever thread makes it.
         const std::string piece = DecomposedShape(key ? Utf8(c) : CsZipReader::KeyOf(CString(Utf8(c))));
-        const Token token = IsSimple(piece) ? SimpleToken : Register(piece);
+        const Token simple = Class(piece);
+        const Token token = simple != UnknownToken ? simple : Register(piece);
         if (c < 0x10000)
         {
             bmp[c].store(token, std::memory_order_relaxed);
@@ -137,11 +143,25 @@ private:
         return token;
     }
 
-    // Letters and Others ending in an Other: the letters go with the Other that follows them.
-    static bool IsSimple(const std::string& piece)
+    // What a piece does to a shape (Shape): a letter before a mark goes, and a run of other characters and marks is
+    // one Other. A piece that is such a run once its letters before marks go is a SimpleToken, one that begins with a
+    // mark (and takes the letter before it, as "e" and a combining acute are "é") a MarkToken.
+    static Token Class(const std::string& piece)
     {
-        return !piece.empty() && piece.back() == Other &&
-               std::all_of(piece.begin(), piece.end(), [](char c) { return c == Other || (c >= 'a' && c <= 'z'); });
+        if (piece.empty())
+        {
+            return UnknownToken;
+        }
+        for (std::size_t at = 0; at < piece.size(); ++at)
+        {
+            const char c = piece[at];
+            const bool letter = c >= 'a' && c <= 'z';
+            if (c != Other && c != Mark && !(letter && at + 1 < piece.size() && piece[at + 1] == Mark))
+            {
+                return UnknownToken;
+            }
+        }
+        return piece[0] == Mark ? MarkToken : SimpleToken;
     }
 
     Token Register(const std::string& piece)
@@ -195,11 +215,11 @@ std::uint64_t Applied(std::uint64_t hash, const Affine& affine)
 
 // A name's shape, fed the characters of its key (decomposed) one after another: each ASCII character as it is, after
 // Windows' path rules (the characters it forbids and the colon as "_", each part without its trailing dots and
-// spaces); each run of other characters as one Other, the ASCII letters just before it with it, since a letter may be
-// the base of a character after it in one page while another page's byte stands for both. Names of one key in some
-// reading have one shape there; pages that read the same bytes as different letters with marks, or as other letters,
-// give a name one shape, so that most names take one shape in most pages. A name's shape is made part by part: after a
-// "/" nothing is held back, and each part's hash is a step of the whole (Affine).
+// spaces), but an ASCII letter just before a combining mark, which is its base; and each run of other characters and
+// marks as one Other. Names of one key in some reading have one shape there. Pages that read a byte as a letter with a
+// mark, as another, or as a letter of another script, give a name one shape, so that most names take one shape in most
+// pages; their ASCII letters stay apart. A name's shape is made part by part: after a "/" nothing is held back, and
+// each part's hash is a step of the whole (Affine).
 class Shape
 {
 public:
@@ -209,37 +229,39 @@ public:
         c = c == '<' || c == '>' || c == '|' || c == '"' || c == '?' || c == '*' || c == ':' ? '_'
             : c == '\\'                                                                      ? '/'
                                                                                              : c;
+        CommitLetter();
         if (c == '/')
         {
             m_dots = Run();
-            CommitLetters();
             Commit(c);
         }
         else if (c == '.' || c == ' ')
         {
-            CommitLetters();
             m_dots.Add(c);
         }
         else if (c >= 'a' && c <= 'z')
         {
             CommitDots();
-            m_letters.Add(c);
+            m_cLetter = c;
         }
         else
         {
             CommitDots();
-            CommitLetters();
             Commit(c);
         }
     }
-    // A character past ASCII whose piece is letters and Others (Tokens).
-    void Simple()
+    // A character past ASCII, a mark (which takes the letter before it) or another.
+    void Other(bool mark)
     {
-        m_letters = Run();
+        if (mark)
+        {
+            m_cLetter = 0;
+        }
+        CommitLetter();
         CommitDots();
         if (!m_bOther)
         {
-            Commit(Other);
+            Commit(::Other);
             m_bOther = true;
         }
     }
@@ -247,9 +269,9 @@ public:
     {
         for (const char c : piece)
         {
-            if (c == Other)
+            if (c == ::Other || c == Mark)
             {
-                Simple();
+                Other(c == Mark);
             }
             else
             {
@@ -259,9 +281,9 @@ public:
     }
     void Feed(Token token)
     {
-        if (token == SimpleToken)
+        if (token == SimpleToken || token == MarkToken)
         {
-            Simple();
+            Other(token == MarkToken);
         }
         else
         {
@@ -279,14 +301,14 @@ public:
     Affine End()
     {
         m_dots = Run();
-        CommitLetters();
+        CommitLetter();
         return Take();
     }
 
 private:
     static constexpr std::uint64_t Base = 0x9E3779B97F4A7C15ull;
 
-    // Characters held back: letters that go if an Other follows, dots and spaces that go if the part ends.
+    // Dots and spaces held back: they go if the part ends.
     struct Run
     {
         std::size_t nLength = 0;
@@ -305,22 +327,30 @@ private:
         m_step.nPower *= Base;
         m_bOther = false;
     }
-    void CommitRun(Run& run)
+    // The letter held back stays: no mark follows it.
+    void CommitLetter()
     {
-        if (run.nLength > 0)
+        if (m_cLetter != 0)
         {
-            m_step.nHash = Applied(m_step.nHash, run.step);
-            m_step.nPower *= run.step.nPower;
-            m_bOther = false;
-            run = Run();
+            const char letter = m_cLetter;
+            m_cLetter = 0;
+            Commit(letter);
         }
     }
-    void CommitLetters() { CommitRun(m_letters); }
-    void CommitDots() { CommitRun(m_dots); }
+    void CommitDots()
+    {
+        if (m_dots.nLength > 0)
+        {
+            m_step.nHash = Applied(m_step.nHash, m_dots.step);
+            m_step.nPower *= m_dots.step.nPower;
+            m_bOther = false;
+            m_dots = Run();
+        }
+    }
 
     Affine m_step;
-    Run m_letters;
     Run m_dots;
+    char m_cLetter = 0;
     bool m_bOther = false;
 };
 
@@ -861,7 +891,7 @@ PartShapes ShapesOfParts(std::string_view raw, const std::vector<Part>& parts)
                                             {
                                                 if ((c & 0x80) != 0)
                                                 {
-                                                    shape.Simple();
+                                                    shape.Other(false);
                                                 }
                                                 else
                                                 {
