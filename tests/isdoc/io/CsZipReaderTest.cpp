@@ -1964,7 +1964,7 @@ TEST(CsZipFoldTest, EveryNameAFileSystemTakesForAnotherHasOneKeyWithIt)
     }
     ASSERT_GT(pairs.size(), 2000u);
     IoTest::ScratchFolder scratch;
-    const std::size_t batch = 1000;
+    const std::size_t batch = CsPackageLimits::GetMaxEntryCount() - 1;
     for (std::size_t first = 0; first < pairs.size(); first += batch)
     {
         const std::size_t end = std::min(pairs.size(), first + batch);
@@ -2172,7 +2172,7 @@ TEST(CsZipCodePagesTest, NamesSomeCodePageReadsAsOneAreRefused)
 TEST(CsZipReaderBoundTest, APackageOfMoreEntriesThanTheBoundIsRefusedWithItsReason)
 {
     const int bound = static_cast<int>(CsPackageLimits::GetMaxEntryCount());
-    ASSERT_EQ(10000, bound);
+    ASSERT_EQ(1000, bound);
     const auto package = [](int count, const std::function<std::string(int)>& nameOf, unsigned flags, bool zip64)
     {
         std::vector<Item> items{Item(MainName, Main)};
