@@ -2294,10 +2294,10 @@ TEST(CsZipReasonTest, ReasonsAreTheLibrarysOwnTextsInTheUsersLanguage)
         SCOPED_TRACE(language.overlap);
         ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(language.language));
         EXPECT_EQ(CString(language.overlap), CsPackageFile::Open(CString(package))->GetOpenReason());
-        // The ZIP layer's reasons (1742, 1744 and 1760 are no longer given), and why a package gave no main document.
+        // The ZIP layer's reasons, and why a package gave no main document.
         for (unsigned id = 1720; id <= 1776; ++id)
         {
-            if (id == 1742 || id == 1744 || id == 1760 || (id > 1767 && id < 1773 && id != 1769))
+            if (id > 1767 && id < 1773 && id != 1769)
             {
                 continue;
             }
