@@ -2109,6 +2109,17 @@ TEST(CsZipCodePagesTest, NamesSomeCodePageReadsAsOneAreRefused)
         return item;
     };
     const Item main(MainName, Main);
+    // Names that differ only in the letters before an accented one: a letter is kept apart from the character after
+    // it unless that is a mark of its own.
+    std::vector<Item> beforeAccents{main};
+    for (char first = 'a'; first <= 'e'; ++first)
+    {
+        for (char second = 'a'; second <= 'j'; ++second)
+        {
+            const std::string name = std::string("P\xC5\x99\xC3\xADloha ") + first + second + "\xC3\xA1.pdf";
+            beforeAccents.push_back(unflagged(ToCodePage(name, "CP852"), name));
+        }
+    }
     const struct
     {
         const char* name;
@@ -2153,6 +2164,8 @@ TEST(CsZipCodePagesTest, NamesSomeCodePageReadsAsOneAreRefused)
         {"Czech names in code page 852 beside ASCII names, as Explorer writes them",
          {main, unflagged(ToCodePage("Dodac\xC3\xAD list \xC4\x8D. 12.pdf", "CP852"), "one"),
           unflagged(ToCodePage("P\xC5\x99\xC3\xADloha.pdf", "CP852"), "two"), Item("faktura.pdf", "three")},
+         true},
+        {"fifty Czech names in code page 852 that differ only in the letters before an accented one", beforeAccents,
          true},
     };
     IoTest::ScratchFolder scratch;
