@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// A package whose directory is as costly to read as names allow: thousands of entries, each name as long as the
-// library takes (1,024 bytes) and of some 500 parts. The library compares every name with every folder another name
+// A package whose directory is as costly to read as names allow: entries as many as the library takes, each name as
+// long as it takes (1,024 bytes) and of some 500 parts. The library compares every name with every folder another name
 // makes, so the directory must still be read in time and memory linear in its size. It is opened here beside
 // `unzip -l` listing it (a process, so its time includes its start), run in turn. The memory the open adds is
 // measured in a fresh process of this program, beside one that opens nothing. The same with Czech names of some 70
@@ -10,38 +10,49 @@
 // writes them, which every reader of a code page of a Czech or Slovak system spells in its own way, each spelling
 // checked likewise.
 //
-// Then the shapes that once made the open quadratic or its memory grow with every reader's spelling of every name:
-// names of the short-alias form ("0001A3~1") by the thousand in one folder, without the UTF-8 flag and flagged in a
-// zip64 archive, and names of four parts in code page 852, each as many as the old reports had (past the entry bound
-// now) and at the bound. Each package holds a valid one-line invoice and its manifest, so that its complete load
-// follows the open. Every package is loaded by velmora_bench_load as a fresh process for its time and peak memory,
-// beside `unzip -l` listing it; with VELMORA_BENCH_BASE naming another tree's build folder (the tree before a change,
-// built the same way), that tree's velmora_bench_load loads the same file in turn, VELMORA_BENCH_OPEN_PAIRS times (3
-// by default). The yardstick is the valid 10,000-line invoice's complete load (--benchmark_filter=LoadISDOC): no
-// package may cost more per 10 MB of its size (ours_s_per_10MB, ours_peak_MiB_per_10MB).
+// Then the cost shapes: the packages of the names that cost the open most for their bytes, each at the entry bound,
+// and the shapes that once made the open quadratic or its memory grow with every reader's spelling of every name,
+// past the bound now (names of the short-alias form by the thousand in one folder, without the UTF-8 flag and flagged
+// in a zip64 archive, and names of four parts in code page 852, each as many as the old reports had). Each package
+// holds a valid one-line invoice and its manifest, so that its complete load follows the open. Its complete load in
+// this process is timed in turn with the yardstick's, the valid 10,000-line invoice's complete load: no package may
+// cost more than one such load per 10 MB of package begun (budget_used is its share of that, at most 1). Then it is
+// loaded by velmora_bench_load as a fresh process for its time and peak memory, beside `unzip -l` listing it; with
+// VELMORA_BENCH_BASE naming another tree's build folder (the tree before a change, built the same way), that tree's
+// velmora_bench_load loads the same file in turn. Each is run VELMORA_BENCH_OPEN_PAIRS times (3 by default).
 #include "BenchTools.h"
 #include "InvoiceGenerator.h"
+#include "isdoc/io/CsIsDocDocumentRecognitier.h"
 #include "isdoc/io/CsPackageFile.h"
 #include "isdoc/io/CsPackageLimits.h"
 #include "isdoc/io/CsZipHelper.h"
+#include "xml/CsLibXml2Layer.h"
 
 #include <benchmark/benchmark.h>
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace
 {
-constexpr int DeepEntries = 2000;
+// Entries as many as the bound allows, beside the package's invoice and manifest.
+int AtBound()
+{
+    return static_cast<int>(CsPackageLimits::GetMaxEntryCount()) - 2;
+}
+
 constexpr const char* OpenOperation = "open-package";
 constexpr const char* NoOperation = "open-nothing";
 
@@ -54,7 +65,7 @@ enum class Names
     Utf8FromDos
 };
 
-// DeepEntries entries, each name of part repeated up to limit bytes.
+// Entries as many as the bound allows, each name of part repeated up to limit bytes.
 std::string MakeDeepPackage(const std::string& file, const std::string& part, Names names, std::size_t limit = 1024)
 {
     const std::string made = BenchTools::ScratchFolder() + "/" + file;
@@ -64,7 +75,7 @@ std::string MakeDeepPackage(const std::string& file, const std::string& part, Na
         return std::string();
     }
     bool ok = true;
-    for (int i = 0; ok && i < DeepEntries; ++i)
+    for (int i = 0; ok && i < AtBound(); ++i)
     {
         char first[16];
         std::snprintf(first, sizeof first, "x%06d", i);
@@ -117,7 +128,7 @@ const std::string& CzechPackageIn852()
 
 bool OpensWhole(const std::string& path)
 {
-    return CsZipHelper::CountZipEntries(CString(path.c_str()), TRUE) == DeepEntries;
+    return CsZipHelper::CountZipEntries(CString(path.c_str()), TRUE) == AtBound();
 }
 
 constexpr const char* PeakOfAnyOperation = "peak-of-any-exit";
@@ -168,7 +179,7 @@ void OpenPackage(benchmark::State& state, const std::string& path)
         ratios.push_back(seconds / toolRun.dSeconds);
     }
     state.counters["package_bytes"] = static_cast<double>(std::filesystem::file_size(path));
-    state.counters["entries"] = DeepEntries;
+    state.counters["entries"] = AtBound();
     state.counters["ours_s"] = BenchTools::Median(ours);
     state.counters["unzip_s"] = BenchTools::Median(tool);
     state.counters["time_ratio"] = BenchTools::Median(ratios);
@@ -314,10 +325,106 @@ std::string FourPartName(int i)
     return first + part + "/" + part + "/" + part + "/" + part + ".pdf";
 }
 
-// Entries as many as the bound allows, beside the package's invoice and manifest.
-int AtBound()
+// Czech in code page 852 of some 70 parts, the part repeated (as MakeDeepPackage's names in 852).
+std::string DeepCzechName(int i)
 {
-    return static_cast<int>(CsPackageLimits::GetMaxEntryCount()) - 2;
+    char first[16];
+    std::snprintf(first, sizeof first, "x%06d", i);
+    std::string name = first;
+    while (name.size() + 1 + std::strlen(CzechPart852) <= 640)
+    {
+        name += std::string("/") + CzechPart852;
+    }
+    return name;
+}
+
+// Bytes past ASCII drawn from the name's number: names whose bytes every page reads otherwise.
+std::string HighBytes(std::mt19937& random, int count)
+{
+    std::string bytes;
+    for (int i = 0; i < count; ++i)
+    {
+        bytes.push_back(static_cast<char>(std::uniform_int_distribution<int>(0x80, 0xFF)(random)));
+    }
+    return bytes;
+}
+
+// 46 parts of 8 such bytes, each part of others: no part's shape is made once for the rest.
+std::string DeepDistinctName(int i)
+{
+    std::mt19937 random(static_cast<std::uint32_t>(i));
+    std::string name = "x" + std::to_string(i);
+    for (int part = 0; part < 46; ++part)
+    {
+        name += "/" + HighBytes(random, 8);
+    }
+    return name;
+}
+
+// Three parts of 120 such bytes.
+std::string VariedName(int i)
+{
+    std::mt19937 random(static_cast<std::uint32_t>(i));
+    return "x" + std::to_string(i) + "/" + HighBytes(random, 120) + "/" + HighBytes(random, 120) + "/" +
+           HighBytes(random, 120) + ".pdf";
+}
+
+// Three parts of 95 CJK ideographs in UTF-8 without the flag: the library reads them as UTF-8, every single-byte page
+// reads each byte, the multibyte pages pairs of them.
+std::string CjkName(int i)
+{
+    std::mt19937 random(static_cast<std::uint32_t>(i));
+    std::string name = "x" + std::to_string(i);
+    for (int part = 0; part < 3; ++part)
+    {
+        name += "/";
+        for (int c = 0; c < 95; ++c)
+        {
+            const unsigned ideograph =
+                0x4E00 + static_cast<unsigned>(std::uniform_int_distribution<int>(0, 20000)(random));
+            name.push_back(static_cast<char>(0xE0 | ideograph >> 12));
+            name.push_back(static_cast<char>(0x80 | (ideograph >> 6 & 0x3F)));
+            name.push_back(static_cast<char>(0x80 | (ideograph & 0x3F)));
+        }
+    }
+    return name + ".pdf";
+}
+
+// Four parts of 40 pairs of bytes that the double-byte pages (GBK, UHC, Big5, the EUC pages) read as one character.
+std::string DoubleByteName(int i)
+{
+    std::mt19937 random(static_cast<std::uint32_t>(i));
+    std::string name = "x" + std::to_string(i);
+    for (int part = 0; part < 4; ++part)
+    {
+        name += "/";
+        for (int c = 0; c < 40; ++c)
+        {
+            name.push_back(static_cast<char>(std::uniform_int_distribution<int>(0xB0, 0xC8)(random)));
+            name.push_back(static_cast<char>(std::uniform_int_distribution<int>(0xA1, 0xFE)(random)));
+        }
+    }
+    return name;
+}
+
+// Two parts of a letter and 248 combining marks of two classes in turn (flagged UTF-8): a name whose key goes through
+// the normalisation's tables, which reorder each mark.
+std::string MarksName(int i)
+{
+    std::string run = "a";
+    for (int mark = 0; mark < 248; ++mark)
+    {
+        run += mark % 2 != 0 ? "\xCC\x81" : "\xCC\x96";
+    }
+    return "x" + std::to_string(i) + "/" + run + "/" + run;
+}
+
+// Names that differ only in two bytes that most pages read as other characters than ASCII: one shape in most pages,
+// to be told apart by their keys in each, within the budget of the bytes of the names.
+std::string AlikeName(int i)
+{
+    return std::string("priloha-") + static_cast<char>(0xC0 + i % 32) + static_cast<char>(0xC0 + i / 32 % 32) +
+           static_cast<char>(0xA0 + i / 1024 % 32) + ".pdf";
 }
 
 struct ProcessFigures
@@ -341,8 +448,29 @@ long PeakOfAny(const std::vector<std::string>& argv)
     return peak;
 }
 
-// The package loaded by this tree's velmora_bench_load and, with VELMORA_BENCH_BASE set, by that build's, in turn, as
-// fresh processes, beside unzip -l; its open in this process says whether it is accepted.
+// The yardstick: the valid 10,000-line invoice, whose complete load every package's is held to.
+const std::string& Yardstick()
+{
+    static const std::string path = []
+    {
+        const std::string file = BenchTools::ScratchFolder() + "/yardstick-10000.isdoc";
+        BenchTools::WriteFile(file, InvoiceGenerator::Make602(10000));
+        return file;
+    }();
+    return path;
+}
+
+// The complete load of a file in this process, in seconds; complete says whether it loaded whole.
+double CompleteLoad(const std::string& path, bool& complete)
+{
+    const double start = BenchTools::MonotonicSeconds();
+    const ISDOCRecognizedPackage loaded = CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(path.c_str()));
+    complete = loaded.m_bComplete;
+    return BenchTools::MonotonicSeconds() - start;
+}
+
+// The package's complete load in this process beside the yardstick's, in turn; then loaded by this tree's
+// velmora_bench_load and, with VELMORA_BENCH_BASE set, by that build's, in turn, as fresh processes, beside unzip -l.
 void LoadShape(benchmark::State& state, const std::string& path)
 {
     if (path.empty())
@@ -356,6 +484,7 @@ void LoadShape(benchmark::State& state, const std::string& path)
     const char* pairsText = std::getenv("VELMORA_BENCH_OPEN_PAIRS");
     const int pairs = pairsText != nullptr && std::atoi(pairsText) > 0 ? std::atoi(pairsText) : 3;
     bool accepted = false;
+    CsLibXml2Layer::InitializeLibrary();
     for (auto _ : state)
     {
         const std::shared_ptr<CsPackageFile> file = CsPackageFile::Open(CString(path.c_str()));
@@ -365,8 +494,29 @@ void LoadShape(benchmark::State& state, const std::string& path)
             state.SetLabel(std::string("refused: ") + file->GetOpenReason().GetString());
         }
     }
+    // Once each first: what a process reads and makes once (its tables of the code pages) is not the package's.
+    bool yardstickWhole = false;
+    bool whole = false;
+    CompleteLoad(Yardstick(), yardstickWhole);
+    CompleteLoad(path, whole);
+    if (!yardstickWhole)
+    {
+        CsLibXml2Layer::UninitializeLibrary();
+        state.SkipWithError("the yardstick did not load");
+        return;
+    }
+    std::vector<double> oursInProcess, yardstick, shares;
     ProcessFigures ours, theirs;
     std::vector<double> unzip;
+    const double bytes = static_cast<double>(std::filesystem::file_size(path));
+    const double loads = std::max(1.0, std::ceil(bytes / 10e6));
+    for (int i = 0; i < pairs; ++i)
+    {
+        yardstick.push_back(CompleteLoad(Yardstick(), yardstickWhole));
+        oursInProcess.push_back(CompleteLoad(path, whole));
+        shares.push_back(oursInProcess.back() / (loads * yardstick.back()));
+    }
+    CsLibXml2Layer::UninitializeLibrary();
     for (int i = 0; i < pairs; ++i)
     {
         ours.lstSeconds.push_back(BenchTools::RunTool({VELMORA_BENCH_LOAD, path}).dSeconds);
@@ -377,19 +527,19 @@ void LoadShape(benchmark::State& state, const std::string& path)
         unzip.push_back(BenchTools::RunTool({"unzip", "-l", path}).dSeconds);
     }
     ours.nPeakKiB = PeakOfAny({VELMORA_BENCH_LOAD, path});
-    const double bytes = static_cast<double>(std::filesystem::file_size(path));
-    const double per10MB = 10.0 * 1024 * 1024 / bytes;
     state.counters["package_MiB"] = bytes / 1024 / 1024;
     state.counters["accepted"] = accepted ? 1 : 0;
-    state.counters["ours_load_s"] = BenchTools::Median(ours.lstSeconds);
+    state.counters["loaded_whole"] = whole ? 1 : 0;
+    state.counters["ours_s"] = BenchTools::Median(oursInProcess);
+    state.counters["yardstick_s"] = BenchTools::Median(yardstick);
+    state.counters["budget_used"] = BenchTools::Median(shares);
+    state.counters["ours_process_s"] = BenchTools::Median(ours.lstSeconds);
     state.counters["ours_peak_MiB"] = static_cast<double>(ours.nPeakKiB) / 1024;
-    state.counters["ours_s_per_10MB"] = BenchTools::Median(ours.lstSeconds) * per10MB;
-    state.counters["ours_peak_MiB_per_10MB"] = static_cast<double>(ours.nPeakKiB) / 1024 * per10MB;
     state.counters["unzip_l_s"] = BenchTools::Median(unzip);
     if (!baseLoader.empty())
     {
         theirs.nPeakKiB = PeakOfAny({baseLoader, path});
-        state.counters["base_load_s"] = BenchTools::Median(theirs.lstSeconds);
+        state.counters["base_process_s"] = BenchTools::Median(theirs.lstSeconds);
         state.counters["base_peak_MiB"] = static_cast<double>(theirs.nPeakKiB) / 1024;
     }
 }
@@ -409,28 +559,70 @@ void BM_LoadPackageOfAliasNames_131072Zip64Flagged(benchmark::State& state)
     LoadShape(state, MakeShapePackage("alias-131072.isdocx", 131072, AliasName, true, true));
 }
 
-void BM_LoadPackageOfAliasNames_AtBound(benchmark::State& state)
-{
-    LoadShape(state, MakeShapePackage("alias-bound.isdocx", AtBound(), AliasName, false, false));
-}
-
 void BM_LoadPackageOfFourPartNames_65534(benchmark::State& state)
 {
     LoadShape(state, MakeShapePackage("four-parts-65534.isdocx", 65534, FourPartName, false, true));
 }
 
-void BM_LoadPackageOfFourPartNames_AtBound(benchmark::State& state)
+void BM_LoadPackageAtBoundOfAliasNames(benchmark::State& state)
+{
+    LoadShape(state, MakeShapePackage("alias-bound.isdocx", AtBound(), AliasName, false, false));
+}
+
+void BM_LoadPackageAtBoundOfFourPartNames(benchmark::State& state)
 {
     LoadShape(state, MakeShapePackage("four-parts-bound.isdocx", AtBound(), FourPartName, false, false));
+}
+
+void BM_LoadPackageAtBoundOfDeepCzechNames(benchmark::State& state)
+{
+    LoadShape(state, MakeShapePackage("deep-czech-bound.isdocx", AtBound(), DeepCzechName, false, false));
+}
+
+void BM_LoadPackageAtBoundOfDeepDistinctBytes(benchmark::State& state)
+{
+    LoadShape(state, MakeShapePackage("deep-distinct-bound.isdocx", AtBound(), DeepDistinctName, false, false));
+}
+
+void BM_LoadPackageAtBoundOfVariedBytes(benchmark::State& state)
+{
+    LoadShape(state, MakeShapePackage("varied-bound.isdocx", AtBound(), VariedName, false, false));
+}
+
+void BM_LoadPackageAtBoundOfCjkUtf8Unflagged(benchmark::State& state)
+{
+    LoadShape(state, MakeShapePackage("cjk-bound.isdocx", AtBound(), CjkName, false, false));
+}
+
+void BM_LoadPackageAtBoundOfDoubleBytePairs(benchmark::State& state)
+{
+    LoadShape(state, MakeShapePackage("double-byte-bound.isdocx", AtBound(), DoubleByteName, false, false));
+}
+
+void BM_LoadPackageAtBoundOfMarksFlagged(benchmark::State& state)
+{
+    LoadShape(state, MakeShapePackage("marks-bound.isdocx", AtBound(), MarksName, true, false));
+}
+
+void BM_LoadPackageAtBoundOfAlikeNames(benchmark::State& state)
+{
+    LoadShape(state, MakeShapePackage("alike-bound.isdocx", AtBound(), AlikeName, false, false));
 }
 } // namespace
 
 BENCHMARK(BM_LoadPackageOfAliasNames_16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadPackageOfAliasNames_32000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadPackageOfAliasNames_131072Zip64Flagged)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LoadPackageOfAliasNames_AtBound)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadPackageOfFourPartNames_65534)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_LoadPackageOfFourPartNames_AtBound)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPackageAtBoundOfAliasNames)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPackageAtBoundOfFourPartNames)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPackageAtBoundOfDeepCzechNames)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPackageAtBoundOfDeepDistinctBytes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPackageAtBoundOfVariedBytes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPackageAtBoundOfCjkUtf8Unflagged)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPackageAtBoundOfDoubleBytePairs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPackageAtBoundOfMarksFlagged)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPackageAtBoundOfAlikeNames)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpenPackageOfDeepNames)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenPackageOfCzechNames)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenPackageOfCzechNamesFromDos)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -10,7 +10,7 @@ std::atomic<std::uint64_t> g_nMaxDocumentSize{256ull * 1024 * 1024};
 std::atomic<std::uint64_t> g_nMaxEntrySize{256ull * 1024 * 1024};
 // A package's entries together: every entry may be at the entry limit, and a package may name many.
 std::atomic<std::uint64_t> g_nMaxPackageSize{1024ull * 1024 * 1024};
-std::atomic<std::uint64_t> g_nMaxEntryCount{10000};
+std::atomic<std::uint64_t> g_nMaxEntryCount{1000};
 } // namespace
 
 std::uint64_t CsPackageLimits::GetMaxDocumentSize()

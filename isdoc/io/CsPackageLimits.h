@@ -24,10 +24,10 @@ public:
     // archive itself is refused when its entries declare more than this and the document's limit together.
     static std::uint64_t GetMaxPackageSize();
     static void SetMaxPackageSize(std::uint64_t size);
-    // The entries one package may hold: 10,000 unless set. A package holds its invoice, the manifest and the
-    // attachments, a handful and at most hundreds; the bound keeps what the open reads and keeps of every name (each
-    // reader's spelling of it) to a few tens of megabytes, and a package over it is refused before its directory is
-    // read.
+    // The entries one package may hold: 1,000 unless set. A package holds its invoice, the manifest and the
+    // attachments, a handful and at most hundreds; at the bound, the names that cost the open most (each reader's
+    // spelling of each, in every code page) still load in less time than a long invoice does, and a package over it
+    // is refused before its directory is read.
     static std::uint64_t GetMaxEntryCount();
     static void SetMaxEntryCount(std::uint64_t count);
 

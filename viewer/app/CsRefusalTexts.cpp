@@ -133,7 +133,8 @@ CString CsRefusalTexts::LoadRefusal(const CsXmlSchemaValidationException& record
     case CsPackageExtractor::prDuplicateName:
         return Text(1580);
     case CsPackageExtractor::prEncrypted:
-        return Text(1581);
+        // The library says what it found encrypted: the main document, or the manifest that names it.
+        return record.GetMessage().IsEmpty() ? Text(1581) : record.GetMessage();
     case CsPackageExtractor::prTooLarge:
         return Text(1582);
     case CsPackageExtractor::prNoMainDocument:

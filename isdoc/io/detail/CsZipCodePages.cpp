@@ -10,17 +10,19 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <bitset>
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace
 {
 // The code pages iconv knows that read ASCII as ASCII, one name for each distinct table of glibc's (iconv -l names
-// some 1,180 aliases of about 250 tables), and the multibyte ones; a name the system's iconv does not know is skipped.
+// some 1,180 aliases of about 250 tables: windows-31J is CP932, CP936 GBK and CP949 UHC there), single-byte and
+// multibyte; a name the system's iconv does not know is skipped.
 // clang-format off
 constexpr const char* PageNames[] = {
     "ARMSCII-8", "CP-AR", "CP-GR", "CP-HU", "CP10007", "CP1004", "CP1008", "CP1046", "CP1089", "CP1124", "CP1125",
@@ -34,16 +36,19 @@ constexpr const char* PageNames[] = {
     "ISO-8859-9", "ISO-8859-9E", "ISO-8859-10", "ISO-8859-11", "ISO-8859-13", "ISO-8859-14", "ISO-8859-15",
     "ISO-8859-16", "ISO-IR-111", "ISO-IR-155", "ISO-IR-197", "ISO-IR-209", "KOI-8", "KOI8-R", "KOI8-RU", "KOI8-T",
     "KOI8-U", "MAC-CENTRALEUROPE", "MAC-CYRILLIC", "MAC-IS", "MAC-SAMI", "MAC-UK", "MACINTOSH", "MIK", "PT154",
-    "RK1048", "TCVN5712-1", "TIS-620", "TSCII", "VISCII", "WINDOWS-31J", "WS2",
-    "BIG5", "BIG5-HKSCS", "CP932", "CP936", "CP949", "EUC-CN", "EUC-JISX0213", "EUC-JP", "EUC-KR", "EUC-TW", "GB18030",
-    "GBK", "ISO6937", "JOHAB", "T.61-8BIT", "UHC"};
+    "RK1048", "TCVN5712-1", "TIS-620", "TSCII", "VISCII", "WS2",
+    "BIG5", "BIG5-HKSCS", "CP932", "EUC-CN", "EUC-JISX0213", "EUC-JP", "EUC-KR", "EUC-TW", "GB18030", "GBK", "ISO6937",
+    "JOHAB", "T.61-8BIT", "UHC"};
 // clang-format on
-constexpr std::size_t MaxPages = 192;
-using PageSet = std::bitset<MaxPages>;
 
-// The mark of a run of characters other than ASCII in a shape.
+// The ways a name's reader may read it, each one a member of a set: see Ways.
+constexpr std::size_t MaxWays = 256;
+using WaySet = std::bitset<MaxWays>;
+
+// The marks of a character other than ASCII in a shape: a combining mark (of a class other than 0), and any other.
+constexpr char Mark = '\x81';
 constexpr char Other = '\x80';
-constexpr gunichar Replacement = 0xFFFD;
+constexpr gunichar Undefined = ~gunichar(0);
 
 std::string Utf8(gunichar c)
 {
@@ -51,264 +56,1011 @@ std::string Utf8(gunichar c)
     return std::string(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
 }
 
-// The shape of text that is a key's (folded) characters: decomposed, ASCII as it is, each other character as Other.
-std::string ShapeOfKey(const std::string& key)
+// Text that is a key's (folded) characters, decomposed, each ASCII character as it is, a combining mark as Mark and any
+// other character as Other.
+std::string DecomposedShape(const std::string& key)
 {
-    if (std::all_of(key.begin(), key.end(), [](char c) { return (c & 0x80) == 0; }))
-    {
-        return key;
-    }
     gchar* decomposed = g_utf8_normalize(key.data(), static_cast<gssize>(key.size()), G_NORMALIZE_NFD);
     std::string shape;
     for (const gchar* at = decomposed != nullptr ? decomposed : ""; *at != '\0'; at = g_utf8_next_char(at))
     {
         const gunichar c = g_utf8_get_char(at);
-        shape.push_back(c < 0x80 ? static_cast<char>(c) : Other);
+        shape.push_back(c < 0x80 ? static_cast<char>(c) : g_unichar_combining_class(c) != 0 ? Mark : Other);
     }
     g_free(decomposed);
     return shape;
 }
 
-// The shape a character takes in a name: that of its own key. A name's shape is the shapes of its characters one
-// after another (the key of a name is its characters' keys but for composition and the order of marks, which only
-// join or reorder characters past ASCII, and a letter a mark composes with stays in the decomposed key).
-const std::string& PieceOf(gunichar c)
-{
-    static std::mutex mutex;
-    static std::unordered_map<gunichar, std::string> pieces;
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto found = pieces.find(c);
-    if (found == pieces.end())
-    {
-        found = pieces.emplace(c, ShapeOfKey(CsZipReader::KeyOf(CString(Utf8(c))))).first;
-    }
-    return found->second;
-}
+// How a character moves a name's shape: by its piece, the decomposed shape of its key (the key of a name is its
+// characters' keys but for composition and the order of marks, which only join or reorder characters past ASCII). Most
+// pieces are ASCII letters with marks (a letter with its accent) or other characters, and all of them move a shape
+// alike (SimpleToken), as all pieces that begin with a mark do (MarkToken); any other piece (ß's "ss", ≠'s "=" and a
+// mark, the empty piece of a character HFS+ ignores) is a token of its own and is fed to the shape character by
+// character.
+using Token = std::uint32_t;
+constexpr Token SimpleToken = 0;
+constexpr Token MarkToken = 1;
+constexpr Token UnknownToken = ~Token(0);
 
-struct CodePage
+class Tokens
 {
-    std::string strName;
-    bool bSingleByte = true;
-    // A single-byte page's characters by byte (U+FFFD for one it does not define), and the shapes of those past ASCII.
-    std::array<gunichar, 256> lstCharacters{};
-    std::array<std::string, 256> lstPieces;
-    // The same shapes by a number each: pages that give a byte one shape give it one number.
-    std::array<std::uint32_t, 256> lstPieceIds{};
-    // The bytes past ASCII whose shape is not a single Other, and those the page does not define.
-    std::bitset<256> setPlain;
-    std::bitset<256> setUndefined;
+public:
+    Tokens() : m_pCharacters(new std::atomic<Token>[0x10000]), m_pKeyCharacters(new std::atomic<Token>[0x10000])
+    {
+        for (std::size_t c = 0; c < 0x10000; ++c)
+        {
+            m_pCharacters[c].store(UnknownToken, std::memory_order_relaxed);
+            m_pKeyCharacters[c].store(UnknownToken, std::memory_order_relaxed);
+        }
+        m_lstPieces.push_back(std::make_unique<const std::string>(1, Other));
+        m_lstPieces.push_back(std::make_unique<const std::string>(1, Mark));
+    }
+
+    // The token of a character as a reading of a name holds it: its key's piece.
+    Token OfCharacter(gunichar c) { return Of(c, m_pCharacters.get(), m_mapCharacters, false); }
+    // The token of a character of a key, already folded: its own piece.
+    Token OfKeyCharacter(gunichar c) { return Of(c, m_pKeyCharacters.get(), m_mapKeyCharacters, true); }
+    // The piece of a token; the reference stays valid while the process runs.
+    const std::string& Piece(Token token)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return *m_lstPieces[token];
+    }
+
+private:
+    Token Of(gunichar c, std::atomic<Token>* bmp, std::unordered_map<gunichar, Token>& others, bool key)
+    {
+        if (c < 0x10000)
+        {
+            const Token known = bmp[c].load(std::memory_order_relaxed);
+            if (known != UnknownToken)
+            {
+                return known;
+            }
+        }
+        else
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            const auto found = others.find(c);
+            if (found != others.end())
+            {
+                return found->second;
+            }
+        }
+        // Made outside the lock: the same character always makes the same piece, whichever thread makes it.
+        const std::string piece = DecomposedShape(key ? Utf8(c) : CsZipReader::KeyOf(CString(Utf8(c))));
+        const Token simple = Class(piece);
+        const Token token = simple != UnknownToken ? simple : Register(piece);
+        if (c < 0x10000)
+        {
+            bmp[c].store(token, std::memory_order_relaxed);
+        }
+        else
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            others.emplace(c, token);
+        }
+        return token;
+    }
+
+    // What a piece does to a shape (Shape): a letter before a mark goes, and a run of other characters and marks is
+    // one Other. A piece that is such a run once its letters before marks go is a SimpleToken, one that begins with a
+    // mark (and takes the letter before it, as "e" and a combining acute are "é") a MarkToken.
+    static Token Class(const std::string& piece)
+    {
+        if (piece.empty())
+        {
+            return UnknownToken;
+        }
+        for (std::size_t at = 0; at < piece.size(); ++at)
+        {
+            const char c = piece[at];
+            const bool letter = c >= 'a' && c <= 'z';
+            if (c != Other && c != Mark && !(letter && at + 1 < piece.size() && piece[at + 1] == Mark))
+            {
+                return UnknownToken;
+            }
+        }
+        return piece[0] == Mark ? MarkToken : SimpleToken;
+    }
+
+    Token Register(const std::string& piece)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto [at, added] = m_mapTokens.emplace(piece, static_cast<Token>(m_lstPieces.size()));
+        if (added)
+        {
+            m_lstPieces.push_back(std::make_unique<const std::string>(piece));
+        }
+        return at->second;
+    }
+
+    std::mutex m_mutex;
+    std::unique_ptr<std::atomic<Token>[]> m_pCharacters;
+    std::unique_ptr<std::atomic<Token>[]> m_pKeyCharacters;
+    std::unordered_map<gunichar, Token> m_mapCharacters;
+    std::unordered_map<gunichar, Token> m_mapKeyCharacters;
+    std::unordered_map<std::string, Token> m_mapTokens;
+    std::vector<std::unique_ptr<const std::string>> m_lstPieces;
 };
 
-// Decodes bytes in the page through iconv, a byte that starts no character as U+FFFD (Replacement); with
-// stopAtFailure, only up to that byte.
-std::vector<gunichar> Decode(iconv_t converter, std::string_view bytes, bool stopAtFailure = false)
+Tokens& AllTokens()
 {
-    std::vector<gunichar> characters;
-    iconv(converter, nullptr, nullptr, nullptr, nullptr);
-    std::size_t at = 0;
-    while (at < bytes.size())
+    static Tokens tokens;
+    return tokens;
+}
+
+// An ASCII character among tokens (a read name's characters as tokens): this bit and the character.
+constexpr Token AsciiToken = Token(1) << 31;
+
+// A character of a reading as a token, ASCII as AsciiToken.
+Token TokenOf(gunichar c)
+{
+    return c < 0x80 ? AsciiToken | c : AllTokens().OfCharacter(c);
+}
+
+// What a run of characters does to the hash of a shape: it multiplies the hash before it by nPower and adds nHash.
+struct Affine
+{
+    std::uint64_t nPower = 1;
+    std::uint64_t nHash = 0;
+};
+
+constexpr std::uint64_t ShapeSeed = 0x2545F4914F6CDD1Dull;
+
+std::uint64_t Applied(std::uint64_t hash, const Affine& affine)
+{
+    return hash * affine.nPower + affine.nHash;
+}
+
+// A name's shape, fed the characters of its key (decomposed) one after another: each ASCII character as it is, after
+// Windows' path rules (the characters it forbids and the colon as "_", each part without its trailing dots and
+// spaces), but an ASCII letter just before a combining mark, which is its base; and each run of other characters and
+// marks as one Other. Names of one key in some reading have one shape there. Pages that read a byte as a letter with a
+// mark, as another, or as a letter of another script, give a name one shape, so that most names take one shape in most
+// pages; their ASCII letters stay apart. A name's shape is made part by part: after a "/" nothing is held back, and
+// each part's hash is a step of the whole (Affine).
+class Shape
+{
+public:
+    // A character of the key (ASCII).
+    void Ascii(char c)
     {
-        char out[64];
-        char* in = const_cast<char*>(bytes.data() + at);
-        std::size_t inLeft = bytes.size() - at;
-        char* written = out;
-        std::size_t outLeft = sizeof out;
-        const std::size_t result = iconv(converter, &in, &inLeft, &written, &outLeft);
-        const int error = result == static_cast<std::size_t>(-1) ? errno : 0;
-        for (const gchar* c = out; c < written; c = g_utf8_next_char(c))
+        c = c == '<' || c == '>' || c == '|' || c == '"' || c == '?' || c == '*' || c == ':' ? '_'
+            : c == '\\'                                                                      ? '/'
+                                                                                             : c;
+        CommitLetter();
+        if (c == '/')
         {
-            characters.push_back(g_utf8_get_char(c));
+            m_dots = Run();
+            Commit(c);
         }
-        at = bytes.size() - inLeft;
-        if (error == E2BIG)
+        else if (c == '.' || c == ' ')
+        {
+            m_dots.Add(c);
+        }
+        else if (c >= 'a' && c <= 'z')
+        {
+            CommitDots();
+            m_cLetter = c;
+        }
+        else
+        {
+            CommitDots();
+            Commit(c);
+        }
+    }
+    // A character past ASCII, a mark (which takes the letter before it) or another.
+    void Other(bool mark)
+    {
+        if (mark)
+        {
+            m_cLetter = 0;
+        }
+        CommitLetter();
+        CommitDots();
+        if (!m_bOther)
+        {
+            Commit(::Other);
+            m_bOther = true;
+        }
+    }
+    void Piece(std::string_view piece)
+    {
+        for (const char c : piece)
+        {
+            if (c == ::Other || c == Mark)
+            {
+                Other(c == Mark);
+            }
+            else
+            {
+                Ascii(c);
+            }
+        }
+    }
+    void Feed(Token token)
+    {
+        if (token == SimpleToken || token == MarkToken)
+        {
+            Other(token == MarkToken);
+        }
+        else
+        {
+            Piece(AllTokens().Piece(token));
+        }
+    }
+    // The step of what was fed since the last, right after a "/" (when nothing is held back).
+    Affine Take()
+    {
+        const Affine step = m_step;
+        m_step = Affine();
+        return step;
+    }
+    // The step of the rest, once every character was fed.
+    Affine End()
+    {
+        m_dots = Run();
+        CommitLetter();
+        return Take();
+    }
+
+private:
+    static constexpr std::uint64_t Base = 0x9E3779B97F4A7C15ull;
+
+    // Dots and spaces held back: they go if the part ends.
+    struct Run
+    {
+        std::size_t nLength = 0;
+        Affine step;
+        void Add(char c)
+        {
+            ++nLength;
+            step.nHash = step.nHash * Base + static_cast<unsigned char>(c) + 1;
+            step.nPower *= Base;
+        }
+    };
+
+    void Commit(char c)
+    {
+        m_step.nHash = m_step.nHash * Base + static_cast<unsigned char>(c) + 1;
+        m_step.nPower *= Base;
+        m_bOther = false;
+    }
+    // The letter held back stays: no mark follows it.
+    void CommitLetter()
+    {
+        if (m_cLetter != 0)
+        {
+            const char letter = m_cLetter;
+            m_cLetter = 0;
+            Commit(letter);
+        }
+    }
+    void CommitDots()
+    {
+        if (m_dots.nLength > 0)
+        {
+            m_step.nHash = Applied(m_step.nHash, m_dots.step);
+            m_step.nPower *= m_dots.step.nPower;
+            m_bOther = false;
+            m_dots = Run();
+        }
+    }
+
+    Affine m_step;
+    Run m_dots;
+    char m_cLetter = 0;
+    bool m_bOther = false;
+};
+
+// A set of bytes past ASCII.
+class HighBytes
+{
+public:
+    HighBytes() = default;
+    void Set(unsigned char byte) { m_lstWords[(byte >> 6) & 1] |= std::uint64_t(1) << (byte & 63); }
+    bool Has(unsigned char byte) const { return (m_lstWords[(byte >> 6) & 1] >> (byte & 63) & 1) != 0; }
+    bool Any() const { return (m_lstWords[0] | m_lstWords[1]) != 0; }
+    HighBytes operator&(const HighBytes& other) const
+    {
+        return HighBytes(m_lstWords[0] & other.m_lstWords[0], m_lstWords[1] & other.m_lstWords[1]);
+    }
+    HighBytes& operator|=(const HighBytes& other)
+    {
+        m_lstWords[0] |= other.m_lstWords[0];
+        m_lstWords[1] |= other.m_lstWords[1];
+        return *this;
+    }
+    // Calls visit with each byte of the set, in order.
+    template <typename Visit> void ForEach(const Visit& visit) const
+    {
+        for (unsigned word = 0; word < 2; ++word)
+        {
+            for (std::uint64_t bits = m_lstWords[word]; bits != 0; bits &= bits - 1)
+            {
+                visit(static_cast<unsigned char>(0x80 | word << 6 | static_cast<unsigned>(std::countr_zero(bits))));
+            }
+        }
+    }
+
+private:
+    HighBytes(std::uint64_t low, std::uint64_t high) : m_lstWords{low, high} {}
+
+    std::uint64_t m_lstWords[2] = {0, 0};
+};
+
+// A name's parts between its "/", with the bytes past ASCII each holds.
+struct Part
+{
+    std::size_t nStart;
+    std::size_t nEnd;
+    HighBytes setBytes;
+};
+
+std::vector<Part> PartsOf(std::string_view raw)
+{
+    std::vector<Part> parts;
+    Part part{0, 0, HighBytes()};
+    for (std::size_t at = 0; at <= raw.size(); ++at)
+    {
+        const unsigned char byte = at < raw.size() ? static_cast<unsigned char>(raw[at]) : '/';
+        if (byte == '/')
+        {
+            part.nEnd = at;
+            parts.push_back(part);
+            part = Part{at + 1, at + 1, HighBytes()};
+        }
+        else if (byte >= 0x80)
+        {
+            part.setBytes.Set(byte);
+        }
+    }
+    return parts;
+}
+
+// A part's bytes as The Unarchiver writes a part its page has no characters for: ASCII as it is, each other byte as
+// "%" and two hexadecimal digits, in small letters.
+template <typename Sink> void Escaped(std::string_view bytes, const Sink& sink)
+{
+    static constexpr char Digits[] = "0123456789abcdef";
+    for (const char c : bytes)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+        {
+            sink(c);
+            continue;
+        }
+        sink('%');
+        sink(Digits[byte >> 4]);
+        sink(Digits[byte & 0xF]);
+    }
+}
+
+class Sequences;
+
+// One way a reader reads names without the flag:
+// - in a single-byte page (a table of its bytes' characters): a part all of whose bytes the page reads, as those
+//   characters, and any other part escaped, as The Unarchiver writes it (bsdtar and Python write no file of such a
+//   name, which leads nowhere); or, for a page without characters for some bytes, those bytes as the characters of
+//   their own numbers, as Windows' tables of its code pages and The Unarchiver's of them read windows-1252's 0x81 as
+//   U+0081 (bBestFit);
+// - in a multibyte page, through iconv, each part that does not read whole escaped;
+// - by The Unarchiver told a page it does not know: the whole name escaped, "/" as "_".
+struct Way
+{
+    enum Kind
+    {
+        wSingleByte,
+        wMultibyte,
+        wNoPage
+    };
+    Kind eKind = wSingleByte;
+    std::string strPage;
+    bool bBestFit = false;
+    // A single-byte page's characters of the bytes past ASCII (Undefined where it has none) and their tokens.
+    std::array<gunichar, 128> lstCharacters{};
+    std::array<Token, 128> lstTokens{};
+    // The bytes whose reading is no Simple token, and those the page has no character for.
+    HighBytes setSignificant;
+    HighBytes setUndefined;
+    // A multibyte page's characters by their bytes.
+    std::shared_ptr<Sequences> pSequences;
+};
+
+// Decodes bytes in the page through iconv into code points; false when some byte begins no character there (or the
+// bytes end within one). A page that composes a letter with the marks after it (windows-1258, TCVN) holds the last
+// one back until told that the input ended.
+bool Decode(iconv_t converter, std::string_view bytes, std::vector<gunichar>& characters)
+{
+    characters.clear();
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    unsigned char out[1024];
+    const auto take = [&](const unsigned char* end)
+    {
+        for (const unsigned char* at = out; at + 4 <= end; at += 4)
+        {
+            characters.push_back(static_cast<gunichar>(at[0]) | static_cast<gunichar>(at[1]) << 8 |
+                                 static_cast<gunichar>(at[2]) << 16 | static_cast<gunichar>(at[3]) << 24);
+        }
+    };
+    while (inLeft > 0)
+    {
+        char* written = reinterpret_cast<char*>(out);
+        std::size_t outLeft = sizeof out;
+        const bool failed = iconv(converter, &in, &inLeft, &written, &outLeft) == static_cast<std::size_t>(-1);
+        take(reinterpret_cast<unsigned char*>(written));
+        if (failed && errno != E2BIG)
+        {
+            return false;
+        }
+    }
+    char* written = reinterpret_cast<char*>(out);
+    std::size_t outLeft = sizeof out;
+    if (iconv(converter, nullptr, nullptr, &written, &outLeft) == static_cast<std::size_t>(-1))
+    {
+        return false;
+    }
+    take(reinterpret_cast<unsigned char*>(written));
+    return true;
+}
+
+// A multibyte page's characters by their bytes, read through iconv as they are first met, so that a name is read by
+// lookups: a byte past ASCII alone (a character, the start of a longer one, or neither), and a start with a byte after
+// it (one or two characters, the start of a longer one still, or neither). These pages' characters are of one or two
+// bytes but for a few of three or four (EUC-JP's, EUC-TW's, GB18030's), which are read through iconv. Shared by the
+// threads; each sequence is read once a process, under the lock, as it is first met.
+class Sequences
+{
+public:
+    explicit Sequences(const std::string& page) : m_converter(iconv_open("UCS-4LE", page.c_str())) {}
+    ~Sequences()
+    {
+        for (std::atomic<Lead*>& lead : m_lstLeads)
+        {
+            delete lead.load();
+        }
+        if (m_converter != reinterpret_cast<iconv_t>(-1))
+        {
+            iconv_close(m_converter);
+        }
+    }
+    Sequences(const Sequences&) = delete;
+    Sequences& operator=(const Sequences&) = delete;
+
+    enum Result
+    {
+        sRead,
+        sFailed,
+        // A character of more than two bytes: the caller reads the bytes through iconv.
+        sLonger
+    };
+    // Appends the characters of bytes to characters, each as its token or (ASCII) as AsciiToken.
+    Result Read(std::string_view bytes, std::vector<Token>& characters)
+    {
+        for (std::size_t at = 0; at < bytes.size();)
+        {
+            const unsigned char byte = static_cast<unsigned char>(bytes[at]);
+            if (byte < 0x80)
+            {
+                characters.push_back(AsciiToken | byte);
+                ++at;
+                continue;
+            }
+            Lead& lead = LeadOf(byte);
+            const Entry* entry = &lead.alone;
+            if (entry->bLonger)
+            {
+                if (at + 1 == bytes.size())
+                {
+                    return sFailed;
+                }
+                entry = &PairOf(lead, byte, static_cast<unsigned char>(bytes[at + 1]));
+                ++at;
+            }
+            if (entry->bLonger)
+            {
+                return sLonger;
+            }
+            if (entry->nCount == 0)
+            {
+                return sFailed;
+            }
+            characters.insert(characters.end(), entry->lstTokens, entry->lstTokens + entry->nCount);
+            ++at;
+        }
+        return sRead;
+    }
+
+private:
+    // What some bytes read as: nCount characters, the start of a longer one (bLonger), or neither.
+    struct Entry
+    {
+        Token lstTokens[2] = {};
+        unsigned char nCount = 0;
+        bool bLonger = false;
+    };
+    struct Pair
+    {
+        std::atomic<bool> bMade{false};
+        Entry entry;
+    };
+    struct Lead
+    {
+        Entry alone;
+        // By the byte after the start, each read as it is first met.
+        std::array<Pair, 256> lstPairs;
+    };
+
+    Entry Probe(const char* bytes, std::size_t length)
+    {
+        Entry entry;
+        iconv(m_converter, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(bytes);
+        std::size_t inLeft = length;
+        unsigned char out[64];
+        char* written = reinterpret_cast<char*>(out);
+        std::size_t outLeft = sizeof out;
+        if (iconv(m_converter, &in, &inLeft, &written, &outLeft) == static_cast<std::size_t>(-1))
+        {
+            entry.bLonger = errno == EINVAL;
+            return entry;
+        }
+        if (iconv(m_converter, nullptr, nullptr, &written, &outLeft) == static_cast<std::size_t>(-1))
+        {
+            return entry;
+        }
+        const std::size_t count = (sizeof out - outLeft) / 4;
+        // More characters than two are read through iconv, as a longer sequence is.
+        entry.bLonger = count > 2;
+        for (std::size_t c = 0; c < count && c < 2 && !entry.bLonger; ++c)
+        {
+            const unsigned char* at = out + 4 * c;
+            const gunichar character = static_cast<gunichar>(at[0]) | static_cast<gunichar>(at[1]) << 8 |
+                                       static_cast<gunichar>(at[2]) << 16 | static_cast<gunichar>(at[3]) << 24;
+            entry.lstTokens[c] = TokenOf(character);
+        }
+        entry.nCount = entry.bLonger ? 0 : static_cast<unsigned char>(count);
+        return entry;
+    }
+
+    Lead& LeadOf(unsigned char byte)
+    {
+        std::atomic<Lead*>& slot = m_lstLeads[byte - 0x80];
+        Lead* lead = slot.load(std::memory_order_acquire);
+        if (lead != nullptr)
+        {
+            return *lead;
+        }
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        lead = slot.load(std::memory_order_acquire);
+        if (lead != nullptr)
+        {
+            return *lead;
+        }
+        auto made = std::make_unique<Lead>();
+        const char alone = static_cast<char>(byte);
+        made->alone = m_converter != reinterpret_cast<iconv_t>(-1) ? Probe(&alone, 1) : Entry();
+        lead = made.release();
+        slot.store(lead, std::memory_order_release);
+        return *lead;
+    }
+
+    const Entry& PairOf(Lead& lead, unsigned char byte, unsigned char trail)
+    {
+        Pair& pair = lead.lstPairs[trail];
+        if (!pair.bMade.load(std::memory_order_acquire))
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!pair.bMade.load(std::memory_order_relaxed))
+            {
+                const char bytes[2] = {static_cast<char>(byte), static_cast<char>(trail)};
+                pair.entry = Probe(bytes, 2);
+                pair.bMade.store(true, std::memory_order_release);
+            }
+        }
+        return pair.entry;
+    }
+
+    std::mutex m_mutex;
+    iconv_t m_converter;
+    std::array<std::atomic<Lead*>, 128> m_lstLeads{};
+};
+
+// Scratch of a thread that shapes names: a multibyte page's reading of a name's parts (DecodeParts).
+struct Decoded
+{
+    std::vector<Token> lstCharacters;
+    std::vector<std::size_t> lstStarts;
+    std::vector<bool> lstFailed;
+    std::vector<gunichar> lstRead;
+};
+
+// Decodes each part of a name past ASCII in a multibyte page: its characters in lstCharacters from lstStarts[p] to
+// lstStarts[p + 1], or lstFailed[p] when the page does not read it whole.
+void DecodeParts(Sequences& sequences, iconv_t converter, std::string_view raw, const std::vector<Part>& parts,
+                 Decoded& decoded)
+{
+    decoded.lstCharacters.clear();
+    decoded.lstStarts.assign(parts.size() + 1, 0);
+    decoded.lstFailed.assign(parts.size(), false);
+    std::vector<gunichar>& read = decoded.lstRead;
+    for (std::size_t p = 0; p < parts.size(); ++p)
+    {
+        decoded.lstStarts[p] = decoded.lstCharacters.size();
+        if (!parts[p].setBytes.Any())
         {
             continue;
         }
-        if (error != 0)
+        const std::string_view bytes = raw.substr(parts[p].nStart, parts[p].nEnd - parts[p].nStart);
+        const Sequences::Result result = sequences.Read(bytes, decoded.lstCharacters);
+        if (result == Sequences::sLonger)
         {
-            characters.push_back(Replacement);
-            if (stopAtFailure)
+            decoded.lstCharacters.resize(decoded.lstStarts[p]);
+            decoded.lstFailed[p] = converter == nullptr || !Decode(converter, bytes, read);
+            for (std::size_t c = 0; c < read.size() && !decoded.lstFailed[p]; ++c)
             {
-                break;
+                decoded.lstCharacters.push_back(TokenOf(read[c]));
             }
-            ++at;
-            iconv(converter, nullptr, nullptr, nullptr, nullptr);
+        }
+        else if (result == Sequences::sFailed)
+        {
+            decoded.lstCharacters.resize(decoded.lstStarts[p]);
+            decoded.lstFailed[p] = true;
         }
     }
-    // A page that composes a letter with the marks after it (windows-1258, TCVN) holds the last one back until told
-    // that the input ended.
-    char out[64];
-    char* written = out;
-    std::size_t outLeft = sizeof out;
-    iconv(converter, nullptr, nullptr, &written, &outLeft);
-    for (const gchar* c = out; c < written; c = g_utf8_next_char(c))
-    {
-        characters.push_back(g_utf8_get_char(c));
-    }
-    return characters;
+    decoded.lstStarts[parts.size()] = decoded.lstCharacters.size();
 }
 
-struct Pages
+struct Ways
 {
-    std::vector<CodePage> lstPages;
-    // The multibyte pages' converters, by page (null for a single-byte one); iconv keeps state, so each is used under
-    // the lock.
-    std::vector<iconv_t> lstConverters;
-    std::mutex mutex;
-    std::unordered_map<std::string, std::uint32_t> mapPieceIds;
+    std::vector<Way> lstWays;
+    std::size_t nPages = 0;
 
-    Pages()
+    Ways()
     {
         for (const char* name : PageNames)
         {
-            iconv_t converter = iconv_open("UTF-8", name);
-            if (converter == reinterpret_cast<iconv_t>(-1) || lstPages.size() == MaxPages)
+            iconv_t converter = iconv_open("UCS-4LE", name);
+            if (converter == reinterpret_cast<iconv_t>(-1))
             {
                 continue;
             }
-            CodePage page;
-            page.strName = name;
+            Way way;
+            way.strPage = name;
+            std::vector<gunichar> read;
             bool ascii = true;
             for (unsigned byte = 0x20; byte < 0x7F && ascii; ++byte)
             {
-                const std::vector<gunichar> read = Decode(converter, std::string(1, static_cast<char>(byte)));
-                ascii = read.size() == 1 && read[0] == byte;
+                const char c = static_cast<char>(byte);
+                ascii = Decode(converter, std::string_view(&c, 1), read) && read.size() == 1 && read[0] == byte;
             }
-            for (unsigned byte = 0x80; byte < 0x100 && ascii; ++byte)
+            for (unsigned byte = 0x80; byte < 0x100 && ascii && way.eKind == Way::wSingleByte; ++byte)
             {
                 // A byte that begins a longer sequence makes the page multibyte.
-                const std::string alone(1, static_cast<char>(byte));
-                char out[16];
-                char* in = const_cast<char*>(alone.data());
+                const char alone = static_cast<char>(byte);
+                char* in = const_cast<char*>(&alone);
                 std::size_t inLeft = 1;
+                char out[16];
                 char* written = out;
                 std::size_t outLeft = sizeof out;
                 iconv(converter, nullptr, nullptr, nullptr, nullptr);
                 if (iconv(converter, &in, &inLeft, &written, &outLeft) == static_cast<std::size_t>(-1) &&
                     errno == EINVAL)
                 {
-                    page.bSingleByte = false;
+                    way.eKind = Way::wMultibyte;
                     break;
                 }
-                const std::vector<gunichar> read = Decode(converter, alone);
-                page.lstCharacters[byte] = read.size() == 1 ? read[0] : Replacement;
-                page.setUndefined[byte] = read.size() != 1 || read[0] == Replacement;
-                page.lstPieces[byte] = PieceOf(page.lstCharacters[byte]);
-                page.lstPieceIds[byte] =
-                    mapPieceIds.emplace(page.lstPieces[byte], static_cast<std::uint32_t>(mapPieceIds.size()))
-                        .first->second;
-                page.setPlain[byte] = page.lstPieces[byte] != std::string(1, Other);
+                const bool defined = Decode(converter, std::string_view(&alone, 1), read) && read.size() == 1;
+                way.lstCharacters[byte - 0x80] = defined ? read[0] : Undefined;
             }
-            if (!ascii)
+            iconv_close(converter);
+            if (ascii && lstWays.size() + 2 < MaxWays)
             {
-                iconv_close(converter);
-                continue;
-            }
-            lstPages.push_back(std::move(page));
-            if (lstPages.back().bSingleByte)
-            {
-                iconv_close(converter);
-                lstConverters.push_back(nullptr);
-            }
-            else
-            {
-                lstConverters.push_back(converter);
+                ++nPages;
+                Add(std::move(way));
             }
         }
+        Way none;
+        none.eKind = Way::wNoPage;
+        lstWays.push_back(std::move(none));
     }
 
-    ~Pages()
+    void Add(Way way)
     {
-        for (const iconv_t converter : lstConverters)
+        if (way.eKind == Way::wMultibyte)
         {
-            if (converter != nullptr)
+            way.pSequences = std::make_shared<Sequences>(way.strPage);
+            lstWays.push_back(std::move(way));
+            return;
+        }
+        way.setUndefined = HighBytes();
+        way.setSignificant = HighBytes();
+        for (unsigned byte = 0x80; byte < 0x100; ++byte)
+        {
+            const gunichar c = way.lstCharacters[byte - 0x80];
+            way.lstTokens[byte - 0x80] = c == Undefined ? SimpleToken : AllTokens().OfCharacter(c);
+            if (c == Undefined)
             {
-                iconv_close(converter);
+                way.setUndefined.Set(static_cast<unsigned char>(byte));
+            }
+            if (c == Undefined || way.lstTokens[byte - 0x80] != SimpleToken)
+            {
+                way.setSignificant.Set(static_cast<unsigned char>(byte));
             }
         }
-    }
-    Pages(const Pages&) = delete;
-    Pages& operator=(const Pages&) = delete;
-
-    // The name's characters as the page reads them; with stopAtFailure, up to the first byte the page defines no
-    // character for (its U+FFFD last).
-    std::vector<gunichar> Read(std::size_t page, std::string_view raw, bool stopAtFailure = false)
-    {
-        const CodePage& codePage = lstPages[page];
-        if (codePage.bSingleByte)
+        const bool lacking = way.setUndefined.Any();
+        lstWays.push_back(way);
+        if (lacking)
         {
-            std::vector<gunichar> characters;
-            characters.reserve(raw.size());
-            for (const char c : raw)
-            {
-                const unsigned char byte = static_cast<unsigned char>(c);
-                characters.push_back(byte < 0x80 ? byte : codePage.lstCharacters[byte]);
-            }
-            return characters;
+            way.bBestFit = true;
+            way.setUndefined.ForEach([&way](unsigned char byte) { way.lstCharacters[byte - 0x80] = byte; });
+            Add(std::move(way));
         }
-        const std::lock_guard<std::mutex> lock(mutex);
-        return Decode(lstConverters[page], raw, stopAtFailure);
     }
 };
 
-Pages& AllPages()
+const Ways& AllWays()
 {
-    static Pages pages;
-    return pages;
+    static const Ways ways;
+    return ways;
 }
 
-// Builds a shape's hash piece by piece: a run of Other marks is one mark, and Windows' path rules are applied (the
-// characters it forbids and the colon as "_", each part without its trailing dots and spaces), which only ever join
-// shapes.
-class ShapeHash
+// Converters of the multibyte pages for one thread, opened as needed and closed with it.
+class Converters
 {
 public:
-    void Add(std::string_view piece)
+    Converters(const char* to) : m_strTo(to) {}
+    ~Converters()
     {
-        for (const char c : piece)
+        for (const auto& [way, converter] : m_mapConverters)
         {
-            Add(c);
+            iconv_close(converter);
         }
     }
-    void Add(char c)
+    Converters(const Converters&) = delete;
+    Converters& operator=(const Converters&) = delete;
+
+    // Null when iconv no longer opens the page.
+    iconv_t Of(std::size_t way, const std::string& page)
     {
-        if (c == Other && m_bOther)
+        const auto found = m_mapConverters.find(way);
+        if (found != m_mapConverters.end())
         {
-            return;
+            return found->second;
         }
-        m_bOther = c == Other;
-        if (c == '.' || c == ' ')
+        iconv_t converter = iconv_open(m_strTo, page.c_str());
+        if (converter == reinterpret_cast<iconv_t>(-1))
         {
-            m_strPending.push_back(c);
-            return;
+            return nullptr;
         }
-        if (c != '/')
-        {
-            Flush();
-        }
-        m_strPending.clear();
-        c = c == '<' || c == '>' || c == '|' || c == '"' || c == '?' || c == '*' || c == ':' ? '_' : c;
-        Feed(c);
+        m_mapConverters.emplace(way, converter);
+        return converter;
     }
-    std::uint64_t Get() const { return m_nHash; }
 
 private:
-    void Feed(char c) { m_nHash = (m_nHash ^ static_cast<unsigned char>(c)) * 1099511628211ull; }
-    void Flush()
-    {
-        for (const char c : m_strPending)
-        {
-            Feed(c);
-        }
-        m_strPending.clear();
-    }
-
-    std::uint64_t m_nHash = 14695981039346656037ull;
-    bool m_bOther = false;
-    std::string m_strPending;
+    const char* m_strTo;
+    std::unordered_map<std::size_t, iconv_t> m_mapConverters;
 };
 
-// The key as Windows' path rules leave it (see ShapeHash).
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A name's parts, each as every byte past ASCII is a Simple token (as most pages read most names), and escaped.
+struct PartShapes
+{
+    std::vector<Affine> lstPlain;
+    std::vector<Affine> lstEscaped;
+};
+
+// Feeds the part's bytes to shape (each through feed) and its end: a "/", or the end of the name.
+template <typename Feed> Affine PartShape(std::string_view bytes, bool last, const Feed& feed)
+{
+    Shape shape;
+    for (const char c : bytes)
+    {
+        feed(shape, c);
+    }
+    if (last)
+    {
+        return shape.End();
+    }
+    shape.Ascii('/');
+    return shape.Take();
+}
+
+void AsciiOf(Shape& shape, char c)
+{
+    shape.Ascii(Lower(c));
+}
+
+PartShapes ShapesOfParts(std::string_view raw, const std::vector<Part>& parts)
+{
+    PartShapes shapes;
+    for (std::size_t p = 0; p < parts.size(); ++p)
+    {
+        const std::string_view bytes = raw.substr(parts[p].nStart, parts[p].nEnd - parts[p].nStart);
+        const bool last = p + 1 == parts.size();
+        shapes.lstPlain.push_back(PartShape(bytes, last,
+                                            [](Shape& shape, char c)
+                                            {
+                                                if ((c & 0x80) != 0)
+                                                {
+                                                    shape.Other(false);
+                                                }
+                                                else
+                                                {
+                                                    AsciiOf(shape, c);
+                                                }
+                                            }));
+        shapes.lstEscaped.push_back(PartShape(
+            bytes, last,
+            [](Shape& shape, char c) { Escaped(std::string_view(&c, 1), [&shape](char e) { AsciiOf(shape, e); }); }));
+    }
+    return shapes;
+}
+
+// The shape of a name read by the way (see Way).
+std::uint64_t ShapeOf(const Way& way, std::string_view raw, const std::vector<Part>& parts, const PartShapes& shapes,
+                      Converters& converters, std::size_t index, Decoded& decoded,
+                      std::unordered_map<std::uint64_t, Affine>& madeParts)
+{
+    if (way.eKind == Way::wNoPage)
+    {
+        Shape shape;
+        Escaped(raw, [&shape](char c) { shape.Ascii(c == '/' ? '_' : Lower(c)); });
+        return Applied(ShapeSeed, shape.End());
+    }
+    iconv_t converter = way.eKind == Way::wMultibyte ? converters.Of(index, way.strPage) : nullptr;
+    if (converter != nullptr)
+    {
+        DecodeParts(*way.pSequences, converter, raw, parts, decoded);
+    }
+    std::uint64_t hash = ShapeSeed;
+    for (std::size_t p = 0; p < parts.size(); ++p)
+    {
+        const Part& part = parts[p];
+        const std::string_view bytes = raw.substr(part.nStart, part.nEnd - part.nStart);
+        const bool last = p + 1 == parts.size();
+        if (!part.setBytes.Any())
+        {
+            hash = Applied(hash, shapes.lstPlain[p]);
+        }
+        else if (way.eKind == Way::wSingleByte && (part.setBytes & way.setUndefined).Any())
+        {
+            hash = Applied(hash, shapes.lstEscaped[p]);
+        }
+        else if (way.eKind == Way::wSingleByte && !(part.setBytes & way.setSignificant).Any())
+        {
+            hash = Applied(hash, shapes.lstPlain[p]);
+        }
+        else if (way.eKind == Way::wSingleByte)
+        {
+            // Pages that read the part's bytes alike for its shape give the part one shape, made once a name.
+            std::uint64_t assignment = (0x84222325CBF29CE4ull ^ p) * 0x100000001B3ull;
+            (part.setBytes & way.setSignificant)
+                .ForEach(
+                    [&](unsigned char byte) {
+                        assignment =
+                            (assignment ^ (std::uint64_t(byte) << 32 | way.lstTokens[byte - 0x80])) * 0x100000001B3ull;
+                    });
+            auto made = madeParts.find(assignment);
+            if (made == madeParts.end())
+            {
+                made = madeParts
+                           .emplace(assignment,
+                                    PartShape(bytes, last,
+                                              [&way](Shape& shape, char c)
+                                              {
+                                                  if ((c & 0x80) != 0)
+                                                  {
+                                                      shape.Feed(way.lstTokens[static_cast<unsigned char>(c) - 0x80]);
+                                                  }
+                                                  else
+                                                  {
+                                                      AsciiOf(shape, c);
+                                                  }
+                                              }))
+                           .first;
+            }
+            hash = Applied(hash, made->second);
+        }
+        else if (converter != nullptr && !decoded.lstFailed[p])
+        {
+            Shape shape;
+            for (std::size_t at = decoded.lstStarts[p]; at < decoded.lstStarts[p + 1]; ++at)
+            {
+                const Token token = decoded.lstCharacters[at];
+                if ((token & AsciiToken) != 0)
+                {
+                    AsciiOf(shape, static_cast<char>(token & 0x7F));
+                }
+                else
+                {
+                    shape.Feed(token);
+                }
+            }
+            if (!last)
+            {
+                shape.Ascii('/');
+            }
+            hash = Applied(hash, last ? shape.End() : shape.Take());
+        }
+        else
+        {
+            hash = Applied(hash, shapes.lstEscaped[p]);
+        }
+    }
+    return hash;
+}
+
+// The name read by the way, in UTF-8.
+std::string Read(const Way& way, std::string_view raw, Converters& converters, std::size_t index)
+{
+    std::string text;
+    const auto add = [&text](char c) { text.push_back(c); };
+    if (way.eKind == Way::wNoPage)
+    {
+        Escaped(raw, [&text](char c) { text.push_back(c == '/' ? '_' : c); });
+        return text;
+    }
+    iconv_t converter = way.eKind == Way::wMultibyte ? converters.Of(index, way.strPage) : nullptr;
+    std::vector<gunichar> characters;
+    for (const Part& part : PartsOf(raw))
+    {
+        const std::string_view bytes = raw.substr(part.nStart, part.nEnd - part.nStart);
+        if (part.nStart > 0)
+        {
+            text.push_back('/');
+        }
+        if (way.eKind == Way::wSingleByte && !(part.setBytes & way.setUndefined).Any())
+        {
+            for (const char c : bytes)
+            {
+                const unsigned char byte = static_cast<unsigned char>(c);
+                text += byte < 0x80 ? std::string(1, c) : Utf8(way.lstCharacters[byte - 0x80]);
+            }
+        }
+        else if (converter != nullptr && Decode(converter, bytes, characters))
+        {
+            for (const gunichar c : characters)
+            {
+                text += Utf8(c);
+            }
+        }
+        else
+        {
+            Escaped(bytes, add);
+        }
+    }
+    return text;
+}
+
+// The shape of a key, which stands for its name's reading in every way.
+std::uint64_t ShapeOfKey(std::string_view key)
+{
+    Shape shape;
+    for (const gchar* at = key.data(); at < key.data() + key.size(); at = g_utf8_next_char(at))
+    {
+        const unsigned char byte = static_cast<unsigned char>(*at);
+        if (byte < 0x80)
+        {
+            shape.Ascii(static_cast<char>(byte));
+        }
+        else
+        {
+            shape.Feed(AllTokens().OfKeyCharacter(g_utf8_get_char(at)));
+        }
+    }
+    return Applied(ShapeSeed, shape.End());
+}
+
+// The key as Windows' path rules leave it (see Shape).
 std::string WindowsForm(const std::string& key)
 {
     std::string form;
@@ -330,234 +1082,152 @@ std::string WindowsForm(const std::string& key)
     return form;
 }
 
-std::string Utf8(const std::vector<gunichar>& characters)
-{
-    std::string text;
-    for (const gunichar c : characters)
-    {
-        text += Utf8(c);
-    }
-    return text;
-}
-
 struct Reading
 {
     std::size_t nName;
-    PageSet pages;
+    WaySet ways;
 };
 } // namespace
 
 std::vector<std::string> CsZipCodePages::PageNames()
 {
     std::vector<std::string> names;
-    for (const CodePage& page : AllPages().lstPages)
+    for (const Way& way : AllWays().lstWays)
     {
-        names.push_back(page.strName);
+        if (way.eKind != Way::wNoPage && !way.bBestFit)
+        {
+            names.push_back(way.strPage);
+        }
     }
     return names;
 }
 
 CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
 {
-    bool any = false;
-    for (const Name& name : names)
-    {
-        any = any || name.bCodePages;
-    }
-    if (!any)
+    if (std::none_of(names.begin(), names.end(), [](const Name& name) { return name.bCodePages; }))
     {
         return CsZipDamage::zdNone;
     }
-    Pages& pages = AllPages();
-    const std::size_t count = pages.lstPages.size();
-    PageSet every;
-    for (std::size_t page = 0; page < count; ++page)
+    const std::vector<Way>& ways = AllWays().lstWays;
+    const std::size_t count = ways.size();
+    WaySet every;
+    for (std::size_t way = 0; way < count; ++way)
     {
-        every.set(page);
+        every.set(way);
     }
-    // Every name's key (as every reader that reads it so has it, in every page), then the readings of the names in
-    // the pages, by the hash of their shapes.
-    std::vector<std::pair<std::uint64_t, Reading>> shapes;
-    std::size_t budget = 64 * 1024;
-    // The readings of the names in the pages, by the hashes of their shapes: a few names at a time on work threads,
-    // each with converters and shapes of characters of its own.
-    std::vector<std::unordered_map<std::uint64_t, PageSet>> perName(names.size());
+    // The readings of each name by the hashes of their shapes: a few names at a time on work threads, each with
+    // converters of its own. Single-byte pages that read the name's bytes alike for its shape (the same bytes they
+    // have no character for, the same tokens other than Simple) give it one shape, made once.
+    std::vector<std::vector<std::pair<std::uint64_t, WaySet>>> perName(names.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&]()
     {
-        std::vector<iconv_t> converters(count, reinterpret_cast<iconv_t>(-1));
-        for (std::size_t page = 0; page < count; ++page)
-        {
-            if (!pages.lstPages[page].bSingleByte)
-            {
-                converters[page] = iconv_open("UTF-8", pages.lstPages[page].strName.c_str());
-            }
-        }
-        std::unordered_map<gunichar, std::string> pieces;
-        const auto pieceOf = [&pieces](gunichar c) -> const std::string&
-        {
-            auto found = pieces.find(c);
-            if (found == pieces.end())
-            {
-                found =
-                    pieces
-                        .emplace(c, c < 0x80 ? std::string(1, static_cast<char>(g_ascii_tolower(static_cast<gchar>(c))))
-                                             : PieceOf(c))
-                        .first;
-            }
-            return found->second;
-        };
+        Converters converters("UCS-4LE");
+        Decoded decoded;
+        std::unordered_map<std::uint64_t, std::size_t> byAssignment;
+        std::unordered_map<std::uint64_t, Affine> madeParts;
         for (std::size_t n = next++; n < names.size(); n = next++)
         {
             if (!names[n].bCodePages)
             {
                 continue;
             }
-            std::unordered_map<std::uint64_t, PageSet>& readings = perName[n];
+            std::vector<std::pair<std::uint64_t, WaySet>>& readings = perName[n];
             const std::string_view raw = names[n].strRaw;
-            std::bitset<256> bytes;
-            for (const char c : raw)
+            const std::vector<Part> parts = PartsOf(raw);
+            const PartShapes partShapes = ShapesOfParts(raw, parts);
+            HighBytes bytes;
+            for (const Part& part : parts)
             {
-                bytes.set(static_cast<unsigned char>(c));
+                bytes |= part.setBytes;
             }
-            std::uint64_t plainShape = 0;
-            bool plainMade = false;
-            // Single-byte pages that give the name's bytes past ASCII the same shapes give it one shape: made once.
-            std::vector<unsigned char> high;
-            for (unsigned byte = 0x80; byte < 0x100; ++byte)
+            const auto add = [&readings](std::uint64_t hash, std::size_t way)
             {
-                if (bytes.test(byte))
+                for (std::size_t at = 0; at < readings.size(); ++at)
                 {
-                    high.push_back(static_cast<unsigned char>(byte));
+                    if (readings[at].first == hash)
+                    {
+                        readings[at].second.set(way);
+                        return at;
+                    }
                 }
-            }
-            std::unordered_map<std::uint64_t, std::uint64_t> byPieces;
-            for (std::size_t page = 0; page < count; ++page)
+                readings.emplace_back(hash, WaySet().set(way));
+                return readings.size() - 1;
+            };
+            byAssignment.clear();
+            madeParts.clear();
+            for (std::size_t w = 0; w < count; ++w)
             {
-                const CodePage& codePage = pages.lstPages[page];
-                ShapeHash shape;
-                // A page that defines no character for a byte of the name reads no name of it: Python, unar and unzip
-                // fail on it, bsdtar writes a mark of its own for the byte.
-                if (codePage.bSingleByte && (codePage.setUndefined & bytes).any())
+                const Way& way = ways[w];
+                if (way.eKind != Way::wSingleByte)
                 {
+                    add(ShapeOf(way, raw, parts, partShapes, converters, w, decoded, madeParts), w);
                     continue;
                 }
-                if (codePage.bSingleByte && (codePage.setPlain & bytes).none())
-                {
-                    // Every byte past ASCII of the name is a character past ASCII in this page, alone in its shape.
-                    if (!plainMade)
-                    {
-                        for (const char c : raw)
+                std::uint64_t assignment = 0x84222325CBF29CE4ull;
+                (way.setSignificant & bytes)
+                    .ForEach(
+                        [&](unsigned char byte)
                         {
-                            shape.Add((c & 0x80) == 0 ? static_cast<char>(g_ascii_tolower(c)) : Other);
-                        }
-                        plainShape = shape.Get();
-                        plainMade = true;
-                    }
-                    readings[plainShape].set(page);
+                            const std::uint64_t token =
+                                way.setUndefined.Has(byte) ? UnknownToken : way.lstTokens[byte - 0x80];
+                            assignment = (assignment ^ (std::uint64_t(byte) << 32 | token)) * 0x100000001B3ull;
+                        });
+                const auto made = byAssignment.find(assignment);
+                if (made != byAssignment.end())
+                {
+                    readings[made->second].second.set(w);
                     continue;
                 }
-                if (codePage.bSingleByte)
-                {
-                    std::uint64_t assignment = 14695981039346656037ull;
-                    for (const unsigned char byte : high)
-                    {
-                        assignment = (assignment ^ codePage.lstPieceIds[byte]) * 1099511628211ull;
-                    }
-                    const auto made = byPieces.find(assignment);
-                    if (made != byPieces.end())
-                    {
-                        readings[made->second].set(page);
-                        continue;
-                    }
-                    for (const char c : raw)
-                    {
-                        const unsigned char byte = static_cast<unsigned char>(c);
-                        if (byte < 0x80)
-                        {
-                            shape.Add(static_cast<char>(g_ascii_tolower(c)));
-                        }
-                        else
-                        {
-                            shape.Add(std::string_view(codePage.lstPieces[byte]));
-                        }
-                    }
-                    byPieces.emplace(assignment, shape.Get());
-                }
-                else
-                {
-                    const std::vector<gunichar> characters = Decode(converters[page], raw, true);
-                    if (std::find(characters.begin(), characters.end(), Replacement) != characters.end())
-                    {
-                        continue;
-                    }
-                    for (const gunichar c : characters)
-                    {
-                        shape.Add(pieceOf(c));
-                    }
-                }
-                readings[shape.Get()].set(page);
-            }
-        }
-        for (const iconv_t converter : converters)
-        {
-            if (converter != reinterpret_cast<iconv_t>(-1))
-            {
-                iconv_close(converter);
+                byAssignment.emplace(assignment,
+                                     add(ShapeOf(way, raw, parts, partShapes, converters, w, decoded, madeParts), w));
             }
         }
     };
     detail::RunOnWorkThreads(names.size(), work);
+    // Every name's key (as every reader that reads it so has it, in every way), then its readings in the ways.
+    std::vector<std::pair<std::uint64_t, Reading>> shapes;
+    std::size_t budget = 64 * 1024;
     for (std::size_t n = 0; n < names.size(); ++n)
     {
-        ShapeHash key;
-        key.Add(ShapeOfKey(std::string(names[n].strKey)));
-        shapes.push_back({key.Get(), {n, every}});
+        shapes.push_back({ShapeOfKey(names[n].strKey), {n, every}});
         budget += names[n].bCodePages ? 16 * names[n].strRaw.size() : 0;
-        for (const auto& [hash, inPages] : perName[n])
+        for (const auto& [hash, inWays] : perName[n])
         {
-            shapes.push_back({hash, {n, inPages}});
+            shapes.push_back({hash, {n, inWays}});
         }
+        std::vector<std::pair<std::uint64_t, WaySet>>().swap(perName[n]);
     }
-    std::stable_sort(shapes.begin(), shapes.end(),
-                     [](const auto& first, const auto& second) { return first.first < second.first; });
-    // Names of one shape in a page are compared by their keys in that page, the library's key of a name standing for
-    // its reading in every page.
+    std::sort(shapes.begin(), shapes.end(),
+              [](const auto& first, const auto& second) {
+                  return first.first < second.first ||
+                         (first.first == second.first && first.second.nName < second.second.nName);
+              });
+    // Names of one shape in a way are compared by their keys in that way, the library's key of a name standing for its
+    // reading in every way.
+    Converters converters("UCS-4LE");
     for (std::size_t first = 0, last = 0; first < shapes.size(); first = last)
     {
         while (last < shapes.size() && shapes[last].first == shapes[first].first)
         {
             ++last;
         }
-        std::vector<Reading> readings;
-        if (last - first > 1)
-        {
-            for (std::size_t at = first; at < last; ++at)
-            {
-                readings.push_back(shapes[at].second);
-            }
-        }
-        if (readings.empty())
-        {
-            continue;
-        }
         // A name's readings meet only each other.
-        if (std::all_of(readings.begin(), readings.end(),
-                        [&](const Reading& reading) { return reading.nName == readings[0].nName; }))
+        if (shapes[first].second.nName == shapes[last - 1].second.nName)
         {
             continue;
         }
-        PageSet candidates;
-        for (const Reading& reading : readings)
+        WaySet candidates;
+        for (std::size_t at = first; at < last; ++at)
         {
-            if (reading.pages != every)
+            if (shapes[at].second.ways != every)
             {
-                candidates |= reading.pages;
+                candidates |= shapes[at].second.ways;
             }
         }
-        for (std::size_t page = 0; page < count; ++page)
+        for (std::size_t w = 0; w < count; ++w)
         {
-            if (!candidates.test(page))
+            if (!candidates.test(w))
             {
                 continue;
             }
@@ -574,15 +1244,16 @@ CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
                 }
                 return false;
             };
-            for (const Reading& reading : readings)
+            for (std::size_t at = first; at < last; ++at)
             {
-                if (!reading.pages.test(page))
+                const Reading& reading = shapes[at].second;
+                if (!reading.ways.test(w))
                 {
                     continue;
                 }
                 const Name& name = names[reading.nName];
                 std::string key;
-                if (reading.pages == every)
+                if (reading.ways == every)
                 {
                     key = std::string(name.strKey);
                 }
@@ -593,7 +1264,7 @@ CsZipDamage::Reason CsZipCodePages::Check(const std::vector<Name>& names)
                         return CsZipDamage::zdNamesTooAlike;
                     }
                     budget -= name.strRaw.size();
-                    key = CsZipReader::KeyOf(CString(Utf8(pages.Read(page, name.strRaw))));
+                    key = CsZipReader::KeyOf(CString(Read(ways[w], name.strRaw, converters, w)));
                 }
                 if (meets(key, reading.nName))
                 {

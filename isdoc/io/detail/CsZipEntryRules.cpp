@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 using CsZipFormat::U16;
 using CsZipFormat::U32;
@@ -58,7 +59,7 @@ std::uint32_t NameCrc(const std::string& name)
         crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(name.data()), static_cast<uInt>(name.size())));
 }
 
-bool IsPlainPart(const std::string& part)
+bool IsPlainPart(std::string_view part)
 {
     return !part.empty() && part != "." && part != "..";
 }
@@ -152,7 +153,7 @@ CsZipDamage::Reason CsZipEntryRules::CheckPath(const std::string& name)
     while (start <= end)
     {
         const std::size_t slash = std::min(name.find('/', start), end);
-        if (!IsPlainPart(name.substr(start, slash - start)))
+        if (!IsPlainPart(std::string_view(name).substr(start, slash - start)))
         {
             return CsZipDamage::zdNotPlainPath;
         }

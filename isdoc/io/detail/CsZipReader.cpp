@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
@@ -146,74 +147,231 @@ std::string FoldedAsFileSystems(const std::string& name)
     return key;
 }
 
-// Most characters of names, by block: Latin, Greek, Cyrillic and Armenian (to U+05FF), punctuation, letterlike
-// symbols, Roman numerals, arrows, mathematical signs, box drawing and circled letters (U+2000 to U+25FF, code page
-// 437's graphics among them), fullwidth forms (U+FF00 to U+FFEF). A character of them that is in NFC, no combining
-// mark, and folds to a key beginning with none composes with no neighbour (none of them is the second of a canonical
-// composition), so a name of such characters is in NFC already and its key is the keys of its characters one after
-// another: those are made once, and such a name costs no pass through the normalisation's tables, which take most of
-// the time an open of thousands of long names spends on its keys.
-struct CharacterKeys
+// Where a name's key may be made in pieces. A character c of the BMP begins a segment when nothing before it can change
+// its key or be changed by it, nor anything after it reach back past it: HFS+ keeps it, it and the first character of
+// its decomposition are starters (combining class 0) that are the second of no canonical composition, and so is the
+// first character of the folding of that one's upper case, decomposed. Canonical ordering then moves no mark across
+// it, the composition joins nothing across it, and the case mappings, HFS+'s too, are each character's alone: the key
+// of a name is the keys of its segments (a character that begins one and the characters after it that begin none) one
+// after another. Most names are of such characters alone, each a segment, whose keys are made once a process; only a
+// segment of more characters (a letter and its marks) goes through the normalisation's tables, which take most of the
+// time an open of thousands of long names spends on its keys.
+class SegmentKeys
 {
-    static constexpr gunichar Blocks[][2] = {{0x0001, 0x0600}, {0x2000, 0x2600}, {0xFF00, 0xFFF0}};
-    // By block, by character: its key, or "" for one keyed only with its neighbours.
-    std::vector<std::vector<std::string>> lstKeys;
-
-    CharacterKeys()
+public:
+    // A character's key (nLength 0: none here).
+    struct Key
     {
-        for (const auto& [first, end] : Blocks)
+        unsigned char nLength = 0;
+        char lstBytes[15] = {};
+    };
+
+    SegmentKeys()
+        : m_lstSeconds(0x10000, false), m_pStates(new std::atomic<unsigned char>[0x10000]), m_pKeys(new Key[0x10000])
+    {
+        // The second characters of the canonical compositions (the pairs the decompositions make), those of the BMP.
+        for (gunichar c = 0; c < 0x30000; ++c)
         {
-            std::vector<std::string>& keys = lstKeys.emplace_back(end - first);
-            for (gunichar c = first; c < end; ++c)
+            gunichar first = 0;
+            gunichar second = 0;
+            if (g_unichar_decompose(c, &first, &second) && second != 0 && second < 0x10000)
             {
-                gchar bytes[8];
-                const std::string text(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
-                gchar* composed = g_utf8_normalize(text.data(), static_cast<gssize>(text.size()), G_NORMALIZE_NFC);
-                const bool stable = composed != nullptr && text == composed;
-                g_free(composed);
-                if (!stable || g_unichar_combining_class(c) != 0)
-                {
-                    continue;
-                }
-                std::string key = FoldedAsFileSystems(text);
-                if (!key.empty() && g_unichar_combining_class(g_utf8_get_char(key.c_str())) == 0)
-                {
-                    keys[c - first] = std::move(key);
-                }
+                m_lstSeconds[second] = true;
             }
+        }
+        for (std::size_t c = 0; c < 0x10000; ++c)
+        {
+            m_pStates[c].store(Unknown, std::memory_order_relaxed);
         }
     }
 
-    // The character's key alone; null when it has none.
-    const std::string* Of(gunichar c) const
+    // The key of c where it begins a segment, which is its key alone; null where it does not.
+    const Key* Of(gunichar c)
     {
-        for (std::size_t block = 0; block < std::size(Blocks); ++block)
+        if (c >= 0x10000)
         {
-            if (c >= Blocks[block][0] && c < Blocks[block][1])
+            return nullptr;
+        }
+        unsigned char state = m_pStates[c].load(std::memory_order_acquire);
+        if (state == Unknown)
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            state = m_pStates[c].load(std::memory_order_acquire);
+            if (state == Unknown)
             {
-                const std::string& key = lstKeys[block][c - Blocks[block][0]];
-                return key.empty() ? nullptr : &key;
+                state = Make(c) ? Begins : Within;
+                m_pStates[c].store(state, std::memory_order_release);
             }
         }
-        return nullptr;
+        return state == Begins ? &m_pKeys[c] : nullptr;
     }
-};
 
-// The key of valid UTF-8 by CharacterKeys, or false when a character has no key alone.
-bool KeyedByCharacters(const std::string& name, std::string& key)
-{
-    static const CharacterKeys keys;
-    key.clear();
-    key.reserve(name.size());
-    for (const gchar* at = name.c_str(); *at != '\0'; at = g_utf8_next_char(at))
+private:
+    static constexpr unsigned char Unknown = 0;
+    static constexpr unsigned char Begins = 1;
+    static constexpr unsigned char Within = 2;
+
+    static std::string Text(gunichar c)
     {
-        const std::string* alone = keys.Of(g_utf8_get_char(at));
-        if (alone == nullptr)
+        gchar bytes[8];
+        return std::string(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
+    }
+
+    bool Starts(gunichar c) const { return c < 0x10000 && g_unichar_combining_class(c) == 0 && !m_lstSeconds[c]; }
+
+    // The first character of text decomposed, where it begins a segment.
+    bool StartsDecomposed(const std::string& text) const
+    {
+        const std::string decomposed =
+            Owned(g_utf8_normalize(text.data(), static_cast<gssize>(text.size()), G_NORMALIZE_NFD));
+        return !decomposed.empty() && Starts(g_utf8_get_char(decomposed.c_str()));
+    }
+
+    bool Make(gunichar c)
+    {
+        if ((c >= 0xD800 && c < 0xE000) || HfsPlus().lstIgnored[c] || !Starts(c) || !StartsDecomposed(Text(c)))
         {
             return false;
         }
-        key += *alone;
+        gunichar decomposed[8] = {};
+        g_unichar_fully_decompose(c, FALSE, decomposed, std::size(decomposed));
+        const gunichar up = g_unichar_toupper(decomposed[0]);
+        const std::string upper = Text(up < 0x10000 ? up : decomposed[0]);
+        if (!StartsDecomposed(Owned(g_utf8_casefold(upper.data(), static_cast<gssize>(upper.size())))))
+        {
+            return false;
+        }
+        const std::string key = FoldedAsFileSystems(Text(c));
+        if (key.empty() || key.size() > sizeof(Key::lstBytes))
+        {
+            return false;
+        }
+        m_pKeys[c].nLength = static_cast<unsigned char>(key.size());
+        std::copy(key.begin(), key.end(), m_pKeys[c].lstBytes);
+        return true;
     }
+
+    std::mutex m_mutex;
+    std::vector<bool> m_lstSeconds;
+    std::unique_ptr<std::atomic<unsigned char>[]> m_pStates;
+    std::unique_ptr<Key[]> m_pKeys;
+};
+
+SegmentKeys& AllSegmentKeys()
+{
+    static SegmentKeys keys;
+    return keys;
+}
+
+// The key of a name ("\\" as "/") made segment by segment (SegmentKeys), or false when it is no UTF-8 (as
+// CsZipEntryRules::IsValidUtf8 holds it). One pass, its characters read here: a package of thousands of long names has
+// each read in a dozen spellings.
+bool KeyedBySegments(const std::string& name, std::string& key)
+{
+    SegmentKeys& keys = AllSegmentKeys();
+    // ASCII folds alike everywhere, and each of its characters begins a segment.
+    static const std::array<char, 0x80> ascii = []
+    {
+        std::array<char, 0x80> made{};
+        for (unsigned c = 0; c < 0x80; ++c)
+        {
+            made[c] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c == '\\' ? '/' : static_cast<char>(c);
+        }
+        return made;
+    }();
+    // Written through a pointer, grown as keys longer than their characters need.
+    key.resize(name.size() + name.size() / 2 + 2 * sizeof(SegmentKeys::Key::lstBytes));
+    char* out = key.data();
+    char* end = out + key.size();
+    const auto* at = reinterpret_cast<const unsigned char*>(name.data());
+    const auto* last = at + name.size();
+    const auto trailing = [](unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
+    { return byte >= low && byte <= high; };
+    // The last character that began a segment, and where its key was written: a character after it that begins none
+    // takes the key back, and the segment is keyed whole.
+    const unsigned char* segment = at;
+    std::size_t written = 0;
+    bool alone = true;
+    const auto room = [&](std::size_t bytes)
+    {
+        if (static_cast<std::size_t>(end - out) < bytes)
+        {
+            const std::size_t used = static_cast<std::size_t>(out - key.data());
+            key.resize(2 * key.size() + bytes);
+            out = key.data() + used;
+            end = key.data() + key.size();
+        }
+    };
+    // The segment of more than one character that ends here, keyed whole.
+    const auto close = [&](const unsigned char* next)
+    {
+        if (!alone)
+        {
+            const std::string whole = FoldedAsFileSystems(
+                std::string(reinterpret_cast<const char*>(segment), static_cast<std::size_t>(next - segment)));
+            room(whole.size());
+            std::memcpy(out, whole.data(), whole.size());
+            out += whole.size();
+            alone = true;
+        }
+    };
+    while (at < last)
+    {
+        const unsigned char lead = *at;
+        if (lead < 0x80)
+        {
+            close(at);
+            room(1);
+            segment = at;
+            written = static_cast<std::size_t>(out - key.data());
+            *out++ = ascii[lead];
+            ++at;
+            continue;
+        }
+        gunichar c = 0;
+        std::size_t length = 0;
+        if (lead >= 0xC2 && lead <= 0xDF && last - at >= 2 && trailing(at[1]))
+        {
+            c = static_cast<gunichar>((lead & 0x1F) << 6 | (at[1] & 0x3F));
+            length = 2;
+        }
+        else if (lead >= 0xE0 && lead <= 0xEF && last - at >= 3 &&
+                 trailing(at[1], lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF) && trailing(at[2]))
+        {
+            c = static_cast<gunichar>((lead & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
+            length = 3;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4 && last - at >= 4 &&
+                 trailing(at[1], lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF) && trailing(at[2]) &&
+                 trailing(at[3]))
+        {
+            length = 4;
+        }
+        else
+        {
+            return false;
+        }
+        const SegmentKeys::Key* begins = length < 4 ? keys.Of(c) : nullptr;
+        if (begins != nullptr)
+        {
+            close(at);
+            room(sizeof begins->lstBytes);
+            segment = at;
+            written = static_cast<std::size_t>(out - key.data());
+            std::memcpy(out, begins->lstBytes, sizeof begins->lstBytes);
+            out += begins->nLength;
+        }
+        else if (alone)
+        {
+            // The character joins the segment of the one before it (or begins the name's first): its key is taken
+            // back, to be made with the segment's.
+            out = key.data() + (segment == at ? static_cast<std::size_t>(out - key.data()) : written);
+            alone = false;
+        }
+        at += length;
+    }
+    close(at);
+    key.resize(static_cast<std::size_t>(out - key.data()));
     return true;
 }
 
@@ -392,8 +550,8 @@ bool CsZipReader::IsFileAt(const CString& path, int& error) const
     struct stat info
     {
     };
-    const int result = m_pFile->calls.stat ? m_pFile->calls.stat(path.GetString(), &info)
-                                           : ::stat(path.GetString(), &info);
+    const int result =
+        m_pFile->calls.stat ? m_pFile->calls.stat(path.GetString(), &info) : ::stat(path.GetString(), &info);
     if (result != 0)
     {
         // A path that names nothing (or runs through a file) names another file than this one; any other refusal
@@ -422,7 +580,8 @@ CsZipReader::CsZipReader(const CString& path)
     Open(path);
 }
 
-CsZipReader::CsZipReader(const CsZipReader& other, SharedFile) : CsZipReader(other, sfShared, CString(other.m_strPassword))
+CsZipReader::CsZipReader(const CsZipReader& other, SharedFile)
+    : CsZipReader(other, sfShared, CString(other.m_strPassword))
 {
 }
 
@@ -747,8 +906,7 @@ bool CsZipReader::ReadDirectory()
         }
         unsigned char end64[End64Size] = {};
         if (end64Offset > endOffset - Locator64Size || endOffset - Locator64Size - end64Offset != End64Size ||
-            !read(end64Offset, end64, sizeof end64) || U32(end64) != SignatureEnd64 ||
-            U64(end64 + 4) != End64Size - 12)
+            !read(end64Offset, end64, sizeof end64) || U32(end64) != SignatureEnd64 || U64(end64 + 4) != End64Size - 12)
         {
             return failed(CsZipDamage::zdZip64EndMissing);
         }
@@ -794,6 +952,43 @@ bool CsZipReader::ReadDirectory()
         return Damaged(CsZipDamage::zdTooManyEntries);
     }
 
+    // The entries' keys, made on work threads once the records are read (a name's key may take a pass through the
+    // normalisation's tables) and indexed in the directory's order: two entries answering to one name refuse the
+    // package as a whole, before a record after them that is damaged, as a walk that keyed each in turn would.
+    const auto indexed = [this]()
+    {
+        std::vector<std::string> keys(m_lstEntries.size());
+        std::atomic<std::size_t> next{0};
+        detail::RunOnWorkThreads(keys.size() / 64 + 1,
+                                 [&]()
+                                 {
+                                     for (std::size_t i = next++; i < keys.size(); i = next++)
+                                     {
+                                         keys[i] = KeyOf(m_lstEntries[i].strName);
+                                     }
+                                 });
+        for (std::size_t i = 0; i < keys.size(); ++i)
+        {
+            if (!m_mapIndex.emplace(std::move(keys[i]), static_cast<int>(i)).second)
+            {
+                // Two entries answering to one name: the package is ambiguous and refused as a whole.
+                m_eOpenError = oeDuplicateName;
+                return Damaged(CsZipDamage::zdDuplicateName);
+            }
+        }
+        return true;
+    };
+    // A damaged record or a refused read, after the entries before it are keyed.
+    const auto stop = [&](CsZipDamage::Reason reason, int error = 0)
+    {
+        if (!indexed())
+        {
+            return false;
+        }
+        m_iOpenErrno = error;
+        return failed(reason);
+    };
+
     // The walk takes exactly the records counted and ends exactly where the end records begin.
     ReadAhead directory(calls, fd, size, 64 * 1024);
     std::uint64_t position = directoryOffset;
@@ -805,32 +1000,30 @@ bool CsZipReader::ReadDirectory()
             directoryEnd - position >= CentralSize ? directory.At(position, CentralSize) : nullptr;
         if (fixed == nullptr || U32(fixed) != SignatureCentral)
         {
-            m_iOpenErrno = directory.GetError();
-            return failed(CsZipDamage::zdFewerRecords);
+            return stop(CsZipDamage::zdFewerRecords, directory.GetError());
         }
         const std::size_t length = CentralSize + U16(fixed + 28) + U16(fixed + 30) + U16(fixed + 32);
         const unsigned char* bytes = directoryEnd - position >= length ? directory.At(position, length) : nullptr;
         if (bytes == nullptr)
         {
-            m_iOpenErrno = directory.GetError();
-            return failed(CsZipDamage::zdRecordPastDirectory);
+            return stop(CsZipDamage::zdRecordPastDirectory, directory.GetError());
         }
         Record record;
         if (const CsZipDamage::Reason reason = ParseRecord(bytes, length, record))
         {
-            return Damaged(reason);
+            return stop(reason);
         }
         record.nOffset = position;
         record.nLength = static_cast<std::uint32_t>(length);
         if (const CsZipDamage::Reason reason = CheckEntry(record))
         {
-            return Damaged(reason);
+            return stop(reason);
         }
         Entry entry;
         entry.strName = CString(CsZipSpellings::LibraryName(record.strRawName, record.nFlags));
         if (const CsZipDamage::Reason reason = CsZipEntryRules::CheckPath(entry.strName.Str()))
         {
-            return Damaged(reason);
+            return stop(reason);
         }
         entry.nUncompressedSize = record.nUncompressedSize;
         entry.nCrc = record.nCrc;
@@ -838,19 +1031,17 @@ bool CsZipReader::ReadDirectory()
         entry.bEncrypted = (record.nFlags & FlagEncrypted) != 0;
         entry.iMethod = static_cast<int>(record.nMethod);
         entry.nDosDate = record.nDosDate;
-        if (!m_mapIndex.emplace(KeyOf(entry.strName), static_cast<int>(m_lstEntries.size())).second)
-        {
-            // Two entries answering to one name: the package is ambiguous and refused as a whole.
-            m_eOpenError = oeDuplicateName;
-            return Damaged(CsZipDamage::zdDuplicateName);
-        }
         m_lstEntries.push_back(entry);
         m_lstRecords.push_back(record);
         position += length;
     }
     if (position != directoryEnd)
     {
-        return Damaged(CsZipDamage::zdMoreRecords);
+        return stop(CsZipDamage::zdMoreRecords);
+    }
+    if (!indexed())
+    {
+        return false;
     }
     Keys keys(m_lstEntries.size());
     for (const auto& [key, index] : m_mapIndex)
@@ -908,8 +1099,7 @@ bool CsZipReader::ReadDirectory()
         {
             return Damaged(record.nLocalOffset < expected ? CsZipDamage::zdOverlap : CsZipDamage::zdBytesBetween);
         }
-        const unsigned char* fixed =
-            directoryOffset - expected >= LocalSize ? local.At(expected, LocalSize) : nullptr;
+        const unsigned char* fixed = directoryOffset - expected >= LocalSize ? local.At(expected, LocalSize) : nullptr;
         const std::size_t length = fixed != nullptr ? LocalSize + U16(fixed + 26) + U16(fixed + 28) : 0;
         const unsigned char* header =
             fixed != nullptr && directoryOffset - expected >= length ? local.At(expected, length) : nullptr;
@@ -947,8 +1137,7 @@ bool CsZipReader::ReadDirectory()
         }
         // 4.3.9: the data descriptor, with or without its signature, with 8-byte sizes for a zip64 entry. Its length
         // is what lies between the data and the next entry, and it must repeat the record's values.
-        const std::uint64_t next =
-            k + 1 < order.size() ? m_lstRecords[order[k + 1]].nLocalOffset : directoryOffset;
+        const std::uint64_t next = k + 1 < order.size() ? m_lstRecords[order[k + 1]].nLocalOffset : directoryOffset;
         const std::size_t sizes = zip64 ? 8 : 4;
         const std::uint64_t gap = next >= dataEnd ? next - dataEnd : 0;
         const bool signature = gap == 4 + 4 + 2 * sizes;
@@ -1049,19 +1238,43 @@ CsZipDamage::Reason CsZipReader::CheckEntry(const Record& record)
     return CsZipEntryRules::CheckAttributes(record.nExternal, record.nVersionMadeBy, folder);
 }
 
-std::uint64_t CsZipReader::HashOf(std::string_view key)
+namespace
 {
-    // FNV-1a (64 bits) from a seed drawn once a process. Its state after a key's first bytes is the hash of that
-    // prefix, which HasFileAtFolder takes at each "/".
+// FNV-1a (64 bits) from a seed drawn once a process. Its state after a key's first bytes is the hash of that prefix,
+// which the folder checks take at each "/".
+std::uint64_t HashSeed()
+{
     static const std::uint64_t seed = []
     {
         std::random_device device;
         return (static_cast<std::uint64_t>(device()) << 32) ^ device() ^ 14695981039346656037ull;
     }();
-    std::uint64_t hash = seed;
+    return seed;
+}
+
+constexpr std::uint64_t HashPrime = 1099511628211ull;
+} // namespace
+
+std::uint64_t CsZipReader::HashOf(std::string_view key)
+{
+    std::uint64_t hash = HashSeed();
     for (const char c : key)
     {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        hash = (hash ^ static_cast<unsigned char>(c)) * HashPrime;
+    }
+    return hash;
+}
+
+std::uint64_t CsZipReader::HashOf(std::string_view key, std::vector<std::uint64_t>& prefixes)
+{
+    std::uint64_t hash = HashSeed();
+    for (std::size_t at = 0; at < key.size(); ++at)
+    {
+        if (key[at] == '/' && at > 0)
+        {
+            prefixes.push_back(hash);
+        }
+        hash = (hash ^ static_cast<unsigned char>(key[at])) * HashPrime;
     }
     return hash;
 }
@@ -1101,7 +1314,7 @@ bool CsZipReader::HasFileAtFolder(const Keys& keys) const
                     }
                 }
             }
-            hash = (hash ^ static_cast<unsigned char>(key[at])) * 1099511628211ull;
+            hash = (hash ^ static_cast<unsigned char>(key[at])) * HashPrime;
         }
     }
     return false;
@@ -1109,12 +1322,17 @@ bool CsZipReader::HasFileAtFolder(const Keys& keys) const
 
 std::string CsZipReader::SpellingKeyOf(const std::string& spelling)
 {
+    std::string key;
+    if (KeyedBySegments(spelling, key))
+    {
+        return key;
+    }
     if (CsZipEntryRules::IsValidUtf8(spelling))
     {
         return KeyOf(CString(spelling));
     }
     // Bytes no reader takes for UTF-8 (unzip's ISO 8859-1) meet only the same bytes, whatever the case of a letter.
-    std::string key = spelling;
+    key = spelling;
     std::transform(key.begin(), key.end(), key.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return key;
@@ -1134,18 +1352,195 @@ std::string CsZipReader::SpellingOf(std::size_t reader, std::size_t index) const
     return CsZipSpellings::Changes(as, header) ? CsZipSpellings::Spelling(as, header) : record.strRawName;
 }
 
+// The library's keys, and the hashes by which the readers' spellings are held to them: of every key, of the files'
+// keys, and of the folders the names need (each key's part before a "/").
+struct CsZipReader::LibraryKeys
+{
+    // Entries by hashes of their keys, made in one pass and sorted once: a package of thousands of names of a hundred
+    // parts makes hundreds of thousands of folder hashes, each one looked up only where a filter holds it.
+    class HashIndex
+    {
+    public:
+        void Add(std::uint64_t hash, std::size_t entry) { m_lstEntries.emplace_back(hash, entry); }
+        void Sort() { std::sort(m_lstEntries.begin(), m_lstEntries.end()); }
+        // Calls visit(entry) for each entry of the hash, until it returns true; true when one did.
+        template <typename Visit> bool Any(std::uint64_t hash, const Visit& visit) const
+        {
+            auto at = std::lower_bound(m_lstEntries.begin(), m_lstEntries.end(),
+                                       std::pair<std::uint64_t, std::size_t>(hash, 0));
+            for (; at != m_lstEntries.end() && at->first == hash; ++at)
+            {
+                if (visit(at->second))
+                {
+                    return true;
+                }
+            }
+            return false;
+        }
+        std::size_t Size() const { return m_lstEntries.size(); }
+        std::uint64_t HashAt(std::size_t at) const { return m_lstEntries[at].first; }
+
+    private:
+        std::vector<std::pair<std::uint64_t, std::size_t>> m_lstEntries;
+    };
+
+    // Hashes in one array (open addressing) for a test that may answer yes for a hash it does not hold but never no for
+    // one it does: the folder checks ask it about every part of every name, and it holds almost none of them.
+    class HashFilter
+    {
+    public:
+        explicit HashFilter(std::size_t count)
+        {
+            std::size_t size = 16;
+            while (size < 2 * count)
+            {
+                size *= 2;
+            }
+            m_lstSlots.assign(size, 0);
+        }
+        void Add(std::uint64_t hash)
+        {
+            const std::uint64_t held = hash | 1;
+            for (std::size_t at = Start(hash);; at = (at + 1) & (m_lstSlots.size() - 1))
+            {
+                if (m_lstSlots[at] == 0 || m_lstSlots[at] == held)
+                {
+                    m_lstSlots[at] = held;
+                    return;
+                }
+            }
+        }
+        bool MayHold(std::uint64_t hash) const
+        {
+            const std::uint64_t held = hash | 1;
+            for (std::size_t at = Start(hash);; at = (at + 1) & (m_lstSlots.size() - 1))
+            {
+                if (m_lstSlots[at] == held)
+                {
+                    return true;
+                }
+                if (m_lstSlots[at] == 0)
+                {
+                    return false;
+                }
+            }
+        }
+
+    private:
+        std::size_t Start(std::uint64_t hash) const
+        {
+            return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> 20) & (m_lstSlots.size() - 1);
+        }
+
+        std::vector<std::uint64_t> m_lstSlots;
+    };
+
+    Keys lstKeys;
+    HashIndex mapKeys;
+    HashIndex mapFiles;
+    HashIndex mapFolders;
+    // Every file's hash, the library's and each reader's, and every folder's the library's names need.
+    std::unique_ptr<HashFilter> pFiles;
+    std::unique_ptr<HashFilter> pFolders;
+};
+
+// What the readers make of one candidate: by reader, the form it spells the name in (an index into the hashes, or
+// LibraryForm where it reads the name as the library does or leads elsewhere by it alone) and what it leads to by it
+// alone; by form, the hash of its key and of the folders its key needs (from lstFolderStart[form] to that of the next).
+struct CsZipReader::Spelled
+{
+    static constexpr std::uint8_t LibraryForm = 0xFF;
+    std::array<std::uint8_t, CsZipSpellings::srCount> lstForm{};
+    std::array<CsZipDamage::Reason, CsZipSpellings::srCount> lstDamage{};
+    std::vector<std::uint64_t> lstHashes;
+    std::vector<std::uint32_t> lstFolderStart;
+    std::vector<std::uint64_t> lstFolders;
+};
+
+CsZipReader::Spelled CsZipReader::SpellCandidate(std::size_t index, const CsZipSpellings::Traits& traits,
+                                                 const LibraryKeys& library) const
+{
+    const Record& record = m_lstRecords[index];
+    const Entry& entry = m_lstEntries[index];
+    const std::string& name = entry.strName.Str();
+    const CsZipSpellings::Header header{
+        record.strRawName,   record.nFlags, record.nVersionMadeBy, record.nExternal, record.bUnicodePath,
+        record.bExtraFields, traits};
+    Spelled spelled;
+    std::vector<std::string> forms;
+    std::vector<CsZipDamage::Reason> formDamage;
+    for (std::size_t r = 0; r < CsZipSpellings::srCount; ++r)
+    {
+        const auto as = static_cast<CsZipSpellings::Reader>(r);
+        spelled.lstForm[r] = Spelled::LibraryForm;
+        const bool changes = CsZipSpellings::Changes(as, header);
+        if (!changes && name == record.strRawName)
+        {
+            continue;
+        }
+        std::string spelling = changes ? CsZipSpellings::Spelling(as, header) : record.strRawName;
+        // A spelling that is no plain file or folder in the target folder, or on Windows a device or a stream.
+        if (CsZipSpellings::ReachesNoPlainFile(as, spelling, entry.bFolder))
+        {
+            spelled.lstDamage[r] = CsZipDamage::zdNameElsewhere;
+            continue;
+        }
+        if (spelling == name)
+        {
+            continue;
+        }
+        const auto same = std::find(forms.begin(), forms.end(), spelling);
+        if (same != forms.end())
+        {
+            const std::size_t form = static_cast<std::size_t>(same - forms.begin());
+            spelled.lstDamage[r] = formDamage[form];
+            spelled.lstForm[r] =
+                formDamage[form] == CsZipDamage::zdNone ? static_cast<std::uint8_t>(form) : Spelled::LibraryForm;
+            continue;
+        }
+        CsZipDamage::Reason damage = CsZipDamage::zdNone;
+        spelled.lstFolderStart.push_back(static_cast<std::uint32_t>(spelled.lstFolders.size()));
+        if (CsZipEntryRules::CheckPath(spelling) == CsZipDamage::zdNotPlainPath)
+        {
+            damage = CsZipDamage::zdNameElsewhere;
+            spelled.lstHashes.push_back(0);
+        }
+        else
+        {
+            const std::string key = SpellingKeyOf(spelling);
+            const std::uint64_t hash = HashOf(key, spelled.lstFolders);
+            spelled.lstHashes.push_back(hash);
+            // Another entry's name as the library reads it.
+            if (key != library.lstKeys[index] &&
+                library.mapKeys.Any(hash, [&](std::size_t other) { return library.lstKeys[other] == key; }))
+            {
+                damage = CsZipDamage::zdNameOfAnother;
+            }
+        }
+        forms.push_back(std::move(spelling));
+        formDamage.push_back(damage);
+        spelled.lstDamage[r] = damage;
+        spelled.lstForm[r] =
+            damage == CsZipDamage::zdNone ? static_cast<std::uint8_t>(forms.size() - 1) : Spelled::LibraryForm;
+    }
+    spelled.lstFolderStart.push_back(static_cast<std::uint32_t>(spelled.lstFolders.size()));
+    return spelled;
+}
+
 CsZipDamage::Reason CsZipReader::CheckSpellings()
 {
     // A spelling leads a reader elsewhere when it is no plain path (or on Windows reaches a device or a stream), when
     // it is the name of another entry as the library reads it, or when it is the name the reader gives another entry.
-    // One the reader cannot write (a part too long for it) leads it nowhere: it writes no file there. One reader at a
-    // time (several on work threads): its keys of the names it spells otherwise are made, held to the others' and the
-    // library's, and let go. The damage told is the first reader's that finds one, whichever thread finds it first.
+    // One the reader cannot write (a part too long for it) leads it nowhere: it writes no file there. Each candidate's
+    // spellings by every reader are made and keyed on work threads (a spelling that several readers make, keyed once),
+    // and only the hashes of the keys kept; then each reader's are held to each other and to the library's. The damage
+    // told is the first reader's that finds one.
     const std::size_t count = m_lstRecords.size();
-    Keys library(count);
+    LibraryKeys library;
+    library.lstKeys.resize(count);
     for (const auto& [key, index] : m_mapIndex)
     {
-        library[static_cast<std::size_t>(index)] = key;
+        library.lstKeys[static_cast<std::size_t>(index)] = key;
     }
     std::vector<CsZipSpellings::Traits> traits(count);
     std::vector<std::size_t> candidates;
@@ -1163,15 +1558,69 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
     }
     auto spellings = std::make_shared<Spellings>();
     std::array<CsZipDamage::Reason, CsZipSpellings::srCount> found{};
-    std::atomic<std::size_t> next{0};
-    const auto work = [&]()
+    if (!candidates.empty())
     {
-        for (std::size_t r = next++; r < CsZipSpellings::srCount; r = next++)
+        std::vector<std::uint64_t> folders;
+        for (std::size_t i = 0; i < count; ++i)
         {
-            found[r] = CheckReader(r, library, traits, candidates, tilde, *spellings);
+            folders.clear();
+            const std::uint64_t hash = HashOf(library.lstKeys[i], folders);
+            library.mapKeys.Add(hash, i);
+            if (!m_lstEntries[i].bFolder)
+            {
+                library.mapFiles.Add(hash, i);
+            }
+            for (const std::uint64_t folder : folders)
+            {
+                library.mapFolders.Add(folder, i);
+            }
         }
-    };
-    detail::RunOnWorkThreads(candidates.empty() ? 0 : CsZipSpellings::srCount, work);
+        library.mapKeys.Sort();
+        library.mapFiles.Sort();
+        library.mapFolders.Sort();
+        library.pFolders = std::make_unique<LibraryKeys::HashFilter>(library.mapFolders.Size());
+        for (std::size_t at = 0; at < library.mapFolders.Size(); ++at)
+        {
+            library.pFolders->Add(library.mapFolders.HashAt(at));
+        }
+        std::vector<Spelled> spelled(candidates.size());
+        std::atomic<std::size_t> next{0};
+        detail::RunOnWorkThreads(candidates.size(),
+                                 [&]()
+                                 {
+                                     for (std::size_t c = next++; c < candidates.size(); c = next++)
+                                     {
+                                         spelled[c] = SpellCandidate(candidates[c], traits[candidates[c]], library);
+                                     }
+                                 });
+        std::size_t files = library.mapFiles.Size();
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+        {
+            files += m_lstEntries[candidates[c]].bFolder ? 0 : spelled[c].lstHashes.size();
+        }
+        library.pFiles = std::make_unique<LibraryKeys::HashFilter>(files);
+        for (std::size_t at = 0; at < library.mapFiles.Size(); ++at)
+        {
+            library.pFiles->Add(library.mapFiles.HashAt(at));
+        }
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+        {
+            for (const std::uint64_t hash :
+                 m_lstEntries[candidates[c]].bFolder ? std::vector<std::uint64_t>() : spelled[c].lstHashes)
+            {
+                library.pFiles->Add(hash);
+            }
+        }
+        next = 0;
+        detail::RunOnWorkThreads(CsZipSpellings::srCount,
+                                 [&]()
+                                 {
+                                     for (std::size_t r = next++; r < CsZipSpellings::srCount; r = next++)
+                                     {
+                                         found[r] = CheckReader(r, library, candidates, spelled, tilde, *spellings);
+                                     }
+                                 });
+    }
     bool any = false;
     bool libraryAliases = false;
     for (std::size_t r = 0; r < CsZipSpellings::srCount; ++r)
@@ -1185,7 +1634,7 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
         libraryAliases = libraryAliases || (!own && CsZipSpellings::OnWindows(static_cast<CsZipSpellings::Reader>(r)));
     }
     // The readers on Windows that spell no name otherwise than the library have its keys, looked through once.
-    if (tilde && libraryAliases && ReachesShortAlias(library))
+    if (tilde && libraryAliases && ReachesShortAlias(library.lstKeys))
     {
         return CsZipDamage::zdNameOfAnother;
     }
@@ -1196,74 +1645,126 @@ CsZipDamage::Reason CsZipReader::CheckSpellings()
     return CsZipDamage::zdNone;
 }
 
-CsZipDamage::Reason CsZipReader::CheckReader(std::size_t r, const Keys& library,
-                                             const std::vector<CsZipSpellings::Traits>& traits,
-                                             const std::vector<std::size_t>& candidates, bool tilde,
+CsZipDamage::Reason CsZipReader::CheckReader(std::size_t r, const LibraryKeys& library,
+                                             const std::vector<std::size_t>& candidates,
+                                             const std::vector<Spelled>& spelled, bool tilde,
                                              Spellings& spellings) const
 {
-    const auto as = static_cast<CsZipSpellings::Reader>(r);
     const std::size_t count = m_lstRecords.size();
-    std::deque<std::string> owned;
-    Keys keys = library;
-    std::vector<bool>& own = spellings.lstOwn[r];
-    std::unordered_multimap<std::uint64_t, int>& index = spellings.mapIndex[r];
-    for (const std::size_t i : candidates)
+    // The first candidate that leads elsewhere by itself, or whose key is that of a candidate before it.
+    std::size_t first = candidates.size();
+    CsZipDamage::Reason damage = CsZipDamage::zdNone;
+    std::vector<std::pair<std::uint64_t, std::size_t>> own;
+    for (std::size_t c = 0; c < candidates.size(); ++c)
     {
-        const Record& record = m_lstRecords[i];
-        const Entry& entry = m_lstEntries[i];
-        const std::string& name = entry.strName.Str();
-        const CsZipSpellings::Header header{record.strRawName, record.nFlags,       record.nVersionMadeBy,
-                                            record.nExternal,  record.bUnicodePath, record.bExtraFields,
-                                            traits[i]};
-        const bool changes = CsZipSpellings::Changes(as, header);
-        if (!changes && name == record.strRawName)
+        if (spelled[c].lstDamage[r] != CsZipDamage::zdNone && first == candidates.size())
         {
-            continue;
+            first = c;
+            damage = spelled[c].lstDamage[r];
         }
-        std::string spelling = changes ? CsZipSpellings::Spelling(as, header) : record.strRawName;
-        if (CsZipSpellings::ReachesNoPlainFile(as, spelling, entry.bFolder))
+        const std::uint8_t form = spelled[c].lstForm[r];
+        if (form != Spelled::LibraryForm)
         {
-            return CsZipDamage::zdNameElsewhere;
+            own.emplace_back(spelled[c].lstHashes[form], c);
         }
-        if (spelling == name)
+    }
+    // The key of an entry as this reader has it (made again: only hashes were kept).
+    const auto keyOf = [&](std::size_t index, bool spelledOtherwise)
+    { return spelledOtherwise ? SpellingKeyOf(SpellingOf(r, index)) : std::string(library.lstKeys[index]); };
+    std::sort(own.begin(), own.end());
+    for (std::size_t at = 0; at < own.size();)
+    {
+        std::size_t end = at + 1;
+        while (end < own.size() && own[end].first == own[at].first)
         {
-            continue;
+            ++end;
         }
-        if (CsZipEntryRules::CheckPath(spelling) == CsZipDamage::zdNotPlainPath)
+        if (end - at > 1)
         {
-            return CsZipDamage::zdNameElsewhere;
+            std::vector<std::string> keys;
+            for (std::size_t k = at; k < end; ++k)
+            {
+                keys.push_back(keyOf(candidates[own[k].second], true));
+                for (std::size_t earlier = 0; earlier + at < k; ++earlier)
+                {
+                    if (keys[earlier] == keys.back() && own[k].second < first)
+                    {
+                        first = own[k].second;
+                        damage = CsZipDamage::zdNamesMeet;
+                    }
+                }
+            }
         }
-        std::string key = SpellingKeyOf(spelling);
-        if (key != library[i] && m_mapIndex.count(key) > 0)
+        at = end;
+    }
+    if (damage != CsZipDamage::zdNone || own.empty())
+    {
+        return damage;
+    }
+    std::vector<bool>& owned = spellings.lstOwn[r];
+    std::unordered_multimap<std::uint64_t, int>& index = spellings.mapIndex[r];
+    owned.resize(count, false);
+    std::unordered_multimap<std::uint64_t, std::size_t> ownFiles;
+    for (const auto& [hash, c] : own)
+    {
+        const std::size_t entry = candidates[c];
+        owned[entry] = true;
+        index.emplace(hash, static_cast<int>(entry));
+        if (!m_lstEntries[entry].bFolder)
         {
-            return CsZipDamage::zdNameOfAnother;
+            ownFiles.emplace(hash, entry);
         }
-        const std::uint64_t hash = HashOf(key);
-        const auto [first, last] = index.equal_range(hash);
-        for (auto other = first; other != last; ++other)
+    }
+    // A file where a folder another entry needs is, as this reader has the names: the pairs of names the library's own
+    // check did not see, those of a name this reader spells otherwise.
+    const auto fileAtFolder = [&](std::size_t file, std::size_t name)
+    {
+        const std::string fileKey = keyOf(file, owned[file]);
+        const std::string nameKey = keyOf(name, owned[name]);
+        return nameKey.size() > fileKey.size() && nameKey[fileKey.size()] == '/' &&
+               nameKey.compare(0, fileKey.size(), fileKey) == 0;
+    };
+    for (const auto& [hash, c] : own)
+    {
+        const std::size_t name = candidates[c];
+        const std::uint8_t form = spelled[c].lstForm[r];
+        for (std::uint32_t f = spelled[c].lstFolderStart[form]; f < spelled[c].lstFolderStart[form + 1u]; ++f)
         {
-            if (keys[static_cast<std::size_t>(other->second)] == key)
+            const std::uint64_t folder = spelled[c].lstFolders[f];
+            if (!library.pFiles->MayHold(folder))
+            {
+                continue;
+            }
+            const auto [ownFirst, ownLast] = ownFiles.equal_range(folder);
+            if (std::any_of(ownFirst, ownLast, [&](const auto& file) { return fileAtFolder(file.second, name); }) ||
+                library.mapFiles.Any(folder,
+                                     [&](std::size_t file) { return !owned[file] && fileAtFolder(file, name); }))
             {
                 return CsZipDamage::zdNamesMeet;
             }
         }
-        owned.push_back(std::move(key));
-        keys[i] = owned.back();
-        index.emplace(hash, static_cast<int>(i));
-        own.resize(count, false);
-        own[i] = true;
     }
-    if (owned.empty())
+    for (const auto& [hash, file] : ownFiles)
+    {
+        if (library.pFolders->MayHold(hash) &&
+            library.mapFolders.Any(hash, [&](std::size_t name) { return !owned[name] && fileAtFolder(file, name); }))
+        {
+            return CsZipDamage::zdNamesMeet;
+        }
+    }
+    // Only a name with a "~" can have the form of a short alias.
+    if (!tilde || !CsZipSpellings::OnWindows(static_cast<CsZipSpellings::Reader>(r)))
     {
         return CsZipDamage::zdNone;
     }
-    if (HasFileAtFolder(keys))
+    std::deque<std::string> made;
+    Keys keys = library.lstKeys;
+    for (const auto& [hash, c] : own)
     {
-        return CsZipDamage::zdNamesMeet;
+        made.push_back(keyOf(candidates[c], true));
+        keys[candidates[c]] = made.back();
     }
-    // Only a name with a "~" can have the form of a short alias.
-    return tilde && CsZipSpellings::OnWindows(as) && ReachesShortAlias(keys) ? CsZipDamage::zdNameOfAnother
-                                                                             : CsZipDamage::zdNone;
+    return ReachesShortAlias(keys) ? CsZipDamage::zdNameOfAnother : CsZipDamage::zdNone;
 }
 
 bool CsZipReader::ReachesShortAlias(const Keys& keys)
@@ -1528,13 +2029,17 @@ const CsZipReader::Entry* CsZipReader::GetEntry(int index) const
 
 std::string CsZipReader::KeyOf(const CString& name)
 {
+    std::string bySegments;
+    if (KeyedBySegments(name.Str(), bySegments))
+    {
+        return bySegments;
+    }
     std::string key = name.Str();
     std::replace(key.begin(), key.end(), '\\', '/');
     const bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii && g_utf8_validate(key.data(), static_cast<gssize>(key.size()), nullptr))
     {
-        std::string byCharacters;
-        return KeyedByCharacters(key, byCharacters) ? byCharacters : FoldedAsFileSystems(key);
+        return FoldedAsFileSystems(key);
     }
     // ASCII folds alike everywhere; bytes that are no UTF-8 (a caller's, never a listed name) meet only the same
     // bytes, whatever the case of an ASCII letter.

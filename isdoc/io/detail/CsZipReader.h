@@ -252,11 +252,18 @@ private:
     // elsewhere. Keeps which entries each reader spells otherwise, and the hashes of their keys (m_pSpellings).
     CsZipDamage::Reason CheckSpellings();
     struct Spellings;
-    // One reader's spellings of the candidates (the names some reader may spell otherwise) against the library's keys
-    // and each other: zdNone, or how one leads elsewhere. Records in spellings which entries it spells otherwise.
-    CsZipDamage::Reason CheckReader(std::size_t reader, const Keys& library,
-                                    const std::vector<CsZipSpellings::Traits>& traits,
-                                    const std::vector<std::size_t>& candidates, bool tilde, Spellings& spellings) const;
+    struct Spelled;
+    struct LibraryKeys;
+    // Every reader's spelling of one name that some reader may spell otherwise (a candidate), against the library's
+    // keys: what leads elsewhere by itself, and the hashes of the keys of the others (each spelling keyed once, however
+    // many readers spell the name so). Called from several threads at once.
+    Spelled SpellCandidate(std::size_t index, const CsZipSpellings::Traits& traits, const LibraryKeys& library) const;
+    // One reader's spellings of the candidates against each other and the folders names need: zdNone, or how one
+    // leads elsewhere (the first candidate's that does, as a reader writing them in order meets it). Records in
+    // spellings which entries it spells otherwise.
+    CsZipDamage::Reason CheckReader(std::size_t reader, const LibraryKeys& library,
+                                    const std::vector<std::size_t>& candidates, const std::vector<Spelled>& spelled,
+                                    bool tilde, Spellings& spellings) const;
     // True when a name's part as a reader on Windows spells it (keys) has the form of a short alias, and another name
     // of the same folder gets one.
     static bool ReachesShortAlias(const Keys& keys);
@@ -271,6 +278,9 @@ private:
     // The hash of a key the spellings are kept by (seeded once a process, so that no package can be made of keys that
     // meet in it).
     static std::uint64_t HashOf(std::string_view key);
+    // HashOf the key, and (in prefixes) of each part of it before a "/" but the first character: the key of a folder
+    // the name needs.
+    static std::uint64_t HashOf(std::string_view key, std::vector<std::uint64_t>& prefixes);
     // The entry the readers that spell some entry's name as key find under it: -1 with differ false when none does,
     // -1 with differ true when they find different entries; spelling is the first such reader's.
     int FindSpelled(const std::string& key, bool& differ, std::string& spelling) const;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <string_view>
 
@@ -53,21 +54,29 @@ bool InfoZipConverts(const CsZipSpellings::Header& header)
 
 // Each byte of every code page a reader reads names in, as UTF-8: made once by the converter, so that a name is
 // converted by lookups alone (a package of thousands of long names is read in each of them).
-const std::array<std::string, 256>& CharactersOf(int codePage)
+struct Character
 {
-    static const std::map<int, std::array<std::string, 256>> tables = []
+    unsigned char nLength = 0;
+    char lstBytes[4] = {};
+};
+
+const std::array<Character, 256>& CharactersOf(int codePage)
+{
+    static const std::map<int, std::array<Character, 256>> tables = []
     {
-        std::map<int, std::array<std::string, 256>> made;
+        std::map<int, std::array<Character, 256>> made;
         for (const int page :
              {CsCPConverter::cpOem437, CsCPConverter::cpOem850, CsCPConverter::cpOem852, CsCPConverter::cpWindows1250,
               CsCPConverter::cpWindows1252, CsCPConverter::cpIso8859_1, CsCPConverter::cpIso8859_2})
         {
-            std::array<std::string, 256>& table = made[page];
+            std::array<Character, 256>& table = made[page];
             for (int byte = 1; byte < 256; ++byte)
             {
                 const CString character(std::string(1, static_cast<char>(byte)));
-                table[static_cast<std::size_t>(byte)] =
-                    CsCPConverter::Convert(CsCPConverter::cpUtf8, character, page).Str();
+                const std::string text = CsCPConverter::Convert(CsCPConverter::cpUtf8, character, page).Str();
+                Character& entry = table[static_cast<std::size_t>(byte)];
+                entry.nLength = static_cast<unsigned char>(std::min(text.size(), sizeof entry.lstBytes));
+                std::copy(text.begin(), text.begin() + entry.nLength, entry.lstBytes);
             }
         }
         return made;
@@ -77,13 +86,16 @@ const std::array<std::string, 256>& CharactersOf(int codePage)
 
 std::string FromCodePage(const std::string& raw, int codePage)
 {
-    const std::array<std::string, 256>& characters = CharactersOf(codePage);
-    std::string text;
-    text.reserve(raw.size() * 2);
+    const std::array<Character, 256>& characters = CharactersOf(codePage);
+    std::string text(raw.size() * sizeof(Character::lstBytes), '\0');
+    char* out = text.data();
     for (const char c : raw)
     {
-        text += characters[static_cast<unsigned char>(c)];
+        const Character& character = characters[static_cast<unsigned char>(c)];
+        std::memcpy(out, character.lstBytes, sizeof character.lstBytes);
+        out += character.nLength;
     }
+    text.resize(static_cast<std::size_t>(out - text.data()));
     return text;
 }
 
@@ -168,28 +180,37 @@ bool IsForbiddenOnWindows(char c)
 // A folder's name keeps its final "/". colon: the reader writes a colon as "_" too (Python, .NET).
 std::string WindowsPath(const std::string& name, bool colon)
 {
-    std::string written;
-    written.reserve(name.size());
-    std::string::size_type start = 0;
-    while (start < name.size())
+    // Each byte as it is written, without the colon's "_" and with it.
+    static const std::array<std::array<char, 256>, 2> mapped = []
     {
-        const std::string::size_type slash = std::min(name.find('/', start), name.size());
-        std::string::size_type end = slash;
-        while (end > start && (name[end - 1] == '.' || name[end - 1] == ' '))
+        std::array<std::array<char, 256>, 2> made{};
+        for (unsigned byte = 0; byte < 256; ++byte)
         {
-            --end;
+            const char c = static_cast<char>(byte);
+            made[0][byte] = IsForbiddenOnWindows(c) ? '_' : c;
+            made[1][byte] = IsForbiddenOnWindows(c) || c == ':' ? '_' : c;
         }
-        for (std::string::size_type i = start; i < end; ++i)
+        return made;
+    }();
+    const std::array<char, 256>& table = mapped[colon ? 1 : 0];
+    std::string written(name.size(), '\0');
+    char* const begin = written.data();
+    char* out = begin;
+    // Where the written part's trailing dots and spaces begin.
+    char* kept = begin;
+    for (const char c : name)
+    {
+        if (c == '/')
         {
-            const char c = name[i];
-            written.push_back(IsForbiddenOnWindows(c) || (colon && c == ':') ? '_' : c);
+            out = kept;
+            *out++ = '/';
+            kept = out;
+            continue;
         }
-        if (slash < name.size())
-        {
-            written.push_back('/');
-        }
-        start = slash + 1;
+        *out++ = table[static_cast<unsigned char>(c)];
+        kept = c == '.' || c == ' ' ? kept : out;
     }
+    written.resize(static_cast<std::size_t>(kept - begin));
     return written;
 }
 
@@ -228,6 +249,12 @@ bool EqualsAsciiNoCase(std::string_view text, std::string_view upper)
 // Paths, and Namespaces"; COM and LPT with the digits 0 to 9 and the superscripts 1 to 3).
 bool IsDeviceName(std::string_view part)
 {
+    // Most parts end the test at their first letter.
+    const char first = part.empty() ? '\0' : static_cast<char>(part[0] | 0x20);
+    if (!(first == 'c' || first == 'p' || first == 'a' || first == 'n' || first == 'l'))
+    {
+        return false;
+    }
     std::string_view base = part.substr(0, part.find('.'));
     while (!base.empty() && base.back() == ' ')
     {

@@ -44,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1963,7 +1964,7 @@ TEST(CsZipFoldTest, EveryNameAFileSystemTakesForAnotherHasOneKeyWithIt)
     }
     ASSERT_GT(pairs.size(), 2000u);
     IoTest::ScratchFolder scratch;
-    const std::size_t batch = 1000;
+    const std::size_t batch = CsPackageLimits::GetMaxEntryCount() - 1;
     for (std::size_t first = 0; first < pairs.size(); first += batch)
     {
         const std::size_t end = std::min(pairs.size(), first + batch);
@@ -1983,6 +1984,89 @@ TEST(CsZipFoldTest, EveryNameAFileSystemTakesForAnotherHasOneKeyWithIt)
                 << pairs[i].system << " takes " << pairs[i].strFrom << " (" << i << ") for \"" << pairs[i].strTo
                 << "\"";
         }
+    }
+}
+
+// Names of many characters: letters with marks in any order and of several classes, Hangul syllables and their jamo,
+// vowel signs that compose with the letter before them, the Greek iota subscript (whose folding is a letter), the
+// characters HFS+ ignores between a letter and its mark, Georgian, sharp s, dotted capital I, CJK. A name and each
+// form of it that a file system takes for it (composed, decomposed, in other case, without what HFS+ ignores) are one
+// name: the form finds the entry. A name's key is made in pieces where nothing can join across them, and this holds
+// the pieces to the whole.
+TEST(CsZipFoldTest, NamesOfManyCharactersAreFoundUnderEveryFormAFileSystemTakesForThem)
+{
+    const std::vector<std::u32string> pieces = {
+        U"a",      U"E",          U"\u00E9",     U"\u0301",     U"\u0316", U"\u0323", U"\u0345", U"\u0399", U"\u03B1",
+        U"\u1F00", U"\u0130",     U"\u00DF",     U"\u1E9E",     U"\u01C5", U"\u1100", U"\u1161", U"\u11A8", U"\uAC00",
+        U"\u0B47", U"\u0B3E",     U"\u0B57",     U"\u0CC6",     U"\u0CD5", U"\u200D", U"\u200C", U"\uFEFF", U"\u10A0",
+        U"\u10D0", U"\u4E00",     U"\u3099",     U"\u304B",     U"\u0627", U"\u0653", U"\u05D0", U"\u05B8", U"\u212B",
+        U"\u2126", U"\U0001D15E", U"\U00011099", U"\U000110BA", U"x",      U"1"};
+    const auto utf8 = [](const std::u32string& text)
+    {
+        std::string out;
+        icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()), static_cast<int32_t>(text.size()))
+            .toUTF8String(out);
+        return out;
+    };
+    const auto unicode = [](const std::string& text) { return icu::UnicodeString::fromUTF8(text); };
+    const auto back = [](const icu::UnicodeString& text)
+    {
+        std::string out;
+        text.toUTF8String(out);
+        return out;
+    };
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    std::mt19937 random(20260101);
+    std::vector<Item> items{Item(MainName, Main)};
+    std::vector<std::pair<std::string, std::string>> forms;
+    for (int n = 0; n < 600; ++n)
+    {
+        std::u32string text;
+        const int length = std::uniform_int_distribution<int>(1, 12)(random);
+        for (int i = 0; i < length; ++i)
+        {
+            text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(random)];
+        }
+        const std::string name = "m" + std::to_string(n) + "-" + utf8(text) + ".pdf";
+        if (!g_utf8_validate(name.data(), static_cast<gssize>(name.size()), nullptr))
+        {
+            continue;
+        }
+        items.emplace_back(name, std::to_string(n));
+        icu::UnicodeString upper = unicode(name);
+        upper.toUpper();
+        icu::UnicodeString lower = unicode(name);
+        lower.toLower();
+        UErrorCode error = U_ZERO_ERROR;
+        std::string withoutIgnored = name;
+        for (const std::string ignored : {"\u200D", "\u200C", "\uFEFF"})
+        {
+            for (std::size_t at; (at = withoutIgnored.find(ignored)) != std::string::npos;)
+            {
+                withoutIgnored.erase(at, ignored.size());
+            }
+        }
+        for (const std::string& form :
+             {back(nfc->normalize(unicode(name), error)), back(ZipFileSystems::Decomposed(unicode(name))), back(upper),
+              back(lower), withoutIgnored})
+        {
+            if (form != name && ZipFileSystems::OneName(name, form))
+            {
+                forms.emplace_back(name, form);
+            }
+        }
+    }
+    ASSERT_GT(forms.size(), 1000u);
+    IoTest::ScratchFolder scratch;
+    const std::shared_ptr<CsPackageFile> file =
+        CsPackageFile::Open(CString(scratch.Write("p.isdocx", ZipBuild::Build(items).bytes)));
+    ASSERT_EQ(CsPackageExtractor::prNone, file->GetOpenRefusal()) << file->GetOpenReason().GetString();
+    for (const auto& [name, form] : forms)
+    {
+        EXPECT_EQ(CString(name), file->GetEntryName(CString(form)))
+            << "\"" << form << "\" does not find \"" << name << "\"";
     }
 }
 
@@ -2025,6 +2109,17 @@ TEST(CsZipCodePagesTest, NamesSomeCodePageReadsAsOneAreRefused)
         return item;
     };
     const Item main(MainName, Main);
+    // Names that differ only in the letters before an accented one: a letter is kept apart from the character after
+    // it unless that is a mark of its own.
+    std::vector<Item> beforeAccents{main};
+    for (char first = 'a'; first <= 'e'; ++first)
+    {
+        for (char second = 'a'; second <= 'j'; ++second)
+        {
+            const std::string name = std::string("P\xC5\x99\xC3\xADloha ") + first + second + "\xC3\xA1.pdf";
+            beforeAccents.push_back(unflagged(ToCodePage(name, "CP852"), name));
+        }
+    }
     const struct
     {
         const char* name;
@@ -2070,6 +2165,8 @@ TEST(CsZipCodePagesTest, NamesSomeCodePageReadsAsOneAreRefused)
          {main, unflagged(ToCodePage("Dodac\xC3\xAD list \xC4\x8D. 12.pdf", "CP852"), "one"),
           unflagged(ToCodePage("P\xC5\x99\xC3\xADloha.pdf", "CP852"), "two"), Item("faktura.pdf", "three")},
          true},
+        {"fifty Czech names in code page 852 that differ only in the letters before an accented one", beforeAccents,
+         true},
     };
     IoTest::ScratchFolder scratch;
     for (const auto& test : cases)
@@ -2088,7 +2185,7 @@ TEST(CsZipCodePagesTest, NamesSomeCodePageReadsAsOneAreRefused)
 TEST(CsZipReaderBoundTest, APackageOfMoreEntriesThanTheBoundIsRefusedWithItsReason)
 {
     const int bound = static_cast<int>(CsPackageLimits::GetMaxEntryCount());
-    ASSERT_EQ(10000, bound);
+    ASSERT_EQ(1000, bound);
     const auto package = [](int count, const std::function<std::string(int)>& nameOf, unsigned flags, bool zip64)
     {
         std::vector<Item> items{Item(MainName, Main)};
@@ -2210,10 +2307,10 @@ TEST(CsZipReasonTest, ReasonsAreTheLibrarysOwnTextsInTheUsersLanguage)
         SCOPED_TRACE(language.overlap);
         ASSERT_EQ(TRUE, CsISDOCResMgr::InitManager(language.language));
         EXPECT_EQ(CString(language.overlap), CsPackageFile::Open(CString(package))->GetOpenReason());
-        // The ZIP layer's reasons (1742, 1744 and 1760 are no longer given), and why a package gave no main document.
+        // The ZIP layer's reasons, and why a package gave no main document.
         for (unsigned id = 1720; id <= 1776; ++id)
         {
-            if (id == 1742 || id == 1744 || id == 1760 || (id > 1767 && id < 1773 && id != 1769))
+            if (id > 1767 && id < 1773 && id != 1769)
             {
                 continue;
             }

@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "viewer/app/CsRefusalTexts.h"
 
+#include "AppTestSupport.h"
 #include "bench/InvoiceGenerator.h"
+#include "isdoc/io/CsISDOCResMgr.h"
+#include "isdoc/io/CsIsDocDocumentRecognitier.h"
+#include "isdoc/io/CsPackageExtractor.h"
+#include "tests/isdoc/io/ZipBuilder.h"
 #include "xml/CsLibXml2Layer.h"
+#include "xml/CsXmlSchemaValidationException.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -84,4 +90,50 @@ TEST(CsRefusalTextsTest, TheLineLimitIsTrueOfAnInvoice)
     const auto limit = static_cast<std::size_t>(CsRefusalTexts::GetLineLimit());
     EXPECT_LE(limit, longest);
     EXPECT_GT(limit + 1000, longest);
+}
+
+// An encrypted package is said as the library found it: an encrypted manifest leaves the main document unknown, which
+// is not the same as an encrypted main document, in either language.
+TEST(CsRefusalTextsTest, AnEncryptedManifestIsSaidAsTheManifestNotAsTheMainDocument)
+{
+    const AppTest::ScratchFolder folder;
+    const std::string manifest = "<?xml version=\"1.0\"?><manifest xmlns=\"http://isdoc.cz/namespace/2013/manifest\">"
+                                 "<maindocument filename=\"jina.isdoc\"/></manifest>";
+    // Only the flag of traditional encryption: the library reads no encrypted entry without its password.
+    const auto encrypted = [](const char* name, const std::string& content)
+    {
+        ZipBuild::Item item(name, content);
+        item.flags |= 1;
+        return item;
+    };
+    const std::string encryptedManifest = folder.Write(
+        "manifest.isdocx",
+        ZipBuild::Build({{"faktura.isdoc", "F"}, {"jina.isdoc", "J"}, encrypted("manifest.xml", manifest)}).bytes);
+    const std::string encryptedMain =
+        folder.Write("main.isdocx", ZipBuild::Build({encrypted("faktura.isdoc", "F")}).bytes);
+    const struct
+    {
+        const std::string& path;
+        CsISDOCResMgr::Localization language;
+        const char* said;
+    } cases[] = {
+        {encryptedManifest, CsISDOCResMgr::Czech, "Manifest balíčku je zašifrovaný"},
+        {encryptedManifest, CsISDOCResMgr::Slovak, "Manifest balíčka je zašifrovaný"},
+        {encryptedMain, CsISDOCResMgr::Czech, "Hlavní doklad balíčku"},
+        {encryptedMain, CsISDOCResMgr::Slovak, "Hlavný doklad balíčka"},
+    };
+    CsISDOCResMgr::SetResourceFolder(VELMORA_FAKTURON_TEXTS_DIR);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.said);
+        ASSERT_TRUE(CsISDOCResMgr::InitManager(c.language));
+        const ISDOCRecognizedPackage package =
+            CsIsDocDocumentRecognitier::LoadISDOCDocumentComplete(CString(c.path.c_str()));
+        ASSERT_EQ(1, package.m_SchemaErrors.GetCount());
+        ASSERT_EQ(CsPackageExtractor::prEncrypted, package.m_SchemaErrors[0].m_iErrorCode);
+        const std::string text = CsRefusalTexts::LoadRefusal(package.m_SchemaErrors[0]).Str();
+        EXPECT_EQ(0u, text.find(c.said)) << text;
+    }
+    ASSERT_TRUE(CsISDOCResMgr::InitManager(CsISDOCResMgr::Czech));
+    CsISDOCResMgr::SetResourceFolder(CString());
 }
