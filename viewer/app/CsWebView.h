@@ -63,8 +63,9 @@ public:
     // about. Only for a pane that marks its pages.
     void CoverPage();
     BOOL IsPageCovered() const { return m_bCovered; }
-    // Calls done once the page last sent has loaded, with an empty text, or could not be shown, with why (at once and
-    // empty without a marked page or a browser); never when another page is sent before.
+    // Calls done once the page last sent (or the one the pane is making, ExpectPage) has loaded, with an empty text, or
+    // could not be shown, with why (at once and empty without a marked page or a browser); never when another page is
+    // sent or expected before.
     void CallWhenPageShown(std::function<void(const CString& failure)> done);
     // Why the page last sent could not be shown (its load failed, its page process ended again after it was sent
     // anew, or it did not begin to come within the limit): the pane says so in its place. Empty while the page is on
@@ -112,6 +113,12 @@ protected:
     void OnSize(wxSizeEvent& event);
     // For panes that mark their pages (see NewPageMark).
     void MarkPages() { m_bMarkPages = TRUE; }
+    // The mark given for the next page (SetNextPageMark), or a new one; the next page sent then gets a new one unless
+    // it is given again.
+    int TakeNextPageMark();
+    // The page of the mark is being made, to be sent once made: what waits for the page shown waits for it. 0: none is
+    // any longer; with shown, what waited for it is told that it came, as for a page without a mark.
+    void ExpectPage(int mark, bool shown = false);
 
 private:
     // How far the page the browser holds has come: its document committed (the page's own from then on), its load
@@ -165,6 +172,8 @@ private:
     BOOL m_bCovered = FALSE;
     std::function<void(const CString& failure)> m_onPageShown;
     int m_iPageShownMark = 0;
+    // The mark of the page being made and not sent yet; 0 for none.
+    int m_iExpectedMark = 0;
     // The page uncovered at its commit, which an open find bar searches again once it has loaded.
     int m_iUncoveredMark = 0;
     // Set once the page last sent has been sent again after its process ended.

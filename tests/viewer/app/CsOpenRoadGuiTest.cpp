@@ -39,6 +39,7 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -47,6 +48,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -125,6 +127,16 @@ bool WritePackage(const std::string& path, const std::vector<std::pair<std::stri
     }
     document.insert(end + std::string("</PaymentMeans>").size(), list);
     files.Add(ts_ZipFileDef{CString(parts.Write("doklad.isdoc", document).c_str()), "doklad.isdoc"});
+    // Where an attachment is an ISDOC document too, the manifest names the main one.
+    if (std::any_of(attachments.begin(), attachments.end(),
+                    [](const auto& attachment) { return attachment.first.ends_with(".isdoc"); }))
+    {
+        const std::string manifest =
+            parts.Write("manifest.xml", "<?xml version=\"1.0\"?>\n<manifest "
+                                        "xmlns=\"http://isdoc.cz/namespace/2013/manifest\">"
+                                        "<maindocument filename=\"doklad.isdoc\"/></manifest>\n");
+        files.Add(ts_ZipFileDef{CString(manifest.c_str()), "manifest.xml"});
+    }
     std::filesystem::remove(path);
     return CsZipHelper::CreateZipFromFileList(files, CString(path.c_str()), TRUE) != FALSE;
 }
@@ -1616,6 +1628,167 @@ TEST_F(GuiOpenRoad, AReadingHeldAtAnyStageStopsThereOnceAnotherFileIsClicked)
     EXPECT_TRUE(g_messages.empty());
     g_pApp->CloseDocument(TRUE);
     std::filesystem::remove(file);
+}
+
+namespace
+{
+// Holds the first worker that marks the step it is armed for until it is let go, then notes what that worker marks,
+// up to the mark of its work given up. A worker held for a wait's whole limit goes on, and the hold says that it ran
+// out: the window waited for it.
+class StepHold
+{
+public:
+    StepHold()
+    {
+        CsOpenTrace::SetWorkerObserver([state = m_pState](const char* step) { state->Observe(step); });
+    }
+    ~StepHold()
+    {
+        CsOpenTrace::SetWorkerObserver(nullptr);
+        LetGo();
+    }
+    StepHold(const StepHold&) = delete;
+    StepHold& operator=(const StepHold&) = delete;
+
+    void Arm(const char* step, const char* givenUp)
+    {
+        std::lock_guard<std::mutex> lock(m_pState->lock);
+        m_pState->step = step;
+        m_pState->givenUp = givenUp;
+        m_pState->taken = m_pState->open = m_pState->ended = m_pState->ranOut = false;
+        m_pState->after.clear();
+    }
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> lock(m_pState->lock);
+        m_pState->open = true;
+        m_pState->changed.notify_all();
+    }
+    bool IsHolding() const
+    {
+        return Look([](const State& s) { return s.taken && !s.open; });
+    }
+    bool RanOut() const
+    {
+        return Look([](const State& s) { return s.ranOut; });
+    }
+    bool HasEnded() const
+    {
+        return Look([](const State& s) { return s.ended; });
+    }
+    std::vector<std::string> After() const
+    {
+        std::lock_guard<std::mutex> lock(m_pState->lock);
+        return m_pState->after;
+    }
+
+private:
+    struct State
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::string step;
+        std::string givenUp;
+        bool taken = false;
+        bool open = false;
+        bool ended = false;
+        bool ranOut = false;
+        std::thread::id thread;
+        std::vector<std::string> after;
+
+        void Observe(const char* mark)
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            if (taken && open && !ended && std::this_thread::get_id() == thread)
+            {
+                after.emplace_back(mark);
+                ended = after.back() == givenUp;
+                return;
+            }
+            if (taken || step.empty() || step != mark)
+            {
+                return;
+            }
+            taken = true;
+            thread = std::this_thread::get_id();
+            if (!changed.wait_for(guard, std::chrono::seconds(GuiLimits::WaitSeconds), [this] { return open; }))
+            {
+                ranOut = open = true;
+            }
+        }
+    };
+
+    template <class Test> bool Look(Test look) const
+    {
+        std::lock_guard<std::mutex> lock(m_pState->lock);
+        return look(*m_pState);
+    }
+
+    std::shared_ptr<State> m_pState = std::make_shared<State>();
+};
+} // namespace
+
+// An ISDOC attachment of a package selected in the document tree is read by the invoice pane itself, on workers: held
+// at any stage of its reading (its bytes, parse, schema, rules, signature, the page made beside it), the window
+// answers, the status bar names the stage and the pane is busy, showing nothing of the invoice before and no verdict;
+// selecting the package's own invoice gives the held work up (let go, it ends at its next look at its stop) and shows
+// that invoice. Not held, the attachment is shown.
+TEST_F(GuiOpenRoad, AnAttachmentsReadingHeldAtAnyStageStopsThereOnceAnotherItemIsSelected)
+{
+    const std::string package = g_pFolder->Path() + "/priloha-drzena.isdocx";
+    ASSERT_TRUE(WritePackage(package, {{"priloha.isdoc", WithId(Invoice("6655"), "FV-PRILOHA-1")}},
+                             WithId(Invoice("6655"), "FV-BALIK-1")));
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(PumpUntil([] { return PageReads("FV-BALIK-1"); }));
+    const struct
+    {
+        const char* step;
+        UINT line;
+        const char* givenUp;
+    } stages[] = {
+        {"document bytes being read", ReaderText::ReadingFile, "reading given up"},
+        {"document being parsed", ReaderText::ReadingFile, "reading given up"},
+        {"schema being checked", ReaderText::CheckingSchema, "reading given up"},
+        {"rules being checked", ReaderText::CheckingRules, "reading given up"},
+        {"signature being verified", ReaderText::VerifyingSignature, "reading given up"},
+        {"report page being made", ReaderText::PreparingPage, "report page given up"},
+    };
+    {
+        StepHold hold;
+        for (const auto& stage : stages)
+        {
+            SCOPED_TRACE(stage.step);
+            hold.Arm(stage.step, stage.givenUp);
+            ASSERT_TRUE(GetListBar()->SelectItemByData(0));
+            EXPECT_FALSE(hold.RanOut()) << "the window waited for the held reading";
+            ASSERT_TRUE(PumpUntil([&] { return hold.IsHolding(); })) << "the stage never began";
+            bool answered = false;
+            g_pApp->CallAfter([&answered] { answered = true; });
+            EXPECT_TRUE(PumpUntil([&] { return answered; })) << "the window does not answer";
+            // The line gains its seconds once the stage has taken a few.
+            const wxString line = wxString::FromUTF8(LoadResString(stage.line).GetString());
+            EXPECT_TRUE(
+                PumpUntil([&] { return g_pApp->GetMainFrame()->GetStatusBar()->GetStatusText().StartsWith(line); }))
+                << g_pApp->GetMainFrame()->GetStatusBar()->GetStatusText().utf8_str().data();
+            CsISDOCView* pane = Child().GetISDOCPane();
+            ASSERT_NE(nullptr, pane);
+            EXPECT_TRUE(pane->IsPreparingPage());
+            EXPECT_TRUE(pane->IsPageCovered()) << "the package's invoice stays on the screen";
+            EXPECT_FALSE(pane->IsVerdictShown());
+            ASSERT_TRUE(GetListBar()->SelectItemByData(CsDocumentTreeData::Root));
+            hold.LetGo();
+            EXPECT_TRUE(PumpUntil([&] { return hold.HasEnded(); })) << "the held work went on";
+            EXPECT_EQ(std::vector<std::string>{stage.givenUp}, hold.After());
+            EXPECT_TRUE(
+                PumpUntil([] { return PageReads("FV-BALIK-1") && !Child().GetISDOCPane()->IsPreparingPage(); }));
+            EXPECT_TRUE(Child().GetISDOCPane()->GetBandSupplementName().IsEmpty());
+        }
+    }
+    ASSERT_TRUE(GetListBar()->SelectItemByData(0));
+    EXPECT_TRUE(PumpUntil([] { return PageReads("FV-PRILOHA-1") && !Child().GetISDOCPane()->IsPreparingPage(); }));
+    EXPECT_STREQ("priloha.isdoc", Child().GetISDOCPane()->GetBandSupplementName());
+    EXPECT_TRUE(g_messages.empty());
+    g_pApp->CloseDocument(TRUE);
 }
 
 // F5 after a refused reading (the open file emptied, F5, both boxes closed) reads the file again at every press, as it
