@@ -83,6 +83,8 @@ protected:
     void OnPageFailed(const CString& path) override;
     // The band tells the verdict, and the records say that the page is missing, as does the pane.
     void OnPageNotShown(const CString& path, const CString& why) override;
+    UINT GetPageFailureHeading() const override { return ReaderText::PageNotShown; }
+    UINT GetPageFailureRetry() const override { return ReaderText::PageTryAgain; }
 
 private:
     // From a click on the button until the page it asked for is shown or given up, the pane is busy: a busy cursor

@@ -264,7 +264,8 @@ void CsWebView::OnPageProcessEnded()
         step.Format("pane %d page process ended", GetViewKind());
         CsOpenTrace::Mark(step.GetString());
     }
-    if (!m_bMarkPages || m_iPageMark == 0 || !m_strPageFailure.IsEmpty())
+    // A blank page, or none, loses nothing; a page given up stays so until the next one is sent.
+    if ((m_bMarkPages ? m_iPageMark == 0 : m_strNavigated.IsEmpty()) || !m_strPageFailure.IsEmpty())
     {
         return;
     }
@@ -290,8 +291,16 @@ void CsWebView::PageNotShown(const CString& why)
         step.Format("pane %d page not shown: %s", GetViewKind(), why.GetString());
         CsOpenTrace::Mark(step.GetString());
     }
-    // Whatever the browser shows is not the page: the pane's words stand in its place.
-    CoverPage();
+    // Whatever the browser shows is not the page: the pane's words stand in its place, also in a pane whose pages carry
+    // no mark (the next page sent shows it again).
+    if (!m_bCovered)
+    {
+        m_bCovered = TRUE;
+        if (m_bBrowserStarted)
+        {
+            m_pBrowser->Hide();
+        }
+    }
     m_iUncoveredMark = 0;
     if (m_pPageFailure == nullptr)
     {
@@ -315,8 +324,8 @@ CString CsWebView::GetPageFailureText() const
     {
         return CString();
     }
-    return LoadResString(ReaderText::PageNotShown) + "\n\n" + m_strPageFailure + "\n\n" +
-           LoadResString(ReaderText::PageTryAgain);
+    return LoadResString(GetPageFailureHeading()) + "\n\n" + m_strPageFailure + "\n\n" +
+           LoadResString(GetPageFailureRetry());
 }
 
 void CsWebView::LayoutPageFailure()

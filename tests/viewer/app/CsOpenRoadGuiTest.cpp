@@ -1791,6 +1791,124 @@ TEST_F(GuiOpenRoad, AnAttachmentsReadingHeldAtAnyStageStopsThereOnceAnotherItemI
     g_pApp->CloseDocument(TRUE);
 }
 
+namespace
+{
+// Counts the loads WebKit finishes in a page window, for as long as the window lives.
+class FinishedLoads
+{
+public:
+    explicit FinishedLoads(wxWebView& page)
+    {
+        g_signal_connect_data(
+            static_cast<WebKitWebView*>(page.GetNativeBackend()), "load-changed",
+            G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data)
+                       {
+                           if (event == WEBKIT_LOAD_FINISHED)
+                           {
+                               ++**static_cast<std::shared_ptr<int>*>(data);
+                           }
+                       }),
+            new std::shared_ptr<int>(m_pCount),
+            +[](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<int>*>(data); }, GConnectFlags(0));
+    }
+    int Count() const { return *m_pCount; }
+
+private:
+    std::shared_ptr<int> m_pCount = std::make_shared<int>(0);
+};
+} // namespace
+
+// The page process of the status row, or of an attachment's pane, that ends is replaced once: the pane's page is
+// loaded again in a new process. When that one ends too, the pane says in its place that its page could not be shown
+// and how to try again; the next page sent (the records of the next open, the attachment selected again) shows.
+TEST_F(GuiOpenRoad, TheStatusRowAndAnAttachmentsPaneLoadTheirPageAgainOnceTheirProcessEnds)
+{
+    const std::string package = g_pFolder->Path() + "/proces-konci.isdocx";
+    ASSERT_TRUE(WritePackage(package, {{"poznamka.html", "<!DOCTYPE html><p>Poznamka-k-fakture</p>"}},
+                             WithId(Invoice("6655"), "FV-PROCES-1")));
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(PumpUntil([] { return PageReads("FV-PROCES-1"); }));
+    Child().GetStatusPane()->StartBrowser();
+    const struct
+    {
+        const char* pane;
+        std::function<CsWebView*()> show;
+        const char* text;
+        UINT heading;
+        UINT retry;
+        std::function<void()> next;
+    } cases[] = {
+        {"status row", [] { return static_cast<CsWebView*>(Child().GetStatusPane()); }, "proces-konci.isdocx",
+         ReaderText::RecordsPageNotShown, ReaderText::PageTryAgain,
+         [&package] { g_pApp->OpenInvoiceFile(CString(package.c_str()), FALSE); }},
+        {"attachment",
+         []
+         {
+             EXPECT_TRUE(GetListBar()->SelectItemByData(0));
+             EXPECT_EQ(CsViewKind::Web, PaneKind());
+             return dynamic_cast<CsWebView*>(Child().GetDocumentPane());
+         },
+         "Poznamka-k-fakture", ReaderText::SupplementPageNotShown, ReaderText::SupplementPageTryAgain,
+         []
+         {
+             EXPECT_TRUE(GetListBar()->SelectItemByData(CsDocumentTreeData::Root));
+             EXPECT_TRUE(GetListBar()->SelectItemByData(0));
+         }},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.pane);
+        CsWebView* pane = each.show();
+        ASSERT_NE(nullptr, pane);
+        const auto shows = [&each](CsWebView* shown)
+        {
+            wxWebView* page = PageOf(shown);
+            if (page == nullptr || shown->GetBrowser()->IsNavigating() || shown->IsPageCovered() ||
+                !shown->GetPageFailure().IsEmpty())
+            {
+                return false;
+            }
+            const auto found = AppGuiTest::RunPageScript(
+                *page, std::string("String(document.body.innerText.indexOf('") + each.text + "') >= 0)");
+            return found && *found == "true";
+        };
+        ASSERT_TRUE(PumpUntil([&] { return shows(pane); }));
+        wxWebView* page = PageOf(pane);
+        const FinishedLoads loads(*page);
+        auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend());
+
+        webkit_web_view_terminate_web_process(view);
+        ASSERT_TRUE(PumpUntil([&] { return loads.Count() > 0; })) << "the page is not loaded again in a new process";
+        EXPECT_TRUE(PumpUntil([&] { return shows(pane); }));
+
+        webkit_web_view_terminate_web_process(view);
+        ASSERT_TRUE(PumpUntil([&] { return !pane->GetPageFailure().IsEmpty(); }));
+        EXPECT_STREQ(LoadResString(ReaderText::PageProcessEnded), pane->GetPageFailure());
+        EXPECT_TRUE(pane->IsPageCovered());
+        EXPECT_FALSE(pane->GetBrowser()->IsShownOnScreen());
+        const CString said = pane->GetPageFailureText();
+        EXPECT_EQ(0, said.Find(LoadResString(each.heading).GetString())) << said;
+        EXPECT_GE(said.Find(LoadResString(ReaderText::PageProcessEnded).GetString()), 0) << said;
+        EXPECT_GE(said.Find(LoadResString(each.retry).GetString()), 0) << said;
+        bool onScreen = false;
+        for (wxWindow* child : pane->GetChildren())
+        {
+            auto* text = dynamic_cast<wxStaticText*>(child);
+            onScreen = onScreen ||
+                       (text != nullptr && text->IsShownOnScreen() &&
+                        text->GetLabelText().Find(wxString::FromUTF8(LoadResString(each.heading).GetString())) == 0);
+        }
+        EXPECT_TRUE(onScreen) << "the pane's words are not on the screen";
+        // The page given up was the test's doing: the waits that follow go on.
+        GuiPump::AcceptFaults();
+
+        each.next();
+        EXPECT_TRUE(PumpUntil([&] { return shows(each.show()); }));
+    }
+    EXPECT_TRUE(g_messages.empty());
+    g_pApp->CloseDocument(TRUE);
+}
+
 // F5 after a refused reading (the open file emptied, F5, both boxes closed) reads the file again at every press, as it
 // is on disk then: an invoice shows its amount, a package its attachments, a deleted file its refusal.
 TEST_F(GuiOpenRoad, F5AfterARefusedReadingReadsEachNewVersion)
