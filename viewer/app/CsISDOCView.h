@@ -3,11 +3,15 @@
 
 #include "viewer/app/CsLectorix.h"
 #include "viewer/app/CsWebView.h"
+#include "viewer/app/ReaderResources.h"
+
+#include <wx/timer.h>
 
 #include <memory>
 
 class CsLectorix;
 class wxButton;
+struct CsPaneWork;
 
 // The invoice pane: the document rendered by the report template into a page of the private temporary folder, and
 // a button that switches between that page and a page of the document's XML source.
@@ -19,13 +23,19 @@ public:
 
     int GetViewKind() const override { return 4; }
     void InitPane() override;
-    // Renders the document at the path and shows it; on failure the previous page stays.
+    // Shows the document at the path: the application's, whose reading it shares, or another file (the copy of the
+    // package's selected attachment), which it reads on workers, each stage told in the status bar, while the window
+    // goes on; its report page is made on a worker too, where none was made ahead. Until then the pane is busy and
+    // shows nothing of the document before; a file that is no document to show is said in the pane, and why. A later
+    // ShowFile, ShowRefusal or ShowNoDocument gives the reading and the page up, as the end does.
     void ShowFile(const CString& path) override;
-    // The new page's path, or empty when the document could not be read or the page not written.
-    CString ShowDocument(const CString& path);
-    // A page being made for the file the application is opening; the next ShowDocument of that file takes it when it
-    // was made with the template the reader selected, and drops it otherwise.
+    // A page being made for the file the application is opening; the next ShowFile of that file takes it when it was
+    // made with the template the reader selected, and drops it otherwise.
     void UsePreparedPage(CsPageOrder order) { m_preparedPage = std::move(order); }
+    // A worker of the pane's reading or page with this number has news (a stage begun, a result that can be taken); on
+    // the window thread. News of work the pane no longer does change nothing.
+    void OnWorkNews(int work);
+
     void OnToggleSource();
     void SetSourceButtonText(BOOL sourceMode);
     void DeleteTempFiles();
@@ -73,15 +83,35 @@ protected:
     void OnPageFailed(const CString& path) override;
     // The band tells the verdict, and the records say that the page is missing, as does the pane.
     void OnPageNotShown(const CString& path, const CString& why) override;
+    UINT GetPageFailureHeading() const override { return ReaderText::PageNotShown; }
+    UINT GetPageFailureRetry() const override { return ReaderText::PageTryAgain; }
 
 private:
     // From a click on the button until the page it asked for is shown or given up, the pane is busy: a busy cursor
-    // and a line in the frame's status bar, as a long page keeps the previous one on the screen for seconds. Begun
-    // for an empty page, nothing.
-    void BeginPreparing(const CString& page);
+    // and a line in the frame's status bar, as a long page keeps the previous one on the screen for seconds (line 0:
+    // the caller says what the pane does). Begun for an empty page, nothing.
+    void BeginPreparing(const CString& page, UINT line = ReaderText::PreparingPage);
     void EndPreparing();
-    // The source page's text: the one made ahead on a worker for the reader's bytes, else made now.
-    CString MakeSourcePage();
+    // The pane works for the file from now on, the page before it covered and its band telling no verdict.
+    void BeginWork(std::unique_ptr<CsPaneWork> work);
+    // The pane's reading and page are given up: their workers stop at their next look.
+    void DropWork();
+    // The status bar's line of the pane's work: the reading's stage, or that its page is being made, and for how long.
+    void ShowWorkStage();
+    // The reading of the work taken into a reader of the pane's: the document is checked and its page made, or the
+    // file's refusal said in the pane.
+    void TakeReading(CsPaneWork& work);
+    // The report page made for the work, written into the private folder and sent to the browser with the work's
+    // mark; a page that cannot be written is told.
+    void ShowReport(CsPaneWork& work, const CString& html);
+    // The refusal of the file the work read, with why, in the pane (and, for an attachment, in the records).
+    void RefuseDocument(CString document, const CsReaderResult& result);
+    // The text of a page made for the document the pane's reader holds, from the very bytes or package reading it
+    // checked, with the template the settings select; empty when it is none such or has not come.
+    CString PageOfReader(CsPageOrder& order, const CString& document) const;
+    // The page of the view the button asked for, once its worker has made it: written into the private folder and
+    // sent to the browser; one that cannot be written is told, and the view shown stays.
+    void ShowToggledPage(CsPaneWork& work);
     // The own verdict of a document the application does not hold (an attachment of its package): its signature
     // and rules checked by the pane's reader, and an attachment's records added to the status pane below its name.
     void CheckOwnDocument();
@@ -93,13 +123,20 @@ private:
     std::unique_ptr<CsLectorix> m_pReader;
     CsPageOrder m_preparedPage;
     CsSourceOrder m_sourceOrder;
+    // The number the source page's worker tells once it has made the page.
+    int m_iSourceOrder = 0;
     BOOL m_bSourceMode = FALSE;
     wxButton* m_pSourceButton = nullptr;
     // The attachment the pane shows as a document (its name in the package); empty for the package's own document.
     CString m_strSupplementName;
-    // Why the last ShowDocument read no document: what the page of ShowRefusal says.
+    // Why the last file the pane read is no document to show: what the page of ShowRefusal says.
     CString m_strRefusal;
     BOOL m_bRefusal = FALSE;
     // Set from a new document's page being sent to the browser until it has come (or was given up).
     BOOL m_bVerdictHeld = FALSE;
+    // The reading and the page the pane is making on workers for the file it was asked to show; null when none.
+    std::unique_ptr<CsPaneWork> m_pWork;
+    // Ticks while the pane works, for its line's seconds.
+    wxTimer m_workTimer;
+    CString m_strWorkLine;
 };

@@ -357,10 +357,11 @@ CString SourcePageOf(const CsDocumentBytes& bytes, const std::shared_ptr<CsXsltS
 }
 
 // Starts making order's source page on a thread of its own with make(stop), which the order stops when it is dropped,
-// with freed and held as StartDetached takes them; without a thread the page is made on the window thread when it is
-// asked for.
+// with freed, held and done as StartDetached takes them; without a thread the page is made on the window thread when it
+// is asked for.
 template <class Make>
-void StartSourcePage(CsSourceOrder& order, Make make, CsFreedMemory freed, std::shared_ptr<void> held = nullptr)
+void StartSourcePage(CsSourceOrder& order, Make make, CsFreedMemory freed, std::shared_ptr<void> held = nullptr,
+                     std::function<void()> done = nullptr)
 {
     auto stop = NewWorkerStop();
     try
@@ -371,7 +372,7 @@ void StartSourcePage(CsSourceOrder& order, Make make, CsFreedMemory freed, std::
                 const CsReadingStop::Scope scope(stop);
                 return make(stop);
             },
-            freed, std::move(held));
+            freed, std::move(held), std::move(done));
         order.stop = CsStopOnDrop(stop);
     }
     catch (const std::system_error&)
@@ -1067,6 +1068,54 @@ CsOpenOrder CsLectorix::PrepareOpenOfFile(const CString& path, const CsPageTempl
     return order;
 }
 
+CsPageOrder CsLectorix::PrepareDocumentPage(std::function<void()> done) const
+{
+    const CsXmlDocPtr source = LoadedSource();
+    if (!source.Ptr() || !m_pSettings)
+    {
+        return CsPageOrder();
+    }
+    const CsPageTemplates templates = CsPageTemplates::Only(m_pSettings->GetReportTemplate());
+    if (m_pBytes)
+    {
+        return PreparePage(m_strPath, m_pBytes, templates, std::move(done));
+    }
+    // A transformation writes into the tree it reads (see CsXmlDocText): the worker transforms a tree of its own,
+    // parsed from the text of the one the window thread holds, whose handle keeps it until the worker has been joined.
+    CsLibXml2Layer::AddStylesheetRoot(CsReaderSettings::ProgramFolder());
+    CsPageOrder order;
+    auto text = std::make_shared<const CsXmlDocText>(*source);
+    auto stop = NewWorkerStop();
+    try
+    {
+        order.page = StartDetached<CsPreparedPage>(
+            [file = std::string(m_strPath.GetString()), package = std::shared_ptr<const CsPackageFile>(m_pPackageFile),
+             text, stop, stylesheet = std::string(templates.strEuro.GetString())]()
+            {
+                CsPreparedPage page;
+                page.strPath = CString(file);
+                page.pPackage = package;
+                CsDocumentBytes bytes;
+                text->Write([&](std::string_view xml) { bytes = std::make_shared<const CString>(std::string(xml)); },
+                            stop.get());
+                if (!bytes)
+                {
+                    MarkPageEnd(CString(), *stop);
+                    return page;
+                }
+                MakeReportPage(page, bytes, stop, stylesheet, stylesheet);
+                return page;
+            },
+            CsFreedMemory::GivenBack, std::make_shared<CsXmlDocPtr>(source), std::move(done));
+        order.stop = CsStopOnDrop(stop);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: the page is made on the window thread.
+    }
+    return order;
+}
+
 CString CsLectorix::RenderHtml() const
 {
     if (!m_pSettings)
@@ -1101,7 +1150,7 @@ CsSourceOrder CsLectorix::PrepareSourcePage(const CString& path, const CsDocumen
     return order;
 }
 
-CsSourceOrder CsLectorix::PrepareDocumentSourcePage() const
+CsSourceOrder CsLectorix::PrepareDocumentSourcePage(std::function<void()> done) const
 {
     const CsXmlDocPtr source = LoadedSource();
     if (!source.Ptr())
@@ -1118,7 +1167,7 @@ CsSourceOrder CsLectorix::PrepareDocumentSourcePage() const
     auto text = std::make_shared<const CsXmlDocText>(*source);
     StartSourcePage(
         order, [text](const std::shared_ptr<CsXsltStop>& stop) { return SourcePageOfText(*text, *stop); },
-        CsFreedMemory::Kept, std::make_shared<CsXmlDocPtr>(source));
+        CsFreedMemory::Kept, std::make_shared<CsXmlDocPtr>(source), std::move(done));
     return order;
 }
 

@@ -266,6 +266,11 @@ public:
     // The same with the templates given; done, when given, is called on the worker once the page can be taken.
     static CsPageOrder PreparePage(const CString& path, const CsDocumentBytes& bytes, const CsPageTemplates& templates,
                                    std::function<void()> done = nullptr);
+    // Starts making on a worker thread the report page of the loaded document with the settings' report template: from
+    // its bytes for a plain document, for a package's from the text of the tree its reading checked, which the worker
+    // writes beside the window thread (never reading the package again); done, when given, is called on the worker
+    // once the page can be taken. No worker when nothing is loaded or no thread starts.
+    CsPageOrder PrepareDocumentPage(std::function<void()> done = nullptr) const;
     // The page that shows the document's XML text (its tree written indented), escaped and highlighted by this
     // program; empty when nothing is loaded.
     CString BuildSourcePage() const;
@@ -274,7 +279,8 @@ public:
     static CsSourceOrder PrepareSourcePage(const CString& path, const CsDocumentBytes& bytes);
     // The same for the loaded document, plain or a package's, from the tree its reading checked, which the worker reads
     // beside the window thread (never reading it again). No worker when nothing is loaded.
-    CsSourceOrder PrepareDocumentSourcePage() const;
+    // done, when given, is called on the worker once the page can be taken.
+    CsSourceOrder PrepareDocumentSourcePage(std::function<void()> done = nullptr) const;
     // The bytes the loaded document was read from; null for a package or when nothing is loaded.
     const CsDocumentBytes& GetDocumentBytes() const { return m_pBytes; }
     // The reading of the loaded package; null for a plain document or when nothing is loaded.

@@ -148,17 +148,16 @@ namespace
 std::mutex g_noticeLock;
 CsReaderApp* g_pNoticeApp = nullptr;
 
-// Tells the application, on the window thread, that the workers of its open with this number have news: a stage begun,
-// a result that can be taken. Any thread.
-void NoticeOpen(int request)
+} // namespace
+
+void CsReaderApp::NoticeWork(int work)
 {
     const std::lock_guard<std::mutex> lock(g_noticeLock);
     if (g_pNoticeApp != nullptr)
     {
-        g_pNoticeApp->CallAfter(&CsReaderApp::OnOpenWorkDone, request);
+        g_pNoticeApp->CallAfter(&CsReaderApp::OnOpenWorkDone, work);
     }
 }
-} // namespace
 
 // The reading and the report page of the file named on the command line, started on workers before the windows are
 // made (by main, before the toolkit starts, or by the application); the open of that file takes them, and from then
@@ -183,7 +182,7 @@ struct CsStartOrder
                                                          {
                                                              if (const int request = takenBy->load())
                                                              {
-                                                                 NoticeOpen(request);
+                                                                 CsReaderApp::NoticeWork(request);
                                                              }
                                                          });
         order->read = std::move(open.read);
@@ -717,6 +716,14 @@ void CsReaderApp::OpenFile(const CString& path)
         return;
     }
     m_pRequest->TakeReading();
+    // Its page too, as the open shows a document only with its page (OnOpenWorkDone).
+    if (CsLectorix::IsAccepted(m_pRequest->result.package) && m_pRequest->page.page.valid() &&
+        !CsEndSignals::AwaitUnlessEnding(m_pRequest->page.page))
+    {
+        DropOpenRequest();
+        CsOpenTrace::Mark("open given up for the end");
+        return;
+    }
     const std::unique_ptr<CsOpenRequest> request = std::move(m_pRequest);
     FinishOpen(*request);
 }
@@ -786,7 +793,7 @@ void CsReaderApp::RequestOpen(const CString& path, bool rereading)
                                                  : CsPageTemplates::Selected(*m_pSettings, m_iLanguage);
         // The file's bytes are read on the reading's worker: a file on a stalled share holds no window. Each worker
         // tells the window thread of each stage and of its end; the application may be gone by then.
-        CsOpenOrder order = CsLectorix::PrepareOpenOfFile(path, templates, [id] { NoticeOpen(id); });
+        CsOpenOrder order = CsLectorix::PrepareOpenOfFile(path, templates, [id] { NoticeWork(id); });
         request->read = std::move(order.read);
         request->page = std::move(order.page);
     }
@@ -827,35 +834,52 @@ void CsReaderApp::ShowOpenStage()
     }
     else
     {
-        switch (m_pRequest->read.GetStage())
-        {
-        case CsReadingStop::stRead:
-        case CsReadingStop::stParse:
-            text = ReaderText::ReadingFile;
-            break;
-        case CsReadingStop::stSchema:
-            text = ReaderText::CheckingSchema;
-            break;
-        case CsReadingStop::stRules:
-            text = ReaderText::CheckingRules;
-            break;
-        case CsReadingStop::stSignature:
-            text = ReaderText::VerifyingSignature;
-            break;
-        case CsReadingStop::stPage:
-            text = ReaderText::PreparingPage;
-            break;
-        }
+        text = StageText(m_pRequest->read.GetStage());
     }
+    m_strOpenLine = ShowWorkStage(text, m_pRequest->begun);
+}
+
+UINT CsReaderApp::StageText(CsReadingStop::Stage stage)
+{
+    switch (stage)
+    {
+    case CsReadingStop::stRead:
+    case CsReadingStop::stParse:
+        return ReaderText::ReadingFile;
+    case CsReadingStop::stSchema:
+        return ReaderText::CheckingSchema;
+    case CsReadingStop::stRules:
+        return ReaderText::CheckingRules;
+    case CsReadingStop::stSignature:
+        return ReaderText::VerifyingSignature;
+    case CsReadingStop::stPage:
+        return ReaderText::PreparingPage;
+    }
+    return ReaderText::ReadingFile;
+}
+
+CString CsReaderApp::ShowWorkStage(UINT text, std::chrono::steady_clock::time_point begun)
+{
     const auto seconds = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_pRequest->begun).count());
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - begun).count());
     CString line = LoadResString(text);
     if (seconds >= WorkLineSecondsFrom)
     {
         line.Format(LoadResString(ReaderText::WorkLineSeconds).GetString(), LoadResString(text).GetString(), seconds);
     }
+    // Any other work's line takes the open's place.
+    m_strOpenLine.Empty();
     ShowStatusLine(line, FALSE);
-    m_strOpenLine = line;
+    return line;
+}
+
+void CsReaderApp::EndWorkText(const CString& line)
+{
+    if (!line.IsEmpty() && m_pMainFrame != nullptr && !m_pMainFrame->IsBeingDeleted() &&
+        m_pMainFrame->GetStatusBar() != nullptr && m_pMainFrame->GetStatusBar()->GetStatusText() == ToWx(line))
+    {
+        ShowStatusLine(CString(), FALSE);
+    }
 }
 
 void CsReaderApp::EndOpenLine()
@@ -875,8 +899,17 @@ void CsReaderApp::EndOpenLine()
 
 void CsReaderApp::OnOpenWorkDone(int request)
 {
-    if (!m_pRequest || m_pRequest->iId != request || m_pMainFrame == nullptr || m_pMainFrame->IsBeingDeleted())
+    if (m_pMainFrame == nullptr || m_pMainFrame->IsBeingDeleted())
     {
+        return;
+    }
+    if (!m_pRequest || m_pRequest->iId != request)
+    {
+        // Not the open's: the invoice pane's own reading or page, while the pane still works for it.
+        if (CsChildFrame* child = GetActiveChildFrame(); child != nullptr && child->GetISDOCPane() != nullptr)
+        {
+            child->GetISDOCPane()->OnWorkNews(request);
+        }
         return;
     }
     // Nothing more is shown once a signal ends the program: the reading and its page are given up.

@@ -4,9 +4,11 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 #include "viewer/app/CsReaderCommandState.h"
+#include "xml/CsReadingStop.h"
 
 #include <wx/app.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -88,8 +90,13 @@ public:
     void OpenFile(const CString& path);
     // A worker of the open with this number has news (a stage begun, a result that can be taken): the status bar says
     // what the open is doing, and the open is shown once its reading, and its page where the reading is taken, can be
-    // taken; an open no longer asked for shows nothing. On the window thread.
+    // taken; an open no longer asked for shows nothing. News of a number that is not the open's go to the invoice
+    // pane, whose own readings and pages are numbered from the same count (CsWebView::NewPageMark). On the window
+    // thread.
     void OnOpenWorkDone(int request);
+    // Any thread: a worker of the work with this number has news, which OnOpenWorkDone hears on the window thread;
+    // nothing once the application has gone.
+    static void NoticeWork(int work);
     // Drops the document and any open still being read; the folder tree keeps only the selection of a file an open
     // is refusing.
     void CloseDocument(BOOL clearStatus);
@@ -158,6 +165,12 @@ public:
     // screen first. EndWorkLine clears the line while it still shows that text.
     void ShowWorkLine(UINT text, BOOL repaintWindow);
     void EndWorkLine(UINT text);
+    // The line of a work that began at begun and is doing what text (an id) says, with the seconds since from
+    // WorkLineSecondsFrom on; returns the line, which EndWorkText clears while the status bar still shows it.
+    CString ShowWorkStage(UINT text, std::chrono::steady_clock::time_point begun);
+    void EndWorkText(const CString& line);
+    // What the line says of a reading at its stage.
+    static UINT StageText(CsReadingStop::Stage stage);
 
     // The open's line tells its seconds from this many on, looked at every WorkLineTickMs.
     static constexpr int WorkLineSecondsFrom = 3;

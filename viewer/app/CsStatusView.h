@@ -49,6 +49,16 @@ public:
     const CsStatusRecords& GetRecords() const { return m_lstRecords; }
     const CString& GetPagePath() const { return m_strPagePath; }
 
+protected:
+    UINT GetPageFailureHeading() const override
+    {
+        return ReaderText::RecordsPageNotShown;
+    }
+    UINT GetPageFailureRetry() const override
+    {
+        return ReaderText::PageTryAgain;
+    }
+
 private:
     static constexpr int LatestStartMs = 2000;
 

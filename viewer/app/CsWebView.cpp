@@ -101,7 +101,8 @@ void CsWebView::CoverPage()
 
 void CsWebView::CallWhenPageShown(std::function<void(const CString& failure)> done)
 {
-    if (!m_bMarkPages || m_iPageMark == 0 || !m_bBrowserStarted || GetCreateStatus() != 0)
+    const int mark = m_iExpectedMark != 0 ? m_iExpectedMark : m_iPageMark;
+    if (!m_bMarkPages || mark == 0 || !m_bBrowserStarted || GetCreateStatus() != 0)
     {
         if (done)
         {
@@ -110,7 +111,31 @@ void CsWebView::CallWhenPageShown(std::function<void(const CString& failure)> do
         return;
     }
     m_onPageShown = std::move(done);
-    m_iPageShownMark = m_iPageMark;
+    m_iPageShownMark = mark;
+}
+
+int CsWebView::TakeNextPageMark()
+{
+    const int mark = m_iNextMark != 0 ? m_iNextMark : NewPageMark();
+    m_iNextMark = 0;
+    return mark;
+}
+
+void CsWebView::ExpectPage(int mark, bool shown)
+{
+    const int expected = m_iExpectedMark;
+    m_iExpectedMark = mark;
+    // A page expected now is the one waited for from here on; one no longer expected leaves a wait for the page sent.
+    if (!m_onPageShown || (mark != 0 && m_iPageShownMark == mark) || (mark == 0 && m_iPageShownMark != expected))
+    {
+        return;
+    }
+    const std::function<void(const CString&)> done = std::move(m_onPageShown);
+    m_onPageShown = nullptr;
+    if (shown && mark == 0)
+    {
+        done(CString());
+    }
 }
 
 void CsWebView::AskPageMark(PageStep step)
@@ -239,7 +264,8 @@ void CsWebView::OnPageProcessEnded()
         step.Format("pane %d page process ended", GetViewKind());
         CsOpenTrace::Mark(step.GetString());
     }
-    if (!m_bMarkPages || m_iPageMark == 0 || !m_strPageFailure.IsEmpty())
+    // A blank page, or none, loses nothing; a page given up stays so until the next one is sent.
+    if ((m_bMarkPages ? m_iPageMark == 0 : m_strNavigated.IsEmpty()) || !m_strPageFailure.IsEmpty())
     {
         return;
     }
@@ -265,8 +291,16 @@ void CsWebView::PageNotShown(const CString& why)
         step.Format("pane %d page not shown: %s", GetViewKind(), why.GetString());
         CsOpenTrace::Mark(step.GetString());
     }
-    // Whatever the browser shows is not the page: the pane's words stand in its place.
-    CoverPage();
+    // Whatever the browser shows is not the page: the pane's words stand in its place, also in a pane whose pages carry
+    // no mark (the next page sent shows it again).
+    if (!m_bCovered)
+    {
+        m_bCovered = TRUE;
+        if (m_bBrowserStarted)
+        {
+            m_pBrowser->Hide();
+        }
+    }
     m_iUncoveredMark = 0;
     if (m_pPageFailure == nullptr)
     {
@@ -290,8 +324,8 @@ CString CsWebView::GetPageFailureText() const
     {
         return CString();
     }
-    return LoadResString(ReaderText::PageNotShown) + "\n\n" + m_strPageFailure + "\n\n" +
-           LoadResString(ReaderText::PageTryAgain);
+    return LoadResString(GetPageFailureHeading()) + "\n\n" + m_strPageFailure + "\n\n" +
+           LoadResString(GetPageFailureRetry());
 }
 
 void CsWebView::LayoutPageFailure()
@@ -549,7 +583,12 @@ void CsWebView::NavigateTo(const CString& path)
     const int mark = m_iNextMark != 0 ? m_iNextMark : NewPageMark();
     m_iNextMark = 0;
     m_iPageMark = m_bMarkPages && !path.IsEmpty() && AddressOf(path) != path ? mark : 0;
-    m_onPageShown = nullptr;
+    m_iExpectedMark = 0;
+    // What waited for the page made for this mark waits for its load now.
+    if (m_iPageMark == 0 || m_iPageShownMark != m_iPageMark)
+    {
+        m_onPageShown = nullptr;
+    }
     m_bPageResent = FALSE;
     if (!m_strPageFailure.IsEmpty())
     {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "viewer/app/CsReaderViewBase.h"
+#include "viewer/app/ReaderResources.h"
 
 #include <wx/timer.h>
 
@@ -63,12 +64,13 @@ public:
     // about. Only for a pane that marks its pages.
     void CoverPage();
     BOOL IsPageCovered() const { return m_bCovered; }
-    // Calls done once the page last sent has loaded, with an empty text, or could not be shown, with why (at once and
-    // empty without a marked page or a browser); never when another page is sent before.
+    // Calls done once the page last sent (or the one the pane is making, ExpectPage) has loaded, with an empty text, or
+    // could not be shown, with why (at once and empty without a marked page or a browser); never when another page is
+    // sent or expected before.
     void CallWhenPageShown(std::function<void(const CString& failure)> done);
-    // Why the page last sent could not be shown (its load failed, its page process ended again after it was sent
-    // anew, or it did not begin to come within the limit): the pane says so in its place. Empty while the page is on
-    // its way or shown.
+    // Why the page last sent could not be shown (its page process ended again after it was sent anew; for a marked
+    // page also its load failed, or it did not begin to come within the limit): the pane says so in its place. Empty
+    // while the page is on its way or shown.
     const CString& GetPageFailure() const { return m_strPageFailure; }
     // The text the pane shows in place of a page that could not be shown; empty while there is none.
     CString GetPageFailureText() const;
@@ -110,8 +112,18 @@ protected:
         (void)why;
     }
     void OnSize(wxSizeEvent& event);
+    // What the pane says of a page that could not be shown (a text's id), above why, and how to try again, below it:
+    // an attachment's page here.
+    virtual UINT GetPageFailureHeading() const { return ReaderText::SupplementPageNotShown; }
+    virtual UINT GetPageFailureRetry() const { return ReaderText::SupplementPageTryAgain; }
     // For panes that mark their pages (see NewPageMark).
     void MarkPages() { m_bMarkPages = TRUE; }
+    // The mark given for the next page (SetNextPageMark), or a new one; the next page sent then gets a new one unless
+    // it is given again.
+    int TakeNextPageMark();
+    // The page of the mark is being made, to be sent once made: what waits for the page shown waits for it. 0: none is
+    // any longer; with shown, what waited for it is told that it came, as for a page without a mark.
+    void ExpectPage(int mark, bool shown = false);
 
 private:
     // How far the page the browser holds has come: its document committed (the page's own from then on), its load
@@ -136,7 +148,8 @@ private:
     // Binds the page window's events, at once when the browser has made it: before any page is loaded in it.
     void BindPageEvents(wxWindow* window);
     void OnBrowserCreated();
-    // The page's process ended: the page is sent once more, which starts a new process; a second end is a failure.
+    // The page's process ended: the page is sent once more, which starts a new process; a second end is a failure. So
+    // in every pane, whether its pages carry a mark or not.
     void OnPageProcessEnded();
     // The limit for the page last sent to begin to come (its document committed). It counts the ticks of a turning
     // event loop, so that a window thread held up for a while does not use it up before WebKit's answer is read.
@@ -165,6 +178,8 @@ private:
     BOOL m_bCovered = FALSE;
     std::function<void(const CString& failure)> m_onPageShown;
     int m_iPageShownMark = 0;
+    // The mark of the page being made and not sent yet; 0 for none.
+    int m_iExpectedMark = 0;
     // The page uncovered at its commit, which an open find bar searches again once it has loaded.
     int m_iUncoveredMark = 0;
     // Set once the page last sent has been sent again after its process ended.

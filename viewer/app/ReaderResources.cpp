@@ -139,6 +139,10 @@ const StringTableEntry CzechTable[] = {
      "Prohlížeč ji nemohl načíst: soubor, do kterého ji program zapsal, už neexistuje nebo jej nelze přečíst."},
     {ReaderText::PageTryAgain, "Klávesou F5 ji zkusíte zobrazit znovu."},
     {ReaderText::PageMissingRecord, "Soubor byl otevřen, stránku dokladu se však nepodařilo zobrazit. %s"},
+    {ReaderText::RecordsPageNotShown, "Stránku se záznamy o souboru se nepodařilo zobrazit."},
+    {ReaderText::SupplementPageNotShown, "Stránku přílohy se nepodařilo zobrazit."},
+    {ReaderText::SupplementPageTryAgain,
+     "Zkusíte ji zobrazit znovu, když ve stromu dokladu vyberete jinou položku a potom znovu tuto přílohu."},
 };
 
 const StringTableRegistrar CzechTableRegistrar(CzechTable, std::size(CzechTable));

@@ -122,6 +122,11 @@ constexpr UINT PageProcessEnded = 3622;
 constexpr UINT PageLoadFailed = 3623;
 constexpr UINT PageTryAgain = 3624;
 constexpr UINT PageMissingRecord = 3625;
+// What the status row says in place of its page of records, and an attachment's pane in place of its page, with how to
+// try again there.
+constexpr UINT RecordsPageNotShown = 3626;
+constexpr UINT SupplementPageNotShown = 3627;
+constexpr UINT SupplementPageTryAgain = 3628;
 } // namespace ReaderText
 
 // The text of an identifier from the current language table, else from the program's own table; empty when neither

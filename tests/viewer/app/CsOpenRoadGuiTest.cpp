@@ -39,6 +39,7 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -47,6 +48,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -125,6 +127,16 @@ bool WritePackage(const std::string& path, const std::vector<std::pair<std::stri
     }
     document.insert(end + std::string("</PaymentMeans>").size(), list);
     files.Add(ts_ZipFileDef{CString(parts.Write("doklad.isdoc", document).c_str()), "doklad.isdoc"});
+    // Where an attachment is an ISDOC document too, the manifest names the main one.
+    if (std::any_of(attachments.begin(), attachments.end(),
+                    [](const auto& attachment) { return attachment.first.ends_with(".isdoc"); }))
+    {
+        const std::string manifest =
+            parts.Write("manifest.xml", "<?xml version=\"1.0\"?>\n<manifest "
+                                        "xmlns=\"http://isdoc.cz/namespace/2013/manifest\">"
+                                        "<maindocument filename=\"doklad.isdoc\"/></manifest>\n");
+        files.Add(ts_ZipFileDef{CString(manifest.c_str()), "manifest.xml"});
+    }
     std::filesystem::remove(path);
     return CsZipHelper::CreateZipFromFileList(files, CString(path.c_str()), TRUE) != FALSE;
 }
@@ -1616,6 +1628,285 @@ TEST_F(GuiOpenRoad, AReadingHeldAtAnyStageStopsThereOnceAnotherFileIsClicked)
     EXPECT_TRUE(g_messages.empty());
     g_pApp->CloseDocument(TRUE);
     std::filesystem::remove(file);
+}
+
+namespace
+{
+// Holds the first worker that marks the step it is armed for until it is let go, then notes what that worker marks,
+// up to the mark of its work given up. A worker held for a wait's whole limit goes on, and the hold says that it ran
+// out: the window waited for it.
+class StepHold
+{
+public:
+    StepHold()
+    {
+        CsOpenTrace::SetWorkerObserver([state = m_pState](const char* step) { state->Observe(step); });
+    }
+    ~StepHold()
+    {
+        CsOpenTrace::SetWorkerObserver(nullptr);
+        LetGo();
+    }
+    StepHold(const StepHold&) = delete;
+    StepHold& operator=(const StepHold&) = delete;
+
+    void Arm(const char* step, const char* givenUp)
+    {
+        std::lock_guard<std::mutex> lock(m_pState->lock);
+        m_pState->step = step;
+        m_pState->givenUp = givenUp;
+        m_pState->taken = m_pState->open = m_pState->ended = m_pState->ranOut = false;
+        m_pState->after.clear();
+    }
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> lock(m_pState->lock);
+        m_pState->open = true;
+        m_pState->changed.notify_all();
+    }
+    bool IsHolding() const
+    {
+        return Look([](const State& s) { return s.taken && !s.open; });
+    }
+    bool RanOut() const
+    {
+        return Look([](const State& s) { return s.ranOut; });
+    }
+    bool HasEnded() const
+    {
+        return Look([](const State& s) { return s.ended; });
+    }
+    std::vector<std::string> After() const
+    {
+        std::lock_guard<std::mutex> lock(m_pState->lock);
+        return m_pState->after;
+    }
+
+private:
+    struct State
+    {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::string step;
+        std::string givenUp;
+        bool taken = false;
+        bool open = false;
+        bool ended = false;
+        bool ranOut = false;
+        std::thread::id thread;
+        std::vector<std::string> after;
+
+        void Observe(const char* mark)
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            if (taken && open && !ended && std::this_thread::get_id() == thread)
+            {
+                after.emplace_back(mark);
+                ended = after.back() == givenUp;
+                return;
+            }
+            if (taken || step.empty() || step != mark)
+            {
+                return;
+            }
+            taken = true;
+            thread = std::this_thread::get_id();
+            if (!changed.wait_for(guard, std::chrono::seconds(GuiLimits::WaitSeconds), [this] { return open; }))
+            {
+                ranOut = open = true;
+            }
+        }
+    };
+
+    template <class Test> bool Look(Test look) const
+    {
+        std::lock_guard<std::mutex> lock(m_pState->lock);
+        return look(*m_pState);
+    }
+
+    std::shared_ptr<State> m_pState = std::make_shared<State>();
+};
+} // namespace
+
+// An ISDOC attachment of a package selected in the document tree is read by the invoice pane itself, on workers: held
+// at any stage of its reading (its bytes, parse, schema, rules, signature, the page made beside it), the window
+// answers, the status bar names the stage and the pane is busy, showing nothing of the invoice before and no verdict;
+// selecting the package's own invoice gives the held work up (let go, it ends at its next look at its stop) and shows
+// that invoice. Not held, the attachment is shown.
+TEST_F(GuiOpenRoad, AnAttachmentsReadingHeldAtAnyStageStopsThereOnceAnotherItemIsSelected)
+{
+    const std::string package = g_pFolder->Path() + "/priloha-drzena.isdocx";
+    ASSERT_TRUE(WritePackage(package, {{"priloha.isdoc", WithId(Invoice("6655"), "FV-PRILOHA-1")}},
+                             WithId(Invoice("6655"), "FV-BALIK-1")));
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(PumpUntil([] { return PageReads("FV-BALIK-1"); }));
+    const struct
+    {
+        const char* step;
+        UINT line;
+        const char* givenUp;
+    } stages[] = {
+        {"document bytes being read", ReaderText::ReadingFile, "reading given up"},
+        {"document being parsed", ReaderText::ReadingFile, "reading given up"},
+        {"schema being checked", ReaderText::CheckingSchema, "reading given up"},
+        {"rules being checked", ReaderText::CheckingRules, "reading given up"},
+        {"signature being verified", ReaderText::VerifyingSignature, "reading given up"},
+        {"report page being made", ReaderText::PreparingPage, "report page given up"},
+    };
+    {
+        StepHold hold;
+        for (const auto& stage : stages)
+        {
+            SCOPED_TRACE(stage.step);
+            hold.Arm(stage.step, stage.givenUp);
+            ASSERT_TRUE(GetListBar()->SelectItemByData(0));
+            EXPECT_FALSE(hold.RanOut()) << "the window waited for the held reading";
+            ASSERT_TRUE(PumpUntil([&] { return hold.IsHolding(); })) << "the stage never began";
+            bool answered = false;
+            g_pApp->CallAfter([&answered] { answered = true; });
+            EXPECT_TRUE(PumpUntil([&] { return answered; })) << "the window does not answer";
+            // The line gains its seconds once the stage has taken a few.
+            const wxString line = wxString::FromUTF8(LoadResString(stage.line).GetString());
+            EXPECT_TRUE(
+                PumpUntil([&] { return g_pApp->GetMainFrame()->GetStatusBar()->GetStatusText().StartsWith(line); }))
+                << g_pApp->GetMainFrame()->GetStatusBar()->GetStatusText().utf8_str().data();
+            CsISDOCView* pane = Child().GetISDOCPane();
+            ASSERT_NE(nullptr, pane);
+            EXPECT_TRUE(pane->IsPreparingPage());
+            EXPECT_TRUE(pane->IsPageCovered()) << "the package's invoice stays on the screen";
+            EXPECT_FALSE(pane->IsVerdictShown());
+            ASSERT_TRUE(GetListBar()->SelectItemByData(CsDocumentTreeData::Root));
+            hold.LetGo();
+            EXPECT_TRUE(PumpUntil([&] { return hold.HasEnded(); })) << "the held work went on";
+            EXPECT_EQ(std::vector<std::string>{stage.givenUp}, hold.After());
+            EXPECT_TRUE(
+                PumpUntil([] { return PageReads("FV-BALIK-1") && !Child().GetISDOCPane()->IsPreparingPage(); }));
+            EXPECT_TRUE(Child().GetISDOCPane()->GetBandSupplementName().IsEmpty());
+        }
+    }
+    ASSERT_TRUE(GetListBar()->SelectItemByData(0));
+    EXPECT_TRUE(PumpUntil([] { return PageReads("FV-PRILOHA-1") && !Child().GetISDOCPane()->IsPreparingPage(); }));
+    EXPECT_STREQ("priloha.isdoc", Child().GetISDOCPane()->GetBandSupplementName());
+    EXPECT_TRUE(g_messages.empty());
+    g_pApp->CloseDocument(TRUE);
+}
+
+namespace
+{
+// Counts the loads WebKit finishes in a page window, for as long as the window lives.
+class FinishedLoads
+{
+public:
+    explicit FinishedLoads(wxWebView& page)
+    {
+        g_signal_connect_data(
+            static_cast<WebKitWebView*>(page.GetNativeBackend()), "load-changed",
+            G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data)
+                       {
+                           if (event == WEBKIT_LOAD_FINISHED)
+                           {
+                               ++**static_cast<std::shared_ptr<int>*>(data);
+                           }
+                       }),
+            new std::shared_ptr<int>(m_pCount),
+            +[](gpointer data, GClosure*) { delete static_cast<std::shared_ptr<int>*>(data); }, GConnectFlags(0));
+    }
+    int Count() const { return *m_pCount; }
+
+private:
+    std::shared_ptr<int> m_pCount = std::make_shared<int>(0);
+};
+} // namespace
+
+// The page process of the status row, or of an attachment's pane, that ends is replaced once: the pane's page is
+// loaded again in a new process. When that one ends too, the pane says in its place that its page could not be shown
+// and how to try again; the next page sent (the records of the next open, the attachment selected again) shows.
+TEST_F(GuiOpenRoad, TheStatusRowAndAnAttachmentsPaneLoadTheirPageAgainOnceTheirProcessEnds)
+{
+    const std::string package = g_pFolder->Path() + "/proces-konci.isdocx";
+    ASSERT_TRUE(WritePackage(package, {{"poznamka.html", "<!DOCTYPE html><p>Poznamka-k-fakture</p>"}},
+                             WithId(Invoice("6655"), "FV-PROCES-1")));
+    g_pApp->OpenFile(CString(package.c_str()));
+    ASSERT_TRUE(PumpUntil([] { return PageReads("FV-PROCES-1"); }));
+    Child().GetStatusPane()->StartBrowser();
+    const struct
+    {
+        const char* pane;
+        std::function<CsWebView*()> show;
+        const char* text;
+        UINT heading;
+        UINT retry;
+        std::function<void()> next;
+    } cases[] = {
+        {"status row", [] { return static_cast<CsWebView*>(Child().GetStatusPane()); }, "proces-konci.isdocx",
+         ReaderText::RecordsPageNotShown, ReaderText::PageTryAgain,
+         [&package] { g_pApp->OpenInvoiceFile(CString(package.c_str()), FALSE); }},
+        {"attachment",
+         []
+         {
+             EXPECT_TRUE(GetListBar()->SelectItemByData(0));
+             EXPECT_EQ(CsViewKind::Web, PaneKind());
+             return dynamic_cast<CsWebView*>(Child().GetDocumentPane());
+         },
+         "Poznamka-k-fakture", ReaderText::SupplementPageNotShown, ReaderText::SupplementPageTryAgain,
+         []
+         {
+             EXPECT_TRUE(GetListBar()->SelectItemByData(CsDocumentTreeData::Root));
+             EXPECT_TRUE(GetListBar()->SelectItemByData(0));
+         }},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.pane);
+        CsWebView* pane = each.show();
+        ASSERT_NE(nullptr, pane);
+        const auto shows = [&each](CsWebView* shown)
+        {
+            wxWebView* page = PageOf(shown);
+            if (page == nullptr || shown->GetBrowser()->IsNavigating() || shown->IsPageCovered() ||
+                !shown->GetPageFailure().IsEmpty())
+            {
+                return false;
+            }
+            const auto found = AppGuiTest::RunPageScript(
+                *page, std::string("String(document.body.innerText.indexOf('") + each.text + "') >= 0)");
+            return found && *found == "true";
+        };
+        ASSERT_TRUE(PumpUntil([&] { return shows(pane); }));
+        wxWebView* page = PageOf(pane);
+        const FinishedLoads loads(*page);
+        auto* view = static_cast<WebKitWebView*>(page->GetNativeBackend());
+
+        webkit_web_view_terminate_web_process(view);
+        ASSERT_TRUE(PumpUntil([&] { return loads.Count() > 0; })) << "the page is not loaded again in a new process";
+        EXPECT_TRUE(PumpUntil([&] { return shows(pane); }));
+
+        webkit_web_view_terminate_web_process(view);
+        ASSERT_TRUE(PumpUntil([&] { return !pane->GetPageFailure().IsEmpty(); }));
+        EXPECT_STREQ(LoadResString(ReaderText::PageProcessEnded), pane->GetPageFailure());
+        EXPECT_TRUE(pane->IsPageCovered());
+        EXPECT_FALSE(pane->GetBrowser()->IsShownOnScreen());
+        const CString said = pane->GetPageFailureText();
+        EXPECT_EQ(0, said.Find(LoadResString(each.heading).GetString())) << said;
+        EXPECT_GE(said.Find(LoadResString(ReaderText::PageProcessEnded).GetString()), 0) << said;
+        EXPECT_GE(said.Find(LoadResString(each.retry).GetString()), 0) << said;
+        bool onScreen = false;
+        for (wxWindow* child : pane->GetChildren())
+        {
+            auto* text = dynamic_cast<wxStaticText*>(child);
+            onScreen = onScreen ||
+                       (text != nullptr && text->IsShownOnScreen() &&
+                        text->GetLabelText().Find(wxString::FromUTF8(LoadResString(each.heading).GetString())) == 0);
+        }
+        EXPECT_TRUE(onScreen) << "the pane's words are not on the screen";
+        // The page given up was the test's doing: the waits that follow go on.
+        GuiPump::AcceptFaults();
+
+        each.next();
+        EXPECT_TRUE(PumpUntil([&] { return shows(each.show()); }));
+    }
+    EXPECT_TRUE(g_messages.empty());
+    g_pApp->CloseDocument(TRUE);
 }
 
 // F5 after a refused reading (the open file emptied, F5, both boxes closed) reads the file again at every press, as it

@@ -491,10 +491,11 @@ TEST_F(GuiReaderApp, PreparingAPageShowsThatTheProgramIsAtWork)
         EXPECT_TRUE(wxIsBusy());
         EXPECT_TRUE(pane->IsPreparingPage());
         EXPECT_EQ("Připravuje se stránka…", statusLine());
-        const CString target = toSource ? pane->GetSourcePage() : pane->GetRenderedPage();
-        const std::string name = std::string(target.GetString()).substr(CsTempFolder::GetPath().GetLength());
         ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); })) << "still busy";
-        // Ended by the page itself.
+        // The page may be made on a worker after the click; it ended the busy state itself.
+        const CString target = toSource ? pane->GetSourcePage() : pane->GetRenderedPage();
+        ASSERT_FALSE(target.IsEmpty());
+        const std::string name = std::string(target.GetString()).substr(CsTempFolder::GetPath().GetLength());
         EXPECT_NE(std::string::npos, PageUrl(*pane).find(name)) << PageUrl(*pane);
         EXPECT_FALSE(wxIsBusy());
         EXPECT_EQ("", statusLine());
@@ -708,13 +709,15 @@ TEST_F(GuiReaderApp, AReportPageThatCannotBeWrittenLeavesNothingBusy)
     EXPECT_FALSE(wxIsBusy());
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "class=\"tag\""); }));
 
+    // The report page is made on a worker, and written once it has come.
     g_messages.clear();
     {
         NoFileGrows full;
         pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
+        EXPECT_TRUE(wxIsBusy());
+        ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); })) << "still busy";
     }
     EXPECT_EQ(1, toldNotWritten());
-    EXPECT_FALSE(pane->IsPreparingPage());
     EXPECT_FALSE(wxIsBusy()) << "a busy cursor that nothing ends";
     EXPECT_TRUE(pane->IsSourceMode());
     EXPECT_EQ("Zobrazit ISDOC", std::string(pane->GetSourceButton()->GetLabel().utf8_str()));
@@ -722,8 +725,8 @@ TEST_F(GuiReaderApp, AReportPageThatCannotBeWrittenLeavesNothingBusy)
 
     pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
     EXPECT_FALSE(pane->IsSourceMode());
-    ASSERT_FALSE(pane->GetRenderedPage().IsEmpty());
     EXPECT_TRUE(wxIsBusy());
+    ASSERT_TRUE(PumpUntil([&] { return !pane->GetRenderedPage().IsEmpty(); }));
     ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); })) << "still busy";
     EXPECT_FALSE(wxIsBusy());
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetRenderedPage(), "FV-1/2021"); }));
