@@ -709,12 +709,12 @@ TEST_F(GuiReaderApp, AReportPageThatCannotBeWrittenLeavesNothingBusy)
     EXPECT_FALSE(wxIsBusy());
     EXPECT_TRUE(PumpUntil([&] { return ShowsFile(*pane, pane->GetSourcePage(), "class=\"tag\""); }));
 
-    // The report page is made on a worker, and written once it has come.
+    // The report page is made on a worker, and written once it has come: at the click, or later when the worker is
+    // still at it (the pane busy meanwhile).
     g_messages.clear();
     {
         NoFileGrows full;
         pane->GetSourceButton()->GetEventHandler()->ProcessEvent(click);
-        EXPECT_TRUE(wxIsBusy());
         ASSERT_TRUE(PumpUntil([&] { return !pane->IsPreparingPage(); })) << "still busy";
     }
     EXPECT_EQ(1, toldNotWritten());
