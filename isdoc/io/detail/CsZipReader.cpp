@@ -1744,8 +1744,10 @@ CsZipDamage::Reason CsZipReader::CheckReader(std::size_t r, const LibraryKeys& l
             }
         }
     }
-    for (const auto& [hash, file] : ownFiles)
+    for (const auto& ownFile : ownFiles)
     {
+        const std::uint64_t hash = ownFile.first;
+        const std::size_t file = ownFile.second;
         if (library.pFolders->MayHold(hash) &&
             library.mapFolders.Any(hash, [&](std::size_t name) { return !owned[name] && fileAtFolder(file, name); }))
         {
