@@ -298,22 +298,30 @@ std::future<Result> StartDetached(Work work, CsFreedMemory freed = CsFreedMemory
         std::thread thread(
             [promise = std::move(promise), work = std::move(work), done = std::move(done), ended, freed]() mutable
             {
-                try
                 {
-                    Result made = work();
-                    if (freed == CsFreedMemory::GivenBack)
+                    // What the work holds (a document, its bytes) goes here, before the work is told ended: once no
+                    // worker runs, the end lets the process's static objects go, and a document freed after them
+                    // would find its libraries' state gone.
+                    auto ownWork = std::move(work);
+                    auto ownDone = std::move(done);
+                    auto ownPromise = std::move(promise);
+                    try
                     {
-                        malloc_trim(CsLectorix::HeapGrowthStep);
+                        Result made = ownWork();
+                        if (freed == CsFreedMemory::GivenBack)
+                        {
+                            malloc_trim(CsLectorix::HeapGrowthStep);
+                        }
+                        ownPromise.set_value(std::move(made));
                     }
-                    promise.set_value(std::move(made));
-                }
-                catch (...)
-                {
-                    promise.set_exception(std::current_exception());
-                }
-                if (done)
-                {
-                    done();
+                    catch (...)
+                    {
+                        ownPromise.set_exception(std::current_exception());
+                    }
+                    if (ownDone)
+                    {
+                        ownDone();
+                    }
                 }
                 ended->store(true);
             });
