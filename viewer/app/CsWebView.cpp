@@ -580,8 +580,7 @@ void CsWebView::NavigateTo(const CString& path)
 {
     m_strNavigated = path;
     // Each page of the pane's own files gets its mark; what waited for the page sent before does not wait for this one.
-    const int mark = m_iNextMark != 0 ? m_iNextMark : NewPageMark();
-    m_iNextMark = 0;
+    const int mark = TakeNextPageMark();
     m_iPageMark = m_bMarkPages && !path.IsEmpty() && AddressOf(path) != path ? mark : 0;
     m_iExpectedMark = 0;
     // What waited for the page made for this mark waits for its load now.
